@@ -1,0 +1,77 @@
+# Helpers that give every library and program the same shape:
+#   <folder>/*.cpp             the target's sources (internal/ included)
+#   <folder>/tests/*.cpp       one GoogleTest program, CTest test and label named after the target
+#   <folder>/bench/*.cpp       one Google Benchmark program (Release configuration only)
+# Headers are included by folder name: #include <vellrt/vlstring.h>, <Basalt/basalt.h>.
+
+function(_suite_sources out dir)
+    file(GLOB sources CONFIGURE_DEPENDS
+        ${dir}/*.cpp ${dir}/*.c ${dir}/internal/*.cpp ${dir}/internal/*.c)
+    set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# suite_tests_and_bench(<target> [TEST_DEPS ...] [BENCH_DEPS ...])
+function(suite_tests_and_bench name)
+    cmake_parse_arguments(ARG "" "" "TEST_DEPS;BENCH_DEPS" ${ARGN})
+    set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+    if(SUITE_BUILD_TESTS AND EXISTS ${dir}/tests)
+        file(GLOB test_sources CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
+        if(test_sources)
+            add_executable(${name}_tests ${test_sources})
+            target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS}
+                GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+            target_compile_definitions(${name}_tests PRIVATE
+                SUITE_TEST_DATA_DIR="${dir}/tests/data"
+                SUITE_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+            add_test(NAME ${name} COMMAND ${name}_tests)
+            set_tests_properties(${name} PROPERTIES LABELS ${name}
+                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VL_REGISTRY_DIR=${CMAKE_BINARY_DIR}/test-registry/${name}")
+        endif()
+    endif()
+    if(SUITE_BUILD_BENCH AND EXISTS ${dir}/bench)
+        file(GLOB bench_sources CONFIGURE_DEPENDS ${dir}/bench/*.cpp)
+        if(bench_sources)
+            add_executable(${name}_bench ${bench_sources})
+            target_link_libraries(${name}_bench PRIVATE ${name} ${ARG_BENCH_DEPS} benchmark::benchmark)
+        endif()
+    endif()
+endfunction()
+
+# suite_library(<name> [STATIC] [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...] [BENCH_DEPS ...])
+# A shared library from the folder's sources; headers are public through the parent folder.
+function(suite_library name)
+    cmake_parse_arguments(ARG "STATIC" "" "PUBLIC_DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH_DEPS" ${ARGN})
+    _suite_sources(sources ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT sources)
+        message(STATUS "${name}: no sources yet, not built")
+        return()
+    endif()
+    if(ARG_STATIC)
+        add_library(${name} STATIC ${sources})
+    else()
+        add_library(${name} SHARED ${sources})
+    endif()
+    add_library(suite::${name} ALIAS ${name})
+    get_filename_component(parent ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+    target_include_directories(${name} PUBLIC ${parent})
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    set_property(GLOBAL APPEND PROPERTY SUITE_TARGETS ${name})
+    suite_tests_and_bench(${name} TEST_DEPS ${ARG_TEST_DEPS} BENCH_DEPS ${ARG_BENCH_DEPS})
+endfunction()
+
+# suite_program(<name> [DEPS ...] [TEST_DEPS ...] [BENCH_DEPS ...])
+# A program from the folder's sources. main.cpp holds only main(); everything else also goes
+# into <name>_core so that the tests link the same code the program runs.
+function(suite_program name)
+    cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;BENCH_DEPS" ${ARGN})
+    _suite_sources(sources ${CMAKE_CURRENT_SOURCE_DIR})
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    get_filename_component(parent ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+    add_library(${name}_core STATIC ${sources})
+    target_include_directories(${name}_core PUBLIC ${parent})
+    target_link_libraries(${name}_core PUBLIC ${ARG_DEPS})
+    add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+    target_link_libraries(${name} PRIVATE ${name}_core)
+    set_property(GLOBAL APPEND PROPERTY SUITE_TARGETS ${name}_core)
+    suite_tests_and_bench(${name}_core TEST_DEPS ${ARG_TEST_DEPS} BENCH_DEPS ${ARG_BENCH_DEPS})
+endfunction()
