@@ -1,0 +1,113 @@
+// Line breaking and placement of text for both measuring and drawing.
+#include "textlayout.h"
+
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QTextOption>
+
+namespace desktop::internal {
+
+namespace {
+
+QStringList splitLines(const QString& text, bool singleLine)
+{
+    QString normalised = text;
+    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (singleLine) {
+        normalised.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return {normalised};
+    }
+    return normalised.split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TextLayout layoutText(const QString& text, const QFont& font, QPaintDevice* device, int boxWidth,
+                      bool wordBreak, bool singleLine)
+{
+    TextLayout result;
+    const QFontMetricsF metrics(font, device);
+    result.lineHeight = int(std::ceil(metrics.ascent()) + std::ceil(metrics.descent()));
+
+    QTextOption option;
+    option.setWrapMode(wordBreak && !singleLine ? QTextOption::WordWrap : QTextOption::NoWrap);
+    const qreal lineWidth = wordBreak && !singleLine ? qreal(std::max(1, boxWidth)) : 1.0e7;
+
+    for (const QString& paragraph : splitLines(text, singleLine)) {
+        QTextLayout layout(paragraph, font, device);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(lineWidth);
+            line.setPosition(QPointF(0, 0));
+            TextLine placed;
+            placed.width = int(std::ceil(line.naturalTextWidth() - 1e-6));
+            placed.runs = line.glyphRuns();
+            // Runs are placed on the line's own baseline; put it at the rounded-up ascent so
+            // ink never rises above the line box.
+            const qreal shift = std::ceil(metrics.ascent()) - line.ascent();
+            if (shift != 0) {
+                for (QGlyphRun& run : placed.runs) {
+                    QList<QPointF> positions = run.positions();
+                    for (QPointF& p : positions)
+                        p.ry() += shift;
+                    run.setPositions(positions);
+                }
+            }
+            result.width = std::max(result.width, placed.width);
+            result.lines.push_back(std::move(placed));
+        }
+        layout.endLayout();
+    }
+    result.height = int(result.lines.size()) * result.lineHeight;
+    return result;
+}
+
+void placeLines(TextLayout& layout, const CRect& rect, UINT format)
+{
+    int top = rect.top;
+    if (format & 0x20) {
+        // Vertical placement applies to single-line text only; other text starts at the top.
+        if (format & 0x4)
+            top = rect.top + (rect.Height() - layout.lineHeight) / 2;
+        else if (format & 0x8)
+            top = rect.bottom - layout.lineHeight;
+    }
+    for (TextLine& line : layout.lines) {
+        if (format & 0x1)
+            line.x = rect.left + (rect.Width() - line.width) / 2;
+        else if (format & 0x2)
+            line.x = rect.right - line.width;
+        else
+            line.x = rect.left;
+        line.y = top;
+        top += layout.lineHeight;
+    }
+}
+
+QPainterPath glyphPath(const TextLayout& layout)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const TextLine& line : layout.lines) {
+        const QPointF origin(line.x, line.y);
+        for (const QGlyphRun& run : line.runs) {
+            const QRawFont rawFont = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+                path.addPath(rawFont.pathForGlyph(glyphs[i]).translated(origin + positions[i]));
+        }
+    }
+    return path;
+}
+
+} // namespace desktop::internal

@@ -1,0 +1,50 @@
+/* The one text layout of the drawing layer: measuring and drawing both place text with it, so a
+ * measured box always holds what is drawn. Lines break at explicit line ends and, with word
+ * break, at word boundaries within the width; each line is a set of positioned glyph runs.
+ * Line height is the font's ascent plus descent in whole pixels, without external leading. */
+#ifndef DESKTOP_INTERNAL_TEXTLAYOUT_H
+#define DESKTOP_INTERNAL_TEXTLAYOUT_H
+
+#include <vector>
+
+#include <QFont>
+#include <QGlyphRun>
+#include <QList>
+#include <QPainterPath>
+#include <QString>
+
+#include <desktop/wintypes.h>
+
+class QPaintDevice;
+
+namespace desktop::internal {
+
+struct TextLine {
+    QList<QGlyphRun> runs; // positions relative to the line's top-left corner
+    int width = 0;         // advance width of the line, whole pixels (rounded up)
+    int x = 0;             // placement, set by placeLines
+    int y = 0;
+};
+
+struct TextLayout {
+    std::vector<TextLine> lines;
+    int lineHeight = 0;
+    int width = 0;  // widest line
+    int height = 0; // lines × line height
+};
+
+/* Lays out text in the font as the device measures it. boxWidth limits lines when wordBreak
+ * is set; singleLine joins every line end into one line. */
+TextLayout layoutText(const QString& text, const QFont& font, QPaintDevice* device, int boxWidth,
+                      bool wordBreak, bool singleLine);
+
+/* Places the lines in rect by the format's horizontal bits (DT_CENTER, DT_RIGHT) and, for
+ * single-line text, its vertical bits (DT_VCENTER, DT_BOTTOM). */
+void placeLines(TextLayout& layout, const CRect& rect, UINT format);
+
+/* The outlines of the placed glyphs. */
+QPainterPath glyphPath(const TextLayout& layout);
+
+} // namespace desktop::internal
+
+#endif
