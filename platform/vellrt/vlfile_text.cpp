@@ -1,0 +1,326 @@
+// VLTextFile (decoding by byte-order mark, atomic writes) and VLStdioFile (in-place appends).
+#include "vlfile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vell {
+namespace {
+
+// Windows-1252 characters 0x80-0x9F; the rest of the code set equals Latin-1.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+bool isValidUtf8(const uint8_t* bytes, size_t size)
+{
+    size_t i = 0;
+    while (i < size)
+    {
+        uint8_t lead = bytes[i];
+        size_t extra;
+        if (lead < 0x80)
+            extra = 0;
+        else if (lead >= 0xC2 && lead <= 0xDF)
+            extra = 1;
+        else if ((lead & 0xF0) == 0xE0)
+            extra = 2;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            extra = 3;
+        else
+            return false;
+        if (extra > size - i - 1)
+            return false;
+        for (size_t k = 1; k <= extra; ++k)
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::u16string decode(const std::vector<uint8_t>& bytes)
+{
+    const uint8_t* data = bytes.data();
+    size_t size = bytes.size();
+    if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
+        return VLString::fromUtf8(reinterpret_cast<const char*>(data + 3), size - 3).utf16();
+    if (size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF)))
+    {
+        bool little = data[0] == 0xFF;
+        std::u16string text;
+        text.reserve((size - 2) / 2);
+        for (size_t i = 2; i + 1 < size; i += 2)
+            text += static_cast<char16_t>(little ? data[i] | (data[i + 1] << 8)
+                                                 : (data[i] << 8) | data[i + 1]);
+        return text; // an odd last byte is a truncated file: dropped
+    }
+    if (isValidUtf8(data, size))
+        return VLString::fromUtf8(reinterpret_cast<const char*>(data), size).utf16();
+    std::u16string text;
+    text.reserve(size);
+    for (size_t i = 0; i < size; ++i)
+        text += data[i] >= 0x80 && data[i] < 0xA0 ? kCp1252High[data[i] - 0x80]
+                                                  : static_cast<char16_t>(data[i]);
+    return text;
+}
+
+} // namespace
+
+// ---- VLTextFile -------------------------------------------------------------------------
+
+VLTextFile::~VLTextFile()
+{
+    if (m_open)
+        close();
+}
+
+vl_status VLTextFile::open(const VLString& path, int mode)
+{
+    if (m_open)
+        return vl_status_setLastError(VL_STATUS_ALREADY_OPEN);
+    m_path = path;
+    m_mode = mode;
+    m_status = VL_STATUS_SUCCESS;
+    m_markWritten = false;
+    m_text.clear();
+    m_position = 0;
+    std::string target = path.toUtf8();
+    if (target.empty())
+        return vl_status_setLastError(static_cast<vl_status>(ENOENT));
+
+    if ((mode & (ModeWrite | ModeAppend)) == 0)
+    {
+        std::vector<uint8_t> bytes;
+        vl_status status = VLFile::readAll(path, bytes);
+        if (status != VL_STATUS_SUCCESS)
+            return status;
+        m_text = decode(bytes);
+        m_open = true;
+        return vl_status_setLastError(VL_STATUS_SUCCESS);
+    }
+    if (mode & ModeAppend)
+    {
+        m_fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        if (m_fd < 0)
+            return vl_status_setLastError(static_cast<vl_status>(errno));
+        struct stat info {};
+        m_markWritten = ::fstat(m_fd, &info) == 0 && info.st_size > 0; // mark only in a new file
+        m_open = true;
+        return vl_status_setLastError(VL_STATUS_SUCCESS);
+    }
+    // Write: a temporary file beside the target, renamed into place by close().
+    m_tempPath = target + ".XXXXXX";
+    m_fd = ::mkostemp(m_tempPath.data(), O_CLOEXEC);
+    if (m_fd < 0)
+    {
+        m_tempPath.clear();
+        return vl_status_setLastError(static_cast<vl_status>(errno));
+    }
+    struct stat existing {};
+    mode_t fileMode;
+    if (::stat(target.c_str(), &existing) == 0)
+        fileMode = existing.st_mode & 07777;
+    else
+    {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        fileMode = 0666 & ~mask;
+    }
+    ::fchmod(m_fd, fileMode);
+    m_open = true;
+    return vl_status_setLastError(VL_STATUS_SUCCESS);
+}
+
+bool VLTextFile::fail(vl_status status)
+{
+    if (m_status == VL_STATUS_SUCCESS)
+        m_status = status;
+    vl_status_setLastError(status);
+    return false;
+}
+
+bool VLTextFile::writeBytes(const std::string& bytes)
+{
+    if (!m_open || m_fd < 0)
+        return fail(VL_STATUS_INVALID_HANDLE);
+    if (m_status != VL_STATUS_SUCCESS)
+        return false;
+    const char* data = bytes.data();
+    size_t size = bytes.size();
+    while (size > 0)
+    {
+        ssize_t written = ::write(m_fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return fail(static_cast<vl_status>(written < 0 ? errno : ENOSPC));
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool VLTextFile::write(const VLString& text)
+{
+    if (m_mode & EncodingUtf16)
+    {
+        std::string bytes;
+        if (!m_markWritten)
+        {
+            bytes += "\xFF\xFE";
+            m_markWritten = true;
+        }
+        for (char16_t c : text.utf16())
+        {
+            bytes += static_cast<char>(c & 0xFF);
+            bytes += static_cast<char>(c >> 8);
+        }
+        return writeBytes(bytes);
+    }
+    return writeBytes(text.toUtf8());
+}
+
+bool VLTextFile::writeLine(const VLString& text, const char* lineEnd)
+{
+    return write(text + VLString(lineEnd ? lineEnd : "\n"));
+}
+
+bool VLTextFile::printf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    VLString text = VLString::vformat(format, args);
+    va_end(args);
+    return write(text);
+}
+
+bool VLTextFile::readLine(VLString& line, bool keepLineEnds)
+{
+    if (!m_open || m_position >= m_text.size())
+        return false;
+    size_t end = m_position;
+    while (end < m_text.size() && m_text[end] != u'\n' && m_text[end] != u'\r')
+        ++end;
+    size_t next = end;
+    if (next < m_text.size())
+        next += (m_text[next] == u'\r' && next + 1 < m_text.size() && m_text[next + 1] == u'\n') ? 2 : 1;
+    line = VLString(m_text.substr(m_position, (keepLineEnds ? next : end) - m_position));
+    m_position = next;
+    return true;
+}
+
+VLString VLTextFile::readAll()
+{
+    if (!m_open || m_position >= m_text.size())
+        return VLString();
+    VLString rest(m_text.substr(m_position));
+    m_position = m_text.size();
+    return rest;
+}
+
+vl_status VLTextFile::close()
+{
+    if (!m_open)
+        return vl_status_setLastError(VL_STATUS_SUCCESS);
+    m_open = false;
+    m_text.clear();
+    m_text.shrink_to_fit();
+    if (m_fd < 0)
+        return vl_status_setLastError(VL_STATUS_SUCCESS);
+    vl_status status = m_status;
+    if (status == VL_STATUS_SUCCESS && (m_mode & ModeWrite) && ::fsync(m_fd) != 0)
+        status = static_cast<vl_status>(errno);
+    if (::close(m_fd) != 0 && status == VL_STATUS_SUCCESS)
+        status = static_cast<vl_status>(errno);
+    m_fd = -1;
+    if (!m_tempPath.empty())
+    {
+        std::string target = m_path.toUtf8();
+        if (status == VL_STATUS_SUCCESS && ::rename(m_tempPath.c_str(), target.c_str()) != 0)
+            status = static_cast<vl_status>(errno);
+        if (status != VL_STATUS_SUCCESS)
+            ::unlink(m_tempPath.c_str());
+        m_tempPath.clear();
+    }
+    m_status = status;
+    return vl_status_setLastError(status);
+}
+
+void VLTextFile::discard()
+{
+    if (!m_tempPath.empty())
+        fail(VL_STATUS_CLOSED);
+    close();
+}
+
+// ---- VLStdioFile ------------------------------------------------------------------------
+
+VLStdioFile::~VLStdioFile() { close(); }
+
+vl_status VLStdioFile::open(const VLString& path, const char* mode)
+{
+    if (m_file)
+        return vl_status_setLastError(VL_STATUS_ALREADY_OPEN);
+    std::string fullMode = std::string(mode ? mode : "a") + "e";
+    m_file = std::fopen(path.toUtf8().c_str(), fullMode.c_str());
+    if (!m_file)
+        return vl_status_setLastError(static_cast<vl_status>(errno));
+    return vl_status_setLastError(VL_STATUS_SUCCESS);
+}
+
+vl_status VLStdioFile::close()
+{
+    if (!m_file)
+        return VL_STATUS_SUCCESS;
+    int result = std::fclose(m_file);
+    m_file = nullptr;
+    return vl_status_setLastError(result == 0 ? VL_STATUS_SUCCESS : static_cast<vl_status>(errno));
+}
+
+bool VLStdioFile::write(const VLString& text)
+{
+    if (!m_file)
+        return false;
+    std::string bytes = text.toUtf8();
+    return std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size();
+}
+
+bool VLStdioFile::writeLine(const VLString& text) { return write(text + VLString("\n")); }
+
+bool VLStdioFile::printf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    bool ok = vprintf(format, args);
+    va_end(args);
+    return ok;
+}
+
+bool VLStdioFile::vprintf(const char* format, va_list args)
+{
+    return m_file && std::vfprintf(m_file, format, args) >= 0;
+}
+
+vl_status VLStdioFile::flush()
+{
+    if (!m_file)
+        return vl_status_setLastError(VL_STATUS_INVALID_HANDLE);
+    return vl_status_setLastError(std::fflush(m_file) == 0 ? VL_STATUS_SUCCESS
+                                                           : static_cast<vl_status>(errno));
+}
+
+int64_t VLStdioFile::size() const
+{
+    if (!m_file)
+        return -1;
+    struct stat info {};
+    return ::fstat(::fileno(m_file), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+} // namespace vell
