@@ -1,0 +1,50 @@
+// An attribute of an XML element: a name and a value. A tree belongs to one thread at a time.
+#ifndef MARKLOOM_XMLATTR_H
+#define MARKLOOM_XMLATTR_H
+
+#include <Markloom/xmlobject.h>
+
+#include <vellrt/vlstring.h>
+
+namespace xml {
+
+// The value rule, one for the whole library: an attribute value is plain text, exactly like a
+// text piece.
+//   - The parser decodes the value between the quotes: the five predefined entities and the
+//     character references (&#233; &#x1F600;) become their characters, and an "&" that starts
+//     no valid reference stays as it is. Single and double quotes both delimit values.
+//   - The writer encodes the value again ("&", "<", ">" and the double quote as entities; tab,
+//     line feed and carriage return as character references, so that other XML readers do
+//     not fold them into blanks).
+//   - Code that sets a value gives plain text and never encodes it first; that would encode
+//     it twice.
+// So a value read from a file, handed to a reader, stored and written again by the suite's
+// own writers (which encode every value with XmlString::encode) comes out as it went in,
+// and parse-then-save of a tree is lossless.
+class XmlAttr : public XmlObject {
+public:
+    XmlAttr(const vell::VLString& name, const vell::VLString& value)
+        : XmlObject(Attribute), m_name(name), m_value(value) {}
+    XmlAttr(vell::VLString&& name, vell::VLString&& value) noexcept
+        : XmlObject(Attribute), m_name(std::move(name)), m_value(std::move(value)) {}
+    XmlAttr(const XmlAttr& other) = default;
+    XmlAttr& operator=(const XmlAttr& other) = default;
+    ~XmlAttr() override;
+
+    const vell::VLString& name() const noexcept { return m_name; }
+    void name(const vell::VLString& text) { m_name = text; }
+    // The value as plain text (see the rule above).
+    const vell::VLString& value() const noexcept { return m_value; }
+    void value(const vell::VLString& text) { m_value = text; }
+
+    // Empties name and value. An attribute writes nothing by itself: its element writes it.
+    void clear() override;
+
+private:
+    vell::VLString m_name;
+    vell::VLString m_value;
+};
+
+} // namespace xml
+
+#endif

@@ -1,0 +1,155 @@
+// An XML document: reading files and buffers, decoding them, parsing, and saving.
+#include "xmlfile.h"
+
+#include "internal/atomicfile.h"
+#include "internal/xmlparser.h"
+#include "xmlencoding.h"
+#include "xmlwriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace xml {
+namespace {
+
+// Reads a whole regular file of at most maxBytes. VL_STATUS_NOT_FOUND when it cannot be
+// opened or read (a folder cannot be read either), VL_STATUS_TOO_LARGE above the limit.
+vl_status readWholeFile(const std::string& path, size_t maxBytes, std::string& bytes) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return VL_STATUS_NOT_FOUND;
+    vl_status status = VL_STATUS_SUCCESS;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        status = VL_STATUS_NOT_FOUND;
+    } else if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+        status = VL_STATUS_TOO_LARGE;
+    } else {
+        // The size is a hint only: the file may change while it is read, so read to its end
+        // and keep to the limit.
+        bytes.resize(static_cast<size_t>(info.st_size) + 1);
+        size_t filled = 0;
+        for (;;) {
+            if (filled == bytes.size()) {
+                if (bytes.size() > maxBytes) {
+                    status = VL_STATUS_TOO_LARGE;
+                    break;
+                }
+                bytes.resize(std::min(bytes.size() * 2, maxBytes + 1));
+            }
+            const ssize_t n = read(fd, bytes.data() + filled, bytes.size() - filled);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                status = VL_STATUS_NOT_FOUND;
+                break;
+            }
+            if (n == 0)
+                break;
+            filled += static_cast<size_t>(n);
+        }
+        if (filled > maxBytes)
+            status = VL_STATUS_TOO_LARGE;
+        bytes.resize(filled);
+    }
+    close(fd);
+    return status;
+}
+
+} // namespace
+
+XmlFile::XmlFile(const vell::VLString& path) {
+    if (!path.isEmpty())
+        load(path);
+}
+
+XmlFile::XmlFile(const XmlFile& other) : XmlNode(other) {}
+
+XmlFile& XmlFile::operator=(const XmlFile& other) {
+    XmlNode::operator=(other);
+    return *this;
+}
+
+XmlFile::~XmlFile() = default;
+
+void XmlFile::clear() {
+    XmlNode::clear();
+}
+
+vl_status XmlFile::finish(vl_status status, int line, int column, vell::VLString text) {
+    if (status != VL_STATUS_SUCCESS)
+        clearElements();  // a failed load keeps nothing of the tree
+    m_status = status;
+    m_errorLine = line;
+    m_errorColumn = column;
+    m_errorText = std::move(text);
+    return status;
+}
+
+vl_status XmlFile::parseText(const char16_t* begin, const char16_t* end, bool required) {
+    internal::XmlParseError error;
+    internal::XmlParser parser(begin, end, kMaxDepth);
+    const vl_status status = parser.parse(*this, required, error);
+    if (status != VL_STATUS_SUCCESS) {
+        return finish(status, error.line, error.column,
+                      vell::VLString::format("line %d, column %d: %s", error.line, error.column,
+                                             error.message.c_str()));
+    }
+    return finish(VL_STATUS_SUCCESS, 0, 0, {});
+}
+
+vl_status XmlFile::load(const vell::VLString& path) {
+    clear();
+    std::string bytes;
+    const vl_status status = readWholeFile(path.toUtf8(), kMaxFileBytes, bytes);
+    if (status == VL_STATUS_NOT_FOUND)
+        return finish(status, 0, 0, "the file cannot be opened: " + path);
+    if (status == VL_STATUS_TOO_LARGE)
+        return finish(status, 0, 0, "the file is larger than the XML size limit: " + path);
+    return loadFromBytes(bytes, true, kMaxFileBytes);
+}
+
+vl_status XmlFile::loadFromString(const vell::VLString& text, bool required) {
+    clear();
+    const char16_t* begin = text.data();
+    return parseText(begin, begin + text.length(), required);
+}
+
+vl_status XmlFile::loadFromString(const vell::VLString& text, bool required, size_t maxChars) {
+    clear();
+    if (static_cast<size_t>(text.length()) > maxChars)
+        return finish(VL_STATUS_TOO_LARGE, 0, 0, "the text is larger than its size limit");
+    const char16_t* begin = text.data();
+    return parseText(begin, begin + text.length(), required);
+}
+
+vl_status XmlFile::loadFromBytes(std::string_view bytes, bool required, size_t maxBytes) {
+    clear();
+    if (bytes.size() > maxBytes)
+        return finish(VL_STATUS_TOO_LARGE, 0, 0, "the document is larger than its size limit");
+    std::u16string text;
+    const vl_status status = decodeXmlBytes(bytes, text);
+    if (status == VL_STATUS_NOT_SUPPORTED)
+        return finish(status, 1, 1, "the document's character encoding is not supported");
+    if (status != VL_STATUS_SUCCESS)
+        return finish(status, 0, 0, "the document's bytes do not fit its character encoding");
+    return parseText(text.data(), text.data() + text.size(), required);
+}
+
+vl_status XmlFile::save(const vell::VLString& path) {
+    const vl_status status = internal::writeFileAtomically(path.toUtf8(), toXmlText(*this));
+    if (status == VL_STATUS_SUCCESS)
+        return finish(status, 0, 0, {});
+    m_status = status;
+    m_errorLine = 0;
+    m_errorColumn = 0;
+    m_errorText = vell::VLString::format("the file cannot be written (%s): ",
+                                         vl_status_getText(status)) + path;
+    return status;
+}
+
+} // namespace xml

@@ -1,0 +1,85 @@
+// An XML document: loads a file, a byte buffer or a text into a tree of elements, and saves
+// the tree. A document belongs to one thread at a time.
+#ifndef MARKLOOM_XMLFILE_H
+#define MARKLOOM_XMLFILE_H
+
+#include <Markloom/xmlnode.h>
+
+#include <Basalt/vl_status.h>
+#include <vellrt/vlstring.h>
+
+#include <cstddef>
+#include <string_view>
+
+namespace xml {
+
+// The document is itself an element with an empty name whose children are the top-level items
+// of the file (the root element, and the white space around it as text pieces). Every load
+// begins by clearing the document; a load that fails leaves it empty, never with part of a
+// tree, and records where and why it failed (status(), errorLine(), errorColumn(), errorText()).
+//
+// Accepted input: UTF-8 with or without byte-order mark, UTF-16 LE/BE with byte-order mark,
+// and the encoding named in the XML declaration (ISO-8859-1, windows-1252 and whatever else
+// iconv knows). Comments, processing instructions and a DOCTYPE are skipped (no entity is
+// ever defined, fetched or expanded); CDATA sections become text. See xmlencoding.h for the
+// byte rules and internal/xmlparser.cpp for the syntax.
+class XmlFile : public XmlNode {
+public:
+    // Deepest element nesting a document may have.
+    static constexpr int kMaxDepth = 256;
+    // Largest file or byte buffer that load and loadFromBytes accept.
+    static constexpr size_t kMaxFileBytes = size_t(256) << 20;
+    // A sensible limit for loadFromString on text from the network (one song or set).
+    static constexpr size_t kMaxNetworkChars = size_t(4) << 20;
+
+    // An empty document; with a non-empty path the file is loaded at once (see status()).
+    explicit XmlFile(const vell::VLString& path = {});
+    // Copies take the root name only: the copy is an empty document.
+    XmlFile(const XmlFile& other);
+    XmlFile& operator=(const XmlFile& other);
+    ~XmlFile() override;
+
+    // Deletes the whole tree. The status of the last operation stays.
+    void clear() override;
+
+    // Reads and parses a file; it must begin with the XML declaration (after a byte-order
+    // mark). 0; VL_STATUS_NOT_FOUND when the file cannot be opened or read;
+    // VL_STATUS_TOO_LARGE above kMaxFileBytes or kMaxDepth; VL_STATUS_PARSE_ERROR for
+    // malformed text; VL_STATUS_NOT_SUPPORTED for an encoding the system does not know.
+    vl_status load(const vell::VLString& path);
+    // Parses text. When it does not begin with "<?xml" it is VL_STATUS_PARSE_ERROR if
+    // `required`, else it is parsed from its first character. No size limit: use the
+    // overload for text that comes from outside.
+    vl_status loadFromString(const vell::VLString& text, bool required);
+    // As above; text longer than maxChars UTF-16 units is VL_STATUS_TOO_LARGE, unparsed.
+    vl_status loadFromString(const vell::VLString& text, bool required, size_t maxChars);
+    // Parses the bytes of a document (a file's content received over the network, say), with
+    // the encoding rules of load. More than maxBytes is VL_STATUS_TOO_LARGE, unparsed.
+    vl_status loadFromBytes(std::string_view bytes, bool required, size_t maxBytes = kMaxFileBytes);
+
+    // Writes the document as UTF-8 (XmlWriter) through a temporary file renamed over `path`.
+    // 0; VL_STATUS_NOT_FOUND when the file cannot be created (missing folder, no permission);
+    // the system error number when writing fails. After a failure the old file is unchanged.
+    vl_status save(const vell::VLString& path);
+
+    // The status of the last load or save (0 after success).
+    vl_status status() const noexcept { return m_status; }
+    // Where the last load failed: line and column from 1 (0 when it did not fail in the text).
+    int errorLine() const noexcept { return m_errorLine; }
+    int errorColumn() const noexcept { return m_errorColumn; }
+    // Why the last load or save failed, in English; empty after success.
+    const vell::VLString& errorText() const noexcept { return m_errorText; }
+
+private:
+    vl_status parseText(const char16_t* begin, const char16_t* end, bool required);
+    vl_status finish(vl_status status, int line, int column, vell::VLString text);
+
+    vl_status m_status = VL_STATUS_SUCCESS;
+    int m_errorLine = 0;
+    int m_errorColumn = 0;
+    vell::VLString m_errorText;
+};
+
+} // namespace xml
+
+#endif

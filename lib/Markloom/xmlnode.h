@@ -1,0 +1,108 @@
+// An XML element: a name, attributes and children (elements and text pieces) in document order.
+// Element and attribute names are matched without regard to case everywhere.
+// A tree belongs to one thread at a time; no object locks.
+#ifndef MARKLOOM_XMLNODE_H
+#define MARKLOOM_XMLNODE_H
+
+#include <Markloom/xmlattr.h>
+#include <Markloom/xmlobject.h>
+#include <Markloom/xmlstring.h>
+
+#include <vellrt/vliterator.h>
+#include <vellrt/vllist.h>
+#include <vellrt/vlstring.h>
+#include <vellrt/vlvalue.h>
+
+#include <cstdint>
+
+namespace xml {
+
+namespace internal {
+class XmlParser;
+}
+
+// Ownership: an element owns its attributes and children and deletes them when it is cleared
+// or destroyed. Pointers returned by findNode, findAttr and the iterators are borrowed and stay
+// valid until the owner is cleared, loaded again or destroyed.
+//
+// Names are written as they stand: code that builds a tree gives names that are XML names.
+// Text and attribute values are plain text (see xmlattr.h): never encode them first.
+class XmlNode : public XmlObject {
+public:
+    explicit XmlNode(const vell::VLString& name = {}) : XmlObject(Element), m_name(name) {}
+    explicit XmlNode(vell::VLString&& name) noexcept : XmlObject(Element), m_name(std::move(name)) {}
+    // Copying takes the name only: the copy has no attributes and no children, and an assigned
+    // element keeps its own attributes and children.
+    XmlNode(const XmlNode& other);
+    XmlNode& operator=(const XmlNode& other);
+    ~XmlNode() override;
+
+    const vell::VLString& name() const noexcept { return m_name; }
+    void name(const vell::VLString& text) { m_name = text; }
+
+    // The attributes, first to last.
+    vell::VLIterator<XmlAttr*> attributes() const { return m_attributes.iterator(); }
+    // Every child (elements and text pieces) in document order; test type() == Element before
+    // taking a child as an XmlNode.
+    vell::VLIterator<XmlObject*> elements() const { return m_children.iterator(); }
+    int attributeCount() const noexcept { return m_attributes.size(); }
+    int childCount() const noexcept { return m_children.size(); }
+
+    // The first child element whose name equals `name` without regard to case; null when none.
+    XmlNode* findNode(const vell::VLString& name) const;
+    // The first attribute whose name equals `name` without regard to case; null when none.
+    XmlAttr* findAttr(const vell::VLString& name) const;
+    bool containsAttr(const vell::VLString& name) const { return findAttr(name) != nullptr; }
+    // Sets `value` to the attribute's text and returns true; false (value untouched) when the
+    // element has no such attribute.
+    bool getAttr(const vell::VLString& name, vell::VLValue& value) const;
+    // Sets the first attribute of that name (any case; its name is kept) to the value's text,
+    // or appends a new attribute with the name as given.
+    void setAttr(const vell::VLString& name, const vell::VLValue& value);
+
+    // The text (toString) of the child element findNode(name) finds, as a text value; an empty
+    // value when there is none.
+    vell::VLValue getNodeValue(const vell::VLString& name) const;
+    // getNodeValue converted by the value type's conversions ("", 0, 0.0, false when missing).
+    vell::VLString getNodeString(const vell::VLString& name) const;
+    int32_t getNodeInt32(const vell::VLString& name) const;
+    double getNodeDouble(const vell::VLString& name) const;
+    bool getNodeBoolean(const vell::VLString& name) const;
+
+    // The element's direct text pieces joined in order; child elements are skipped.
+    vell::VLString toString() const;
+    // toString() as a base-10 integer, as a double, and as "base-10 integer is not 0".
+    int32_t toInt32() const;
+    double toDouble() const;
+    bool toBoolean() const;
+
+    // Appends a new element and returns it; an empty name appends nothing and returns null.
+    XmlNode* addNode(const vell::VLString& name);
+    // Appends a text piece (plain text) and returns it; an empty text appends nothing (null).
+    XmlString* addString(const vell::VLString& text);
+    // addString of the value's text form.
+    XmlString* addValue(const vell::VLValue& value);
+
+    void clearAttributes();
+    void clearElements();
+    // Empties the name and deletes every attribute and child.
+    void clear() override;
+    // Writes the element with its attributes and children (see XmlWriter).
+    void write(XmlWriter& out) const override;
+
+protected:
+    // Takes ownership of a heap object: an attribute goes to the attributes, anything else to
+    // the children. Null is ignored.
+    void add(XmlObject* object);
+
+private:
+    friend class internal::XmlParser;
+
+    vell::VLString m_name;
+    vell::VLList<XmlAttr*> m_attributes;
+    vell::VLList<XmlObject*> m_children;
+};
+
+} // namespace xml
+
+#endif

@@ -1,0 +1,43 @@
+// A text piece of an element and the entity conversions encode and decode.
+#include "xmlstring.h"
+
+#include "internal/xmlentities.h"
+#include "xmlwriter.h"
+
+namespace xml {
+
+XmlString::~XmlString() = default;
+
+void XmlString::clear() {
+    m_value.clear();
+}
+
+void XmlString::write(XmlWriter& out) const {
+    out.writeText(m_value);
+}
+
+vell::VLString XmlString::encode(const vell::VLString& text) {
+    const std::u16string& in = text.utf16();
+    std::u16string result;
+    result.reserve(in.size());
+    for (char16_t c : in) {
+        switch (c) {
+        case u'&': result += u"&amp;"; break;
+        case u'<': result += u"&lt;"; break;
+        case u'>': result += u"&gt;"; break;
+        case u'"': result += u"&quot;"; break;
+        default: result += c; break;
+        }
+    }
+    return vell::VLString(std::move(result));
+}
+
+vell::VLString XmlString::decode(const vell::VLString& text) {
+    const std::u16string& in = text.utf16();
+    std::u16string result;
+    result.reserve(in.size());
+    internal::appendDecoded(result, in.data(), in.data() + in.size());
+    return vell::VLString(std::move(result));
+}
+
+} // namespace xml

@@ -1,0 +1,48 @@
+// A text piece of an XML element, and the two entity conversions that every reader and writer
+// of the suite's XML files uses. A tree belongs to one thread at a time; encode and decode keep
+// no state and may run on any thread.
+#ifndef MARKLOOM_XMLSTRING_H
+#define MARKLOOM_XMLSTRING_H
+
+#include <Markloom/xmlobject.h>
+
+#include <vellrt/vlstring.h>
+
+namespace xml {
+
+// A text piece holds plain text: the parser stores character data with its references
+// decoded, and the writer encodes the text again when it writes it, so text taken from a
+// parsed file and written back comes out as it went in. Text added in code is plain text too.
+class XmlString : public XmlObject {
+public:
+    explicit XmlString(const vell::VLString& text = {}) : XmlObject(Text), m_value(text) {}
+    explicit XmlString(vell::VLString&& text) noexcept : XmlObject(Text), m_value(std::move(text)) {}
+    XmlString(const XmlString& other) = default;
+    XmlString& operator=(const XmlString& other) = default;
+    ~XmlString() override;
+
+    const vell::VLString& value() const noexcept { return m_value; }
+    void value(const vell::VLString& text) { m_value = text; }
+
+    void clear() override;
+    // Writes the text with "&", "<" and ">" escaped.
+    void write(XmlWriter& out) const override;
+
+    // The text with "&", "<", ">" and the double quote replaced by "&amp;", "&lt;", "&gt;"
+    // and "&quot;"; the apostrophe and every other character pass unchanged. For writers that
+    // build their XML text themselves.
+    static vell::VLString encode(const vell::VLString& text);
+    // The text with "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" and the character references
+    // "&#NNN;" and "&#xHHH;" replaced by their characters, in one pass (a produced "&" is not
+    // read again). An ampersand that starts no such reference, or a reference to a code point
+    // that cannot be a character (0, a surrogate, above U+10FFFF), stays as written.
+    // decode(encode(x)) == x for every x.
+    static vell::VLString decode(const vell::VLString& text);
+
+private:
+    vell::VLString m_value;
+};
+
+} // namespace xml
+
+#endif

@@ -1,0 +1,44 @@
+// Writes a document tree as UTF-8 XML text and saves it to a file. A tree must not change
+// while it is written; a writer belongs to the thread that uses it.
+#ifndef MARKLOOM_XMLWRITER_H
+#define MARKLOOM_XMLWRITER_H
+
+#include <vellrt/vlstring.h>
+
+#include <string>
+
+namespace xml {
+
+class XmlNode;
+
+// The output has a fixed shape: the declaration line `<?xml version="1.0" encoding="utf-8" ?>`,
+// then the elements with no indentation; text pieces are the only source of white space.
+// An element without children is written `<a x="1" />`, one with children `<a x="1">...</a>`.
+// Text is written with "&", "<" and ">" escaped; attribute values with those, the double quote,
+// and tab, line feed and carriage return as character references (see xmlattr.h). Everything
+// is UTF-8, as the declaration says.
+class XmlWriter {
+public:
+    // The declaration, every child of the document in order (the document's own, nameless
+    // element is not written). A line end follows the declaration unless the document's first
+    // child is a text piece, which then provides the white space that the file had there, so
+    // that parse-then-save keeps a file's shape instead of adding a line each time.
+    void writeDocument(const XmlNode& document);
+    void writeElement(const XmlNode& element);
+    void writeText(const vell::VLString& text);
+
+    const std::string& utf8() const noexcept { return m_out; }
+    std::string takeUtf8() noexcept { return std::move(m_out); }
+
+private:
+    void writeEscaped(const std::u16string& text, bool attribute);
+
+    std::string m_out;
+};
+
+// The document as UTF-8 XML text (XmlWriter::writeDocument).
+std::string toXmlText(const XmlNode& document);
+
+} // namespace xml
+
+#endif
