@@ -1,0 +1,117 @@
+// UTF-8 <-> UTF-16 conversion with an ASCII fast path (most of the suite's text is ASCII).
+#include "vlstring_utf8.h"
+
+#include <cstdint>
+
+namespace vell::internal {
+
+namespace {
+
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+} // namespace
+
+size_t utf8Length(const char16_t* text, size_t count) noexcept
+{
+    size_t bytes = 0;
+    for (size_t i = 0; i < count; ++i) {
+        char16_t c = text[i];
+        if (c < 0x80)
+            bytes += 1;
+        else if (c < 0x800)
+            bytes += 2;
+        else if (isHighSurrogate(c) && i + 1 < count && isLowSurrogate(text[i + 1])) {
+            bytes += 4;
+            ++i;
+        } else
+            bytes += 3; // BMP character, or U+FFFD for a lone surrogate
+    }
+    return bytes;
+}
+
+char* utf8Write(const char16_t* text, size_t count, char* out) noexcept
+{
+    auto* p = reinterpret_cast<unsigned char*>(out);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t c = text[i];
+        if (c < 0x80) {
+            *p++ = static_cast<unsigned char>(c);
+            continue;
+        }
+        if (c < 0x800) {
+            *p++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (isHighSurrogate(static_cast<char16_t>(c)) && i + 1 < count && isLowSurrogate(text[i + 1])) {
+            uint32_t cp = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+            ++i;
+            *p++ = static_cast<unsigned char>(0xF0 | (cp >> 18));
+            *p++ = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+            *p++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;
+        *p++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+        *p++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    }
+    return reinterpret_cast<char*>(p);
+}
+
+void utf8AppendTo(std::u16string& out, const char* data, size_t byteCount)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(data);
+    const auto* end = s + byteCount;
+    size_t start = out.size();
+    // UTF-16 never needs more code units than UTF-8 has bytes.
+    out.resize(start + byteCount);
+    char16_t* o = out.data() + start;
+    while (s < end) {
+        unsigned char b = *s;
+        if (b < 0x80) {
+            *o++ = b;
+            ++s;
+            continue;
+        }
+        uint32_t cp = 0;
+        int extra = 0;
+        uint32_t minimum = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            cp = b & 0x1F; extra = 1; minimum = 0x80;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            cp = b & 0x0F; extra = 2; minimum = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            cp = b & 0x07; extra = 3; minimum = 0x10000;
+        } else {
+            *o++ = 0xFFFD; // stray continuation byte, overlong lead C0/C1, or F5..FF
+            ++s;
+            continue;
+        }
+        int got = 0;
+        while (got < extra && s + 1 + got < end && (s[1 + got] & 0xC0) == 0x80) {
+            cp = (cp << 6) | (s[1 + got] & 0x3Fu);
+            ++got;
+        }
+        if (got < extra || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            // One replacement for the lead byte; the bytes after it are looked at afresh.
+            *o++ = 0xFFFD;
+            ++s;
+            continue;
+        }
+        s += 1 + extra;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            *o++ = static_cast<char16_t>(cp);
+        }
+    }
+    out.resize(static_cast<size_t>(o - out.data()));
+}
+
+} // namespace vell::internal
