@@ -7,14 +7,15 @@
 
 #include <stddef.h>
 
-#include <b64/cdecode.h>
-#include <b64/cencode.h>
-
 #include "basalt_export.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* libb64's headers declare C functions without saying so to C++. */
+#include <b64/cdecode.h>
+#include <b64/cencode.h>
 
 /* Bytes the encoded form of dataBytes bytes needs, line breaks included (no terminator). */
 BASALT_EXPORT size_t vl_base64_encodedSize(size_t dataBytes);
