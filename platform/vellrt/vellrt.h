@@ -12,6 +12,9 @@
 #include <vellrt/vlmsgcodec.h>
 #include <vellrt/vlstring.h>
 #include <vellrt/vlstringarray.h>
+#include <vellrt/vltime.h>
+#include <vellrt/vltokenizer.h>
+#include <vellrt/vluuid.h>
 #include <vellrt/vlvalue.h>
 #include <vellrt/vlvector.h>
 
