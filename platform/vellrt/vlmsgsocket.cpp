@@ -1,0 +1,99 @@
+// Whole-message send and receive over TCP, with the frame header checked before allocation.
+#include "vlmsgsocket.h"
+
+#include <vector>
+
+namespace vell {
+
+VLMsgSocket::VLMsgSocket() : m_sendMutex(std::make_shared<std::mutex>()) {}
+
+VLMsgSocket::VLMsgSocket(VLTcpSocket* socket, bool owns) : VLMsgSocket() { attach(socket, owns); }
+
+VLMsgSocket::VLMsgSocket(const VLMsgSocket& other) = default;
+VLMsgSocket& VLMsgSocket::operator=(const VLMsgSocket& other) = default;
+VLMsgSocket::~VLMsgSocket() = default;
+
+void VLMsgSocket::attach(VLTcpSocket* socket, bool owns)
+{
+    if (!socket)
+        m_socket.reset();
+    else if (owns)
+        m_socket.reset(socket);
+    else
+        m_socket.reset(socket, [](VLTcpSocket*) {});
+    m_sendMutex = std::make_shared<std::mutex>();
+}
+
+void VLMsgSocket::detach() { m_socket.reset(); }
+
+VLTcpSocket* VLMsgSocket::socket() const { return m_socket.get(); }
+
+bool VLMsgSocket::isConnected() const { return m_socket && m_socket->isConnected(); }
+
+vl_status VLMsgSocket::send(const VLMsg& message)
+{
+    if (!m_socket)
+        return vl_status_setLastError(VL_STATUS_NOT_STARTED);
+    std::vector<uint8_t> frame;
+    vl_status status = VLMsgCodec::encode(message, frame, m_maxFrameBytes);
+    if (status != VL_STATUS_SUCCESS)
+        return vl_status_setLastError(status);
+    std::lock_guard guard(*m_sendMutex);
+    return m_socket->send(frame.data(), frame.size());
+}
+
+vl_status VLMsgSocket::receive(VLMsg& message, int32_t timeoutMs)
+{
+    if (!m_socket)
+        return vl_status_setLastError(VL_STATUS_NOT_STARTED);
+    VLTcpSocket& socket = *m_socket;
+
+    // Only the wait for the first byte may time out harmlessly; after that the stream is
+    // inside a frame and giving up would leave it out of step.
+    uint8_t header[VLMsgCodec::kHeaderBytes];
+    size_t got = 0;
+    vl_status status = socket.receive(header, sizeof header, got, timeoutMs);
+    if (status != VL_STATUS_SUCCESS)
+        return status;
+    auto broken = [&socket](vl_status why) {
+        socket.shutdown();
+        return vl_status_setLastError(why);
+    };
+    if (got < sizeof header)
+    {
+        status = socket.receiveAll(header + got, sizeof header - got, kStallTimeoutMs);
+        if (status != VL_STATUS_SUCCESS)
+            return broken(status);
+    }
+    uint32_t totalBytes = 0;
+    status = VLMsgCodec::frameLength(header, sizeof header, totalBytes, m_maxFrameBytes);
+    if (status != VL_STATUS_SUCCESS)
+        return broken(status);
+
+    std::vector<uint8_t> frame(totalBytes);
+    std::copy(header, header + sizeof header, frame.begin());
+    status = socket.receiveAll(frame.data() + sizeof header, totalBytes - sizeof header,
+                               kStallTimeoutMs);
+    if (status != VL_STATUS_SUCCESS)
+        return broken(status);
+    status = VLMsgCodec::decode(frame, message, m_maxFrameBytes);
+    if (status != VL_STATUS_SUCCESS)
+        return broken(status);
+    return vl_status_setLastError(VL_STATUS_SUCCESS);
+}
+
+vl_status VLMsgSocket::shutdown()
+{
+    if (!m_socket)
+        return vl_status_setLastError(VL_STATUS_NOT_STARTED);
+    return m_socket->shutdown();
+}
+
+vl_status VLMsgSocket::close()
+{
+    if (!m_socket)
+        return vl_status_setLastError(VL_STATUS_SUCCESS);
+    return m_socket->close();
+}
+
+} // namespace vell
