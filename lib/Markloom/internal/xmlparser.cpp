@@ -118,7 +118,7 @@ vl_status XmlParser::parse(XmlNode& root, bool requireDeclaration, XmlParseError
     }
     // Character data after the last element is not kept; it may only be white space.
     if (!m_text.empty() && !allSpace(m_text)) {
-        fail(m_textStart, "text outside the root element");
+        fail(skipSpace(m_textStart, m_end), "text outside the root element");
         return error.status;
     }
     if (!m_seenElement) {
@@ -169,7 +169,7 @@ bool XmlParser::flushText() {
     if (m_text.empty())
         return true;
     if (m_current == m_root && !allSpace(m_text))
-        return fail(m_textStart, "text outside the root element");
+        return fail(skipSpace(m_textStart, m_end), "text outside the root element");
     auto piece = std::make_unique<XmlString>(vell::VLString(m_text.data(), m_text.size()));
     m_current->m_children.addLast(piece.get());
     piece.release();

@@ -1,0 +1,206 @@
+// Parsing: what each kind of markup becomes in the tree, which texts are rejected with which
+// status and line, and the limits that protect against hostile documents.
+#include "xmltesthelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using xmltest::dumpDocument;
+
+struct ParseCase {
+    const char* rule;
+    const char16_t* text;
+    const char* tree;
+};
+
+TEST(XmlParser, BuildsTheTreeEachRuleDescribes) {
+    const ParseCase cases[] = {
+        {"declaration skipped, entity decoded",
+         u"<?xml version=\"1.0\" encoding=\"utf-8\" ?><song><title>A &amp; B</title></song>",
+         "song(title(\"A & B\"))"},
+        {"line break after the declaration is a text piece",
+         u"<?xml version=\"1.0\"?>\n<song/>", "\"\\n\" song()"},
+        {"closing names match without regard to case", u"<a><b/></A>", "a(b())"},
+        {"attributes need no blank between them", u"<a x=\"1\"y=\"2\"/>",
+         "a(@x=\"1\" @y=\"2\")"},
+        {"attribute values are decoded like text", u"<a x=\"a&amp;b &lt;&#233;&#x1F600;\"/>",
+         "a(@x=\"a&b <\u00E9\U0001F600\")"},
+        {"single quotes delimit values", u"<a x='say \"hi\"' y = \"it's\"/>",
+         "a(@x=\"say \\\"hi\\\"\" @y=\"it's\")"},
+        {"'>' inside a quoted value does not end the tag", u"<a x=\"1>2\">t</a>",
+         "a(@x=\"1>2\" \"t\")"},
+        {"character references in text", u"<a>&#233;&#x1F600;&#38;lt;</a>",
+         "a(\"\u00E9\U0001F600&lt;\")"},
+        {"unknown or invalid references stay as written",
+         u"<a>&nbsp; a & b &#0; &#xD800; &#x110000; &AMP;</a>",
+         "a(\"&nbsp; a & b &#0; &#xD800; &#x110000; &AMP;\")"},
+        {"comments are skipped and the text around them joins",
+         u"<!-- head --><a>x<!-- <b> -- -->y</a>", "a(\"xy\")"},
+        {"CDATA becomes text as written", u"<a>1<![CDATA[<b>&amp;</b>]]>2</a>",
+         "a(\"1<b>&amp;</b>2\")"},
+        {"processing instructions are skipped",
+         u"<?xml version=\"1.0\"?><?style href=\"s\"?><a><?pi data?>t</a>", "a(\"t\")"},
+        {"white space between elements is kept", u"<a>\n\t<b />\r\n</a>",
+         "a(\"\\n\\t\" b() \"\\r\\n\")"},
+        {"closing tag may end with blanks", u"<a></a \n>", "a()"},
+        {"several top-level elements", u"<a/>\n<b/>", "a() \"\\n\" b()"},
+        {"white space after the last element is not kept", u"<a/>\n\n", "a()"},
+        {"names keep their case and may be prefixed", u"<ns:Song xmlns:ns=\"u\"/>",
+         "ns:Song(@xmlns:ns=\"u\")"},
+        {"duplicate attribute names are all kept", u"<a x=\"1\" X=\"2\"/>",
+         "a(@x=\"1\" @X=\"2\")"},
+        {"byte-order mark character is skipped", u"\uFEFF<a/>", "a()"},
+    };
+    for (const auto& c : cases) {
+        xml::XmlFile file;
+        EXPECT_EQ(file.loadFromString(c.text, false), VL_STATUS_SUCCESS)
+            << c.rule << ": " << file.errorText().toUtf8();
+        EXPECT_EQ(dumpDocument(file), c.tree) << c.rule;
+    }
+}
+
+TEST(XmlParser, DoctypeIsSkippedAndNoEntityIsEverExpanded) {
+    // Internal subset with an expansion bomb and an external entity: neither is read.
+    const char16_t* text =
+        u"<?xml version=\"1.0\"?>\n"
+        u"<!DOCTYPE a [\n"
+        u"  <!ENTITY lol \"lol\">\n"
+        u"  <!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n"
+        u"  <!ENTITY ext SYSTEM \"file:///etc/passwd\">\n"
+        u"  <!-- a ] and a > in a comment --> <?pi ]>?>\n"
+        u"  <!ATTLIST a x CDATA \"]>\">\n"
+        u"]>\n"
+        u"<a>&lol2;&ext;</a>";
+    xml::XmlFile file;
+    ASSERT_EQ(file.loadFromString(text, true), VL_STATUS_SUCCESS) << file.errorText().toUtf8();
+    EXPECT_EQ(file.findNode(u"a")->toString(), vell::VLString(u"&lol2;&ext;"));
+}
+
+struct BadCase {
+    const char* fault;
+    const char16_t* text;
+    int line;
+};
+
+TEST(XmlParser, RejectsMalformedTextWithItsLine) {
+    const BadCase cases[] = {
+        {"element never closed", u"<a>\n<b/>\n", 3},
+        {"text after the last tag of an open element", u"<a>text", 1},
+        {"closing tag cut off", u"<a>x</a", 1},
+        {"start tag cut off", u"<a>\n<b x=\"1\"", 2},
+        {"cut right after '<'", u"<a><", 1},
+        {"closing name differs", u"<a>\n</b>", 2},
+        {"crossed elements", u"<a><b></a></b>", 1},
+        {"attribute without value", u"<a b>", 1},
+        {"attribute without value before another", u"<a b c=\"1\">", 1},
+        {"unquoted value", u"<a x=1/>", 1},
+        {"value never closed", u"<a x=\"1></a>", 1},
+        {"empty tag", u"<>", 1},
+        {"blank after '<'", u"< a/>", 1},
+        {"slash not followed by '>'", u"<a / >", 1},
+        {"closing tag at top level", u"</a>", 1},
+        {"closing tag with junk", u"<a></a b>", 1},
+        {"text outside the root", u"<a/>\njunk", 2},
+        {"text before the root", u"junk<a/>", 1},
+        {"no element at all", u"", 1},
+        {"only white space", u"\n\n", 3},
+        {"comment never closed", u"<a><!-- x</a>", 1},
+        {"CDATA never closed", u"<a><![CDATA[x</a>", 1},
+        {"CDATA outside the root", u"<![CDATA[x]]><a/>", 1},
+        {"unknown declaration", u"<a><!ELEMENT a ANY></a>", 1},
+        {"DOCTYPE never closed", u"<!DOCTYPE a [ <a/>", 1},
+        {"DOCTYPE after the root", u"<a/><!DOCTYPE a>", 1},
+        {"second declaration", u"<a/>\n<?xml version=\"1.0\"?>", 2},
+        {"processing instruction never closed", u"<a><?pi </a>", 1},
+        {"declaration never closed", u"<?xml version=\"1.0\"\n<a/>", 1},
+    };
+    for (const auto& c : cases) {
+        xml::XmlFile file;
+        EXPECT_EQ(file.loadFromString(c.text, false), VL_STATUS_PARSE_ERROR) << c.fault;
+        EXPECT_EQ(file.errorLine(), c.line) << c.fault << ": " << file.errorText().toUtf8();
+        EXPECT_FALSE(file.errorText().isEmpty()) << c.fault;
+        EXPECT_EQ(file.childCount(), 0) << c.fault << ": a failed load keeps no part of the tree";
+    }
+}
+
+TEST(XmlParser, ReportsLineAndColumnOfAMismatchDeepInAFile) {
+    xml::XmlFile file;
+    ASSERT_EQ(file.loadFromString(u"<?xml version=\"1.0\"?>\n<song>\n  <title>x</titel>\n</song>",
+                                  true),
+              VL_STATUS_PARSE_ERROR);
+    EXPECT_EQ(file.errorLine(), 3);
+    EXPECT_EQ(file.errorColumn(), 11);
+    EXPECT_NE(file.errorText().find(u"titel"), -1);
+}
+
+TEST(XmlParser, DeclarationRequiredOnlyWhenAsked) {
+    xml::XmlFile file;
+    EXPECT_EQ(file.loadFromString(u"<a/>", false), VL_STATUS_SUCCESS);
+    EXPECT_EQ(file.loadFromString(u"<a/>", true), VL_STATUS_PARSE_ERROR);
+    EXPECT_EQ(file.loadFromString(u"<?XML version=\"1.0\"?><a/>", true), VL_STATUS_PARSE_ERROR);
+    EXPECT_EQ(file.loadFromString(u" <?xml version=\"1.0\"?><a/>", true), VL_STATUS_PARSE_ERROR);
+    EXPECT_EQ(file.loadFromString(u"<?xml", true), VL_STATUS_PARSE_ERROR);
+    EXPECT_EQ(file.loadFromString(u"<?xml version=\"1.0\"?><a/>", true), VL_STATUS_SUCCESS);
+}
+
+TEST(XmlParser, LimitsNestingDepth) {
+    auto nested = [](int depth) {
+        std::u16string text;
+        for (int i = 0; i < depth; ++i)
+            text += u"<e>";
+        for (int i = 0; i < depth; ++i)
+            text += u"</e>";
+        return vell::VLString(std::move(text));
+    };
+    xml::XmlFile file;
+    EXPECT_EQ(file.loadFromString(nested(xml::XmlFile::kMaxDepth), false), VL_STATUS_SUCCESS);
+    EXPECT_EQ(file.loadFromString(nested(xml::XmlFile::kMaxDepth + 1), false), VL_STATUS_TOO_LARGE);
+    EXPECT_EQ(file.childCount(), 0);
+    // A hostile depth far beyond the limit fails just as cleanly.
+    EXPECT_EQ(file.loadFromString(nested(200000), false), VL_STATUS_TOO_LARGE);
+}
+
+TEST(XmlParser, LimitsTextFromOutside) {
+    const vell::VLString text(u"<?xml version=\"1.0\"?><song>abc</song>");
+    xml::XmlFile file;
+    EXPECT_EQ(file.loadFromString(text, true, text.length()), VL_STATUS_SUCCESS);
+    EXPECT_EQ(file.loadFromString(text, true, text.length() - 1), VL_STATUS_TOO_LARGE);
+    EXPECT_EQ(file.childCount(), 0);
+    const std::string bytes = text.toUtf8();
+    EXPECT_EQ(file.loadFromBytes(bytes, true, bytes.size()), VL_STATUS_SUCCESS);
+    EXPECT_EQ(file.loadFromBytes(bytes, true, bytes.size() - 1), VL_STATUS_TOO_LARGE);
+}
+
+TEST(XmlParser, ReadsEveryByteEncoding) {
+    using namespace std::string_literals;
+    struct EncodingCase {
+        const char* label;
+        std::string bytes;
+    };
+    const EncodingCase cases[] = {
+        {"utf-8 with mark", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><a t=\"\xC3\xA9\">\xC3\xA9</a>"},
+        {"utf-8 without declaration encoding", "<?xml version=\"1.0\"?><a t=\"\xC3\xA9\">\xC3\xA9</a>"},
+        {"iso-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a t=\"\xE9\">\xE9</a>"},
+        {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a t=\"\xE9\">\xE9</a>"},
+        {"utf-16le with mark", "\xFF\xFE<\0?\0x\0m\0l\0 \0?\0>\0<\0a\0 \0t\0=\0\"\0\xE9\0\"\0>\0\xE9\0<\0/\0a\0>\0"s},
+        {"utf-16be with mark", "\xFE\xFF\0<\0?\0x\0m\0l\0 \0?\0>\0<\0a\0 \0t\0=\0\"\0\xE9\0\"\0>\0\xE9\0<\0/\0a\0>"s},
+    };
+    for (const auto& c : cases) {
+        xml::XmlFile file;
+        ASSERT_EQ(file.loadFromBytes(c.bytes, true), VL_STATUS_SUCCESS)
+            << c.label << ": " << file.errorText().toUtf8();
+        EXPECT_EQ(xmltest::dumpDocument(file), "a(@t=\"\u00E9\" \"\u00E9\")") << c.label;
+    }
+}
+
+TEST(XmlParser, UnknownEncodingIsNotSupported) {
+    xml::XmlFile file;
+    EXPECT_EQ(file.loadFromBytes("<?xml version=\"1.0\" encoding=\"x-none\"?><a/>", true),
+              VL_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(file.childCount(), 0);
+}
+
+} // namespace
