@@ -1,0 +1,94 @@
+// The module object's services, forwarding to the note, chord-line and name tables.
+#include <Cantica/cantica.h>
+
+#include <Cantica/chordline.h>
+#include <Cantica/enumnames.h>
+#include <Cantica/notes.h>
+
+using vell::VLString;
+
+Cantica theBaseApp;
+
+int Cantica::getNoteNumber(const VLString& text, VLString& rest) const
+{
+    return cantica::readNoteName(text, rest);
+}
+
+int Cantica::getNoteNumber(const VLString& text) const
+{
+    return cantica::readNoteName(text);
+}
+
+bool Cantica::isChords(const VLString& line) const
+{
+    return cantica::isChordLine(line);
+}
+
+void Cantica::convertToChords(const VLString& line, vell::VLArray<SongChord>& chords) const
+{
+    cantica::convertChordLine(line, chords);
+}
+
+int Cantica::getSingerType(const VLString& name) const
+{
+    return cantica::singerTypeFromName(name);
+}
+
+VLString Cantica::getSingerTypeAsString(int code) const
+{
+    return cantica::singerTypeName(code);
+}
+
+int Cantica::getSectionTypeFromString(const VLString& name) const
+{
+    return cantica::sectionTypeFromName(name);
+}
+
+VLString Cantica::getSectionTypeAsString(int type) const
+{
+    return cantica::sectionTypeName(type);
+}
+
+int Cantica::getTargetFromString(const VLString& text) const
+{
+    return cantica::targetFromName(text);
+}
+
+VLString Cantica::getTargetAsString(int bits, const VLString& separator) const
+{
+    return cantica::targetName(bits, separator);
+}
+
+VLString Cantica::getTextStyleAsString(int style) const
+{
+    return cantica::textStyleName(style);
+}
+
+int Cantica::getTextStyle(const VLString& name) const
+{
+    return cantica::textStyleFromName(name);
+}
+
+VLString Cantica::enclose(const VLString& a, const VLString& b, const VLString& c) const
+{
+    return a + b + c;
+}
+
+VLString Cantica::encloseXml(const VLString& tag, const VLString& content, const VLString& attributes,
+                             const VLString& before, const VLString& after) const
+{
+    VLString text = before;
+    text += u'<';
+    text += tag;
+    if (!attributes.isEmpty()) {
+        text += u' ';
+        text += attributes;
+    }
+    text += u'>';
+    text += content;
+    text += "</";
+    text += tag;
+    text += u'>';
+    text += after;
+    return text;
+}

@@ -1,0 +1,48 @@
+// Cantica: the song library's module object (the global theBaseApp) with the services that do
+// not belong to one song: note names, chord lines, enumeration names and small text helpers.
+// This is its least form, with built-in English texts; string tables, dialogs and program
+// launching join it later.
+#ifndef CANTICA_CANTICA_H
+#define CANTICA_CANTICA_H
+
+#include <Cantica/songchord.h>
+
+#include <vellrt/vlarray.h>
+#include <vellrt/vlstring.h>
+
+// Every member is const and keeps no state, so any thread may call it.
+class Cantica {
+public:
+    // The note of the name at the start of text (C C# Db D D# Eb E F F# Gb G G# Ab A A# Bb B,
+    // case counts), -1 when there is none; rest receives the text after the name, or the
+    // whole text.
+    int getNoteNumber(const vell::VLString& text, vell::VLString& rest) const;
+    int getNoteNumber(const vell::VLString& text) const;
+    // Whether the line reads as a line of chords rather than lyrics.
+    bool isChords(const vell::VLString& line) const;
+    // Appends the chords of a chord line at the columns where they start.
+    void convertToChords(const vell::VLString& line, vell::VLArray<SongChord>& chords) const;
+
+    // Enumeration names (see enumnames.h for the tables).
+    int getSingerType(const vell::VLString& name) const;
+    vell::VLString getSingerTypeAsString(int code) const;
+    int getSectionTypeFromString(const vell::VLString& name) const;
+    vell::VLString getSectionTypeAsString(int type) const;
+    int getTargetFromString(const vell::VLString& text) const;
+    vell::VLString getTargetAsString(int bits, const vell::VLString& separator) const;
+    vell::VLString getTextStyleAsString(int style) const;
+    int getTextStyle(const vell::VLString& name) const;
+
+    // a, b and c joined.
+    vell::VLString enclose(const vell::VLString& a, const vell::VLString& b, const vell::VLString& c) const;
+    // before + "<tag attributes>" + content + "</tag>" + after; no blank after the tag when
+    // attributes is empty. Nothing is encoded: callers pass encoded text.
+    vell::VLString encloseXml(const vell::VLString& tag, const vell::VLString& content,
+                              const vell::VLString& attributes, const vell::VLString& before,
+                              const vell::VLString& after) const;
+};
+
+// The library's one module object, alive for the life of the process.
+extern Cantica theBaseApp;
+
+#endif
