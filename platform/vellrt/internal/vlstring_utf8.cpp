@@ -79,27 +79,37 @@ void utf8AppendTo(std::u16string& out, const char* data, size_t byteCount)
         }
         uint32_t cp = 0;
         int extra = 0;
-        uint32_t minimum = 0;
+        // The second byte's range rules out overlong forms, surrogates and values past
+        // U+10FFFF, so a sequence that passes these checks is always a valid character.
+        unsigned char low = 0x80, high = 0xBF;
         if (b >= 0xC2 && b <= 0xDF) {
-            cp = b & 0x1F; extra = 1; minimum = 0x80;
+            cp = b & 0x1F; extra = 1;
         } else if (b >= 0xE0 && b <= 0xEF) {
-            cp = b & 0x0F; extra = 2; minimum = 0x800;
+            cp = b & 0x0F; extra = 2;
+            if (b == 0xE0) low = 0xA0;
+            if (b == 0xED) high = 0x9F;
         } else if (b >= 0xF0 && b <= 0xF4) {
-            cp = b & 0x07; extra = 3; minimum = 0x10000;
+            cp = b & 0x07; extra = 3;
+            if (b == 0xF0) low = 0x90;
+            if (b == 0xF4) high = 0x8F;
         } else {
             *o++ = 0xFFFD; // stray continuation byte, overlong lead C0/C1, or F5..FF
             ++s;
             continue;
         }
         int got = 0;
-        while (got < extra && s + 1 + got < end && (s[1 + got] & 0xC0) == 0x80) {
-            cp = (cp << 6) | (s[1 + got] & 0x3Fu);
+        while (got < extra && s + 1 + got < end) {
+            unsigned char c = s[1 + got];
+            if (got == 0 ? (c < low || c > high) : (c & 0xC0) != 0x80)
+                break;
+            cp = (cp << 6) | (c & 0x3Fu);
             ++got;
         }
-        if (got < extra || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            // One replacement for the lead byte; the bytes after it are looked at afresh.
+        if (got < extra) {
+            // One replacement for the broken sequence's valid prefix (the Unicode practice
+            // of replacing each maximal subpart).
             *o++ = 0xFFFD;
-            ++s;
+            s += 1 + got;
             continue;
         }
         s += 1 + extra;
