@@ -13,8 +13,8 @@
 
 namespace xml {
 
-// The document is itself an element with an empty name whose children are the top-level items
-// of the file (the root element, and the white space around it as text pieces). Every load
+// The document is itself an element with an empty name whose children are the top-level
+// elements of the file (white space around them is layout and is not kept). Every load
 // begins by clearing the document; a load that fails leaves it empty, never with part of a
 // tree, and records where and why it failed (status(), errorLine(), errorColumn(), errorText()).
 //

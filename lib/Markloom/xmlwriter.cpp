@@ -67,11 +67,8 @@ void XmlWriter::writeElement(const XmlNode& element) {
 }
 
 void XmlWriter::writeDocument(const XmlNode& document) {
-    m_out += "<?xml version=\"1.0\" encoding=\"utf-8\" ?>";
-    vell::VLIterator<XmlObject*> it = document.elements();
-    if (!it.hasNext() || it.next()->type() != XmlObject::Text)
-        m_out += '\n';
-    for (it.reset(); it.hasNext();)
+    m_out += "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n";
+    for (vell::VLIterator<XmlObject*> it = document.elements(); it.hasNext();)
         it.next()->write(*this);
 }
 

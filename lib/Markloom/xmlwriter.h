@@ -19,10 +19,8 @@ class XmlNode;
 // is UTF-8, as the declaration says.
 class XmlWriter {
 public:
-    // The declaration, every child of the document in order (the document's own, nameless
-    // element is not written). A line end follows the declaration unless the document's first
-    // child is a text piece, which then provides the white space that the file had there, so
-    // that parse-then-save keeps a file's shape instead of adding a line each time.
+    // The declaration and a line end, then every child of the document in order (the
+    // document's own, nameless element is not written).
     void writeDocument(const XmlNode& document);
     void writeElement(const XmlNode& element);
     void writeText(const vell::VLString& text);

@@ -13,7 +13,8 @@
 //                             values in double or single quotes, references decoded
 //   </name >                  must match the open element without regard to case
 //   character data            "&amp; &lt; &gt; &quot; &apos; &#N; &#xH;" decoded; any other
-//                             "&" kept as written; outside the root only white space
+//                             "&" kept as written; outside the root only white space,
+//                             which is not kept
 //
 // Limits: nesting deeper than the caller's maximum is VL_STATUS_TOO_LARGE; any other
 // malformation, including an unclosed element or tag at the end of the text (a truncated file)
@@ -168,8 +169,14 @@ bool XmlParser::parseMarkup() {
 bool XmlParser::flushText() {
     if (m_text.empty())
         return true;
-    if (m_current == m_root && !allSpace(m_text))
-        return fail(skipSpace(m_textStart, m_end), "text outside the root element");
+    if (m_current == m_root) {
+        // White space around the root is layout, not content; keeping it would make every
+        // save (which writes its own line end after the declaration) differ from the file.
+        if (!allSpace(m_text))
+            return fail(skipSpace(m_textStart, m_end), "text outside the root element");
+        m_text.clear();
+        return true;
+    }
     auto piece = std::make_unique<XmlString>(vell::VLString(m_text.data(), m_text.size()));
     m_current->m_children.addLast(piece.get());
     piece.release();

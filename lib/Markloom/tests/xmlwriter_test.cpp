@@ -58,10 +58,4 @@ TEST(XmlWriter, EscapesTextAndAttributesAndWritesUtf8) {
               "x &lt; y &amp; z &gt; \"q\" \n\xE2\x82\xAC\xF0\x9F\x98\x80</a>");
 }
 
-TEST(XmlWriter, KeepsTheFilesOwnWhiteSpaceAfterTheDeclaration) {
-    xml::XmlFile file;
-    ASSERT_EQ(file.loadFromString(u"<?xml version=\"1.0\"?>\r\n<a/>", true), 0u);
-    EXPECT_EQ(xml::toXmlText(file), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<a />");
-}
-
 } // namespace

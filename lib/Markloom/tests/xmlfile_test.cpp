@@ -1,0 +1,242 @@
+// Files: loading in every encoding, lossless parse-then-save, save failures that leave the
+// old file alone, and damaged documents that must fail cleanly.
+#include "xmltesthelpers.h"
+
+#include <Markloom/xmlwriter.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "markloom-XXXXXX").string();
+        m_path = mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    fs::path operator/(const std::string& name) const { return m_path / name; }
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+vell::VLString pathText(const fs::path& path) {
+    return vell::VLString(path.string());
+}
+
+constexpr const char* kSongTree =
+    "song(@xmlns=\"orvanta/song\" \"\\n\" info(\"\\n\\t\" title(\"Gro\u00DFe Freude & "
+    "\u201CLob\u201D\") \"\\n\") \"\\n\" block(@type=\"Verse\" line(@singers=\"All\" \"Amen \" "
+    "chord(\"G\") \"Amen\")) \"\\n\")";
+
+TEST(XmlFile, LoadsSongFilesInEveryEncoding) {
+    for (const char* name : {"utf8-with-bom.song", "windows-1252.song", "utf16le-with-bom.song"}) {
+        xml::XmlFile file;
+        ASSERT_EQ(file.load(pathText(fs::path(SUITE_TEST_DATA_DIR) / name)), VL_STATUS_SUCCESS)
+            << name << ": " << file.errorText().toUtf8();
+        EXPECT_EQ(xmltest::dumpDocument(file), kSongTree) << name;
+    }
+}
+
+TEST(XmlFile, ConstructorWithPathLoadsAtOnce) {
+    xml::XmlFile file(pathText(fs::path(SUITE_TEST_DATA_DIR) / "utf8-with-bom.song"));
+    EXPECT_EQ(file.status(), VL_STATUS_SUCCESS);
+    EXPECT_NE(file.findNode(u"song"), nullptr);
+}
+
+TEST(XmlFile, ReportsFilesThatCannotBeRead) {
+    TempFolder folder;
+    xml::XmlFile file;
+    EXPECT_EQ(file.load(pathText(folder / "missing.xml")), VL_STATUS_NOT_FOUND);
+    EXPECT_EQ(file.load(pathText(folder.path())), VL_STATUS_NOT_FOUND) << "a folder";
+    writeBytes(folder / "empty.xml", "");
+    EXPECT_EQ(file.load(pathText(folder / "empty.xml")), VL_STATUS_PARSE_ERROR);
+    writeBytes(folder / "cut.xml", "<?xml version=\"1.0\"?>\n<song>\n<title>Amaz");
+    EXPECT_EQ(file.load(pathText(folder / "cut.xml")), VL_STATUS_PARSE_ERROR);
+    EXPECT_EQ(file.errorLine(), 3);
+    EXPECT_EQ(file.childCount(), 0);
+}
+
+// Parse, save, parse again: the trees must be equal, and saving the second tree must give
+// the same bytes (nothing drifts from one save to the next).
+void expectLosslessRoundTrip(const std::string& sourceBytes, const TempFolder& folder) {
+    xml::XmlFile first;
+    ASSERT_EQ(first.loadFromBytes(sourceBytes, true), VL_STATUS_SUCCESS) << first.errorText().toUtf8();
+    const vell::VLString path = pathText(folder / "round.xml");
+    ASSERT_EQ(first.save(path), VL_STATUS_SUCCESS);
+    const std::string saved = readBytes(folder / "round.xml");
+
+    xml::XmlFile second;
+    ASSERT_EQ(second.load(path), VL_STATUS_SUCCESS) << second.errorText().toUtf8() << "\n" << saved;
+    EXPECT_EQ(xmltest::dumpDocument(second), xmltest::dumpDocument(first)) << saved;
+    EXPECT_EQ(xml::toXmlText(second), saved);
+}
+
+TEST(XmlFile, ParseThenSaveIsLossless) {
+    TempFolder folder;
+    const std::string documents[] = {
+        readBytes(fs::path(SUITE_TEST_DATA_DIR) / "windows-1252.song"),
+        readBytes(fs::path(SUITE_TEST_DATA_DIR) / "utf16le-with-bom.song"),
+        // Markup characters and references in text and attributes, decoded once, encoded once.
+        "<?xml version=\"1.0\"?>\n<song title=\"Tom &amp; Jerry &lt;3 &quot;q&quot; it's&#10;x\">"
+        "Gr\xC3\xBC\xC3\x9F" "e &lt;b&gt; &amp;amp; &#x1F600; &#233; &nbsp; a & b "
+        "<![CDATA[<raw> & ]]> ]]&gt;</song>",
+        // Tabs, line ends and blanks inside values and text survive.
+        "<?xml version=\"1.0\"?><a v=\"&#9;x&#13;&#10;y  z\">\r\n\t line \r\n</a>",
+    };
+    for (const auto& document : documents)
+        expectLosslessRoundTrip(document, folder);
+}
+
+TEST(XmlFile, TreeBuiltInCodeSurvivesSaveAndLoad) {
+    TempFolder folder;
+    xml::XmlFile file;
+    xml::XmlNode* song = file.addNode(u"song");
+    song->setAttr(u"title", u"a&b <\"c\"> \u00E9");
+    song->addNode(u"line")->addString(u"x < y && z ]]> \U0001F600");
+    const vell::VLString path = pathText(folder / "built.xml");
+    ASSERT_EQ(file.save(path), VL_STATUS_SUCCESS);
+
+    xml::XmlFile loaded;
+    ASSERT_EQ(loaded.load(path), VL_STATUS_SUCCESS) << loaded.errorText().toUtf8();
+    EXPECT_EQ(xmltest::dumpDocument(loaded), xmltest::dumpDocument(file));
+}
+
+TEST(XmlFile, SaveFailureIsReportedAndLeavesTheOldFile) {
+    TempFolder folder;
+    xml::XmlFile file;
+    file.addNode(u"song")->addString(vell::VLString(std::u16string(5000, u'x')));
+
+    EXPECT_EQ(file.save(pathText(folder / "no-such-folder" / "a.xml")), VL_STATUS_NOT_FOUND);
+    EXPECT_EQ(file.status(), VL_STATUS_NOT_FOUND);
+    EXPECT_FALSE(file.errorText().isEmpty());
+    // Not even root may create files here.
+    EXPECT_EQ(file.save(u"/proc/markloom-save-test.xml"), VL_STATUS_NOT_FOUND);
+
+    // A folder in the way: the temporary file is written, the rename fails.
+    fs::create_directory(folder / "taken.xml");
+    writeBytes(folder / "taken.xml" / "inside", "keep");
+    EXPECT_NE(file.save(pathText(folder / "taken.xml")), VL_STATUS_SUCCESS);
+    EXPECT_EQ(readBytes(folder / "taken.xml" / "inside"), "keep");
+
+    // A write that fails half-way (file size limit): the old file stays whole.
+    const std::string old = "<?xml version=\"1.0\"?>\n<song>old</song>";
+    writeBytes(folder / "song.xml", old);
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const vl_status status = file.save(pathText(folder / "song.xml"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(status, static_cast<vl_status>(EFBIG));
+    EXPECT_EQ(readBytes(folder / "song.xml"), old);
+
+    // No temporary file is left behind by any of the failures.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"song.xml", "taken.xml"}));
+}
+
+TEST(XmlFile, SaveReplacesTheFileBehindALink) {
+    TempFolder folder;
+    writeBytes(folder / "real.xml", "old");
+    fs::create_symlink("real.xml", folder / "link.xml");
+    xml::XmlFile file;
+    file.addNode(u"a");
+    ASSERT_EQ(file.save(pathText(folder / "link.xml")), VL_STATUS_SUCCESS);
+    EXPECT_TRUE(fs::is_symlink(folder / "link.xml"));
+    EXPECT_EQ(readBytes(folder / "real.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<a />");
+}
+
+// Damaged copies of a valid document never crash or leak (the sanitizers watch); each either
+// parses, and then survives a save and reload unchanged, or fails with an empty tree.
+TEST(XmlFile, DamagedDocumentsParseOrFailCleanly) {
+    const std::string valid =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<!DOCTYPE song [<!ENTITY e \"x\">]>\n"
+        "<song xmlns=\"orvanta/song\">\n"
+        "<uuid>6f1c</uuid><!-- comment -->\n"
+        "<info><title>Gro\xC3\x9F &amp; &#x1F600; &lt;</title><reference type='ccli'>1</reference></info>\n"
+        "<block type=\"Chorus\" repeat=\"2\"><line indent=\"1\">Ha<chord>Am7</chord>llelujah</line>"
+        "<line><![CDATA[a <b> c]]></line></block>\n"
+        "</song>\n";
+    const size_t rootEnd = valid.find("</song>") + 7;
+
+    // Every cut before the end of the root element is a parse error.
+    for (size_t length = 0; length < valid.size(); ++length) {
+        xml::XmlFile file;
+        const vl_status status = file.loadFromBytes(std::string_view(valid).substr(0, length), true);
+        if (length < rootEnd) {
+            EXPECT_EQ(status, VL_STATUS_PARSE_ERROR) << "cut at " << length;
+            EXPECT_EQ(file.childCount(), 0);
+        } else {
+            EXPECT_EQ(status, VL_STATUS_SUCCESS) << "cut at " << length;
+        }
+    }
+
+    std::mt19937 random(20240611u);
+    int parsed = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string damaged = valid;
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits && !damaged.empty(); ++e) {
+            const size_t at = random() % damaged.size();
+            switch (random() % 4) {
+            case 0: damaged[at] = static_cast<char>(random()); break;
+            case 1: damaged[at] = "<>/&\"'=!?[]-;#x \n"[random() % 17]; break;
+            case 2: damaged.erase(at, 1 + random() % 8); break;
+            case 3: damaged.resize(at); break;
+            }
+        }
+        xml::XmlFile file;
+        const vl_status status = file.loadFromBytes(damaged, true);
+        if (status != VL_STATUS_SUCCESS) {
+            // An edit inside the declaration may name an encoding that does not exist.
+            EXPECT_TRUE(status == VL_STATUS_PARSE_ERROR || status == VL_STATUS_NOT_SUPPORTED)
+                << std::hex << status;
+            EXPECT_EQ(file.childCount(), 0);
+            continue;
+        }
+        ++parsed;
+        const std::string saved = xml::toXmlText(file);
+        xml::XmlFile again;
+        ASSERT_EQ(again.loadFromBytes(saved, true), VL_STATUS_SUCCESS)
+            << again.errorText().toUtf8() << "\n" << saved;
+        EXPECT_EQ(xmltest::dumpDocument(again), xmltest::dumpDocument(file)) << saved;
+    }
+    EXPECT_GT(parsed, 0) << "some damage (in text, say) leaves the document well-formed";
+}
+
+} // namespace
