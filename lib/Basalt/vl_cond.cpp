@@ -240,8 +240,10 @@ vl_status vl_condvar_signal(vl_condvar_t cond)
     AutoLock autoLock(c->mutex);
     if (autoLock.status() != VL_STATUS_SUCCESS)
         return report(autoLock.status());
-    if (c->closed.load())
-        return autoLock.release(), report(VL_STATUS_CLOSED);
+    if (c->closed.load()) {
+        autoLock.release();
+        return report(VL_STATUS_CLOSED);
+    }
     {
         InnerLock lock(c);
         if (c->waiters > c->permits) {
@@ -264,8 +266,10 @@ vl_status vl_condvar_broadcast(vl_condvar_t cond)
     AutoLock autoLock(c->mutex);
     if (autoLock.status() != VL_STATUS_SUCCESS)
         return report(autoLock.status());
-    if (c->closed.load())
-        return autoLock.release(), report(VL_STATUS_CLOSED);
+    if (c->closed.load()) {
+        autoLock.release();
+        return report(VL_STATUS_CLOSED);
+    }
     {
         InnerLock lock(c);
         if (c->waiters > 0) {
