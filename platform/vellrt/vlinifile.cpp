@@ -1,0 +1,266 @@
+// INI file parsing and writing that keeps sections, keys and comments in their order.
+#include "vlinifile.h"
+
+#include <vellrt/vlfile.h>
+
+namespace vell {
+
+VLIniFile::VLIniFile(const VLString& path, bool autoLoad, bool autoSave)
+    : m_path(path), m_autoSave(autoSave)
+{
+    if (autoLoad && !path.isEmpty())
+        m_status = load(path);
+}
+
+VLIniFile::~VLIniFile()
+{
+    if (m_autoSave && m_changed && !m_path.isEmpty())
+        save(m_path);
+}
+
+bool VLIniFile::same(const VLString& a, const VLString& b) const
+{
+    return m_caseSensitive ? a == b : a.equalsNoCase(b);
+}
+
+vl_status VLIniFile::load(const VLString& path)
+{
+    VLTextFile file;
+    vl_status status = file.open(path, VLTextFile::ModeRead);
+    if (status != VL_STATUS_SUCCESS)
+        return m_status = status;
+    m_path = path;
+    loadFromString(file.readAll());
+    file.close();
+    m_changed = false;
+    return m_status = vl_status_setLastError(VL_STATUS_SUCCESS);
+}
+
+void VLIniFile::loadFromString(const VLString& text)
+{
+    m_sections.clear();
+    m_sections.push_back(Section{}); // the nameless section before the first header
+    VLStringArray lines = text.split("\n", true);
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        VLString raw = lines[i];
+        if (raw.endsWith("\r"))
+            raw = raw.left(raw.length() - 1);
+        if (i == lines.size() - 1 && raw.isEmpty())
+            break; // the line end after the last line
+        VLString line = raw.trimmed();
+        if (line.startsWith("[") && line.endsWith("]") && line.length() >= 2)
+        {
+            m_sections.push_back(Section{line.mid(1, line.length() - 2).trimmed(), {}});
+            continue;
+        }
+        int equals = line.find(u'=');
+        if (line.isEmpty() || line.startsWith(";") || line.startsWith("#") || equals <= 0)
+        {
+            m_sections.back().lines.push_back(Line{VLString(), raw, true});
+            continue;
+        }
+        m_sections.back().lines.push_back(
+            Line{line.left(equals).trimmed(), line.mid(equals + 1).trimmed(), false});
+    }
+    m_changed = true;
+}
+
+VLString VLIniFile::toString() const
+{
+    VLString text;
+    for (size_t index = 0; index < m_sections.size(); ++index)
+    {
+        const Section& section = m_sections[index];
+        if (index > 0 || !section.name.isEmpty())
+            text += VLString("[") + section.name + VLString("]\n");
+        for (const Line& line : section.lines)
+        {
+            if (line.comment)
+                text += line.value;
+            else
+                text += line.key + VLString("=") + line.value;
+            text += u'\n';
+        }
+    }
+    return text;
+}
+
+vl_status VLIniFile::save(const VLString& path)
+{
+    if (path.isEmpty())
+        return vl_status_setLastError(VL_STATUS_INVALID_ARGUMENT);
+    std::string bytes = toString().toUtf8();
+    vl_status status = VLFile::writeAtomically(path, bytes.data(), bytes.size());
+    if (status == VL_STATUS_SUCCESS)
+    {
+        m_path = path;
+        m_changed = false;
+    }
+    return status;
+}
+
+const VLIniFile::Section* VLIniFile::findSection(const VLString& name) const
+{
+    for (const Section& section : m_sections)
+        if (same(section.name, name) && (!name.isEmpty() || &section == &m_sections.front()))
+            return &section;
+    return nullptr;
+}
+
+VLIniFile::Section* VLIniFile::findSection(const VLString& name)
+{
+    return const_cast<Section*>(static_cast<const VLIniFile*>(this)->findSection(name));
+}
+
+const VLIniFile::Line* VLIniFile::findLine(const VLString& section, const VLString& key) const
+{
+    const Section* found = findSection(section);
+    if (!found)
+        return nullptr;
+    for (const Line& line : found->lines)
+        if (!line.comment && same(line.key, key))
+            return &line;
+    return nullptr;
+}
+
+bool VLIniFile::hasSection(const VLString& section) const
+{
+    const Section* found = findSection(section);
+    return found && (!section.isEmpty() || !found->lines.empty());
+}
+
+bool VLIniFile::hasKey(const VLString& section, const VLString& key) const
+{
+    return findLine(section, key) != nullptr;
+}
+
+VLString VLIniFile::getString(const VLString& section, const VLString& key,
+                              const VLString& defaultValue) const
+{
+    const Line* line = findLine(section, key);
+    return line ? line->value : defaultValue;
+}
+
+int32_t VLIniFile::getInteger(const VLString& section, const VLString& key, int32_t defaultValue) const
+{
+    const Line* line = findLine(section, key);
+    bool ok = false;
+    int value = line ? line->value.toInt(&ok) : 0;
+    return ok ? value : defaultValue;
+}
+
+double VLIniFile::getDouble(const VLString& section, const VLString& key, double defaultValue) const
+{
+    const Line* line = findLine(section, key);
+    bool ok = false;
+    double value = line ? line->value.toDouble(&ok) : 0.0;
+    return ok ? value : defaultValue;
+}
+
+bool VLIniFile::getBool(const VLString& section, const VLString& key, bool defaultValue) const
+{
+    const Line* line = findLine(section, key);
+    if (!line)
+        return defaultValue;
+    const VLString& value = line->value;
+    if (value.equalsNoCase("true") || value.equalsNoCase("yes") || value.equalsNoCase("on"))
+        return true;
+    if (value.equalsNoCase("false") || value.equalsNoCase("no") || value.equalsNoCase("off"))
+        return false;
+    bool ok = false;
+    int number = value.toInt(&ok);
+    return ok ? number != 0 : defaultValue;
+}
+
+void VLIniFile::setString(const VLString& section, const VLString& key, const VLString& value)
+{
+    // Line ends inside a value would split it into new lines (and new keys) on reading.
+    VLString clean = value;
+    clean.replace("\r", " ").replace("\n", " ");
+    VLString cleanKey = key.trimmed();
+    if (m_sections.empty())
+        m_sections.push_back(Section{});
+    Section* found = findSection(section);
+    if (!found)
+    {
+        m_sections.push_back(Section{section, {}});
+        found = &m_sections.back();
+    }
+    for (Line& line : found->lines)
+        if (!line.comment && same(line.key, cleanKey))
+        {
+            if (!(line.value == clean))
+            {
+                line.value = clean;
+                m_changed = true;
+            }
+            return;
+        }
+    found->lines.push_back(Line{cleanKey, clean, false});
+    m_changed = true;
+}
+
+void VLIniFile::setInteger(const VLString& section, const VLString& key, int32_t value)
+{
+    setString(section, key, VLString::number(value));
+}
+
+void VLIniFile::setDouble(const VLString& section, const VLString& key, double value)
+{
+    setString(section, key, VLString::number(value, 'g', 17));
+}
+
+bool VLIniFile::removeKey(const VLString& section, const VLString& key)
+{
+    Section* found = findSection(section);
+    if (!found)
+        return false;
+    for (auto it = found->lines.begin(); it != found->lines.end(); ++it)
+        if (!it->comment && same(it->key, key))
+        {
+            found->lines.erase(it);
+            m_changed = true;
+            return true;
+        }
+    return false;
+}
+
+bool VLIniFile::removeSection(const VLString& section)
+{
+    for (auto it = m_sections.begin(); it != m_sections.end(); ++it)
+        if (same(it->name, section) && (it != m_sections.begin() || !section.isEmpty()))
+        {
+            m_sections.erase(it);
+            m_changed = true;
+            return true;
+        }
+    return false;
+}
+
+void VLIniFile::clear()
+{
+    m_sections.clear();
+    m_changed = true;
+}
+
+VLStringArray VLIniFile::getSections() const
+{
+    VLStringArray names;
+    for (size_t index = 0; index < m_sections.size(); ++index)
+        if (index > 0 || !m_sections[index].name.isEmpty())
+            names.add(m_sections[index].name);
+    return names;
+}
+
+VLStringArray VLIniFile::getKeys(const VLString& section) const
+{
+    VLStringArray keys;
+    if (const Section* found = findSection(section))
+        for (const Line& line : found->lines)
+            if (!line.comment)
+                keys.add(line.key);
+    return keys;
+}
+
+} // namespace vell

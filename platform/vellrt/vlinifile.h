@@ -1,0 +1,88 @@
+/* INI files: sections of key=value lines, read and written in their original order.
+ *
+ * Text form: "[section]" lines open a section; "key=value" lines (blanks around key and value
+ * dropped) belong to the section above them, or to the nameless section before the first
+ * header; lines starting with ";" or "#" and blank lines are comments, kept in place when the
+ * file is written back. Section and key names compare with case unless setCaseSensitive(false).
+ * Files are read with byte-order-mark detection and written as UTF-8, atomically.
+ * An object belongs to one thread. */
+#ifndef VELLRT_VLINIFILE_H
+#define VELLRT_VLINIFILE_H
+
+#include <Basalt/vl_status.h>
+#include <vellrt/vlstring.h>
+#include <vellrt/vlstringarray.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace vell {
+
+class VLIniFile {
+public:
+    // With autoLoad the file is read at once (status() tells how it went); with autoSave a
+    // changed object writes itself back when destroyed.
+    explicit VLIniFile(const VLString& path = VLString(), bool autoLoad = false, bool autoSave = false);
+    ~VLIniFile();
+    VLIniFile(const VLIniFile&) = default;
+    VLIniFile& operator=(const VLIniFile&) = default;
+
+    // Replaces the content with the file's; a missing or unreadable file leaves the object
+    // unchanged and returns the error. The path is remembered for save().
+    vl_status load(const VLString& path);
+    vl_status save(const VLString& path);
+    vl_status save() { return save(m_path); }
+    void loadFromString(const VLString& text);
+    VLString toString() const;
+
+    bool hasSection(const VLString& section) const;
+    bool hasKey(const VLString& section, const VLString& key) const;
+    VLString getString(const VLString& section, const VLString& key,
+                       const VLString& defaultValue = VLString()) const;
+    int32_t getInteger(const VLString& section, const VLString& key, int32_t defaultValue = 0) const;
+    double getDouble(const VLString& section, const VLString& key, double defaultValue = 0.0) const;
+    bool getBool(const VLString& section, const VLString& key, bool defaultValue = false) const;
+
+    // Sets or replaces; a new key goes at the end of its section, a new section at the end.
+    void setString(const VLString& section, const VLString& key, const VLString& value);
+    void setInteger(const VLString& section, const VLString& key, int32_t value);
+    void setDouble(const VLString& section, const VLString& key, double value);
+    bool removeKey(const VLString& section, const VLString& key);
+    bool removeSection(const VLString& section);
+    void clear();
+
+    VLStringArray getSections() const;
+    VLStringArray getKeys(const VLString& section) const;
+
+    void setCaseSensitive(bool caseSensitive) { m_caseSensitive = caseSensitive; }
+    bool isChanged() const noexcept { return m_changed; }
+    const VLString& path() const noexcept { return m_path; }
+    vl_status status() const noexcept { return m_status; }
+
+private:
+    struct Line {
+        VLString key;   // empty for a comment or blank line
+        VLString value; // the value, or the whole text of a comment line
+        bool comment = false;
+    };
+    struct Section {
+        VLString name;
+        std::vector<Line> lines;
+    };
+
+    bool same(const VLString& a, const VLString& b) const;
+    const Section* findSection(const VLString& name) const;
+    Section* findSection(const VLString& name);
+    const Line* findLine(const VLString& section, const VLString& key) const;
+
+    VLString m_path;
+    std::vector<Section> m_sections;
+    bool m_autoSave = false;
+    bool m_changed = false;
+    bool m_caseSensitive = true;
+    vl_status m_status = VL_STATUS_SUCCESS;
+};
+
+} // namespace vell
+
+#endif
