@@ -140,8 +140,8 @@ SongSection* Song::removeSection(int i, bool destroy)
 
 void Song::generateSectionIDs()
 {
-    // Types outside 1..8 are named as verses but keep a count of their own, so two odd types
-    // never share a number with real verses.
+    // Types outside 1..8 are named as verses (the only name a reader can map them back to)
+    // but each keeps a count of its own.
     std::vector<std::pair<int, int>> oddCounters;
     std::array<int, cantica::kSectionMisc + 1> counters{};
     for (auto& section : m_sections) {
