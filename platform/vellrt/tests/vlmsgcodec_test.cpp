@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vlstring_print.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
