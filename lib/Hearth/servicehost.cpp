@@ -5,6 +5,8 @@
 #include "internal/unitinstaller.h"
 #include "sdnotify.h"
 
+#include <vellrt/vllog.h>
+
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -15,7 +17,8 @@ namespace util {
 
 namespace {
 
-enum LogLevel { kLogError = 1, kLogDebug = 4 };
+constexpr int kLogError = vell::VLLog::LevelError;
+constexpr int kLogDebug = vell::VLLog::LevelDebug;
 
 const char* stateText(VLServiceState state)
 {
@@ -85,12 +88,10 @@ void VLServiceApp::logLine(int level, const char* format, ...)
 {
     if (!m_log)
         return;
-    char text[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    m_log->vlog(static_cast<vell::VLLog::Level>(level), format, args);
     va_end(args);
-    (void)level;
 }
 
 void VLServiceApp::reportState(VLServiceState state, vl_status exitStatus)
