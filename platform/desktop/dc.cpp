@@ -12,6 +12,15 @@
 
 using desktop::internal::TextLayout;
 
+QImage desktop::newImage(QSize size, int dpi)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMeter = int(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    return image;
+}
+
 CDC::CDC() noexcept = default;
 
 CDC::CDC(QPainter* painter) noexcept : m_painter(painter) {}

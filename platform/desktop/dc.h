@@ -14,8 +14,16 @@
 #include <desktop/gdi.h>
 #include <desktop/wintypes.h>
 
+#include <QImage>
+
 class QPainter;
 class QPaintDevice;
+
+namespace desktop {
+/* An off-screen image for drawing, premultiplied ARGB, at the given resolution (projection
+ * draws at 96 DPI so that a preview and its projector lay text out alike). */
+QImage newImage(QSize size, int dpi = 96);
+} // namespace desktop
 
 class CDC {
 public:

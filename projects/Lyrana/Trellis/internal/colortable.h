@@ -1,0 +1,24 @@
+/* The constant X11 colour-name table, read by the colour-name functions from any thread. */
+#ifndef TRELLIS_INTERNAL_COLORTABLE_H
+#define TRELLIS_INTERNAL_COLORTABLE_H
+
+#include <cstdint>
+
+namespace trellis::internal {
+
+struct ColorName {
+    const char16_t* name;
+    std::uint32_t rgb; // 0xRRGGBB
+};
+
+struct ColorNameList {
+    const ColorName* entries;
+    int count;
+};
+
+/* One list per first letter, 'a' to 'z'. */
+extern const ColorNameList kColorNameLists[26];
+
+} // namespace trellis::internal
+
+#endif

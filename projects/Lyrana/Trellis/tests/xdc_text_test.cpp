@@ -1,0 +1,258 @@
+// Text through XDC: measuring agrees with drawing; alignment, word break, shrink-to-fit by
+// geometry; outline and shadow by sampled pixels.
+#include <cmath>
+
+#include <Trellis/gfont.h>
+#include <Trellis/xdc.h>
+#include <desktop/testing/qtapptest.h>
+
+#include "canvas.h"
+
+namespace {
+
+using vell::VLString;
+
+const VLString kSentence("The quick brown fox jumps over the lazy dog");
+
+class XdcText : public desktop::testing::QtAppTest {
+protected:
+    static GFont arial(int points, DWORD color = 0) { return GFont(VLString("Arial"), points, 0, color); }
+};
+
+TEST_F(XdcText, DrawnInkLiesInsideTheMeasuredBox)
+{
+    const UINT flagSets[] = {0, XDC_NOWRAP, XDC_SHADOW, XDC_OUTLINE, XDC_SHADOW | XDC_OUTLINE};
+    for (const UINT flags : flagSets) {
+        Canvas canvas;
+        GFont font = arial(20);
+        font.select(*canvas.xdc);
+        canvas.xdc->setOutlineWidth(2);
+        const int width = 200;
+        const CSize extent = canvas.xdc->getTextExtent(kSentence, width, flags);
+        CRect rect(10, 10, 10 + width, 290);
+        canvas.xdc->drawText(kSentence, rect, flags);
+        const QRect ink = inkBox(canvas.finish());
+        ASSERT_FALSE(ink.isNull()) << "flags " << flags;
+        // Outlines straddle the glyph edges by half the pen on every side.
+        const int slack = (flags & XDC_OUTLINE) ? 1 : 0;
+        const QRect measured(10 - slack, 10 - slack, extent.cx + 2 * slack, extent.cy + 2 * slack);
+        EXPECT_TRUE(measured.contains(ink)) << "flags " << flags << " ink " << ink.x() << "," << ink.y() << " "
+                                            << ink.width() << "x" << ink.height() << " measured " << extent.cx
+                                            << "x" << extent.cy;
+        if (!(flags & XDC_NOWRAP)) {
+            EXPECT_LE(extent.cx, width);
+        }
+    }
+}
+
+TEST_F(XdcText, MeasuresEmptyTextAsZeroAndAddsTheShadow)
+{
+    Canvas canvas;
+    arial(12).select(*canvas.xdc);
+    EXPECT_EQ(canvas.xdc->getTextExtent(VLString(), 100, 0), CSize(0, 0));
+    EXPECT_EQ(canvas.xdc->getTextExtent(VLString(), 100, XDC_SHADOW), CSize(0, 0));
+    EXPECT_EQ(canvas.xdc->GetTextExtent(VLString()), CSize(0, 0));
+
+    // The shadow is measured in a width narrower by its offset, then added to the extent.
+    const VLString text("Hello world again");
+    const CSize plain = canvas.xdc->getTextExtent(text, 98, 0);
+    const CSize shadowed = canvas.xdc->getTextExtent(text, 100, XDC_SHADOW);
+    EXPECT_EQ(shadowed, CSize(plain.cx + 2, plain.cy + 2));
+}
+
+TEST_F(XdcText, WordBreakWrapsAndNoWrapKeepsOneLine)
+{
+    Canvas canvas;
+    arial(14).select(*canvas.xdc);
+    const int lineHeight = canvas.xdc->getTextExtent(VLString("X"), 1000, 0).cy;
+    const CSize wrapped = canvas.xdc->getTextExtent(kSentence, 120, 0);
+    const CSize single = canvas.xdc->getTextExtent(kSentence, 120, XDC_NOWRAP);
+    EXPECT_GT(wrapped.cy, 2 * lineHeight);
+    EXPECT_EQ(wrapped.cy % lineHeight, 0);
+    EXPECT_LE(wrapped.cx, 120);
+    EXPECT_EQ(single.cy, lineHeight);
+    EXPECT_GT(single.cx, 120);
+    // Explicit line ends break lines also without word break.
+    EXPECT_EQ(canvas.xdc->getTextExtent(VLString("one\ntwo\r\nthree"), 500, XDC_NOWRAP).cy, 3 * lineHeight);
+    EXPECT_EQ(canvas.xdc->getTextHeight(kSentence, 120, 0), wrapped.cy);
+}
+
+TEST_F(XdcText, AlignsByFlags)
+{
+    struct Case {
+        UINT flags;
+        int expectX; // -1 left, 0 centre, 1 right
+        int expectY; // -1 top, 0 middle, 1 bottom
+    };
+    const Case cases[] = {
+        {0, -1, -1},
+        {XDC_CENTER, 0, -1},
+        {XDC_RIGHT, 1, -1},
+        {XDC_CENTER | XDC_RIGHT, 0, -1},
+        {XDC_VCENTER, -1, 0},
+        {XDC_BOTTOM, -1, 1},
+        {XDC_VCENTER | XDC_BOTTOM, -1, 0},
+        {XDC_CENTER | XDC_VCENTER, 0, 0},
+        {XDC_RIGHT | XDC_BOTTOM, 1, 1},
+    };
+    const CRect rect(20, 20, 380, 280);
+    for (const Case& c : cases) {
+        Canvas canvas;
+        arial(16).select(*canvas.xdc);
+        // Two wrapped lines: vertical placement must work for wrapped text too.
+        const VLString text("Alignment of two lines of text in a box");
+        const CSize extent = canvas.xdc->getTextExtent(text, 200, 0);
+        CRect box(rect.left, rect.top, rect.left + 200, rect.bottom);
+        canvas.xdc->drawText(text, box, c.flags);
+        const QRect ink = inkBox(canvas.finish());
+        ASSERT_FALSE(ink.isNull());
+        const int tolerance = 6;
+        if (c.expectX < 0)
+            EXPECT_NEAR(ink.left(), box.left, tolerance) << c.flags;
+        else if (c.expectX == 0)
+            EXPECT_NEAR(ink.center().x(), (box.left + box.right) / 2, tolerance) << c.flags;
+        else
+            EXPECT_NEAR(ink.right() + 1, box.right, tolerance) << c.flags;
+        const int textTop = c.expectY < 0 ? box.top
+                            : c.expectY == 0 ? box.top + (box.Height() - extent.cy) / 2
+                                             : box.bottom - extent.cy;
+        EXPECT_GE(ink.top(), textTop) << c.flags;
+        EXPECT_LE(ink.bottom(), textTop + extent.cy) << c.flags;
+        EXPECT_NEAR(ink.top(), textTop, extent.cy / 4) << c.flags;
+    }
+}
+
+TEST_F(XdcText, ShrinksToFitWithinLimits)
+{
+    struct Case {
+        const char* text;
+        double points;
+        double minimum;
+        CRect rect;
+        double expectedUsed;
+    };
+    const CRect tiny(0, 0, 30, 6);
+    const CRect roomy(0, 0, 390, 290);
+    const Case cases[] = {
+        {"never fits in this box at all", 12, 8, tiny, 8.0},
+        {"fits", 12, 8, roomy, 12.0},
+        {"never fits in this box at all", 12.5, 10, tiny, 9.5},
+        // Without a usable minimum the font stops at one point.
+        {"never fits in this box at all", 6, 0, tiny, 1.0},
+        {"never fits in this box at all", 6, -5, tiny, 1.0},
+        // A minimum above the size, or a font already below a point, is never enlarged.
+        {"never fits in this box at all", 6, 20, tiny, 6.0},
+        {"never fits in this box at all", 0.5, 0, tiny, 0.5},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas;
+        GFont font(VLString("Arial"), c.points, 0, 0);
+        CRect rect = c.rect;
+        double used = -1;
+        canvas.xdc->drawText(VLString(c.text), rect, XDC_SHRINK, font, CLR_DEFAULT, c.minimum, &used);
+        EXPECT_DOUBLE_EQ(used, c.expectedUsed) << c.text << " " << c.points << " min " << c.minimum;
+    }
+}
+
+TEST_F(XdcText, ShrunkTextFitsItsBox)
+{
+    Canvas canvas;
+    GFont font(VLString("Arial"), 48, 0, 0);
+    CRect rect(10, 10, 210, 60);
+    double used = 0;
+    canvas.xdc->drawText(kSentence, rect, XDC_SHRINK | XDC_SHADOW, font, CLR_DEFAULT, 4, &used);
+    EXPECT_LT(used, 48);
+    EXPECT_GT(used, 4);
+    const QRect ink = inkBox(canvas.finish());
+    EXPECT_TRUE(QRect(10, 10, 200, 50).contains(ink));
+}
+
+TEST_F(XdcText, DefaultColourKeepsTheFontColour)
+{
+    Canvas canvas;
+    GFont font(VLString("Arial"), 40, GFONT_BOLD, RGB(255, 0, 0));
+    CRect rect(0, 0, 400, 300);
+    canvas.xdc->SetTextColor(RGB(0, 0, 255));
+    canvas.xdc->drawText(VLString("RED"), rect, 0, font, CLR_DEFAULT, 0, nullptr);
+    CRect second(0, 150, 400, 300);
+    canvas.xdc->drawText(VLString("GRN"), second, 0, font, RGB(0, 255, 0), 0, nullptr);
+    const QImage& image = canvas.finish();
+    EXPECT_GT(countNear(image.copy(0, 0, 400, 150), QColor(255, 0, 0), 10), 50);
+    EXPECT_EQ(countNear(image.copy(0, 0, 400, 150), QColor(0, 0, 255), 10), 0);
+    EXPECT_GT(countNear(image.copy(0, 150, 400, 150), QColor(0, 255, 0), 10), 50);
+}
+
+TEST_F(XdcText, OutlineAndShadowPaintTheirColours)
+{
+    const QColor text(255, 0, 0), outline(0, 0, 255), shadow(0, 160, 0);
+    struct Case {
+        UINT flags;
+        bool outlineSeen;
+        bool shadowSeen;
+    };
+    for (const Case& c : {Case{0, false, false}, Case{XDC_OUTLINE, true, false}, Case{XDC_SHADOW, false, true},
+                          Case{XDC_OUTLINE | XDC_SHADOW, true, true}}) {
+        Canvas canvas;
+        canvas.xdc->setOutlineColor(RGB(0, 0, 255));
+        canvas.xdc->setOutlineWidth(3);
+        canvas.xdc->setShadowColor(RGB(0, 160, 0));
+        canvas.xdc->setShadowOffset(6, 6);
+        GFont font(VLString("Arial"), 60, GFONT_BOLD, RGB(255, 0, 0));
+        CRect rect(10, 10, 390, 290);
+        canvas.xdc->drawText(VLString("Il"), rect, c.flags, font, CLR_DEFAULT, 0, nullptr);
+        const QImage& image = canvas.finish();
+        EXPECT_GT(countNear(image, text, 10), 100) << c.flags;
+        EXPECT_EQ(countNear(image, outline, 10) > 20, c.outlineSeen) << c.flags;
+        EXPECT_EQ(countNear(image, shadow, 10) > 20, c.shadowSeen) << c.flags;
+        if (c.shadowSeen) {
+            // The shadow lies below and right of the text.
+            QImage shadowOnly(image.size(), QImage::Format_RGB32);
+            shadowOnly.fill(Qt::white);
+            QImage textOnly = shadowOnly;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor p = image.pixelColor(x, y);
+                    if (p.green() > 120 && p.red() < 60 && p.blue() < 60)
+                        shadowOnly.setPixel(x, y, qRgb(0, 0, 0));
+                    if (p.red() > 200 && p.green() < 60 && p.blue() < 60)
+                        textOnly.setPixel(x, y, qRgb(0, 0, 0));
+                }
+            }
+            const QRect s = inkBox(shadowOnly), t = inkBox(textOnly);
+            EXPECT_GT(s.right(), t.right()) << c.flags;
+            EXPECT_GT(s.bottom(), t.bottom()) << c.flags;
+        }
+    }
+}
+
+TEST_F(XdcText, FillAndOpaqueBackgroundUseTheBackgroundColour)
+{
+    Canvas canvas;
+    arial(12).select(*canvas.xdc);
+    canvas.xdc->SetBkColor(RGB(0, 200, 0));
+    CRect filled(0, 0, 100, 100);
+    canvas.xdc->drawText(VLString("x"), filled, XDC_FILL);
+    CRect opaque(200, 0, 400, 100);
+    canvas.xdc->drawText(VLString("opaque"), opaque, XDC_OPAQUE);
+    CRect transparent(200, 150, 400, 300);
+    canvas.xdc->drawText(VLString("clear"), transparent, 0);
+    const QImage& image = canvas.finish();
+    EXPECT_EQ(image.pixelColor(99, 99), QColor(0, 200, 0));        // whole rectangle filled
+    EXPECT_EQ(image.pixelColor(201, 1), QColor(0, 200, 0));        // behind the text only
+    EXPECT_EQ(image.pixelColor(399, 99), QColor(255, 255, 255));
+    EXPECT_EQ(countNear(image.copy(200, 150, 200, 150), QColor(0, 200, 0), 10), 0);
+}
+
+TEST_F(XdcText, ClipsToTheRectangleUnlessAskedNotTo)
+{
+    for (const UINT flags : {UINT(0), XDC_NOCLIP}) {
+        Canvas canvas;
+        arial(30).select(*canvas.xdc);
+        CRect rect(10, 10, 60, 30);
+        canvas.xdc->drawText(VLString("Overflowing"), rect, flags | XDC_NOWRAP);
+        const QRect ink = inkBox(canvas.finish());
+        EXPECT_EQ(QRect(10, 10, 50, 20).contains(ink), flags == 0) << flags;
+    }
+}
+
+} // namespace
