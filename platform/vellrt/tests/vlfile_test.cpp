@@ -1,0 +1,293 @@
+// Paths, atomic writes, text files with byte-order marks, INI files and the binary
+// configuration file.
+#include <vellrt/vlconfigfile.h>
+#include <vellrt/vlfile.h>
+#include <vellrt/vlinifile.h>
+#include <vellrt/vltempfile.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vell;
+
+namespace {
+
+class TempFolder : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/vlfile-XXXXXX";
+        ASSERT_NE(::mkdtemp(folder), nullptr);
+        m_folder = VLString(folder);
+    }
+    void TearDown() override { VLFolder::remove(m_folder, true); }
+    VLString path(const char* name) const { return VLFilename::concatPaths(m_folder, name); }
+    void writeBytes(const VLString& file, const std::string& bytes)
+    {
+        ASSERT_EQ(VLFile::writeAtomically(file, bytes.data(), bytes.size()), VL_STATUS_SUCCESS);
+    }
+    std::string readBytes(const VLString& file)
+    {
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(VLFile::readAll(file, bytes), VL_STATUS_SUCCESS);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    VLString m_folder;
+};
+
+} // namespace
+
+TEST(VLFilename, PathArithmetic)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* joined;
+    } joins[] = {
+        {"/a/b", "c.png", "/a/b/c.png"}, {"/a/b/", "/c", "/c"}, {"/a/b/", "c", "/a/b/c"},
+        {"/", "c", "/c"}, {"", "c", "c"}, {"a", "", "a"},
+    };
+    for (const auto& c : joins)
+        EXPECT_EQ(VLFilename::concatPaths(c.first, c.second), VLString(c.joined)) << c.first;
+
+    struct Optimise {
+        const char* path;
+        const char* optimised;
+    } optimised[] = {
+        {"/a/./b/../c", "/a/c"}, {"/../../etc", "/etc"}, {"a//b/", "a/b"}, {"../x", "../x"},
+        {"a/..", "."},
+    };
+    for (const auto& c : optimised)
+        EXPECT_EQ(VLFilename::optimizePath(c.path), VLString(c.optimised)) << c.path;
+
+    EXPECT_EQ(VLFilename::getExtension("/x/song.v2.song"), VLString(".song"));
+    EXPECT_EQ(VLFilename::getExtension("/x/.hidden"), VLString(""));
+    EXPECT_EQ(VLFilename::getBaseName("/x/song.txt"), VLString("song"));
+    EXPECT_EQ(VLFilename::getFolder("/song.txt"), VLString("/"));
+    EXPECT_EQ(VLFilename::replaceExtension("/x/a.sng", ".song"), VLString("/x/a.song"));
+}
+
+TEST(VLFilename, NamesFromOutsideStayInTheirFolder)
+{
+    const char* hostile[] = {"../../etc/passwd", "..", "...", "a/b\\c", "", "  ", "tab\tname",
+                             "C:evil*?|<>\""};
+    for (const char* name : hostile)
+    {
+        VLString safe = VLFilename::makeSafeFileName(name);
+        EXPECT_FALSE(safe.isEmpty()) << name;
+        EXPECT_LT(safe.find(u'/'), 0) << name;
+        EXPECT_FALSE(safe == VLString("..") || safe == VLString(".")) << name;
+        EXPECT_TRUE(VLFilename::isInside("/data/songs",
+                                         VLFilename::concatPaths("/data/songs", safe)))
+            << name;
+    }
+    EXPECT_EQ(VLFilename::makeSafeFileName("Amazing Grace"), VLString("Amazing Grace"));
+    EXPECT_FALSE(VLFilename::isInside("/data/songs", "/data/songs/../secret"));
+    EXPECT_TRUE(VLFilename::getProgramDir().length() > 1);
+}
+
+TEST_F(TempFolder, AtomicWriteReplacesWholeOrNotAtAll)
+{
+    VLString target = path("playlist.xml");
+    writeBytes(target, "old content");
+    writeBytes(target, "new");
+    EXPECT_EQ(readBytes(target), "new");
+    EXPECT_EQ(VLFolder::list(m_folder).size(), 1); // no temporary file left behind
+
+    // A folder where the file should go cannot be replaced: the write fails and says so.
+    VLString blocked = path("sub");
+    ASSERT_EQ(VLFolder::create(VLFilename::concatPaths(blocked, "inner")), VL_STATUS_SUCCESS);
+    EXPECT_NE(VLFile::writeAtomically(blocked, "x", 1), VL_STATUS_SUCCESS);
+    EXPECT_TRUE(VLFileInfo::isFolder(blocked));
+    EXPECT_NE(VLFile::writeAtomically(path("missing/x.txt"), "x", 1), VL_STATUS_SUCCESS);
+
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(VLFile::readAll(target, bytes, 2), VL_STATUS_TOO_LARGE);
+}
+
+TEST_F(TempFolder, TextFileDetectsByteOrderMarks)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"utf8 mark", "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e\r\nline 2"},
+        {"utf8 plain", "Gr\xC3\xBC\xC3\x9F" "e\nline 2\n"},
+        {"utf16le", std::string("\xFF\xFEG\0r\0\xFC\0\xDF\0e\0\n\0l\0i\0n\0e\0 \0" "2\0", 26)},
+        {"utf16be", std::string("\xFE\xFF\0G\0r\0\xFC\0\xDF\0e\0\r\0l\0i\0n\0e\0 \0" "2", 26)},
+        {"windows-1252", "Gr\xFC\xDF" "e\rline 2"},
+    };
+    for (const auto& c : cases)
+    {
+        VLString file = path("in.txt");
+        writeBytes(file, c.bytes);
+        VLTextFile text;
+        ASSERT_EQ(text.open(file), VL_STATUS_SUCCESS) << c.name;
+        VLString line;
+        ASSERT_TRUE(text.readLine(line)) << c.name;
+        EXPECT_EQ(line, VLString(u"Gr\u00fc\u00dfe")) << c.name;
+        ASSERT_TRUE(text.readLine(line)) << c.name;
+        EXPECT_EQ(line, VLString("line 2")) << c.name;
+        EXPECT_FALSE(text.readLine(line)) << c.name;
+    }
+}
+
+TEST_F(TempFolder, TextFileWritesInItsModeAndCommitsOnClose)
+{
+    VLString file = path("out.sng");
+    VLTextFile unicode;
+    ASSERT_EQ(unicode.open(file, 33), VL_STATUS_SUCCESS);
+    unicode.write(u"\u00c4");
+    unicode.printf("%d\r\n", 7);
+    EXPECT_FALSE(VLFileInfo::exists(file)); // nothing replaced before close
+    ASSERT_EQ(unicode.close(), VL_STATUS_SUCCESS);
+    EXPECT_EQ(readBytes(file), std::string("\xFF\xFE\xC4\0" "7\0\r\0\n\0", 10));
+
+    VLTextFile utf8;
+    ASSERT_EQ(utf8.open(file, 17), VL_STATUS_SUCCESS);
+    utf8.writeLine(u"\u00c4");
+    utf8.discard();
+    EXPECT_EQ(readBytes(file).size(), 10u); // a discarded write leaves the old file
+
+    ASSERT_EQ(utf8.open(file, VLTextFile::ModeWriteText), VL_STATUS_SUCCESS);
+    utf8.writeLine(u"\u00c4");
+    ASSERT_EQ(utf8.close(), VL_STATUS_SUCCESS);
+    EXPECT_EQ(readBytes(file), "\xC3\x84\n");
+
+    VLTextFile reader;
+    ASSERT_EQ(reader.open(file), VL_STATUS_SUCCESS);
+    VLString line;
+    ASSERT_TRUE(reader.readLine(line, true));
+    EXPECT_EQ(line, VLString(u"\u00c4\n"));
+    EXPECT_NE(VLTextFile().open(path("absent.txt")), VL_STATUS_SUCCESS);
+}
+
+TEST_F(TempFolder, IniFileRoundTripKeepsOrderAndComments)
+{
+    VLString file = path("songdb.ini");
+    writeBytes(file, "; index of songs\n"
+                     "[b-uuid]\n"
+                     "filename = b.song\n"
+                     "title=Be Thou My Vision\n"
+                     "\n"
+                     "[a-uuid]\n"
+                     "filename=a.song\n"
+                     "tempo=72\n");
+    VLIniFile ini;
+    ASSERT_EQ(ini.load(file), VL_STATUS_SUCCESS);
+    EXPECT_EQ(ini.getSections().join(","), VLString("b-uuid,a-uuid"));
+    EXPECT_EQ(ini.getString("b-uuid", "filename"), VLString("b.song"));
+    EXPECT_EQ(ini.getInteger("a-uuid", "tempo"), 72);
+    EXPECT_EQ(ini.getInteger("a-uuid", "title", -1), -1);
+    EXPECT_FALSE(ini.hasKey("a-uuid", "Tempo")); // names compare with case
+
+    ini.setString("a-uuid", "title", "line\nbreak");
+    ini.setString("c-uuid", "filename", "c.song");
+    ini.removeKey("b-uuid", "title");
+    ASSERT_EQ(ini.save(), VL_STATUS_SUCCESS);
+    EXPECT_EQ(readBytes(file), "; index of songs\n"
+                               "[b-uuid]\n"
+                               "filename=b.song\n"
+                               "\n"
+                               "[a-uuid]\n"
+                               "filename=a.song\n"
+                               "tempo=72\n"
+                               "title=line break\n"
+                               "[c-uuid]\n"
+                               "filename=c.song\n");
+    VLIniFile again(file, true, false);
+    EXPECT_EQ(again.getKeys("a-uuid").join(","), VLString("filename,tempo,title"));
+}
+
+TEST_F(TempFolder, ConfigFileRoundTripsEveryValueType)
+{
+    VLConfigFile written;
+    written.append("PRODUCT_COMPANY", VLValue(u"Orvanta \u00e9"));
+    written.append("PRODUCT_MAJOR_VERSION", VLValue(int64_t(-2)));
+    written.append("PRODUCT_BUILD", VLValue(uint64_t(133)));
+    written.append("RATIO", VLValue(0.75));
+    written.append("BLOB", VLValue(std::vector<uint8_t>{0, 1, 255}));
+    written.append("NOTHING", VLValue());
+    written.append("PRODUCT_COMPANY", VLValue("Later wins"));
+    VLString file = path("product.bcf");
+    ASSERT_EQ(written.save(file), VL_STATUS_SUCCESS);
+
+    VLConfigFile read;
+    ASSERT_EQ(read.load(file), VL_STATUS_SUCCESS);
+    ASSERT_EQ(read.count(), written.count());
+    for (int i = 0; i < read.count(); ++i)
+        EXPECT_EQ(read.entry(i), written.entry(i)) << i;
+    EXPECT_EQ(read.find("PRODUCT_COMPANY")->toString(), VLString("Later wins"));
+    EXPECT_EQ(read.find("ABSENT"), nullptr);
+}
+
+TEST_F(TempFolder, CorruptConfigFilesAreRejectedAndChangeNothing)
+{
+    VLConfigFile sample;
+    sample.append("PRODUCT_COMPANY", VLValue("Orvanta"));
+    sample.append("PRODUCT_BUILD", VLValue(int64_t(7)));
+    std::vector<uint8_t> good;
+    ASSERT_EQ(sample.toBytes(good), VL_STATUS_SUCCESS);
+
+    auto patched = [&](size_t offset, std::vector<uint8_t> bytes) {
+        std::vector<uint8_t> copy = good;
+        for (size_t i = 0; i < bytes.size(); ++i)
+            copy[offset + i] = bytes[i];
+        return copy;
+    };
+    const size_t valueLength = 12 + 2 + 15 + 1; // header, name length, name, tag
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        vl_status expected;
+    } cases[] = {
+        {"empty", {}, VL_STATUS_PARSE_ERROR},
+        {"bad magic", patched(0, {'X'}), VL_STATUS_PARSE_ERROR},
+        {"future version", patched(4, {2}), VL_STATUS_PARSE_ERROR},
+        {"count past the cap", patched(8, {0xFF, 0xFF, 0xFF, 0xFF}), VL_STATUS_TOO_LARGE},
+        {"count past the bytes", patched(8, {50}), VL_STATUS_PARSE_ERROR},
+        {"zero name length", patched(12, {0, 0}), VL_STATUS_PARSE_ERROR},
+        {"unknown tag", patched(12 + 2 + 15, {9}), VL_STATUS_PARSE_ERROR},
+        {"string past the end", patched(valueLength, {0xF0, 0, 0, 0}), VL_STATUS_PARSE_ERROR},
+        {"string past the cap", patched(valueLength, {0, 0, 0, 0x10}), VL_STATUS_TOO_LARGE},
+        {"truncated", std::vector<uint8_t>(good.begin(), good.end() - 1), VL_STATUS_PARSE_ERROR},
+        {"trailing bytes", [&] { auto b = good; b.push_back(0); return b; }(), VL_STATUS_PARSE_ERROR},
+    };
+    for (const auto& c : cases)
+    {
+        VLConfigFile file;
+        file.append("KEPT", VLValue(1));
+        EXPECT_EQ(file.fromBytes(c.bytes.data(), c.bytes.size()), c.expected) << c.name;
+        EXPECT_EQ(file.count(), 1) << c.name;
+    }
+    // Every truncation of a good file is refused, none crashes.
+    for (size_t size = 0; size < good.size(); ++size)
+    {
+        VLConfigFile file;
+        EXPECT_NE(file.fromBytes(good.data(), size), VL_STATUS_SUCCESS) << size;
+    }
+    VLConfigFile missing;
+    EXPECT_NE(missing.load(path("absent.bcf")), VL_STATUS_SUCCESS);
+}
+
+TEST_F(TempFolder, TempFilesAreFreshAndRemoved)
+{
+    VLString first = VLTempFile::getTempFileName("report", ".vlrpt", m_folder);
+    VLString second = VLTempFile::getTempFileName("report", ".vlrpt", m_folder);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first.endsWith(".vlrpt"));
+    EXPECT_TRUE(VLFilename::getFileName(first).startsWith("report"));
+    EXPECT_TRUE(VLFileInfo::isFile(first));
+    EXPECT_TRUE(VLFilename::isInside(m_folder, VLTempFile::getTempFileName("../../x", "/.y", m_folder)));
+    VLString scoped;
+    {
+        VLTempFile temp("tmp", ".song", m_folder);
+        scoped = temp.path();
+        EXPECT_TRUE(VLFileInfo::isFile(scoped));
+    }
+    EXPECT_FALSE(VLFileInfo::exists(scoped));
+}
