@@ -2,13 +2,12 @@
 #include <Cantica/song.h>
 
 #include <Cantica/enumnames.h>
-#include "internal/songuuid_p.h"
 
 #include <vellrt/vlexception.h>
+#include <vellrt/vluuid.h>
 
 #include <algorithm>
 #include <array>
-#include <ctime>
 
 using vell::VLString;
 
@@ -33,7 +32,7 @@ Song& Song::operator=(const Song& other)
 }
 
 Song::Song(Song&& other) noexcept
-    : m_uuid(std::move(other.m_uuid)), m_updatedSeconds(other.m_updatedSeconds),
+    : m_uuid(std::move(other.m_uuid)), m_updated(other.m_updated),
       m_info(std::move(other.m_info)), m_sections(std::move(other.m_sections)),
       m_book(other.m_book), m_numberInBook(other.m_numberInBook),
       m_filename(std::move(other.m_filename)), m_pageCount(other.m_pageCount),
@@ -47,7 +46,7 @@ Song& Song::operator=(Song&& other) noexcept
     if (this == &other)
         return *this;
     m_uuid = std::move(other.m_uuid);
-    m_updatedSeconds = other.m_updatedSeconds;
+    m_updated = other.m_updated;
     m_info = std::move(other.m_info);
     m_sections = std::move(other.m_sections);
     other.m_sections.clear();
@@ -67,7 +66,7 @@ void Song::copyFrom(const Song& other)
     for (const auto& section : other.m_sections)
         m_sections.push_back(std::make_unique<SongSection>(*section));
     m_uuid = other.m_uuid;
-    m_updatedSeconds = other.m_updatedSeconds;
+    m_updated = other.m_updated;
     m_info = other.m_info;
     m_numberInBook = other.m_numberInBook;
     m_filename = other.m_filename;
@@ -88,12 +87,12 @@ void Song::clear()
 
 void Song::generateUUID()
 {
-    m_uuid = cantica::newRandomUuidText();
+    m_uuid = vell::VLUUID::generate().toString();
 }
 
 void Song::updateFileTimes()
 {
-    m_updatedSeconds = static_cast<int64_t>(std::time(nullptr));
+    m_updated = vell::VLLocalTime::now();
 }
 
 SongSection* Song::getSection(int i) const

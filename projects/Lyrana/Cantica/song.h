@@ -9,8 +9,8 @@
 #include <Cantica/songsection.h>
 
 #include <vellrt/vlstring.h>
+#include <vellrt/vltime.h>
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -43,9 +43,9 @@ public:
     // Replaces the UUID with a new random (version 4) one in its usual text form.
     void generateUUID();
 
-    // Last change, in seconds since 1970 (UTC).
-    int64_t updated() const noexcept { return m_updatedSeconds; }
-    void updated(int64_t unixSeconds) noexcept { m_updatedSeconds = unixSeconds; }
+    // Last change, local time.
+    const vell::VLLocalTime& updated() const noexcept { return m_updated; }
+    void updated(const vell::VLLocalTime& time) noexcept { m_updated = time; }
     // Sets the update time to now.
     void updateFileTimes();
 
@@ -95,7 +95,7 @@ private:
     void copyFrom(const Song& other);
 
     vell::VLString m_uuid;
-    int64_t m_updatedSeconds = 0;
+    vell::VLLocalTime m_updated;
     SongInfo m_info;
     std::vector<std::unique_ptr<SongSection>> m_sections;
     SongBook* m_book = nullptr;

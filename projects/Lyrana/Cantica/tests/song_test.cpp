@@ -104,7 +104,7 @@ Song richSong()
 {
     Song song;
     song.uuid("0f8fad5b-d9cb-469f-a165-70867728950e");
-    song.updated(1700000000);
+    song.updated(vell::VLLocalTime(2024, 3, 17, 9, 30, 5));
     song.filename("/songs/come.song");
     song.loadedFileType(1);
     song.info().setTitle("Come and sing");
@@ -236,7 +236,7 @@ TEST(SongState, NewAndClearedSongsHoldNothing)
     EXPECT_EQ(song.getPageCount(), 1);
     EXPECT_EQ(song.info().getAttribute("key"), VLString());
     EXPECT_EQ(song.localSequence(), VLString("V1"));
-    EXPECT_GT(song.updated(), 1700000000);
+    EXPECT_GT(song.updated(), vell::VLLocalTime(2024, 3, 17, 9, 30, 5)); // now, not the copied time
     EXPECT_FALSE(Song().info().hasAttribute("key"));
     EXPECT_EQ(SongInfo().getAttribute("key"), VLString("C"));
     EXPECT_EQ(song.book(), nullptr);
