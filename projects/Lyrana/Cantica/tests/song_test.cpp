@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <initializer_list>
 #include <memory>
 
@@ -288,6 +289,18 @@ TEST(SongInfoAttributes, NamesMatchWithoutRegardToCase)
     EXPECT_EQ(info.getAttribute("Tempo"), VLString("120"));
     EXPECT_EQ(info.getAttribute("missing"), VLString());
     EXPECT_THROW(info.getReference(0), vell::VLIndexOutOfBoundsException);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SongBookFile, ReportsTheSystemErrorForAMissingFile)
+{
+    SongBook book;
+    EXPECT_EQ(book.loadFromFile(VLString(SUITE_TEST_DATA_DIR) + "/no-such-book.txt"), ENOENT);
+    EXPECT_EQ(book.loadFromFile(VLString(SUITE_TEST_DATA_DIR) + "/book-two-lines.txt"), 0);
+    EXPECT_TRUE(book.flag());
 }
 
 } // namespace
