@@ -2,6 +2,7 @@
 #include "xmlfile.h"
 
 #include "internal/atomicfile.h"
+#include "internal/xmlarena.h"
 #include "internal/xmlparser.h"
 #include "xmlencoding.h"
 #include "xmlwriter.h"
@@ -62,27 +63,32 @@ vl_status readWholeFile(const std::string& path, size_t maxBytes, std::string& b
 
 } // namespace
 
-XmlFile::XmlFile(const vell::VLString& path) {
+XmlFile::XmlFile(const vell::VLString& path) : m_arena(std::make_unique<internal::XmlArena>()) {
     if (!path.isEmpty())
         load(path);
 }
 
-XmlFile::XmlFile(const XmlFile& other) : XmlNode(other) {}
+XmlFile::XmlFile(const XmlFile& other)
+    : XmlNode(other), m_arena(std::make_unique<internal::XmlArena>()) {}
 
 XmlFile& XmlFile::operator=(const XmlFile& other) {
     XmlNode::operator=(other);
     return *this;
 }
 
-XmlFile::~XmlFile() = default;
+XmlFile::~XmlFile() {
+    // The tree goes before the memory it lives in.
+    XmlNode::clear();
+}
 
 void XmlFile::clear() {
     XmlNode::clear();
+    m_arena->release();
 }
 
 vl_status XmlFile::finish(vl_status status, int line, int column, vell::VLString text) {
     if (status != VL_STATUS_SUCCESS)
-        clearElements();  // a failed load keeps nothing of the tree
+        clear();  // a failed load keeps nothing of the tree
     m_status = status;
     m_errorLine = line;
     m_errorColumn = column;
@@ -92,8 +98,12 @@ vl_status XmlFile::finish(vl_status status, int line, int column, vell::VLString
 
 vl_status XmlFile::parseText(const char16_t* begin, const char16_t* end, bool required) {
     internal::XmlParseError error;
-    internal::XmlParser parser(begin, end, kMaxDepth);
-    const vl_status status = parser.parse(*this, required, error);
+    vl_status status;
+    {
+        // The parser deletes what a failed parse left over, before the memory is released.
+        internal::XmlParser parser(begin, end, kMaxDepth, *m_arena);
+        status = parser.parse(*this, required, error);
+    }
     if (status != VL_STATUS_SUCCESS) {
         return finish(status, error.line, error.column,
                       vell::VLString::format("line %d, column %d: %s", error.line, error.column,

@@ -9,9 +9,14 @@
 #include <vellrt/vlstring.h>
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 namespace xml {
+
+namespace internal {
+class XmlArena;
+}
 
 // The document is itself an element with an empty name whose children are the top-level
 // elements of the file (white space around them is layout and is not kept). Every load
@@ -78,6 +83,8 @@ private:
     int m_errorLine = 0;
     int m_errorColumn = 0;
     vell::VLString m_errorText;
+    // Memory of the parsed tree; objects added in code come from the heap.
+    std::unique_ptr<internal::XmlArena> m_arena;
 };
 
 } // namespace xml

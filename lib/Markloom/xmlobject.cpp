@@ -5,6 +5,13 @@ namespace xml {
 
 XmlObject::~XmlObject() = default;
 
+void XmlObject::operator delete(XmlObject* object, std::destroying_delete_t) {
+    const bool inArena = object->m_inArena;
+    object->~XmlObject();  // virtual: destroys the whole object
+    if (!inArena)
+        ::operator delete(object);
+}
+
 void XmlObject::clear() {}
 
 void XmlObject::write(XmlWriter&) const {}

@@ -6,10 +6,14 @@
 #include <vellrt/vlobject.h>
 
 #include <cstdint>
+#include <new>
 
 namespace xml {
 
 class XmlWriter;
+namespace internal {
+class XmlArena;
+}
 
 class XmlObject : public vell::VLObject {
 public:
@@ -22,6 +26,10 @@ public:
 
     ~XmlObject() override;
 
+    // delete runs the destructor and frees the memory, except for objects that a parsed
+    // document keeps in its own block memory, which the document frees as a whole.
+    static void operator delete(XmlObject* object, std::destroying_delete_t);
+
     Type type() const noexcept { return m_type; }
 
     // Empties the object (its own content; an element deletes what it owns).
@@ -31,11 +39,19 @@ public:
 
 protected:
     explicit XmlObject(Type type) noexcept : m_type(type) {}
-    XmlObject(const XmlObject&) = default;
-    XmlObject& operator=(const XmlObject&) = default;
+    // Copies are new objects of their own: where the memory came from is not copied.
+    XmlObject(const XmlObject& other) noexcept : VLObject(other), m_type(other.m_type) {}
+    XmlObject& operator=(const XmlObject& other) noexcept {
+        VLObject::operator=(other);
+        m_type = other.m_type;
+        return *this;
+    }
 
 private:
+    friend class internal::XmlArena;
+
     Type m_type;
+    bool m_inArena = false;
 };
 
 } // namespace xml

@@ -24,6 +24,7 @@
 
 #include "../xmlencoding.h"
 #include "../xmlnode.h"
+#include "xmlarena.h"
 #include "xmlentities.h"
 
 #include <algorithm>
@@ -72,8 +73,16 @@ bool allSpace(const std::u16string& text) {
 
 } // namespace
 
-XmlParser::XmlParser(const char16_t* begin, const char16_t* end, int maxDepth)
-    : m_begin(begin), m_end(end), m_p(begin), m_maxDepth(maxDepth) {}
+XmlParser::XmlParser(const char16_t* begin, const char16_t* end, int maxDepth, XmlArena& arena)
+    : m_begin(begin), m_end(end), m_p(begin), m_maxDepth(maxDepth), m_arena(arena) {}
+
+XmlParser::~XmlParser() {
+    // Each object is in exactly one of these lists or in an element of them, never twice.
+    for (XmlObject* object : m_children)
+        delete object;
+    for (XmlAttr* attr : m_attributes)
+        delete attr;
+}
 
 vl_status XmlParser::parse(XmlNode& root, bool requireDeclaration, XmlParseError& error) {
     m_root = &root;
@@ -126,6 +135,9 @@ vl_status XmlParser::parse(XmlNode& root, bool requireDeclaration, XmlParseError
         fail(m_end, "the document has no element");
         return error.status;
     }
+    auto& top = root.m_children.items();
+    top.insert(top.end(), m_children.begin(), m_children.end());
+    m_children.clear();
     return VL_STATUS_SUCCESS;
 }
 
@@ -177,9 +189,8 @@ bool XmlParser::flushText() {
         m_text.clear();
         return true;
     }
-    auto piece = std::make_unique<XmlString>(vell::VLString(m_text.data(), m_text.size()));
-    m_current->m_children.addLast(piece.get());
-    piece.release();
+    m_children.reserve(m_children.size() + 1);  // so that the push cannot throw
+    m_children.push_back(m_arena.create<XmlString>(vell::VLString(m_text.data(), m_text.size())));
     m_text.clear();
     return true;
 }
@@ -197,10 +208,9 @@ bool XmlParser::parseStartTag() {
         return fail(VL_STATUS_TOO_LARGE, lt,
                     "elements are nested deeper than " + std::to_string(m_maxDepth) + " levels");
 
-    auto created = std::make_unique<XmlNode>(vell::VLString(lt + 1, static_cast<size_t>(q - lt - 1)));
-    XmlNode* node = created.get();
-    m_current->m_children.addLast(node);
-    created.release();
+    m_children.reserve(m_children.size() + 1);
+    XmlNode* node = m_arena.create<XmlNode>(vell::VLString(lt + 1, static_cast<size_t>(q - lt - 1)));
+    m_children.push_back(node);
     m_seenElement = true;
 
     for (;;) {
@@ -208,13 +218,15 @@ bool XmlParser::parseStartTag() {
         if (q >= m_end)
             return fail(lt, "unexpected end of the document in tag <" + nameOf(*node) + ">");
         if (*q == '>') {
-            m_stack.push_back({node, lt});
+            takeAttributes(*node);
+            m_stack.push_back({node, lt, m_children.size()});
             m_current = node;
             m_p = q + 1;
             return true;
         }
         if (*q == '/') {
             if (q + 1 < m_end && q[1] == '>') {
+                takeAttributes(*node);
                 m_p = q + 2;
                 return true;
             }
@@ -247,10 +259,9 @@ bool XmlParser::parseStartTag() {
             decoded = vell::VLString(m_scratch.data(), m_scratch.size());
         }
         ++q;
-        auto attr = std::make_unique<XmlAttr>(
-            vell::VLString(attrName, static_cast<size_t>(attrNameEnd - attrName)), std::move(decoded));
-        node->m_attributes.addLast(attr.get());
-        attr.release();
+        m_attributes.reserve(m_attributes.size() + 1);
+        m_attributes.push_back(m_arena.create<XmlAttr>(
+            vell::VLString(attrName, static_cast<size_t>(attrNameEnd - attrName)), std::move(decoded)));
     }
 }
 
@@ -278,6 +289,10 @@ bool XmlParser::parseEndTag() {
                             + nameOf(*open.node) + "> opened on line "
                             + std::to_string(lineOf(open.tag)));
     }
+    // The element takes its children in one piece; from here on it owns them.
+    const auto first = m_children.begin() + static_cast<std::ptrdiff_t>(open.firstChild);
+    open.node->m_children.items().assign(first, m_children.end());
+    m_children.erase(first, m_children.end());
     m_stack.pop_back();
     m_current = m_stack.empty() ? m_root : m_stack.back().node;
     m_p = q + 1;
@@ -358,6 +373,13 @@ bool XmlParser::skipDoctype() {
         }
     }
     return fail(lt, "DOCTYPE is not closed");
+}
+
+void XmlParser::takeAttributes(XmlNode& node) {
+    if (m_attributes.empty())
+        return;
+    node.m_attributes.items().assign(m_attributes.begin(), m_attributes.end());
+    m_attributes.clear();
 }
 
 int XmlParser::lineOf(const char16_t* at) const {

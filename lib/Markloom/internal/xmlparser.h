@@ -8,10 +8,14 @@
 #include <vector>
 
 namespace xml {
+class XmlAttr;
 class XmlNode;
+class XmlObject;
 }
 
 namespace xml::internal {
+
+class XmlArena;
 
 // Where and why a parse failed. Lines and columns count from 1; columns in UTF-16 units.
 struct XmlParseError {
@@ -23,17 +27,23 @@ struct XmlParseError {
 
 class XmlParser {
 public:
-    // Parses [begin, end); the text must stay alive and unchanged during parse().
-    XmlParser(const char16_t* begin, const char16_t* end, int maxDepth);
+    // Parses [begin, end); the text must stay alive and unchanged during parse(). The objects
+    // of the tree are made in `arena`, which must outlive them.
+    XmlParser(const char16_t* begin, const char16_t* end, int maxDepth, XmlArena& arena);
+    // Deletes whatever a failed parse built and did not hand over.
+    ~XmlParser();
+    XmlParser(const XmlParser&) = delete;
+    XmlParser& operator=(const XmlParser&) = delete;
 
-    // Appends the document's top-level objects to `root`. On failure returns the status and
-    // fills `error`; `root` then holds whatever was built, and the caller discards it.
+    // Appends the document's top-level elements to `root`. On failure returns the status,
+    // fills `error` and leaves `root` as it was.
     vl_status parse(XmlNode& root, bool requireDeclaration, XmlParseError& error);
 
 private:
     struct OpenElement {
         XmlNode* node;
-        const char16_t* tag;  // its "<", for messages about an element left open
+        const char16_t* tag;    // its "<", for messages about an element left open
+        size_t firstChild;      // where its children begin in m_children
     };
 
     bool parseDeclaration(bool required);
@@ -45,6 +55,7 @@ private:
     bool skipProcessingInstruction();
     bool skipDoctype();
     bool flushText();
+    void takeAttributes(XmlNode& node);
     bool fail(vl_status status, const char16_t* at, std::string message);
     bool fail(const char16_t* at, std::string message) {
         return fail(VL_STATUS_PARSE_ERROR, at, std::move(message));
@@ -59,9 +70,14 @@ private:
     const char16_t* m_p;
     int m_maxDepth;
 
+    XmlArena& m_arena;
     XmlNode* m_root = nullptr;
     XmlNode* m_current = nullptr;
     std::vector<OpenElement> m_stack;
+    // Children of the open elements (and the top-level elements), handed to each element in
+    // one exact-sized piece when it closes instead of growing its list child by child.
+    std::vector<XmlObject*> m_children;
+    std::vector<XmlAttr*> m_attributes;   // of the tag being read
     std::u16string m_text;                   // character data since the last tag, decoded
     const char16_t* m_textStart = nullptr;   // where that character data began
     std::u16string m_scratch;                // attribute values while they are decoded

@@ -1,0 +1,47 @@
+// Block memory for the objects of one parsed document, so that a load does not pay one heap
+// allocation and one free per element, attribute and text piece.
+#ifndef MARKLOOM_INTERNAL_XMLARENA_H
+#define MARKLOOM_INTERNAL_XMLARENA_H
+
+#include "../xmlobject.h"
+
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace xml::internal {
+
+// Objects made here are destroyed as usual (delete runs their destructor) but their memory
+// returns only when the arena is released; XmlObject's delete knows the difference. The arena
+// must outlive every object made in it: the owning document deletes its tree first.
+class XmlArena {
+public:
+    XmlArena() = default;
+    XmlArena(const XmlArena&) = delete;
+    XmlArena& operator=(const XmlArena&) = delete;
+
+    template <class T, class... Args>
+    T* create(Args&&... args) {
+        void* memory = allocate(sizeof(T), alignof(T));
+        T* object = new (memory) T(std::forward<Args>(args)...);
+        object->m_inArena = true;
+        return object;
+    }
+
+    // Frees every block; only when no object made here is alive any more.
+    void release() noexcept;
+
+private:
+    void* allocate(size_t size, size_t alignment);
+
+    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    std::byte* m_next = nullptr;
+    size_t m_left = 0;
+    size_t m_nextBlockBytes = 4096;
+};
+
+} // namespace xml::internal
+
+#endif
