@@ -3,6 +3,7 @@
 
 #include "internal/vlstring_utf8.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -105,81 +106,145 @@ void measureFields(const VLMsg& message, int depth, SizeCount& size)
     }
 }
 
-uint8_t* writeFields(const VLMsg& message, uint8_t* p);
+// Appends the frame to a vector reserved to its final size. Small items go through a stack
+// buffer; big byte payloads are copied straight in, so a large field is copied once and the
+// vector is never zero-filled first.
+class FrameWriter {
+public:
+    explicit FrameWriter(std::vector<uint8_t>& out) : m_out(out) {}
+    ~FrameWriter() { flush(); }
 
-uint8_t* writeValue(const VLValue& value, uint8_t* p)
+    template <class T>
+    void put(T value)
+    {
+        uint8_t* p = room(sizeof value);
+        store(p, value);
+        m_used += sizeof value;
+    }
+    void putByte(uint8_t value) { *room(1) = value; ++m_used; }
+    void putBytes(const uint8_t* data, size_t size)
+    {
+        if (size <= kDirectThreshold) {
+            if (size)
+                std::memcpy(room(size), data, size);
+            m_used += size;
+            return;
+        }
+        flush();
+        m_out.insert(m_out.end(), data, data + size);
+    }
+    void putString(const std::u16string& text)
+    {
+        size_t count = text.size();
+        if (4 + 3 * count <= sizeof m_buffer) {
+            // Short text: convert in place, then fill in the length before it.
+            uint8_t* p = room(4 + 3 * count);
+            auto* end = reinterpret_cast<uint8_t*>(
+                internal::utf8Write(text.data(), count, reinterpret_cast<char*>(p + 4)));
+            uint32_t length = static_cast<uint32_t>(end - (p + 4));
+            store(p, length);
+            m_used += 4 + length;
+            return;
+        }
+        put<uint32_t>(static_cast<uint32_t>(internal::utf8Length(text.data(), count)));
+        const size_t chunk = (sizeof m_buffer) / 3;
+        for (size_t i = 0; i < count;) {
+            size_t n = std::min(chunk, count - i);
+            // Never split a surrogate pair between two chunks.
+            if (i + n < count && text[i + n - 1] >= 0xD800 && text[i + n - 1] <= 0xDBFF)
+                --n;
+            uint8_t* p = room(3 * n);
+            auto* end = reinterpret_cast<uint8_t*>(
+                internal::utf8Write(text.data() + i, n, reinterpret_cast<char*>(p)));
+            m_used += static_cast<size_t>(end - p);
+            i += n;
+        }
+    }
+    void flush()
+    {
+        m_out.insert(m_out.end(), m_buffer, m_buffer + m_used);
+        m_used = 0;
+    }
+
+private:
+    static constexpr size_t kDirectThreshold = 512;
+
+    // Room for n bytes (n <= the buffer's size) at the buffer's end.
+    uint8_t* room(size_t n)
+    {
+        if (m_used + n > sizeof m_buffer)
+            flush();
+        return m_buffer + m_used;
+    }
+
+    std::vector<uint8_t>& m_out;
+    uint8_t m_buffer[4096];
+    size_t m_used = 0;
+};
+
+void writeFields(const VLMsg& message, FrameWriter& w);
+
+void writeValue(const VLValue& value, FrameWriter& w)
 {
     switch (value.type()) {
-    case VLValue::Type::Empty: *p++ = kTagEmpty; break;
+    case VLValue::Type::Empty: w.putByte(kTagEmpty); break;
     case VLValue::Type::Int: {
         int64_t v = value.toInt64();
         if (v >= INT32_MIN && v <= INT32_MAX) {
-            *p++ = kTagInt32;
-            store<uint32_t>(p, static_cast<uint32_t>(static_cast<int32_t>(v)));
+            w.putByte(kTagInt32);
+            w.put<uint32_t>(static_cast<uint32_t>(static_cast<int32_t>(v)));
         } else {
-            *p++ = kTagInt64;
-            store<uint64_t>(p, static_cast<uint64_t>(v));
+            w.putByte(kTagInt64);
+            w.put<uint64_t>(static_cast<uint64_t>(v));
         }
         break;
     }
     case VLValue::Type::UInt: {
         uint64_t v = value.toUInt64();
         if (v <= UINT32_MAX) {
-            *p++ = kTagUInt32;
-            store<uint32_t>(p, static_cast<uint32_t>(v));
+            w.putByte(kTagUInt32);
+            w.put<uint32_t>(static_cast<uint32_t>(v));
         } else {
-            *p++ = kTagUInt64;
-            store<uint64_t>(p, v);
+            w.putByte(kTagUInt64);
+            w.put<uint64_t>(v);
         }
         break;
     }
     case VLValue::Type::Double:
-        *p++ = kTagDouble;
-        store<uint64_t>(p, std::bit_cast<uint64_t>(value.toDouble()));
+        w.putByte(kTagDouble);
+        w.put<uint64_t>(std::bit_cast<uint64_t>(value.toDouble()));
         break;
-    case VLValue::Type::String: {
-        const std::u16string& text = value.string()->utf16();
-        *p++ = kTagString;
-        uint8_t* lengthAt = p;
-        p += 4;
-        uint8_t* end = reinterpret_cast<uint8_t*>(
-            internal::utf8Write(text.data(), text.size(), reinterpret_cast<char*>(p)));
-        store<uint32_t>(lengthAt, static_cast<uint32_t>(end - p));
-        p = end;
+    case VLValue::Type::String:
+        w.putByte(kTagString);
+        w.putString(value.string()->utf16());
         break;
-    }
     case VLValue::Type::Bytes: {
         const VLBytes& bytes = *value.bytes();
-        *p++ = kTagBytes;
-        store<uint32_t>(p, static_cast<uint32_t>(bytes.size()));
-        if (!bytes.empty())
-            std::memcpy(p, bytes.data(), bytes.size());
-        p += bytes.size();
+        w.putByte(kTagBytes);
+        w.put<uint32_t>(static_cast<uint32_t>(bytes.size()));
+        w.putBytes(bytes.data(), bytes.size());
         break;
     }
     case VLValue::Type::Message: {
         const VLMsg& nested = *value.message();
-        *p++ = kTagMessage;
-        uint8_t* lengthAt = p;
-        p += 4;
-        uint8_t* start = p;
-        store<uint32_t>(p, nested.id());
-        store<uint32_t>(p, static_cast<uint32_t>(nested.getFieldCount()));
-        p = writeFields(nested, p);
-        store<uint32_t>(lengthAt, static_cast<uint32_t>(p - start));
+        SizeCount size;
+        measureFields(nested, 0, size); // depth was checked when the whole frame was measured
+        w.putByte(kTagMessage);
+        w.put<uint32_t>(static_cast<uint32_t>(8 + size.bytes));
+        w.put<uint32_t>(nested.id());
+        w.put<uint32_t>(static_cast<uint32_t>(nested.getFieldCount()));
+        writeFields(nested, w);
         break;
     }
     }
-    return p;
 }
 
-uint8_t* writeFields(const VLMsg& message, uint8_t* p)
+void writeFields(const VLMsg& message, FrameWriter& w)
 {
     for (const VLMsgField& field : message) {
-        store<uint32_t>(p, field.number);
-        p = writeValue(field.value, p);
+        w.put<uint32_t>(field.number);
+        writeValue(field.value, w);
     }
-    return p;
 }
 
 // ---- decoding ------------------------------------------------------------------------------
@@ -310,16 +375,18 @@ vl_status VLMsgCodec::encode(const VLMsg& message, std::vector<uint8_t>& out, ui
     if (size.tooDeep || size.fields > kMaxFieldsPerFrame || size.bytes > maxFrameBytes
         || size.bytes > kMaxFrameBytes)
         return VL_STATUS_TOO_LARGE;
-    out.resize(static_cast<size_t>(size.bytes));
-    uint8_t* p = out.data();
-    *p++ = kMagic0;
-    *p++ = kMagic1;
-    *p++ = kVersion;
-    *p++ = 0;
-    store<uint32_t>(p, static_cast<uint32_t>(size.bytes));
-    store<uint32_t>(p, message.id());
-    store<uint32_t>(p, static_cast<uint32_t>(message.getFieldCount()));
-    writeFields(message, p);
+    out.reserve(static_cast<size_t>(size.bytes));
+    {
+        FrameWriter w(out);
+        w.putByte(kMagic0);
+        w.putByte(kMagic1);
+        w.putByte(kVersion);
+        w.putByte(0);
+        w.put<uint32_t>(static_cast<uint32_t>(size.bytes));
+        w.put<uint32_t>(message.id());
+        w.put<uint32_t>(static_cast<uint32_t>(message.getFieldCount()));
+        writeFields(message, w);
+    }
     return VL_STATUS_SUCCESS;
 }
 
