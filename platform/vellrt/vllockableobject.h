@@ -5,21 +5,15 @@
 
 #include <vellrt/vlobject.h>
 
-#include <mutex>
-#include <thread>
 
 namespace vell {
 
 class VLLockableObject : public VLObject {
 public:
-    VLLockableObject() = default;
+    VLLockableObject();
     // A copy gets a lock of its own: lock state is never copied.
-    VLLockableObject(const VLLockableObject& other) : VLObject(other) {}
-    VLLockableObject& operator=(const VLLockableObject& other)
-    {
-        VLObject::operator=(other);
-        return *this;
-    }
+    VLLockableObject(const VLLockableObject& other);
+    VLLockableObject& operator=(const VLLockableObject& other);
     ~VLLockableObject() override;
 
     // Recursive: the owning thread may lock again; every lock needs one unlock.
@@ -37,10 +31,7 @@ public:
     void synchronize() {}
 
 private:
-    std::recursive_timed_mutex m_mutex;
-    mutable std::mutex m_ownerGuard;
-    std::thread::id m_owner;
-    int m_depth = 0;
+    void* m_mutex; // the base layer's recursive mutex
 };
 
 /* Holds an object's lock for a scope. */

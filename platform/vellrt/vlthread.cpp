@@ -1,8 +1,12 @@
-// The worker thread object: start, cooperative stop, join without time limit at destruction.
+// The worker thread object on the base layer's threads: start, cooperative stop, and a join
+// without time limit before the object dies.
 #include "vlthread.h"
 
+#include <vellrt/vlexception.h>
+
+#include <Basalt/vl_thread.h>
+
 #include <chrono>
-#include <system_error>
 
 namespace vell {
 
@@ -19,49 +23,45 @@ VLThread& VLThread::operator=(const VLThread& other)
 VLThread::~VLThread()
 {
     stop(false);
-    std::lock_guard join(m_joinMutex);
-    if (!m_thread.joinable())
-        return;
-    if (m_thread.get_id() == std::this_thread::get_id())
-        m_thread.detach(); // deleted by its own run(): nobody is left to join it
-    else
-        m_thread.join();
+    bool ownThread = waitUntilStopped(kWaitForever) == VL_STATUS_WOULD_DEADLOCK;
+    std::lock_guard start(m_startMutex);
+    // Destroying the record joins the system thread. An object deleted by its own run() cannot
+    // join itself; its record is then left to the process's end.
+    if (m_handle && !ownThread)
+        vl_thread_destroy(m_handle);
 }
 
 int32_t VLThread::run() { return 0; }
 
+int32_t VLThread::entry(void* self) { return static_cast<VLThread*>(self)->trampoline(); }
+
 vl_status VLThread::start()
 {
-    std::lock_guard join(m_joinMutex);
+    std::lock_guard start(m_startMutex);
     {
         std::lock_guard state(m_stateMutex);
         if (m_running)
             return vl_status_setLastError(VL_STATUS_ALREADY_STARTED);
-    }
-    if (m_thread.joinable())
-        m_thread.join(); // an earlier run has ended; collect it before starting anew
-    {
-        std::lock_guard state(m_stateMutex);
         m_running = true;
         m_stopRequested = false;
     }
     m_runnable = true;
     m_exitCode = 0;
-    try
-    {
-        m_thread = std::thread(&VLThread::trampoline, this);
-    }
-    catch (const std::system_error& error)
+    if (!m_handle)
+        m_handle = vl_thread_create_ex(&VLThread::entry, this, VL_THREAD_CREATE_STOPPED, 0);
+    // Starting again joins the earlier run's system thread first.
+    vl_status status = m_handle ? vl_thread_start(m_handle) : vl_status_getLastError();
+    if (status != VL_STATUS_SUCCESS)
     {
         std::lock_guard state(m_stateMutex);
         m_running = false;
         m_runnable = false;
-        return vl_status_setLastError(static_cast<vl_status>(error.code().value()));
+        return vl_status_setLastError(status ? status : VL_STATUS_OPERATION_FAILED);
     }
     return vl_status_setLastError(VL_STATUS_SUCCESS);
 }
 
-void VLThread::trampoline()
+int32_t VLThread::trampoline()
 {
     {
         std::lock_guard state(m_stateMutex);
@@ -81,6 +81,7 @@ void VLThread::trampoline()
     std::lock_guard state(m_stateMutex);
     m_running = false;
     m_stateChanged.notify_all();
+    return result; // nothing of the object is touched after the lock is released
 }
 
 vl_status VLThread::stop(bool wait)
@@ -105,25 +106,15 @@ bool VLThread::stopped() const
 
 vl_status VLThread::waitUntilStopped(int32_t timeoutMs)
 {
-    {
-        std::unique_lock state(m_stateMutex);
-        if (m_running && m_threadId == std::this_thread::get_id())
-            return vl_status_setLastError(VL_STATUS_WOULD_DEADLOCK);
-        if (timeoutMs < 0)
-            m_stateChanged.wait(state, [this] { return !m_running; });
-        else if (!m_stateChanged.wait_for(state, std::chrono::milliseconds(timeoutMs),
-                                          [this] { return !m_running; }))
-            return vl_status_setLastError(VL_STATUS_TIMEOUT);
-    }
-    joinIfEnded();
+    std::unique_lock state(m_stateMutex);
+    if (m_running && m_threadId == std::this_thread::get_id())
+        return vl_status_setLastError(VL_STATUS_WOULD_DEADLOCK);
+    if (timeoutMs < 0)
+        m_stateChanged.wait(state, [this] { return !m_running; });
+    else if (!m_stateChanged.wait_for(state, std::chrono::milliseconds(timeoutMs),
+                                      [this] { return !m_running; }))
+        return vl_status_setLastError(VL_STATUS_TIMEOUT);
     return vl_status_setLastError(VL_STATUS_SUCCESS);
-}
-
-void VLThread::joinIfEnded()
-{
-    std::lock_guard join(m_joinMutex);
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
-        m_thread.join();
 }
 
 bool VLThread::sleepUnlessStopped(int32_t timeoutMs)
@@ -137,7 +128,7 @@ bool VLThread::sleepUnlessStopped(int32_t timeoutMs)
 void VLThread::sleep(int32_t ms)
 {
     if (ms > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        vl_thread_sleep(ms);
 }
 
 } // namespace vell

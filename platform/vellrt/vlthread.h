@@ -55,8 +55,8 @@ public:
     static void sleep(int32_t ms);
 
 private:
-    void trampoline();
-    void joinIfEnded();
+    static int32_t entry(void* self);
+    int32_t trampoline();
 
     std::atomic<bool> m_runnable{false};
     std::atomic<int32_t> m_exitCode{0};
@@ -65,8 +65,8 @@ private:
     bool m_running = false;       // guarded by m_stateMutex
     bool m_stopRequested = false; // guarded by m_stateMutex; wakes sleepUnlessStopped
     std::thread::id m_threadId;   // guarded by m_stateMutex; the system thread of the latest run
-    std::thread m_thread;         // joined only under m_joinMutex
-    std::mutex m_joinMutex;
+    void* m_handle = nullptr;     // the base layer's thread record; guarded by m_startMutex
+    std::mutex m_startMutex;
 };
 
 } // namespace vell
