@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace xml {
@@ -230,6 +231,16 @@ void appendUtf16FromUtf8(std::u16string& out, std::string_view utf8) {
     char16_t* dst = out.data() + base;
     while (p < end) {
         // ASCII runs dominate XML; copy them without per-byte branching on sequence kinds.
+        while (end - p >= 8) {
+            uint64_t chunk;
+            std::memcpy(&chunk, p, 8);
+            if (chunk & 0x8080808080808080ull)
+                break;
+            for (int i = 0; i < 8; ++i)
+                dst[i] = p[i];
+            p += 8;
+            dst += 8;
+        }
         while (p < end && *p < 0x80)
             *dst++ = *p++;
         if (p >= end)

@@ -17,6 +17,8 @@
 namespace xml {
 namespace {
 
+constexpr size_t kKeptTextChars = size_t(256) << 10;
+
 // Reads a whole regular file of at most maxBytes. VL_STATUS_NOT_FOUND when it cannot be
 // opened or read (a folder cannot be read either), VL_STATUS_TOO_LARGE above the limit.
 vl_status readWholeFile(const std::string& path, size_t maxBytes, std::string& bytes) {
@@ -141,7 +143,16 @@ vl_status XmlFile::loadFromBytes(std::string_view bytes, bool required, size_t m
     clear();
     if (bytes.size() > maxBytes)
         return finish(VL_STATUS_TOO_LARGE, 0, 0, "the document is larger than its size limit");
-    std::u16string text;
+    // The decoded text is kept between loads on a thread (song lists load hundreds of files
+    // in a row), but a large one is given back at once.
+    thread_local std::u16string text;
+    struct Release {
+        ~Release() {
+            if (text.capacity() > kKeptTextChars)
+                std::u16string().swap(text);
+        }
+    } release;
+    text.clear();
     const vl_status status = decodeXmlBytes(bytes, text);
     if (status == VL_STATUS_NOT_SUPPORTED)
         return finish(status, 1, 1, "the document's character encoding is not supported");

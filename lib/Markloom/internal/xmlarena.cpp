@@ -7,14 +7,15 @@
 namespace xml::internal {
 
 void* XmlArena::allocate(size_t size, size_t alignment) {
-    const size_t pad = (alignment - reinterpret_cast<uintptr_t>(m_next) % alignment) % alignment;
+    // Alignments are powers of two; new[] blocks are aligned for any object.
+    size_t pad = (0 - reinterpret_cast<uintptr_t>(m_next)) & (alignment - 1);
     if (!m_next || m_left < size + pad) {
-        const size_t bytes = std::max(m_nextBlockBytes, size + alignment);
+        const size_t bytes = std::max(m_nextBlockBytes, size);
         m_blocks.emplace_back(new std::byte[bytes]);  // no zero fill: every byte is constructed over
         m_next = m_blocks.back().get();
         m_left = bytes;
         m_nextBlockBytes = std::min<size_t>(m_nextBlockBytes * 2, size_t(1) << 20);
-        return allocate(size, alignment);
+        pad = 0;
     }
     std::byte* result = m_next + pad;
     m_next = result + size;

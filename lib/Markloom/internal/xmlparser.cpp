@@ -67,7 +67,7 @@ const char16_t* skipSpace(const char16_t* p, const char16_t* end) {
     return p;
 }
 
-bool allSpace(const std::u16string& text) {
+bool allSpace(std::u16string_view text) {
     return std::all_of(text.begin(), text.end(), isSpace);
 }
 
@@ -97,15 +97,21 @@ vl_status XmlParser::parse(XmlNode& root, bool requireDeclaration, XmlParseError
         while (m_p < m_end && *m_p != '<' && *m_p != '&')
             ++m_p;
         if (run != m_p) {
-            if (m_text.empty())
+            if (!hasText()) {
+                // Most text is one plain run: keep it where it is until it is stored.
                 m_textStart = run;
-            m_text.append(run, m_p);
+                m_rawTextEnd = m_p;
+            } else {
+                takeRawText();
+                m_text.append(run, m_p);
+            }
         }
         if (m_p == m_end)
             break;
         if (*m_p == '&') {
-            if (m_text.empty())
+            if (!hasText())
                 m_textStart = m_p;
+            takeRawText();
             const char16_t* next = decodeReference(m_p, m_end, m_text);
             if (next) {
                 m_p = next;
@@ -127,7 +133,7 @@ vl_status XmlParser::parse(XmlNode& root, bool requireDeclaration, XmlParseError
         return error.status;
     }
     // Character data after the last element is not kept; it may only be white space.
-    if (!m_text.empty() && !allSpace(m_text)) {
+    if (!allSpace(pendingText())) {
         fail(skipSpace(m_textStart, m_end), "text outside the root element");
         return error.status;
     }
@@ -179,19 +185,20 @@ bool XmlParser::parseMarkup() {
 }
 
 bool XmlParser::flushText() {
-    if (m_text.empty())
+    if (!hasText())
         return true;
+    const std::u16string_view text = pendingText();
     if (m_current == m_root) {
         // White space around the root is layout, not content; keeping it would make every
         // save (which writes its own line end after the declaration) differ from the file.
-        if (!allSpace(m_text))
+        if (!allSpace(text))
             return fail(skipSpace(m_textStart, m_end), "text outside the root element");
-        m_text.clear();
-        return true;
+    } else {
+        m_children.reserve(m_children.size() + 1);  // so that the push cannot throw
+        m_children.push_back(m_arena.create<XmlString>(vell::VLString(std::u16string(text))));
     }
-    m_children.reserve(m_children.size() + 1);  // so that the push cannot throw
-    m_children.push_back(m_arena.create<XmlString>(vell::VLString(m_text.data(), m_text.size())));
     m_text.clear();
+    m_rawTextEnd = nullptr;
     return true;
 }
 
@@ -209,7 +216,7 @@ bool XmlParser::parseStartTag() {
                     "elements are nested deeper than " + std::to_string(m_maxDepth) + " levels");
 
     m_children.reserve(m_children.size() + 1);
-    XmlNode* node = m_arena.create<XmlNode>(vell::VLString(lt + 1, static_cast<size_t>(q - lt - 1)));
+    XmlNode* node = m_arena.create<XmlNode>(vell::VLString(std::u16string(lt + 1, q)));
     m_children.push_back(node);
     m_seenElement = true;
 
@@ -252,16 +259,16 @@ bool XmlParser::parseStartTag() {
                                        + " is not closed");
         vell::VLString decoded;
         if (std::find(value, q, u'&') == q) {
-            decoded = vell::VLString(value, static_cast<size_t>(q - value));
+            decoded = vell::VLString(std::u16string(value, q));
         } else {
             m_scratch.clear();
             appendDecoded(m_scratch, value, q);
-            decoded = vell::VLString(m_scratch.data(), m_scratch.size());
+            decoded = vell::VLString(std::u16string(m_scratch));
         }
         ++q;
         m_attributes.reserve(m_attributes.size() + 1);
         m_attributes.push_back(m_arena.create<XmlAttr>(
-            vell::VLString(attrName, static_cast<size_t>(attrNameEnd - attrName)), std::move(decoded)));
+            vell::VLString(std::u16string(attrName, attrNameEnd)), std::move(decoded)));
     }
 }
 
@@ -314,8 +321,9 @@ bool XmlParser::readCData() {
     const char16_t* close = findText(content, m_end, u"]]>");
     if (!close)
         return fail(m_p, "CDATA section is not closed");
-    if (m_text.empty())
+    if (!hasText())
         m_textStart = m_p;
+    takeRawText();
     m_text.append(content, close);
     m_p = close + 3;
     return true;
@@ -373,6 +381,19 @@ bool XmlParser::skipDoctype() {
         }
     }
     return fail(lt, "DOCTYPE is not closed");
+}
+
+void XmlParser::takeRawText() {
+    if (m_rawTextEnd) {
+        m_text.assign(m_textStart, m_rawTextEnd);
+        m_rawTextEnd = nullptr;
+    }
+}
+
+std::u16string_view XmlParser::pendingText() const {
+    if (m_rawTextEnd)
+        return std::u16string_view(m_textStart, static_cast<size_t>(m_rawTextEnd - m_textStart));
+    return m_text;
 }
 
 void XmlParser::takeAttributes(XmlNode& node) {

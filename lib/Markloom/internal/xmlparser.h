@@ -5,6 +5,7 @@
 #include <Basalt/vl_status.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace xml {
@@ -56,6 +57,11 @@ private:
     bool skipDoctype();
     bool flushText();
     void takeAttributes(XmlNode& node);
+    bool hasText() const noexcept { return m_rawTextEnd || !m_text.empty(); }
+    // The character data since the last tag, wherever it is held.
+    std::u16string_view pendingText() const;
+    // Moves a plain run still in the source into m_text, before more is appended to it.
+    void takeRawText();
     bool fail(vl_status status, const char16_t* at, std::string message);
     bool fail(const char16_t* at, std::string message) {
         return fail(VL_STATUS_PARSE_ERROR, at, std::move(message));
@@ -78,8 +84,11 @@ private:
     // one exact-sized piece when it closes instead of growing its list child by child.
     std::vector<XmlObject*> m_children;
     std::vector<XmlAttr*> m_attributes;   // of the tag being read
-    std::u16string m_text;                   // character data since the last tag, decoded
+    // Character data since the last tag: either one plain run still in the source
+    // [m_textStart, m_rawTextEnd), or decoded in m_text (m_rawTextEnd null).
+    std::u16string m_text;
     const char16_t* m_textStart = nullptr;   // where that character data began
+    const char16_t* m_rawTextEnd = nullptr;
     std::u16string m_scratch;                // attribute values while they are decoded
     bool m_seenElement = false;
     bool m_seenDoctype = false;
