@@ -66,9 +66,9 @@ public:
     vell::VLString dnsPrimaryDomainName() const { return m_primaryDomain; }
     vell::VLString dnsAdapterDomainName() const { return m_adapterDomain; }
 
-    // Linux keeps no DHCP lease or WINS values at the adapter (they belong to whichever
-    // client configured it), so these stay false, 0.0.0.0 and 0. Lease times are seconds
-    // since 1970.
+    // WINS is a Windows-only name service, so its values are always empty here. Linux keeps
+    // no DHCP lease at the adapter either (the lease belongs to whichever client configured
+    // it), so the DHCP values stay false, 0.0.0.0 and 0. Lease times are seconds since 1970.
     bool dhcpEnabled() const { return m_dhcpEnabled; }
     vell::VLIPAddress dhcpServer() const { return m_dhcpServer; }
     int64_t dhcpLeaseObtained() const { return m_leaseObtained; }

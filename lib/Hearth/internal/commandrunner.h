@@ -1,4 +1,4 @@
-/* Runs a helper program (systemctl) with an argument array, no shell, and collects its
+/* Runs another program (systemctl) with an argument array, no shell, and collects its
  * standard output. Private to the service control and service host. Any thread. */
 #ifndef HEARTH_INTERNAL_COMMANDRUNNER_H
 #define HEARTH_INTERNAL_COMMANDRUNNER_H
