@@ -352,3 +352,12 @@ TEST_F(VLAppConfigTest, ReadersSeeWholeFoldersWhileTheDataFolderMoves)
     reader.join();
     EXPECT_EQ(torn.load(), 0);
 }
+
+TEST_F(VLAppConfigTest, HelpLookupGoesThroughTheConfigurationsFolders)
+{
+    m_folder.write("bin/help/Lyrana.html");
+    VLAppConfig config("", m_folder.vl("bin"));
+    EXPECT_EQ(config.getHelpPath("Lyrana.html"), m_folder.vl("bin/help/Lyrana.html"));
+    EXPECT_FALSE(config.showHelp("Missing.html"));
+    EXPECT_EQ(config.status(), VL_STATUS_NOT_FOUND);
+}
