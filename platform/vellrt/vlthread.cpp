@@ -49,7 +49,10 @@ vl_status VLThread::start()
     m_exitCode = 0;
     if (!m_handle)
         m_handle = vl_thread_create_ex(&VLThread::entry, this, VL_THREAD_CREATE_STOPPED, 0);
-    // Starting again joins the earlier run's system thread first.
+    // An earlier run may still be between the end of run() and the end of its system thread;
+    // wait for that (starting again then joins it), or the base layer would refuse the start.
+    if (m_handle)
+        vl_thread_waitUntilStopped(m_handle);
     vl_status status = m_handle ? vl_thread_start(m_handle) : vl_status_getLastError();
     if (status != VL_STATUS_SUCCESS)
     {
