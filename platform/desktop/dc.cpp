@@ -8,6 +8,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include "internal/outlinedglyphs.h"
 #include "internal/textlayout.h"
 
 using desktop::internal::TextLayout;
@@ -20,6 +21,12 @@ QImage desktop::newImage(QSize size, int dpi)
     image.setDotsPerMeterY(dotsPerMeter);
     return image;
 }
+
+// Text recorded into a path is kept as placed glyphs, so that stroking and filling it can
+// draw cached glyph images instead of rasterising every outline again.
+struct CDC::RecordedGlyphs {
+    std::vector<desktop::internal::PlacedGlyph> glyphs;
+};
 
 CDC::CDC() noexcept = default;
 
@@ -262,7 +269,18 @@ int CDC::DrawText(const QString& text, RECT* rect, UINT format)
     desktop::internal::placeLines(layout, box, format);
 
     if (m_pathMode == PathMode::Recording) {
-        m_path.addPath(desktop::internal::glyphPath(layout));
+        if (!m_glyphs)
+            m_glyphs = std::make_unique<RecordedGlyphs>();
+        for (const auto& line : layout.lines) {
+            const QPointF origin(line.x, line.y);
+            for (const QGlyphRun& run : line.runs) {
+                const QRawFont rawFont = run.rawFont();
+                const QList<quint32> indexes = run.glyphIndexes();
+                const QList<QPointF> positions = run.positions();
+                for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i)
+                    m_glyphs->glyphs.push_back({rawFont, indexes[i], origin + positions[i]});
+            }
+        }
         return layout.height;
     }
 
@@ -316,8 +334,20 @@ bool CDC::GetTextMetrics(TEXTMETRICW* metrics) const
     return true;
 }
 
+QPainterPath CDC::recordedPath() const
+{
+    QPainterPath path = m_path;
+    path.setFillRule(Qt::WindingFill);
+    if (m_glyphs) {
+        for (const auto& g : m_glyphs->glyphs)
+            path.addPath(g.font.pathForGlyph(g.glyph).translated(g.position));
+    }
+    return path;
+}
+
 bool CDC::BeginPath()
 {
+    m_glyphs.reset();
     m_path = QPainterPath();
     m_path.setFillRule(Qt::WindingFill);
     m_pathMode = PathMode::Recording;
@@ -336,6 +366,7 @@ bool CDC::AbortPath()
 {
     m_pathMode = PathMode::None;
     m_path = QPainterPath();
+    m_glyphs.reset();
     return true;
 }
 
@@ -343,13 +374,18 @@ bool CDC::StrokeAndFillPath()
 {
     if (m_pathMode != PathMode::Closed || !m_painter)
         return false;
+    QPen pen = m_state.pen.qpen();
+    pen.setJoinStyle(Qt::RoundJoin);
     m_painter->save();
     m_painter->setRenderHint(QPainter::Antialiasing, true);
-    m_painter->fillPath(m_path, m_state.brush.qbrush());
-    if (!m_state.pen.isNull()) {
-        QPen pen = m_state.pen.qpen();
-        pen.setJoinStyle(Qt::RoundJoin);
-        m_painter->strokePath(m_path, pen);
+    // Cached glyph images only match a stroked path when nothing scales or rotates them.
+    if (m_path.isEmpty() && m_glyphs && m_painter->transform().type() <= QTransform::TxTranslate) {
+        desktop::internal::drawOutlinedGlyphs(*m_painter, m_glyphs->glyphs, pen, m_state.brush.qbrush());
+    } else {
+        const QPainterPath path = recordedPath();
+        m_painter->fillPath(path, m_state.brush.qbrush());
+        if (!m_state.pen.isNull())
+            m_painter->strokePath(path, pen);
     }
     m_painter->restore();
     return AbortPath();
@@ -362,7 +398,7 @@ bool CDC::StrokePath()
     m_painter->save();
     m_painter->setRenderHint(QPainter::Antialiasing, true);
     if (!m_state.pen.isNull())
-        m_painter->strokePath(m_path, m_state.pen.qpen());
+        m_painter->strokePath(recordedPath(), m_state.pen.qpen());
     m_painter->restore();
     return AbortPath();
 }
@@ -373,7 +409,7 @@ bool CDC::FillPath()
         return false;
     m_painter->save();
     m_painter->setRenderHint(QPainter::Antialiasing, true);
-    m_painter->fillPath(m_path, m_state.brush.qbrush());
+    m_painter->fillPath(recordedPath(), m_state.brush.qbrush());
     m_painter->restore();
     return AbortPath();
 }

@@ -6,6 +6,7 @@
 #ifndef DESKTOP_DC_H
 #define DESKTOP_DC_H
 
+#include <memory>
 #include <vector>
 
 #include <QPainterPath>
@@ -110,12 +111,16 @@ private:
         CPoint position;
     };
     void ensureFont();
+    /* The recorded path, with the outlines of the glyphs recorded so far. */
+    QPainterPath recordedPath() const;
+    struct RecordedGlyphs;
 
     QPainter* m_painter = nullptr;
     State m_state;
     std::vector<State> m_saved;
     enum class PathMode { None, Recording, Closed } m_pathMode = PathMode::None;
     QPainterPath m_path;
+    std::unique_ptr<RecordedGlyphs> m_glyphs;
 };
 
 #endif

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include <QFontMetricsF>
-#include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -91,23 +90,6 @@ void placeLines(TextLayout& layout, const CRect& rect, UINT format)
         line.y = top;
         top += layout.lineHeight;
     }
-}
-
-QPainterPath glyphPath(const TextLayout& layout)
-{
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    for (const TextLine& line : layout.lines) {
-        const QPointF origin(line.x, line.y);
-        for (const QGlyphRun& run : line.runs) {
-            const QRawFont rawFont = run.rawFont();
-            const QList<quint32> glyphs = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
-                path.addPath(rawFont.pathForGlyph(glyphs[i]).translated(origin + positions[i]));
-        }
-    }
-    return path;
 }
 
 } // namespace desktop::internal

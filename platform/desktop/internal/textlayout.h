@@ -10,7 +10,6 @@
 #include <QFont>
 #include <QGlyphRun>
 #include <QList>
-#include <QPainterPath>
 #include <QString>
 
 #include <desktop/wintypes.h>
@@ -41,9 +40,6 @@ TextLayout layoutText(const QString& text, const QFont& font, QPaintDevice* devi
 /* Places the lines in rect by the format's horizontal bits (DT_CENTER, DT_RIGHT) and, for
  * single-line text, its vertical bits (DT_VCENTER, DT_BOTTOM). */
 void placeLines(TextLayout& layout, const CRect& rect, UINT format);
-
-/* The outlines of the placed glyphs. */
-QPainterPath glyphPath(const TextLayout& layout);
 
 } // namespace desktop::internal
 

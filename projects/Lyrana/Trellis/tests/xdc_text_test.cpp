@@ -225,6 +225,37 @@ TEST_F(XdcText, OutlineAndShadowPaintTheirColours)
     }
 }
 
+TEST_F(XdcText, OutlinedTextFollowsColourChangesAndScaling)
+{
+    // Outlined glyphs are reused between draws; a change of colour or a scaled painter must
+    // still paint what was asked.
+    const struct {
+        DWORD text;
+        DWORD outline;
+        qreal scale;
+    } cases[] = {{RGB(255, 0, 0), RGB(0, 0, 255), 1.0}, {RGB(0, 255, 0), RGB(0, 0, 0), 1.0},
+                 {RGB(0, 255, 0), RGB(0, 0, 0), 2.0}};
+    for (const auto& c : cases) {
+        Canvas canvas;
+        canvas.painter->scale(c.scale, c.scale);
+        canvas.xdc->setOutlineColor(c.outline);
+        canvas.xdc->setOutlineWidth(3);
+        GFont font(VLString("Arial"), 40, GFONT_BOLD, c.text);
+        CRect rect(5, 5, 195, 145);
+        canvas.xdc->drawText(VLString("Hm"), rect, XDC_OUTLINE, font, CLR_DEFAULT, 0, nullptr);
+        const QImage& image = canvas.finish();
+        EXPECT_GT(countNear(image, toQColor(c.text), 10), 100) << c.scale;
+        EXPECT_GT(countNear(image, toQColor(c.outline), 10), 20) << c.scale;
+        EXPECT_EQ(countNear(image, QColor(255, 0, 0), 10) > 0, c.text == RGB(255, 0, 0)) << c.scale;
+        const QRect ink = inkBox(image);
+        if (c.scale > 1) {
+            EXPECT_GT(ink.right(), 150);
+        } else {
+            EXPECT_LT(ink.right(), 120);
+        }
+    }
+}
+
 TEST_F(XdcText, FillAndOpaqueBackgroundUseTheBackgroundColour)
 {
     Canvas canvas;
