@@ -98,12 +98,13 @@ vl_status XmlFile::finish(vl_status status, int line, int column, vell::VLString
     return status;
 }
 
-vl_status XmlFile::parseText(const char16_t* begin, const char16_t* end, bool required) {
+template <class CharT>
+vl_status XmlFile::parseText(const CharT* begin, const CharT* end, bool required) {
     internal::XmlParseError error;
     vl_status status;
     {
         // The parser deletes what a failed parse left over, before the memory is released.
-        internal::XmlParser parser(begin, end, kMaxDepth, *m_arena);
+        internal::XmlParser<CharT> parser(begin, end, kMaxDepth, *m_arena);
         status = parser.parse(*this, required, error);
     }
     if (status != VL_STATUS_SUCCESS) {
@@ -143,8 +144,14 @@ vl_status XmlFile::loadFromBytes(std::string_view bytes, bool required, size_t m
     clear();
     if (bytes.size() > maxBytes)
         return finish(VL_STATUS_TOO_LARGE, 0, 0, "the document is larger than its size limit");
-    // The decoded text is kept between loads on a thread (song lists load hundreds of files
-    // in a row), but a large one is given back at once.
+    const XmlEncodingInfo encoding = detectXmlEncoding(bytes);
+    if (encoding.encoding == XmlEncoding::Utf8) {
+        // UTF-8 is parsed as it is, each name, value and text going straight into UTF-16.
+        const std::string_view body = bytes.substr(encoding.bomBytes);
+        return parseText(body.data(), body.data() + body.size(), required);
+    }
+    // Other encodings are decoded first. The text is kept between loads on a thread (song
+    // lists load hundreds of files in a row), but a large one is given back at once.
     thread_local std::u16string text;
     struct Release {
         ~Release() {

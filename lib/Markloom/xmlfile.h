@@ -76,7 +76,8 @@ public:
     const vell::VLString& errorText() const noexcept { return m_errorText; }
 
 private:
-    vl_status parseText(const char16_t* begin, const char16_t* end, bool required);
+    template <class CharT>
+    vl_status parseText(const CharT* begin, const CharT* end, bool required);
     vl_status finish(vl_status status, int line, int column, vell::VLString text);
 
     vl_status m_status = VL_STATUS_SUCCESS;

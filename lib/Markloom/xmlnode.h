@@ -18,6 +18,7 @@
 namespace xml {
 
 namespace internal {
+template <class CharT>
 class XmlParser;
 }
 
@@ -96,6 +97,7 @@ protected:
     void add(XmlObject* object);
 
 private:
+    template <class CharT>
     friend class internal::XmlParser;
 
     vell::VLString m_name;

@@ -3,17 +3,19 @@
 // beyond the size of its input (no entity definitions, no expansion bombs).
 #include "xmlentities.h"
 
-#include <cstring>
+#include "../xmlencoding.h"
+
+#include <string_view>
 
 namespace xml::internal {
 namespace {
 
-bool startsWith(const char16_t* p, const char16_t* end, const char* ascii) {
-    const size_t n = std::strlen(ascii);
-    if (static_cast<size_t>(end - p) < n)
+template <class CharT>
+bool startsWith(const CharT* p, const CharT* end, std::string_view ascii) {
+    if (static_cast<size_t>(end - p) < ascii.size())
         return false;
-    for (size_t i = 0; i < n; ++i)
-        if (p[i] != static_cast<unsigned char>(ascii[i]))
+    for (size_t i = 0; i < ascii.size(); ++i)
+        if (static_cast<char16_t>(p[i]) != static_cast<char16_t>(ascii[i]))
             return false;
     return true;
 }
@@ -43,8 +45,17 @@ void appendCodePoint(std::u16string& out, char32_t cp) {
 
 } // namespace
 
-const char16_t* decodeReference(const char16_t* p, const char16_t* end, std::u16string& out) {
-    const char16_t* q = p + 1;
+void appendRun(std::u16string& out, const char16_t* begin, const char16_t* end) {
+    out.append(begin, end);
+}
+
+void appendRun(std::u16string& out, const char* begin, const char* end) {
+    appendUtf16FromUtf8(out, std::string_view(begin, static_cast<size_t>(end - begin)));
+}
+
+template <class CharT>
+const CharT* decodeReference(const CharT* p, const CharT* end, std::u16string& out) {
+    const CharT* q = p + 1;
     if (q < end && *q == '#') {
         ++q;
         int base = 10;
@@ -52,10 +63,10 @@ const char16_t* decodeReference(const char16_t* p, const char16_t* end, std::u16
             base = 16;
             ++q;
         }
-        const char16_t* digits = q;
+        const CharT* digits = q;
         char32_t cp = 0;
         int value;
-        while (q < end && (value = digitValue(*q, base)) >= 0) {
+        while (q < end && (value = digitValue(static_cast<char16_t>(*q), base)) >= 0) {
             cp = cp * base + static_cast<char32_t>(value);
             if (cp > 0x10FFFF)
                 return nullptr;  // also stops the accumulator from overflowing
@@ -69,30 +80,31 @@ const char16_t* decodeReference(const char16_t* p, const char16_t* end, std::u16
         return q + 1;
     }
     struct Entity {
-        const char* text;
+        std::string_view text;
         char16_t character;
     };
-    static const Entity kEntities[] = {
+    static constexpr Entity kEntities[] = {
         {"&amp;", u'&'}, {"&lt;", u'<'}, {"&gt;", u'>'}, {"&quot;", u'"'}, {"&apos;", u'\''}};
     for (const Entity& entity : kEntities) {
         if (startsWith(p, end, entity.text)) {
             out += entity.character;
-            return p + std::strlen(entity.text);
+            return p + entity.text.size();
         }
     }
     return nullptr;
 }
 
-void appendDecoded(std::u16string& out, const char16_t* begin, const char16_t* end) {
-    const char16_t* p = begin;
+template <class CharT>
+void appendDecoded(std::u16string& out, const CharT* begin, const CharT* end) {
+    const CharT* p = begin;
     while (p < end) {
-        const char16_t* run = p;
+        const CharT* run = p;
         while (p < end && *p != '&')
             ++p;
-        out.append(run, p);
+        appendRun(out, run, p);
         if (p == end)
             break;
-        const char16_t* next = decodeReference(p, end, out);
+        const CharT* next = decodeReference(p, end, out);
         if (next) {
             p = next;
         } else {
@@ -101,5 +113,10 @@ void appendDecoded(std::u16string& out, const char16_t* begin, const char16_t* e
         }
     }
 }
+
+template const char16_t* decodeReference(const char16_t*, const char16_t*, std::u16string&);
+template const char* decodeReference(const char*, const char*, std::u16string&);
+template void appendDecoded(std::u16string&, const char16_t*, const char16_t*);
+template void appendDecoded(std::u16string&, const char*, const char*);
 
 } // namespace xml::internal

@@ -1,4 +1,5 @@
-// The XML parser. It reads the XML that song, set, profile, playlist and bible files use:
+// The XML parser, for UTF-16 text and for UTF-8 bytes. It reads the XML that song, set,
+// profile, playlist and bible files use:
 //
 //   item                      handling
 //   ------------------------  ----------------------------------------------------------------
@@ -29,18 +30,20 @@
 
 #include <algorithm>
 #include <memory>
-#include <string_view>
+#include <type_traits>
 
 namespace xml::internal {
 namespace {
 
 constexpr size_t kMaxNameInMessage = 64;
 
-bool isSpace(char16_t c) {
+template <class CharT>
+bool isSpace(CharT c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-bool isNameEnd(char16_t c) {
+template <class CharT>
+bool isNameEnd(CharT c) {
     switch (c) {
     case ' ': case '\t': case '\r': case '\n':
     case '/': case '>': case '<': case '=': case '"': case '\'': case '&':
@@ -50,33 +53,70 @@ bool isNameEnd(char16_t c) {
     }
 }
 
-bool startsWith(const char16_t* p, const char16_t* end, std::u16string_view prefix) {
-    return static_cast<size_t>(end - p) >= prefix.size()
-        && std::equal(prefix.begin(), prefix.end(), p);
+template <class CharT>
+bool startsWith(const CharT* p, const CharT* end, std::string_view ascii) {
+    if (static_cast<size_t>(end - p) < ascii.size())
+        return false;
+    for (size_t i = 0; i < ascii.size(); ++i)
+        if (p[i] != static_cast<CharT>(ascii[i]))
+            return false;
+    return true;
 }
 
-// Position of `needle` in [from, end), or null.
-const char16_t* findText(const char16_t* from, const char16_t* end, std::u16string_view needle) {
-    const char16_t* found = std::search(from, end, needle.begin(), needle.end());
-    return found == end ? nullptr : found;
+// Position of the ASCII `needle` in [from, end), or null.
+template <class CharT>
+const CharT* findText(const CharT* from, const CharT* end, std::string_view needle) {
+    const CharT first = static_cast<CharT>(needle[0]);
+    for (const CharT* p = std::find(from, end, first); p < end; p = std::find(p + 1, end, first))
+        if (startsWith(p, end, needle))
+            return p;
+    return nullptr;
 }
 
-const char16_t* skipSpace(const char16_t* p, const char16_t* end) {
+template <class CharT>
+const CharT* skipSpace(const CharT* p, const CharT* end) {
     while (p < end && isSpace(*p))
         ++p;
     return p;
 }
 
-bool allSpace(std::u16string_view text) {
-    return std::all_of(text.begin(), text.end(), isSpace);
+template <class CharT>
+bool allSpace(const CharT* begin, const CharT* end) {
+    return std::all_of(begin, end, isSpace<CharT>);
+}
+
+template <class CharT>
+std::u16string toUtf16(const CharT* begin, const CharT* end) {
+    if constexpr (std::is_same_v<CharT, char16_t>) {
+        return std::u16string(begin, end);
+    } else {
+        std::u16string result;
+        appendRun(result, begin, end);
+        return result;
+    }
+}
+
+// Whether a name read from the text is exactly `name`, code unit for code unit.
+template <class CharT>
+bool sameUnits(const std::u16string& name, const CharT* begin, const CharT* end) {
+    if (name.size() != static_cast<size_t>(end - begin))
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto unit = static_cast<std::make_unsigned_t<CharT>>(begin[i]);
+        if (unit != name[i] || (sizeof(CharT) == 1 && unit >= 0x80))
+            return false;  // UTF-8 beyond ASCII is compared as decoded text
+    }
+    return true;
 }
 
 } // namespace
 
-XmlParser::XmlParser(const char16_t* begin, const char16_t* end, int maxDepth, XmlArena& arena)
+template <class CharT>
+XmlParser<CharT>::XmlParser(const CharT* begin, const CharT* end, int maxDepth, XmlArena& arena)
     : m_begin(begin), m_end(end), m_p(begin), m_maxDepth(maxDepth), m_arena(arena) {}
 
-XmlParser::~XmlParser() {
+template <class CharT>
+XmlParser<CharT>::~XmlParser() {
     // Each object is in exactly one of these lists or in an element of them, never twice.
     for (XmlObject* object : m_children)
         delete object;
@@ -84,7 +124,8 @@ XmlParser::~XmlParser() {
         delete attr;
 }
 
-vl_status XmlParser::parse(XmlNode& root, bool requireDeclaration, XmlParseError& error) {
+template <class CharT>
+vl_status XmlParser<CharT>::parse(XmlNode& root, bool requireDeclaration, XmlParseError& error) {
     m_root = &root;
     m_current = &root;
     m_error = &error;
@@ -93,7 +134,7 @@ vl_status XmlParser::parse(XmlNode& root, bool requireDeclaration, XmlParseError
         return error.status;
 
     while (m_p < m_end) {
-        const char16_t* run = m_p;
+        const CharT* run = m_p;
         while (m_p < m_end && *m_p != '<' && *m_p != '&')
             ++m_p;
         if (run != m_p) {
@@ -103,7 +144,7 @@ vl_status XmlParser::parse(XmlNode& root, bool requireDeclaration, XmlParseError
                 m_rawTextEnd = m_p;
             } else {
                 takeRawText();
-                m_text.append(run, m_p);
+                appendRun(m_text, run, m_p);
             }
         }
         if (m_p == m_end)
@@ -112,7 +153,7 @@ vl_status XmlParser::parse(XmlNode& root, bool requireDeclaration, XmlParseError
             if (!hasText())
                 m_textStart = m_p;
             takeRawText();
-            const char16_t* next = decodeReference(m_p, m_end, m_text);
+            const CharT* next = decodeReference(m_p, m_end, m_text);
             if (next) {
                 m_p = next;
             } else {
@@ -133,7 +174,9 @@ vl_status XmlParser::parse(XmlNode& root, bool requireDeclaration, XmlParseError
         return error.status;
     }
     // Character data after the last element is not kept; it may only be white space.
-    if (!allSpace(pendingText())) {
+    const bool onlySpace = m_rawTextEnd ? allSpace(m_textStart, m_rawTextEnd)
+                                        : allSpace(m_text.data(), m_text.data() + m_text.size());
+    if (!onlySpace) {
         fail(skipSpace(m_textStart, m_end), "text outside the root element");
         return error.status;
     }
@@ -147,11 +190,14 @@ vl_status XmlParser::parse(XmlNode& root, bool requireDeclaration, XmlParseError
     return VL_STATUS_SUCCESS;
 }
 
-bool XmlParser::parseDeclaration(bool required) {
-    if (m_p < m_end && *m_p == 0xFEFF)
-        ++m_p;
-    if (startsWith(m_p, m_end, u"<?xml") && m_p + 5 < m_end && (isSpace(m_p[5]) || m_p[5] == '?')) {
-        const char16_t* close = findText(m_p + 5, m_end, u"?>");
+template <class CharT>
+bool XmlParser<CharT>::parseDeclaration(bool required) {
+    if constexpr (std::is_same_v<CharT, char16_t>) {
+        if (m_p < m_end && *m_p == 0xFEFF)
+            ++m_p;
+    }
+    if (startsWith(m_p, m_end, "<?xml") && m_p + 5 < m_end && (isSpace(m_p[5]) || m_p[5] == '?')) {
+        const CharT* close = findText(m_p + 5, m_end, "?>");
         if (!close)
             return fail(m_p, "the XML declaration is not closed");
         m_p = close + 2;
@@ -162,8 +208,9 @@ bool XmlParser::parseDeclaration(bool required) {
     return true;
 }
 
-bool XmlParser::parseMarkup() {
-    const char16_t* lt = m_p;
+template <class CharT>
+bool XmlParser<CharT>::parseMarkup() {
+    const CharT* lt = m_p;
     if (lt + 1 >= m_end)
         return fail(lt, "unexpected end of the document in a tag");
     switch (lt[1]) {
@@ -172,11 +219,11 @@ bool XmlParser::parseMarkup() {
     case '?':
         return skipProcessingInstruction();
     case '!':
-        if (startsWith(lt, m_end, u"<!--"))
+        if (startsWith(lt, m_end, "<!--"))
             return skipComment();
-        if (startsWith(lt, m_end, u"<![CDATA["))
+        if (startsWith(lt, m_end, "<![CDATA["))
             return readCData();
-        if (startsWith(lt, m_end, u"<!DOCTYPE"))
+        if (startsWith(lt, m_end, "<!DOCTYPE"))
             return skipDoctype();
         return fail(lt, "unknown markup declaration");
     default:
@@ -184,29 +231,33 @@ bool XmlParser::parseMarkup() {
     }
 }
 
-bool XmlParser::flushText() {
+template <class CharT>
+bool XmlParser<CharT>::flushText() {
     if (!hasText())
         return true;
-    const std::u16string_view text = pendingText();
     if (m_current == m_root) {
         // White space around the root is layout, not content; keeping it would make every
         // save (which writes its own line end after the declaration) differ from the file.
-        if (!allSpace(text))
+        const bool onlySpace = m_rawTextEnd ? allSpace(m_textStart, m_rawTextEnd)
+                                            : allSpace(m_text.data(), m_text.data() + m_text.size());
+        if (!onlySpace)
             return fail(skipSpace(m_textStart, m_end), "text outside the root element");
     } else {
         m_children.reserve(m_children.size() + 1);  // so that the push cannot throw
-        m_children.push_back(m_arena.create<XmlString>(vell::VLString(std::u16string(text))));
+        std::u16string value = m_rawTextEnd ? toUtf16(m_textStart, m_rawTextEnd) : m_text;
+        m_children.push_back(m_arena.create<XmlString>(vell::VLString(std::move(value))));
     }
     m_text.clear();
     m_rawTextEnd = nullptr;
     return true;
 }
 
-bool XmlParser::parseStartTag() {
+template <class CharT>
+bool XmlParser<CharT>::parseStartTag() {
     if (!flushText())
         return false;
-    const char16_t* lt = m_p;
-    const char16_t* q = lt + 1;
+    const CharT* lt = m_p;
+    const CharT* q = lt + 1;
     while (q < m_end && !isNameEnd(*q))
         ++q;
     if (q == lt + 1)
@@ -216,7 +267,7 @@ bool XmlParser::parseStartTag() {
                     "elements are nested deeper than " + std::to_string(m_maxDepth) + " levels");
 
     m_children.reserve(m_children.size() + 1);
-    XmlNode* node = m_arena.create<XmlNode>(vell::VLString(std::u16string(lt + 1, q)));
+    XmlNode* node = m_arena.create<XmlNode>(vell::VLString(toUtf16(lt + 1, q)));
     m_children.push_back(node);
     m_seenElement = true;
 
@@ -239,27 +290,27 @@ bool XmlParser::parseStartTag() {
             }
             return fail(q, "'>' must follow '/' in tag <" + nameOf(*node) + ">");
         }
-        const char16_t* attrName = q;
+        const CharT* attrName = q;
         while (q < m_end && !isNameEnd(*q))
             ++q;
         if (q == attrName)
             return fail(q, "unexpected character in tag <" + nameOf(*node) + ">");
-        const char16_t* attrNameEnd = q;
+        const CharT* attrNameEnd = q;
         q = skipSpace(q, m_end);
         if (q >= m_end || *q != '=')
             return fail(attrName, "attribute " + text(attrName, attrNameEnd) + " has no value");
         q = skipSpace(q + 1, m_end);
         if (q >= m_end || (*q != '"' && *q != '\''))
             return fail(q, "the value of attribute " + text(attrName, attrNameEnd) + " is not quoted");
-        const char16_t quote = *q++;
-        const char16_t* value = q;
+        const CharT quote = *q++;
+        const CharT* value = q;
         q = std::find(q, m_end, quote);
         if (q >= m_end)
             return fail(value - 1, "the value of attribute " + text(attrName, attrNameEnd)
                                        + " is not closed");
         vell::VLString decoded;
-        if (std::find(value, q, u'&') == q) {
-            decoded = vell::VLString(std::u16string(value, q));
+        if (std::find(value, q, CharT('&')) == q) {
+            decoded = vell::VLString(toUtf16(value, q));
         } else {
             m_scratch.clear();
             appendDecoded(m_scratch, value, q);
@@ -268,19 +319,20 @@ bool XmlParser::parseStartTag() {
         ++q;
         m_attributes.reserve(m_attributes.size() + 1);
         m_attributes.push_back(m_arena.create<XmlAttr>(
-            vell::VLString(std::u16string(attrName, attrNameEnd)), std::move(decoded)));
+            vell::VLString(toUtf16(attrName, attrNameEnd)), std::move(decoded)));
     }
 }
 
-bool XmlParser::parseEndTag() {
+template <class CharT>
+bool XmlParser<CharT>::parseEndTag() {
     if (!flushText())
         return false;
-    const char16_t* lt = m_p;
-    const char16_t* name = lt + 2;
-    const char16_t* q = name;
+    const CharT* lt = m_p;
+    const CharT* name = lt + 2;
+    const CharT* q = name;
     while (q < m_end && !isNameEnd(*q))
         ++q;
-    const char16_t* nameEnd = q;
+    const CharT* nameEnd = q;
     q = skipSpace(q, m_end);
     if (q >= m_end)
         return fail(lt, "unexpected end of the document in a closing tag");
@@ -289,12 +341,14 @@ bool XmlParser::parseEndTag() {
     if (m_stack.empty())
         return fail(lt, "closing tag </" + text(name, nameEnd) + "> without an open element");
     const OpenElement& open = m_stack.back();
-    const std::u16string_view closing(name, static_cast<size_t>(nameEnd - name));
-    if (closing != std::u16string_view(open.node->name().utf16())
-        && !vell::VLString(name, closing.size()).equalsNoCase(open.node->name())) {
-        return fail(lt, "closing tag </" + text(name, nameEnd) + "> does not match <"
-                            + nameOf(*open.node) + "> opened on line "
-                            + std::to_string(lineOf(open.tag)));
+    const vell::VLString& openName = open.node->name();
+    if (!sameUnits(openName.utf16(), name, nameEnd)) {
+        const vell::VLString closing(toUtf16(name, nameEnd));
+        if (closing != openName && !closing.equalsNoCase(openName)) {
+            return fail(lt, "closing tag </" + text(name, nameEnd) + "> does not match <"
+                                + nameOf(*open.node) + "> opened on line "
+                                + std::to_string(lineOf(open.tag)));
+        }
     }
     // The element takes its children in one piece; from here on it owns them.
     const auto first = m_children.begin() + static_cast<std::ptrdiff_t>(open.firstChild);
@@ -306,63 +360,67 @@ bool XmlParser::parseEndTag() {
     return true;
 }
 
-bool XmlParser::skipComment() {
-    const char16_t* close = findText(m_p + 4, m_end, u"-->");
+template <class CharT>
+bool XmlParser<CharT>::skipComment() {
+    const CharT* close = findText(m_p + 4, m_end, "-->");
     if (!close)
         return fail(m_p, "comment is not closed");
     m_p = close + 3;
     return true;
 }
 
-bool XmlParser::readCData() {
+template <class CharT>
+bool XmlParser<CharT>::readCData() {
     if (m_stack.empty())
         return fail(m_p, "CDATA section outside the root element");
-    const char16_t* content = m_p + 9;
-    const char16_t* close = findText(content, m_end, u"]]>");
+    const CharT* content = m_p + 9;
+    const CharT* close = findText(content, m_end, "]]>");
     if (!close)
         return fail(m_p, "CDATA section is not closed");
     if (!hasText())
         m_textStart = m_p;
     takeRawText();
-    m_text.append(content, close);
+    appendRun(m_text, content, close);
     m_p = close + 3;
     return true;
 }
 
-bool XmlParser::skipProcessingInstruction() {
-    const char16_t* target = m_p + 2;
-    const char16_t* q = target;
+template <class CharT>
+bool XmlParser<CharT>::skipProcessingInstruction() {
+    const CharT* target = m_p + 2;
+    const CharT* q = target;
     while (q < m_end && !isNameEnd(*q) && *q != '?')
         ++q;
-    if (vell::VLString(target, static_cast<size_t>(q - target)).equalsNoCase(u"xml"))
+    if (vell::VLString(toUtf16(target, q)).equalsNoCase(u"xml"))
         return fail(m_p, "an XML declaration is only allowed at the start of the document");
-    const char16_t* close = findText(q, m_end, u"?>");
+    const CharT* close = findText(q, m_end, "?>");
     if (!close)
         return fail(m_p, "processing instruction is not closed");
     m_p = close + 2;
     return true;
 }
 
-bool XmlParser::skipDoctype() {
-    const char16_t* lt = m_p;
+template <class CharT>
+bool XmlParser<CharT>::skipDoctype() {
+    const CharT* lt = m_p;
     if (m_seenElement || m_seenDoctype)
         return fail(lt, "a DOCTYPE is only allowed once, before the root element");
     bool inSubset = false;
-    const char16_t* q = lt + 9;
+    const CharT* q = lt + 9;
     while (q < m_end) {
-        const char16_t c = *q;
+        const CharT c = *q;
         if (c == '"' || c == '\'') {
             q = std::find(q + 1, m_end, c);
             if (q >= m_end)
                 break;
             ++q;
-        } else if (inSubset && startsWith(q, m_end, u"<!--")) {
-            q = findText(q + 4, m_end, u"-->");
+        } else if (inSubset && startsWith(q, m_end, "<!--")) {
+            q = findText(q + 4, m_end, "-->");
             if (!q)
                 break;
             q += 3;
-        } else if (inSubset && startsWith(q, m_end, u"<?")) {
-            q = findText(q + 2, m_end, u"?>");
+        } else if (inSubset && startsWith(q, m_end, "<?")) {
+            q = findText(q + 2, m_end, "?>");
             if (!q)
                 break;
             q += 2;
@@ -383,53 +441,70 @@ bool XmlParser::skipDoctype() {
     return fail(lt, "DOCTYPE is not closed");
 }
 
-void XmlParser::takeRawText() {
+template <class CharT>
+void XmlParser<CharT>::takeRawText() {
     if (m_rawTextEnd) {
-        m_text.assign(m_textStart, m_rawTextEnd);
+        m_text.clear();
+        appendRun(m_text, m_textStart, m_rawTextEnd);
         m_rawTextEnd = nullptr;
     }
 }
 
-std::u16string_view XmlParser::pendingText() const {
-    if (m_rawTextEnd)
-        return std::u16string_view(m_textStart, static_cast<size_t>(m_rawTextEnd - m_textStart));
-    return m_text;
-}
-
-void XmlParser::takeAttributes(XmlNode& node) {
+template <class CharT>
+void XmlParser<CharT>::takeAttributes(XmlNode& node) {
     if (m_attributes.empty())
         return;
     node.m_attributes.items().assign(m_attributes.begin(), m_attributes.end());
     m_attributes.clear();
 }
 
-int XmlParser::lineOf(const char16_t* at) const {
+template <class CharT>
+int XmlParser<CharT>::lineOf(const CharT* at) const {
     at = std::clamp(at, m_begin, m_end);
-    return 1 + static_cast<int>(std::count(m_begin, at, u'\n'));
+    return 1 + static_cast<int>(std::count(m_begin, at, CharT('\n')));
 }
 
-bool XmlParser::fail(vl_status status, const char16_t* at, std::string message) {
+template <class CharT>
+bool XmlParser<CharT>::fail(vl_status status, const CharT* at, std::string message) {
     at = std::clamp(at, m_begin, m_end);
-    const char16_t* lineStart = at;
+    const CharT* lineStart = at;
     while (lineStart > m_begin && lineStart[-1] != '\n')
         --lineStart;
+    int column = 1;
+    for (const CharT* p = lineStart; p < at; ++p) {
+        // A UTF-8 continuation byte or a UTF-16 low surrogate does not start a new character.
+        if constexpr (sizeof(CharT) == 1) {
+            if ((static_cast<unsigned char>(*p) & 0xC0) == 0x80)
+                continue;
+        } else {
+            if (*p >= 0xDC00 && *p <= 0xDFFF)
+                continue;
+        }
+        ++column;
+    }
     m_error->status = status;
     m_error->line = lineOf(at);
-    m_error->column = 1 + static_cast<int>(at - lineStart);
+    m_error->column = column;
     m_error->message = std::move(message);
     return false;
 }
 
-std::string XmlParser::text(const char16_t* begin, const char16_t* end) const {
-    const size_t length = std::min(static_cast<size_t>(end - begin), kMaxNameInMessage);
+template <class CharT>
+std::string XmlParser<CharT>::text(const CharT* begin, const CharT* end) const {
+    const std::u16string units = toUtf16(begin, end);
     std::string result;
-    appendUtf8(result, std::u16string_view(begin, length));
+    appendUtf8(result, std::u16string_view(units).substr(0, kMaxNameInMessage));
     return result;
 }
 
-std::string XmlParser::nameOf(const XmlNode& node) const {
-    const std::u16string& name = node.name().utf16();
-    return text(name.data(), name.data() + name.size());
+template <class CharT>
+std::string XmlParser<CharT>::nameOf(const XmlNode& node) const {
+    std::string result;
+    appendUtf8(result, std::u16string_view(node.name().utf16()).substr(0, kMaxNameInMessage));
+    return result;
 }
+
+template class XmlParser<char16_t>;
+template class XmlParser<char>;
 
 } // namespace xml::internal

@@ -1,4 +1,5 @@
-// The XML parser: one pass over UTF-16 text that builds the element tree under a root element.
+// The XML parser: one pass over UTF-16 or UTF-8 text that builds the element tree under a root
+// element, converting names, values and text straight into UTF-16 strings.
 #ifndef MARKLOOM_INTERNAL_XMLPARSER_H
 #define MARKLOOM_INTERNAL_XMLPARSER_H
 
@@ -18,7 +19,7 @@ namespace xml::internal {
 
 class XmlArena;
 
-// Where and why a parse failed. Lines and columns count from 1; columns in UTF-16 units.
+// Where and why a parse failed. Lines and columns count from 1; columns in characters.
 struct XmlParseError {
     vl_status status = VL_STATUS_SUCCESS;
     int line = 0;
@@ -26,11 +27,14 @@ struct XmlParseError {
     std::string message;  // UTF-8, English
 };
 
+// CharT is char16_t (UTF-16 text) or char (UTF-8 bytes; a byte that is no valid UTF-8 is
+// read as its windows-1252 character, as xmlencoding.h says).
+template <class CharT>
 class XmlParser {
 public:
     // Parses [begin, end); the text must stay alive and unchanged during parse(). The objects
     // of the tree are made in `arena`, which must outlive them.
-    XmlParser(const char16_t* begin, const char16_t* end, int maxDepth, XmlArena& arena);
+    XmlParser(const CharT* begin, const CharT* end, int maxDepth, XmlArena& arena);
     // Deletes whatever a failed parse built and did not hand over.
     ~XmlParser();
     XmlParser(const XmlParser&) = delete;
@@ -43,7 +47,7 @@ public:
 private:
     struct OpenElement {
         XmlNode* node;
-        const char16_t* tag;    // its "<", for messages about an element left open
+        const CharT* tag;       // its "<", for messages about an element left open
         size_t firstChild;      // where its children begin in m_children
     };
 
@@ -58,22 +62,20 @@ private:
     bool flushText();
     void takeAttributes(XmlNode& node);
     bool hasText() const noexcept { return m_rawTextEnd || !m_text.empty(); }
-    // The character data since the last tag, wherever it is held.
-    std::u16string_view pendingText() const;
     // Moves a plain run still in the source into m_text, before more is appended to it.
     void takeRawText();
-    bool fail(vl_status status, const char16_t* at, std::string message);
-    bool fail(const char16_t* at, std::string message) {
+    bool fail(vl_status status, const CharT* at, std::string message);
+    bool fail(const CharT* at, std::string message) {
         return fail(VL_STATUS_PARSE_ERROR, at, std::move(message));
     }
-    int lineOf(const char16_t* at) const;
+    int lineOf(const CharT* at) const;
     // UTF-8 forms of names for messages, cut to a readable length.
-    std::string text(const char16_t* begin, const char16_t* end) const;
+    std::string text(const CharT* begin, const CharT* end) const;
     std::string nameOf(const XmlNode& node) const;
 
-    const char16_t* m_begin;
-    const char16_t* m_end;
-    const char16_t* m_p;
+    const CharT* m_begin;
+    const CharT* m_end;
+    const CharT* m_p;
     int m_maxDepth;
 
     XmlArena& m_arena;
@@ -87,13 +89,16 @@ private:
     // Character data since the last tag: either one plain run still in the source
     // [m_textStart, m_rawTextEnd), or decoded in m_text (m_rawTextEnd null).
     std::u16string m_text;
-    const char16_t* m_textStart = nullptr;   // where that character data began
-    const char16_t* m_rawTextEnd = nullptr;
-    std::u16string m_scratch;                // attribute values while they are decoded
+    const CharT* m_textStart = nullptr;   // where that character data began
+    const CharT* m_rawTextEnd = nullptr;
+    std::u16string m_scratch;             // attribute values while they are decoded
     bool m_seenElement = false;
     bool m_seenDoctype = false;
     XmlParseError* m_error = nullptr;
 };
+
+extern template class XmlParser<char16_t>;
+extern template class XmlParser<char>;
 
 } // namespace xml::internal
 

@@ -10,6 +10,19 @@ namespace {
 
 using xmltest::dumpDocument;
 
+// Text is parsed as UTF-16 (loadFromString) or straight from UTF-8 bytes (loadFromBytes);
+// every rule must hold on both roads.
+vl_status loadBothWays(xml::XmlFile& file, const char16_t* text, bool required, std::string& other) {
+    xml::XmlFile fromBytes;
+    const vl_status byteStatus = fromBytes.loadFromBytes(vell::VLString(text).toUtf8(), required);
+    const vl_status status = file.loadFromString(text, required);
+    other = dumpDocument(fromBytes);
+    EXPECT_EQ(byteStatus, status) << vell::VLString(text).toUtf8();
+    EXPECT_EQ(fromBytes.errorLine(), file.errorLine()) << vell::VLString(text).toUtf8();
+    EXPECT_EQ(fromBytes.errorColumn(), file.errorColumn()) << vell::VLString(text).toUtf8();
+    return status;
+}
+
 struct ParseCase {
     const char* rule;
     const char16_t* text;
@@ -55,9 +68,11 @@ TEST(XmlParser, BuildsTheTreeEachRuleDescribes) {
     };
     for (const auto& c : cases) {
         xml::XmlFile file;
-        EXPECT_EQ(file.loadFromString(c.text, false), VL_STATUS_SUCCESS)
+        std::string fromBytes;
+        EXPECT_EQ(loadBothWays(file, c.text, false, fromBytes), VL_STATUS_SUCCESS)
             << c.rule << ": " << file.errorText().toUtf8();
         EXPECT_EQ(dumpDocument(file), c.tree) << c.rule;
+        EXPECT_EQ(fromBytes, c.tree) << c.rule << " (from UTF-8)";
     }
 }
 
@@ -118,7 +133,8 @@ TEST(XmlParser, RejectsMalformedTextWithItsLine) {
     };
     for (const auto& c : cases) {
         xml::XmlFile file;
-        EXPECT_EQ(file.loadFromString(c.text, false), VL_STATUS_PARSE_ERROR) << c.fault;
+        std::string fromBytes;
+        EXPECT_EQ(loadBothWays(file, c.text, false, fromBytes), VL_STATUS_PARSE_ERROR) << c.fault;
         EXPECT_EQ(file.errorLine(), c.line) << c.fault << ": " << file.errorText().toUtf8();
         EXPECT_FALSE(file.errorText().isEmpty()) << c.fault;
         EXPECT_EQ(file.childCount(), 0) << c.fault << ": a failed load keeps no part of the tree";
@@ -133,6 +149,14 @@ TEST(XmlParser, ReportsLineAndColumnOfAMismatchDeepInAFile) {
     EXPECT_EQ(file.errorLine(), 3);
     EXPECT_EQ(file.errorColumn(), 11);
     EXPECT_NE(file.errorText().find(u"titel"), -1);
+}
+
+TEST(XmlParser, ColumnsCountCharactersNotBytes) {
+    xml::XmlFile file;
+    std::string fromBytes;
+    ASSERT_EQ(loadBothWays(file, u"<a>\u00E9\U0001F600</b>", false, fromBytes), VL_STATUS_PARSE_ERROR);
+    EXPECT_EQ(file.errorLine(), 1);
+    EXPECT_EQ(file.errorColumn(), 6);
 }
 
 TEST(XmlParser, DeclarationRequiredOnlyWhenAsked) {
