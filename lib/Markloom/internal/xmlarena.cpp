@@ -5,16 +5,60 @@
 #include <cstdint>
 
 namespace xml::internal {
+namespace {
+
+constexpr size_t kFirstBlockBytes = 4096;
+constexpr size_t kLargestBlockBytes = size_t(1) << 20;
+// Blocks a thread keeps for its next documents; loading a list of songs then reuses the same
+// few blocks instead of asking the heap for them again for every file.
+constexpr size_t kKeptBytesPerThread = size_t(256) << 10;
+
+struct SpareBlock {
+    std::unique_ptr<std::byte[]> memory;
+    size_t bytes;
+};
+
+struct SparePool {
+    std::vector<SpareBlock> blocks;  // smallest last
+    size_t bytes = 0;
+    ~SparePool();
+};
+
+// A document may be destroyed while its thread ends (or, on the main thread, among the
+// static objects after the thread's own objects are gone): then the pool no longer exists
+// and blocks go straight back to the heap.
+thread_local bool t_poolGone = false;
+thread_local SparePool t_pool;
+
+SparePool::~SparePool() {
+    t_poolGone = true;
+}
+
+SparePool* sparePool() {
+    return t_poolGone ? nullptr : &t_pool;
+}
+
+} // namespace
 
 void* XmlArena::allocate(size_t size, size_t alignment) {
     // Alignments are powers of two; new[] blocks are aligned for any object.
     size_t pad = (0 - reinterpret_cast<uintptr_t>(m_next)) & (alignment - 1);
     if (!m_next || m_left < size + pad) {
-        const size_t bytes = std::max(m_nextBlockBytes, size);
-        m_blocks.emplace_back(new std::byte[bytes]);  // no zero fill: every byte is constructed over
-        m_next = m_blocks.back().get();
+        size_t bytes = std::max(m_nextBlockBytes, size);
+        m_blocks.reserve(m_blocks.size() + 1);
+        SparePool* pool = sparePool();
+        if (pool && !pool->blocks.empty() && pool->blocks.back().bytes >= bytes) {
+            bytes = pool->blocks.back().bytes;
+            pool->bytes -= bytes;
+            m_blocks.push_back({std::move(pool->blocks.back().memory), bytes});
+            pool->blocks.pop_back();
+        } else {
+            // No zero fill: every byte is constructed over.
+            m_blocks.push_back({std::unique_ptr<std::byte[]>(new std::byte[bytes]), bytes});
+        }
+        m_next = m_blocks.back().memory.get();
         m_left = bytes;
-        m_nextBlockBytes = std::min<size_t>(m_nextBlockBytes * 2, size_t(1) << 20);
+        m_nextBlockBytes = std::min(m_nextBlockBytes * 2, kLargestBlockBytes);
         pad = 0;
     }
     std::byte* result = m_next + pad;
@@ -24,10 +68,26 @@ void* XmlArena::allocate(size_t size, size_t alignment) {
 }
 
 void XmlArena::release() noexcept {
+    // Smallest blocks last in the spare list, so that the next document takes them first.
+    SparePool* pool = m_blocks.empty() ? nullptr : sparePool();
+    for (auto it = m_blocks.rbegin(); pool && it != m_blocks.rend(); ++it) {
+        if (pool->bytes + it->bytes > kKeptBytesPerThread)
+            continue;
+        try {
+            pool->blocks.push_back({std::move(it->memory), it->bytes});
+            pool->bytes += it->bytes;
+        } catch (...) {
+            break;  // no room to remember it: let it go to the heap
+        }
+    }
     m_blocks.clear();
     m_next = nullptr;
     m_left = 0;
-    m_nextBlockBytes = 4096;
+    m_nextBlockBytes = kFirstBlockBytes;
+}
+
+XmlArena::~XmlArena() {
+    release();
 }
 
 } // namespace xml::internal

@@ -19,6 +19,7 @@ namespace xml::internal {
 class XmlArena {
 public:
     XmlArena() = default;
+    ~XmlArena();
     XmlArena(const XmlArena&) = delete;
     XmlArena& operator=(const XmlArena&) = delete;
 
@@ -36,7 +37,11 @@ public:
 private:
     void* allocate(size_t size, size_t alignment);
 
-    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    struct Block {
+        std::unique_ptr<std::byte[]> memory;
+        size_t bytes;
+    };
+    std::vector<Block> m_blocks;
     std::byte* m_next = nullptr;
     size_t m_left = 0;
     size_t m_nextBlockBytes = 4096;

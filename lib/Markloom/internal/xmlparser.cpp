@@ -90,6 +90,9 @@ std::u16string toUtf16(const CharT* begin, const CharT* end) {
     if constexpr (std::is_same_v<CharT, char16_t>) {
         return std::u16string(begin, end);
     } else {
+        // Names, values and most text are ASCII: widen them in one step.
+        if (std::all_of(begin, end, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            return std::u16string(begin, end);
         std::u16string result;
         appendRun(result, begin, end);
         return result;

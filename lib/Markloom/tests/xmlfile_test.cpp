@@ -14,6 +14,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -178,6 +179,29 @@ TEST(XmlFile, SaveReplacesTheFileBehindALink) {
     ASSERT_EQ(file.save(pathText(folder / "link.xml")), VL_STATUS_SUCCESS);
     EXPECT_TRUE(fs::is_symlink(folder / "link.xml"));
     EXPECT_EQ(readBytes(folder / "real.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<a />");
+}
+
+// A parsed tree may be loaded on a worker thread and dropped on another, while the worker has
+// ended; the memory it lives in must go with it cleanly.
+TEST(XmlFile, DocumentsOutliveTheThreadThatLoadedThem) {
+    std::vector<std::unique_ptr<xml::XmlFile>> documents;
+    std::thread worker([&] {
+        for (int i = 0; i < 3; ++i) {
+            auto file = std::make_unique<xml::XmlFile>();
+            std::string text = "<?xml version=\"1.0\"?><list>";
+            for (int n = 0; n < 2000 * (i + 1); ++n)
+                text += "<item n=\"" + std::to_string(n) + "\">some text to fill the block</item>";
+            ASSERT_EQ(file->loadFromBytes(text + "</list>", true), VL_STATUS_SUCCESS);
+            documents.push_back(std::move(file));
+        }
+        documents.erase(documents.begin());  // dropped on the loading thread
+    });
+    worker.join();
+    ASSERT_EQ(documents.size(), 2u);
+    EXPECT_EQ(documents[1]->findNode(u"list")->childCount(), 6000);
+    EXPECT_EQ(documents[1]->findNode(u"list")->findNode(u"ITEM")->findAttr(u"n")->value(),
+              vell::VLString(u"0"));
+    documents.clear();  // dropped on another thread
 }
 
 // Damaged copies of a valid document never crash or leak (the sanitizers watch); each either
