@@ -3,8 +3,8 @@
 //
 //   item                      handling
 //   ------------------------  ----------------------------------------------------------------
-//   <?xml ... ?>              only first (after a byte-order mark); its encoding was applied
-//                             when the bytes were decoded; required when the caller says so
+//   <?xml ... ?>              only first (after a byte-order mark); its encoding chose how the
+//                             bytes are read (xmlencoding.h); required when the caller says so
 //   <!DOCTYPE ...[...]>       once, before the root; skipped with its internal subset, which is
 //                             never read: no entity is defined, fetched or expanded
 //   <!-- ... -->              skipped; text on both sides joins into one text piece
@@ -16,6 +16,8 @@
 //   character data            "&amp; &lt; &gt; &quot; &apos; &#N; &#xH;" decoded; any other
 //                             "&" kept as written; outside the root only white space,
 //                             which is not kept
+//   white space, line ends    kept as written in text and values (no normalisation), so a
+//                             parse-then-save loses nothing
 //
 // Limits: nesting deeper than the caller's maximum is VL_STATUS_TOO_LARGE; any other
 // malformation, including an unclosed element or tag at the end of the text (a truncated file)
