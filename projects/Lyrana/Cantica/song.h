@@ -8,11 +8,17 @@
 #include <Cantica/songinfo.h>
 #include <Cantica/songsection.h>
 
+#include <Basalt/vl_status.h>
 #include <vellrt/vlstring.h>
 #include <vellrt/vltime.h>
 
 #include <memory>
 #include <vector>
+
+namespace xml {
+class XmlFile;
+class XmlNode;
+} // namespace xml
 
 // Owns its sections (and through them lines and chords). Used by one thread at a time;
 // programs hand songs between threads as text or as copies.
@@ -90,6 +96,46 @@ public:
     void transpose(int n);
     // The lyrics: each line followed by "\n", sections separated by one more "\n".
     vell::VLString toString() const;
+
+    // Song files and song text (songfile.h has the file types and the reading rules).
+    // The whole song in form type: 1 ".song" XML, 2 plain text, 3 ".sng"; empty for the read-only
+    // forms. An XML form first gives a song without a UUID a new one, which it keeps.
+    vell::VLString saveToText(int type, bool withProlog);
+    // Writes saveToText(type, true) through a temporary file renamed over path (CR LF line ends
+    // for types 2 and 3). 0, or the status of the failed open, write or rename; the old file is
+    // then unchanged. VL_STATUS_NOT_SUPPORTED for a form that cannot be written.
+    vl_status saveToFile(const vell::VLString& path, int type);
+    // Clears the song and reads a file in whichever form its content has; the file name becomes
+    // path whatever the outcome. A file that begins like XML but does not parse is a failure
+    // (the XML library's status) and leaves the song empty: it is never read as plain text.
+    vl_status loadFromFile(const vell::VLString& path);
+    // As loadFromFile for a song text received from elsewhere (a leader message): XML when it
+    // begins with "<?xml", else plain lyrics, both within the XML library's network limits.
+    vl_status loadFromText(const vell::VLString& text);
+    // The steps of the loaders above; each adds to the song without clearing it.
+    vl_status loadFromXmlFile(const vell::VLString& path);
+    vl_status loadFromXmlFile(xml::XmlFile& file);
+    vl_status loadFromXmlString(const vell::VLString& text);
+    vl_status loadFromXmlSet(xml::XmlNode* set);
+    vl_status loadFromXmlNode(xml::XmlNode* song);
+    vl_status loadFromTextFile(const vell::VLString& path);
+    vl_status loadFromTextString(const vell::VLString& text);
+
+    static vell::VLString getFileExtension(int type);
+    static vell::VLString getFileTypeName(int type);
+    static vell::VLString getFileXmlNamespace(int type);
+    static bool isXmlFiletype(int type);
+
+protected:
+    // Element readers of the XML forms.
+    void processInfoNode(xml::XmlNode* info);
+    void processBlockNode(xml::XmlNode* block);
+    void processLineNode(xml::XmlNode* line, SongSection* section);
+    void processVersesNode(xml::XmlNode* verses);
+    void processVerseNode(xml::XmlNode* verse);
+    void processLyricsNode(xml::XmlNode* lyrics);
+    void processTunewiseNode(xml::XmlNode* song);
+    void processTunewiseData(const vell::VLString& text);
 
 private:
     void copyFrom(const Song& other);

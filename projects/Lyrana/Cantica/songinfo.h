@@ -73,6 +73,10 @@ public:
     // Stores keyName(n) as the key.
     void transpose(int n);
 
+    // The element of the information in song file form type: 1 the ".song" "info" element,
+    // 3 the ".sng" "attributes" element (without index entries and categories).
+    vell::VLString writeToText(int type) const;
+
     bool operator==(const SongInfo& other) const = default;
 
 private:

@@ -69,6 +69,10 @@ public:
     // Moves every chord by n semitones.
     void transpose(int n);
 
+    // The line in song file form type: 1 a ".song" "line" element with its chords, 2 and 3 its
+    // text alone (encoded for 3), each ended by a line feed.
+    vell::VLString writeToText(int type) const;
+
     // Named attributes, matched without regard to case (names are stored in lower case).
     void addAttribute(const vell::VLNamedValue& attribute);
     void setAttribute(const vell::VLString& name, const vell::VLString& text);

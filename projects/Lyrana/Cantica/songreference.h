@@ -26,6 +26,9 @@ public:
     // Every attribute in the order it was first set, for writers.
     const vell::VLStringAssocArray& attributes() const noexcept { return m_attributes; }
 
+    // The "reference" element of the XML song forms.
+    vell::VLString writeToText() const;
+
     bool operator==(const SongReference& other) const = default;
 
 private:

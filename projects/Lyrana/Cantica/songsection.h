@@ -77,6 +77,10 @@ public:
     // Moves every chord of every line by n semitones.
     void transpose(int n);
 
+    // The section in song file form type: 1 a ".song" "block" element, 2 plain text lines,
+    // 3 a ".sng" "verse" element.
+    vell::VLString writeToText(int type) const;
+
 private:
     void adopt(SongLine& line);
 

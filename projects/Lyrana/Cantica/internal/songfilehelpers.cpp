@@ -1,0 +1,174 @@
+// Shared pieces of the song file readers and writers.
+#include "songfilehelpers.h"
+
+#include <Cantica/enumnames.h>
+#include <Cantica/songsection.h>
+
+#include <Markloom/xmlnode.h>
+#include <Markloom/xmlstring.h>
+#include <vellrt/vltokenizer.h>
+
+using vell::VLString;
+
+namespace cantica {
+
+VLString encodeXml(const VLString& text)
+{
+    return xml::XmlString::encode(text);
+}
+
+VLString xmlAttribute(const VLString& name, const VLString& value)
+{
+    VLString out(u' ');
+    out += name;
+    out += VLString(u"=\"");
+    out += encodeXml(value);
+    out += u'"';
+    return out;
+}
+
+namespace {
+
+bool isNameStart(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u':' || c >= 0xC0;
+}
+
+bool isNameChar(char16_t c)
+{
+    return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.' || c == 0xB7;
+}
+
+} // namespace
+
+bool isXmlName(const VLString& name)
+{
+    if (name.isEmpty() || !isNameStart(name[0]))
+        return false;
+    for (int i = 1; i < name.length(); ++i)
+        if (!isNameChar(name[i]))
+            return false;
+    return true;
+}
+
+vell::VLStringArray splitNonEmptyLines(const VLString& text)
+{
+    return vell::VLTokenizer::split(text, u"\r\n");
+}
+
+vell::VLStringArray splitAllLines(const VLString& text)
+{
+    vell::VLStringArray lines;
+    const std::u16string& units = text.utf16();
+    size_t start = 0;
+    size_t i = 0;
+    while (i < units.size()) {
+        const char16_t c = units[i];
+        if (c != u'\r' && c != u'\n') {
+            ++i;
+            continue;
+        }
+        lines.add(VLString(units.substr(start, i - start)));
+        i += (c == u'\r' && i + 1 < units.size() && units[i + 1] == u'\n') ? 2 : 1;
+        start = i;
+    }
+    if (start < units.size())
+        lines.add(VLString(units.substr(start)));
+    return lines;
+}
+
+VLString trimRight(const VLString& text, const VLString& chars)
+{
+    int end = text.length();
+    while (end > 0 && chars.find(text[end - 1]) >= 0)
+        --end;
+    return end == text.length() ? text : text.left(end);
+}
+
+void readChordRuns(const VLString& text, std::vector<SongChord>& pending)
+{
+    pending.clear();
+    const int length = text.length();
+    int i = 0;
+    while (i < length) {
+        while (i < length && (text[i] == u' ' || text[i] == u'\t'))
+            ++i;
+        const int start = i;
+        while (i < length && text[i] != u' ' && text[i] != u'\t')
+            ++i;
+        if (i > start)
+            pending.emplace_back(text.mid(start, i - start), start);
+    }
+}
+
+VLString formatSongTime(const vell::VLLocalTime& time)
+{
+    return VLString::format("%04d%02d%02d%02d%02d%02d", time.year(), time.month(), time.day(),
+                            time.hour(), time.minute(), time.second());
+}
+
+bool parseSongTime(const VLString& text, vell::VLLocalTime& time)
+{
+    const VLString digits = text.trimmed();
+    if (digits.length() != 14)
+        return false;
+    for (int i = 0; i < digits.length(); ++i)
+        if (digits[i] < u'0' || digits[i] > u'9')
+            return false;
+    const auto field = [&digits](int position, int count) { return digits.mid(position, count).toInt(); };
+    const int month = field(4, 2);
+    const int day = field(6, 2);
+    const int hour = field(8, 2);
+    const int minute = field(10, 2);
+    const int second = field(12, 2);
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+        return false;
+    time = vell::VLLocalTime(field(0, 4), month, day, hour, minute, second);
+    return true;
+}
+
+VLString sectionAttributesText(const SongSection& section)
+{
+    VLString out = xmlAttribute(u"id", section.id());
+    if (section.singers() != 0)
+        out += xmlAttribute(u"singers", singerTypeName(section.singers()));
+    if (section.repeat() > 1)
+        out += xmlAttribute(u"repeat", VLString::number(section.repeat()));
+    if (section.indent() != 0)
+        out += xmlAttribute(u"indent", VLString::number(section.indent()));
+    if (section.target() != 0)
+        out += xmlAttribute(u"target", targetName(section.target(), u","));
+    if (section.spaceBefore() != 0)
+        out += xmlAttribute(u"spacebefore", section.spaceBefore() == 1 ? u"small" : u"large");
+    if (section.keepWithPrevious())
+        out += VLString(u" keepwithprevious=\"1\"");
+    return out;
+}
+
+void readSectionAttributes(const xml::XmlNode& element, SongSection& section, bool readType)
+{
+    auto attributes = element.attributes();
+    while (attributes.hasNext()) {
+        const xml::XmlAttr* attribute = attributes.next();
+        const VLString name = attribute->name().toLower();
+        const VLString& value = attribute->value();
+        if (name == u"type") {
+            if (readType)
+                section.setType(sectionTypeFromName(value));
+        } else if (name == u"singers") {
+            section.setSingers(singerTypeFromName(value));
+        } else if (name == u"target") {
+            section.target(targetFromName(value));
+        } else if (name == u"repeat") {
+            section.repeat(value.toInt());
+        } else if (name == u"indent") {
+            section.indent(value.toInt());
+        } else if (name == u"spacebefore") {
+            section.spaceBefore(value.equalsNoCase(u"small") ? 1 : value.equalsNoCase(u"large") ? 2 : 0);
+        } else if (name == u"keepwithprevious" || name == u"continue") {
+            section.keepWithPrevious(value.toInt() != 0);
+        }
+    }
+}
+
+} // namespace cantica

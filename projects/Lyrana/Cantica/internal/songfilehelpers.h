@@ -1,0 +1,61 @@
+// Small pieces shared by the song file readers and writers: XML text encoding, line splitting,
+// chord lines of the foreign formats, the update-time form and the section attributes that the
+// ".song" block and the ".sng" verse elements share.
+#ifndef CANTICA_INTERNAL_SONGFILEHELPERS_H
+#define CANTICA_INTERNAL_SONGFILEHELPERS_H
+
+#include <Cantica/songchord.h>
+
+#include <vellrt/vlstring.h>
+#include <vellrt/vlstringarray.h>
+#include <vellrt/vltime.h>
+
+#include <vector>
+
+class SongSection;
+
+namespace xml {
+class XmlNode;
+}
+
+namespace cantica {
+
+// The text with "&", "<", ">" and the double quote as entities (the XML library's encoder).
+vell::VLString encodeXml(const vell::VLString& text);
+// " name="value"" with the value encoded.
+vell::VLString xmlAttribute(const vell::VLString& name, const vell::VLString& value);
+// True when name can stand as an element or attribute name. Names that came from a parsed
+// file always can; a name set in code that cannot is left out when writing, because one bad
+// name would make the whole file unreadable.
+bool isXmlName(const vell::VLString& name);
+
+// The lines of a text split at CR and LF with no empty pieces (a run of line breaks is one),
+// as the foreign formats and the ".sng" verses are read.
+vell::VLStringArray splitNonEmptyLines(const vell::VLString& text);
+// The lines of a text with empty lines kept: "\r\n", a lone "\r" and a lone "\n" each end one
+// line. A text that ends with a line break has no empty last line.
+vell::VLStringArray splitAllLines(const vell::VLString& text);
+// The text without trailing characters from chars.
+vell::VLString trimRight(const vell::VLString& text, const vell::VLString& chars);
+
+// Reads a chord line of the foreign formats into pending (emptied first): each run of
+// characters other than blank and tab becomes a chord at the column where the run starts.
+// Runs that are no chord stay as invalid chords; placing them on a line stores nothing.
+void readChordRuns(const vell::VLString& text, std::vector<SongChord>& pending);
+
+// The update time as the song files write it: "%Y%m%d%H%M%S".
+vell::VLString formatSongTime(const vell::VLLocalTime& time);
+// Reads "YYYYMMDDhhmmss" (blanks around it allowed); false, time untouched, for anything else.
+bool parseSongTime(const vell::VLString& text, vell::VLLocalTime& time);
+
+// The attributes of a ".song" block or ".sng" verse opening tag after its type: id, singers,
+// repeat, indent, target, spacebefore, keepwithprevious, each only when it differs from a new
+// section.
+vell::VLString sectionAttributesText(const SongSection& section);
+// Reads the section attributes of a block or verse element: type (when readType), singers,
+// target, repeat, indent, spacebefore, keepwithprevious and continue; others are ignored.
+void readSectionAttributes(const xml::XmlNode& element, SongSection& section, bool readType);
+
+} // namespace cantica
+
+#endif

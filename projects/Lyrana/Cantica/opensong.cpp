@@ -1,0 +1,153 @@
+// OpenSong songs: the lyrics text with its headers, chord lines and parallel verses, and the
+// information elements.
+#include <Cantica/opensong.h>
+
+#include <Cantica/enumnames.h>
+#include <Cantica/song.h>
+
+#include "internal/songfilehelpers.h"
+
+#include <Markloom/xmlnode.h>
+
+#include <vector>
+
+using vell::VLString;
+
+namespace cantica {
+
+namespace {
+
+int headerSectionType(char16_t letter, int previous)
+{
+    switch (letter) {
+    case u'V':
+        return kSectionVerse;
+    case u'C':
+        return kSectionChorus;
+    case u'B':
+        return kSectionBridge;
+    case u'P':
+        return kSectionPreChorus;
+    case u'T':
+        return kSectionTag;
+    default:
+        return previous;
+    }
+}
+
+class OpenSongLyricsReader {
+public:
+    explicit OpenSongLyricsReader(Song& song) : m_song(song) {}
+
+    void readLine(const VLString& rawLine)
+    {
+        const VLString line = trimRight(rawLine, u" \t");
+        if (line.isEmpty())
+            return;
+        const char16_t kind = line[0];
+        const VLString rest = line.mid(1);
+        if (kind == u'[') {
+            if (!rest.isEmpty())
+                m_type = headerSectionType(rest[0], m_type);
+            m_verses.clear();
+            m_verses.push_back(newSection());
+            m_current = m_verses.back();
+        } else if (kind == u'.') {
+            readChordRuns(rest, m_pendingChords);
+        } else if (kind >= u'1' && kind <= u'9') {
+            const size_t number = static_cast<size_t>(kind - u'1');
+            if (m_verses.size() <= number)
+                m_verses.resize(number + 1, nullptr);
+            if (!m_verses[number])
+                m_verses[number] = newSection();
+            m_current = m_verses[number];
+            addLyricLine(rest);
+        } else if (kind == u' ') {
+            if (m_current)
+                addLyricLine(rest);
+        }
+    }
+
+private:
+    SongSection* newSection()
+    {
+        auto section = std::make_unique<SongSection>(m_type);
+        SongSection* added = section.get();
+        m_song.addSection(std::move(section));
+        return added;
+    }
+
+    void addLyricLine(const VLString& source)
+    {
+        // Each "_" taken out moves the text behind it one column left; the chords above that
+        // text move with it.
+        std::u16string text;
+        text.reserve(static_cast<size_t>(source.length()));
+        std::vector<int> removedBefore(static_cast<size_t>(source.length()) + 1, 0);
+        int removed = 0;
+        for (int i = 0; i < source.length(); ++i) {
+            removedBefore[static_cast<size_t>(i)] = removed;
+            const char16_t c = source[i];
+            if (c == u'_')
+                ++removed;
+            else
+                text.push_back(c == u'|' ? u' ' : c);
+        }
+        removedBefore[static_cast<size_t>(source.length())] = removed;
+
+        auto line = std::make_unique<SongLine>();
+        line->setText(VLString(std::move(text)));
+        for (const SongChord& pending : m_pendingChords) {
+            SongChord chord = pending;
+            const int offset = chord.offset();
+            const int shift = offset < source.length() ? removedBefore[static_cast<size_t>(offset)] : removed;
+            chord.offset(offset - shift);
+            line->addChord(chord);
+        }
+        m_current->addLine(std::move(line));
+    }
+
+    Song& m_song;
+    int m_type = kSectionVerse;
+    SongSection* m_current = nullptr;
+    // The sections under the current header by verse number (place 0 is the header's own).
+    std::vector<SongSection*> m_verses;
+    std::vector<SongChord> m_pendingChords;
+};
+
+} // namespace
+
+void readOpenSongLyrics(Song& song, const VLString& lyrics)
+{
+    OpenSongLyricsReader reader(song);
+    for (const VLString& line : splitNonEmptyLines(lyrics))
+        reader.readLine(line);
+}
+
+void readOpenSongInfoElement(SongInfo& info, const xml::XmlNode& element)
+{
+    const VLString name = element.name().toLower();
+    if (name == u"ccli" || name == u"presentation" || name == u"background" || name == u"user1"
+        || name == u"user2" || name == u"user3" || name == u"key_line" || name == u"lyrics")
+        return;
+    const VLString text = element.toString();
+    if (name == u"aka") {
+        for (const VLString& piece : text.split(u";")) {
+            const VLString entry = piece.trimmed();
+            if (!entry.isEmpty())
+                info.addIndex(entry);
+        }
+    } else if (name == u"time_sig") {
+        info.setAttribute(u"timesignature", text);
+    } else {
+        info.setAttribute(name, text);
+    }
+}
+
+} // namespace cantica
+
+void Song::processLyricsNode(xml::XmlNode* lyrics)
+{
+    if (lyrics)
+        cantica::readOpenSongLyrics(*this, lyrics->toString());
+}

@@ -1,0 +1,282 @@
+// Song file types, form recognition and the load and save entry points of Song.
+#include <Cantica/songfile.h>
+
+#include <Cantica/opensong.h>
+#include <Cantica/song.h>
+#include <Cantica/songsng.h>
+#include <Cantica/songtext.h>
+#include <Cantica/songxml.h>
+
+#include "internal/songfilehelpers.h"
+
+#include <Markloom/xmlfile.h>
+#include <vellrt/vlfile.h>
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+using vell::VLString;
+
+namespace cantica {
+
+int songElementFileType(const xml::XmlNode& song)
+{
+    if (song.findNode(u"verses"))
+        return kSongFileSng;
+    if (song.findNode(u"lyrics"))
+        return kSongFileOpenSong;
+    if (song.findNode(u"songdata"))
+        return kSongFileTunewise;
+    return kSongFileSong;
+}
+
+bool beginsWithXmlDeclaration(const void* data, size_t size)
+{
+    std::string_view bytes(static_cast<const char*>(data), size);
+    constexpr std::string_view kDeclaration = "<?xml";
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    if (bytes.starts_with(kDeclaration))
+        return true;
+    // UTF-16 with or without its byte-order mark.
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        bytes.remove_prefix(2);
+    if (bytes.size() < 2 * kDeclaration.size())
+        return false;
+    bool littleEndian = true;
+    bool bigEndian = true;
+    for (size_t i = 0; i < kDeclaration.size(); ++i) {
+        const char low = bytes[2 * i];
+        const char high = bytes[2 * i + 1];
+        littleEndian = littleEndian && low == kDeclaration[i] && high == 0;
+        bigEndian = bigEndian && high == kDeclaration[i] && low == 0;
+    }
+    return littleEndian || bigEndian;
+}
+
+vell::VLStringArray describeSaveLosses(const Song& song, int type)
+{
+    switch (type) {
+    case kSongFileSong:
+        return {};
+    case kSongFileText:
+        return describeTextLosses(song);
+    case kSongFileSng:
+        return describeSngLosses(song);
+    default:
+        return vell::VLStringArray{VLString(u"this form cannot be written")};
+    }
+}
+
+} // namespace cantica
+
+using namespace cantica;
+
+namespace {
+
+// The type table's keys, extensions and namespaces, and the English names used until the
+// string tables are loaded.
+struct FileTypeInfo {
+    const char16_t* extension;
+    const char16_t* key;
+    const char16_t* name;
+    const char16_t* xmlNamespace;
+};
+
+const FileTypeInfo& fileTypeInfo(int type)
+{
+    static const FileTypeInfo kSong{u".song", u"standard", u"Song file", u"orvanta/song"};
+    static const FileTypeInfo kText{u".txt", u"text", u"Text file", u""};
+    static const FileTypeInfo kSng{u".sng", u"sng", u"SNG song file", u"creativelifestyles/song"};
+    static const FileTypeInfo kOpenSong{u"", u"opensong", u"OpenSong file", u""};
+    static const FileTypeInfo kUnknown{u"", u"unknown", u"Unknown", u""};
+    switch (type) {
+    case kSongFileSong:
+        return kSong;
+    case kSongFileText:
+        return kText;
+    case kSongFileSng:
+        return kSng;
+    case kSongFileOpenSong:
+        return kOpenSong;
+    default:
+        return kUnknown;
+    }
+}
+
+bool isWritableType(int type)
+{
+    return type == kSongFileSong || type == kSongFileText || type == kSongFileSng;
+}
+
+} // namespace
+
+VLString Song::getFileExtension(int type)
+{
+    return fileTypeInfo(type).extension;
+}
+
+VLString Song::getFileTypeName(int type)
+{
+    return fileTypeInfo(type).name;
+}
+
+VLString Song::getFileXmlNamespace(int type)
+{
+    return fileTypeInfo(type).xmlNamespace;
+}
+
+bool Song::isXmlFiletype(int type)
+{
+    return type != kSongFileText;
+}
+
+VLString Song::saveToText(int type, bool withProlog)
+{
+    switch (type) {
+    case kSongFileSong:
+        return writeSongXml(*this, withProlog);
+    case kSongFileText:
+        return writePlainText(*this);
+    case kSongFileSng:
+        return writeSngXml(*this, withProlog);
+    default:
+        return {};
+    }
+}
+
+vl_status Song::saveToFile(const VLString& path, int type)
+{
+    if (!isWritableType(type))
+        return VL_STATUS_NOT_SUPPORTED;
+    VLString text = saveToText(type, true);
+    if (type != kSongFileSong)
+        text.replace(u"\n", u"\r\n");
+    // The text file writes a temporary file and renames it into place only when every byte
+    // was written, so a failed save leaves the old song file as it was.
+    vell::VLTextFile file;
+    vl_status status = file.open(path, type == kSongFileSng ? vell::VLTextFile::ModeWriteUnicode
+                                                            : vell::VLTextFile::ModeWriteText);
+    if (status != VL_STATUS_SUCCESS)
+        return status;
+    if (!file.write(text)) {
+        status = file.status();
+        file.discard();
+        return status != VL_STATUS_SUCCESS ? status : VL_STATUS_OPERATION_FAILED;
+    }
+    return file.close();
+}
+
+vl_status Song::loadFromFile(const VLString& path)
+{
+    clear();
+    std::vector<uint8_t> bytes;
+    vl_status status = vell::VLFile::readAll(path, bytes, xml::XmlFile::kMaxFileBytes);
+    if (status == VL_STATUS_TOO_LARGE) {
+        // keep the status
+    } else if (status != VL_STATUS_SUCCESS) {
+        status = VL_STATUS_NOT_FOUND;
+    } else if (beginsWithXmlDeclaration(bytes.data(), bytes.size())) {
+        xml::XmlFile document;
+        status = document.loadFromBytes(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), true);
+        if (status == VL_STATUS_SUCCESS)
+            status = loadFromXmlFile(document);
+    } else {
+        status = loadFromTextFile(path);
+    }
+    m_filename = path;
+    return status;
+}
+
+vl_status Song::loadFromText(const VLString& text)
+{
+    clear();
+    if (static_cast<size_t>(text.length()) > xml::XmlFile::kMaxNetworkChars)
+        return VL_STATUS_TOO_LARGE;
+    if (text.startsWith(u"<?xml"))
+        return loadFromXmlString(text);
+    return loadFromTextString(text);
+}
+
+vl_status Song::loadFromXmlFile(const VLString& path)
+{
+    xml::XmlFile document;
+    const vl_status status = document.load(path);
+    if (status != VL_STATUS_SUCCESS)
+        return status;
+    return loadFromXmlFile(document);
+}
+
+vl_status Song::loadFromXmlFile(xml::XmlFile& document)
+{
+    auto children = document.elements();
+    while (children.hasNext()) {
+        xml::XmlObject* object = children.next();
+        if (object->type() != xml::XmlObject::Element)
+            continue;
+        auto* element = static_cast<xml::XmlNode*>(object);
+        if (element->name().equalsNoCase(u"song"))
+            return loadFromXmlNode(element);
+        if (element->name().equalsNoCase(u"set"))
+            return loadFromXmlSet(element);
+    }
+    return VL_STATUS_SUCCESS;
+}
+
+vl_status Song::loadFromXmlString(const VLString& text)
+{
+    // Song text arrives from other programs and machines: the parser's nesting limit and the
+    // size limit for network text bound what it may cost.
+    xml::XmlFile document;
+    const vl_status status = document.loadFromString(text, true, xml::XmlFile::kMaxNetworkChars);
+    if (status != VL_STATUS_SUCCESS)
+        return status;
+    return loadFromXmlFile(document);
+}
+
+vl_status Song::loadFromXmlSet(xml::XmlNode* set)
+{
+    if (!set)
+        return VL_STATUS_BAD_REPLY;
+    xml::XmlNode* song = set->findNode(u"song");
+    return song ? loadFromXmlNode(song) : VL_STATUS_SUCCESS;
+}
+
+vl_status Song::loadFromXmlNode(xml::XmlNode* song)
+{
+    if (!song)
+        return VL_STATUS_BAD_REPLY;
+    m_loadedFileType = songElementFileType(*song);
+    if (m_loadedFileType == kSongFileTunewise) {
+        processTunewiseNode(song);
+        generateSectionIDs();
+        return VL_STATUS_SUCCESS;
+    }
+    auto children = song->elements();
+    while (children.hasNext()) {
+        xml::XmlObject* object = children.next();
+        if (object->type() != xml::XmlObject::Element)
+            continue;
+        auto* element = static_cast<xml::XmlNode*>(object);
+        const VLString name = element->name().toLower();
+        if (name == u"uuid") {
+            m_uuid = element->toString();
+        } else if (name == u"updated") {
+            parseSongTime(element->toString(), m_updated);
+        } else if (name == u"info" || name == u"attributes") {
+            processInfoNode(element);
+        } else if (name == u"block") {
+            processBlockNode(element);
+        } else if (name == u"verses") {
+            processVersesNode(element);
+        } else if (name == u"lyrics") {
+            processLyricsNode(element);
+        } else if (m_loadedFileType == kSongFileOpenSong) {
+            readOpenSongInfoElement(m_info, *element);
+        }
+    }
+    generateSectionIDs();
+    return VL_STATUS_SUCCESS;
+}

@@ -1,0 +1,130 @@
+// The ".sng" form: writing it, and reading its "verses" element.
+#include <Cantica/songsng.h>
+
+#include <Cantica/enumnames.h>
+#include <Cantica/song.h>
+#include <Cantica/songfile.h>
+
+#include "internal/songfilehelpers.h"
+
+#include <Markloom/xmlnode.h>
+
+using vell::VLString;
+
+namespace cantica {
+
+VLString writeSngXml(Song& song, bool withProlog)
+{
+    if (!song.hasUUID())
+        song.generateUUID();
+    VLString out;
+    if (withProlog)
+        out += VLString(u"<?xml version=\"1.0\" encoding=\"UNICODE\"?>\n");
+    out += VLString(u"<song xmlns=\"");
+    out += Song::getFileXmlNamespace(kSongFileSng);
+    out += VLString(u"\">\n<uuid>");
+    out += encodeXml(song.uuid());
+    out += VLString(u"</uuid><updated>");
+    out += formatSongTime(song.updated());
+    out += VLString(u"</updated>");
+    out += song.info().writeToText(kSongFileSng);
+    out += VLString(u"<verses>\n");
+    for (int i = 0; i < song.getSectionCount(); ++i)
+        out += song.getSection(i)->writeToText(kSongFileSng);
+    out += VLString(u"</verses>\n</song>\n");
+    return out;
+}
+
+int sngSectionTypeFromId(const VLString& id)
+{
+    if (id.startsWith(u"chorus", false))
+        return kSectionChorus;
+    if (id.startsWith(u"bridge", false))
+        return kSectionBridge;
+    if (id.startsWith(u"coda", false))
+        return kSectionEnding;
+    return kSectionVerse;
+}
+
+vell::VLStringArray describeSngLosses(const Song& song)
+{
+    bool chords = false;
+    bool lineProperties = false;
+    bool emptyLines = false;
+    bool lineBreaks = false;
+    for (int i = 0; i < song.getSectionCount(); ++i) {
+        const SongSection* section = song.getSection(i);
+        for (int j = 0; j < section->getLineCount(); ++j) {
+            const SongLine* line = section->getLine(j);
+            const VLString text = line->text();
+            chords = chords || line->hasChords();
+            lineProperties = lineProperties || line->singers() != 0 || line->indent() != 0
+                             || line->repeat() != 0 || !line->attributes().isEmpty();
+            emptyLines = emptyLines || text.isEmpty();
+            lineBreaks = lineBreaks || text.find(u'\n') >= 0 || text.find(u'\r') >= 0;
+        }
+    }
+    vell::VLStringArray losses;
+    if (chords)
+        losses.add(u"chords");
+    if (lineProperties)
+        losses.add(u"line properties");
+    if (emptyLines)
+        losses.add(u"empty lines");
+    if (lineBreaks)
+        losses.add(u"line breaks inside lines");
+    if (song.info().getIndexCount() > 0)
+        losses.add(u"index entries");
+    if (song.info().getCategoryCount() > 0)
+        losses.add(u"categories");
+    return losses;
+}
+
+} // namespace cantica
+
+using namespace cantica;
+
+void Song::processVersesNode(xml::XmlNode* verses)
+{
+    if (!verses)
+        return;
+    auto children = verses->elements();
+    while (children.hasNext()) {
+        xml::XmlObject* object = children.next();
+        if (object->type() == xml::XmlObject::Element
+            && static_cast<xml::XmlNode*>(object)->name().equalsNoCase(u"verse"))
+            processVerseNode(static_cast<xml::XmlNode*>(object));
+    }
+}
+
+void Song::processVerseNode(xml::XmlNode* verse)
+{
+    if (!verse)
+        return;
+    // Other programs name a verse's kind in its id only; the suite's own files also carry the
+    // type by name, which holds every section type, so it wins when it is one.
+    int type = kSectionVerse;
+    if (const xml::XmlAttr* id = verse->findAttr(u"id"))
+        type = sngSectionTypeFromId(id->value());
+    if (const xml::XmlAttr* typeName = verse->findAttr(u"type")) {
+        const int named = sectionTypeFromName(typeName->value());
+        if (sectionTypeName(named).equalsNoCase(typeName->value().trimmed()))
+            type = named;
+    }
+    auto section = std::make_unique<SongSection>(type);
+    readSectionAttributes(*verse, *section, false);
+
+    VLString text;
+    auto children = verse->elements();
+    while (children.hasNext()) {
+        xml::XmlObject* object = children.next();
+        if (object->type() == xml::XmlObject::Text)
+            text += static_cast<xml::XmlString*>(object)->value();
+    }
+    for (const VLString& lineText : splitNonEmptyLines(text)) {
+        auto line = std::make_unique<SongLine>();
+        line->setText(lineText);
+        section->addLine(std::move(line));
+    }
+    addSection(std::move(section));
+}

@@ -1,0 +1,141 @@
+// Plain song text: writing the lyrics and reading them back from a file or a string.
+#include <Cantica/songtext.h>
+
+#include <Cantica/enumnames.h>
+#include <Cantica/song.h>
+#include <Cantica/songfile.h>
+
+#include "internal/songfilehelpers.h"
+
+#include <vellrt/vlfile.h>
+
+using vell::VLString;
+
+namespace cantica {
+
+VLString writePlainText(const Song& song)
+{
+    VLString out;
+    for (int i = 0; i < song.getSectionCount(); ++i) {
+        const SongSection* section = song.getSection(i);
+        if (i > 0 && !section->keepWithPrevious())
+            out += u'\n';
+        out += section->writeToText(kSongFileText);
+    }
+    return out;
+}
+
+vell::VLStringArray describeTextLosses(const Song& song)
+{
+    bool chords = false;
+    bool types = false;
+    bool properties = false;
+    bool emptyLines = false;
+    bool lineProperties = false;
+    for (int i = 0; i < song.getSectionCount(); ++i) {
+        const SongSection* section = song.getSection(i);
+        types = types || section->type() != kSectionVerse;
+        properties = properties || section->singers() != 0 || section->repeat() > 1
+                     || section->indent() != 0 || section->target() != 0 || section->spaceBefore() != 0;
+        for (int j = 0; j < section->getLineCount(); ++j) {
+            const SongLine* line = section->getLine(j);
+            chords = chords || line->hasChords();
+            emptyLines = emptyLines || line->text().trimmed().isEmpty();
+            lineProperties = lineProperties || line->singers() != 0 || line->indent() != 0
+                             || line->repeat() != 0 || !line->attributes().isEmpty();
+        }
+    }
+    const SongInfo& info = song.info();
+    vell::VLStringArray losses;
+    if (info.attributes().size() > 0 || info.getIndexCount() > 0 || info.getCategoryCount() > 0
+        || info.getReferenceCount() > 0)
+        losses.add(u"song information");
+    if (chords)
+        losses.add(u"chords");
+    if (types)
+        losses.add(u"section types");
+    if (properties)
+        losses.add(u"section properties");
+    if (lineProperties)
+        losses.add(u"line properties");
+    if (emptyLines)
+        losses.add(u"empty lines inside sections");
+    return losses;
+}
+
+} // namespace cantica
+
+using namespace cantica;
+
+namespace {
+
+// Reads plain lyrics line by line into a song: empty lines close a section, the first line of
+// a section gives its type by its leading tabs.
+class PlainTextReader {
+public:
+    explicit PlainTextReader(Song& song) : m_song(song) {}
+
+    void readLine(const VLString& rawLine)
+    {
+        const VLString line = trimRight(rawLine, u"\r\n\t ");
+        if (line.isEmpty()) {
+            m_section = nullptr;
+            return;
+        }
+        int start = 0;
+        if (!m_section) {
+            int tabs = 0;
+            while (tabs < line.length() && line[tabs] == u'\t')
+                ++tabs;
+            auto section = std::make_unique<SongSection>(tabs == 0   ? kSectionVerse
+                                                         : tabs == 1 ? kSectionChorus
+                                                                     : kSectionBridge);
+            m_section = section.get();
+            m_song.addSection(std::move(section));
+        }
+        while (start < line.length() && (line[start] == u'\t' || line[start] == u' '))
+            ++start;
+        auto songLine = std::make_unique<SongLine>();
+        songLine->setText(line.mid(start));
+        m_section->addLine(std::move(songLine));
+    }
+
+private:
+    Song& m_song;
+    SongSection* m_section = nullptr;
+};
+
+} // namespace
+
+vl_status Song::loadFromTextFile(const VLString& path)
+{
+    vell::VLTextFile file;
+    if (file.open(path, vell::VLTextFile::ModeRead) != VL_STATUS_SUCCESS)
+        return VL_STATUS_NOT_FOUND;
+    PlainTextReader reader(*this);
+    VLString line;
+    while (file.readLine(line))
+        reader.readLine(line);
+    file.close();
+    m_loadedFileType = kSongFileText;
+    generateSectionIDs();
+    return VL_STATUS_SUCCESS;
+}
+
+vl_status Song::loadFromTextString(const VLString& text)
+{
+    // Empty lines are kept, so that a blank line separates sections in a received text just as
+    // it does in a file.
+    const vell::VLStringArray lines = splitAllLines(text);
+    PlainTextReader reader(*this);
+    bool any = false;
+    for (const VLString& line : lines) {
+        reader.readLine(line);
+        any = any || !line.isEmpty();
+    }
+    if (any) {
+        m_loadedFileType = kSongFileText;
+        generateSectionIDs();
+    }
+    return VL_STATUS_SUCCESS;
+}

@@ -1,0 +1,43 @@
+// The suite's own song file form ".song" (file type 1): XML in the namespace "orvanta/song",
+// written without indentation, UTF-8, lines ended by a bare line feed. The same text, with or
+// without its declaration, is the song text that leader messages, song sets and playlists carry.
+//
+//   element / attribute              content and limits
+//   -------------------------------  ----------------------------------------------------------
+//   <?xml version="1.0"?>            required when reading a file or a received text
+//   song xmlns="orvanta/song"        the root (or the first "song" child of a "set" root); a
+//                                    child "verses", "lyrics" or "songdata" marks a foreign form
+//   uuid                             the song's UUID text
+//   updated                          last change, local time "YYYYMMDDhhmmss"; other text ignored
+//   info (or attributes)             one child per information attribute, named as the
+//                                    attribute (title, author, copyright, key, sequence, tempo,
+//                                    ...); "index" and "category"/"theme" entries (empty ones
+//                                    ignored); "reference" with a "type" attribute ("other" when
+//                                    missing) and further attributes, its text the value
+//   block                            one section, in order; attributes: type (Verse .. Misc),
+//                                    id (written, never read: ids are generated), singers,
+//                                    repeat (written above 1), indent, target (Leader,Band,
+//                                    Audience or All), spacebefore (small | large),
+//                                    keepwithprevious or continue (0 | 1)
+//   block/line                       one lyric line: text pieces and "chord" elements; a chord
+//                                    stands at the number of text characters before it; blanks
+//                                    after the lyric keep the offsets of chords past its end.
+//                                    Attributes: singers, indent, repeat, and any other name is
+//                                    kept on the line and written back
+// Names of elements and attributes are read without regard to case; unknown elements are
+// skipped and missing values keep the defaults of a new section or line.
+#ifndef CANTICA_SONGXML_H
+#define CANTICA_SONGXML_H
+
+#include <vellrt/vlstring.h>
+
+class Song;
+
+namespace cantica {
+
+// The ".song" text of a song (the song is given a UUID first when it has none).
+vell::VLString writeSongXml(Song& song, bool withProlog);
+
+} // namespace cantica
+
+#endif

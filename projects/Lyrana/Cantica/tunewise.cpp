@@ -1,0 +1,149 @@
+// Tunewise songs: the song element's information and the marked lyrics text.
+#include <Cantica/tunewise.h>
+
+#include <Cantica/enumnames.h>
+#include <Cantica/song.h>
+
+#include "internal/songfilehelpers.h"
+
+#include <Markloom/xmlnode.h>
+#include <vellrt/vltokenizer.h>
+
+#include <algorithm>
+#include <vector>
+
+using vell::VLString;
+
+namespace cantica {
+
+namespace {
+
+class TunewiseDataReader {
+public:
+    explicit TunewiseDataReader(Song& song) : m_song(song) {}
+
+    void readLine(const VLString& line)
+    {
+        if (line.isEmpty())
+            return;
+        if (line.startsWith(u"[c]")) {
+            const VLString rest = line.mid(3);
+            m_chordWidth = rest.length();
+            readChordRuns(rest, m_pendingChords);
+        } else if (line.startsWith(u"[i]")) {
+            const VLString rest = line.mid(3);
+            readChordRuns(rest, m_pendingChords);
+            auto section = std::make_unique<SongSection>(kSectionIntro);
+            section->addLine(lineWithPendingChords(blanks(rest.length())));
+            m_song.addSection(std::move(section));
+            m_current = nullptr;
+        } else if (line.startsWith(u"[o]")) {
+            if (!m_pendingChords.empty()) {
+                if (!m_current)
+                    m_current = openSection(kSectionTag);
+                m_current->addLine(lineWithPendingChords(blanks(m_chordWidth)));
+                m_chordWidth = 0;
+            }
+            m_current = nullptr;
+        } else {
+            VLString text = line.startsWith(u"[w]") ? line.mid(3) : line;
+            if (text.length() < m_chordWidth)
+                text += blanks(m_chordWidth - text.length());
+            if (!m_current)
+                m_current = openSection(kSectionVerse);
+            m_current->addLine(lineWithPendingChords(text));
+            m_chordWidth = 0;
+        }
+    }
+
+private:
+    static VLString blanks(int count)
+    {
+        return VLString(std::u16string(static_cast<size_t>(std::max(count, 0)), u' '));
+    }
+
+    SongSection* openSection(int type)
+    {
+        auto section = std::make_unique<SongSection>(type);
+        SongSection* added = section.get();
+        m_song.addSection(std::move(section));
+        return added;
+    }
+
+    // A line with the text and every pending chord; the pending chords are used up.
+    std::unique_ptr<SongLine> lineWithPendingChords(const VLString& text)
+    {
+        auto line = std::make_unique<SongLine>();
+        line->setText(text);
+        for (const SongChord& chord : m_pendingChords)
+            line->addChord(chord);
+        m_pendingChords.clear();
+        return line;
+    }
+
+    Song& m_song;
+    SongSection* m_current = nullptr;
+    std::vector<SongChord> m_pendingChords;
+    int m_chordWidth = 0;
+};
+
+} // namespace
+
+void readTunewiseData(Song& song, const VLString& text)
+{
+    TunewiseDataReader reader(song);
+    for (const VLString& line : splitNonEmptyLines(text))
+        reader.readLine(line);
+}
+
+bool readTunewiseDate(const VLString& text, vell::VLLocalTime& time)
+{
+    const vell::VLStringArray pieces = vell::VLTokenizer::split(text, u"-:/ ");
+    if (pieces.size() != 6)
+        return false;
+    const auto field = [&pieces](int index, int lowest, int highest) {
+        return std::clamp(pieces[index].toInt(), lowest, highest);
+    };
+    time = vell::VLLocalTime(field(0, 1970, 3000), field(1, 1, 12), field(2, 1, 31), field(3, 0, 23),
+                             field(4, 0, 59), field(5, 0, 59), 0);
+    return true;
+}
+
+} // namespace cantica
+
+void Song::processTunewiseNode(xml::XmlNode* song)
+{
+    if (!song)
+        return;
+    auto children = song->elements();
+    while (children.hasNext()) {
+        xml::XmlObject* object = children.next();
+        if (object->type() != xml::XmlObject::Element)
+            continue;
+        const auto* element = static_cast<const xml::XmlNode*>(object);
+        const VLString name = element->name().toLower();
+        const VLString text = element->toString();
+        if (name == u"songsid") {
+            m_uuid = (text.length() >= 2 && text.startsWith(u"{") && text.endsWith(u"}"))
+                         ? text.mid(1, text.length() - 2)
+                         : text;
+        } else if (name == u"title") {
+            m_info.setTitle(text);
+        } else if (name == u"artist") {
+            m_info.setAuthor(text);
+        } else if (name == u"copyright") {
+            m_info.setCopyright(text);
+        } else if (name == u"key") {
+            m_info.setKey(text);
+        } else if (name == u"modifieddate") {
+            cantica::readTunewiseDate(text, m_updated);
+        } else if (name == u"songdata") {
+            processTunewiseData(text);
+        }
+    }
+}
+
+void Song::processTunewiseData(const VLString& text)
+{
+    cantica::readTunewiseData(*this, text);
+}
