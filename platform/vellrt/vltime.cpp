@@ -45,8 +45,9 @@ VLLocalTime::VLLocalTime(int year, int month, int day, int hour, int minute, int
     parts.tm_min = minute;
     parts.tm_sec = second + carry;
     parts.tm_isdst = -1;
+    parts.tm_wday = -1; // set by a successful conversion; -1 seconds is a valid answer
     time_t seconds = utc ? timegm(&parts) : mktime(&parts);
-    if (seconds == static_cast<time_t>(-1) && parts.tm_year != 69)
+    if (parts.tm_wday < 0)
         return; // not representable: stays null
     *this = VLLocalTime(VLTime::fromSeconds(seconds).addMilliseconds(millisecond - carry * 1000), utc);
 }

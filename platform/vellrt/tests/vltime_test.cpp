@@ -45,6 +45,7 @@ TEST(VLLocalTime, NormalisesFieldsAndRoundTripsLocally)
     VLTime now = VLTime::now();
     VLLocalTime local(now);
     EXPECT_EQ(local.toTime(), now.addMicroseconds(-(now.microseconds() % 1000)));
+    EXPECT_EQ(VLLocalTime(1969, 12, 31, 23, 59, 59, 0, true).toTime().seconds(), -1);
     EXPECT_TRUE(VLLocalTime().isNull());
     EXPECT_EQ(VLLocalTime().toString(), VLString());
 }
