@@ -1,0 +1,187 @@
+// AdvertListener: the advert table of the discovery service, filled from UDP datagrams.
+#include "advertlistener.h"
+
+#include "tesselprotocol.h"
+
+#include <vellrt/vllockableobject.h>
+#include <vellrt/vllog.h>
+
+#include <array>
+#include <chrono>
+
+namespace tessel {
+
+namespace {
+constexpr int32_t kRetryDelayMs = 1000;
+}
+
+AdvertListener::AdvertListener(const ServerSettings& settings, vell::VLLog* log,
+                               NotifyFunction notify)
+    : m_settings(settings), m_log(log), m_notify(std::move(notify))
+{
+}
+
+AdvertListener::~AdvertListener()
+{
+    stop(true);
+}
+
+std::vector<util::VLAdvert> AdvertListener::adverts()
+{
+    vell::VLObjectLock guard(*this);
+    return m_table;
+}
+
+size_t AdvertListener::advertCount()
+{
+    vell::VLObjectLock guard(*this);
+    return m_table.size();
+}
+
+bool AdvertListener::openSocket()
+{
+    if (m_socket.open() != VL_STATUS_SUCCESS) {
+        if (m_log)
+            m_log->error("AdvertListener: can't open socket - waiting");
+        return false;
+    }
+    if (m_socket.bind("", m_settings.advertPort) != VL_STATUS_SUCCESS) {
+        if (m_log)
+            m_log->error("AdvertListener: can't bind socket - waiting to retry");
+        m_socket.close();
+        return false;
+    }
+    m_boundPort.store(m_socket.localPort());
+    if (m_log)
+        m_log->info("AdvertListener listening on port %u", static_cast<unsigned>(m_boundPort.load()));
+    return true;
+}
+
+int32_t AdvertListener::run()
+{
+    if (m_log)
+        m_log->info("AdvertListener: started");
+    while (runnable()) {
+        if (!m_socket.isOpen() && !openSocket()) {
+            // Entries are not aged while the socket is down: their services may be fine.
+            sleepUnlessStopped(kRetryDelayMs);
+            continue;
+        }
+        const vl_status status = m_socket.waitForInput(m_settings.pollIntervalMs);
+        if (status == VL_STATUS_SUCCESS)
+            receiveDatagram();
+        else if (status != VL_STATUS_TIMEOUT)
+            m_socket.close(); // opened and bound again on the next pass
+        expire();
+    }
+    if (m_socket.isOpen())
+        m_socket.close();
+    m_boundPort.store(0);
+    if (m_log)
+        m_log->info("AdvertListener: stopped");
+    return 0;
+}
+
+void AdvertListener::drop(const char* reason, const vell::VLIPAddress& from)
+{
+    const uint64_t count = ++m_dropped;
+    if (m_log)
+        m_log->warning("AdvertListener: dropped datagram from %s (%s) - %llu dropped so far",
+                       from.toString().toUtf8().c_str(), reason,
+                       static_cast<unsigned long long>(count));
+}
+
+void AdvertListener::receiveDatagram()
+{
+    // One byte more than an advert may take, so that a longer datagram shows as such.
+    std::array<uint8_t, util::VLAdvert::kMaxDatagramBytes + 1> buffer;
+    size_t received = 0;
+    vell::VLIPAddress from;
+    uint16_t fromPort = 0;
+    if (m_socket.receiveFrom(buffer.data(), buffer.size(), received, from, fromPort, 0)
+        != VL_STATUS_SUCCESS)
+        return;
+    if (received > util::VLAdvert::kMaxDatagramBytes) {
+        drop("too long", from);
+        return;
+    }
+    util::VLAdvert advert;
+    if (util::VLAdvert::fromDatagram(buffer.data(), received, advert) != VL_STATUS_SUCCESS) {
+        drop("not an advert", from);
+        return;
+    }
+    // Garbage that happens to decode names no service; it must not become an entry under the
+    // empty connection string that every watcher would be told about.
+    if (advert.uuid().isNil() && advert.connection().isEmpty()) {
+        drop("no service named", from);
+        return;
+    }
+    advert.set("ipaddr", from.toString());
+    advert.setLastUpdated(m_settings.now());
+    if (m_log)
+        m_log->info("Got advert: %s (%s) from %s", advert.title().toUtf8().c_str(),
+                    advert.connection().toUtf8().c_str(), advert.ipaddr().toUtf8().c_str());
+    storeAdvert(advert);
+}
+
+void AdvertListener::storeAdvert(const util::VLAdvert& advert)
+{
+    const vell::VLString connection = advert.connection();
+    bool added = false;
+    {
+        vell::VLObjectLock guard(*this);
+        for (util::VLAdvert& entry : m_table) {
+            if (entry.connection() == connection) {
+                entry = advert;
+                return;
+            }
+        }
+        if (m_table.size() >= m_settings.maxAdverts) {
+            if (!m_tableFullLogged && m_log)
+                m_log->warning("AdvertListener: advert table full (%zu adverts) - new services are dropped",
+                               m_table.size());
+            m_tableFullLogged = true;
+            ++m_dropped;
+            return;
+        }
+        m_table.push_back(advert);
+        added = true;
+    }
+    if (added && m_notify) {
+        vell::VLMsg message(MSG_SERVICE_ADDED);
+        advert.saveToMsg(message);
+        m_notify(message);
+    }
+}
+
+void AdvertListener::expire()
+{
+    std::vector<util::VLAdvert> expired;
+    {
+        vell::VLObjectLock guard(*this);
+        const auto now = m_settings.now();
+        const auto limit = std::chrono::milliseconds(m_settings.expiryMs);
+        for (auto it = m_table.begin(); it != m_table.end();) {
+            if (now - it->lastUpdated() > limit) {
+                expired.push_back(std::move(*it));
+                it = m_table.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (!expired.empty() && m_table.size() < m_settings.maxAdverts)
+            m_tableFullLogged = false;
+    }
+    for (const util::VLAdvert& advert : expired) {
+        if (m_log)
+            m_log->info("AdvertListener: advert %s (%s) expired", advert.title().toUtf8().c_str(),
+                        advert.connection().toUtf8().c_str());
+        if (m_notify) {
+            vell::VLMsg message(MSG_SERVICE_REMOVED);
+            advert.saveToMsg(message);
+            m_notify(message);
+        }
+    }
+}
+
+} // namespace tessel

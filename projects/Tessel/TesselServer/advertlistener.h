@@ -1,0 +1,72 @@
+/* AdvertListener: receives the advert datagrams on UDP (default port 9999), keeps one entry
+ * per connection string with the sender's "ipaddr", expires entries that have not been
+ * repeated within the expiry time, and hands every new and every expired advert to the notify
+ * function as 0x30000301 / 0x30000302.
+ *
+ * Datagram (read here, at most util::VLAdvert::kMaxDatagramBytes = 1024 bytes): the
+ * vell::VLMsgCodec frame of a message holding one advert (Hearth/advert.h). A datagram that is
+ * too long, does not decode, or names neither a service UUID nor a connection string is
+ * dropped and counted in the log. An update under a known connection string replaces the
+ * entry without a notification.
+ *
+ * Threads: run() on its own thread; adverts() and advertCount() from any thread. The table is
+ * guarded by the object's lock, never held across a send or the notify function. */
+#ifndef TESSELSERVER_ADVERTLISTENER_H
+#define TESSELSERVER_ADVERTLISTENER_H
+
+#include <TesselServer/serversettings.h>
+
+#include <Hearth/advert.h>
+#include <vellrt/vlmsg.h>
+#include <vellrt/vlsocket.h>
+#include <vellrt/vlthread.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace vell {
+class VLLog;
+}
+
+namespace tessel {
+
+class AdvertListener : public vell::VLThread {
+public:
+    using NotifyFunction = std::function<void(const vell::VLMsg&)>;
+
+    // log may be null. notify is called on the listener's thread, without the table lock.
+    AdvertListener(const ServerSettings& settings, vell::VLLog* log, NotifyFunction notify);
+    ~AdvertListener() override;
+
+    // A copy of the table in order of first arrival.
+    std::vector<util::VLAdvert> adverts();
+    size_t advertCount();
+    // The bound UDP port, 0 while not bound.
+    uint16_t boundPort() const { return m_boundPort.load(); }
+    // Datagrams dropped as too long, undecodable, without service or past the table limit.
+    uint64_t droppedCount() const { return m_dropped.load(); }
+
+    int32_t run() override;
+
+private:
+    bool openSocket();
+    void receiveDatagram();
+    void drop(const char* reason, const vell::VLIPAddress& from);
+    void storeAdvert(const util::VLAdvert& advert);
+    void expire();
+
+    ServerSettings m_settings;
+    vell::VLLog* m_log;
+    NotifyFunction m_notify;
+    vell::VLUdpSocket m_socket;               // the listener's thread only
+    std::vector<util::VLAdvert> m_table;      // guarded by the object's lock
+    bool m_tableFullLogged = false;           // guarded by the object's lock
+    std::atomic<uint16_t> m_boundPort{0};
+    std::atomic<uint64_t> m_dropped{0};
+};
+
+} // namespace tessel
+
+#endif

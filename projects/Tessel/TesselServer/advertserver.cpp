@@ -1,0 +1,134 @@
+// AdvertServer: the discovery service's life cycle and its worker threads.
+#include "advertserver.h"
+
+#include "advertlistener.h"
+#include "clientlistener.h"
+#include "notifylistener.h"
+#include "serverconfig.h"
+
+#include <Hearth/advertiser.h>
+#include <Hearth/appinfo.h>
+#include <Hearth/standardfolders.h>
+#include <vellrt/vlfile.h>
+#include <vellrt/vllog.h>
+
+namespace tessel {
+
+namespace {
+constexpr const char* kLogFileName = "TesselServer.log";
+constexpr const char* kLogFileLimits = ";102400;10"; // files of 100 KiB, 10 kept
+}
+
+AdvertServer::AdvertServer(const ServerSettings& settings, vell::VLLog& log, ServerConfig& config)
+    : util::VLServiceApp(kServiceName, kDisplayName), m_settings(settings), m_log(log), m_config(config)
+{
+}
+
+AdvertServer::~AdvertServer()
+{
+    stopThreads();
+}
+
+vl_status AdvertServer::init()
+{
+    // A log that cannot be written does not keep discovery from running.
+    const vell::VLString logDir = vell::VLFilename::concatPaths(m_config.getLocalDataDir(), "logs");
+    util::VLStandardFolders::ensureFolder(logDir);
+    m_log.setAutoFlush(true);
+    const vell::VLString logFile = vell::VLFilename::concatPaths(logDir, kLogFileName);
+    m_log.setHandler(vell::VLString("file:") + logFile + vell::VLString(kLogFileLimits));
+    if (isTestMode())
+        m_log.addHandler("stdout:");
+    setLog(&m_log);
+    m_config.setProgramInfo(util::VLAppInfo(0, 0, "Tessel Server", 1, 0, 5, 0));
+    m_log.info("%s v%d.%d.%d initialising", kDisplayName,
+               m_config.getProductInt32("PRODUCT_MAJOR_VERSION"),
+               m_config.getProductInt32("PRODUCT_MINOR_VERSION"),
+               m_config.getProductInt32("PRODUCT_REVISION"));
+    return VL_STATUS_SUCCESS;
+}
+
+vl_status AdvertServer::run()
+{
+    // The host sets the runnable flag before init(), so a stop that came in the meantime is
+    // kept rather than overwritten here.
+    m_log.info("%s starting", kDisplayName);
+    startThreads();
+    m_log.info("%s running", kDisplayName);
+    while (runnable()) {
+        m_log.debug("Checking service flags...");
+        if (pauseflag() != paused()) {
+            m_log.info(pauseflag() ? "%s pausing" : "%s unpausing", kDisplayName);
+            setPausedFlag(pauseflag());
+        }
+        vell::VLThread::sleep(kFlagPollMs);
+    }
+    m_log.info("%s stopping", kDisplayName);
+    stopThreads();
+    setRunningFlag(false);
+    m_log.info("%s stopped", kDisplayName);
+    return VL_STATUS_SUCCESS;
+}
+
+vl_status AdvertServer::stop()
+{
+    m_log.info("Shutting down...");
+    return util::VLServiceApp::stop();
+}
+
+void AdvertServer::notify(const vell::VLMsg& message)
+{
+    std::lock_guard guard(m_notifyMutex);
+    if (NotifyListener* listener = m_notifyListener.load())
+        listener->broadcast(message);
+}
+
+void AdvertServer::startThreads()
+{
+    auto* advertiser = new util::VLAdvertiser(m_settings.advertPort == 0
+                                                  ? util::VLAdvertiser::kDefaultPort
+                                                  : m_settings.advertPort);
+    advertiser->setLog(&m_log);
+    m_threads.add(advertiser);
+    advertiser->start();
+    m_advertiser.store(advertiser);
+
+    auto* adverts = new AdvertListener(m_settings, &m_log,
+                                       [this](const vell::VLMsg& message) { notify(message); });
+    m_threads.add(adverts);
+    adverts->start();
+    m_advertListener.store(adverts);
+
+    auto* watchers = new NotifyListener(m_settings, &m_log, adverts);
+    m_threads.add(watchers);
+    watchers->start();
+    {
+        std::lock_guard guard(m_notifyMutex);
+        m_notifyListener.store(watchers);
+    }
+
+    RequestContext context;
+    context.displayName = kDisplayName;
+    context.adverts = adverts;
+    context.stopService = [this] { setRunningFlag(false); };
+    auto* requests = new ClientListener(m_settings, &m_log, std::move(context));
+    m_threads.add(requests);
+    requests->start();
+    m_clientListener.store(requests);
+}
+
+void AdvertServer::stopThreads()
+{
+    // The collection deletes the newest threads first while older ones still run: the advert
+    // listener must stop notifying before the notification listener goes.
+    {
+        std::lock_guard guard(m_notifyMutex);
+        m_notifyListener.store(nullptr);
+    }
+    m_clientListener.store(nullptr);
+    m_threads.shutdown();
+    m_advertListener.store(nullptr);
+    m_advertiser.store(nullptr);
+}
+
+} // namespace tessel

@@ -1,0 +1,128 @@
+// The discovery service's command line and program entry.
+#include "commandline.h"
+
+#include "advertserver.h"
+#include "serverconfig.h"
+
+#include <vellrt/vllog.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace tessel {
+
+namespace {
+
+bool parsePort(const std::string& text, uint16_t& port)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const unsigned long value = std::stoul(text);
+    if (value > 65535)
+        return false;
+    port = static_cast<uint16_t>(value);
+    return true;
+}
+
+} // namespace
+
+void CommandLine::applyTo(ServerSettings& settings) const
+{
+    if (advertPort)
+        settings.advertPort = *advertPort;
+    if (requestPort)
+        settings.requestPort = *requestPort;
+    if (notifyPort)
+        settings.notifyPort = *notifyPort;
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& args)
+{
+    CommandLine line;
+    if (!args.empty())
+        line.programName = args[0];
+    bool modeSeen = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::optional<uint16_t>* port = nullptr;
+        if (arg == "--advert-port")
+            port = &line.advertPort;
+        else if (arg == "--request-port")
+            port = &line.requestPort;
+        else if (arg == "--notify-port")
+            port = &line.notifyPort;
+        if (port) {
+            uint16_t value = 0;
+            if (i + 1 >= args.size() || !parsePort(args[i + 1], value)) {
+                line.mode = CommandLine::Mode::BadOption;
+                line.error = arg + " needs a port number from 0 to 65535";
+                return line;
+            }
+            *port = value;
+            ++i;
+            continue;
+        }
+        if (modeSeen)
+            continue; // only the first argument decides
+        modeSeen = true;
+        if (arg == "--install")
+            line.mode = CommandLine::Mode::Install;
+        else if (arg == "--uninstall")
+            line.mode = CommandLine::Mode::Uninstall;
+        else if (arg == "--test")
+            line.mode = CommandLine::Mode::Test;
+        else
+            line.mode = CommandLine::Mode::Usage;
+    }
+    return line;
+}
+
+int tesselMain(const std::vector<std::string>& args, const util::VLServiceManagerPaths& paths)
+{
+    const CommandLine line = parseCommandLine(args);
+    if (line.mode == CommandLine::Mode::BadOption) {
+        std::fprintf(stderr, "%s: %s\n", line.programName.c_str(), line.error.c_str());
+        std::printf("usage: %s --install\n", line.programName.c_str());
+        return 2;
+    }
+    if (line.mode == CommandLine::Mode::Usage) {
+        std::printf("usage: %s --install\n", line.programName.c_str());
+        return 0;
+    }
+
+    vell::VLLog log;
+    log.setHandler("stdout:");
+    ServerConfig config;
+    ServerSettings settings = config.serverSettings();
+    line.applyTo(settings);
+    AdvertServer server(settings, log, config);
+    server.setManagerPaths(paths);
+
+    switch (line.mode) {
+    case CommandLine::Mode::Install: {
+        const bool installed = server.install(util::kServiceAutoStart);
+        std::printf(installed ? "Service successfully installed\n" : "Service NOT installed\n");
+        return installed ? 0 : 1;
+    }
+    case CommandLine::Mode::Uninstall: {
+        const bool removed = server.uninstall();
+        std::printf(removed ? "Service successfully uninstalled\n" : "Service NOT uninstalled\n");
+        return removed ? 0 : 1;
+    }
+    case CommandLine::Mode::Test:
+        server.test();
+        return server.exitStatus() == VL_STATUS_SUCCESS ? 0 : 1;
+    default:
+        log.info("Calling dispatch");
+        if (!server.dispatch()) {
+            log.error("StartServiceCtrlDispatcher error = %d", errno);
+            return 1;
+        }
+        // A clean stop, also one asked for over the network, exits 0 after telling systemd
+        // STOPPING=1, so the unit is neither restarted nor shown as running.
+        return server.exitStatus() == VL_STATUS_SUCCESS ? 0 : 1;
+    }
+}
+
+} // namespace tessel

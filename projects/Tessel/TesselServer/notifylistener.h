@@ -1,0 +1,71 @@
+/* The notification stream (TCP, default port 9997): NotifyListener accepts watchers and
+ * broadcasts each notification of the advert listener; NotifyThread serves one watcher: every
+ * known advert as 0x30000301 first, then the queued notifications in order. Nothing is read
+ * from a watcher.
+ *
+ * A watcher is registered for broadcasts before it takes its copy of the table, so no advert
+ * is missed (one added in between arrives twice, which watchers treat as an update). No lock
+ * is held while sending: a watcher that stops reading holds up only its own thread, and is
+ * dropped when a send passes the send time limit or its queue fills.
+ *
+ * Threads: broadcast() from any thread (the advert listener's); never blocks on the network. */
+#ifndef TESSELSERVER_NOTIFYLISTENER_H
+#define TESSELSERVER_NOTIFYLISTENER_H
+
+#include <TesselServer/internal/peerlistener.h>
+
+#include <vellrt/vlmsg.h>
+#include <vellrt/vlmsgsocket.h>
+#include <vellrt/vlqueue.h>
+#include <vellrt/vlthread.h>
+
+#include <memory>
+
+namespace tessel {
+
+class AdvertListener;
+
+class NotifyThread : public vell::VLThread {
+public:
+    using Notification = std::shared_ptr<const vell::VLMsg>;
+
+    // Wraps the accepted socket (owned when owns is true); adverts gives the initial list.
+    NotifyThread(vell::VLTcpSocket* socket, bool owns, AdvertListener* adverts, vell::VLLog* log,
+                 size_t queueCapacity);
+    ~NotifyThread() override;
+
+    // Queues a notification; false when the watcher has ended or is too far behind (it is
+    // then told to stop).
+    bool post(const Notification& message);
+    // Closes the queue and shuts the connection down (waking a blocked send), then stops.
+    vl_status stop(bool wait = false) override;
+    int32_t run() override;
+
+private:
+    bool sendOrDrop(const vell::VLMsg& message);
+
+    vell::VLMsgSocket m_socket;
+    AdvertListener* m_adverts;
+    vell::VLLog* m_log;
+    uint32_t m_filter = 0; // nothing sets it; kept for the log lines watchers are traced by
+    vell::VLQueue<Notification> m_queue;
+};
+
+class NotifyListener : public PeerListener {
+public:
+    NotifyListener(const ServerSettings& settings, vell::VLLog* log, AdvertListener* adverts);
+    ~NotifyListener() override;
+
+    // Hands one shared copy of the message to every watcher's queue.
+    void broadcast(const vell::VLMsg& message);
+
+protected:
+    vell::VLThread* createPeerThread(vell::VLTcpSocket* socket) override;
+
+private:
+    AdvertListener* m_adverts;
+};
+
+} // namespace tessel
+
+#endif

@@ -1,0 +1,48 @@
+/* The discovery service's tunable values: ports, expiry, limits and time limits. Defaults are
+ * the values every program of the suite expects; ServerConfig reads overrides from the
+ * registry and the command line overrides those. A plain value type. */
+#ifndef TESSELSERVER_SERVERSETTINGS_H
+#define TESSELSERVER_SERVERSETTINGS_H
+
+#include <Hearth/advert.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace tessel {
+
+struct ServerSettings {
+    static constexpr uint16_t kDefaultAdvertPort = 9999;
+    static constexpr uint16_t kDefaultRequestPort = 9998;
+    static constexpr uint16_t kDefaultNotifyPort = 9997;
+
+    // 0 binds any free port (tests); the bound port is logged and readable from the listener.
+    uint16_t advertPort = kDefaultAdvertPort;
+    uint16_t requestPort = kDefaultRequestPort;
+    uint16_t notifyPort = kDefaultNotifyPort;
+    // An advert without a datagram for longer than this is dropped and announced.
+    int64_t expiryMs = 20000;
+    // Longest wait of each listener loop: bounds how late an expiry is noticed and how long a
+    // stop takes.
+    int32_t pollIntervalMs = 1000;
+    // At most this many adverts are kept; datagrams of further services are dropped.
+    size_t maxAdverts = 4096;
+    // At most this many watchers, and as many request connections, are served at once.
+    size_t maxWatchers = 128;
+    // A send to a watcher or request client that does not finish within this ends that peer.
+    int32_t sendTimeoutMs = 5000;
+    // Notifications waiting for one watcher; a watcher that falls this far behind is dropped.
+    size_t watcherQueueCapacity = 8192;
+    // The clock adverts are aged by; empty means the monotonic clock. Tests move it forward.
+    std::function<util::VLAdvert::Clock::time_point()> clock;
+
+    util::VLAdvert::Clock::time_point now() const
+    {
+        return clock ? clock() : util::VLAdvert::Clock::now();
+    }
+};
+
+} // namespace tessel
+
+#endif
