@@ -1,0 +1,258 @@
+// Song files as a whole: recognising each form by its content, damaged files that must fail
+// and stay untouched, received song text and its limits, saves that fail, the type table and
+// what each form cannot hold.
+#include <Cantica/song.h>
+#include <Cantica/songfile.h>
+
+#include "songfiletesthelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <Markloom/xmlfile.h>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+
+using vell::VLString;
+using namespace songtest;
+
+TEST(SongFile, RecognisesEachFormByContent)
+{
+    struct Case {
+        const char* file;
+        int type;
+        int sections;
+        const char* firstLine;
+    };
+    const Case cases[] = {
+        {"song-utf16le.song", cantica::kSongFileSong, 1, "Ça 한국어"},
+        {"plain-lyrics.txt", cantica::kSongFileText, 3, "Chorus first line"},
+        {"sng-foreign.sng", cantica::kSongFileSng, 5, "First line"},
+        {"opensong-parallel-verses", cantica::kSongFileOpenSong, 7, "Sing to the Lord"},
+        {"tunewise-marked.xml", cantica::kSongFileTunewise, 4, "           "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        // The name tells nothing: every file is copied to the same neutral name first.
+        TempFolder folder;
+        const VLString path = folder.file("song.dat");
+        writeBytes(path, readBytes(dataFile(c.file)));
+        Song song;
+        ASSERT_EQ(song.loadFromFile(path), VL_STATUS_SUCCESS);
+        EXPECT_EQ(song.loadedFileType(), c.type);
+        EXPECT_EQ(song.filename(), path);
+        ASSERT_EQ(song.getSectionCount(), c.sections);
+        EXPECT_EQ(song.getSection(0)->getLine(0)->text().toUtf8(), c.firstLine);
+    }
+}
+
+TEST(SongFile, DamagedXmlFailsClearlyAndCannotBeSavedBackOverItself)
+{
+    struct Case {
+        const char* file;
+        vl_status status;
+    };
+    const Case cases[] = {
+        {"truncated.song", VL_STATUS_PARSE_ERROR},
+        {"mismatched-tags.song", VL_STATUS_PARSE_ERROR},
+        {"declaration-only.song", VL_STATUS_PARSE_ERROR},
+        {"truncated-opensong", VL_STATUS_PARSE_ERROR},
+        {"odd-length-utf16.song", VL_STATUS_PARSE_ERROR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempFolder folder;
+        const VLString path = folder.file(c.file);
+        const std::string bytes = readBytes(dataFile(c.file));
+        writeBytes(path, bytes);
+
+        Song song;
+        EXPECT_EQ(song.loadFromFile(path), c.status);
+        EXPECT_EQ(song.getSectionCount(), 0);
+        EXPECT_EQ(song.loadedFileType(), cantica::kSongFileNone);
+        EXPECT_EQ(song.filename(), path);
+        // Saving "in the form it came in" is refused, so the damaged file is never replaced.
+        EXPECT_EQ(song.saveToFile(path, song.loadedFileType()), VL_STATUS_NOT_SUPPORTED);
+        EXPECT_EQ(readBytes(path), bytes);
+    }
+}
+
+TEST(SongFile, EveryCutOfASongFileEitherFailsOrReadsWhatItHolds)
+{
+    Song original = richSong();
+    const std::string full = original.saveToText(cantica::kSongFileSong, true).toUtf8();
+    const size_t rootEnd = full.find("</song>") + 7;
+    TempFolder folder;
+    const VLString path = folder.file("cut.song");
+    for (size_t length = 5; length < full.size(); length += 7) {
+        SCOPED_TRACE(length);
+        writeBytes(path, full.substr(0, length));
+        Song song;
+        const vl_status status = song.loadFromFile(path);
+        if (length < rootEnd) {
+            EXPECT_NE(status, VL_STATUS_SUCCESS);
+            EXPECT_EQ(song.getSectionCount(), 0);
+        } else {
+            EXPECT_EQ(status, VL_STATUS_SUCCESS);
+        }
+    }
+}
+
+TEST(SongFile, MissingFileIsNotFoundWithTheNameKept)
+{
+    TempFolder folder;
+    Song song;
+    EXPECT_EQ(song.loadFromFile(folder.file("missing.song")), VL_STATUS_NOT_FOUND);
+    EXPECT_EQ(song.filename(), folder.file("missing.song"));
+    EXPECT_EQ(song.loadFromFile(VLString(folder.path().string())), VL_STATUS_NOT_FOUND);
+}
+
+TEST(SongFile, ReceivedTextIsXmlOnlyWithItsDeclarationAndWithinLimits)
+{
+    Song song = richSong();
+    const VLString xmlText = song.saveToText(cantica::kSongFileSong, true);
+
+    Song received;
+    ASSERT_EQ(received.loadFromText(xmlText), VL_STATUS_SUCCESS);
+    EXPECT_EQ(received.loadedFileType(), cantica::kSongFileSong);
+    EXPECT_TRUE(received.filename().isEmpty());
+    EXPECT_EQ(dumpSong(received), dumpSong(song));
+
+    // A blank before the declaration makes it plain text, markup and all.
+    ASSERT_EQ(received.loadFromText(u" " + xmlText), VL_STATUS_SUCCESS);
+    EXPECT_EQ(received.loadedFileType(), cantica::kSongFileText);
+
+    // Broken XML is an error, not lyrics.
+    EXPECT_EQ(received.loadFromText(u"<?xml version=\"1.0\"?><song><block>"), VL_STATUS_PARSE_ERROR);
+    EXPECT_EQ(received.getSectionCount(), 0);
+    EXPECT_EQ(received.loadedFileType(), cantica::kSongFileNone);
+
+    // Nesting and size are bounded.
+    std::string deep = "<?xml version=\"1.0\"?><song>";
+    for (int i = 0; i < 5000; ++i)
+        deep += "<a>";
+    EXPECT_EQ(received.loadFromText(VLString(deep)), VL_STATUS_TOO_LARGE);
+    const VLString huge(std::u16string(xml::XmlFile::kMaxNetworkChars + 1, u'a'));
+    EXPECT_EQ(received.loadFromText(huge), VL_STATUS_TOO_LARGE);
+    EXPECT_EQ(received.loadFromText(u"<?xml version=\"1.0\"?><song>" + huge + u"</song>"), VL_STATUS_TOO_LARGE);
+    EXPECT_EQ(received.getSectionCount(), 0);
+}
+
+TEST(SongFile, NonAsciiLyricsSurviveEveryWrittenForm)
+{
+    const VLString lyric = u"Grüße Ωμέγα 天上的主 한국어 😀 ñ";
+    Song song;
+    auto section = std::make_unique<SongSection>(1);
+    addLine(*section, lyric, {{"Am", 6}});
+    song.addSection(std::move(section));
+    song.info().setTitle(u"Café 歌");
+    TempFolder folder;
+    for (int type : {cantica::kSongFileSong, cantica::kSongFileText, cantica::kSongFileSng}) {
+        SCOPED_TRACE(type);
+        const VLString path = folder.file("song" + std::to_string(type));
+        ASSERT_EQ(song.saveToFile(path, type), VL_STATUS_SUCCESS);
+        Song loaded;
+        ASSERT_EQ(loaded.loadFromFile(path), VL_STATUS_SUCCESS);
+        EXPECT_EQ(loaded.loadedFileType(), type);
+        ASSERT_EQ(loaded.getSectionCount(), 1);
+        EXPECT_EQ(loaded.getSection(0)->getLine(0)->text(), lyric);
+        if (type != cantica::kSongFileText) {
+            EXPECT_EQ(loaded.info().title(), VLString(u"Café 歌"));
+        }
+    }
+}
+
+TEST(SongFile, FailedSavesReportAndLeaveTheOldFileWhole)
+{
+    TempFolder folder;
+    Song song = richSong();
+    const VLString path = folder.file("old.song");
+    const std::string old = "<?xml version=\"1.0\"?>\n<song><block><line>old</line></block></song>\n";
+    writeBytes(path, old);
+
+    EXPECT_NE(song.saveToFile(folder.file("no-such-folder/a.song"), cantica::kSongFileSong), VL_STATUS_SUCCESS);
+    EXPECT_NE(song.saveToFile(u"/proc/cantica-song-save-test.song", cantica::kSongFileSong), VL_STATUS_SUCCESS);
+
+    // A write that stops half-way (file size limit): a failure, and the old file stays.
+    for (int type : {cantica::kSongFileSong, cantica::kSongFileText, cantica::kSongFileSng}) {
+        SCOPED_TRACE(type);
+        struct rlimit saved;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        struct rlimit small = saved;
+        small.rlim_cur = 64;
+        auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const vl_status status = song.saveToFile(path, type);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+        EXPECT_NE(status, VL_STATUS_SUCCESS);
+        EXPECT_EQ(readBytes(path), old);
+    }
+
+    // A folder that cannot be written (root may write anywhere, so only for other users).
+    if (geteuid() != 0) {
+        fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_NE(song.saveToFile(path, cantica::kSongFileSong), VL_STATUS_SUCCESS);
+        fs::permissions(folder.path(), fs::perms::owner_all);
+        EXPECT_EQ(readBytes(path), old);
+    }
+
+    // Read-only forms have nothing to write.
+    EXPECT_EQ(song.saveToFile(path, cantica::kSongFileOpenSong), VL_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(song.saveToFile(path, cantica::kSongFileTunewise), VL_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(readBytes(path), old);
+
+    // No temporary file is left behind.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(SongFile, TypeTable)
+{
+    struct Case {
+        int type;
+        const char* extension;
+        const char* xmlNamespace;
+        bool xml;
+    };
+    const Case cases[] = {
+        {0, "", "", true},
+        {1, ".song", "orvanta/song", true},
+        {2, ".txt", "", false},
+        {3, ".sng", "creativelifestyles/song", true},
+        {4, "", "", true},
+        {5, "", "", true},
+        {6, "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(Song::getFileExtension(c.type).toUtf8(), c.extension);
+        EXPECT_EQ(Song::getFileXmlNamespace(c.type).toUtf8(), c.xmlNamespace);
+        EXPECT_EQ(Song::isXmlFiletype(c.type), c.xml);
+        EXPECT_FALSE(Song::getFileTypeName(c.type).isEmpty());
+    }
+    EXPECT_EQ(Song::getFileTypeName(6), Song::getFileTypeName(0));
+}
+
+TEST(SongFile, SaysWhatEachFormCannotHold)
+{
+    Song rich = richSong();
+    EXPECT_TRUE(cantica::describeSaveLosses(rich, cantica::kSongFileSong).isEmpty());
+    const vell::VLStringArray sng = cantica::describeSaveLosses(rich, cantica::kSongFileSng);
+    for (const char* loss : {"chords", "line properties", "index entries", "categories"})
+        EXPECT_TRUE(sng.contains(VLString(loss))) << loss;
+    const vell::VLStringArray text = cantica::describeSaveLosses(rich, cantica::kSongFileText);
+    for (const char* loss : {"song information", "chords", "section types", "section properties"})
+        EXPECT_TRUE(text.contains(VLString(loss))) << loss;
+    EXPECT_EQ(cantica::describeSaveLosses(rich, cantica::kSongFileOpenSong).size(), 1);
+
+    Song plain;
+    auto section = std::make_unique<SongSection>(1);
+    addLine(*section, u"just words");
+    plain.addSection(std::move(section));
+    EXPECT_TRUE(cantica::describeSaveLosses(plain, cantica::kSongFileSng).isEmpty());
+    EXPECT_TRUE(cantica::describeSaveLosses(plain, cantica::kSongFileText).isEmpty());
+}
