@@ -1,0 +1,122 @@
+// OpenSong songs: headers, chord lines over several lyric lines, held syllables, parallel
+// verses, comments and odd spacing, and the information elements.
+#include <Cantica/opensong.h>
+#include <Cantica/song.h>
+#include <Cantica/songfile.h>
+
+#include "songfiletesthelpers.h"
+
+#include <gtest/gtest.h>
+
+using vell::VLString;
+using namespace songtest;
+
+namespace {
+
+// "text@chord:offset,chord:offset"
+std::string describeLine(const SongLine* line)
+{
+    std::string out = line->text().toUtf8() + "@";
+    for (int k = 0; k < line->getChordCount(); ++k)
+        out += (k ? "," : "") + line->getChord(k)->toString().toUtf8() + ":"
+               + std::to_string(line->getChord(k)->offset());
+    return out;
+}
+
+Song readLyrics(const char16_t* lyrics)
+{
+    Song song;
+    cantica::readOpenSongLyrics(song, lyrics);
+    return song;
+}
+
+} // namespace
+
+TEST(OpenSong, ReadsAFileWithParallelVersesCommentsAndOddSpacing)
+{
+    Song song;
+    ASSERT_EQ(song.loadFromFile(dataFile("opensong-parallel-verses")), VL_STATUS_SUCCESS);
+    EXPECT_EQ(song.loadedFileType(), cantica::kSongFileOpenSong);
+
+    struct Expected {
+        const char* id;
+        std::vector<std::string> lines;
+    };
+    const Expected expected[] = {
+        {"V1", {"Sing to the Lord@D:0,G:6,A:11", "天上的主@G:0,D:2"}},
+        {"V2", {"Praise the King@D:0,G:6,A:10", "second line two@G:0,D:2"}},
+        {"C1", {"Halle lujah@A:0,D:5", "Sing again@A:0,D:6"}},
+        {"C2", {"still a chorus@A:0,D:6"}},
+        {"B1", {"Bridge line@A:0,D:6"}},
+        {"V3", {"third verse@E:0"}},
+        {"V4", {"fourth verse@E:0"}},
+    };
+    ASSERT_EQ(song.getSectionCount(), 7);
+    for (int i = 0; i < 7; ++i) {
+        const SongSection* section = song.getSection(i);
+        SCOPED_TRACE(expected[i].id);
+        EXPECT_EQ(section->id().toUtf8(), expected[i].id);
+        ASSERT_EQ(section->getLineCount(), static_cast<int>(expected[i].lines.size()));
+        for (int j = 0; j < section->getLineCount(); ++j)
+            EXPECT_EQ(describeLine(section->getLine(j)), expected[i].lines[static_cast<size_t>(j)]);
+    }
+
+    const SongInfo& info = song.info();
+    EXPECT_EQ(info.title(), VLString(u"Café Lumière"));
+    EXPECT_EQ(info.author(), VLString(u"Anaïs"));
+    EXPECT_EQ(info.copyright(), VLString(u"2001 Öl & Wein"));
+    EXPECT_EQ(info.getAttribute(u"key"), VLString(u"D"));
+    EXPECT_EQ(info.getAttribute(u"timesignature"), VLString(u"3/4"));
+    EXPECT_EQ(info.getAttribute(u"hymn_number"), VLString(u"12"));
+    EXPECT_EQ(info.getAttribute(u"theme"), VLString(u"Grace"));
+    EXPECT_EQ(info.getAttribute(u"tempo"), VLString(u"Moderate"));
+    for (const char* ignored : {"ccli", "presentation", "user1", "key_line", "time_sig", "lyrics", "aka"})
+        EXPECT_FALSE(info.hasAttribute(VLString(ignored))) << ignored;
+    ASSERT_EQ(info.getIndexCount(), 2);
+    EXPECT_EQ(info.getIndex(0), VLString(u"Licht"));
+    EXPECT_EQ(info.getIndex(1), VLString(u"Light"));
+}
+
+TEST(OpenSong, HeldSyllablesMoveTheChordsBehindThemOnEveryLine)
+{
+    Song song = readLyrics(u"[V1]\n.G    C\n Sing _to the Lord\n again\n.D  A    E\n a_b__c d e\n f_g");
+    ASSERT_EQ(song.getSectionCount(), 1);
+    const SongSection* verse = song.getSection(0);
+    ASSERT_EQ(verse->getLineCount(), 4);
+    EXPECT_EQ(describeLine(verse->getLine(0)), "Sing to the Lord@G:0,C:5");
+    EXPECT_EQ(describeLine(verse->getLine(1)), "again@G:0,C:5");
+    EXPECT_EQ(describeLine(verse->getLine(2)), "abc d e@D:0,A:2,E:5");
+    EXPECT_EQ(describeLine(verse->getLine(3)), "fg@D:0,A:2,E:7");
+}
+
+TEST(OpenSong, HeadersAndLineKinds)
+{
+    struct Case {
+        const char16_t* lyrics;
+        const char* sections;  // type and line count of each section
+    };
+    const Case cases[] = {
+        {u"[V]\n1first verse\n2second verse", "1:1 1:1"},
+        {u" before any header\n[C]\n chorus", "2:1"},
+        {u"[C]\n a\n[X]\n b", "2:1 2:1"},
+        {u"[P]\n a\n[T]\n b\n[B]\n c\n[]\n d", "4:1 5:1 3:1 3:1"},
+        {u"[V]\n;comment\n0zero\n-dash\n a\n\n\n   \n b   \t", "1:2"},
+        {u"3third\n1first", "1:1 1:1"},
+        {u"[V]\n1a\n2b\n[C]\n c\n[V]\n1d\n2e", "1:1 1:1 2:1 1:1 1:1"},
+    };
+    for (const Case& c : cases) {
+        Song song = readLyrics(c.lyrics);
+        std::string sections;
+        for (int i = 0; i < song.getSectionCount(); ++i)
+            sections += (i ? " " : "") + std::to_string(song.getSection(i)->type()) + ":"
+                        + std::to_string(song.getSection(i)->getLineCount());
+        EXPECT_EQ(sections, c.sections) << VLString(c.lyrics).toUtf8();
+    }
+}
+
+TEST(OpenSong, ChordLineRunsThatAreNoChordsAreNotPlaced)
+{
+    Song song = readLyrics(u"[V]\n.G  (x2)\tHm  N.C.  D/F#\n some lyric words here");
+    ASSERT_EQ(song.getSectionCount(), 1);
+    EXPECT_EQ(describeLine(song.getSection(0)->getLine(0)), "some lyric words here@G:0,D/F#:18");
+}
