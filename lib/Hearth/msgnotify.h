@@ -50,7 +50,8 @@ public:
     VLMsgNotifyThread(vell::VLTcpSocket* socket, bool owns, vell::VLLog* log,
                       size_t queueCapacity = kDefaultQueueCapacity);
     // A copy is a new, unstarted thread on the same connection (shared, counted), with the
-    // log, the filter and an empty queue of the same capacity.
+    // log, the filter and an empty queue of the same capacity. Assigning to a running thread
+    // changes nothing.
     VLMsgNotifyThread(const VLMsgNotifyThread& other);
     VLMsgNotifyThread& operator=(const VLMsgNotifyThread& other);
     ~VLMsgNotifyThread() override;
@@ -92,6 +93,7 @@ public:
     // and handed to every subscriber thread.
     VLMsgNotifyListener(int32_t port, vell::VLLog* log);
     // A copy is a new, unstarted listener on the same port and log, without subscribers.
+    // Assigning to a running listener changes nothing.
     VLMsgNotifyListener(const VLMsgNotifyListener& other);
     VLMsgNotifyListener& operator=(const VLMsgNotifyListener& other);
     ~VLMsgNotifyListener() override;

@@ -6,6 +6,7 @@
 #include <vellrt/vllog.h>
 #include <vellrt/vlsocket.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <exception>
 
@@ -41,8 +42,12 @@ int32_t AcceptLoop::run(VLThread& thread, VLLog* log, const AcceptHooks& hooks)
     }
     {
         std::lock_guard guard(m_mutex);
-        status = m_listening.listen(vell::VLString(), static_cast<uint16_t>(m_port),
-                                    VLTcpSocket::kDefaultBacklog);
+        // A port from a setting may be anything; one outside TCP's range is not listened on
+        // (it would otherwise wrap to another port).
+        status = m_port < 0 || m_port > 65535
+                     ? VL_STATUS_INVALID_ARGUMENT
+                     : m_listening.listen(vell::VLString(), static_cast<uint16_t>(m_port),
+                                          VLTcpSocket::kDefaultBacklog);
         if (status != VL_STATUS_SUCCESS)
             m_listening.close();
     }
@@ -166,7 +171,8 @@ VLMsgClientThread::VLMsgClientThread(const VLMsgClientThread& other)
 
 VLMsgClientThread& VLMsgClientThread::operator=(const VLMsgClientThread& other)
 {
-    if (this != &other)
+    // The connection of a running thread is its own; only a thread that is not running changes.
+    if (this != &other && stopped())
     {
         VLThread::operator=(other);
         m_socket = other.m_socket;

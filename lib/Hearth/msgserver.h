@@ -39,7 +39,8 @@ public:
     // owns: the thread deletes the socket when done with it. Socket and log may be null (a
     // listener attaches the accepted socket and its log before it starts the thread).
     VLMsgClientThread(vell::VLTcpSocket* socket, bool owns, vell::VLLog* log);
-    // A copy is a new, unstarted thread on the same connection (shared, counted), log and status.
+    // A copy is a new, unstarted thread on the same connection (shared, counted), log and
+    // status. Assigning to a running thread changes nothing.
     VLMsgClientThread(const VLMsgClientThread& other);
     VLMsgClientThread& operator=(const VLMsgClientThread& other);
     ~VLMsgClientThread() override;
@@ -94,7 +95,8 @@ public:
     // port 0 listens on any free port (see waitForListeningPort). log may be null; not owned.
     VLMsgClientListener(int32_t port, vell::VLLog* log);
     // A copy is a new, unstarted listener on the same port and log, without clients: the
-    // client threads belong to the listener that accepted them.
+    // client threads belong to the listener that accepted them. Assigning to a running
+    // listener changes nothing.
     VLMsgClientListener(const VLMsgClientListener& other);
     VLMsgClientListener& operator=(const VLMsgClientListener& other);
     ~VLMsgClientListener() override;

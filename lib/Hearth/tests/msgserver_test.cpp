@@ -152,19 +152,23 @@ TEST(VLMsgClientListener, LogsAConnectionsLifeButNeverWhatItCarries)
     EXPECT_EQ(text.find(msgtest::kGoodPassword), std::string::npos);
 }
 
-TEST(VLMsgClientListener, PortInUseEndsWithThreeAndALogLine)
+TEST(VLMsgClientListener, PortThatCannotBeListenedOnEndsWithThreeAndALogLine)
 {
     VLTcpSocket holder;
     ASSERT_EQ(holder.listen("", 0), VL_STATUS_SUCCESS);
-    ServerScript script;
-    CapturedLog captured;
-    ScriptedListener listener(script, &captured.log, holder.localPort());
-    ASSERT_EQ(listener.start(), VL_STATUS_SUCCESS);
-    EXPECT_EQ(listener.waitForListeningPort(5000), 0);
-    ASSERT_EQ(listener.waitUntilStopped(5000), VL_STATUS_SUCCESS);
-    EXPECT_EQ(listener.exitCode(), 3);
-    EXPECT_NE(captured.text().find("VLMsgClientListener failed to listen on TCP socket"),
-              std::string::npos);
+    for (int32_t port : {int32_t(holder.localPort()), 70000, -1})
+    {
+        SCOPED_TRACE(port);
+        ServerScript script;
+        CapturedLog captured;
+        ScriptedListener listener(script, &captured.log, port);
+        ASSERT_EQ(listener.start(), VL_STATUS_SUCCESS);
+        EXPECT_EQ(listener.waitForListeningPort(5000), 0);
+        ASSERT_EQ(listener.waitUntilStopped(5000), VL_STATUS_SUCCESS);
+        EXPECT_EQ(listener.exitCode(), 3);
+        EXPECT_NE(captured.text().find("VLMsgClientListener failed to listen on TCP socket"),
+                  std::string::npos);
+    }
 }
 
 TEST(VLMsgClientListener, RefusedConnectionIsClosed)
