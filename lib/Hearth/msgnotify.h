@@ -140,7 +140,8 @@ private:
  * subscribes, reconnects about every 100 ms while the server is away, and calls
  * processNotification on its own thread), or driven by hand with connect and
  * waitForNotification. Every operation may be called from any thread; no lock is held while
- * waiting on the network. */
+ * waiting on the network. A subclass that overrides processNotification calls stop() in its
+ * own destructor, so that the thread never calls into a half-destroyed object. */
 class VLMsgNotifyClient : public vell::VLThread {
 public:
     static constexpr int32_t kDefaultConnectTimeoutMs = 10000;
