@@ -1,5 +1,5 @@
 // Test peers for the message client, server and notification tests: a scripted request/reply
-// server on a real loopback port, a log captured in a temporary file, and small helpers.
+// server on a real loopback port, a log captured in a temporary file, and a few small test utilities.
 #ifndef HEARTH_TESTS_MSGTESTSUPPORT_H
 #define HEARTH_TESTS_MSGTESTSUPPORT_H
 
