@@ -31,14 +31,24 @@ int songElementFileType(const xml::XmlNode& song)
     return kSongFileSong;
 }
 
-bool beginsWithXmlDeclaration(const void* data, size_t size)
+bool beginsWithXmlDeclaration(const void* data, size_t size, size_t* start)
 {
-    std::string_view bytes(static_cast<const char*>(data), size);
+    const std::string_view all(static_cast<const char*>(data), size);
+    std::string_view bytes = all;
     constexpr std::string_view kDeclaration = "<?xml";
-    if (bytes.starts_with("\xEF\xBB\xBF"))
+    const bool utf8Mark = bytes.starts_with("\xEF\xBB\xBF");
+    if (utf8Mark)
         bytes.remove_prefix(3);
-    if (bytes.starts_with(kDeclaration))
+    const size_t text = bytes.find_first_not_of(" \t\r\n");
+    if (text != std::string_view::npos && bytes.substr(text).starts_with(kDeclaration)) {
+        if (start)
+            *start = (text == 0) ? 0 : static_cast<size_t>(bytes.data() + text - all.data());
         return true;
+    }
+    if (start)
+        *start = 0;
+    if (utf8Mark)
+        return false;
     // UTF-16 with or without its byte-order mark.
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
         bytes.remove_prefix(2);
@@ -177,10 +187,10 @@ vl_status Song::loadFromFile(const VLString& path)
         // keep the status
     } else if (status != VL_STATUS_SUCCESS) {
         status = VL_STATUS_NOT_FOUND;
-    } else if (beginsWithXmlDeclaration(bytes.data(), bytes.size())) {
+    } else if (size_t start = 0; beginsWithXmlDeclaration(bytes.data(), bytes.size(), &start)) {
         xml::XmlFile document;
         status = document.loadFromBytes(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), true);
+            std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, bytes.size() - start), true);
         if (status == VL_STATUS_SUCCESS)
             status = loadFromXmlFile(document);
     } else {

@@ -2,8 +2,8 @@
 // cannot hold. The readers and writers themselves are members of Song (song.h).
 //
 // Recognising a form (Song::loadFromFile, Song::loadFromText):
-//   - content that begins with "<?xml" (after a byte-order mark; UTF-8, UTF-16 either way) is
-//     XML and must parse: a document that does not is a failure, never plain text, so a damaged
+//   - content that begins with "<?xml" (after a byte-order mark; UTF-8, UTF-16 either way;
+//     blank lines before it are skipped) is XML and must parse: a document that does not is a failure, never plain text, so a damaged
 //     song file is not read as lyrics and later written back over itself;
 //   - in an XML document the first "song" element (or the first "song" inside the first "set")
 //     is the song; its children tell the form: "verses" 3 (".sng"), "lyrics" 4 (OpenSong),
@@ -15,6 +15,8 @@
 
 #include <vellrt/vlstring.h>
 #include <vellrt/vlstringarray.h>
+
+#include <cstddef>
 
 class Song;
 
@@ -37,9 +39,11 @@ enum SongFileType : int {
 // The form of a song element, by its children: 3, 4, 6 or 1.
 int songElementFileType(const xml::XmlNode& song);
 
-// True when the bytes of a file begin with the XML declaration "<?xml" (after a byte-order
-// mark, in UTF-8 or UTF-16 of either byte order).
-bool beginsWithXmlDeclaration(const void* bytes, size_t size);
+// True when the bytes of a file begin with the XML declaration "<?xml": after a byte-order
+// mark, in UTF-8 or UTF-16 of either byte order; in 8-bit text also after blanks and line
+// breaks, which some exporters put first. start (when given) receives where the document
+// begins, past those blanks, for the parser, which wants the declaration first.
+bool beginsWithXmlDeclaration(const void* bytes, size_t size, size_t* start = nullptr);
 
 // What saving the song in form type would not keep, as short English phrases ("chords",
 // "categories", ...) for the caller to show before it saves; empty when nothing is lost.

@@ -47,6 +47,24 @@ TEST(SongFile, RecognisesEachFormByContent)
     }
 }
 
+TEST(SongFile, BlankLinesBeforeTheDeclarationStillMakeXml)
+{
+    TempFolder folder;
+    const VLString path = folder.file("late.song");
+    for (const std::string& lead : {std::string("\r\n  \n"), std::string("\xEF\xBB\xBF\n")}) {
+        writeBytes(path, lead + "<?xml version=\"1.0\"?><song><block><line>x</line></block></song>");
+        Song song;
+        EXPECT_EQ(song.loadFromFile(path), VL_STATUS_SUCCESS);
+        EXPECT_EQ(song.loadedFileType(), cantica::kSongFileSong);
+        EXPECT_EQ(song.getSectionCount(), 1);
+    }
+    // Anything else before it makes the whole file lyrics.
+    writeBytes(path, "words <?xml version=\"1.0\"?><song/>");
+    Song song;
+    EXPECT_EQ(song.loadFromFile(path), VL_STATUS_SUCCESS);
+    EXPECT_EQ(song.loadedFileType(), cantica::kSongFileText);
+}
+
 TEST(SongFile, DamagedXmlFailsClearlyAndCannotBeSavedBackOverItself)
 {
     struct Case {
