@@ -10,6 +10,7 @@ namespace vell {
 namespace {
 
 constexpr uint8_t kMagic[4] = {'V', 'L', 'C', 'F'};
+constexpr size_t kHeaderBytes = 12; // magic, version, reserved, entry count
 enum Tag : uint8_t { TagEmpty = 0, TagInt = 1, TagUInt = 2, TagDouble = 3, TagString = 4, TagBytes = 5 };
 
 class Reader {
@@ -162,7 +163,10 @@ vl_status VLConfigFile::toBytes(std::vector<uint8_t>& out) const
     out.clear();
     if (m_entries.size() > kMaxEntries)
         return vl_status_setLastError(VL_STATUS_TOO_LARGE);
-    out.insert(out.end(), kMagic, kMagic + 4);
+    // The header has a fixed size: sizing the buffer once, then copying the magic, keeps
+    // GCC 12's inliner from misjudging a range insert into an empty vector.
+    out.reserve(kHeaderBytes);
+    out.assign(std::begin(kMagic), std::end(kMagic));
     putInteger<uint16_t>(out, kVersion);
     putInteger<uint16_t>(out, 0);
     putInteger<uint32_t>(out, static_cast<uint32_t>(m_entries.size()));

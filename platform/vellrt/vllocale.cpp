@@ -10,29 +10,27 @@
 namespace vell {
 namespace {
 
+// The name the locale was made from: the one asked for, else the environment's, else "C".
+const char* chosenName(const char* name)
+{
+    if (name && *name)
+        return name;
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"})
+        if (const char* value = std::getenv(variable); value && *value)
+            return value;
+    return "C";
+}
+
 locale_t makeLocale(const char* name, std::string& chosen)
 {
     locale_t made = ::newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
     if (!made)
     {
         // The environment names a locale that is not installed: fall back to "C".
-        made = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-        chosen = "C";
-        return made;
+        name = "C";
+        made = ::newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
     }
-    if (name && *name)
-        chosen = name;
-    else
-    {
-        const char* fromEnvironment = nullptr;
-        for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"})
-            if (const char* value = std::getenv(variable); value && *value)
-            {
-                fromEnvironment = value;
-                break;
-            }
-        chosen = fromEnvironment ? fromEnvironment : "C";
-    }
+    chosen.assign(chosenName(name));
     return made;
 }
 

@@ -194,7 +194,12 @@ void VLLog::vlog(Level level, const char* format, va_list args)
     line += levelName(level);
     line += ' ';
     if (!m_name.isEmpty())
-        line += "[" + m_name.toUtf8() + "] ";
+    {
+        // Appended piece by piece: "[" + name would build a temporary and insert at its front.
+        line += '[';
+        line += m_name.toUtf8();
+        line += "] ";
+    }
     line += body;
     line += '\n';
     writeLine(line);
