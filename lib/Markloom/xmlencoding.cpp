@@ -2,29 +2,20 @@
 // UTF-16 (UTF-8 and the single-byte code pages by hand, the rest through iconv) and UTF-8 output.
 #include "xmlencoding.h"
 
+#include "internal/xmlentities.h"
+#include "internal/xmlunicode.h"
+
 #include <iconv.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 
 namespace xml {
 namespace {
 
+using internal::windows1252Char;
+
 constexpr char16_t kReplacement = 0xFFFD;
-
-// windows-1252 bytes 0x80..0x9F; the five bytes the code page leaves free map to themselves.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char16_t windows1252Char(unsigned char byte) {
-    if (byte >= 0x80 && byte <= 0x9F)
-        return kWindows1252High[byte - 0x80];
-    return byte;
-}
 
 char asciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -132,38 +123,6 @@ vl_status decodeWithIconv(std::string_view bytes, const std::string& name, std::
     return status;
 }
 
-// Length of the valid UTF-8 sequence at p (2..4) and its code point, or 0 when invalid.
-int utf8Sequence(const unsigned char* p, const unsigned char* end, char32_t& cp) {
-    const unsigned char b0 = p[0];
-    int length;
-    char32_t min;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-        cp = b0 & 0x1F;
-        min = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        cp = b0 & 0x0F;
-        min = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        cp = b0 & 0x07;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (end - p < length)
-        return 0;
-    for (int i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return length;
-}
-
 } // namespace
 
 XmlEncodingInfo detectXmlEncoding(std::string_view bytes) {
@@ -223,44 +182,12 @@ vl_status decodeXmlBytes(std::string_view bytes, std::u16string& out) {
 }
 
 void appendUtf16FromUtf8(std::u16string& out, std::string_view utf8) {
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const auto* end = p + utf8.size();
     // UTF-16 never needs more units than UTF-8 has bytes; one resize, trimmed at the end.
     const size_t base = out.size();
     out.resize(base + utf8.size());
-    char16_t* dst = out.data() + base;
-    while (p < end) {
-        // ASCII runs dominate XML; copy them without per-byte branching on sequence kinds.
-        while (end - p >= 8) {
-            uint64_t chunk;
-            std::memcpy(&chunk, p, 8);
-            if (chunk & 0x8080808080808080ull)
-                break;
-            for (int i = 0; i < 8; ++i)
-                dst[i] = p[i];
-            p += 8;
-            dst += 8;
-        }
-        while (p < end && *p < 0x80)
-            *dst++ = *p++;
-        if (p >= end)
-            break;
-        char32_t cp;
-        const int length = utf8Sequence(p, end, cp);
-        if (length == 0) {
-            *dst++ = windows1252Char(*p++);
-            continue;
-        }
-        p += length;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            *dst++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-            *dst++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            *dst++ = static_cast<char16_t>(cp);
-        }
-    }
-    out.resize(static_cast<size_t>(dst - out.data()));
+    char16_t* last =
+        internal::convertInto(out.data() + base, utf8.data(), utf8.data() + utf8.size(), false);
+    out.resize(static_cast<size_t>(last - out.data()));
 }
 
 void appendUtf8(std::string& out, std::u16string_view text) {

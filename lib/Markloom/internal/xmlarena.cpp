@@ -40,30 +40,24 @@ SparePool* sparePool() {
 
 } // namespace
 
-void* XmlArena::allocate(size_t size, size_t alignment) {
-    // Alignments are powers of two; new[] blocks are aligned for any object.
-    size_t pad = (0 - reinterpret_cast<uintptr_t>(m_next)) & (alignment - 1);
-    if (!m_next || m_left < size + pad) {
-        size_t bytes = std::max(m_nextBlockBytes, size);
-        m_blocks.reserve(m_blocks.size() + 1);
-        SparePool* pool = sparePool();
-        if (pool && !pool->blocks.empty() && pool->blocks.back().bytes >= bytes) {
-            bytes = pool->blocks.back().bytes;
-            pool->bytes -= bytes;
-            m_blocks.push_back({std::move(pool->blocks.back().memory), bytes});
-            pool->blocks.pop_back();
-        } else {
-            // No zero fill: every byte is constructed over.
-            m_blocks.push_back({std::unique_ptr<std::byte[]>(new std::byte[bytes]), bytes});
-        }
-        m_next = m_blocks.back().memory.get();
-        m_left = bytes;
-        m_nextBlockBytes = std::min(m_nextBlockBytes * 2, kLargestBlockBytes);
-        pad = 0;
+void* XmlArena::allocateInNewBlock(size_t size) {
+    size_t bytes = std::max(m_nextBlockBytes, size);
+    if (m_blocks.size() == m_blocks.capacity())
+        m_blocks.reserve(std::max<size_t>(8, m_blocks.size() * 2));  // so the push cannot throw
+    SparePool* pool = sparePool();
+    if (pool && !pool->blocks.empty() && pool->blocks.back().bytes >= bytes) {
+        bytes = pool->blocks.back().bytes;
+        pool->bytes -= bytes;
+        m_blocks.push_back({std::move(pool->blocks.back().memory), bytes});
+        pool->blocks.pop_back();
+    } else {
+        // No zero fill: every byte is constructed over.
+        m_blocks.push_back({std::unique_ptr<std::byte[]>(new std::byte[bytes]), bytes});
     }
-    std::byte* result = m_next + pad;
+    m_nextBlockBytes = std::min(m_nextBlockBytes * 2, kLargestBlockBytes);
+    std::byte* result = m_blocks.back().memory.get();
     m_next = result + size;
-    m_left -= size + pad;
+    m_left = bytes - size;
     return result;
 }
 

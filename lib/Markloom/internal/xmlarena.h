@@ -6,6 +6,7 @@
 #include "../xmlobject.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <utility>
@@ -35,7 +36,18 @@ public:
     void release() noexcept;
 
 private:
-    void* allocate(size_t size, size_t alignment);
+    void* allocate(size_t size, size_t alignment) {
+        // Alignments are powers of two. Most objects fit the current block.
+        const size_t pad = (0 - reinterpret_cast<uintptr_t>(m_next)) & (alignment - 1);
+        if (m_left < size + pad)
+            return allocateInNewBlock(size);
+        std::byte* result = m_next + pad;
+        m_next = result + size;
+        m_left -= size + pad;
+        return result;
+    }
+    // Starts a new block (aligned for any object) and takes `size` bytes from its start.
+    void* allocateInNewBlock(size_t size);
 
     struct Block {
         std::unique_ptr<std::byte[]> memory;

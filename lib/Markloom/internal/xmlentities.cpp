@@ -3,8 +3,11 @@
 // beyond the size of its input (no entity definitions, no expansion bombs).
 #include "xmlentities.h"
 
-#include "../xmlencoding.h"
+#include "xmlunicode.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string_view>
 
 namespace xml::internal {
@@ -33,28 +36,48 @@ int digitValue(char16_t c, int base) {
     return value < base ? value : -1;
 }
 
-void appendCodePoint(std::u16string& out, char32_t cp) {
-    if (cp >= 0x10000) {
-        cp -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (cp >> 10));
-        out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-        out += static_cast<char16_t>(cp);
+// A named entity: the character and the length of "&name;", or 0 when none starts at p.
+template <class CharT>
+size_t namedEntity(const CharT* p, const CharT* end, char16_t& character) {
+    // Dispatch on the first letter so that the common case costs one comparison.
+    switch (p + 1 < end ? p[1] : CharT(0)) {
+    case 'a':
+        if (startsWith(p, end, "&amp;")) {
+            character = u'&';
+            return 5;
+        }
+        if (startsWith(p, end, "&apos;")) {
+            character = u'\'';
+            return 6;
+        }
+        return 0;
+    case 'l':
+        character = u'<';
+        return startsWith(p, end, "&lt;") ? 4 : 0;
+    case 'g':
+        character = u'>';
+        return startsWith(p, end, "&gt;") ? 4 : 0;
+    case 'q':
+        character = u'"';
+        return startsWith(p, end, "&quot;") ? 6 : 0;
+    default:
+        return 0;
     }
+}
+
+// Decodes the reference at p (an "&") or writes the "&" itself; returns the position after.
+template <class CharT>
+const CharT* referenceOrAmpersand(const CharT* p, const CharT* end, char16_t*& dst) {
+    if (const CharT* next = decodeReference(p, end, dst))
+        return next;
+    *dst++ = u'&';
+    return p + 1;
 }
 
 } // namespace
 
-void appendRun(std::u16string& out, const char16_t* begin, const char16_t* end) {
-    out.append(begin, end);
-}
-
-void appendRun(std::u16string& out, const char* begin, const char* end) {
-    appendUtf16FromUtf8(out, std::string_view(begin, static_cast<size_t>(end - begin)));
-}
-
 template <class CharT>
-const CharT* decodeReference(const CharT* p, const CharT* end, std::u16string& out) {
+const CharT* decodeReference(const CharT* p, const CharT* end, char16_t*& dst) {
     const CharT* q = p + 1;
     if (q < end && *q == '#') {
         ++q;
@@ -76,46 +99,134 @@ const CharT* decodeReference(const CharT* p, const CharT* end, std::u16string& o
             return nullptr;
         if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF))
             return nullptr;
-        appendCodePoint(out, cp);
+        dst = putCodePoint(dst, cp);
         return q + 1;
     }
-    struct Entity {
-        std::string_view text;
-        char16_t character;
-    };
-    static constexpr Entity kEntities[] = {
-        {"&amp;", u'&'}, {"&lt;", u'<'}, {"&gt;", u'>'}, {"&quot;", u'"'}, {"&apos;", u'\''}};
-    for (const Entity& entity : kEntities) {
-        if (startsWith(p, end, entity.text)) {
-            out += entity.character;
-            return p + entity.text.size();
+    char16_t character;
+    const size_t length = namedEntity(p, end, character);
+    if (length == 0)
+        return nullptr;
+    *dst++ = character;
+    return p + length;
+}
+
+template <class CharT>
+const CharT* decodeReference(const CharT* p, const CharT* end, std::u16string& out) {
+    char16_t units[2];
+    char16_t* dst = units;
+    const CharT* next = decodeReference(p, end, dst);
+    if (next)
+        out.append(units, static_cast<size_t>(dst - units));
+    return next;
+}
+
+template <bool kReferences>
+char16_t* convertUtf8(char16_t* dst, const char* begin, const char* end) {
+    const auto* p = reinterpret_cast<const unsigned char*>(begin);
+    const auto* stop = reinterpret_cast<const unsigned char*>(end);
+    while (p < stop) {
+        if (stop - p >= 8) {
+            // ASCII dominates XML: widen eight bytes at a time up to the first byte that needs
+            // a closer look. Writing all eight is safe: the output is never ahead of the input,
+            // so eight more units still fit the caller's buffer of input length.
+            const uint64_t chunk = load8(p);
+            uint64_t special = highBits(chunk);
+            if constexpr (kReferences)
+                special |= bytesEqual(chunk, '&');
+            widen8(dst, p);
+            if (special == 0) {
+                p += 8;
+                dst += 8;
+                continue;
+            }
+            const int plain = std::countr_zero(special) / 8;
+            p += plain;
+            dst += plain;
+        } else {
+            while (p < stop && *p < 0x80 && (!kReferences || *p != '&'))
+                *dst++ = *p++;
+            if (p >= stop)
+                break;
         }
+        const unsigned char byte = *p;
+        if (byte < 0x80) {  // an "&"
+            p = reinterpret_cast<const unsigned char*>(
+                referenceOrAmpersand(reinterpret_cast<const char*>(p), end, dst));
+            continue;
+        }
+        char32_t cp;
+        const int length = utf8Sequence(p, stop, cp);
+        if (length == 0) {
+            *dst++ = windows1252Char(byte);
+            ++p;
+            continue;
+        }
+        p += length;
+        dst = putCodePoint(dst, cp);
     }
-    return nullptr;
+    return dst;
+}
+
+char16_t* convertInto(char16_t* dst, const char* begin, const char* end, bool references) {
+    return references ? convertUtf8<true>(dst, begin, end) : convertUtf8<false>(dst, begin, end);
+}
+
+char16_t* convertInto(char16_t* dst, const char16_t* begin, const char16_t* end, bool references) {
+    const char16_t* p = begin;
+    while (p < end) {
+        const char16_t* run = references ? std::find(p, end, u'&') : end;
+        std::memcpy(dst, p, static_cast<size_t>(run - p) * sizeof(char16_t));
+        dst += run - p;
+        p = run;
+        if (p < end)
+            p = referenceOrAmpersand(p, end, dst);
+    }
+    return dst;
+}
+
+template <class CharT>
+std::u16string convertText(const CharT* begin, const CharT* end, bool references) {
+    const size_t count = static_cast<size_t>(end - begin);
+    if constexpr (sizeof(CharT) == 2) {
+        if (!references || std::find(begin, end, u'&') == end)
+            return std::u16string(begin, end);
+    }
+    // Written in place, then cut to what was written: the result never outgrows its source.
+    std::u16string result(count, u'\0');
+    char16_t* last = convertInto(result.data(), begin, end, references);
+    result.resize(static_cast<size_t>(last - result.data()));
+    // Text far from ASCII (three UTF-8 bytes per character) would keep up to three times the
+    // memory it needs; give the rest back.
+    if (result.capacity() - result.size() > result.size() / 2 + 8)
+        result.shrink_to_fit();
+    return result;
 }
 
 template <class CharT>
 void appendDecoded(std::u16string& out, const CharT* begin, const CharT* end) {
-    const CharT* p = begin;
-    while (p < end) {
-        const CharT* run = p;
-        while (p < end && *p != '&')
-            ++p;
-        appendRun(out, run, p);
-        if (p == end)
-            break;
-        const CharT* next = decodeReference(p, end, out);
-        if (next) {
-            p = next;
-        } else {
-            out += u'&';
-            ++p;
-        }
-    }
+    const size_t base = out.size();
+    out.resize(base + static_cast<size_t>(end - begin));
+    char16_t* last = convertInto(out.data() + base, begin, end, true);
+    out.resize(static_cast<size_t>(last - out.data()));
 }
 
+void appendRun(std::u16string& out, const char16_t* begin, const char16_t* end) {
+    out.append(begin, end);
+}
+
+void appendRun(std::u16string& out, const char* begin, const char* end) {
+    const size_t base = out.size();
+    out.resize(base + static_cast<size_t>(end - begin));
+    char16_t* last = convertInto(out.data() + base, begin, end, false);
+    out.resize(static_cast<size_t>(last - out.data()));
+}
+
+template const char16_t* decodeReference(const char16_t*, const char16_t*, char16_t*&);
+template const char* decodeReference(const char*, const char*, char16_t*&);
 template const char16_t* decodeReference(const char16_t*, const char16_t*, std::u16string&);
 template const char* decodeReference(const char*, const char*, std::u16string&);
+template std::u16string convertText(const char16_t*, const char16_t*, bool);
+template std::u16string convertText(const char*, const char*, bool);
 template void appendDecoded(std::u16string&, const char16_t*, const char16_t*);
 template void appendDecoded(std::u16string&, const char*, const char*);
 

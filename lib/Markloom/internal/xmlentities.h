@@ -1,5 +1,6 @@
-// Entity and character reference decoding on raw ranges of UTF-16 or UTF-8 text, shared by the
-// parser (which must not build a string per character) and XmlString::decode.
+// Entity and character reference decoding and text conversion on raw ranges of UTF-16 or UTF-8
+// text, shared by the parser (which must not build a string per character), XmlString::decode
+// and the byte decoders.
 #ifndef MARKLOOM_INTERNAL_XMLENTITIES_H
 #define MARKLOOM_INTERNAL_XMLENTITIES_H
 
@@ -7,11 +8,26 @@
 
 namespace xml::internal {
 
-// p points at an "&". Appends the character(s) of the reference starting there and returns
-// the position after its ";", or returns nullptr (appending nothing) when no valid reference
-// starts there. CharT is char16_t (UTF-16) or char (UTF-8).
+// p points at an "&". Writes the character of the reference starting there (one or two
+// units) at dst, advances dst and returns the position after its ";"; or returns nullptr
+// (writing nothing) when no valid reference starts there. CharT is char16_t or char (UTF-8).
+template <class CharT>
+const CharT* decodeReference(const CharT* p, const CharT* end, char16_t*& dst);
+
+// As above, appending to a string.
 template <class CharT>
 const CharT* decodeReference(const CharT* p, const CharT* end, std::u16string& out);
+
+// Writes [begin, end) at dst as UTF-16 (UTF-8 converted, a byte that starts no valid sequence
+// read as its windows-1252 character), with every valid reference decoded when `references`
+// is set and every other "&" kept. Never writes more units than the range has code units, so
+// a buffer of end - begin units always suffices. Returns the end of what it wrote.
+char16_t* convertInto(char16_t* dst, const char* begin, const char* end, bool references);
+char16_t* convertInto(char16_t* dst, const char16_t* begin, const char16_t* end, bool references);
+
+// [begin, end) as a new UTF-16 string (see convertInto), built with one allocation at most.
+template <class CharT>
+std::u16string convertText(const CharT* begin, const CharT* end, bool references);
 
 // Appends [begin, end) to out as UTF-16 with every valid reference decoded and every other
 // "&" kept.

@@ -31,6 +31,7 @@
 #include "xmlentities.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 
@@ -44,15 +45,41 @@ bool isSpace(CharT c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+struct NameEndTable {
+    bool ends[128] = {};
+    constexpr NameEndTable() {
+        for (unsigned char c : std::string_view(" \t\r\n/><=\"'&"))
+            ends[c] = true;
+    }
+};
+constexpr NameEndTable kNameEnd;
+
 template <class CharT>
 bool isNameEnd(CharT c) {
-    switch (c) {
-    case ' ': case '\t': case '\r': case '\n':
-    case '/': case '>': case '<': case '=': case '"': case '\'': case '&':
-        return true;
-    default:
-        return false;
+    const auto unit = static_cast<std::make_unsigned_t<CharT>>(c);
+    return unit < 128 && kNameEnd.ends[unit];
+}
+
+// The next `unit` in [from, end), or end. Markup and quotes are ASCII, so in UTF-8 a byte
+// search finds them exactly (no multi-byte sequence contains an ASCII byte).
+template <class CharT>
+const CharT* findUnit(const CharT* from, const CharT* end, CharT unit) {
+    if constexpr (sizeof(CharT) == 1) {
+        if (from >= end)
+            return end;
+        const void* hit = std::memchr(from, unit, static_cast<size_t>(end - from));
+        return hit ? static_cast<const CharT*>(hit) : end;
+    } else {
+        return std::find(from, end, unit);
     }
+}
+
+// Makes room for one more element, growing by half at least, so that the push that follows
+// cannot throw and long lists do not move at every push.
+template <class T>
+void reserveOneMore(std::vector<T>& items) {
+    if (items.size() == items.capacity())
+        items.reserve(std::max<size_t>(16, items.capacity() + items.capacity() / 2));
 }
 
 template <class CharT>
@@ -87,18 +114,10 @@ bool allSpace(const CharT* begin, const CharT* end) {
     return std::all_of(begin, end, isSpace<CharT>);
 }
 
+// A name (which never holds "&") or other unconverted range as UTF-16.
 template <class CharT>
 std::u16string toUtf16(const CharT* begin, const CharT* end) {
-    if constexpr (std::is_same_v<CharT, char16_t>) {
-        return std::u16string(begin, end);
-    } else {
-        // Names, values and most text are ASCII: widen them in one step.
-        if (std::all_of(begin, end, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-            return std::u16string(begin, end);
-        std::u16string result;
-        appendRun(result, begin, end);
-        return result;
-    }
+    return convertText(begin, end, false);
 }
 
 // Whether a name read from the text is exactly `name`, code unit for code unit.
@@ -118,7 +137,11 @@ bool sameUnits(const std::u16string& name, const CharT* begin, const CharT* end)
 
 template <class CharT>
 XmlParser<CharT>::XmlParser(const CharT* begin, const CharT* end, int maxDepth, XmlArena& arena)
-    : m_begin(begin), m_end(end), m_p(begin), m_maxDepth(maxDepth), m_arena(arena) {}
+    : m_begin(begin), m_end(end), m_p(begin), m_maxDepth(maxDepth), m_arena(arena) {
+    m_stack.reserve(16);
+    m_children.reserve(64);
+    m_attributes.reserve(8);
+}
 
 template <class CharT>
 XmlParser<CharT>::~XmlParser() {
@@ -139,34 +162,22 @@ vl_status XmlParser<CharT>::parse(XmlNode& root, bool requireDeclaration, XmlPar
         return error.status;
 
     while (m_p < m_end) {
+        // Character data runs to the next "<": no reference can reach past one, so the run is
+        // decoded as a whole when it is stored.
         const CharT* run = m_p;
-        while (m_p < m_end && *m_p != '<' && *m_p != '&')
-            ++m_p;
+        m_p = findUnit(m_p, m_end, CharT('<'));
         if (run != m_p) {
             if (!hasText()) {
-                // Most text is one plain run: keep it where it is until it is stored.
+                // Most text is one run: keep it where it is until it is stored.
                 m_textStart = run;
                 m_rawTextEnd = m_p;
             } else {
                 takeRawText();
-                appendRun(m_text, run, m_p);
+                appendDecoded(m_text, run, m_p);
             }
         }
         if (m_p == m_end)
             break;
-        if (*m_p == '&') {
-            if (!hasText())
-                m_textStart = m_p;
-            takeRawText();
-            const CharT* next = decodeReference(m_p, m_end, m_text);
-            if (next) {
-                m_p = next;
-            } else {
-                m_text += u'&';
-                ++m_p;
-            }
-            continue;
-        }
         if (!parseMarkup())
             return error.status;
     }
@@ -179,9 +190,7 @@ vl_status XmlParser<CharT>::parse(XmlNode& root, bool requireDeclaration, XmlPar
         return error.status;
     }
     // Character data after the last element is not kept; it may only be white space.
-    const bool onlySpace = m_rawTextEnd ? allSpace(m_textStart, m_rawTextEnd)
-                                        : allSpace(m_text.data(), m_text.data() + m_text.size());
-    if (!onlySpace) {
+    if (!pendingTextIsSpace()) {
         fail(skipSpace(m_textStart, m_end), "text outside the root element");
         return error.status;
     }
@@ -243,13 +252,12 @@ bool XmlParser<CharT>::flushText() {
     if (m_current == m_root) {
         // White space around the root is layout, not content; keeping it would make every
         // save (which writes its own line end after the declaration) differ from the file.
-        const bool onlySpace = m_rawTextEnd ? allSpace(m_textStart, m_rawTextEnd)
-                                            : allSpace(m_text.data(), m_text.data() + m_text.size());
-        if (!onlySpace)
+        if (!pendingTextIsSpace())
             return fail(skipSpace(m_textStart, m_end), "text outside the root element");
     } else {
-        m_children.reserve(m_children.size() + 1);  // so that the push cannot throw
-        std::u16string value = m_rawTextEnd ? toUtf16(m_textStart, m_rawTextEnd) : m_text;
+        reserveOneMore(m_children);
+        std::u16string value = m_rawTextEnd ? convertText(m_textStart, m_rawTextEnd, true)
+                                            : std::u16string(m_text);
         m_children.push_back(m_arena.create<XmlString>(vell::VLString(std::move(value))));
     }
     m_text.clear();
@@ -271,7 +279,7 @@ bool XmlParser<CharT>::parseStartTag() {
         return fail(VL_STATUS_TOO_LARGE, lt,
                     "elements are nested deeper than " + std::to_string(m_maxDepth) + " levels");
 
-    m_children.reserve(m_children.size() + 1);
+    reserveOneMore(m_children);
     XmlNode* node = m_arena.create<XmlNode>(vell::VLString(toUtf16(lt + 1, q)));
     m_children.push_back(node);
     m_seenElement = true;
@@ -309,20 +317,13 @@ bool XmlParser<CharT>::parseStartTag() {
             return fail(q, "the value of attribute " + text(attrName, attrNameEnd) + " is not quoted");
         const CharT quote = *q++;
         const CharT* value = q;
-        q = std::find(q, m_end, quote);
+        q = findUnit(q, m_end, quote);
         if (q >= m_end)
             return fail(value - 1, "the value of attribute " + text(attrName, attrNameEnd)
                                        + " is not closed");
-        vell::VLString decoded;
-        if (std::find(value, q, CharT('&')) == q) {
-            decoded = vell::VLString(toUtf16(value, q));
-        } else {
-            m_scratch.clear();
-            appendDecoded(m_scratch, value, q);
-            decoded = vell::VLString(std::u16string(m_scratch));
-        }
+        vell::VLString decoded(convertText(value, q, true));
         ++q;
-        m_attributes.reserve(m_attributes.size() + 1);
+        reserveOneMore(m_attributes);
         m_attributes.push_back(m_arena.create<XmlAttr>(
             vell::VLString(toUtf16(attrName, attrNameEnd)), std::move(decoded)));
     }
@@ -450,9 +451,18 @@ template <class CharT>
 void XmlParser<CharT>::takeRawText() {
     if (m_rawTextEnd) {
         m_text.clear();
-        appendRun(m_text, m_textStart, m_rawTextEnd);
+        appendDecoded(m_text, m_textStart, m_rawTextEnd);
         m_rawTextEnd = nullptr;
     }
+}
+
+template <class CharT>
+bool XmlParser<CharT>::pendingTextIsSpace() {
+    if (m_rawTextEnd && allSpace(m_textStart, m_rawTextEnd))
+        return true;
+    // A reference may stand for a blank ("&#32;"): decide on the decoded text.
+    takeRawText();
+    return allSpace(m_text.data(), m_text.data() + m_text.size());
 }
 
 template <class CharT>

@@ -62,8 +62,10 @@ private:
     bool flushText();
     void takeAttributes(XmlNode& node);
     bool hasText() const noexcept { return m_rawTextEnd || !m_text.empty(); }
-    // Moves a plain run still in the source into m_text, before more is appended to it.
+    // Decodes a run still in the source into m_text, before more is appended to it.
     void takeRawText();
+    // Whether the character data since the last tag is white space only, once decoded.
+    bool pendingTextIsSpace();
     bool fail(vl_status status, const CharT* at, std::string message);
     bool fail(const CharT* at, std::string message) {
         return fail(VL_STATUS_PARSE_ERROR, at, std::move(message));
@@ -86,12 +88,11 @@ private:
     // one exact-sized piece when it closes instead of growing its list child by child.
     std::vector<XmlObject*> m_children;
     std::vector<XmlAttr*> m_attributes;   // of the tag being read
-    // Character data since the last tag: either one plain run still in the source
-    // [m_textStart, m_rawTextEnd), or decoded in m_text (m_rawTextEnd null).
+    // Character data since the last tag: either one run still in the source, references not
+    // yet decoded, [m_textStart, m_rawTextEnd), or decoded in m_text (m_rawTextEnd null).
     std::u16string m_text;
     const CharT* m_textStart = nullptr;   // where that character data began
     const CharT* m_rawTextEnd = nullptr;
-    std::u16string m_scratch;             // attribute values while they are decoded
     bool m_seenElement = false;
     bool m_seenDoctype = false;
     XmlParseError* m_error = nullptr;
