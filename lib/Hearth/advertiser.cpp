@@ -74,7 +74,7 @@ int32_t VLAdvertiser::run()
 {
     while (runnable()) {
         if (!m_socket.isOpen()) {
-            const vl_status status = m_socket.open();
+            const vl_status status = openSocket();
             if (status != VL_STATUS_SUCCESS) {
                 // Discovery must not fall silent for good over a passing shortage of
                 // descriptors: say so and try again.
@@ -91,6 +91,23 @@ int32_t VLAdvertiser::run()
     }
     m_socket.close();
     return 0;
+}
+
+vell::VLStringArray VLAdvertiser::currentTargets()
+{
+    std::vector<VLNetworkAdapter> adapters;
+    VLNetworkAdapter::getLocalAdapters(adapters);
+    return broadcastTargets(adapters);
+}
+
+vl_status VLAdvertiser::openSocket()
+{
+    return m_socket.open();
+}
+
+vl_status VLAdvertiser::sendDatagram(const std::vector<uint8_t>& datagram, const vell::VLIPAddress& address)
+{
+    return m_socket.sendTo(datagram.data(), datagram.size(), address, m_port);
 }
 
 void VLAdvertiser::sendPass()
@@ -110,20 +127,18 @@ void VLAdvertiser::sendPass()
         return;
 
     // Adapters are read afresh on every pass, so addresses that come and go are followed.
-    std::vector<VLNetworkAdapter> adapters;
-    VLNetworkAdapter::getLocalAdapters(adapters);
-    const vell::VLStringArray targets = broadcastTargets(adapters);
+    const vell::VLStringArray targets = currentTargets();
 
     int sends = 0;
     int failures = 0;
     for (const std::vector<uint8_t>& datagram : datagrams) {
         for (int i = 0; i < targets.size() && runnable(); ++i) {
             vell::VLIPAddress address = vell::VLIPAddress::loopback();
-            if (i > 0 && !vell::VLIPAddress::parse(targets[i].toUtf8(), address))
+            if (targets[i] != "localhost" && !vell::VLIPAddress::parse(targets[i], address))
                 continue;
             ++sends;
             // One unreachable subnet (an adapter that is down) must not silence the others.
-            const vl_status status = m_socket.sendTo(datagram.data(), datagram.size(), address, m_port);
+            const vl_status status = sendDatagram(datagram, address);
             if (status != VL_STATUS_SUCCESS) {
                 ++failures;
                 if (m_log)

@@ -56,6 +56,14 @@ public:
 
     int32_t run() override;
 
+protected:
+    /* The three places where the advertiser meets the system, kept apart so that a test can
+     * make one of them fail. Called on the advertiser's thread only. */
+    // Where this pass sends: broadcastTargets() of the machine's adapters, read afresh.
+    virtual vell::VLStringArray currentTargets();
+    virtual vl_status openSocket();
+    virtual vl_status sendDatagram(const std::vector<uint8_t>& datagram, const vell::VLIPAddress& address);
+
 private:
     void sendPass();
 

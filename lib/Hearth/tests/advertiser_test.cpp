@@ -1,12 +1,20 @@
 // The advertiser on loopback: a plain UDP socket receives its datagrams at its interval.
 #include <Hearth/advertiser.h>
 
+#include <vellrt/vllog.h>
 #include <vellrt/vlsocket.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
+#include <unistd.h>
 
 using util::VLAdvert;
 using util::VLAdvertiser;
@@ -46,6 +54,82 @@ struct AdvertReceiver {
         EXPECT_EQ(from, vell::VLIPAddress::loopback());
         return VLAdvert::fromDatagram(buffer, size, advert);
     }
+};
+
+/* An advertiser whose system side fails on demand: its first socket opens, and sends to one
+ * address (or every send of its first passes). The good paths stay the real socket. */
+class FaultyAdvertiser : public VLAdvertiser {
+public:
+    using VLAdvertiser::VLAdvertiser;
+    // run() calls the overrides below: end it while they still exist.
+    ~FaultyAdvertiser() override { stop(true); }
+
+    vell::VLStringArray targets;            // set before start()
+    vell::VLIPAddress unreachable;          // sends to it fail
+    std::atomic<int> opensToFail{0};
+    std::atomic<int> passesToFailWhole{0};  // every send of these first passes fails
+    std::atomic<int> opens{0};
+    std::atomic<int> failedSends{0};
+
+protected:
+    vell::VLStringArray currentTargets() override
+    {
+        m_failThisPass = passesToFailWhole > 0;
+        if (m_failThisPass)
+            --passesToFailWhole;
+        return targets;
+    }
+    vl_status openSocket() override
+    {
+        ++opens;
+        if (opensToFail > 0) {
+            --opensToFail;
+            return EMFILE;
+        }
+        return VLAdvertiser::openSocket();
+    }
+    vl_status sendDatagram(const std::vector<uint8_t>& datagram, const vell::VLIPAddress& address) override
+    {
+        if (m_failThisPass || address == unreachable) {
+            ++failedSends;
+            return ENETUNREACH;
+        }
+        return VLAdvertiser::sendDatagram(datagram, address);
+    }
+
+private:
+    bool m_failThisPass = false; // the advertiser's thread only
+};
+
+// A log that writes to a temporary file and reads it back.
+class LogFile {
+public:
+    LogFile() : m_path(std::filesystem::temp_directory_path() /
+                       ("hearth-advertiser-" + std::to_string(::getpid()) + ".log"))
+    {
+        std::filesystem::remove(m_path);
+        EXPECT_EQ(log.setHandler(vell::VLString("file:" + m_path.string())), VL_STATUS_SUCCESS);
+        log.setAutoFlush(true);
+    }
+    ~LogFile()
+    {
+        log.removeHandlers();
+        std::error_code ignored;
+        std::filesystem::remove(m_path, ignored);
+    }
+    std::string text()
+    {
+        log.flush();
+        std::ifstream file(m_path);
+        std::stringstream content;
+        content << file.rdbuf();
+        return content.str();
+    }
+
+    vell::VLLog log{"advertiser"};
+
+private:
+    std::filesystem::path m_path;
 };
 
 } // namespace
@@ -152,4 +236,66 @@ TEST(VLAdvertiser, TargetsLocalhostThenEachSubnetBroadcastOnce)
     EXPECT_EQ(targets[1], "192.168.1.255");
     EXPECT_EQ(targets[2], "10.255.255.255");
     EXPECT_EQ(VLAdvertiser::broadcastTargets({}).size(), 1);
+}
+
+TEST(VLAdvertiser, FailedSendSilencesNeitherLaterTargetsNorLaterPasses)
+{
+    AdvertReceiver receiver;
+    {
+        SCOPED_TRACE("an unreachable subnet listed before the local host");
+        FaultyAdvertiser advertiser(receiver.port(), 100);
+        advertiser.unreachable = vell::VLIPAddress("198.51.100.255");
+        advertiser.targets.add("198.51.100.255");
+        advertiser.targets.add("localhost");
+        advertiser.add(advertFor("tcp:stage:13000"));
+        ASSERT_EQ(advertiser.start(), VL_STATUS_SUCCESS);
+        VLAdvert advert;
+        for (int pass = 0; pass < 3; ++pass)
+            ASSERT_EQ(receiver.receive(advert, 10000), VL_STATUS_SUCCESS) << "pass " << pass;
+        advertiser.stop(true);
+        EXPECT_GE(advertiser.failedSends.load(), 3);
+        // Some sends got through: the socket is fine and was kept.
+        EXPECT_EQ(advertiser.opens.load(), 1);
+    }
+    {
+        SCOPED_TRACE("a pass in which every send fails");
+        FaultyAdvertiser advertiser(receiver.port(), 100);
+        advertiser.targets.add("localhost");
+        advertiser.passesToFailWhole = 2;
+        advertiser.add(advertFor("tcp:stage:13000"));
+        ASSERT_EQ(advertiser.start(), VL_STATUS_SUCCESS);
+        VLAdvert advert;
+        ASSERT_EQ(receiver.receive(advert, 10000), VL_STATUS_SUCCESS);
+        advertiser.stop(true);
+        EXPECT_EQ(advertiser.failedSends.load(), 2);
+        // The socket was suspected and opened afresh after each failed pass.
+        EXPECT_EQ(advertiser.opens.load(), 3);
+    }
+}
+
+TEST(VLAdvertiser, SocketThatCannotOpenIsLoggedAndTriedAgain)
+{
+    AdvertReceiver receiver;
+    LogFile logFile;
+    FaultyAdvertiser advertiser(receiver.port(), 100);
+    advertiser.setLog(&logFile.log);
+    advertiser.targets.add("localhost");
+    advertiser.opensToFail = 2;
+    advertiser.add(advertFor("tcp:stage:13000"));
+    ASSERT_EQ(advertiser.start(), VL_STATUS_SUCCESS);
+
+    VLAdvert advert;
+    ASSERT_EQ(receiver.receive(advert, 15000), VL_STATUS_SUCCESS);
+    EXPECT_EQ(advert.connection(), "tcp:stage:13000");
+    EXPECT_TRUE(advertiser.running());
+    advertiser.stop(true);
+    EXPECT_EQ(advertiser.exitCode(), 0);
+    EXPECT_EQ(advertiser.opens.load(), 3);
+
+    const std::string text = logFile.text();
+    size_t lines = 0;
+    for (size_t at = text.find("cannot open the UDP socket"); at != std::string::npos;
+         at = text.find("cannot open the UDP socket", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << text;
 }
