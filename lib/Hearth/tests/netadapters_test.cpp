@@ -57,7 +57,7 @@ TEST(VLNetworkAdapter, ListsEveryNonLoopbackIPv4InterfaceWithItsBroadcastAddress
         ASSERT_GE(position, 0) << address.toString().toUtf8();
         EXPECT_EQ(found->index(), static_cast<int32_t>(::if_nametoindex(request.ifr_name)));
         if (request.ifr_flags & IFF_BROADCAST) {
-            std::strncpy(request.ifr_name, requests[i].ifr_name, IFNAMSIZ);
+            std::memcpy(request.ifr_name, requests[i].ifr_name, IFNAMSIZ);
             ASSERT_EQ(::ioctl(fd, SIOCGIFBRDADDR, &request), 0);
             EXPECT_EQ(found->broadcastAddress(position), fromSockaddr(request.ifr_broadaddr));
         }

@@ -44,6 +44,7 @@ private:
     bool m_bound = false;
 };
 
+// stem begins with "@" for a name in the abstract namespace.
 std::string uniqueName(const char* stem)
 {
     return std::string(stem) + std::to_string(::getpid()) + "-" + std::to_string(std::rand());
@@ -55,7 +56,7 @@ TEST(SdNotify, DeliversToPathAndAbstractSockets)
 {
     char folder[] = "/tmp/sdnotifyXXXXXX";
     ASSERT_NE(::mkdtemp(folder), nullptr);
-    const std::string names[] = {std::string(folder) + "/notify", "@" + uniqueName("hearth-notify-")};
+    const std::string names[] = {std::string(folder) + "/notify", uniqueName("@hearth-notify-")};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         NotifyReceiver receiver(name);
@@ -69,7 +70,7 @@ TEST(SdNotify, DeliversToPathAndAbstractSockets)
 
 TEST(SdNotify, UsesNotifySocketFromEnvironment)
 {
-    const std::string name = "@" + uniqueName("hearth-env-");
+    const std::string name = uniqueName("@hearth-env-");
     NotifyReceiver receiver(name);
     ASSERT_TRUE(receiver.bound());
     ::setenv("NOTIFY_SOCKET", name.c_str(), 1);
