@@ -74,41 +74,56 @@ void storeBigEndian(Word w, unsigned char* p)
     }
 }
 
-void compress256(uint32_t h[8], const unsigned char* block)
+// The constants that tell the two compression functions apart: word type, round constants
+// and the rotate/shift amounts of the four sigma functions.
+struct Sha256Family {
+    using Word = uint32_t;
+    static constexpr const Word* kRounds = kSha256Rounds;
+    static constexpr int kRoundCount = 64;
+    static constexpr unsigned kBigSigma0[3] = {2, 13, 22};
+    static constexpr unsigned kBigSigma1[3] = {6, 11, 25};
+    static constexpr unsigned kSmallSigma0[3] = {7, 18, 3};
+    static constexpr unsigned kSmallSigma1[3] = {17, 19, 10};
+};
+
+struct Sha512Family {
+    using Word = uint64_t;
+    static constexpr const Word* kRounds = kSha512Rounds;
+    static constexpr int kRoundCount = 80;
+    static constexpr unsigned kBigSigma0[3] = {28, 34, 39};
+    static constexpr unsigned kBigSigma1[3] = {14, 18, 41};
+    static constexpr unsigned kSmallSigma0[3] = {1, 8, 7};
+    static constexpr unsigned kSmallSigma1[3] = {19, 61, 6};
+};
+
+// Two rotations and a third rotation (big sigma) or shift (small sigma).
+template <typename Word>
+constexpr Word bigSigma(Word x, const unsigned (&n)[3])
 {
-    uint32_t w[64];
-    for (int i = 0; i < 16; ++i)
-        w[i] = loadBigEndian<uint32_t>(block + 4 * i);
-    for (int i = 16; i < 64; ++i) {
-        const uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-        const uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
-    for (int i = 0; i < 64; ++i) {
-        const uint32_t t1 = k + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g))
-            + kSha256Rounds[i] + w[i];
-        const uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-        k = g; g = f; f = e; e = d + t1; d = c; c = b; b = a; a = t1 + t2;
-    }
-    h[0] += a; h[1] += b; h[2] += c; h[3] += d; h[4] += e; h[5] += f; h[6] += g; h[7] += k;
+    return rotr(x, n[0]) ^ rotr(x, n[1]) ^ rotr(x, n[2]);
 }
 
-void compress512(uint64_t h[8], const unsigned char* block)
+template <typename Word>
+constexpr Word smallSigma(Word x, const unsigned (&n)[3])
 {
-    uint64_t w[80];
+    return rotr(x, n[0]) ^ rotr(x, n[1]) ^ (x >> n[2]);
+}
+
+template <typename Family>
+void compress(typename Family::Word h[8], const unsigned char* block)
+{
+    using Word = typename Family::Word;
+    Word w[Family::kRoundCount];
     for (int i = 0; i < 16; ++i)
-        w[i] = loadBigEndian<uint64_t>(block + 8 * i);
-    for (int i = 16; i < 80; ++i) {
-        const uint64_t s0 = rotr(w[i - 15], 1) ^ rotr(w[i - 15], 8) ^ (w[i - 15] >> 7);
-        const uint64_t s1 = rotr(w[i - 2], 19) ^ rotr(w[i - 2], 61) ^ (w[i - 2] >> 6);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    uint64_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
-    for (int i = 0; i < 80; ++i) {
-        const uint64_t t1 = k + (rotr(e, 14) ^ rotr(e, 18) ^ rotr(e, 41)) + ((e & f) ^ (~e & g))
-            + kSha512Rounds[i] + w[i];
-        const uint64_t t2 = (rotr(a, 28) ^ rotr(a, 34) ^ rotr(a, 39)) + ((a & b) ^ (a & c) ^ (b & c));
+        w[i] = loadBigEndian<Word>(block + sizeof(Word) * i);
+    for (int i = 16; i < Family::kRoundCount; ++i)
+        w[i] = w[i - 16] + smallSigma(w[i - 15], Family::kSmallSigma0) + w[i - 7]
+            + smallSigma(w[i - 2], Family::kSmallSigma1);
+    Word a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
+    for (int i = 0; i < Family::kRoundCount; ++i) {
+        const Word t1 = k + bigSigma(e, Family::kBigSigma1) + ((e & f) ^ (~e & g))
+            + Family::kRounds[i] + w[i];
+        const Word t2 = bigSigma(a, Family::kBigSigma0) + ((a & b) ^ (a & c) ^ (b & c));
         k = g; g = f; f = e; e = d + t1; d = c; c = b; b = a; a = t1 + t2;
     }
     h[0] += a; h[1] += b; h[2] += c; h[3] += d; h[4] += e; h[5] += f; h[6] += g; h[7] += k;
@@ -130,13 +145,13 @@ void addLength(sha512_ctx* ctx, uint64_t bytes)
 void transform(sha256_ctx* ctx, const unsigned char* data, size_t blocks)
 {
     for (size_t i = 0; i < blocks; ++i)
-        compress256(ctx->h, data + i * SHA256_BLOCK_SIZE);
+        compress<Sha256Family>(ctx->h, data + i * SHA256_BLOCK_SIZE);
 }
 
 void transform(sha512_ctx* ctx, const unsigned char* data, size_t blocks)
 {
     for (size_t i = 0; i < blocks; ++i)
-        compress512(ctx->h, data + i * SHA512_BLOCK_SIZE);
+        compress<Sha512Family>(ctx->h, data + i * SHA512_BLOCK_SIZE);
 }
 
 // Buffers a partial block and runs whole blocks straight from the caller's data.
@@ -191,6 +206,19 @@ void start(Context* ctx, const Word (&init)[8])
 {
     std::memset(ctx, 0, sizeof *ctx);
     std::memcpy(ctx->h, init, sizeof init);
+}
+
+
+// Init, one update and final on a context of its own.
+template <typename Context>
+void digestOnce(void (*init)(Context*), void (*update)(Context*, const unsigned char*, size_t),
+                void (*final)(Context*, unsigned char*), const unsigned char* data, size_t length,
+                unsigned char* digest)
+{
+    Context ctx;
+    init(&ctx);
+    update(&ctx, data, length);
+    final(&ctx, digest);
 }
 
 } // namespace
@@ -254,34 +282,22 @@ void sha512_final(sha512_ctx* ctx, unsigned char* digest)
 
 void sha224(const unsigned char* data, size_t length, unsigned char* digest)
 {
-    sha224_ctx ctx;
-    sha224_init(&ctx);
-    sha224_update(&ctx, data, length);
-    sha224_final(&ctx, digest);
+    digestOnce<sha224_ctx>(sha224_init, sha224_update, sha224_final, data, length, digest);
 }
 
 void sha256(const unsigned char* data, size_t length, unsigned char* digest)
 {
-    sha256_ctx ctx;
-    sha256_init(&ctx);
-    sha256_update(&ctx, data, length);
-    sha256_final(&ctx, digest);
+    digestOnce<sha256_ctx>(sha256_init, sha256_update, sha256_final, data, length, digest);
 }
 
 void sha384(const unsigned char* data, size_t length, unsigned char* digest)
 {
-    sha384_ctx ctx;
-    sha384_init(&ctx);
-    sha384_update(&ctx, data, length);
-    sha384_final(&ctx, digest);
+    digestOnce<sha384_ctx>(sha384_init, sha384_update, sha384_final, data, length, digest);
 }
 
 void sha512(const unsigned char* data, size_t length, unsigned char* digest)
 {
-    sha512_ctx ctx;
-    sha512_init(&ctx);
-    sha512_update(&ctx, data, length);
-    sha512_final(&ctx, digest);
+    digestOnce<sha512_ctx>(sha512_init, sha512_update, sha512_final, data, length, digest);
 }
 
 } // extern "C"

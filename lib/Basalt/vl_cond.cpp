@@ -131,6 +131,54 @@ vl_status awaitTicket(CondRecord* c, uint64_t ticket, bool forever, const timesp
     }
 }
 
+
+enum class Release { One, All, Close };
+
+// Signal, broadcast and close: under the guarding mutex (taken for the call when the caller
+// does not hold it), hand out one permit, release every ticket issued so far, or close.
+vl_status releaseWaiters(vl_condvar_t cond, Release release)
+{
+    auto* c = condOf(cond);
+    if (!c)
+        return report(VL_STATUS_INVALID_HANDLE);
+    if (release == Release::Close && c->closed.load())
+        return report(VL_STATUS_SUCCESS);
+    Inside inside(c);
+    AutoLock autoLock(c->mutex);
+    if (autoLock.status() != VL_STATUS_SUCCESS)
+        return report(autoLock.status());
+    if (release != Release::Close && c->closed.load()) {
+        autoLock.release();
+        return report(VL_STATUS_CLOSED);
+    }
+    {
+        InnerLock lock(c);
+        switch (release) {
+        case Release::One:
+            if (c->waiters > c->permits) {
+                ++c->permits;
+                c->permitTicket = c->lastTicket;
+                // Every waiter must look: the one the system would pick may hold a later ticket.
+                pthread_cond_broadcast(&c->changed);
+            }
+            break;
+        case Release::All:
+            if (c->waiters > 0) {
+                c->broadcastTicket = c->lastTicket;
+                c->permits = 0;
+                pthread_cond_broadcast(&c->changed);
+            }
+            break;
+        case Release::Close:
+            c->closed.store(true);
+            pthread_cond_broadcast(&c->changed);
+            break;
+        }
+    }
+    autoLock.release();
+    return report(VL_STATUS_SUCCESS);
+}
+
 } // namespace
 
 extern "C" {
@@ -233,73 +281,17 @@ vl_status vl_condvar_timedWait(vl_condvar_t cond, uint64_t timeoutMs)
 
 vl_status vl_condvar_signal(vl_condvar_t cond)
 {
-    auto* c = condOf(cond);
-    if (!c)
-        return report(VL_STATUS_INVALID_HANDLE);
-    Inside inside(c);
-    AutoLock autoLock(c->mutex);
-    if (autoLock.status() != VL_STATUS_SUCCESS)
-        return report(autoLock.status());
-    if (c->closed.load()) {
-        autoLock.release();
-        return report(VL_STATUS_CLOSED);
-    }
-    {
-        InnerLock lock(c);
-        if (c->waiters > c->permits) {
-            ++c->permits;
-            c->permitTicket = c->lastTicket;
-            // Every waiter must look: the one the system would pick may hold a later ticket.
-            pthread_cond_broadcast(&c->changed);
-        }
-    }
-    autoLock.release();
-    return report(VL_STATUS_SUCCESS);
+    return releaseWaiters(cond, Release::One);
 }
 
 vl_status vl_condvar_broadcast(vl_condvar_t cond)
 {
-    auto* c = condOf(cond);
-    if (!c)
-        return report(VL_STATUS_INVALID_HANDLE);
-    Inside inside(c);
-    AutoLock autoLock(c->mutex);
-    if (autoLock.status() != VL_STATUS_SUCCESS)
-        return report(autoLock.status());
-    if (c->closed.load()) {
-        autoLock.release();
-        return report(VL_STATUS_CLOSED);
-    }
-    {
-        InnerLock lock(c);
-        if (c->waiters > 0) {
-            c->broadcastTicket = c->lastTicket;
-            c->permits = 0;
-            pthread_cond_broadcast(&c->changed);
-        }
-    }
-    autoLock.release();
-    return report(VL_STATUS_SUCCESS);
+    return releaseWaiters(cond, Release::All);
 }
 
 vl_status vl_condvar_close(vl_condvar_t cond)
 {
-    auto* c = condOf(cond);
-    if (!c)
-        return report(VL_STATUS_INVALID_HANDLE);
-    if (c->closed.load())
-        return report(VL_STATUS_SUCCESS);
-    Inside inside(c);
-    AutoLock autoLock(c->mutex);
-    if (autoLock.status() != VL_STATUS_SUCCESS)
-        return report(autoLock.status());
-    {
-        InnerLock lock(c);
-        c->closed.store(true);
-        pthread_cond_broadcast(&c->changed);
-    }
-    autoLock.release();
-    return report(VL_STATUS_SUCCESS);
+    return releaseWaiters(cond, Release::Close);
 }
 
 int vl_condvar_isClosed(vl_condvar_t cond)

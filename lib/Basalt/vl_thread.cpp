@@ -87,6 +87,26 @@ void finishRun(ThreadRecord* t)
     }
 }
 
+// Entry check of the queries: a null output is refused before the handle is looked at.
+vl_status checkQuery(vl_thread_t thread, const void* output, ThreadRecord*& t)
+{
+    if (!output)
+        return VL_STATUS_INVALID_POINTER;
+    t = threadOf(thread);
+    return t ? VL_STATUS_SUCCESS : VL_STATUS_INVALID_HANDLE;
+}
+
+// Runs a priority call on the kernel id of the run in progress, under the record lock: the
+// id of an ended run may already name another thread, so that gives ESRCH instead.
+template <typename Call>
+vl_status withLiveRun(ThreadRecord* t, Call call)
+{
+    RecordLock lock(t);
+    if (!t->active)
+        return vl_status_getSystemErrorStatusForCode(ESRCH);
+    return call(static_cast<id_t>(t->threadId.load()));
+}
+
 bool calledFromOwnRun(ThreadRecord* t)
 {
     RecordLock lock(t);
@@ -211,11 +231,9 @@ int vl_thread_running(vl_thread_t thread)
 
 vl_status vl_thread_getExitCode(vl_thread_t thread, int32_t* exitCode)
 {
-    if (!exitCode)
-        return report(VL_STATUS_INVALID_POINTER);
-    auto* t = threadOf(thread);
-    if (!t)
-        return report(VL_STATUS_INVALID_HANDLE);
+    ThreadRecord* t = nullptr;
+    if (const vl_status s = checkQuery(thread, exitCode, t); s != VL_STATUS_SUCCESS)
+        return report(s);
     RecordLock lock(t);
     if (!t->stopped.load())
         return report(VL_STATUS_STILL_RUNNING);
@@ -225,11 +243,9 @@ vl_status vl_thread_getExitCode(vl_thread_t thread, int32_t* exitCode)
 
 vl_status vl_thread_getThreadId(vl_thread_t thread, uint32_t* threadId)
 {
-    if (!threadId)
-        return report(VL_STATUS_INVALID_POINTER);
-    auto* t = threadOf(thread);
-    if (!t)
-        return report(VL_STATUS_INVALID_HANDLE);
+    ThreadRecord* t = nullptr;
+    if (const vl_status s = checkQuery(thread, threadId, t); s != VL_STATUS_SUCCESS)
+        return report(s);
     *threadId = t->threadId.load();
     return report(VL_STATUS_SUCCESS);
 }
@@ -253,31 +269,25 @@ vl_status vl_thread_setPriority(vl_thread_t thread, int32_t priority)
     auto* t = threadOf(thread);
     if (!t)
         return report(VL_STATUS_INVALID_HANDLE);
-    // Only a live run's id is used: the id of an ended thread may already name another one.
-    RecordLock lock(t);
-    if (!t->active)
-        return report(vl_status_getSystemErrorStatusForCode(ESRCH));
-    if (setpriority(PRIO_PROCESS, static_cast<id_t>(t->threadId.load()), nice) != 0)
-        return report(vl_status_getSystemErrorStatus());
-    return report(VL_STATUS_SUCCESS);
+    return report(withLiveRun(t, [nice](id_t id) {
+        return setpriority(PRIO_PROCESS, id, nice) == 0 ? VL_STATUS_SUCCESS
+                                                         : vl_status_getSystemErrorStatus();
+    }));
 }
 
 vl_status vl_thread_getPriority(vl_thread_t thread, int32_t* priority)
 {
-    if (!priority)
-        return report(VL_STATUS_INVALID_POINTER);
-    auto* t = threadOf(thread);
-    if (!t)
-        return report(VL_STATUS_INVALID_HANDLE);
-    RecordLock lock(t);
-    if (!t->active)
-        return report(vl_status_getSystemErrorStatusForCode(ESRCH));
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(t->threadId.load()));
-    if (nice == -1 && errno != 0)
-        return report(vl_status_getSystemErrorStatus());
-    *priority = priorityForNice(nice);
-    return report(VL_STATUS_SUCCESS);
+    ThreadRecord* t = nullptr;
+    if (const vl_status s = checkQuery(thread, priority, t); s != VL_STATUS_SUCCESS)
+        return report(s);
+    return report(withLiveRun(t, [priority](id_t id) {
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, id);
+        if (nice == -1 && errno != 0)
+            return vl_status_getSystemErrorStatus();
+        *priority = priorityForNice(nice);
+        return VL_STATUS_SUCCESS;
+    }));
 }
 
 void vl_thread_setConcurrency(int32_t)
