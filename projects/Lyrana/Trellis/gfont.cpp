@@ -2,6 +2,8 @@
 #include "gfont.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "qtext.h"
 #include "xdc.h"
@@ -9,6 +11,30 @@
 namespace {
 
 constexpr int kMaxFaceLength = 31;
+
+// Points as the record's tenths, truncated toward zero. A size read from a file or the network
+// can be anything: beyond what the record holds it is capped, and NaN gives 0.
+LONG tenthsOfPoints(double points)
+{
+    const double tenths = points * 10.0;
+    if (std::isnan(tenths))
+        return 0;
+    constexpr double kLargest = double(std::numeric_limits<LONG>::max());
+    return LONG(std::clamp(tenths, -kLargest, kLargest));
+}
+
+// Bold is a weight, the other styles are flags of their own.
+void switchStyle(LOGFONT& log, int bits, bool on)
+{
+    if (bits & GFONT_BOLD)
+        log.lfWeight = on ? FW_BOLD : FW_NORMAL;
+    if (bits & GFONT_ITALIC)
+        log.lfItalic = on ? 1 : 0;
+    if (bits & GFONT_UNDERLINE)
+        log.lfUnderline = on ? 1 : 0;
+    if (bits & GFONT_STRIKEOUT)
+        log.lfStrikeOut = on ? 1 : 0;
+}
 
 } // namespace
 
@@ -19,12 +45,12 @@ GFont::GFont()
 
 GFont::GFont(const vell::VLString& face, double size, int style, DWORD color)
 {
-    init(face, int(size * 10.0), style, color);
+    init(face, tenthsOfPoints(size), style, color);
 }
 
 GFont::GFont(const vell::VLString& face, int size, int style, DWORD color)
 {
-    init(face, size * 10, style, color);
+    init(face, tenthsOfPoints(size), style, color);
 }
 
 GFont::GFont(const GFont& other) : m_log(other.m_log), m_color(other.m_color), m_pointFont(other.m_pointFont) {}
@@ -87,13 +113,13 @@ vell::VLString GFont::name() const
 
 void GFont::size(double points)
 {
-    m_log.lfHeight = LONG(points * 10.0);
+    m_log.lfHeight = tenthsOfPoints(points);
     m_log.lfWidth = 0;
 }
 
 void GFont::size(int points)
 {
-    m_log.lfHeight = LONG(points) * 10;
+    m_log.lfHeight = tenthsOfPoints(points);
     m_log.lfWidth = 0;
 }
 
@@ -104,10 +130,8 @@ double GFont::size() const
 
 void GFont::style(int bits)
 {
-    m_log.lfWeight = (bits & GFONT_BOLD) ? FW_BOLD : FW_NORMAL;
-    m_log.lfItalic = (bits & GFONT_ITALIC) ? 1 : 0;
-    m_log.lfUnderline = (bits & GFONT_UNDERLINE) ? 1 : 0;
-    m_log.lfStrikeOut = (bits & GFONT_STRIKEOUT) ? 1 : 0;
+    switchStyle(m_log, GFONT_BOLD | GFONT_ITALIC | GFONT_UNDERLINE | GFONT_STRIKEOUT, false);
+    switchStyle(m_log, bits, true);
 }
 
 int GFont::style() const
@@ -126,26 +150,12 @@ int GFont::style() const
 
 void GFont::addStyle(int bits)
 {
-    if (bits & GFONT_BOLD)
-        m_log.lfWeight = FW_BOLD;
-    if (bits & GFONT_ITALIC)
-        m_log.lfItalic = 1;
-    if (bits & GFONT_UNDERLINE)
-        m_log.lfUnderline = 1;
-    if (bits & GFONT_STRIKEOUT)
-        m_log.lfStrikeOut = 1;
+    switchStyle(m_log, bits, true);
 }
 
 void GFont::removeStyle(int bits)
 {
-    if (bits & GFONT_BOLD)
-        m_log.lfWeight = FW_NORMAL;
-    if (bits & GFONT_ITALIC)
-        m_log.lfItalic = 0;
-    if (bits & GFONT_UNDERLINE)
-        m_log.lfUnderline = 0;
-    if (bits & GFONT_STRIKEOUT)
-        m_log.lfStrikeOut = 0;
+    switchStyle(m_log, bits, false);
 }
 
 void GFont::clear()

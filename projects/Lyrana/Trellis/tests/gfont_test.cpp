@@ -3,6 +3,9 @@
 
 #include <Trellis/gfont.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 using vell::VLString;
@@ -17,6 +20,15 @@ TEST(GFont, StoresSizeInTenthsTruncated)
     font.size(9.55);
     EXPECT_EQ(font.height(), 95);
     EXPECT_EQ(font.width(), 0);
+
+    // Sizes read from outside cannot overflow the record: they are capped, NaN counts as 0.
+    constexpr LONG kLargest = std::numeric_limits<LONG>::max();
+    EXPECT_EQ(GFont(VLString("Arial"), std::numeric_limits<int>::max(), 0, 0).height(), kLargest);
+    EXPECT_EQ(GFont(VLString("Arial"), 1e300, 0, 0).height(), kLargest);
+    font.size(-1e300);
+    EXPECT_EQ(font.height(), -kLargest);
+    font.size(std::nan(""));
+    EXPECT_EQ(font.height(), 0);
 }
 
 TEST(GFont, StyleBitsRoundTrip)
