@@ -1,7 +1,8 @@
 // The advertiser on loopback: a plain UDP socket receives its datagrams at its interval.
 #include <Hearth/advertiser.h>
 
-#include <vellrt/vllog.h>
+#include "msgtestsupport.h"
+
 #include <vellrt/vlsocket.h>
 
 #include <gtest/gtest.h>
@@ -9,12 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
-#include <unistd.h>
 
 using util::VLAdvert;
 using util::VLAdvertiser;
@@ -99,37 +95,6 @@ protected:
 
 private:
     bool m_failThisPass = false; // the advertiser's thread only
-};
-
-// A log that writes to a temporary file and reads it back.
-class LogFile {
-public:
-    LogFile() : m_path(std::filesystem::temp_directory_path() /
-                       ("hearth-advertiser-" + std::to_string(::getpid()) + ".log"))
-    {
-        std::filesystem::remove(m_path);
-        EXPECT_EQ(log.setHandler(vell::VLString("file:" + m_path.string())), VL_STATUS_SUCCESS);
-        log.setAutoFlush(true);
-    }
-    ~LogFile()
-    {
-        log.removeHandlers();
-        std::error_code ignored;
-        std::filesystem::remove(m_path, ignored);
-    }
-    std::string text()
-    {
-        log.flush();
-        std::ifstream file(m_path);
-        std::stringstream content;
-        content << file.rdbuf();
-        return content.str();
-    }
-
-    vell::VLLog log{"advertiser"};
-
-private:
-    std::filesystem::path m_path;
 };
 
 } // namespace
@@ -276,7 +241,7 @@ TEST(VLAdvertiser, FailedSendSilencesNeitherLaterTargetsNorLaterPasses)
 TEST(VLAdvertiser, SocketThatCannotOpenIsLoggedAndTriedAgain)
 {
     AdvertReceiver receiver;
-    LogFile logFile;
+    msgtest::CapturedLog logFile;
     FaultyAdvertiser advertiser(receiver.port(), 100);
     advertiser.setLog(&logFile.log);
     advertiser.targets.add("localhost");
