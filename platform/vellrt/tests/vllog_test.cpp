@@ -2,33 +2,19 @@
 #include <vellrt/vlfile.h>
 #include <vellrt/vllog.h>
 
+#include "tempfolder.h"
+
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 using namespace vell;
 
-namespace {
-
-VLString makeTempFolder()
-{
-    char folder[] = "/tmp/vllog-XXXXXX";
-    return ::mkdtemp(folder) ? VLString(folder) : VLString();
-}
-
-std::string readFile(const VLString& path)
-{
-    std::vector<uint8_t> bytes;
-    VLFile::readAll(path, bytes);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-} // namespace
-
 TEST(VLLog, FileRotationKeepsTheConfiguredNumberOfFiles)
 {
-    VLString folder = makeTempFolder();
-    VLString path = VLFilename::concatPaths(folder, "TesselServer.log");
+    ScopedTempFolder temp("vllog");
+    ASSERT_TRUE(temp.made());
+    const VLString& folder = temp.folder();
+    VLString path = temp.path("TesselServer.log");
     {
         VLLog log("test");
         ASSERT_EQ(log.setHandler(VLString("file:") + path + VLString(";1024;3")), VL_STATUS_SUCCESS);
@@ -42,15 +28,14 @@ TEST(VLLog, FileRotationKeepsTheConfiguredNumberOfFiles)
     EXPECT_EQ(files.join(","), VLString("TesselServer.log,TesselServer.log.1,TesselServer.log.2"));
     for (int i = 0; i < files.size(); ++i)
         EXPECT_LE(VLFileInfo::getSize(VLFilename::concatPaths(folder, files[i])), 1024);
-    std::string current = readFile(path);
+    std::string current = readFileBytes(path);
     EXPECT_NE(current.find("DEBUG [test] last line\n"), std::string::npos);
     EXPECT_EQ(current.find("dropped by level"), std::string::npos);
-    EXPECT_NE(readFile(path + VLString(".1")).find("INFO  [test] line 1"), std::string::npos);
+    EXPECT_NE(readFileBytes(path + VLString(".1")).find("INFO  [test] line 1"), std::string::npos);
 
     VLLog log;
     EXPECT_EQ(log.setHandler("unknown:"), VL_STATUS_INVALID_ARGUMENT);
     EXPECT_NE(log.setHandler(VLString("file:") + folder + VLString("/missing/x.log;0;1")),
               VL_STATUS_SUCCESS);
     log.error("goes nowhere, harmlessly");
-    VLFolder::remove(folder, true);
 }

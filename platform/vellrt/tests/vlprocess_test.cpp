@@ -2,6 +2,8 @@
 #include <vellrt/vlfile.h>
 #include <vellrt/vlprocess.h>
 
+#include "tempfolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,35 +11,18 @@
 
 using namespace vell;
 
-namespace {
-
-VLString makeTempFolder()
-{
-    char folder[] = "/tmp/vlprocess-XXXXXX";
-    return ::mkdtemp(folder) ? VLString(folder) : VLString();
-}
-
-std::string readFile(const VLString& path)
-{
-    std::vector<uint8_t> bytes;
-    VLFile::readAll(path, bytes);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-} // namespace
-
 TEST(VLProcess, ArgumentsWithBlanksAndQuotesArriveWhole)
 {
-    VLString folder = makeTempFolder();
-    VLString out = VLFilename::concatPaths(folder, "args.txt");
+    ScopedTempFolder temp("vlprocess");
+    ASSERT_TRUE(temp.made());
+    VLString out = temp.path("args.txt");
     VLStringArray arguments{"-c", "for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$0\"",
                             out, "two words", "it's \"quoted\"", "$HOME;rm -rf /", ""};
     VLProcess process;
     ASSERT_EQ(process.start("/bin/sh", arguments), VL_STATUS_SUCCESS);
     ASSERT_EQ(process.wait(30000), VL_STATUS_SUCCESS);
     EXPECT_EQ(process.exitCode(), 0);
-    EXPECT_EQ(readFile(out), "[two words][it's \"quoted\"][$HOME;rm -rf /][]");
-    VLFolder::remove(folder, true);
+    EXPECT_EQ(readFileBytes(out), "[two words][it's \"quoted\"][$HOME;rm -rf /][]");
 }
 
 TEST(VLProcess, ExitCodesAndTimeLimitedWaits)

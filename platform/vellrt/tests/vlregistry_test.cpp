@@ -1,9 +1,12 @@
 // The registry: typed values, key removal, and several processes sharing one hive.
 #include <vellrt/vlregistry.h>
 
+#include "tempfolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,15 +24,13 @@ protected:
     {
         const char* previous = std::getenv("VL_REGISTRY_DIR");
         m_previous = previous ? previous : "";
-        char folder[] = "/tmp/vlregistry-XXXXXX";
-        ASSERT_NE(::mkdtemp(folder), nullptr);
-        m_folder = folder;
-        ::setenv("VL_REGISTRY_DIR", folder, 1);
+        m_temp = std::make_unique<ScopedTempFolder>("vlregistry");
+        ASSERT_TRUE(m_temp->made());
+        ::setenv("VL_REGISTRY_DIR", m_temp->folder().toUtf8().c_str(), 1);
     }
     void TearDown() override
     {
-        std::string command = "rm -rf '" + m_folder + "'";
-        std::system(command.c_str());
+        m_temp.reset();
         if (m_previous.empty())
             ::unsetenv("VL_REGISTRY_DIR");
         else
@@ -52,7 +53,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    std::string m_folder;
+    std::unique_ptr<ScopedTempFolder> m_temp;
     std::string m_previous;
 };
 
