@@ -91,6 +91,20 @@ bool isTransientAcceptError(int error)
     }
 }
 
+// The local (getsockname) or remote (getpeername) end of fd; false when there is none.
+bool endpointOf(int fd, bool remote, VLIPAddress& address, uint16_t& port)
+{
+    sockaddr_in end{};
+    socklen_t length = sizeof end;
+    const int result = remote ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&end), &length)
+                              : ::getsockname(fd, reinterpret_cast<sockaddr*>(&end), &length);
+    if (result != 0)
+        return false;
+    address = VLIPAddress(ntohl(end.sin_addr.s_addr));
+    port = ntohs(end.sin_port);
+    return true;
+}
+
 void setNoDelay(int fd)
 {
     int one = 1;
@@ -208,6 +222,8 @@ vl_status VLSocket::waitForInput(int32_t timeoutMs)
 
 vl_status VLSocket::bindTo(const VLString& host, uint16_t port)
 {
+    if (!isOpen())
+        return vl_status_setLastError(VL_STATUS_INVALID_HANDLE);
     VLIPAddress address;
     vl_status status = VLIPAddress::resolve(host, address);
     if (status != VL_STATUS_SUCCESS)
@@ -222,20 +238,16 @@ vl_status VLSocket::bindTo(const VLString& host, uint16_t port)
 
 uint16_t VLSocket::localPort() const
 {
-    sockaddr_in local{};
-    socklen_t length = sizeof local;
-    if (::getsockname(m_fd.load(), reinterpret_cast<sockaddr*>(&local), &length) != 0)
-        return 0;
-    return ntohs(local.sin_port);
+    VLIPAddress address;
+    uint16_t port = 0;
+    return endpointOf(m_fd.load(), false, address, port) ? port : 0;
 }
 
 VLIPAddress VLSocket::localAddress() const
 {
-    sockaddr_in local{};
-    socklen_t length = sizeof local;
-    if (::getsockname(m_fd.load(), reinterpret_cast<sockaddr*>(&local), &length) != 0)
-        return VLIPAddress();
-    return VLIPAddress(ntohl(local.sin_addr.s_addr));
+    VLIPAddress address;
+    uint16_t port = 0;
+    return endpointOf(m_fd.load(), false, address, port) ? address : VLIPAddress();
 }
 
 vl_status VLSocket::setOption(int option, int value)
@@ -275,12 +287,7 @@ vl_status VLTcpSocket::open()
     return openDescriptor(SOCK_STREAM);
 }
 
-vl_status VLTcpSocket::bind(const VLString& host, uint16_t port)
-{
-    if (!isOpen())
-        return vl_status_setLastError(VL_STATUS_INVALID_HANDLE);
-    return bindTo(host, port);
-}
+vl_status VLTcpSocket::bind(const VLString& host, uint16_t port) { return bindTo(host, port); }
 
 vl_status VLTcpSocket::listen(const VLString& host, uint16_t port, int backlog)
 {
@@ -350,7 +357,12 @@ vl_status VLTcpSocket::connect(const VLString& host, uint16_t port, int32_t time
         status = static_cast<vl_status>(errno);
     ::fcntl(fd, F_SETFL, flags);
     if (status != VL_STATUS_SUCCESS)
+    {
+        // A failed or timed-out connect leaves the descriptor in no reusable state (a retry
+        // would answer "already in progress"), so the next connect starts on a fresh one.
+        close();
         return vl_status_setLastError(status);
+    }
     setNoDelay(fd);
     markConnected(true);
     return ok();
@@ -433,20 +445,16 @@ vl_status VLTcpSocket::receiveAll(void* data, size_t size, int32_t timeoutMs)
 
 VLIPAddress VLTcpSocket::peerAddress() const
 {
-    sockaddr_in remote{};
-    socklen_t length = sizeof remote;
-    if (::getpeername(m_fd.load(), reinterpret_cast<sockaddr*>(&remote), &length) != 0)
-        return VLIPAddress();
-    return VLIPAddress(ntohl(remote.sin_addr.s_addr));
+    VLIPAddress address;
+    uint16_t port = 0;
+    return endpointOf(m_fd.load(), true, address, port) ? address : VLIPAddress();
 }
 
 uint16_t VLTcpSocket::peerPort() const
 {
-    sockaddr_in remote{};
-    socklen_t length = sizeof remote;
-    if (::getpeername(m_fd.load(), reinterpret_cast<sockaddr*>(&remote), &length) != 0)
-        return 0;
-    return ntohs(remote.sin_port);
+    VLIPAddress address;
+    uint16_t port = 0;
+    return endpointOf(m_fd.load(), true, address, port) ? port : 0;
 }
 
 // ---- VLUdpSocket ------------------------------------------------------------------------
@@ -465,12 +473,7 @@ vl_status VLUdpSocket::open()
     return ok();
 }
 
-vl_status VLUdpSocket::bind(const VLString& host, uint16_t port)
-{
-    if (!isOpen())
-        return vl_status_setLastError(VL_STATUS_INVALID_HANDLE);
-    return bindTo(host, port);
-}
+vl_status VLUdpSocket::bind(const VLString& host, uint16_t port) { return bindTo(host, port); }
 
 vl_status VLUdpSocket::sendTo(const void* data, size_t size, VLIPAddress address, uint16_t port)
 {

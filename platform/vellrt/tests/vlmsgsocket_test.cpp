@@ -81,6 +81,27 @@ TEST(VLTcpSocket, ConnectToAClosedPortFails)
     EXPECT_FALSE(client.isConnected());
 }
 
+TEST(VLTcpSocket, TheSameSocketConnectsAfterATimedOutConnect)
+{
+    // With a backlog of 0 the kernel queues one connection; a second one's handshake is not
+    // answered until the first is accepted, so its connect runs out of time.
+    VLTcpSocket listener;
+    ASSERT_EQ(listener.listen("127.0.0.1", 0, 0), VL_STATUS_SUCCESS);
+    VLTcpSocket first;
+    ASSERT_EQ(first.connect("127.0.0.1", listener.localPort(), 2000), VL_STATUS_SUCCESS);
+    VLTcpSocket second;
+    ASSERT_EQ(second.connect("127.0.0.1", listener.localPort(), 200), VL_STATUS_TIMEOUT);
+    EXPECT_FALSE(second.isConnected());
+
+    // Reconnecting threads retry with the one socket object they own.
+    VLTcpSocket accepted;
+    ASSERT_EQ(listener.accept(accepted, 2000), VL_STATUS_SUCCESS);
+    EXPECT_EQ(second.connect("127.0.0.1", listener.localPort(), 5000), VL_STATUS_SUCCESS);
+    EXPECT_TRUE(second.isConnected());
+    EXPECT_EQ(second.peerPort(), listener.localPort());
+    EXPECT_EQ(second.peerAddress(), VLIPAddress::loopback());
+}
+
 TEST(VLUdpSocket, DatagramArrivesWithItsSender)
 {
     VLUdpSocket receiver, sender;
