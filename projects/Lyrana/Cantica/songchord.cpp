@@ -19,6 +19,7 @@ SongChord& SongChord::operator=(const VLString& text)
     m_root = cantica::kNoNote;
     m_bass = cantica::kNoNote;
     m_suffix.clear();
+    m_text.clear();
 
     // A "/" in first place belongs to the root part, which then cannot be read as a note.
     const int slash = text.find(u'/', 1);
@@ -32,7 +33,15 @@ SongChord& SongChord::operator=(const VLString& text)
     }
     if (slash > 0)
         m_bass = readNoteName(text.mid(slash + 1));
+    // Kept verbatim so that writing the song back gives the user's text, blanks included.
+    if (root < 0 && !text.trimmed().isEmpty())
+        m_text = text;
     return *this;
+}
+
+VLString SongChord::storedText() const
+{
+    return isValid() ? toString(0, false) : m_text;
 }
 
 int SongChord::getNoteNumber(VLString& text)

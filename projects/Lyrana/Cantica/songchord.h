@@ -1,5 +1,7 @@
 // SongChord: one chord over a lyric line — root, optional slash bass, suffix and the character
-// offset it stands over — with parsing, transposition and the spelled forms.
+// offset it stands over — with parsing, transposition and the spelled forms. A chord text that
+// names no chord ("N.C.", "H7", "%", "(x2)") is kept as written, so songs read from users'
+// files lose none of their chord annotations.
 #ifndef CANTICA_SONGCHORD_H
 #define CANTICA_SONGCHORD_H
 
@@ -21,7 +23,7 @@ public:
     // Parses a chord text such as "Am7", "G/B" or "C#m7b5/G#"; the offset stays. The text after
     // the first "/" (when the "/" is not the first character) names the bass; anything after
     // the bass note's name is dropped. A text that does not start with a note gives an invalid
-    // chord (root -1).
+    // chord (root -1) that keeps the text as written (unparsedText), unless it is only blanks.
     SongChord& operator=(const vell::VLString& text);
 
     int chord() const noexcept { return m_root; }
@@ -31,6 +33,19 @@ public:
     void offset(int offset) noexcept { m_offset = offset; }
     bool isValid() const noexcept { return m_root >= 0; }
     bool hasBass() const noexcept { return m_bass >= 0; }
+
+    // An unparsed chord is a text in the chord row that names no chord. It is invalid, so it is
+    // never transposed or spelled (toString and getDisplayString give nothing), but a line stores
+    // it at its offset and the song files write its text back unchanged.
+    bool isUnparsed() const noexcept { return m_root < 0 && !m_text.isEmpty(); }
+    // The text of an unparsed chord as it was read; empty for a real or an empty chord.
+    const vell::VLString& unparsedText() const noexcept { return m_text; }
+    // Whether a line keeps this chord: a real chord or an unparsed text. The empty chord is how
+    // callers take the chord at an offset away.
+    bool isStorable() const noexcept { return m_root >= 0 || !m_text.isEmpty(); }
+    // The text the song files store: toString(0, false) for a chord, the text as read for an
+    // unparsed one.
+    vell::VLString storedText() const;
 
     // Takes the note name off the front of text and returns its note (-1 when there is none,
     // text then unchanged).
@@ -62,6 +77,8 @@ private:
     int m_bass = -1;
     vell::VLString m_suffix;
     int m_offset = 0;
+    // The text as read, kept only when it names no chord.
+    vell::VLString m_text;
 };
 
 #endif

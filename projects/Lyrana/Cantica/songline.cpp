@@ -81,22 +81,22 @@ void SongLine::addChord(std::unique_ptr<SongChord> chord)
     if (!chord)
         return;
     const int offset = chord->offset();
-    const bool valid = chord->isValid();
+    const bool stored = chord->isStorable();
     auto it = m_chords.begin();
     while (it != m_chords.end() && (*it)->offset() < offset)
         ++it;
     if (it != m_chords.end() && (*it)->offset() == offset) {
-        if (valid) {
+        if (stored) {
             *it = std::move(chord);
         } else {
             m_chords.erase(it);
             recheckOwnerChords();
         }
-    } else if (valid) {
+    } else if (stored) {
         m_chords.insert(it, std::move(chord));
     }
     // The section's flag follows its lines whichever way the chord was placed.
-    if (valid && m_owner)
+    if (stored && m_owner)
         m_owner->hasChords(true);
 }
 
@@ -104,7 +104,7 @@ void SongLine::addChord(const SongChord& chord)
 {
     // A chord already at that offset is overwritten in place, so pointers to it stay good.
     for (auto it = m_chords.begin(); it != m_chords.end(); ++it) {
-        if ((*it)->offset() == chord.offset() && chord.isValid()) {
+        if ((*it)->offset() == chord.offset() && chord.isStorable()) {
             **it = chord;
             return;
         }

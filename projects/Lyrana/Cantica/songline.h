@@ -51,14 +51,15 @@ public:
     // The singer code's name.
     vell::VLString singersText() const;
 
-    // Chords in ascending offset order, at most one per offset.
+    // Chords in ascending offset order, at most one per offset; unparsed chords count too.
     int getChordCount() const noexcept { return static_cast<int>(m_chords.size()); }
     bool hasChords() const noexcept { return !m_chords.empty(); }
     // The i-th chord; throws vell::VLIndexOutOfBoundsException outside the list.
     SongChord* getChord(int i) const;
-    // Places a chord at its offset, replacing one already there. An invalid chord is never
-    // stored; it only takes away the chord at its offset. The pointer form hands the chord to
-    // the line (deleted when not stored); the reference form stores a copy.
+    // Places a chord at its offset, replacing one already there. An unparsed chord (a text that
+    // names no chord) is stored like a real one; the empty chord is never stored, it only takes
+    // away the chord at its offset. The pointer form hands the chord to the line (deleted when
+    // not stored); the reference form stores a copy.
     void addChord(SongChord* chord);
     void addChord(std::unique_ptr<SongChord> chord);
     void addChord(const SongChord& chord);

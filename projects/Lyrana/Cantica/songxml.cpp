@@ -149,7 +149,7 @@ VLString SongLine::writeToText(int type) const
             }
         }
         out += VLString(u"<chord>");
-        out += encodeXml(chord->toString(0, false));
+        out += encodeXml(chord->storedText());
         out += VLString(u"</chord>");
     }
     if (position < length)

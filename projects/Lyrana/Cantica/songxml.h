@@ -21,7 +21,9 @@
 //                                    keepwithprevious or continue (0 | 1)
 //   block/line                       one lyric line: text pieces and "chord" elements; a chord
 //                                    stands at the number of text characters before it; blanks
-//                                    after the lyric keep the offsets of chords past its end.
+//                                    after the lyric keep the offsets of chords past its end;
+//                                    a chord text that names no chord ("N.C.", "H7") is kept
+//                                    and written back as it was read.
 //                                    Attributes: singers, indent, repeat, and any other name is
 //                                    kept on the line and written back
 // Names of elements and attributes are read without regard to case; unknown elements are

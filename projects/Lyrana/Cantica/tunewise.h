@@ -13,7 +13,8 @@
 //
 // The songdata text, one song line per line (empty lines ignored), each optionally marked at
 // its start (markers in lower case, compared exactly):
-//   "[c]"  chord line for the next lyric line; its width pads that line
+//   "[c]"  chord line for the next lyric line; its width pads that line (runs that name no
+//          chord are kept as written)
 //   "[i]"  intro chord line: an Intro section of one line of blanks carrying these chords
 //   "[o]"  end of a section; chords still pending go on a line of blanks (in a Tag section
 //          when no section is open)

@@ -40,7 +40,8 @@ vell::VLString trimRight(const vell::VLString& text, const vell::VLString& chars
 
 // Reads a chord line of the foreign formats into pending (emptied first): each run of
 // characters other than blank and tab becomes a chord at the column where the run starts.
-// Runs that are no chord stay as invalid chords; placing them on a line stores nothing.
+// Runs that name no chord ("N.C.", "H7", "(x2)") become unparsed chords, which the lines keep
+// as written.
 void readChordRuns(const vell::VLString& text, std::vector<SongChord>& pending);
 
 // The update time as the song files write it: "%Y%m%d%H%M%S".

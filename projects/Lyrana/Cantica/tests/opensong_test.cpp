@@ -17,9 +17,11 @@ namespace {
 std::string describeLine(const SongLine* line)
 {
     std::string out = line->text().toUtf8() + "@";
-    for (int k = 0; k < line->getChordCount(); ++k)
-        out += (k ? "," : "") + line->getChord(k)->toString().toUtf8() + ":"
-               + std::to_string(line->getChord(k)->offset());
+    for (int k = 0; k < line->getChordCount(); ++k) {
+        if (k)
+            out += ",";
+        out += line->getChord(k)->storedText().toUtf8() + ":" + std::to_string(line->getChord(k)->offset());
+    }
     return out;
 }
 
@@ -107,16 +109,21 @@ TEST(OpenSong, HeadersAndLineKinds)
     for (const Case& c : cases) {
         Song song = readLyrics(c.lyrics);
         std::string sections;
-        for (int i = 0; i < song.getSectionCount(); ++i)
-            sections += (i ? " " : "") + std::to_string(song.getSection(i)->type()) + ":"
+        for (int i = 0; i < song.getSectionCount(); ++i) {
+            if (i)
+                sections += " ";
+            sections += std::to_string(song.getSection(i)->type()) + ":"
                         + std::to_string(song.getSection(i)->getLineCount());
+        }
         EXPECT_EQ(sections, c.sections) << VLString(c.lyrics).toUtf8();
     }
 }
 
-TEST(OpenSong, ChordLineRunsThatAreNoChordsAreNotPlaced)
+TEST(OpenSong, ChordLineRunsThatAreNoChordsAreKeptAsWritten)
 {
     Song song = readLyrics(u"[V]\n.G  (x2)\tHm  N.C.  D/F#\n some lyric words here");
     ASSERT_EQ(song.getSectionCount(), 1);
-    EXPECT_EQ(describeLine(song.getSection(0)->getLine(0)), "some lyric words here@G:0,D/F#:18");
+    EXPECT_EQ(describeLine(song.getSection(0)->getLine(0)), "some lyric words here@G:0,(x2):3,Hm:8,N.C.:12,D/F#:18");
+    song.transpose(2);
+    EXPECT_EQ(describeLine(song.getSection(0)->getLine(0)), "some lyric words here@A:0,(x2):3,Hm:8,N.C.:12,E/G#:18");
 }

@@ -37,6 +37,31 @@ TEST(SongChordParse, ReadsRootSuffixAndBass)
     }
 }
 
+TEST(SongChordParse, TextsThatNameNoChordAreKeptVerbatim)
+{
+    const char* const annotations[] = {"N.C.", "H7", "%", "x", "/G", "(x2) rit.", " Hm ", "am/C"};
+    for (const char* text : annotations) {
+        SCOPED_TRACE(text);
+        SongChord chord(text, 3);
+        EXPECT_FALSE(chord.isValid());
+        EXPECT_TRUE(chord.isUnparsed());
+        EXPECT_TRUE(chord.isStorable());
+        EXPECT_EQ(chord.storedText(), VLString(text));
+        chord.transpose(7);
+        EXPECT_EQ(chord.storedText(), VLString(text));
+        EXPECT_EQ(chord.toString(2, true), VLString());
+    }
+    for (const char* text : {"", " ", "\t"}) {
+        const SongChord empty(text);
+        EXPECT_FALSE(empty.isStorable()) << text;
+        EXPECT_EQ(empty.storedText(), VLString()) << text;
+    }
+    SongChord chord("N.C.");
+    chord = VLString("D/F#");
+    EXPECT_FALSE(chord.isUnparsed());
+    EXPECT_EQ(chord.storedText(), VLString("D/F#"));
+}
+
 TEST(SongChordParse, AssigningTextKeepsTheOffset)
 {
     SongChord chord("G", 7);

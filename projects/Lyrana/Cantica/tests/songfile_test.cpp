@@ -274,3 +274,57 @@ TEST(SongFile, SaysWhatEachFormCannotHold)
     EXPECT_TRUE(cantica::describeSaveLosses(plain, cantica::kSongFileSng).isEmpty());
     EXPECT_TRUE(cantica::describeSaveLosses(plain, cantica::kSongFileText).isEmpty());
 }
+
+// Chord texts that name no chord ("N.C.", German "H7", "%", "x", remarks in the chord row) are
+// in users' files; reading and saving a song must never lose them.
+TEST(SongFile, ChordTextsThatNameNoChordSurviveEveryForm)
+{
+    TempFolder folder;
+    const std::string original = readBytes(dataFile("chord-annotations.song"));
+    const VLString path = folder.file("annotated.song");
+    writeBytes(path, original);
+
+    Song song;
+    ASSERT_EQ(song.loadFromFile(path), VL_STATUS_SUCCESS);
+    EXPECT_TRUE(song.getSection(1)->hasChords());
+    ASSERT_EQ(song.saveToFile(path, cantica::kSongFileSong), VL_STATUS_SUCCESS);
+    EXPECT_EQ(readBytes(path), original);
+
+    // Transposing moves the real chords only.
+    song.transpose(2);
+    const std::string moved = song.saveToText(cantica::kSongFileSong, false).toUtf8();
+    EXPECT_NE(moved.find("<line><chord>N.C.</chord>Come <chord>H7</chord>and <chord>E</chord>sing</line>"),
+              std::string::npos);
+    EXPECT_NE(moved.find("<chord>A/C#</chord>a<chord>(x2) rit. &amp; &lt;fade&gt;</chord>gain    <chord>C</chord>"),
+              std::string::npos);
+
+    // Received as song text, the same.
+    Song received;
+    ASSERT_EQ(received.loadFromText(VLString(original)), VL_STATUS_SUCCESS);
+    EXPECT_EQ(received.saveToText(cantica::kSongFileSong, true).toUtf8(), original);
+
+    // The forms without chords say so, also for a song whose only chord is such a text.
+    Song onlyAnnotation;
+    auto section = std::make_unique<SongSection>(1);
+    addLine(*section, u"words", {{"N.C.", 0}});
+    onlyAnnotation.addSection(std::move(section));
+    for (int type : {cantica::kSongFileText, cantica::kSongFileSng})
+        EXPECT_TRUE(cantica::describeSaveLosses(onlyAnnotation, type).contains(u"chords")) << type;
+
+    // Plain text keeps a chord row as a lyric line, so it comes back as it was.
+    const std::string text = readBytes(dataFile("chord-annotations.txt"));
+    const VLString textPath = folder.file("annotated.txt");
+    writeBytes(textPath, text);
+    Song plain;
+    ASSERT_EQ(plain.loadFromFile(textPath), VL_STATUS_SUCCESS);
+    EXPECT_EQ(plain.loadedFileType(), cantica::kSongFileText);
+    ASSERT_EQ(plain.saveToFile(textPath, cantica::kSongFileText), VL_STATUS_SUCCESS);
+    EXPECT_EQ(readBytes(textPath), text);
+
+    // ".sng" holds no chords, so a chord row there is lyric text, which it keeps.
+    const VLString sngPath = folder.file("annotated.sng");
+    ASSERT_EQ(plain.saveToFile(sngPath, cantica::kSongFileSng), VL_STATUS_SUCCESS);
+    Song sng;
+    ASSERT_EQ(sng.loadFromFile(sngPath), VL_STATUS_SUCCESS);
+    EXPECT_EQ(dumpSong(sng, false), dumpSong(plain, false));
+}

@@ -161,7 +161,7 @@ inline std::string dumpSong(const Song& song, bool withIdentity = true)
             for (const vell::VLNamedValue& attribute : line->attributes())
                 out << " " << attribute.name.toUtf8() << "=" << attribute.value.toString().toUtf8();
             for (int k = 0; k < line->getChordCount(); ++k)
-                out << " " << line->getChord(k)->toString().toUtf8() << "@" << line->getChord(k)->offset();
+                out << " " << line->getChord(k)->storedText().toUtf8() << "@" << line->getChord(k)->offset();
             out << "\n";
         }
     }

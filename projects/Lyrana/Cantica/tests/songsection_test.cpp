@@ -15,7 +15,7 @@ VLString chordsOf(const SongLine& line)
 {
     VLString text;
     for (int i = 0; i < line.getChordCount(); ++i) {
-        text += line.getChord(i)->toString();
+        text += line.getChord(i)->storedText();
         text += u'@';
         text += VLString::number(line.getChord(i)->offset());
         text += u' ';
@@ -33,9 +33,9 @@ TEST(SongLineChords, KeepsOffsetOrderWithOneChordPerOffset)
     line.addChord(std::make_unique<SongChord>("A", 9));
     EXPECT_EQ(chordsOf(line), VLString("C@0 Em@3 D@5 A@9 "));
 
-    line.addChord(SongChord("x", 0)); // an invalid chord only takes away the one at its offset
+    line.addChord(SongChord(VLString(), 0)); // the empty chord only takes away the one at its offset
     EXPECT_EQ(chordsOf(line), VLString("Em@3 D@5 A@9 "));
-    line.addChord(new SongChord("N.C.", 7)); // nothing at 7: nothing stored, nothing leaked
+    line.addChord(new SongChord(u"  ", 7)); // nothing at 7: nothing stored, nothing leaked
     EXPECT_EQ(chordsOf(line), VLString("Em@3 D@5 A@9 "));
 
     SongChord found;
@@ -48,6 +48,32 @@ TEST(SongLineChords, KeepsOffsetOrderWithOneChordPerOffset)
     line.removeChord(0);
     EXPECT_EQ(chordsOf(line), VLString("D@5 A@9 "));
     EXPECT_THROW(line.getChord(2), vell::VLIndexOutOfBoundsException);
+}
+
+TEST(SongLineChords, TextsThatNameNoChordAreKeptAtTheirOffsetAndNeverTransposed)
+{
+    SongSection section;
+    auto owned = std::make_unique<SongLine>();
+    SongLine& line = *owned;
+    section.addLine(std::move(owned));
+    line.addChord(SongChord("N.C.", 0));
+    EXPECT_TRUE(section.hasChords()); // an annotation alone still gives the line a chord row
+    line.addChord(new SongChord("G", 4));
+    line.addChord(SongChord("(x2) rit.", 8));
+    line.addChord(std::make_unique<SongChord>("H7", 4)); // replaces G like any chord would
+    EXPECT_EQ(chordsOf(line), VLString("N.C.@0 H7@4 (x2) rit.@8 "));
+
+    line.transpose(5);
+    EXPECT_EQ(chordsOf(line), VLString("N.C.@0 H7@4 (x2) rit.@8 "));
+
+    const SongLine copy(line);
+    EXPECT_EQ(chordsOf(copy), chordsOf(line));
+    line.addChord(SongChord("Am", 8)); // a real chord replaces an annotation in place
+    EXPECT_EQ(chordsOf(line), VLString("N.C.@0 H7@4 Am@8 "));
+    line.removeChord(2);
+    line.removeChord(1);
+    line.removeChord(0);
+    EXPECT_FALSE(section.hasChords());
 }
 
 TEST(SongLineChords, OverwritingACopyKeepsTheStoredChordObject)

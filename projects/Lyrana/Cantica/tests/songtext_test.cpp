@@ -18,9 +18,14 @@ std::string outline(const Song& song)
     std::string out;
     for (int i = 0; i < song.getSectionCount(); ++i) {
         const SongSection* section = song.getSection(i);
-        out += (i ? ";" : "") + std::to_string(section->type()) + ":";
-        for (int j = 0; j < section->getLineCount(); ++j)
-            out += (j ? "|" : "") + section->getLine(j)->text().toUtf8();
+        if (i)
+            out += ";";
+        out += std::to_string(section->type()) + ":";
+        for (int j = 0; j < section->getLineCount(); ++j) {
+            if (j)
+                out += "|";
+            out += section->getLine(j)->text().toUtf8();
+        }
     }
     return out;
 }

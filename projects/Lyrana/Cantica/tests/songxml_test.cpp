@@ -210,8 +210,12 @@ TEST(SongXml, ReadersToleratePartsTheyDoNotKnowAndOlderSpellings)
     EXPECT_EQ(line->indent(), 3);
     EXPECT_EQ(line->repeat(), 2);
     EXPECT_EQ(line->getStringAttribute(u"colour", VLString()), VLString(u"red"));
-    ASSERT_EQ(line->getChordCount(), 1);  // Hm and N.C. are no chords
+    ASSERT_EQ(line->getChordCount(), 3);  // Hm and N.C. name no chord but are kept as written
     EXPECT_EQ(line->getChord(0)->offset(), 2);
+    EXPECT_EQ(line->getChord(1)->storedText(), VLString(u"Hm"));
+    EXPECT_EQ(line->getChord(1)->offset(), 7);
+    EXPECT_EQ(line->getChord(2)->storedText(), VLString(u"N.C."));
+    EXPECT_EQ(line->getChord(2)->offset(), 10);
     EXPECT_EQ(song.getSection(1)->type(), 1);
     EXPECT_EQ(song.getSection(1)->id(), VLString(u"V1"));
 }

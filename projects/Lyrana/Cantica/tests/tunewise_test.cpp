@@ -49,6 +49,18 @@ TEST(Tunewise, SectionEndsWithAndWithoutPendingChords)
     EXPECT_EQ(song.getSection(2)->getLine(0)->text(), VLString(u"c"));
 }
 
+TEST(Tunewise, ChordRunsThatNameNoChordAreKeptAsWritten)
+{
+    Song song;
+    cantica::readTunewiseData(song, u"[i]N.C. G\n[c]H7  %  D\n[w]Hi");
+    song.generateSectionIDs();
+    EXPECT_EQ(dumpSong(song, false),
+              "section I1 type 6 singers 0 repeat 1 indent 0 target 0 space 0 keep 0\n"
+              "  line [      ] singers 0 indent 0 repeat 0 N.C.@0 G@5\n"
+              "section V1 type 1 singers 0 repeat 1 indent 0 target 0 space 0 keep 0\n"
+              "  line [Hi      ] singers 0 indent 0 repeat 0 H7@0 %@4 D@7\n");
+}
+
 TEST(Tunewise, ModifiedDatePiecesAreBroughtIntoRange)
 {
     struct Case {
