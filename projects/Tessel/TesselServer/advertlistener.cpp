@@ -9,10 +9,13 @@
 #include <array>
 #include <chrono>
 
+#include <sys/socket.h>
+
 namespace tessel {
 
 namespace {
 constexpr int32_t kRetryDelayMs = 1000;
+constexpr int kReceiveBufferBytes = 1024 * 1024;
 }
 
 AdvertListener::AdvertListener(const ServerSettings& settings, vell::VLLog* log,
@@ -51,6 +54,10 @@ bool AdvertListener::openSocket()
         m_socket.close();
         return false;
     }
+    // Room for a burst: every service of a site advertises at once after a power cut.
+    const int receiveBufferBytes = kReceiveBufferBytes;
+    ::setsockopt(m_socket.descriptor(), SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes,
+                 sizeof receiveBufferBytes);
     m_boundPort.store(m_socket.localPort());
     if (m_log)
         m_log->info("AdvertListener listening on port %u", static_cast<unsigned>(m_boundPort.load()));
@@ -130,9 +137,9 @@ void AdvertListener::storeAdvert(const util::VLAdvert& advert)
     bool added = false;
     {
         vell::VLObjectLock guard(*this);
-        for (util::VLAdvert& entry : m_table) {
-            if (entry.connection() == connection) {
-                entry = advert;
+        for (size_t i = 0; i < m_connections.size(); ++i) {
+            if (m_connections[i] == connection) {
+                m_table[i] = advert;
                 return;
             }
         }
@@ -145,6 +152,7 @@ void AdvertListener::storeAdvert(const util::VLAdvert& advert)
             return;
         }
         m_table.push_back(advert);
+        m_connections.push_back(connection);
         added = true;
     }
     if (added && m_notify) {
@@ -161,14 +169,20 @@ void AdvertListener::expire()
         vell::VLObjectLock guard(*this);
         const auto now = m_settings.now();
         const auto limit = std::chrono::milliseconds(m_settings.expiryMs);
-        for (auto it = m_table.begin(); it != m_table.end();) {
-            if (now - it->lastUpdated() > limit) {
-                expired.push_back(std::move(*it));
-                it = m_table.erase(it);
+        size_t kept = 0;
+        for (size_t i = 0; i < m_table.size(); ++i) {
+            if (now - m_table[i].lastUpdated() > limit) {
+                expired.push_back(std::move(m_table[i]));
+            } else if (kept != i) {
+                m_table[kept] = std::move(m_table[i]);
+                m_connections[kept] = std::move(m_connections[i]);
+                ++kept;
             } else {
-                ++it;
+                ++kept;
             }
         }
+        m_table.resize(kept);
+        m_connections.resize(kept);
         if (!expired.empty() && m_table.size() < m_settings.maxAdverts)
             m_tableFullLogged = false;
     }

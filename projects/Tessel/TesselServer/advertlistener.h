@@ -62,6 +62,7 @@ private:
     NotifyFunction m_notify;
     vell::VLUdpSocket m_socket;               // the listener's thread only
     std::vector<util::VLAdvert> m_table;      // guarded by the object's lock
+    std::vector<vell::VLString> m_connections; // m_table's connection strings, same order
     bool m_tableFullLogged = false;           // guarded by the object's lock
     std::atomic<uint16_t> m_boundPort{0};
     std::atomic<uint64_t> m_dropped{0};

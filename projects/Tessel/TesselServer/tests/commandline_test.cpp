@@ -1,0 +1,145 @@
+// The command line: modes, port options, and install/uninstall outcomes as exit codes.
+#include <TesselServer/commandline.h>
+#include <TesselServer/serverconfig.h>
+
+#include <vellrt/vlregistry.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+using tessel::CommandLine;
+
+TEST(CommandLineParse, ModesAndPortOptions)
+{
+    using Mode = CommandLine::Mode;
+    struct Case {
+        std::vector<std::string> args;
+        Mode mode;
+        int notifyPort; // -1: not given
+    };
+    const Case cases[] = {
+        {{"TesselServer"}, Mode::Service, -1},
+        {{"TesselServer", "--install"}, Mode::Install, -1},
+        {{"TesselServer", "--uninstall", "--test"}, Mode::Uninstall, -1}, // the first decides
+        {{"TesselServer", "--test", "--notify-port", "0"}, Mode::Test, 0},
+        {{"TesselServer", "--notify-port", "19997", "--test"}, Mode::Test, 19997},
+        {{"TesselServer", "--notify-port", "19997"}, Mode::Service, 19997},
+        {{"TesselServer", "start"}, Mode::Usage, -1},
+        {{"TesselServer", "--notify-port"}, Mode::BadOption, -1},
+        {{"TesselServer", "--notify-port", "65536"}, Mode::BadOption, -1},
+        {{"TesselServer", "--advert-port", "-1", "--test"}, Mode::BadOption, -1},
+        {{"TesselServer", "--request-port", "9x"}, Mode::BadOption, -1},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = tessel::parseCommandLine(c.args);
+        EXPECT_EQ(line.mode, c.mode) << c.args.back();
+        if (c.mode != Mode::BadOption) {
+            EXPECT_EQ(line.notifyPort ? int(*line.notifyPort) : -1, c.notifyPort) << c.args.back();
+        }
+    }
+
+    tessel::ServerSettings settings;
+    tessel::parseCommandLine({"x", "--advert-port", "1", "--request-port", "2"}).applyTo(settings);
+    EXPECT_EQ(settings.advertPort, 1);
+    EXPECT_EQ(settings.requestPort, 2);
+    EXPECT_EQ(settings.notifyPort, tessel::ServerSettings::kDefaultNotifyPort);
+}
+
+namespace {
+
+// A unit folder and a stand-in systemctl that succeeds, or fails with failing = true.
+class FakeSystemd {
+public:
+    explicit FakeSystemd(bool failing)
+    {
+        char pattern[] = "/tmp/tessel-unitsXXXXXX";
+        m_root = ::mkdtemp(pattern);
+        std::filesystem::create_directories(m_root + "/units");
+        std::ofstream(m_root + "/systemctl") << "#!/bin/sh\nexit " << (failing ? 1 : 0) << "\n";
+        ::chmod((m_root + "/systemctl").c_str(), 0755);
+    }
+    ~FakeSystemd() { std::filesystem::remove_all(m_root); }
+
+    util::VLServiceManagerPaths paths() const
+    {
+        util::VLServiceManagerPaths paths;
+        paths.unitRoot = vell::VLString(m_root + "/units");
+        paths.systemctl = vell::VLString(m_root + "/systemctl");
+        return paths;
+    }
+    std::string unitFile() const { return m_root + "/units/TesselServer.service"; }
+
+private:
+    std::string m_root;
+};
+
+int runCaptured(const std::vector<std::string>& args, const util::VLServiceManagerPaths& paths,
+                std::string& output)
+{
+    testing::internal::CaptureStdout();
+    const int code = tessel::tesselMain(args, paths);
+    output = testing::internal::GetCapturedStdout();
+    return code;
+}
+
+} // namespace
+
+TEST(CommandLineRun, InstallAndUninstallReportTheirOutcome)
+{
+    FakeSystemd systemd(false);
+    std::string output;
+    EXPECT_EQ(runCaptured({"TesselServer", "--install"}, systemd.paths(), output), 0);
+    EXPECT_NE(output.find("Service successfully installed"), std::string::npos);
+    std::ifstream unit(systemd.unitFile());
+    const std::string text((std::istreambuf_iterator<char>(unit)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Type=notify"), std::string::npos);
+    EXPECT_NE(text.find("Restart=on-failure"), std::string::npos);
+    EXPECT_NE(text.find("DynamicUser=yes"), std::string::npos);
+
+    // Installing over an existing unit fails, and says so in the exit code.
+    EXPECT_EQ(runCaptured({"TesselServer", "--install"}, systemd.paths(), output), 1);
+    EXPECT_NE(output.find("Service NOT installed"), std::string::npos);
+
+    EXPECT_EQ(runCaptured({"TesselServer", "--uninstall"}, systemd.paths(), output), 0);
+    EXPECT_NE(output.find("Service successfully uninstalled"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(systemd.unitFile()));
+    EXPECT_EQ(runCaptured({"TesselServer", "--uninstall"}, systemd.paths(), output), 1);
+    EXPECT_NE(output.find("Service NOT uninstalled"), std::string::npos);
+}
+
+TEST(CommandLineRun, FailingServiceManagerMakesInstallExitNonZero)
+{
+    FakeSystemd systemd(true);
+    std::string output;
+    EXPECT_EQ(runCaptured({"TesselServer", "--install"}, systemd.paths(), output), 1);
+    EXPECT_NE(output.find("Service NOT installed"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(systemd.unitFile())); // nothing left behind
+}
+
+TEST(CommandLineRun, UnknownArgumentPrintsUsage)
+{
+    FakeSystemd systemd(false);
+    std::string output;
+    EXPECT_EQ(runCaptured({"./TesselServer", "--help"}, systemd.paths(), output), 0);
+    EXPECT_EQ(output, "usage: ./TesselServer --install\n");
+    EXPECT_FALSE(std::filesystem::exists(systemd.unitFile()));
+}
+
+TEST(ServerConfigSettings, RegistryOverridesDefaultsWithinRange)
+{
+    const vell::VLString key = "Software/Orvanta/Tessel";
+    vl_registry_setInteger(VL_REGISTRY_HIVE_MACHINE, key, "NotifyPort", 19997);
+    vl_registry_setInteger(VL_REGISTRY_HIVE_MACHINE, key, "MaxWatchers", 0); // out of range
+    tessel::ServerConfig config;
+    const tessel::ServerSettings settings = config.serverSettings();
+    vl_registry_removeValue(VL_REGISTRY_HIVE_MACHINE, key, "NotifyPort");
+    vl_registry_removeValue(VL_REGISTRY_HIVE_MACHINE, key, "MaxWatchers");
+
+    EXPECT_EQ(settings.notifyPort, 19997);
+    EXPECT_EQ(settings.requestPort, 9998);
+    EXPECT_EQ(settings.maxWatchers, tessel::ServerSettings().maxWatchers);
+    EXPECT_EQ(config.getProductName(), vell::VLString("Tessel System"));
+}
