@@ -39,6 +39,17 @@ int VLMsg::findField(uint32_t number, int from) const noexcept
     return -1;
 }
 
+namespace {
+
+// The field's value through the given conversion, or the default when the field is absent.
+template <typename T, typename Default>
+T convertedOr(const VLValue* value, T (VLValue::*convert)() const, const Default& defaultValue)
+{
+    return value ? (value->*convert)() : T(defaultValue);
+}
+
+} // namespace
+
 const VLValue* VLMsg::findValue(uint32_t number) const noexcept
 {
     int index = findField(number);
@@ -47,44 +58,37 @@ const VLValue* VLMsg::findValue(uint32_t number) const noexcept
 
 int32_t VLMsg::getInt(uint32_t number, int32_t defaultValue) const noexcept
 {
-    const VLValue* value = findValue(number);
-    return value ? value->toInt() : defaultValue;
+    return convertedOr(findValue(number), &VLValue::toInt, defaultValue);
 }
 
 uint32_t VLMsg::getUInt(uint32_t number, uint32_t defaultValue) const noexcept
 {
-    const VLValue* value = findValue(number);
-    return value ? value->toUInt() : defaultValue;
+    return convertedOr(findValue(number), &VLValue::toUInt, defaultValue);
 }
 
 int64_t VLMsg::getInt64(uint32_t number, int64_t defaultValue) const noexcept
 {
-    const VLValue* value = findValue(number);
-    return value ? value->toInt64() : defaultValue;
+    return convertedOr(findValue(number), &VLValue::toInt64, defaultValue);
 }
 
 uint64_t VLMsg::getUInt64(uint32_t number, uint64_t defaultValue) const noexcept
 {
-    const VLValue* value = findValue(number);
-    return value ? value->toUInt64() : defaultValue;
+    return convertedOr(findValue(number), &VLValue::toUInt64, defaultValue);
 }
 
 double VLMsg::getDouble(uint32_t number, double defaultValue) const noexcept
 {
-    const VLValue* value = findValue(number);
-    return value ? value->toDouble() : defaultValue;
+    return convertedOr(findValue(number), &VLValue::toDouble, defaultValue);
 }
 
 bool VLMsg::getBool(uint32_t number, bool defaultValue) const noexcept
 {
-    const VLValue* value = findValue(number);
-    return value ? value->toBool() : defaultValue;
+    return convertedOr(findValue(number), &VLValue::toBool, defaultValue);
 }
 
 VLString VLMsg::getString(uint32_t number, const VLString& defaultValue) const
 {
-    const VLValue* value = findValue(number);
-    return value ? value->toString() : defaultValue;
+    return convertedOr(findValue(number), &VLValue::toString, defaultValue);
 }
 
 VLBytes VLMsg::getBytes(uint32_t number) const

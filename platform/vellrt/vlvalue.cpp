@@ -50,6 +50,25 @@ bool textIsNegative(const VLString& text)
     return !t.isEmpty() && t[0] == u'-';
 }
 
+
+// toInt and toUInt: a value that is a 32-bit number of either signedness keeps its bit
+// pattern; anything beyond saturates.
+template <class T32>
+T32 narrowTo32(const VLValue& value) noexcept
+{
+    switch (value.type()) {
+    case VLValue::Type::Int: return narrowSigned<T32>(value.toInt64());
+    case VLValue::Type::UInt: return narrowUnsigned<T32>(value.toUInt64());
+    case VLValue::Type::Double: return saturateDouble<T32>(value.toDouble());
+    case VLValue::Type::String: {
+        const VLString& text = *value.string();
+        return textIsNegative(text) ? narrowSigned<T32>(text.toInt64())
+                                    : narrowUnsigned<T32>(text.toUInt64());
+    }
+    default: return 0;
+    }
+}
+
 } // namespace
 
 VLValue::MessageBox::MessageBox(std::unique_ptr<VLMsg> message) noexcept : m_message(std::move(message)) {}
@@ -121,35 +140,9 @@ uint64_t VLValue::toUInt64() const noexcept
     }
 }
 
-int32_t VLValue::toInt() const noexcept
-{
-    switch (type()) {
-    case Type::Int: return narrowSigned<int32_t>(std::get<int64_t>(m_data));
-    case Type::UInt: return narrowUnsigned<int32_t>(std::get<uint64_t>(m_data));
-    case Type::Double: return saturateDouble<int32_t>(std::get<double>(m_data));
-    case Type::String: {
-        const VLString& text = std::get<VLString>(m_data);
-        return textIsNegative(text) ? narrowSigned<int32_t>(text.toInt64())
-                                    : narrowUnsigned<int32_t>(text.toUInt64());
-    }
-    default: return 0;
-    }
-}
+int32_t VLValue::toInt() const noexcept { return narrowTo32<int32_t>(*this); }
 
-uint32_t VLValue::toUInt() const noexcept
-{
-    switch (type()) {
-    case Type::Int: return narrowSigned<uint32_t>(std::get<int64_t>(m_data));
-    case Type::UInt: return narrowUnsigned<uint32_t>(std::get<uint64_t>(m_data));
-    case Type::Double: return saturateDouble<uint32_t>(std::get<double>(m_data));
-    case Type::String: {
-        const VLString& text = std::get<VLString>(m_data);
-        return textIsNegative(text) ? narrowSigned<uint32_t>(text.toInt64())
-                                    : narrowUnsigned<uint32_t>(text.toUInt64());
-    }
-    default: return 0;
-    }
-}
+uint32_t VLValue::toUInt() const noexcept { return narrowTo32<uint32_t>(*this); }
 
 double VLValue::toDouble() const noexcept
 {
