@@ -185,8 +185,8 @@ void appendUtf16FromUtf8(std::u16string& out, std::string_view utf8) {
     // UTF-16 never needs more units than UTF-8 has bytes; one resize, trimmed at the end.
     const size_t base = out.size();
     out.resize(base + utf8.size());
-    char16_t* last =
-        internal::convertInto(out.data() + base, utf8.data(), utf8.data() + utf8.size(), false);
+    const char* end = utf8.data() + utf8.size();
+    char16_t* last = internal::convertInto(out.data() + base, utf8.data(), end, end, false);
     out.resize(static_cast<size_t>(last - out.data()));
 }
 

@@ -120,17 +120,26 @@ const CharT* decodeReference(const CharT* p, const CharT* end, std::u16string& o
     return next;
 }
 
+namespace {
+
+// The high bit of every byte of a chunk from byte `count` on: the bytes after a short range.
+constexpr uint64_t bytesFrom(ptrdiff_t count) {
+    return count >= 8 ? 0 : (~uint64_t(0) << (8 * count)) & 0x8080808080808080ull;
+}
+
 template <bool kReferences>
-char16_t* convertUtf8(char16_t* dst, const char* begin, const char* end) {
+char16_t* convertUtf8(char16_t* dst, const char* begin, const char* end, const char* readable) {
     const auto* p = reinterpret_cast<const unsigned char*>(begin);
     const auto* stop = reinterpret_cast<const unsigned char*>(end);
+    const auto* limit = reinterpret_cast<const unsigned char*>(readable);
     while (p < stop) {
-        if (stop - p >= 8) {
+        if (limit - p >= 8) {
             // ASCII dominates XML: widen eight bytes at a time up to the first byte that needs
-            // a closer look. Writing all eight is safe: the output is never ahead of the input,
-            // so eight more units still fit the caller's buffer of input length.
+            // a closer look or the end of the range. Writing all eight units is safe: the
+            // output is never ahead of the input, and a chunk that reaches past the range
+            // writes into the caller's slack.
             const uint64_t chunk = load8(p);
-            uint64_t special = highBits(chunk);
+            uint64_t special = highBits(chunk) | bytesFrom(stop - p);
             if constexpr (kReferences)
                 special |= bytesEqual(chunk, '&');
             widen8(dst, p);
@@ -145,9 +154,9 @@ char16_t* convertUtf8(char16_t* dst, const char* begin, const char* end) {
         } else {
             while (p < stop && *p < 0x80 && (!kReferences || *p != '&'))
                 *dst++ = *p++;
-            if (p >= stop)
-                break;
         }
+        if (p >= stop)
+            break;
         const unsigned char byte = *p;
         if (byte < 0x80) {  // an "&"
             p = reinterpret_cast<const unsigned char*>(
@@ -167,11 +176,16 @@ char16_t* convertUtf8(char16_t* dst, const char* begin, const char* end) {
     return dst;
 }
 
-char16_t* convertInto(char16_t* dst, const char* begin, const char* end, bool references) {
-    return references ? convertUtf8<true>(dst, begin, end) : convertUtf8<false>(dst, begin, end);
+} // namespace
+
+char16_t* convertInto(char16_t* dst, const char* begin, const char* end, const char* readable,
+                      bool references) {
+    return references ? convertUtf8<true>(dst, begin, end, readable)
+                      : convertUtf8<false>(dst, begin, end, readable);
 }
 
-char16_t* convertInto(char16_t* dst, const char16_t* begin, const char16_t* end, bool references) {
+char16_t* convertInto(char16_t* dst, const char16_t* begin, const char16_t* end,
+                      const char16_t*, bool references) {
     const char16_t* p = begin;
     while (p < end) {
         const char16_t* run = references ? std::find(p, end, u'&') : end;
@@ -185,28 +199,26 @@ char16_t* convertInto(char16_t* dst, const char16_t* begin, const char16_t* end,
 }
 
 template <class CharT>
-std::u16string convertText(const CharT* begin, const CharT* end, bool references) {
-    const size_t count = static_cast<size_t>(end - begin);
+std::u16string convertText(const CharT* begin, const CharT* end, const CharT* readable,
+                           bool references, std::u16string& scratch) {
     if constexpr (sizeof(CharT) == 2) {
         if (!references || std::find(begin, end, u'&') == end)
             return std::u16string(begin, end);
     }
-    // Written in place, then cut to what was written: the result never outgrows its source.
-    std::u16string result(count, u'\0');
-    char16_t* last = convertInto(result.data(), begin, end, references);
-    result.resize(static_cast<size_t>(last - result.data()));
-    // Text far from ASCII (three UTF-8 bytes per character) would keep up to three times the
-    // memory it needs; give the rest back.
-    if (result.capacity() - result.size() > result.size() / 2 + 8)
-        result.shrink_to_fit();
-    return result;
+    // Converted where the memory is warm, then copied once into a string of its exact size.
+    const size_t room = static_cast<size_t>(end - begin) + kConvertSlack;
+    if (scratch.size() < room)
+        scratch.resize(std::max(room, 2 * scratch.size()));
+    const char16_t* first = scratch.data();
+    const char16_t* last = convertInto(scratch.data(), begin, end, readable, references);
+    return std::u16string(first, last);
 }
 
 template <class CharT>
 void appendDecoded(std::u16string& out, const CharT* begin, const CharT* end) {
     const size_t base = out.size();
     out.resize(base + static_cast<size_t>(end - begin));
-    char16_t* last = convertInto(out.data() + base, begin, end, true);
+    char16_t* last = convertInto(out.data() + base, begin, end, end, true);
     out.resize(static_cast<size_t>(last - out.data()));
 }
 
@@ -217,7 +229,7 @@ void appendRun(std::u16string& out, const char16_t* begin, const char16_t* end) 
 void appendRun(std::u16string& out, const char* begin, const char* end) {
     const size_t base = out.size();
     out.resize(base + static_cast<size_t>(end - begin));
-    char16_t* last = convertInto(out.data() + base, begin, end, false);
+    char16_t* last = convertInto(out.data() + base, begin, end, end, false);
     out.resize(static_cast<size_t>(last - out.data()));
 }
 
@@ -225,8 +237,9 @@ template const char16_t* decodeReference(const char16_t*, const char16_t*, char1
 template const char* decodeReference(const char*, const char*, char16_t*&);
 template const char16_t* decodeReference(const char16_t*, const char16_t*, std::u16string&);
 template const char* decodeReference(const char*, const char*, std::u16string&);
-template std::u16string convertText(const char16_t*, const char16_t*, bool);
-template std::u16string convertText(const char*, const char*, bool);
+template std::u16string convertText(const char16_t*, const char16_t*, const char16_t*, bool,
+                                    std::u16string&);
+template std::u16string convertText(const char*, const char*, const char*, bool, std::u16string&);
 template void appendDecoded(std::u16string&, const char16_t*, const char16_t*);
 template void appendDecoded(std::u16string&, const char*, const char*);
 

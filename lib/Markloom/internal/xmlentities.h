@@ -4,6 +4,7 @@
 #ifndef MARKLOOM_INTERNAL_XMLENTITIES_H
 #define MARKLOOM_INTERNAL_XMLENTITIES_H
 
+#include <cstddef>
 #include <string>
 
 namespace xml::internal {
@@ -20,14 +21,21 @@ const CharT* decodeReference(const CharT* p, const CharT* end, std::u16string& o
 
 // Writes [begin, end) at dst as UTF-16 (UTF-8 converted, a byte that starts no valid sequence
 // read as its windows-1252 character), with every valid reference decoded when `references`
-// is set and every other "&" kept. Never writes more units than the range has code units, so
-// a buffer of end - begin units always suffices. Returns the end of what it wrote.
-char16_t* convertInto(char16_t* dst, const char* begin, const char* end, bool references);
-char16_t* convertInto(char16_t* dst, const char16_t* begin, const char16_t* end, bool references);
+// is set and every other "&" kept. Never writes more units than the range has code units.
+// `readable` (at or after end) is how far the text may be read in eight-byte steps; when it
+// lies after end, dst needs room for kConvertSlack units more than end - begin. Returns the
+// end of what it wrote.
+constexpr size_t kConvertSlack = 8;
+char16_t* convertInto(char16_t* dst, const char* begin, const char* end, const char* readable,
+                      bool references);
+char16_t* convertInto(char16_t* dst, const char16_t* begin, const char16_t* end,
+                      const char16_t* readable, bool references);
 
-// [begin, end) as a new UTF-16 string (see convertInto), built with one allocation at most.
+// [begin, end) as a new UTF-16 string of exact size (see convertInto), converted in `scratch`
+// (kept by the caller between calls so that it is not grown every time).
 template <class CharT>
-std::u16string convertText(const CharT* begin, const CharT* end, bool references);
+std::u16string convertText(const CharT* begin, const CharT* end, const CharT* readable,
+                           bool references, std::u16string& scratch);
 
 // Appends [begin, end) to out as UTF-16 with every valid reference decoded and every other
 // "&" kept.

@@ -114,10 +114,13 @@ bool allSpace(const CharT* begin, const CharT* end) {
     return std::all_of(begin, end, isSpace<CharT>);
 }
 
-// A name (which never holds "&") or other unconverted range as UTF-16.
+// Whether [begin, end) is ASCII.
 template <class CharT>
-std::u16string toUtf16(const CharT* begin, const CharT* end) {
-    return convertText(begin, end, false);
+bool isAscii(const CharT* begin, const CharT* end) {
+    std::make_unsigned_t<CharT> bits = 0;
+    for (const CharT* p = begin; p < end; ++p)
+        bits |= static_cast<std::make_unsigned_t<CharT>>(*p);
+    return bits < 0x80;
 }
 
 // Whether a name read from the text is exactly `name`, code unit for code unit.
@@ -256,7 +259,7 @@ bool XmlParser<CharT>::flushText() {
             return fail(skipSpace(m_textStart, m_end), "text outside the root element");
     } else {
         reserveOneMore(m_children);
-        std::u16string value = m_rawTextEnd ? convertText(m_textStart, m_rawTextEnd, true)
+        std::u16string value = m_rawTextEnd ? convertText(m_textStart, m_rawTextEnd, m_end, true, m_scratch)
                                             : std::u16string(m_text);
         m_children.push_back(m_arena.create<XmlString>(vell::VLString(std::move(value))));
     }
@@ -321,7 +324,7 @@ bool XmlParser<CharT>::parseStartTag() {
         if (q >= m_end)
             return fail(value - 1, "the value of attribute " + text(attrName, attrNameEnd)
                                        + " is not closed");
-        vell::VLString decoded(convertText(value, q, true));
+        vell::VLString decoded(convertText(value, q, m_end, true, m_scratch));
         ++q;
         reserveOneMore(m_attributes);
         m_attributes.push_back(m_arena.create<XmlAttr>(
@@ -448,6 +451,14 @@ bool XmlParser<CharT>::skipDoctype() {
 }
 
 template <class CharT>
+std::u16string XmlParser<CharT>::toUtf16(const CharT* begin, const CharT* end) {
+    // Names are short and nearly always ASCII: widen them straight into their string.
+    if (isAscii(begin, end))
+        return std::u16string(begin, end);
+    return convertText(begin, end, m_end, false, m_scratch);
+}
+
+template <class CharT>
 void XmlParser<CharT>::takeRawText() {
     if (m_rawTextEnd) {
         m_text.clear();
@@ -506,7 +517,8 @@ bool XmlParser<CharT>::fail(vl_status status, const CharT* at, std::string messa
 
 template <class CharT>
 std::string XmlParser<CharT>::text(const CharT* begin, const CharT* end) const {
-    const std::u16string units = toUtf16(begin, end);
+    std::u16string scratch;
+    const std::u16string units = convertText(begin, end, end, false, scratch);
     std::string result;
     appendUtf8(result, std::u16string_view(units).substr(0, kMaxNameInMessage));
     return result;

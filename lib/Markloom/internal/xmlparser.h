@@ -66,6 +66,8 @@ private:
     void takeRawText();
     // Whether the character data since the last tag is white space only, once decoded.
     bool pendingTextIsSpace();
+    // A name or other range without references as UTF-16.
+    std::u16string toUtf16(const CharT* begin, const CharT* end);
     bool fail(vl_status status, const CharT* at, std::string message);
     bool fail(const CharT* at, std::string message) {
         return fail(VL_STATUS_PARSE_ERROR, at, std::move(message));
@@ -93,6 +95,7 @@ private:
     std::u16string m_text;
     const CharT* m_textStart = nullptr;   // where that character data began
     const CharT* m_rawTextEnd = nullptr;
+    std::u16string m_scratch;             // names, values and text while they are converted
     bool m_seenElement = false;
     bool m_seenDoctype = false;
     XmlParseError* m_error = nullptr;

@@ -89,10 +89,14 @@ inline uint64_t bytesEqual(uint64_t chunk, unsigned char byte) {
     return (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
 }
 
-// Widens eight ASCII bytes into eight UTF-16 units.
+// Widens eight bytes into eight UTF-16 units (one vector instruction where there is one).
 inline void widen8(char16_t* dst, const unsigned char* p) {
-    for (int i = 0; i < 8; ++i)
-        dst[i] = p[i];
+    typedef unsigned char Bytes8 __attribute__((vector_size(8)));
+    typedef uint16_t Units8 __attribute__((vector_size(16)));
+    Bytes8 bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    const Units8 units = __builtin_convertvector(bytes, Units8);
+    std::memcpy(dst, &units, sizeof units);
 }
 
 } // namespace xml::internal

@@ -219,6 +219,45 @@ TEST(XmlParser, ReadsEveryByteEncoding) {
     }
 }
 
+// Text and values are converted in eight-byte steps: a reference, a multi-byte character or a
+// stray byte must come out right at every position of a step and at every distance from the
+// end of its text, also when the bytes after the text are read along.
+TEST(XmlParser, ConvertsSpecialCharactersAtEveryPositionOfAStep) {
+    struct Special {
+        const char* label;
+        std::string bytes;
+        std::u16string text;
+    };
+    const Special specials[] = {
+        {"entity", "&amp;", u"&"},
+        {"character reference", "&#x1F600;", u"😀"},
+        {"lone ampersand", "&", u"&"},
+        {"two-byte character", "\xC3\xA9", u"\u00E9"},
+        {"four-byte character", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"stray byte read as windows-1252", "\x80", u"\u20AC"},
+    };
+    for (const Special& special : specials) {
+        for (size_t before = 0; before <= 17; ++before) {
+            for (size_t after : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9)}) {
+                const std::string raw =
+                    std::string(before, 'b') + special.bytes + std::string(after, 'a');
+                const std::u16string expected =
+                    std::u16string(before, u'b') + special.text + std::u16string(after, u'a');
+                xml::XmlFile file;
+                ASSERT_EQ(file.loadFromBytes("<e v=\"" + raw + "\">" + raw + "</e>", false),
+                          VL_STATUS_SUCCESS) << special.label;
+                const xml::XmlNode* e = file.findNode(u"e");
+                ASSERT_NE(e, nullptr);
+                const std::string where = std::string(special.label) + " after "
+                                          + std::to_string(before) + " bytes, before "
+                                          + std::to_string(after);
+                EXPECT_EQ(e->toString().utf16(), expected) << where;
+                EXPECT_EQ(e->findAttr(u"v")->value().utf16(), expected) << where;
+            }
+        }
+    }
+}
+
 TEST(XmlParser, UnknownEncodingIsNotSupported) {
     xml::XmlFile file;
     EXPECT_EQ(file.loadFromBytes("<?xml version=\"1.0\" encoding=\"x-none\"?><a/>", true),
