@@ -58,7 +58,8 @@ public:
 
 protected:
     /* The three places where the advertiser meets the system, kept apart so that a test can
-     * make one of them fail. Called on the advertiser's thread only. */
+     * make one of them fail. Called on the advertiser's thread only. A class that overrides
+     * them stops the thread in its own destructor, while its overrides still exist. */
     // Where this pass sends: broadcastTargets() of the machine's adapters, read afresh.
     virtual vell::VLStringArray currentTargets();
     virtual vl_status openSocket();
