@@ -1,0 +1,116 @@
+// AdvertNotifyClient against a small stream server on loopback.
+#include <TesselBase/advertnotifyclient.h>
+
+#include <vellrt/vlmsgsocket.h>
+#include <vellrt/vlsocket.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// Accepts one watcher and lets the test write to it.
+class StreamServer {
+public:
+    StreamServer() { EXPECT_EQ(m_listener.listen("127.0.0.1", 0), VL_STATUS_SUCCESS); }
+    uint16_t port() const { return m_listener.localPort(); }
+    vell::VLMsgSocket& accept()
+    {
+        auto* client = new vell::VLTcpSocket;
+        EXPECT_EQ(m_listener.accept(*client, 5000), VL_STATUS_SUCCESS);
+        m_peer.attach(client, true);
+        return m_peer;
+    }
+
+private:
+    vell::VLTcpSocket m_listener;
+    vell::VLMsgSocket m_peer;
+};
+
+} // namespace
+
+TEST(AdvertNotifyClient, ReadsNotificationsAndSkipsOtherMessages)
+{
+    StreamServer server;
+    AdvertNotifyClient client;
+    ASSERT_TRUE(client.connect("localhost", server.port(), 0));
+    EXPECT_TRUE(client.isConnected());
+    vell::VLMsgSocket& peer = server.accept();
+
+    vell::VLMsg added(AdvertNotifyClient::MSG_SERVICE_ADDED);
+    added.add(13, vell::VLString("title")).add(14, vell::VLString("A"));
+    ASSERT_EQ(peer.send(vell::VLMsg(0x10000100)), VL_STATUS_SUCCESS); // not a notification
+    ASSERT_EQ(peer.send(added), VL_STATUS_SUCCESS);
+    ASSERT_EQ(peer.send(vell::VLMsg(AdvertNotifyClient::MSG_SERVICE_REMOVED)), VL_STATUS_SUCCESS);
+
+    vell::VLMsg message;
+    ASSERT_TRUE(client.waitForNotification(message, 5000));
+    EXPECT_EQ(message, added);
+    ASSERT_TRUE(client.waitForNotification(message, 5000));
+    EXPECT_EQ(message.id(), AdvertNotifyClient::MSG_SERVICE_REMOVED);
+
+    // Quiet is not lost: a time-out keeps the connection.
+    EXPECT_FALSE(client.waitForNotification(message, 50));
+    EXPECT_EQ(client.status(), VL_STATUS_TIMEOUT);
+    EXPECT_TRUE(client.isConnected());
+
+    // The server going away ends the wait and the connection.
+    peer.shutdown();
+    EXPECT_FALSE(client.waitForNotification(message, 5000));
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_FALSE(client.waitForNotification(message, 5000));
+    EXPECT_EQ(client.status(), VL_STATUS_NOT_STARTED);
+}
+
+TEST(AdvertNotifyClient, DisconnectFromAnotherThreadEndsAWait)
+{
+    StreamServer server;
+    AdvertNotifyClient client;
+    ASSERT_TRUE(client.connect("127.0.0.1", server.port(), 0));
+    server.accept();
+
+    bool waitResult = true;
+    std::thread waiter([&] {
+        vell::VLMsg message;
+        waitResult = client.waitForNotification(message);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    client.disconnect();
+    waiter.join();
+    EXPECT_FALSE(waitResult);
+    EXPECT_FALSE(client.isConnected());
+}
+
+TEST(AdvertNotifyClient, ConnectFailuresReportAStatus)
+{
+    AdvertNotifyClient client;
+    EXPECT_FALSE(client.connect("127.0.0.1", 0, 0));
+    EXPECT_EQ(client.status(), VL_STATUS_INVALID_ARGUMENT);
+    EXPECT_FALSE(client.connect("127.0.0.1", 70000, 0));
+
+    uint16_t closedPort = 0;
+    {
+        vell::VLTcpSocket probe;
+        ASSERT_EQ(probe.listen("127.0.0.1", 0), VL_STATUS_SUCCESS);
+        closedPort = probe.localPort();
+    }
+    EXPECT_FALSE(client.connect("127.0.0.1", closedPort, 0, 2000));
+    EXPECT_NE(client.status(), VL_STATUS_SUCCESS);
+    EXPECT_FALSE(client.isConnected());
+}
+
+TEST(AdvertNotifyClient, BadFrameDropsTheConnection)
+{
+    StreamServer server;
+    AdvertNotifyClient client;
+    ASSERT_TRUE(client.connect("127.0.0.1", server.port(), 0));
+    vell::VLMsgSocket& peer = server.accept();
+    const uint8_t garbage[32] = {0xff, 0xfe};
+    ASSERT_EQ(peer.socket()->send(garbage, sizeof garbage), VL_STATUS_SUCCESS);
+    vell::VLMsg message;
+    EXPECT_FALSE(client.waitForNotification(message, 5000));
+    EXPECT_EQ(client.status(), VL_STATUS_PARSE_ERROR);
+    EXPECT_FALSE(client.isConnected());
+}
