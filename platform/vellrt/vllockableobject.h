@@ -4,7 +4,7 @@
 #define VELLRT_VLLOCKABLEOBJECT_H
 
 #include <vellrt/vlobject.h>
-
+#include <vellrt/vlthreadmutex.h>
 
 namespace vell {
 
@@ -31,7 +31,7 @@ public:
     void synchronize() {}
 
 private:
-    void* m_mutex; // the base layer's recursive mutex
+    VLThreadMutex m_lock;
 };
 
 /* Holds an object's lock for a scope. */

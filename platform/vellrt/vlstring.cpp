@@ -478,6 +478,14 @@ VLString VLString::number(double value, char format, int precision)
     return (format == 'E' || format == 'F') ? text.toUpper() : text;
 }
 
+VLString VLString::valueOf(double value)
+{
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return result.ec == std::errc() ? VLString(buffer, static_cast<size_t>(result.ptr - buffer))
+                                    : VLString();
+}
+
 VLString VLString::format(const char* fmt, ...)
 {
     va_list args;

@@ -114,6 +114,8 @@ public:
     static VLString number(unsigned long long value);
     // format is one of printf's 'f', 'e', 'g'; locale-independent.
     static VLString number(double value, char format = 'g', int precision = 6);
+    // The shortest decimal text that reads back as the same double ("24.5", "0.1", "1e+100").
+    static VLString valueOf(double value);
 
     // printf formats in UTF-8; %s takes a UTF-8 const char*. Pass text as s.toUtf8().c_str().
     static VLString format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

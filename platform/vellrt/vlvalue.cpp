@@ -1,6 +1,7 @@
 // VLValue: construction of nested messages and the conversion rules of the header's table.
 #include <vellrt/vlvalue.h>
 
+#include <vellrt/vlfile.h>
 #include <vellrt/vlmsg.h>
 
 #include <charconv>
@@ -200,6 +201,12 @@ VLBytes VLValue::toBytes() const
     }
     default: return VLBytes();
     }
+}
+
+vl_status VLValue::writeDataToFile(const VLString& path) const
+{
+    const VLBytes data = toBytes();
+    return VLFile::writeAtomically(path, data.data(), data.size());
 }
 
 bool VLValue::operator==(const VLValue& other) const

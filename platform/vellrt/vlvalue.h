@@ -3,6 +3,7 @@
 #ifndef VELLRT_VLVALUE_H
 #define VELLRT_VLVALUE_H
 
+#include <Basalt/vl_status.h>
 #include <vellrt/vlstring.h>
 
 #include <concepts>
@@ -81,6 +82,8 @@ public:
     bool toBool() const noexcept;
     VLString toString() const;
     VLBytes toBytes() const;
+    // Writes toBytes() to the file at path (whole or not at all); the file write's status.
+    vl_status writeDataToFile(const VLString& path) const;
 
     // Direct access without conversion; null when the value holds another type.
     const VLString* string() const noexcept { return std::get_if<VLString>(&m_data); }

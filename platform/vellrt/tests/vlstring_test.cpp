@@ -209,6 +209,16 @@ TEST(VLString, ReadsAndWritesDoubles)
     EXPECT_EQ(VLString::number(1500.0, 'e', 1), VLString("1.5e+03"));
     EXPECT_EQ(VLString::number(-7), VLString("-7"));
     EXPECT_EQ(VLString::number(UINT64_MAX), VLString("18446744073709551615"));
+
+    // valueOf writes the shortest text that reads back as the very same double.
+    for (double value : {24.5, 0.1, -3.0, 1e100, 123456.789012345, 5e-324})
+    {
+        VLString text = VLString::valueOf(value);
+        EXPECT_EQ(text.toDouble(&ok), value) << text.toUtf8();
+        EXPECT_TRUE(ok);
+    }
+    EXPECT_EQ(VLString::valueOf(24.5), VLString("24.5"));
+    EXPECT_EQ(VLString::valueOf(12.0), VLString("12"));
 }
 
 TEST(VLString, FormatsPrintfStyle)

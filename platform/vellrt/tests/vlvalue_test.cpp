@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tempfolder.h"
 #include "vlstring_print.h"
 
 #include <cmath>
@@ -87,6 +88,18 @@ TEST(VLValue, ConvertsToTextBytesDoubleAndBool)
     };
     for (const auto& [value, expected] : bools)
         EXPECT_EQ(value.toBool(), expected) << value.toString().toUtf8();
+}
+
+TEST(VLValue, WritesItsDataToAFile)
+{
+    ScopedTempFolder temp("vlvalue");
+    ASSERT_TRUE(temp.made());
+    VLString song = temp.path("received.tmp");
+    ASSERT_EQ(VLValue(VLBytes{'<', 's', 0, 0xFF}).writeDataToFile(song), VL_STATUS_SUCCESS);
+    EXPECT_EQ(readFileBytes(song), std::string("<s\0\xFF", 4));
+    ASSERT_EQ(VLValue(u"\u00E9").writeDataToFile(song), VL_STATUS_SUCCESS);
+    EXPECT_EQ(readFileBytes(song), "\xC3\xA9");
+    EXPECT_NE(VLValue("x").writeDataToFile(temp.path("missing/received.tmp")), VL_STATUS_SUCCESS);
 }
 
 TEST(VLValue, CopiesNestedMessagesDeeply)
