@@ -1,11 +1,12 @@
 // An XML document: reading files and buffers, decoding them, parsing, and saving.
 #include "xmlfile.h"
 
-#include "internal/atomicfile.h"
 #include "internal/xmlarena.h"
 #include "internal/xmlparser.h"
 #include "xmlencoding.h"
 #include "xmlwriter.h"
+
+#include <vellrt/vlfile.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,6 +62,17 @@ vl_status readWholeFile(const std::string& path, size_t maxBytes, std::string& b
     }
     close(fd);
     return status;
+}
+
+// Whether a failed atomic write failed at its start, creating the new file: then the folder is
+// missing or closed to us, which callers learn as VL_STATUS_NOT_FOUND.
+bool cannotCreate(vl_status status) {
+    switch (status) {
+    case ENOENT: case ENOTDIR: case EACCES: case EPERM: case EROFS: case ENAMETOOLONG: case ELOOP:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -169,7 +181,10 @@ vl_status XmlFile::loadFromBytes(std::string_view bytes, bool required, size_t m
 }
 
 vl_status XmlFile::save(const vell::VLString& path) {
-    const vl_status status = internal::writeFileAtomically(path.toUtf8(), toXmlText(*this));
+    const std::string bytes = toXmlText(*this);
+    vl_status status = vell::VLFile::writeAtomically(path, bytes.data(), bytes.size());
+    if (cannotCreate(status))
+        status = VL_STATUS_NOT_FOUND;
     if (status == VL_STATUS_SUCCESS)
         return finish(status, 0, 0, {});
     m_status = status;

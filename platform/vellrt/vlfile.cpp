@@ -1,6 +1,7 @@
 // Paths, file queries, whole-file operations with atomic replacement, and folders.
 #include "vlfile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,42 @@ bool statPath(const VLString& path, struct stat& info)
 {
     std::string narrow = path.toUtf8();
     return !narrow.empty() && ::stat(narrow.c_str(), &info) == 0;
+}
+
+// The file a symbolic link leads to, so that saving through a link replaces the file and
+// keeps the link. A dangling link is replaced itself.
+std::string linkTarget(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    if (!::realpath(path.c_str(), resolved))
+        return path;
+    return resolved;
+}
+
+std::string folderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Creates a new temporary file beside target with a name no other writer holds (O_EXCL), so
+// that two processes saving the same file never write into one temporary file.
+int createTemporary(const std::string& target, mode_t mode, std::string& tempPath)
+{
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        tempPath = target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 } // namespace
@@ -314,22 +351,16 @@ vl_status VLFile::writeAtomically(const VLString& path, const void* data, size_t
     std::string target = path.toUtf8();
     if (target.empty())
         return setStatus(VL_STATUS_INVALID_ARGUMENT);
-    std::string temp = target + ".XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    target = linkTarget(target);
+    std::string temp;
+    // New files get the requested permissions minus the umask, applied by the kernel.
+    int fd = createTemporary(target, static_cast<mode_t>(permissions), temp);
     if (fd < 0)
         return systemError();
-    // mkostemp makes 0600; take the existing file's mode, or the requested one for a new file.
+    // An existing file keeps its permissions.
     struct stat existing {};
-    mode_t mode;
     if (::stat(target.c_str(), &existing) == 0)
-        mode = existing.st_mode & 07777;
-    else
-    {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = static_cast<mode_t>(permissions) & ~mask;
-    }
-    ::fchmod(fd, mode);
+        ::fchmod(fd, existing.st_mode & 07777);
 
     vl_status status = VL_STATUS_SUCCESS;
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -353,8 +384,18 @@ vl_status VLFile::writeAtomically(const VLString& path, const void* data, size_t
     if (status == VL_STATUS_SUCCESS && ::rename(temp.c_str(), target.c_str()) != 0)
         status = static_cast<vl_status>(errno);
     if (status != VL_STATUS_SUCCESS)
+    {
         ::unlink(temp.c_str());
-    return setStatus(status);
+        return setStatus(status);
+    }
+    // Make the rename itself durable; the data is safe already, so a failure here is no error.
+    int folderFd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0)
+    {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return setStatus(VL_STATUS_SUCCESS);
 }
 
 // ---- VLFolder ---------------------------------------------------------------------------

@@ -84,9 +84,13 @@ public:
     // Reads the whole file; VL_STATUS_TOO_LARGE above maxBytes, errno when unreadable.
     static vl_status readAll(const VLString& path, std::vector<uint8_t>& bytes,
                              size_t maxBytes = kDefaultMaxReadBytes);
-    // Writes to a temporary file beside path, flushes it to disk and renames it over path.
-    // On any failure path is untouched and the temporary file removed. New files get the
-    // permissions given (before the umask); an existing file keeps its own.
+    // Writes to a new temporary file beside path, flushes it to disk, renames it over path and
+    // flushes the folder, so that a reader sees the old file or the new one, never a part.
+    // A symbolic link at path is followed: the file it leads to is replaced and the link
+    // stays. New files get the permissions given (before the umask); an existing file keeps
+    // its own. Returns 0 or the system error number of the step that failed (creating,
+    // writing, flushing or renaming); on any failure path is untouched and the temporary
+    // file removed.
     static vl_status writeAtomically(const VLString& path, const void* data, size_t size,
                                      unsigned permissions = 0666);
 

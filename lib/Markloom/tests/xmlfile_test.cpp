@@ -173,12 +173,16 @@ TEST(XmlFile, SaveFailureIsReportedAndLeavesTheOldFile) {
 TEST(XmlFile, SaveReplacesTheFileBehindALink) {
     TempFolder folder;
     writeBytes(folder / "real.xml", "old");
+    fs::permissions(folder / "real.xml", fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink("real.xml", folder / "link.xml");
     xml::XmlFile file;
     file.addNode(u"a");
     ASSERT_EQ(file.save(pathText(folder / "link.xml")), VL_STATUS_SUCCESS);
     EXPECT_TRUE(fs::is_symlink(folder / "link.xml"));
     EXPECT_EQ(readBytes(folder / "real.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<a />");
+    // The replaced file keeps its private permissions.
+    EXPECT_EQ(fs::status(folder / "real.xml").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // A parsed tree may be loaded on a worker thread and dropped on another, while the worker has
