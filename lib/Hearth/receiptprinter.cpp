@@ -132,14 +132,20 @@ vl_status VLReceiptPrinter::open(const vell::VLString& path, const vell::VLStrin
     // the caller; flush() waits with a time limit instead.
     int openFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     if (m_kind == kKindOutputFile)
-        openFlags |= O_CREAT | O_TRUNC;
+        openFlags |= O_CREAT;
     const int fd = ::open(path.toUtf8().c_str(), openFlags, 0644);
     if (fd < 0)
         return VL_STATUS_NOT_FOUND;
-    // Nobody else may print on the device while it is ours.
+    // Nobody else may print on the device while it is ours. An output file is emptied only
+    // once it is ours, so a file another printer is still writing keeps what it holds.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return VL_STATUS_BUSY;
+    }
+    if (m_kind == kKindOutputFile && ::ftruncate(fd, 0) != 0) {
+        const vl_status status = vl_status_getSystemErrorStatus();
+        ::close(fd);
+        return status;
     }
     if (::isatty(fd))
         ::ioctl(fd, TIOCEXCL);

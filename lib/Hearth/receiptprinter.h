@@ -78,7 +78,7 @@ public:
 
     /* Opens the device (exclusively) and loads the model. VL_STATUS_ALREADY_OPEN when open;
      * VL_STATUS_NOT_FOUND when the path cannot be opened; VL_STATUS_BUSY when another holds
-     * it; VL_STATUS_PARSE_ERROR (the printer stays closed, the model unchanged) for a bad
+     * it (an output file then keeps what it holds); VL_STATUS_PARSE_ERROR (the printer stays closed, the model unchanged) for a bad
      * model file. A model path naming no file loads nothing and is no error. */
     vl_status open(const vell::VLString& path, const vell::VLString& model, uint32_t flags = 0,
                    uint32_t baud = 9600);

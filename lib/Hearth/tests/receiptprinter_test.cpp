@@ -251,6 +251,16 @@ TEST(VLReceiptPrinter, ReportsDevicesThatCannotBeOpenedOrShared)
     ASSERT_EQ(printer.open(device, ""), VL_STATUS_SUCCESS);
     VLReceiptPrinter second;
     EXPECT_EQ(second.open(device, ""), VL_STATUS_BUSY);
+
+    // An output file that another printer is still writing is neither taken nor emptied.
+    const std::string output = folder.path("out.bin");
+    VLReceiptPrinter writer;
+    ASSERT_EQ(writer.open(output, "", VLReceiptPrinter::kKindOutputFile), VL_STATUS_SUCCESS);
+    writer.write("kept");
+    ASSERT_EQ(writer.flush(), VL_STATUS_SUCCESS);
+    VLReceiptPrinter late;
+    EXPECT_EQ(late.open(output, "", VLReceiptPrinter::kKindOutputFile), VL_STATUS_BUSY);
+    EXPECT_EQ(readFile(output), (Bytes{'k', 'e', 'p', 't'}));
 }
 
 TEST(VLReceiptPrinter, FlushReportsAWriteThatFailsAndKeepsTheBytes)
