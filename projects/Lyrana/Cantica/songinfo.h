@@ -74,7 +74,8 @@ public:
     void transpose(int n);
 
     // The element of the information in song file form type: 1 the ".song" "info" element,
-    // 3 the ".sng" "attributes" element (without index entries and categories).
+    // 3 the ".sng" "attributes" element (without index entries and categories); empty for
+    // plain text and for the forms that are only read.
     vell::VLString writeToText(int type) const;
 
     bool operator==(const SongInfo& other) const = default;

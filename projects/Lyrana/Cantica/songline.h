@@ -71,7 +71,8 @@ public:
     void transpose(int n);
 
     // The line in song file form type: 1 a ".song" "line" element with its chords, 2 and 3 its
-    // text alone (encoded for 3), each ended by a line feed.
+    // text alone (encoded for 3), each ended by a line feed; empty for the forms that are only
+    // read.
     vell::VLString writeToText(int type) const;
 
     // Named attributes, matched without regard to case (names are stored in lower case).

@@ -78,7 +78,7 @@ public:
     void transpose(int n);
 
     // The section in song file form type: 1 a ".song" "block" element, 2 plain text lines,
-    // 3 a ".sng" "verse" element.
+    // 3 a ".sng" "verse" element; empty for the forms that are only read.
     vell::VLString writeToText(int type) const;
 
 private:

@@ -58,6 +58,9 @@ void appendInfoElement(VLString& out, const VLString& name, const VLString& valu
 
 VLString SongInfo::writeToText(int type) const
 {
+    // Plain text and the read-only forms have no information element.
+    if (type != kSongFileSong && type != kSongFileSng)
+        return {};
     const bool sng = type == kSongFileSng;
     VLString out(sng ? u"\n<attributes>\n" : u"\n<info>\n");
     for (const auto& [name, value] : m_attributes)
@@ -92,6 +95,8 @@ VLString SongReference::writeToText() const
 
 VLString SongSection::writeToText(int type) const
 {
+    if (type != kSongFileSong && type != kSongFileText && type != kSongFileSng)
+        return {};
     VLString out;
     if (type == kSongFileSong || type == kSongFileSng) {
         out += VLString(type == kSongFileSong ? u"\n<block" : u"\n<verse");
@@ -114,6 +119,8 @@ VLString SongLine::writeToText(int type) const
         return m_text + u'\n';
     if (type == kSongFileSng)
         return encodeXml(m_text) + u'\n';
+    if (type != kSongFileSong)
+        return {};
 
     VLString out(u"<line");
     if (m_singers != 0)

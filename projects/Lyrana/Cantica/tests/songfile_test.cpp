@@ -255,6 +255,21 @@ TEST(SongFile, TypeTable)
     EXPECT_EQ(Song::getFileTypeName(6), Song::getFileTypeName(0));
 }
 
+TEST(SongFile, ElementWritersGiveNothingForFormsWithoutThatElement)
+{
+    Song song = richSong();
+    EXPECT_TRUE(song.info().writeToText(cantica::kSongFileSong).startsWith(u"\n<info>"));
+    EXPECT_TRUE(song.info().writeToText(cantica::kSongFileSng).startsWith(u"\n<attributes>"));
+    for (int type : {0, 2, 4, 6})
+        EXPECT_TRUE(song.info().writeToText(type).isEmpty()) << type;
+    for (int type : {0, 4, 6}) {
+        SCOPED_TRACE(type);
+        EXPECT_TRUE(song.saveToText(type, true).isEmpty());
+        EXPECT_TRUE(song.getSection(0)->writeToText(type).isEmpty());
+        EXPECT_TRUE(song.getSection(0)->getLine(0)->writeToText(type).isEmpty());
+    }
+}
+
 TEST(SongFile, SaysWhatEachFormCannotHold)
 {
     Song rich = richSong();

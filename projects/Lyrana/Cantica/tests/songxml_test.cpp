@@ -234,3 +234,28 @@ TEST(SongXml, SongSetAndDocumentsWithoutASong)
     Song song;
     EXPECT_EQ(song.loadFromXmlNode(nullptr), VL_STATUS_BAD_REPLY);
 }
+
+TEST(SongXml, InformationAndLineAttributesTheReaderDoesNotKnowSurviveLoadThenSave)
+{
+    const std::string text =
+        "<?xml version=\"1.0\"?>\n"
+        "<song xmlns=\"orvanta/song\">\n"
+        "<uuid>u</uuid><updated>20240102030405</updated>\n"
+        "<info>\n"
+        "\t<title>T</title>\n"
+        "\t<ccli>1234567</ccli>\n"
+        "\t<Notes>Slow &amp; quiet &lt;second time&gt;</Notes>\n"
+        "\t<empty></empty>\n"
+        "\t<index>Other title</index>\n"
+        "\t<category>Advent</category>\n"
+        "\t<reference type=\"scripture\" version=\"NIV\" verses=\"1-3\">Ps 23</reference>\n"
+        "</info>\n"
+        "\n"
+        "<block type=\"Verse\" id=\"V1\">\n"
+        "<line singers=\"Men\" repeat=\"2\" style=\"echo\" x-tempo=\"slow\">Line<chord>Am</chord></line>\n"
+        "</block>\n"
+        "</song>\n";
+    Song song;
+    ASSERT_EQ(song.loadFromText(VLString(text)), VL_STATUS_SUCCESS);
+    EXPECT_EQ(song.saveToText(cantica::kSongFileSong, true).toUtf8(), text);
+}
