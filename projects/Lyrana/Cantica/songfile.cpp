@@ -221,18 +221,15 @@ vl_status Song::loadFromXmlFile(const VLString& path)
 
 vl_status Song::loadFromXmlFile(xml::XmlFile& document)
 {
-    auto children = document.elements();
-    while (children.hasNext()) {
-        xml::XmlObject* object = children.next();
-        if (object->type() != xml::XmlObject::Element)
-            continue;
-        auto* element = static_cast<xml::XmlNode*>(object);
-        if (element->name().equalsNoCase(u"song"))
-            return loadFromXmlNode(element);
-        if (element->name().equalsNoCase(u"set"))
-            return loadFromXmlSet(element);
-    }
-    return VL_STATUS_SUCCESS;
+    // The first "song" or "set" element is the song; the walk ends there.
+    xml::XmlNode* found = nullptr;
+    forEachChildElement(document, [&found](xml::XmlNode& element) {
+        if (!found && (element.name().equalsNoCase(u"song") || element.name().equalsNoCase(u"set")))
+            found = &element;
+    });
+    if (!found)
+        return VL_STATUS_SUCCESS;
+    return found->name().equalsNoCase(u"song") ? loadFromXmlNode(found) : loadFromXmlSet(found);
 }
 
 vl_status Song::loadFromXmlString(const VLString& text)
@@ -264,29 +261,24 @@ vl_status Song::loadFromXmlNode(xml::XmlNode* song)
         generateSectionIDs();
         return VL_STATUS_SUCCESS;
     }
-    auto children = song->elements();
-    while (children.hasNext()) {
-        xml::XmlObject* object = children.next();
-        if (object->type() != xml::XmlObject::Element)
-            continue;
-        auto* element = static_cast<xml::XmlNode*>(object);
-        const VLString name = element->name().toLower();
+    forEachChildElement(*song, [this](xml::XmlNode& element) {
+        const VLString name = element.name().toLower();
         if (name == u"uuid") {
-            m_uuid = element->toString();
+            m_uuid = element.toString();
         } else if (name == u"updated") {
-            parseSongTime(element->toString(), m_updated);
+            parseSongTime(element.toString(), m_updated);
         } else if (name == u"info" || name == u"attributes") {
-            processInfoNode(element);
+            processInfoNode(&element);
         } else if (name == u"block") {
-            processBlockNode(element);
+            processBlockNode(&element);
         } else if (name == u"verses") {
-            processVersesNode(element);
+            processVersesNode(&element);
         } else if (name == u"lyrics") {
-            processLyricsNode(element);
+            processLyricsNode(&element);
         } else if (m_loadedFileType == kSongFileOpenSong) {
-            readOpenSongInfoElement(m_info, *element);
+            readOpenSongInfoElement(m_info, element);
         }
-    }
+    });
     generateSectionIDs();
     return VL_STATUS_SUCCESS;
 }

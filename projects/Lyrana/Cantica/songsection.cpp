@@ -25,6 +25,12 @@ SongSection& SongSection::operator=(const SongSection& other)
     for (const auto& line : other.m_lines)
         addLine(std::make_unique<SongLine>(*line));
     m_id = other.m_id;
+    copyPropertiesFrom(other);
+    return *this;
+}
+
+void SongSection::copyPropertiesFrom(const SongSection& other) noexcept
+{
     m_type = other.m_type;
     m_singers = other.m_singers;
     m_target = other.m_target;
@@ -34,7 +40,6 @@ SongSection& SongSection::operator=(const SongSection& other)
     m_keepWithPrevious = other.m_keepWithPrevious;
     m_hasChords = other.m_hasChords;
     m_firstOnPage = other.m_firstOnPage;
-    return *this;
 }
 
 SongSection::SongSection(SongSection&& other) noexcept
@@ -52,15 +57,7 @@ SongSection& SongSection::operator=(SongSection&& other) noexcept
     for (auto& line : m_lines)
         line->owner(this);
     m_id = std::move(other.m_id);
-    m_type = other.m_type;
-    m_singers = other.m_singers;
-    m_target = other.m_target;
-    m_repeat = other.m_repeat;
-    m_indent = other.m_indent;
-    m_spaceBefore = other.m_spaceBefore;
-    m_keepWithPrevious = other.m_keepWithPrevious;
-    m_hasChords = other.m_hasChords;
-    m_firstOnPage = other.m_firstOnPage;
+    copyPropertiesFrom(other);
     other.m_hasChords = false;
     return *this;
 }

@@ -83,6 +83,8 @@ public:
 
 private:
     void adopt(SongLine& line);
+    // Everything but the id and the lines.
+    void copyPropertiesFrom(const SongSection& other) noexcept;
 
     vell::VLString m_id;
     std::vector<std::unique_ptr<SongLine>> m_lines;

@@ -48,30 +48,15 @@ int sngSectionTypeFromId(const VLString& id)
 
 vell::VLStringArray describeSngLosses(const Song& song)
 {
-    bool chords = false;
-    bool lineProperties = false;
-    bool emptyLines = false;
-    bool lineBreaks = false;
-    for (int i = 0; i < song.getSectionCount(); ++i) {
-        const SongSection* section = song.getSection(i);
-        for (int j = 0; j < section->getLineCount(); ++j) {
-            const SongLine* line = section->getLine(j);
-            const VLString text = line->text();
-            chords = chords || line->hasChords();
-            lineProperties = lineProperties || line->singers() != 0 || line->indent() != 0
-                             || line->repeat() != 0 || !line->attributes().isEmpty();
-            emptyLines = emptyLines || text.isEmpty();
-            lineBreaks = lineBreaks || text.find(u'\n') >= 0 || text.find(u'\r') >= 0;
-        }
-    }
+    const LineSurvey lines = surveyLines(song);
     vell::VLStringArray losses;
-    if (chords)
+    if (lines.chords)
         losses.add(u"chords");
-    if (lineProperties)
+    if (lines.lineProperties)
         losses.add(u"line properties");
-    if (emptyLines)
+    if (lines.emptyLines)
         losses.add(u"empty lines");
-    if (lineBreaks)
+    if (lines.lineBreaks)
         losses.add(u"line breaks inside lines");
     if (song.info().getIndexCount() > 0)
         losses.add(u"index entries");
@@ -88,13 +73,10 @@ void Song::processVersesNode(xml::XmlNode* verses)
 {
     if (!verses)
         return;
-    auto children = verses->elements();
-    while (children.hasNext()) {
-        xml::XmlObject* object = children.next();
-        if (object->type() == xml::XmlObject::Element
-            && static_cast<xml::XmlNode*>(object)->name().equalsNoCase(u"verse"))
-            processVerseNode(static_cast<xml::XmlNode*>(object));
-    }
+    forEachChildElement(*verses, [this](xml::XmlNode& element) {
+        if (element.name().equalsNoCase(u"verse"))
+            processVerseNode(&element);
+    });
 }
 
 void Song::processVerseNode(xml::XmlNode* verse)
@@ -114,14 +96,7 @@ void Song::processVerseNode(xml::XmlNode* verse)
     auto section = std::make_unique<SongSection>(type);
     readSectionAttributes(*verse, *section, false);
 
-    VLString text;
-    auto children = verse->elements();
-    while (children.hasNext()) {
-        xml::XmlObject* object = children.next();
-        if (object->type() == xml::XmlObject::Text)
-            text += static_cast<xml::XmlString*>(object)->value();
-    }
-    for (const VLString& lineText : splitNonEmptyLines(text)) {
+    for (const VLString& lineText : splitNonEmptyLines(directText(*verse))) {
         auto line = std::make_unique<SongLine>();
         line->setText(lineText);
         section->addLine(std::move(line));

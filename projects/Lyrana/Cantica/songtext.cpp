@@ -27,39 +27,33 @@ VLString writePlainText(const Song& song)
 
 vell::VLStringArray describeTextLosses(const Song& song)
 {
-    bool chords = false;
     bool types = false;
     bool properties = false;
-    bool emptyLines = false;
-    bool lineProperties = false;
     for (int i = 0; i < song.getSectionCount(); ++i) {
         const SongSection* section = song.getSection(i);
         types = types || section->type() != kSectionVerse;
         properties = properties || section->singers() != 0 || section->repeat() > 1
                      || section->indent() != 0 || section->target() != 0 || section->spaceBefore() != 0;
-        for (int j = 0; j < section->getLineCount(); ++j) {
-            const SongLine* line = section->getLine(j);
-            chords = chords || line->hasChords();
-            emptyLines = emptyLines || line->text().trimmed().isEmpty();
-            lineProperties = lineProperties || line->singers() != 0 || line->indent() != 0
-                             || line->repeat() != 0 || !line->attributes().isEmpty();
-        }
     }
+    const LineSurvey lines = surveyLines(song);
     const SongInfo& info = song.info();
     vell::VLStringArray losses;
     if (info.attributes().size() > 0 || info.getIndexCount() > 0 || info.getCategoryCount() > 0
         || info.getReferenceCount() > 0)
         losses.add(u"song information");
-    if (chords)
+    if (lines.chords)
         losses.add(u"chords");
     if (types)
         losses.add(u"section types");
     if (properties)
         losses.add(u"section properties");
-    if (lineProperties)
+    if (lines.lineProperties)
         losses.add(u"line properties");
-    if (emptyLines)
+    // A blank line ends a section when the text is read back, and a line break splits a line.
+    if (lines.blankLines)
         losses.add(u"empty lines inside sections");
+    if (lines.lineBreaks)
+        losses.add(u"line breaks inside lines");
     return losses;
 }
 

@@ -169,14 +169,9 @@ void Song::processInfoNode(xml::XmlNode* info)
 {
     if (!info)
         return;
-    auto children = info->elements();
-    while (children.hasNext()) {
-        xml::XmlObject* object = children.next();
-        if (object->type() != xml::XmlObject::Element)
-            continue;
-        const auto* element = static_cast<const xml::XmlNode*>(object);
-        const VLString name = element->name().toLower();
-        const VLString text = element->toString();
+    forEachChildElement(*info, [this](const xml::XmlNode& element) {
+        const VLString name = element.name().toLower();
+        const VLString text = element.toString();
         if (name == u"index") {
             if (!text.isEmpty())
                 m_info.addIndex(text);
@@ -185,7 +180,7 @@ void Song::processInfoNode(xml::XmlNode* info)
                 m_info.addCategory(text);
         } else if (name == u"reference") {
             SongReference reference(u"other", text);
-            auto attributes = element->attributes();
+            auto attributes = element.attributes();
             while (attributes.hasNext()) {
                 const xml::XmlAttr* attribute = attributes.next();
                 reference.setAttribute(attribute->name().equalsNoCase(u"type") ? VLString(u"type") : attribute->name(),
@@ -193,9 +188,9 @@ void Song::processInfoNode(xml::XmlNode* info)
             }
             m_info.addReference(reference);
         } else {
-            m_info.setAttribute(element->name(), text);
+            m_info.setAttribute(element.name(), text);
         }
-    }
+    });
 }
 
 void Song::processBlockNode(xml::XmlNode* block)
@@ -204,13 +199,10 @@ void Song::processBlockNode(xml::XmlNode* block)
         return;
     auto section = std::make_unique<SongSection>(kSectionVerse);
     readSectionAttributes(*block, *section, true);
-    auto children = block->elements();
-    while (children.hasNext()) {
-        xml::XmlObject* object = children.next();
-        if (object->type() == xml::XmlObject::Element
-            && static_cast<xml::XmlNode*>(object)->name().equalsNoCase(u"line"))
-            processLineNode(static_cast<xml::XmlNode*>(object), section.get());
-    }
+    forEachChildElement(*block, [this, &section](xml::XmlNode& element) {
+        if (element.name().equalsNoCase(u"line"))
+            processLineNode(&element, section.get());
+    });
     addSection(std::move(section));
 }
 

@@ -115,14 +115,9 @@ void Song::processTunewiseNode(xml::XmlNode* song)
 {
     if (!song)
         return;
-    auto children = song->elements();
-    while (children.hasNext()) {
-        xml::XmlObject* object = children.next();
-        if (object->type() != xml::XmlObject::Element)
-            continue;
-        const auto* element = static_cast<const xml::XmlNode*>(object);
-        const VLString name = element->name().toLower();
-        const VLString text = element->toString();
+    cantica::forEachChildElement(*song, [this](const xml::XmlNode& element) {
+        const VLString name = element.name().toLower();
+        const VLString text = element.toString();
         if (name == u"songsid") {
             m_uuid = (text.length() >= 2 && text.startsWith(u"{") && text.endsWith(u"}"))
                          ? text.mid(1, text.length() - 2)
@@ -140,7 +135,7 @@ void Song::processTunewiseNode(xml::XmlNode* song)
         } else if (name == u"songdata") {
             processTunewiseData(text);
         }
-    }
+    });
 }
 
 void Song::processTunewiseData(const VLString& text)

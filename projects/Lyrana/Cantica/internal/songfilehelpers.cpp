@@ -2,15 +2,27 @@
 #include "songfilehelpers.h"
 
 #include <Cantica/enumnames.h>
+#include <Cantica/song.h>
 #include <Cantica/songsection.h>
 
-#include <Markloom/xmlnode.h>
 #include <Markloom/xmlstring.h>
 #include <vellrt/vltokenizer.h>
 
 using vell::VLString;
 
 namespace cantica {
+
+VLString directText(const xml::XmlNode& node)
+{
+    VLString text;
+    auto children = node.elements();
+    while (children.hasNext()) {
+        xml::XmlObject* object = children.next();
+        if (object->type() == xml::XmlObject::Text)
+            text += static_cast<xml::XmlString*>(object)->value();
+    }
+    return text;
+}
 
 VLString encodeXml(const VLString& text)
 {
@@ -99,6 +111,25 @@ void readChordRuns(const VLString& text, std::vector<SongChord>& pending)
         if (i > start)
             pending.emplace_back(text.mid(start, i - start), start);
     }
+}
+
+LineSurvey surveyLines(const Song& song)
+{
+    LineSurvey survey;
+    for (int i = 0; i < song.getSectionCount(); ++i) {
+        const SongSection* section = song.getSection(i);
+        for (int j = 0; j < section->getLineCount(); ++j) {
+            const SongLine* line = section->getLine(j);
+            const VLString text = line->text();
+            survey.chords = survey.chords || line->hasChords();
+            survey.lineProperties = survey.lineProperties || line->singers() != 0 || line->indent() != 0
+                                    || line->repeat() != 0 || !line->attributes().isEmpty();
+            survey.emptyLines = survey.emptyLines || text.isEmpty();
+            survey.blankLines = survey.blankLines || text.trimmed().isEmpty();
+            survey.lineBreaks = survey.lineBreaks || text.find(u'\n') >= 0 || text.find(u'\r') >= 0;
+        }
+    }
+    return survey;
 }
 
 VLString formatSongTime(const vell::VLLocalTime& time)

@@ -6,19 +6,33 @@
 
 #include <Cantica/songchord.h>
 
+#include <Markloom/xmlnode.h>
 #include <vellrt/vlstring.h>
 #include <vellrt/vlstringarray.h>
 #include <vellrt/vltime.h>
 
 #include <vector>
 
+class Song;
 class SongSection;
 
-namespace xml {
-class XmlNode;
+namespace cantica {
+
+// Calls visit(xml::XmlNode&) for every child element of node in document order; text between
+// the elements is passed over.
+template <class Visit>
+void forEachChildElement(const xml::XmlNode& node, Visit visit)
+{
+    auto children = node.elements();
+    while (children.hasNext()) {
+        xml::XmlObject* object = children.next();
+        if (object->type() == xml::XmlObject::Element)
+            visit(*static_cast<xml::XmlNode*>(object));
+    }
 }
 
-namespace cantica {
+// The text children of node joined, child elements left out.
+vell::VLString directText(const xml::XmlNode& node);
 
 // The text with "&", "<", ">" and the double quote as entities (the XML library's encoder).
 vell::VLString encodeXml(const vell::VLString& text);
@@ -43,6 +57,16 @@ vell::VLString trimRight(const vell::VLString& text, const vell::VLString& chars
 // Runs that name no chord ("N.C.", "H7", "(x2)") become unparsed chords, which the lines keep
 // as written.
 void readChordRuns(const vell::VLString& text, std::vector<SongChord>& pending);
+
+// What the lines of a song hold that some written forms cannot keep.
+struct LineSurvey {
+    bool chords = false;         // a chord or an unparsed chord text
+    bool lineProperties = false; // singers, indent, repeat or further attributes
+    bool emptyLines = false;     // a line with no text at all
+    bool blankLines = false;     // a line of nothing but blanks and tabs (or empty)
+    bool lineBreaks = false;     // a line break inside a line's text
+};
+LineSurvey surveyLines(const Song& song);
 
 // The update time as the song files write it: "%Y%m%d%H%M%S".
 vell::VLString formatSongTime(const vell::VLLocalTime& time);

@@ -288,6 +288,11 @@ TEST(SongFile, SaysWhatEachFormCannotHold)
     plain.addSection(std::move(section));
     EXPECT_TRUE(cantica::describeSaveLosses(plain, cantica::kSongFileSng).isEmpty());
     EXPECT_TRUE(cantica::describeSaveLosses(plain, cantica::kSongFileText).isEmpty());
+
+    // A line holding a line break comes back as two lines from either form.
+    plain.getSection(0)->getLine(0)->setText(u"two\nlines");
+    for (int type : {cantica::kSongFileText, cantica::kSongFileSng})
+        EXPECT_TRUE(cantica::describeSaveLosses(plain, type).contains(u"line breaks inside lines")) << type;
 }
 
 // Chord texts that name no chord ("N.C.", German "H7", "%", "x", remarks in the chord row) are
