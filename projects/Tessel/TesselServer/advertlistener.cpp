@@ -125,9 +125,6 @@ void AdvertListener::receiveDatagram()
     }
     advert.set("ipaddr", from.toString());
     advert.setLastUpdated(m_settings.now());
-    if (m_log)
-        m_log->info("Got advert: %s (%s) from %s", advert.title().toUtf8().c_str(),
-                    advert.connection().toUtf8().c_str(), advert.ipaddr().toUtf8().c_str());
     storeAdvert(advert);
 }
 
@@ -135,11 +132,19 @@ void AdvertListener::storeAdvert(const util::VLAdvert& advert)
 {
     const vell::VLString connection = advert.connection();
     bool added = false;
+    // A new service is worth a line; its refreshes (one per service every 5 s) would flood the
+    // log and stall this thread on file writes, so they are logged at debug level only.
+    auto logAdvert = [&](vell::VLLog::Level level) {
+        if (m_log)
+            m_log->log(level, "Got advert: %s (%s) from %s", advert.title().toUtf8().c_str(),
+                       connection.toUtf8().c_str(), advert.ipaddr().toUtf8().c_str());
+    };
     {
         vell::VLObjectLock guard(*this);
         for (size_t i = 0; i < m_connections.size(); ++i) {
             if (m_connections[i] == connection) {
                 m_table[i] = advert;
+                logAdvert(vell::VLLog::LevelDebug);
                 return;
             }
         }
@@ -154,6 +159,7 @@ void AdvertListener::storeAdvert(const util::VLAdvert& advert)
         m_table.push_back(advert);
         m_connections.push_back(connection);
         added = true;
+        logAdvert(vell::VLLog::LevelInfo);
     }
     if (added && m_notify) {
         vell::VLMsg message(MSG_SERVICE_ADDED);

@@ -39,6 +39,8 @@ vl_status AdvertServer::init()
     m_log.setHandler(vell::VLString("file:") + logFile + vell::VLString(kLogFileLimits));
     if (isTestMode())
         m_log.addHandler("stdout:");
+    else
+        m_log.setLevel(vell::VLLog::LevelInfo); // per-message trace lines would cost more than the service
     setLog(&m_log);
     m_config.setProgramInfo(util::VLAppInfo(0, 0, "Tessel Server", 1, 0, 5, 0));
     m_log.info("%s v%d.%d.%d initialising", kDisplayName,

@@ -1,0 +1,212 @@
+// Discovery at site scale: the TesselServer program (service mode, logging to its file) with
+// 1,000 services advertising every 5 s and 20 watchers on loopback. Reports the time from an
+// advert's first datagram to its notification at every watcher (p50, p99) and the service's
+// CPU time per second of wall time in steady state.
+#include <TesselBase/advertnotifyclient.h>
+
+#include <Hearth/advert.h>
+#include <vellrt/vlregistry.h>
+#include <vellrt/vlsocket.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kServices = 1000;
+constexpr int kWatchers = 20;
+constexpr auto kInterval = std::chrono::seconds(5);
+constexpr auto kSteadyState = std::chrono::seconds(15);
+
+std::string programPath()
+{
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "TesselServer").string();
+}
+
+// utime + stime of a process in seconds.
+double cpuSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t end = text.rfind(')');
+    if (end == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stoull(field);
+        if (i == 15)
+            stime = std::stoull(field);
+    }
+    return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+}
+
+uint16_t portFromLog(const std::string& logFile, const char* listener)
+{
+    const std::regex pattern(std::string(listener) + " listening on port (\\d+)");
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        std::ifstream log(logFile);
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        std::smatch match;
+        if (std::regex_search(text, match, pattern))
+            return static_cast<uint16_t>(std::stoi(match[1].str()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+}
+
+std::vector<uint8_t> datagramFor(int service)
+{
+    util::VLAdvert advert;
+    advert.uuid(vell::VLUUID::fromString(util::VLAdvert::kProjectorServiceId));
+    advert.connection(vell::VLString("tcp:bench-") + vell::VLString::number(service) + vell::VLString(":13000"));
+    advert.title("Projector");
+    advert.text("Main hall, left screen");
+    advert.status(0);
+    advert.info(util::VLAppInfo(1, 0, "Projector", 1, 0, 5, 0));
+    std::vector<uint8_t> datagram;
+    advert.toDatagram(datagram);
+    return datagram;
+}
+
+double percentile(std::vector<double>& values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    const size_t index = std::min(values.size() - 1, size_t(fraction * double(values.size())));
+    std::nth_element(values.begin(), values.begin() + long(index), values.end());
+    return values[index];
+}
+
+void BM_DiscoveryAtSiteScale(benchmark::State& state)
+{
+    char pattern[] = "/tmp/tessel-benchXXXXXX";
+    const std::string root = ::mkdtemp(pattern);
+    ::setenv("VL_REGISTRY_DIR", (root + "/registry").c_str(), 1);
+    std::filesystem::create_directories(root + "/registry");
+    const vell::VLString key = "Software/Orvanta/Tessel";
+    vl_registry_setString(VL_REGISTRY_HIVE_MACHINE, key, "localdatadir", vell::VLString(root + "/data"));
+
+    for (auto _ : state) {
+        const std::string program = programPath();
+        std::vector<std::string> args = {program, "--advert-port", "0", "--request-port", "0", "--notify-port", "0"};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("cannot start TesselServer");
+            break;
+        }
+        const std::string logFile = root + "/data/logs/TesselServer.log";
+        const uint16_t advertPort = portFromLog(logFile, "AdvertListener");
+        const uint16_t notifyPort = portFromLog(logFile, "NotifyListener");
+
+        // Arrival times per watcher and service (0: not yet).
+        std::vector<std::vector<std::atomic<int64_t>>> arrivals(kWatchers);
+        for (auto& row : arrivals)
+            row = std::vector<std::atomic<int64_t>>(kServices);
+        std::vector<std::unique_ptr<AdvertNotifyClient>> clients;
+        std::vector<std::thread> watchers;
+        for (int w = 0; w < kWatchers; ++w) {
+            clients.push_back(std::make_unique<AdvertNotifyClient>());
+            clients.back()->connect("127.0.0.1", notifyPort, 0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // every watcher accepted
+        for (int w = 0; w < kWatchers; ++w) {
+            watchers.emplace_back([&, w] {
+                vell::VLMsg message;
+                while (clients[w]->waitForNotification(message)) {
+                    const int64_t now = Clock::now().time_since_epoch().count();
+                    util::VLAdvert advert;
+                    advert.loadFromMsg(message);
+                    const int service = advert.hostname().mid(6).toInt();
+                    if (message.id() == AdvertNotifyClient::MSG_SERVICE_ADDED && service >= 0 && service < kServices)
+                        arrivals[w][service].store(now);
+                }
+            });
+        }
+
+        vell::VLUdpSocket sender;
+        sender.open();
+        std::vector<std::vector<uint8_t>> datagrams;
+        for (int s = 0; s < kServices; ++s)
+            datagrams.push_back(datagramFor(s));
+        std::vector<int64_t> sent(kServices);
+        const auto spacing = kInterval / kServices;
+
+        // First round: every service appears, spread over one advertising interval.
+        const auto begin = Clock::now();
+        for (int s = 0; s < kServices; ++s) {
+            std::this_thread::sleep_until(begin + spacing * s);
+            sent[s] = Clock::now().time_since_epoch().count();
+            sender.sendTo(datagrams[s].data(), datagrams[s].size(), vell::VLIPAddress::loopback(), advertPort);
+        }
+        // Steady state: every service refreshes every interval.
+        const double cpuBefore = cpuSeconds(pid);
+        const auto steadyBegin = Clock::now();
+        for (long round = 0; Clock::now() - steadyBegin < kSteadyState; ++round) {
+            for (int s = 0; s < kServices; ++s) {
+                std::this_thread::sleep_until(steadyBegin + kInterval * round + spacing * s);
+                sender.sendTo(datagrams[s].data(), datagrams[s].size(), vell::VLIPAddress::loopback(), advertPort);
+            }
+        }
+        const double steadySeconds = std::chrono::duration<double>(Clock::now() - steadyBegin).count();
+        const double cpuPercent = 100.0 * (cpuSeconds(pid) - cpuBefore) / steadySeconds;
+
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        for (auto& watcher : watchers)
+            watcher.join();
+
+        std::vector<double> latenciesMs;
+        size_t missed = 0;
+        for (int w = 0; w < kWatchers; ++w)
+            for (int s = 0; s < kServices; ++s) {
+                const int64_t at = arrivals[w][s].load();
+                if (at == 0)
+                    ++missed;
+                else
+                    latenciesMs.push_back(std::chrono::duration<double, std::milli>(
+                        Clock::duration(at - sent[s])).count());
+            }
+        const double p50 = percentile(latenciesMs, 0.50);
+        const double p99 = percentile(latenciesMs, 0.99);
+        state.counters["p50_ms"] = p50;
+        state.counters["p99_ms"] = p99;
+        state.counters["cpu_pct_of_core"] = cpuPercent;
+        state.counters["missed"] = double(missed);
+        std::printf("%d services, %d watchers: datagram to notification p50 %.3f ms, p99 %.3f ms "
+                    "(%zu deliveries, %zu missed); service CPU %.2f%% of one core "
+                    "(goal: p99 < 5 ms, CPU < 5%%)\n",
+                    kServices, kWatchers, p50, p99, latenciesMs.size(), missed, cpuPercent);
+    }
+    std::filesystem::remove_all(root);
+}
+
+BENCHMARK(BM_DiscoveryAtSiteScale)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
