@@ -65,18 +65,50 @@ bool beginsWithXmlDeclaration(const void* data, size_t size, size_t* start)
     return littleEndian || bigEndian;
 }
 
+namespace {
+
+// Whether an information, reference or line attribute has a name the XML writers leave out.
+bool hasUnwritableNames(const Song& song)
+{
+    const SongInfo& info = song.info();
+    for (const auto& [name, value] : info.attributes())
+        if (!isXmlName(name))
+            return true;
+    for (int i = 0; i < info.getReferenceCount(); ++i) {
+        const SongReference reference = info.getReference(i); // a copy: it must outlive the loop
+        for (const auto& [name, value] : reference.attributes())
+            if (!isXmlName(name))
+                return true;
+    }
+    for (int i = 0; i < song.getSectionCount(); ++i) {
+        const SongSection* section = song.getSection(i);
+        for (int j = 0; j < section->getLineCount(); ++j)
+            for (const vell::VLNamedValue& attribute : section->getLine(j)->attributes())
+                if (!isXmlName(attribute.name))
+                    return true;
+    }
+    return false;
+}
+
+} // namespace
+
 vell::VLStringArray describeSaveLosses(const Song& song, int type)
 {
+    vell::VLStringArray losses;
     switch (type) {
     case kSongFileSong:
-        return {};
+        break;
     case kSongFileText:
         return describeTextLosses(song);
     case kSongFileSng:
-        return describeSngLosses(song);
+        losses = describeSngLosses(song);
+        break;
     default:
         return vell::VLStringArray{VLString(u"this form cannot be written")};
     }
+    if (hasUnwritableNames(song))
+        losses.add(u"attribute names that are no XML names");
+    return losses;
 }
 
 } // namespace cantica

@@ -47,7 +47,8 @@ bool beginsWithXmlDeclaration(const void* bytes, size_t size, size_t* start = nu
 
 // What saving the song in form type would not keep, as short English phrases ("chords",
 // "categories", ...) for the caller to show before it saves; empty when nothing is lost.
-// Form 1 keeps everything; forms that cannot be written give one phrase saying so.
+// Form 1 keeps everything but names set in code that cannot stand in XML ("attribute names
+// that are no XML names"); forms that cannot be written give one phrase saying so.
 vell::VLStringArray describeSaveLosses(const Song& song, int type);
 
 } // namespace cantica

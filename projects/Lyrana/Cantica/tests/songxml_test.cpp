@@ -134,6 +134,9 @@ TEST(SongXml, NamesThatAreNoXmlNamesAreLeftOutSoTheFileStillReads)
     EXPECT_EQ(loaded.info().title(), VLString(u"kept"));
     EXPECT_FALSE(loaded.info().hasAttribute(u"two words"));
     EXPECT_EQ(loaded.getSection(0)->getLine(0)->getChordCount(), 2);
+    // What is left out is said before saving.
+    EXPECT_TRUE(cantica::describeSaveLosses(song, cantica::kSongFileSong).contains(u"attribute names that are no XML names"));
+    EXPECT_TRUE(cantica::describeSaveLosses(loaded, cantica::kSongFileSong).isEmpty());
 }
 
 TEST(SongXml, SectionAttributesAreWrittenOnlyWhenSetAndReadBack)
