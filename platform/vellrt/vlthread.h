@@ -42,8 +42,9 @@ public:
     bool stopped() const;
     // True from a successful start() until run() has returned.
     bool running() const { return !stopped(); }
-    // Waits until run() has returned and the system thread is joined; timeoutMs
-    // kWaitForever waits as long as it takes. VL_STATUS_TIMEOUT when the time ran out,
+    // Waits until run() has returned: from then on the system thread touches nothing of this
+    // object, and the destructor (or the next start) joins it. timeoutMs kWaitForever waits as
+    // long as it takes. VL_STATUS_TIMEOUT when the time ran out,
     // VL_STATUS_WOULD_DEADLOCK when called from the thread itself. Any thread.
     vl_status waitUntilStopped(int32_t timeoutMs = kWaitForever);
     int32_t exitCode() const { return m_exitCode.load(); }
