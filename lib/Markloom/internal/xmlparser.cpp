@@ -259,8 +259,9 @@ bool XmlParser<CharT>::flushText() {
             return fail(skipSpace(m_textStart, m_end), "text outside the root element");
     } else {
         reserveOneMore(m_children);
-        std::u16string value = m_rawTextEnd ? convertText(m_textStart, m_rawTextEnd, m_end, true, m_scratch)
-                                            : std::u16string(m_text);
+        std::u16string value = m_rawTextEnd
+                                   ? convertText(m_textStart, m_rawTextEnd, m_end, true, m_scratch)
+                                   : std::u16string(m_text);
         m_children.push_back(m_arena.create<XmlString>(vell::VLString(std::move(value))));
     }
     m_text.clear();
