@@ -31,10 +31,20 @@ SongChord& SongChord::operator=(const VLString& text)
         m_root = root;
         m_suffix = rootPart.mid(nameLength);
     }
-    if (slash > 0)
-        m_bass = readNoteName(text.mid(slash + 1));
+    if (slash > 0) {
+        const VLString bassPart = text.mid(slash + 1).trimmed();
+        int bassLength = 0;
+        m_bass = readNoteName(bassPart, &bassLength);
+        // A bass that is not one whole note name ("C/X", "G/B7") cannot be spelled back from
+        // root, suffix and bass: keep the user's text rather than silently shorten it.
+        if (m_bass < 0 || bassLength != bassPart.length()) {
+            m_root = cantica::kNoNote;
+            m_bass = cantica::kNoNote;
+            m_suffix.clear();
+        }
+    }
     // Kept verbatim so that writing the song back gives the user's text, blanks included.
-    if (root < 0 && !text.trimmed().isEmpty())
+    if (m_root < 0 && !text.trimmed().isEmpty())
         m_text = text;
     return *this;
 }

@@ -23,7 +23,7 @@ TEST(SongChordParse, ReadsRootSuffixAndBass)
     const ParseCase cases[] = {
         {"Am7", 9, "m7", -1},       {"G/B", 7, "", 11},        {"C#m7b5/G#", 1, "m7b5", 8},
         {"Bbmaj7/D", 10, "maj7", 2}, {"F#", 6, "", -1},         {"Dsus4", 2, "sus4", -1},
-        {"C/X", 0, "", -1},          {"D/F#add", 2, "", 6},     {"E/Ab", 4, "", 8},
+        {"C/X", -1, "", -1},         {"D/F#add", -1, "", -1},     {"E/Ab", 4, "", 8},
         {"Hm", -1, "", -1},          {"/G", -1, "", -1},        {"N.C.", -1, "", -1},
         {"", -1, "", -1},            {"Cb", -1, "", -1},        {"am/C", -1, "", 0},
     };
@@ -39,7 +39,9 @@ TEST(SongChordParse, ReadsRootSuffixAndBass)
 
 TEST(SongChordParse, TextsThatNameNoChordAreKeptVerbatim)
 {
-    const char* const annotations[] = {"N.C.", "H7", "%", "x", "/G", "(x2) rit.", " Hm ", "am/C"};
+        // A bass that is not a whole note name would be shortened by spelling the chord back.
+    const char* const annotations[] = {"N.C.", "H7",  "%",    "x",       "/G",
+                                       "(x2) rit.", " Hm ", "am/C", "C/X", "G/B7", "D/F#add"};
     for (const char* text : annotations) {
         SCOPED_TRACE(text);
         SongChord chord(text, 3);
