@@ -32,6 +32,19 @@ util::VLAdvert advertOf(const vell::VLMsg& message)
     return advert;
 }
 
+// The next notification that is not a second 0x30000301 for an advert already announced: a
+// watcher that connects while an advert arrives may get it in its initial list and again as a
+// notification, which watchers treat as an update.
+vell::VLMsg nextNews(AdvertNotifyClient& client, std::set<std::string>& announced)
+{
+    for (;;) {
+        vell::VLMsg message = nextNotification(client);
+        const std::string connection = advertOf(message).connection().toUtf8();
+        if (message.id() != 0x30000301u || announced.insert(connection).second)
+            return message;
+    }
+}
+
 } // namespace
 
 TEST_F(AdvertStreamTest, AdvertiserAdvertReachesWatcherWithSenderAddress)
@@ -46,7 +59,8 @@ TEST_F(AdvertStreamTest, AdvertiserAdvertReachesWatcherWithSenderAddress)
     ASSERT_EQ(advertiser.add(advert), VL_STATUS_SUCCESS);
     ASSERT_EQ(advertiser.start(), VL_STATUS_SUCCESS);
 
-    const vell::VLMsg message = nextNotification(watcher);
+    std::set<std::string> announced;
+    const vell::VLMsg message = nextNews(watcher, announced);
     EXPECT_EQ(message.id(), 0x30000301u);
     const util::VLAdvert received = advertOf(message);
     EXPECT_EQ(received.uuid(), advert.uuid());
@@ -65,7 +79,7 @@ TEST_F(AdvertStreamTest, AdvertiserAdvertReachesWatcherWithSenderAddress)
         return adverts.size() == 1 && adverts[0].title() == vell::VLString("Renamed");
     }));
     sendAdvert(server.advertPort(), makeAdvert("tcp:other:12000", "Second"));
-    EXPECT_EQ(advertOf(nextNotification(watcher)).connection(), vell::VLString("tcp:other:12000"));
+    EXPECT_EQ(advertOf(nextNews(watcher, announced)).connection(), vell::VLString("tcp:other:12000"));
 }
 
 TEST_F(AdvertStreamTest, LateWatcherGetsEveryKnownAdvertFirst)
@@ -98,8 +112,9 @@ TEST_F(AdvertStreamTest, SilentAdvertExpiresAndIsAnnouncedRemoved)
     server.connectWatcher(watcher);
     sendAdvert(server.advertPort(), makeAdvert("tcp:quiet:1", "Quiet"));
     sendAdvert(server.advertPort(), makeAdvert("tcp:busy:2", "Busy"));
-    nextNotification(watcher);
-    nextNotification(watcher);
+    std::set<std::string> announced;
+    nextNews(watcher, announced);
+    nextNews(watcher, announced);
 
     clock.advance(15s);
     sendAdvert(server.advertPort(), makeAdvert("tcp:busy:2", "Busy"));
@@ -111,7 +126,7 @@ TEST_F(AdvertStreamTest, SilentAdvertExpiresAndIsAnnouncedRemoved)
     }));
     clock.advance(6s); // quiet: 21 s without a datagram, busy: 6 s
 
-    const vell::VLMsg removed = nextNotification(watcher);
+    const vell::VLMsg removed = nextNews(watcher, announced);
     EXPECT_EQ(removed.id(), 0x30000302u);
     const util::VLAdvert gone = advertOf(removed);
     EXPECT_EQ(gone.connection(), vell::VLString("tcp:quiet:1"));

@@ -12,7 +12,7 @@ TEST(Watchers, WatcherThatStopsReadingIsDroppedWhileOthersGoOn)
     ManualClock clock;
     tessel::ServerSettings settings = testSettings(clock);
     settings.sendTimeoutMs = 300;
-    settings.watcherQueueCapacity = 64;
+    settings.watcherQueueCapacity = 500;
     settings.maxAdverts = 100000;
     RunningServer server(settings);
 
@@ -30,7 +30,7 @@ TEST(Watchers, WatcherThatStopsReadingIsDroppedWhileOthersGoOn)
     // Far more than the stalled watcher's socket buffers (a few MiB at most) and queue take.
     util::VLAdvert advert = makeAdvert("", "Filler");
     advert.text(std::string(850, 't'));
-    const int count = 6000;
+    const int count = 8000;
     int received = 0;
     auto drainReader = [&] {
         vell::VLMsg message;
@@ -52,16 +52,20 @@ TEST(Watchers, WatcherThatStopsReadingIsDroppedWhileOthersGoOn)
         << server.adverts().advertCount();
 
     // The reading watcher got every advert the table took, and still gets new ones.
-    sendAdvert(server.advertPort(), makeAdvert("tcp:last:1", "Last"));
+    // Sent until it gets through: the flood may still fill the UDP buffer. Repeats of a known
+    // advert announce nothing, so it arrives once.
     bool sawLast = false;
     vell::VLMsg message;
-    while (!sawLast && reader.waitForNotification(message, 5000)) {
-        ++received;
-        util::VLAdvert advert;
-        advert.loadFromMsg(message);
-        sawLast = advert.connection() == vell::VLString("tcp:last:1");
+    for (int attempt = 0; attempt < 20 && !sawLast; ++attempt) {
+        sendAdvert(server.advertPort(), makeAdvert("tcp:last:1", "Last"));
+        while (!sawLast && reader.waitForNotification(message, 500)) {
+            ++received;
+            util::VLAdvert advert;
+            advert.loadFromMsg(message);
+            sawLast = advert.connection() == vell::VLString("tcp:last:1");
+        }
     }
-    EXPECT_TRUE(sawLast);
+    EXPECT_TRUE(sawLast) << "reader status " << reader.status();
     EXPECT_EQ(size_t(received), server.adverts().advertCount());
 }
 
