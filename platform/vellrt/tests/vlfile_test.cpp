@@ -109,6 +109,26 @@ TEST_F(TempFolder, AtomicWriteReplacesWholeOrNotAtAll)
     EXPECT_EQ(VLFile::readAll(target, bytes, 2), VL_STATUS_TOO_LARGE);
 }
 
+TEST_F(TempFolder, AtomicWriteKeepsLinksAndPermissions)
+{
+    // Saving through a symbolic link replaces the file behind it and keeps the link.
+    const VLString real = path("real.song");
+    const VLString link = path("link.song");
+    writeBytes(real, "old");
+    ASSERT_EQ(::chmod(real.toUtf8().c_str(), 0640), 0);
+    ASSERT_EQ(::symlink(real.toUtf8().c_str(), link.toUtf8().c_str()), 0);
+
+    writeBytes(link, "new");
+
+    struct stat info{};
+    ASSERT_EQ(::lstat(link.toUtf8().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(readBytes(real), "new");
+    ASSERT_EQ(::stat(real.toUtf8().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(VLFolder::list(m_folder).size(), 2); // no temporary file left behind
+}
+
 TEST_F(TempFolder, TextFileDetectsByteOrderMarks)
 {
     struct Case {
