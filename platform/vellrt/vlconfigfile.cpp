@@ -1,6 +1,8 @@
 // Reader and writer of the binary configuration file (layout in vlconfigfile.h).
 #include "vlconfigfile.h"
 
+#include "internal/vlstring_utf8.h"
+
 #include <vellrt/vlexception.h>
 #include <vellrt/vlfile.h>
 
@@ -45,6 +47,13 @@ private:
     size_t m_size;
     size_t m_position = 0;
 };
+
+// Bytes that text takes once written back: invalid UTF-8 read from a file becomes U+FFFD,
+// three bytes for each bad one, so a name or text may grow past its cap on the way out.
+size_t writtenUtf8Bytes(const VLString& text)
+{
+    return internal::utf8Length(text.data(), text.utf16().size());
+}
 
 template <typename T>
 void putInteger(std::vector<uint8_t>& out, T value)
@@ -91,6 +100,9 @@ vl_status VLConfigFile::fromBytes(const uint8_t* data, size_t size)
     if (count > reader.left() / 4)
         return vl_status_setLastError(VL_STATUS_PARSE_ERROR);
 
+    // Every cap is checked against the size the entry will have when written back, so a file
+    // that loads can always be saved again.
+    size_t writtenBytes = kHeaderBytes;
     std::vector<VLNamedValue> entries;
     entries.reserve(count);
     for (uint32_t index = 0; index < count; ++index)
@@ -98,8 +110,14 @@ vl_status VLConfigFile::fromBytes(const uint8_t* data, size_t size)
         uint16_t nameBytes = 0;
         if (!reader.integer(nameBytes) || nameBytes == 0 || nameBytes > reader.left())
             return vl_status_setLastError(VL_STATUS_PARSE_ERROR);
+        if (nameBytes > kMaxNameBytes)
+            return vl_status_setLastError(VL_STATUS_TOO_LARGE);
         VLString name = VLString::fromUtf8(reinterpret_cast<const char*>(reader.current()), nameBytes);
         reader.skip(nameBytes);
+        const size_t writtenName = writtenUtf8Bytes(name);
+        if (writtenName > kMaxNameBytes)
+            return vl_status_setLastError(VL_STATUS_TOO_LARGE);
+        writtenBytes += 2 + writtenName + 1;
         uint8_t tag = 0;
         if (!reader.integer(tag))
             return vl_status_setLastError(VL_STATUS_PARSE_ERROR);
@@ -140,16 +158,30 @@ vl_status VLConfigFile::fromBytes(const uint8_t* data, size_t size)
                 return vl_status_setLastError(VL_STATUS_TOO_LARGE);
             if (length > reader.left())
                 return vl_status_setLastError(VL_STATUS_PARSE_ERROR);
+            size_t writtenValue = length;
             if (tag == TagString)
-                value = VLValue(VLString::fromUtf8(reinterpret_cast<const char*>(reader.current()), length));
+            {
+                VLString text = VLString::fromUtf8(reinterpret_cast<const char*>(reader.current()), length);
+                writtenValue = writtenUtf8Bytes(text);
+                if (writtenValue > kMaxValueBytes)
+                    return vl_status_setLastError(VL_STATUS_TOO_LARGE);
+                value = VLValue(std::move(text));
+            }
             else
+            {
                 value = VLValue(reader.current(), length);
+            }
             reader.skip(length);
+            writtenBytes += 4 + writtenValue;
             break;
         }
         default:
             return vl_status_setLastError(VL_STATUS_PARSE_ERROR);
         }
+        if (tag == TagInt || tag == TagUInt || tag == TagDouble)
+            writtenBytes += 8;
+        if (writtenBytes > kMaxFileBytes)
+            return vl_status_setLastError(VL_STATUS_TOO_LARGE);
         entries.emplace_back(std::move(name), std::move(value));
     }
     if (reader.left() != 0)

@@ -26,6 +26,8 @@
  *
  * The whole file is at most kMaxFileBytes (4 MiB). The reader never trusts a length: each is
  * checked against its cap and against the bytes that remain before anything is allocated.
+ * Invalid UTF-8 in a name or string reads as U+FFFD (three bytes each), so the caps apply to
+ * the size the entry would have when written back too: a file that loads can be saved.
  * Names may repeat; readers take the values in file order, so a later one wins.
  *
  * Status: VL_STATUS_PARSE_ERROR for malformed bytes (bad magic, version, flags, tag, a length

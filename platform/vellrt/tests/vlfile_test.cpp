@@ -294,6 +294,44 @@ TEST_F(TempFolder, CorruptConfigFilesAreRejectedAndChangeNothing)
     EXPECT_NE(missing.load(path("absent.bcf")), VL_STATUS_SUCCESS);
 }
 
+TEST(ConfigFile, NamesAndTextsThatWouldPassTheirCapsWhenWrittenBackAreRefused)
+{
+    // One entry: name, then a string value.
+    auto file = [](const std::string& name, const std::string& text) {
+        std::vector<uint8_t> bytes = {'V', 'L', 'C', 'F', 1, 0, 0, 0, 1, 0, 0, 0};
+        bytes.push_back(static_cast<uint8_t>(name.size()));
+        bytes.push_back(static_cast<uint8_t>(name.size() >> 8));
+        bytes.insert(bytes.end(), name.begin(), name.end());
+        bytes.push_back(4);
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<uint8_t>(text.size() >> shift));
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        vl_status expected;
+    } cases[] = {
+        {"name at the cap", file(std::string(255, 'n'), "v"), VL_STATUS_SUCCESS},
+        {"name past the cap", file(std::string(256, 'n'), "v"), VL_STATUS_TOO_LARGE},
+        // 100 bad bytes are 100 U+FFFD, 300 bytes once written
+        {"invalid name that grows past the cap", file(std::string(100, '\xFF'), "v"), VL_STATUS_TOO_LARGE},
+        {"invalid text that grows past the cap",
+         file("n", std::string(VLConfigFile::kMaxValueBytes / 2, '\xFF')), VL_STATUS_TOO_LARGE},
+    };
+    for (const auto& c : cases)
+    {
+        VLConfigFile read;
+        ASSERT_EQ(read.fromBytes(c.bytes.data(), c.bytes.size()), c.expected) << c.name;
+        std::vector<uint8_t> written;
+        if (c.expected == VL_STATUS_SUCCESS)
+            EXPECT_EQ(read.toBytes(written), VL_STATUS_SUCCESS) << c.name;
+        else
+            EXPECT_EQ(read.count(), 0) << c.name;
+    }
+}
+
 TEST_F(TempFolder, TempFilesAreFreshAndRemoved)
 {
     VLString first = VLTempFile::getTempFileName("report", ".vlrpt", m_folder);
