@@ -139,6 +139,16 @@ void readOpenSongInfoElement(SongInfo& info, const xml::XmlNode& element)
         }
     } else if (name == u"time_sig") {
         info.setAttribute(u"timesignature", text);
+    } else if (name == u"index") {
+        // These names are entries, not attributes, in the suite's own form: read as attributes
+        // they would turn into entries when the song is saved and loaded again.
+        if (!text.isEmpty())
+            info.addIndex(text);
+    } else if (name == u"category" || name == u"theme") {
+        if (!text.isEmpty())
+            info.addCategory(text);
+    } else if (name == u"reference") {
+        info.addReference(SongReference(u"other", text));
     } else {
         info.setAttribute(name, text);
     }

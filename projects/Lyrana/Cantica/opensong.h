@@ -5,6 +5,9 @@
 //   lyrics               the song's sections and lines (below)
 //   aka                  index entries, split at ";" (blank pieces dropped)
 //   time_sig             the information attribute "timesignature"
+//   theme, category      a category (empty ones ignored), as in ".song" information
+//   index                an index entry (empty ones ignored), as in ".song" information
+//   reference            a reference of type "other", as in ".song" information
 //   ccli, presentation, background, user1, user2, user3, key_line    ignored
 //   any other            the information attribute of the element's name in lower case (title,
 //                        author, copyright, key, tempo, ...), holding the element text

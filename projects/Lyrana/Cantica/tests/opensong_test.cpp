@@ -70,7 +70,10 @@ TEST(OpenSong, ReadsAFileWithParallelVersesCommentsAndOddSpacing)
     EXPECT_EQ(info.getAttribute(u"key"), VLString(u"D"));
     EXPECT_EQ(info.getAttribute(u"timesignature"), VLString(u"3/4"));
     EXPECT_EQ(info.getAttribute(u"hymn_number"), VLString(u"12"));
-    EXPECT_EQ(info.getAttribute(u"theme"), VLString(u"Grace"));
+    // A theme is a category, as the suite's own form reads it, so saving keeps it one.
+    EXPECT_FALSE(info.hasAttribute(u"theme"));
+    ASSERT_EQ(info.getCategoryCount(), 1);
+    EXPECT_EQ(info.getCategory(0), VLString(u"Grace"));
     EXPECT_EQ(info.getAttribute(u"tempo"), VLString(u"Moderate"));
     for (const char* ignored : {"ccli", "presentation", "user1", "key_line", "time_sig", "lyrics", "aka"})
         EXPECT_FALSE(info.hasAttribute(VLString(ignored))) << ignored;
@@ -126,4 +129,25 @@ TEST(OpenSong, ChordLineRunsThatAreNoChordsAreKeptAsWritten)
     EXPECT_EQ(describeLine(song.getSection(0)->getLine(0)), "some lyric words here@G:0,(x2):3,Hm:8,N.C.:12,D/F#:18");
     song.transpose(2);
     EXPECT_EQ(describeLine(song.getSection(0)->getLine(0)), "some lyric words here@A:0,(x2):3,Hm:8,N.C.:12,E/G#:18");
+}
+
+TEST(OpenSong, EntryElementsStayEntriesWhenSavedAndLoadedAgain)
+{
+    Song song;
+    ASSERT_EQ(song.loadFromText(u"<?xml version=\"1.0\"?><song><title>T</title><theme>Grace</theme>"
+                                u"<category>Praise</category><index>First line</index>"
+                                u"<reference>Ps 23</reference><lyrics>[V]\n word</lyrics></song>"),
+              VL_STATUS_SUCCESS);
+    const SongInfo& info = song.info();
+    for (const char* name : {"theme", "category", "index", "reference"})
+        EXPECT_FALSE(info.hasAttribute(VLString(name))) << name;
+    ASSERT_EQ(info.getCategoryCount(), 2);
+    EXPECT_EQ(info.getCategory(1), VLString(u"Praise"));
+    ASSERT_EQ(info.getIndexCount(), 1);
+    ASSERT_EQ(info.getReferenceCount(), 1);
+
+    const VLString saved = song.saveToText(cantica::kSongFileSong, true);
+    Song again;
+    ASSERT_EQ(again.loadFromText(saved), VL_STATUS_SUCCESS);
+    EXPECT_EQ(again.saveToText(cantica::kSongFileSong, true), saved);
 }
