@@ -17,6 +17,9 @@ constexpr char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// As strict as the UTF-8 decoder: overlong forms, surrogates and values past U+10FFFF are
+// invalid, so a Windows-1252 file that merely looks like them ("í", no-break space, "€" is
+// ED A0 80) is read as Windows-1252 instead of losing those characters to U+FFFD.
 bool isValidUtf8(const uint8_t* bytes, size_t size)
 {
     size_t i = 0;
@@ -24,19 +27,34 @@ bool isValidUtf8(const uint8_t* bytes, size_t size)
     {
         uint8_t lead = bytes[i];
         size_t extra;
+        uint8_t low = 0x80, high = 0xBF; // the second byte's range
         if (lead < 0x80)
             extra = 0;
         else if (lead >= 0xC2 && lead <= 0xDF)
             extra = 1;
         else if ((lead & 0xF0) == 0xE0)
+        {
             extra = 2;
+            if (lead == 0xE0)
+                low = 0xA0;
+            if (lead == 0xED)
+                high = 0x9F;
+        }
         else if (lead >= 0xF0 && lead <= 0xF4)
+        {
             extra = 3;
+            if (lead == 0xF0)
+                low = 0x90;
+            if (lead == 0xF4)
+                high = 0x8F;
+        }
         else
             return false;
         if (extra > size - i - 1)
             return false;
-        for (size_t k = 1; k <= extra; ++k)
+        if (extra > 0 && (bytes[i + 1] < low || bytes[i + 1] > high))
+            return false;
+        for (size_t k = 2; k <= extra; ++k)
             if ((bytes[i + k] & 0xC0) != 0x80)
                 return false;
         i += extra + 1;

@@ -1,11 +1,13 @@
 // libFuzzer target for the text-file reader with byte-order-mark detection: any bytes decode,
-// and reading line by line with line ends gives exactly the whole text.
+// reading line by line with line ends gives exactly the whole text, and a file without a mark
+// shows U+FFFD only where it wrote one (anything else is no UTF-8 and reads as Windows-1252).
 #include "fuzztempfile.h"
 
 #include <vellrt/vlfile.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -17,6 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     const vell::VLString all = whole.readAll();
     if (!whole.atEnd() || all.length() != whole.size())
+        std::abort();
+
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const bool marked = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE")
+                        || bytes.starts_with("\xFE\xFF");
+    if (!marked && all.find(u'\xFFFD') >= 0 && bytes.find("\xEF\xBF\xBD") == std::string_view::npos)
         std::abort();
 
     vell::VLTextFile byLine;

@@ -156,6 +156,30 @@ TEST_F(TempFolder, TextFileDetectsByteOrderMarks)
     }
 }
 
+TEST_F(TempFolder, TextThatOnlyLooksLikeUtf8IsReadAsWindows1252)
+{
+    // Each begins like a UTF-8 sequence but encodes no character (a surrogate, an overlong
+    // form, a value past U+10FFFF), so the file is older 8-bit text.
+    struct Case {
+        const char* bytes;
+        const char16_t* text;
+    } cases[] = {
+        {"Ad\xED\xA0\x80", u"Ad\u00ED\u00A0\u20AC"},
+        {"\xE0\x80\x82 ok", u"\u00E0\u20AC\u201A ok"},
+        {"\xF0\x80\x80\x80", u"\u00F0\u20AC\u20AC\u20AC"},
+        {"\xF4\x90\x80\x80", u"\u00F4\u0090\u20AC\u20AC"},
+        {"caf\xC3\xA9 \xED\x9F\xBF", u"caf\u00E9 \uD7FF"}, // valid UTF-8 stays UTF-8
+    };
+    for (const auto& c : cases)
+    {
+        VLString file = path("in.txt");
+        writeBytes(file, c.bytes);
+        VLTextFile text;
+        ASSERT_EQ(text.open(file), VL_STATUS_SUCCESS) << c.bytes;
+        EXPECT_EQ(text.readAll(), VLString(c.text)) << c.bytes;
+    }
+}
+
 TEST_F(TempFolder, TextFileWritesInItsModeAndCommitsOnClose)
 {
     VLString file = path("out.sng");
