@@ -3,17 +3,45 @@
 
 #include <TesselBase/advertnotifyclient.h>
 
+#include <set>
+
 #include <sys/socket.h>
 
 using namespace tesseltest;
 
-TEST(Watchers, WatcherThatStopsReadingIsDroppedWhileOthersGoOn)
+namespace {
+
+// Either limit alone must end a watcher that stops reading: a full queue, or a send that
+// cannot finish in time.
+struct StallCase {
+    const char* name;
+    size_t queueCapacity;
+    int32_t sendTimeoutMs;
+};
+
+void PrintTo(const StallCase& stall, std::ostream* out)
+{
+    *out << stall.name;
+}
+
+class StalledWatcher : public ::testing::TestWithParam<StallCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Limits, StalledWatcher,
+                         ::testing::Values(StallCase{"QueueFills", 200, 60000},
+                                           StallCase{"SendTimesOut", 100000, 300}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+TEST_P(StalledWatcher, IsDroppedWhileOthersGoOn)
 {
     ManualClock clock;
     tessel::ServerSettings settings = testSettings(clock);
-    settings.sendTimeoutMs = 300;
-    settings.watcherQueueCapacity = 500;
+    settings.watcherQueueCapacity = GetParam().queueCapacity;
+    settings.sendTimeoutMs = GetParam().sendTimeoutMs;
     settings.maxAdverts = 100000;
+    // However slowly a loaded machine runs the flood, nothing in it expires.
+    settings.expiryMs = 24 * 3600 * 1000;
     RunningServer server(settings);
 
     // A watcher with a tiny receive buffer that never reads.
@@ -27,46 +55,63 @@ TEST(Watchers, WatcherThatStopsReadingIsDroppedWhileOthersGoOn)
     server.connectWatcher(reader);
     ASSERT_EQ(server.server().notifyListener()->peerCount(), 2u);
 
-    // Far more than the stalled watcher's socket buffers (a few MiB at most) and queue take.
-    util::VLAdvert advert = makeAdvert("", "Filler");
-    advert.text(std::string(850, 't'));
-    const int count = 8000;
-    int received = 0;
-    auto drainReader = [&] {
+    // The reader's stream, read until it announces connection; false when it stays silent
+    // for waitMs or its connection ends. A watcher whose thread starts late gets the adverts
+    // added meanwhile in its initial list and again as notifications, so they are counted once.
+    std::set<std::string> announced;
+    auto readUntil = [&](const vell::VLString& connection, int32_t waitMs) {
         vell::VLMsg message;
-        while (reader.waitForNotification(message, 0))
-            ++received;
-    };
-    for (int i = 0; i < count; ++i) {
-        advert.connection(vell::VLString("tcp:host") + vell::VLString::number(i) + vell::VLString(":1"));
-        sendAdvert(server.advertPort(), advert);
-        // Paced, so that few datagrams overflow the UDP buffer (a lost one is simply not in
-        // the table).
-        if (i % 4 == 3) {
-            drainReader();
-            std::this_thread::sleep_for(1ms);
-        }
-    }
-    EXPECT_TRUE(waitUntil([&] { return server.server().notifyListener()->peerCount() == 1; }, 15s))
-        << server.server().notifyListener()->peerCount() << " " << received << " "
-        << server.adverts().advertCount();
-
-    // The reading watcher got every advert the table took, and still gets new ones.
-    // Sent until it gets through: the flood may still fill the UDP buffer. Repeats of a known
-    // advert announce nothing, so it arrives once.
-    bool sawLast = false;
-    vell::VLMsg message;
-    for (int attempt = 0; attempt < 20 && !sawLast; ++attempt) {
-        sendAdvert(server.advertPort(), makeAdvert("tcp:last:1", "Last"));
-        while (!sawLast && reader.waitForNotification(message, 500)) {
-            ++received;
+        while (reader.waitForNotification(message, waitMs)) {
             util::VLAdvert advert;
             advert.loadFromMsg(message);
-            sawLast = advert.connection() == vell::VLString("tcp:last:1");
+            EXPECT_EQ(message.id(), 0x30000301u);
+            announced.insert(advert.connection().toUtf8());
+            if (advert.connection() == connection)
+                return true;
+        }
+        return false;
+    };
+    // Sends an advert until the reader has it. A datagram lost to a full buffer is simply not
+    // in the table, and a repeat of a known advert announces nothing, so it arrives once.
+    auto sendUntilSeen = [&](const util::VLAdvert& advert) {
+        for (int attempt = 0; attempt < 20 && reader.isConnected(); ++attempt) {
+            sendAdvert(server.advertPort(), advert);
+            if (readUntil(advert.connection(), 1000))
+                return true;
+        }
+        return false;
+    };
+
+    // Adverts until the stalled watcher is gone: it takes its socket buffers (which the
+    // kernel may grow to a few MiB) and then its queue or its send time limit. Each small
+    // batch waits until the reader has its last advert, so the reader's own backlog and the
+    // UDP buffer stay far below every limit however a loaded machine schedules the threads:
+    // only the stalled watcher can reach one.
+    util::VLAdvert advert = makeAdvert("", "Filler");
+    advert.text(std::string(850, 't'));
+    const int limit = 20000;
+    const int batch = 20;
+    int sent = 0;
+    while (sent < limit && server.server().notifyListener()->peerCount() == 2) {
+        for (int i = 1; i <= batch; ++i, ++sent) {
+            advert.connection(vell::VLString("tcp:host") + vell::VLString::number(sent)
+                              + vell::VLString(":1"));
+            if (i < batch)
+                sendAdvert(server.advertPort(), advert);
+            else
+                ASSERT_TRUE(sendUntilSeen(advert)) << "reader status " << reader.status()
+                                                   << " after " << sent << " adverts";
         }
     }
-    EXPECT_TRUE(sawLast) << "reader status " << reader.status();
-    EXPECT_EQ(size_t(received), server.adverts().advertCount());
+    EXPECT_TRUE(waitUntil([&] { return server.server().notifyListener()->peerCount() == 1; }))
+        << "stalled watcher still served after " << sent << " adverts";
+
+    // The reader still gets new adverts, and got every advert of the table.
+    EXPECT_TRUE(sendUntilSeen(makeAdvert("tcp:last:1", "Last"))) << "reader status " << reader.status();
+    std::set<std::string> table;
+    for (const util::VLAdvert& known : server.adverts().adverts())
+        table.insert(known.connection().toUtf8());
+    EXPECT_EQ(announced, table);
 }
 
 TEST(Watchers, ConnectionsPastTheLimitAreRefused)
