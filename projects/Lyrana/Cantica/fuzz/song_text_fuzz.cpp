@@ -26,9 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case 2:
         cantica::readOpenSongLyrics(song, text);
+        song.generateSectionIDs(); // as the file loader does after its readers
         break;
     case 3:
         cantica::readTunewiseData(song, text);
+        song.generateSectionIDs();
         break;
     default:
         if (song.loadFromXmlString(text) != VL_STATUS_SUCCESS)
