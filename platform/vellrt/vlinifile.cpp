@@ -40,7 +40,11 @@ void VLIniFile::loadFromString(const VLString& text)
 {
     m_sections.clear();
     m_sections.push_back(Section{}); // the nameless section before the first header
-    VLStringArray lines = text.split("\n", true);
+    // Lines end at "\n", "\r\n" or a lone "\r" (older files), as text files read them.
+    VLString normalized = text;
+    normalized.replace("\r\n", "\n");
+    normalized.replace("\r", "\n");
+    VLStringArray lines = normalized.split("\n", true);
     for (int i = 0; i < lines.size(); ++i)
     {
         VLString raw = lines[i];

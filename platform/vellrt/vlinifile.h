@@ -1,6 +1,6 @@
 /* INI files: sections of key=value lines, read and written in their original order.
  *
- * Text form: "[section]" lines open a section; "key=value" lines (blanks around key and value
+ * Text form: lines end at "\n", "\r\n" or a lone "\r"; "[section]" lines open a section; "key=value" lines (blanks around key and value
  * dropped) belong to the section above them, or to the nameless section before the first
  * header; lines starting with ";" or "#" and blank lines are comments, kept in place when the
  * file is written back. Section and key names compare with case unless setCaseSensitive(false).

@@ -247,6 +247,20 @@ TEST_F(TempFolder, IniFileRoundTripKeepsOrderAndComments)
     EXPECT_EQ(again.getKeys("a-uuid").join(","), VLString("filename,tempo,title"));
 }
 
+TEST(IniFile, EveryLineEndSeparatesLines)
+{
+    VLIniFile ini;
+    ini.loadFromString("a=1\rb=2\r\n[s]\rc=3\r\r\nd=4\n");
+    EXPECT_EQ(ini.getString("", "a"), VLString("1"));
+    EXPECT_EQ(ini.getString("", "b"), VLString("2"));
+    EXPECT_EQ(ini.getString("s", "c"), VLString("3"));
+    EXPECT_EQ(ini.getString("s", "d"), VLString("4"));
+    // What it writes reads back to the same text.
+    VLIniFile again;
+    again.loadFromString(ini.toString());
+    EXPECT_EQ(again.toString(), ini.toString());
+}
+
 TEST_F(TempFolder, ConfigFileRoundTripsEveryValueType)
 {
     VLConfigFile written;
