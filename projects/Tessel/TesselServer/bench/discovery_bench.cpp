@@ -32,7 +32,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kServices = 1000;
 constexpr int kWatchers = 20;
-constexpr auto kInterval = std::chrono::seconds(5);
+// In milliseconds, not seconds: the gap between two services (interval / services) must not
+// round down to nothing, which would send every round as one burst.
+constexpr auto kInterval = std::chrono::milliseconds(5000);
 constexpr auto kSteadyState = std::chrono::seconds(15);
 
 std::string programPath()
