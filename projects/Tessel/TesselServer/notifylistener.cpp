@@ -8,9 +8,9 @@
 
 namespace tessel {
 
-NotifyThread::NotifyThread(vell::VLTcpSocket* socket, bool owns, AdvertListener* adverts,
-                           vell::VLLog* log, size_t queueCapacity)
-    : m_socket(socket, owns), m_adverts(adverts), m_log(log), m_queue(queueCapacity)
+NotifyThread::NotifyThread(vell::VLTcpSocket* socket, bool owns, vell::VLLog* log,
+                           size_t queueCapacity)
+    : m_socket(socket, owns), m_log(log), m_queue(queueCapacity)
 {
 }
 
@@ -53,12 +53,13 @@ int32_t NotifyThread::run()
     if (m_log)
         m_log->info("NotifyThread: started - filter is %x", m_filter);
     bool connected = true;
-    for (const util::VLAdvert& advert : m_adverts->adverts()) {
+    for (const util::VLAdvert& advert : m_initial) {
         vell::VLMsg message(MSG_SERVICE_ADDED);
         advert.saveToMsg(message);
         if (!(connected = sendOrDrop(message)))
             break;
     }
+    m_initial = {};
     while (connected && runnable()) {
         Notification message;
         if (m_queue.take(message, vell::kWaitForever) != VL_STATUS_SUCCESS)
@@ -87,7 +88,14 @@ NotifyListener::~NotifyListener()
 
 vell::VLThread* NotifyListener::createPeerThread(vell::VLTcpSocket* socket)
 {
-    return new NotifyThread(socket, true, m_adverts, log(), settings().watcherQueueCapacity);
+    return new NotifyThread(socket, true, log(), settings().watcherQueueCapacity);
+}
+
+void NotifyListener::peerRegistered(vell::VLThread* peer)
+{
+    // Under the peer list's lock, which broadcast() also takes: the copy and the registration
+    // are one step for the advert listener, however late the watcher's thread starts.
+    static_cast<NotifyThread*>(peer)->setInitialList(m_adverts->adverts());
 }
 
 void NotifyListener::broadcast(const vell::VLMsg& message)

@@ -3,9 +3,9 @@
  * known advert as 0x30000301 first, then the queued notifications in order. Nothing is read
  * from a watcher.
  *
- * A watcher is registered for broadcasts before it takes its copy of the table, so no advert
- * is missed (one added in between arrives twice, which watchers treat as an update). No lock
- * is held while sending: a watcher that stops reading holds up only its own thread, and is
+ * A watcher takes its copy of the table when it is registered for broadcasts, in one step that
+ * no broadcast interrupts, so no advert is missed; only an advert stored but not yet broadcast
+ * at that instant arrives twice, which watchers treat as an update. No lock is held while sending: a watcher that stops reading holds up only its own thread, and is
  * dropped when a send passes the send time limit or its queue fills.
  *
  * Threads: broadcast() from any thread (the advert listener's); never blocks on the network. */
@@ -14,12 +14,14 @@
 
 #include <TesselServer/internal/peerlistener.h>
 
+#include <Hearth/advert.h>
 #include <vellrt/vlmsg.h>
 #include <vellrt/vlmsgsocket.h>
 #include <vellrt/vlqueue.h>
 #include <vellrt/vlthread.h>
 
 #include <memory>
+#include <vector>
 
 namespace tessel {
 
@@ -29,11 +31,12 @@ class NotifyThread : public vell::VLThread {
 public:
     using Notification = std::shared_ptr<const vell::VLMsg>;
 
-    // Wraps the accepted socket (owned when owns is true); adverts gives the initial list.
-    NotifyThread(vell::VLTcpSocket* socket, bool owns, AdvertListener* adverts, vell::VLLog* log,
-                 size_t queueCapacity);
+    // Wraps the accepted socket (owned when owns is true).
+    NotifyThread(vell::VLTcpSocket* socket, bool owns, vell::VLLog* log, size_t queueCapacity);
     ~NotifyThread() override;
 
+    // The adverts sent first; set before the thread starts.
+    void setInitialList(std::vector<util::VLAdvert> adverts) { m_initial = std::move(adverts); }
     // Queues a notification; false when the watcher has ended or is too far behind (it is
     // then told to stop).
     bool post(const Notification& message);
@@ -45,7 +48,7 @@ private:
     bool sendOrDrop(const vell::VLMsg& message);
 
     vell::VLMsgSocket m_socket;
-    AdvertListener* m_adverts;
+    std::vector<util::VLAdvert> m_initial;
     vell::VLLog* m_log;
     uint32_t m_filter = 0; // nothing sets it; kept for the log lines watchers are traced by
     vell::VLQueue<Notification> m_queue;
@@ -61,6 +64,7 @@ public:
 
 protected:
     vell::VLThread* createPeerThread(vell::VLTcpSocket* socket) override;
+    void peerRegistered(vell::VLThread* peer) override;
 
 private:
     AdvertListener* m_adverts;

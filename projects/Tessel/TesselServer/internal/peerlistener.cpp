@@ -106,6 +106,7 @@ void PeerListener::accepted(vell::VLTcpSocket* client)
     {
         std::lock_guard guard(m_peersMutex);
         m_peers.emplace_back(peer);
+        peerRegistered(peer);
     }
     peer->start();
 }

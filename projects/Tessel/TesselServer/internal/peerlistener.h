@@ -45,6 +45,9 @@ protected:
     PeerListener(std::string name, uint16_t port, const ServerSettings& settings, vell::VLLog* log);
     // A started-later thread that owns the accepted socket.
     virtual vell::VLThread* createPeerThread(vell::VLTcpSocket* socket) = 0;
+    // Called with the peer list locked, right after peer joined it and before it starts:
+    // nothing walking the list runs in between.
+    virtual void peerRegistered(vell::VLThread* peer) { (void)peer; }
 
     const ServerSettings& settings() const { return m_settings; }
     vell::VLLog* log() const { return m_log; }

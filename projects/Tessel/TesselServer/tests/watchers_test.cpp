@@ -56,8 +56,8 @@ TEST_P(StalledWatcher, IsDroppedWhileOthersGoOn)
     ASSERT_EQ(server.server().notifyListener()->peerCount(), 2u);
 
     // The reader's stream, read until it announces connection; false when it stays silent
-    // for waitMs or its connection ends. A watcher whose thread starts late gets the adverts
-    // added meanwhile in its initial list and again as notifications, so they are counted once.
+    // for waitMs or its connection ends. Adverts are counted by connection string: the stream
+    // may repeat one as an update.
     std::set<std::string> announced;
     auto readUntil = [&](const vell::VLString& connection, int32_t waitMs) {
         vell::VLMsg message;
