@@ -6,6 +6,7 @@
 #include <vellrt/vllockableobject.h>
 #include <vellrt/vllog.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -131,22 +132,20 @@ void AdvertListener::receiveDatagram()
 void AdvertListener::storeAdvert(const util::VLAdvert& advert)
 {
     const vell::VLString connection = advert.connection();
-    bool added = false;
     // A new service is worth a line; its refreshes (one per service every 5 s) would flood the
-    // log and stall this thread on file writes, so they are logged at debug level only.
+    // log and stall this thread on file writes, so they are logged at debug level only. The
+    // line's texts are converted only when the level lets it through.
     auto logAdvert = [&](vell::VLLog::Level level) {
-        if (m_log)
+        if (m_log && level <= m_log->level())
             m_log->log(level, "Got advert: %s (%s) from %s", advert.title().toUtf8().c_str(),
                        connection.toUtf8().c_str(), advert.ipaddr().toUtf8().c_str());
     };
     {
         vell::VLObjectLock guard(*this);
-        for (size_t i = 0; i < m_connections.size(); ++i) {
-            if (m_connections[i] == connection) {
-                m_table[i] = advert;
-                logAdvert(vell::VLLog::LevelDebug);
-                return;
-            }
+        if (const auto known = m_index.find(connection); known != m_index.end()) {
+            m_table[known->second] = advert;
+            logAdvert(vell::VLLog::LevelDebug);
+            return;
         }
         if (m_table.size() >= m_settings.maxAdverts) {
             if (!m_tableFullLogged && m_log)
@@ -156,12 +155,13 @@ void AdvertListener::storeAdvert(const util::VLAdvert& advert)
             ++m_dropped;
             return;
         }
+        m_index.emplace(connection, m_table.size());
         m_table.push_back(advert);
-        m_connections.push_back(connection);
-        added = true;
+        m_nextExpiryCheck = std::min(m_nextExpiryCheck, advert.lastUpdated()
+                                                            + std::chrono::milliseconds(m_settings.expiryMs));
         logAdvert(vell::VLLog::LevelInfo);
     }
-    if (added && m_notify) {
+    if (m_notify) {
         vell::VLMsg message(MSG_SERVICE_ADDED);
         advert.saveToMsg(message);
         m_notify(message);
@@ -174,23 +174,31 @@ void AdvertListener::expire()
     {
         vell::VLObjectLock guard(*this);
         const auto now = m_settings.now();
+        if (now <= m_nextExpiryCheck)
+            return;
         const auto limit = std::chrono::milliseconds(m_settings.expiryMs);
+        auto oldest = util::VLAdvert::Clock::time_point::max();
         size_t kept = 0;
         for (size_t i = 0; i < m_table.size(); ++i) {
             if (now - m_table[i].lastUpdated() > limit) {
                 expired.push_back(std::move(m_table[i]));
-            } else if (kept != i) {
-                m_table[kept] = std::move(m_table[i]);
-                m_connections[kept] = std::move(m_connections[i]);
-                ++kept;
-            } else {
-                ++kept;
+                continue;
             }
+            oldest = std::min(oldest, m_table[i].lastUpdated());
+            if (kept != i)
+                m_table[kept] = std::move(m_table[i]);
+            ++kept;
         }
         m_table.resize(kept);
-        m_connections.resize(kept);
-        if (!expired.empty() && m_table.size() < m_settings.maxAdverts)
-            m_tableFullLogged = false;
+        m_nextExpiryCheck = m_table.empty() ? util::VLAdvert::Clock::time_point::max() : oldest + limit;
+        if (!expired.empty()) {
+            // Entries moved up: their places in the index are rebuilt.
+            m_index.clear();
+            for (size_t i = 0; i < m_table.size(); ++i)
+                m_index.emplace(m_table[i].connection(), i);
+            if (m_table.size() < m_settings.maxAdverts)
+                m_tableFullLogged = false;
+        }
     }
     for (const util::VLAdvert& advert : expired) {
         if (m_log)

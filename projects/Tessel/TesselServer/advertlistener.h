@@ -7,7 +7,9 @@
  * vell::VLMsgCodec frame of a message holding one advert (Hearth/advert.h). A datagram that is
  * too long, does not decode, or names neither a service UUID nor a connection string is
  * dropped and counted in the log. An update under a known connection string replaces the
- * entry without a notification.
+ * entry without a notification. Entries are found through a hash index, and the table is
+ * walked for expired entries only once its oldest entry may have expired, so a datagram costs
+ * the same with ten services as with thousands.
  *
  * Threads: run() on its own thread; adverts() and advertCount() from any thread. The table is
  * guarded by the object's lock, never held across a send or the notify function. */
@@ -24,6 +26,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace vell {
@@ -61,9 +64,13 @@ private:
     vell::VLLog* m_log;
     NotifyFunction m_notify;
     vell::VLUdpSocket m_socket;               // the listener's thread only
-    std::vector<util::VLAdvert> m_table;      // guarded by the object's lock
-    std::vector<vell::VLString> m_connections; // m_table's connection strings, same order
-    bool m_tableFullLogged = false;           // guarded by the object's lock
+    // Guarded by the object's lock:
+    std::vector<util::VLAdvert> m_table;
+    std::unordered_map<vell::VLString, size_t> m_index; // connection string -> place in m_table
+    // No entry can expire before this instant (the oldest entry's time plus the expiry time),
+    // so the table is walked only when one may have.
+    util::VLAdvert::Clock::time_point m_nextExpiryCheck = util::VLAdvert::Clock::time_point::min();
+    bool m_tableFullLogged = false;
     std::atomic<uint16_t> m_boundPort{0};
     std::atomic<uint64_t> m_dropped{0};
 };

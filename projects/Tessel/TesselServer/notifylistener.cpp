@@ -5,6 +5,7 @@
 #include "tesselprotocol.h"
 
 #include <vellrt/vllog.h>
+#include <vellrt/vlmsgcodec.h>
 
 namespace tessel {
 
@@ -37,9 +38,9 @@ vl_status NotifyThread::stop(bool wait)
     return vell::VLThread::stop(wait);
 }
 
-bool NotifyThread::sendOrDrop(const vell::VLMsg& message)
+bool NotifyThread::sendOrDrop(vl_status sent)
 {
-    if (m_socket.send(message) == VL_STATUS_SUCCESS)
+    if (sent == VL_STATUS_SUCCESS)
         return true;
     if (m_log)
         m_log->error("Failed to send status message - closing socket");
@@ -56,7 +57,7 @@ int32_t NotifyThread::run()
     for (const util::VLAdvert& advert : m_initial) {
         vell::VLMsg message(MSG_SERVICE_ADDED);
         advert.saveToMsg(message);
-        if (!(connected = sendOrDrop(message)))
+        if (!(connected = sendOrDrop(m_socket.send(message))))
             break;
     }
     m_initial = {};
@@ -65,8 +66,9 @@ int32_t NotifyThread::run()
         if (m_queue.take(message, vell::kWaitForever) != VL_STATUS_SUCCESS)
             break; // closed by stop()
         if (m_log)
-            m_log->debug("NotifyThread: Got notification message 0x%08x", message->id());
-        connected = sendOrDrop(*message);
+            m_log->debug("NotifyThread: Got notification message 0x%08x", message->id);
+        // This thread is the socket's only writer, so the shared bytes go out as they are.
+        connected = sendOrDrop(m_socket.socket()->send(message->bytes.data(), message->bytes.size()));
     }
     m_queue.close();
     m_queue.drain();
@@ -100,7 +102,14 @@ void NotifyListener::peerRegistered(vell::VLThread* peer)
 
 void NotifyListener::broadcast(const vell::VLMsg& message)
 {
-    const auto shared = std::make_shared<const vell::VLMsg>(message);
+    auto frame = std::make_shared<NotifyThread::Frame>();
+    frame->id = message.id();
+    if (vell::VLMsgCodec::encode(message, frame->bytes) != VL_STATUS_SUCCESS) {
+        if (log())
+            log()->error("NotifyListener: notification 0x%08x cannot be encoded - not sent", message.id());
+        return;
+    }
+    const NotifyThread::Notification shared = std::move(frame);
     std::lock_guard guard(m_peersMutex);
     for (auto& peer : m_peers)
         static_cast<NotifyThread*>(peer.get())->post(shared);

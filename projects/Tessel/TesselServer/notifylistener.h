@@ -5,8 +5,10 @@
  *
  * A watcher takes its copy of the table when it is registered for broadcasts, in one step that
  * no broadcast interrupts, so no advert is missed; only an advert stored but not yet broadcast
- * at that instant arrives twice, which watchers treat as an update. No lock is held while sending: a watcher that stops reading holds up only its own thread, and is
- * dropped when a send passes the send time limit or its queue fills.
+ * at that instant arrives twice, which watchers treat as an update. No lock is held while
+ * sending: a watcher that stops reading holds up only its own thread, and is dropped when a
+ * send passes the send time limit or its queue fills. A notification is encoded once and its
+ * bytes shared by every watcher's queue.
  *
  * Threads: broadcast() from any thread (the advert listener's); never blocks on the network. */
 #ifndef TESSELSERVER_NOTIFYLISTENER_H
@@ -29,7 +31,12 @@ class AdvertListener;
 
 class NotifyThread : public vell::VLThread {
 public:
-    using Notification = std::shared_ptr<const vell::VLMsg>;
+    // One notification's frame (vellrt/vlmsgcodec.h), shared by every watcher.
+    struct Frame {
+        uint32_t id = 0;
+        std::vector<uint8_t> bytes;
+    };
+    using Notification = std::shared_ptr<const Frame>;
 
     // Wraps the accepted socket (owned when owns is true).
     NotifyThread(vell::VLTcpSocket* socket, bool owns, vell::VLLog* log, size_t queueCapacity);
@@ -45,7 +52,7 @@ public:
     int32_t run() override;
 
 private:
-    bool sendOrDrop(const vell::VLMsg& message);
+    bool sendOrDrop(vl_status sent);
 
     vell::VLMsgSocket m_socket;
     std::vector<util::VLAdvert> m_initial;
@@ -59,7 +66,7 @@ public:
     NotifyListener(const ServerSettings& settings, vell::VLLog* log, AdvertListener* adverts);
     ~NotifyListener() override;
 
-    // Hands one shared copy of the message to every watcher's queue.
+    // Encodes the message once and hands its bytes to every watcher's queue.
     void broadcast(const vell::VLMsg& message);
 
 protected:
