@@ -1,6 +1,7 @@
 // The request/reply client: connection set-up, the checked exchange and the requests built on it.
 #include <Hearth/msgclient.h>
 #include <Hearth/msgids.h>
+#include <Hearth/msgserver_p.h>
 
 #include <vellrt/vlsocket.h>
 
@@ -11,22 +12,6 @@ namespace util {
 using vell::VLMsg;
 using vell::VLString;
 using namespace msgids;
-
-namespace {
-
-// Reads take the lock too: the fields change under it while an exchange runs.
-class ConstLock {
-public:
-    explicit ConstLock(const vell::VLLockableObject& object)
-        : m_lock(const_cast<vell::VLLockableObject&>(object))
-    {
-    }
-
-private:
-    vell::VLObjectLock m_lock;
-};
-
-} // namespace
 
 VLMsgClient::VLMsgClient(bool handshake) : m_handshake(handshake)
 {
@@ -49,7 +34,7 @@ VLMsgClient& VLMsgClient::operator=(const VLMsgClient& other)
     int32_t port, type, connectTimeoutMs, replyTimeoutMs;
     bool handshake;
     {
-        ConstLock guard(other);
+        detail::ReadLock guard(other);
         status = other.m_status;
         host = other.m_host;
         port = other.m_port;
@@ -175,13 +160,13 @@ bool VLMsgClient::requestWithStatus(VLMsg& message, uint32_t command)
 
 bool VLMsgClient::isSocketConnected() const
 {
-    ConstLock guard(*this);
+    detail::ReadLock guard(*this);
     return m_socket.isConnected();
 }
 
 bool VLMsgClient::isConnected() const
 {
-    ConstLock guard(*this);
+    detail::ReadLock guard(*this);
     return m_socket.isConnected() && (!m_loginRequired || m_loggedIn);
 }
 
@@ -273,7 +258,7 @@ bool VLMsgClient::getServerInfo(VLAppInfo& info)
 
 VLString VLMsgClient::getServerName() const
 {
-    ConstLock guard(*this);
+    detail::ReadLock guard(*this);
     if (!m_socket.isConnected())
         return VLString();
     return m_host + VLString(":") + VLString::number(m_port);
@@ -281,43 +266,43 @@ VLString VLMsgClient::getServerName() const
 
 vl_status VLMsgClient::status() const
 {
-    ConstLock guard(*this);
+    detail::ReadLock guard(*this);
     return m_status;
 }
 
 VLString VLMsgClient::host() const
 {
-    ConstLock guard(*this);
+    detail::ReadLock guard(*this);
     return m_host;
 }
 
 int32_t VLMsgClient::port() const
 {
-    ConstLock guard(*this);
+    detail::ReadLock guard(*this);
     return m_port;
 }
 
 int32_t VLMsgClient::type() const
 {
-    ConstLock guard(*this);
+    detail::ReadLock guard(*this);
     return m_type;
 }
 
 bool VLMsgClient::isLoginRequired() const
 {
-    ConstLock guard(*this);
+    detail::ReadLock guard(*this);
     return m_loginRequired;
 }
 
 bool VLMsgClient::isLoggedIn() const
 {
-    ConstLock guard(*this);
+    detail::ReadLock guard(*this);
     return m_loggedIn;
 }
 
 int32_t VLMsgClient::loginId() const
 {
-    ConstLock guard(*this);
+    detail::ReadLock guard(*this);
     return m_loginId;
 }
 

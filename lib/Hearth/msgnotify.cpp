@@ -147,13 +147,15 @@ constexpr const char* kListenerName = "VLMsgNotifyListener";
 }
 
 VLMsgNotifyListener::VLMsgNotifyListener(int32_t port, VLLog* log)
-    : m_loop(std::make_unique<detail::AcceptLoop>(kListenerName, port)), m_log(log)
+    : m_loop(std::make_unique<detail::AcceptLoop>(kListenerName, port)), m_log(log),
+      m_clients(std::make_unique<detail::ThreadList<VLMsgNotifyThread>>())
 {
 }
 
 VLMsgNotifyListener::VLMsgNotifyListener(const VLMsgNotifyListener& other)
     : VLThread(other), m_loop(std::make_unique<detail::AcceptLoop>(kListenerName, other.port())),
-      m_log(other.m_log), m_queueCapacity(other.m_queueCapacity.load())
+      m_log(other.m_log), m_queueCapacity(other.m_queueCapacity.load()),
+      m_clients(std::make_unique<detail::ThreadList<VLMsgNotifyThread>>())
 {
 }
 
@@ -183,20 +185,14 @@ vl_status VLMsgNotifyListener::stop(bool wait)
 
 int32_t VLMsgNotifyListener::run()
 {
-    detail::AcceptHooks hooks;
-    hooks.addClient = [this](VLTcpSocket* socket) { addClient(socket); };
-    hooks.checkClients = [this] { checkClients(); };
-    hooks.stopClients = [this] { stopClients(); };
-    hooks.hasClients = [this] { return clientCount() != 0; };
-    return m_loop->run(*this, m_log, hooks);
+    return m_loop->run(*this, m_log,
+                       m_clients->acceptHooks([this](VLTcpSocket* socket) { addClient(socket); }));
 }
 
 void VLMsgNotifyListener::notifyClients(const VLMsg& message)
 {
-    // Holding the list lock is safe here: adding to a queue never waits on the network.
-    std::lock_guard guard(m_clientsMutex);
-    for (auto& client : m_clients)
-        client->addNotification(message);
+    // Adding to a queue never waits on the network, so the list may stay locked meanwhile.
+    m_clients->forEach([&](VLMsgNotifyThread& client) { client.addNotification(message); });
 }
 
 int32_t VLMsgNotifyListener::port() const
@@ -211,45 +207,22 @@ uint16_t VLMsgNotifyListener::waitForListeningPort(int32_t timeoutMs)
 
 size_t VLMsgNotifyListener::clientCount() const
 {
-    std::lock_guard guard(m_clientsMutex);
-    return m_clients.size();
+    return m_clients->size();
 }
 
 void VLMsgNotifyListener::addClient(VLTcpSocket* socket)
 {
-    auto thread = std::make_unique<VLMsgNotifyThread>(socket, true, m_log, m_queueCapacity.load());
-    VLMsgNotifyThread* started = thread.get();
-    {
-        std::lock_guard guard(m_clientsMutex);
-        m_clients.push_back(std::move(thread));
-    }
-    started->start();
+    m_clients->add(std::make_unique<VLMsgNotifyThread>(socket, true, m_log, m_queueCapacity.load()));
 }
 
 void VLMsgNotifyListener::checkClients()
 {
-    std::vector<std::unique_ptr<VLMsgNotifyThread>> ended;
-    {
-        std::lock_guard guard(m_clientsMutex);
-        for (auto it = m_clients.begin(); it != m_clients.end();)
-        {
-            if ((*it)->stopped())
-            {
-                ended.push_back(std::move(*it));
-                it = m_clients.erase(it);
-            }
-            else
-                ++it;
-        }
-    }
-    // Deleted outside the lock, so notifyClients never waits for a join.
+    m_clients->reap();
 }
 
 void VLMsgNotifyListener::stopClients()
 {
-    std::lock_guard guard(m_clientsMutex);
-    for (auto& client : m_clients)
-        client->stop(false);
+    m_clients->stopAll();
 }
 
 void VLMsgNotifyListener::shutdownListeningSocket()
@@ -258,22 +231,6 @@ void VLMsgNotifyListener::shutdownListeningSocket()
 }
 
 // ---- subscribing client -----------------------------------------------------------------
-
-namespace {
-
-// Reads take the lock too: the fields change under it while the thread runs.
-class ConstLock {
-public:
-    explicit ConstLock(const vell::VLLockableObject& object)
-        : m_lock(const_cast<vell::VLLockableObject&>(object))
-    {
-    }
-
-private:
-    vell::VLObjectLock m_lock;
-};
-
-} // namespace
 
 VLMsgNotifyClient::VLMsgNotifyClient() = default;
 
@@ -291,7 +248,7 @@ VLMsgNotifyClient& VLMsgNotifyClient::operator=(const VLMsgNotifyClient& other)
     int32_t port, connectTimeoutMs, replyTimeoutMs;
     uint32_t filter;
     {
-        ConstLock guard(other);
+        detail::ReadLock guard(other);
         status = other.m_status;
         host = other.m_host;
         port = other.m_port;
@@ -409,7 +366,7 @@ bool VLMsgNotifyClient::disconnect()
 
 bool VLMsgNotifyClient::isSocketConnected() const
 {
-    ConstLock guard(*this);
+    detail::ReadLock guard(*this);
     return m_socket.isConnected();
 }
 
@@ -461,7 +418,7 @@ bool VLMsgNotifyClient::sendAndReceive(VLMsg& message, uint32_t id)
 
 VLString VLMsgNotifyClient::getServerName() const
 {
-    ConstLock guard(*this);
+    detail::ReadLock guard(*this);
     if (!m_socket.isConnected())
         return VLString();
     return m_host + VLString(":") + VLString::number(m_port);
@@ -541,25 +498,25 @@ void VLMsgNotifyClient::processNotification(VLMsg&)
 
 vl_status VLMsgNotifyClient::status() const
 {
-    ConstLock guard(*this);
+    detail::ReadLock guard(*this);
     return m_status;
 }
 
 VLString VLMsgNotifyClient::host() const
 {
-    ConstLock guard(*this);
+    detail::ReadLock guard(*this);
     return m_host;
 }
 
 int32_t VLMsgNotifyClient::port() const
 {
-    ConstLock guard(*this);
+    detail::ReadLock guard(*this);
     return m_port;
 }
 
 uint32_t VLMsgNotifyClient::filter() const
 {
-    ConstLock guard(*this);
+    detail::ReadLock guard(*this);
     return m_filter;
 }
 

@@ -24,8 +24,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <vector>
 
 namespace vell {
 class VLLog;
@@ -36,6 +34,8 @@ namespace util {
 
 namespace detail {
 class AcceptLoop;
+template <typename Thread>
+class ThreadList;
 }
 
 /* One subscriber on the server: waits for the subscribe message, answers it, then sends its
@@ -132,8 +132,7 @@ private:
     std::unique_ptr<detail::AcceptLoop> m_loop;
     vell::VLLog* m_log = nullptr;
     std::atomic<size_t> m_queueCapacity{VLMsgNotifyThread::kDefaultQueueCapacity};
-    mutable std::mutex m_clientsMutex;
-    std::vector<std::unique_ptr<VLMsgNotifyThread>> m_clients; // guarded by m_clientsMutex
+    std::unique_ptr<detail::ThreadList<VLMsgNotifyThread>> m_clients;
 };
 
 /* The subscriber. Either run as a thread (setConnectionParameters, then start: it connects,

@@ -317,13 +317,14 @@ constexpr const char* kListenerName = "VLMsgClientListener";
 }
 
 VLMsgClientListener::VLMsgClientListener(int32_t port, VLLog* log)
-    : m_loop(std::make_unique<detail::AcceptLoop>(kListenerName, port)), m_log(log)
+    : m_loop(std::make_unique<detail::AcceptLoop>(kListenerName, port)), m_log(log),
+      m_clients(std::make_unique<detail::ThreadList<VLMsgClientThread>>())
 {
 }
 
 VLMsgClientListener::VLMsgClientListener(const VLMsgClientListener& other)
     : VLThread(other), m_loop(std::make_unique<detail::AcceptLoop>(kListenerName, other.port())),
-      m_log(other.m_log)
+      m_log(other.m_log), m_clients(std::make_unique<detail::ThreadList<VLMsgClientThread>>())
 {
 }
 
@@ -352,12 +353,8 @@ vl_status VLMsgClientListener::stop(bool wait)
 
 int32_t VLMsgClientListener::run()
 {
-    detail::AcceptHooks hooks;
-    hooks.addClient = [this](VLTcpSocket* socket) { addClient(socket); };
-    hooks.checkClients = [this] { checkClients(); };
-    hooks.stopClients = [this] { stopClients(); };
-    hooks.hasClients = [this] { return clientCount() != 0; };
-    return m_loop->run(*this, m_log, hooks);
+    return m_loop->run(*this, m_log,
+                       m_clients->acceptHooks([this](VLTcpSocket* socket) { addClient(socket); }));
 }
 
 int32_t VLMsgClientListener::port() const
@@ -372,8 +369,7 @@ uint16_t VLMsgClientListener::waitForListeningPort(int32_t timeoutMs)
 
 size_t VLMsgClientListener::clientCount() const
 {
-    std::lock_guard guard(m_clientsMutex);
-    return m_clients.size();
+    return m_clients->size();
 }
 
 void VLMsgClientListener::addClient(VLTcpSocket* socket)
@@ -385,38 +381,17 @@ void VLMsgClientListener::addClient(VLTcpSocket* socket)
     std::unique_ptr<VLMsgClientThread> thread(created);
     thread->attach(owned.release(), true);
     thread->setLog(m_log);
-    VLMsgClientThread* started = thread.get();
-    {
-        std::lock_guard guard(m_clientsMutex);
-        m_clients.push_back(std::move(thread));
-    }
-    started->start();
+    m_clients->add(std::move(thread));
 }
 
 void VLMsgClientListener::checkClients()
 {
-    std::vector<std::unique_ptr<VLMsgClientThread>> ended;
-    {
-        std::lock_guard guard(m_clientsMutex);
-        for (auto it = m_clients.begin(); it != m_clients.end();)
-        {
-            if ((*it)->stopped())
-            {
-                ended.push_back(std::move(*it));
-                it = m_clients.erase(it);
-            }
-            else
-                ++it;
-        }
-    }
-    // Deleted outside the lock: a destructor joins its (ended) thread.
+    m_clients->reap();
 }
 
 void VLMsgClientListener::stopClients()
 {
-    std::lock_guard guard(m_clientsMutex);
-    for (auto& client : m_clients)
-        client->stop(false);
+    m_clients->stopAll();
 }
 
 void VLMsgClientListener::shutdownListeningSocket()

@@ -17,8 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <vector>
 
 namespace vell {
 class VLLog;
@@ -29,6 +27,8 @@ namespace util {
 
 namespace detail {
 class AcceptLoop;
+template <typename Thread>
+class ThreadList;
 }
 
 /* One connection: receives messages until the peer goes away or the thread is stopped, and
@@ -132,8 +132,7 @@ protected:
 private:
     std::unique_ptr<detail::AcceptLoop> m_loop;
     vell::VLLog* m_log = nullptr;
-    mutable std::mutex m_clientsMutex;
-    std::vector<std::unique_ptr<VLMsgClientThread>> m_clients; // guarded by m_clientsMutex
+    std::unique_ptr<detail::ThreadList<VLMsgClientThread>> m_clients;
 };
 
 } // namespace util
