@@ -159,13 +159,15 @@ void AdvertListener::storeAdvert(const util::VLAdvert& advert)
         m_table.push_back(advert);
         m_nextExpiryCheck = std::min(m_nextExpiryCheck, advert.lastUpdated()
                                                             + std::chrono::milliseconds(m_settings.expiryMs));
-        logAdvert(vell::VLLog::LevelInfo);
     }
     if (m_notify) {
         vell::VLMsg message(MSG_SERVICE_ADDED);
         advert.saveToMsg(message);
         m_notify(message);
     }
+    // Written once the watchers have it: a file write (and now and then a rotation) must not
+    // delay the news.
+    logAdvert(vell::VLLog::LevelInfo);
 }
 
 void AdvertListener::expire()

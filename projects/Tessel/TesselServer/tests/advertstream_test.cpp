@@ -134,6 +134,18 @@ TEST_F(AdvertStreamTest, SilentAdvertExpiresAndIsAnnouncedRemoved)
     const auto left = server.adverts().adverts();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].connection(), vell::VLString("tcp:busy:2"));
+
+    // The entry that moved up in the table is still found by its connection string: an update
+    // replaces it, and a service that comes back is new again.
+    sendAdvert(server.advertPort(), makeAdvert("tcp:busy:2", "Renamed"));
+    sendAdvert(server.advertPort(), makeAdvert("tcp:quiet:1", "Back"));
+    announced = {"tcp:busy:2"}; // the expired service's return is news again
+    const vell::VLMsg back = nextNews(watcher, announced);
+    EXPECT_EQ(back.id(), 0x30000301u);
+    EXPECT_EQ(advertOf(back).connection(), vell::VLString("tcp:quiet:1"));
+    const auto now = server.adverts().adverts();
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now[0].title(), vell::VLString("Renamed"));
 }
 
 TEST_F(AdvertStreamTest, MalformedDatagramsAreDroppedAndNeverAnnounced)
