@@ -22,14 +22,16 @@ using namespace msgids;
 // ---- subscriber thread on the server ----------------------------------------------------
 
 VLMsgNotifyThread::VLMsgNotifyThread(VLTcpSocket* socket, bool owns, VLLog* log,
-                                     size_t queueCapacity)
-    : m_socket(socket, owns), m_queue(queueCapacity), m_log(log)
+                                     size_t queueCapacity, int32_t subscribeTimeoutMs)
+    : m_socket(socket, owns), m_queue(queueCapacity), m_log(log),
+      m_subscribeTimeoutMs(subscribeTimeoutMs)
 {
 }
 
 VLMsgNotifyThread::VLMsgNotifyThread(const VLMsgNotifyThread& other)
     : VLThread(other), m_socket(other.m_socket), m_queue(other.m_queue.capacity()),
-      m_log(other.m_log), m_filter(other.m_filter.load())
+      m_log(other.m_log), m_filter(other.m_filter.load()),
+      m_subscribeTimeoutMs(other.m_subscribeTimeoutMs)
 {
 }
 
@@ -42,6 +44,7 @@ VLMsgNotifyThread& VLMsgNotifyThread::operator=(const VLMsgNotifyThread& other)
         m_socket = other.m_socket;
         m_log = other.m_log;
         m_filter.store(other.m_filter.load());
+        m_subscribeTimeoutMs = other.m_subscribeTimeoutMs;
     }
     return *this;
 }
@@ -98,7 +101,11 @@ bool VLMsgNotifyThread::sendMsg(const VLMsg& message)
 bool VLMsgNotifyThread::subscribe()
 {
     VLMsg request;
-    if (m_socket.receive(request) != VL_STATUS_SUCCESS)
+    const vl_status received = m_socket.receive(request, m_subscribeTimeoutMs);
+    if (received == VL_STATUS_TIMEOUT)
+        logLine(VLLog::LevelInfo, "VLMsgNotifyThread: no subscription within %d ms - closing",
+                int(m_subscribeTimeoutMs));
+    if (received != VL_STATUS_SUCCESS)
         return false;
     uint32_t filter = 0;
     if (request.id() != kSubscribeRequestId || !readField32(request, kFieldFilter, filter))
@@ -155,6 +162,7 @@ VLMsgNotifyListener::VLMsgNotifyListener(int32_t port, VLLog* log)
 VLMsgNotifyListener::VLMsgNotifyListener(const VLMsgNotifyListener& other)
     : VLThread(other), m_loop(std::make_unique<detail::AcceptLoop>(kListenerName, other.port())),
       m_log(other.m_log), m_queueCapacity(other.m_queueCapacity.load()),
+      m_subscribeTimeoutMs(other.m_subscribeTimeoutMs.load()),
       m_clients(std::make_unique<detail::ThreadList<VLMsgNotifyThread>>())
 {
 }
@@ -167,6 +175,7 @@ VLMsgNotifyListener& VLMsgNotifyListener::operator=(const VLMsgNotifyListener& o
         m_loop = std::make_unique<detail::AcceptLoop>(kListenerName, other.port());
         m_log = other.m_log;
         m_queueCapacity.store(other.m_queueCapacity.load());
+        m_subscribeTimeoutMs.store(other.m_subscribeTimeoutMs.load());
     }
     return *this;
 }
@@ -212,7 +221,8 @@ size_t VLMsgNotifyListener::clientCount() const
 
 void VLMsgNotifyListener::addClient(VLTcpSocket* socket)
 {
-    m_clients->add(std::make_unique<VLMsgNotifyThread>(socket, true, m_log, m_queueCapacity.load()));
+    m_clients->add(std::make_unique<VLMsgNotifyThread>(socket, true, m_log, m_queueCapacity.load(),
+                                                        m_subscribeTimeoutMs.load()));
 }
 
 void VLMsgNotifyListener::checkClients()

@@ -45,10 +45,14 @@ class VLMsgNotifyThread : public vell::VLThread {
 public:
     // Notifications that may wait for one subscriber before it counts as not reading.
     static constexpr size_t kDefaultQueueCapacity = 1000;
+    // How long a new connection may stay silent before its subscription must have come, so
+    // that a peer that connects and says nothing does not hold a thread for ever.
+    static constexpr int32_t kDefaultSubscribeTimeoutMs = 30000;
 
     // owns: the thread deletes the socket when done with it. log may be null; not owned.
     VLMsgNotifyThread(vell::VLTcpSocket* socket, bool owns, vell::VLLog* log,
-                      size_t queueCapacity = kDefaultQueueCapacity);
+                      size_t queueCapacity = kDefaultQueueCapacity,
+                      int32_t subscribeTimeoutMs = kDefaultSubscribeTimeoutMs);
     // A copy is a new, unstarted thread on the same connection (shared, counted), with the
     // log, the filter and an empty queue of the same capacity. Assigning to a running thread
     // changes nothing.
@@ -82,6 +86,7 @@ private:
     vell::VLLog* m_log = nullptr;
     std::atomic<uint32_t> m_filter{0};
     std::atomic<bool> m_subscribed{false};
+    int32_t m_subscribeTimeoutMs = kDefaultSubscribeTimeoutMs;
 };
 
 /* Accepts subscribers on a port (every local address, backlog 5), as VLMsgClientListener
@@ -110,6 +115,8 @@ public:
 
     // Queue capacity of subscriber threads created from now on.
     void setQueueCapacity(size_t capacity) { m_queueCapacity.store(capacity); }
+    // Time a new connection has to subscribe, for subscriber threads created from now on.
+    void setSubscribeTimeoutMs(int32_t timeoutMs) { m_subscribeTimeoutMs.store(timeoutMs); }
     int32_t port() const;
     vell::VLLog* log() const { return m_log; }
     // The port actually listened on, once listening; 0 when run() ended first or timeoutMs
@@ -132,6 +139,7 @@ private:
     std::unique_ptr<detail::AcceptLoop> m_loop;
     vell::VLLog* m_log = nullptr;
     std::atomic<size_t> m_queueCapacity{VLMsgNotifyThread::kDefaultQueueCapacity};
+    std::atomic<int32_t> m_subscribeTimeoutMs{VLMsgNotifyThread::kDefaultSubscribeTimeoutMs};
     std::unique_ptr<detail::ThreadList<VLMsgNotifyThread>> m_clients;
 };
 

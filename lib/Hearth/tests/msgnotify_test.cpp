@@ -187,6 +187,20 @@ TEST(VLMsgNotifyListener, AnythingButASubscriptionIsClosedUnanswered)
     EXPECT_TRUE(waitFor([&] { return listener.clientCount() == 0; }));
 }
 
+TEST(VLMsgNotifyListener, ConnectionThatNeverSubscribesIsClosed)
+{
+    TestNotifyListener listener;
+    listener.setSubscribeTimeoutMs(200);
+    const uint16_t port = listener.startListening();
+    ASSERT_NE(port, 0);
+
+    VLMsgSocket peer(new VLTcpSocket, true);
+    ASSERT_EQ(peer.socket()->connect("127.0.0.1", port), VL_STATUS_SUCCESS);
+    VLMsg answer;
+    EXPECT_EQ(peer.receive(answer, 10000), VL_STATUS_CLOSED);
+    EXPECT_TRUE(waitFor([&] { return listener.clientCount() == 0; }));
+}
+
 TEST(VLMsgNotifyListener, SubscriberThatStopsReadingIsDroppedWithoutHoldingUpOthers)
 {
     CapturedLog captured;
