@@ -60,6 +60,9 @@ bool AdvertListener::openSocket()
     ::setsockopt(m_socket.descriptor(), SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes,
                  sizeof receiveBufferBytes);
     m_boundPort.store(m_socket.localPort());
+    // Binding again after a failure keeps the port that advertisers were given.
+    if (m_settings.advertPort == 0)
+        m_settings.advertPort = m_boundPort.load();
     if (m_log)
         m_log->info("AdvertListener listening on port %u", static_cast<unsigned>(m_boundPort.load()));
     return true;

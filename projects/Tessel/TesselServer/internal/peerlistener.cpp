@@ -82,6 +82,8 @@ bool PeerListener::openSocket()
         return false;
     }
     m_boundPort.store(m_socket.localPort());
+    if (m_port == 0)
+        m_port = m_boundPort.load();
     if (m_log)
         m_log->info("%s listening on port %u", m_name.c_str(), static_cast<unsigned>(m_boundPort.load()));
     return true;

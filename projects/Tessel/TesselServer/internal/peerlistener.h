@@ -61,7 +61,9 @@ private:
     void shutDown();
 
     const std::string m_name;
-    const uint16_t m_port;
+    // The configured port; once port 0 has been bound, the port the system chose, so that
+    // listening again after a failure keeps the address watchers already know.
+    uint16_t m_port;
     ServerSettings m_settings;
     vell::VLLog* m_log;
     vell::VLTcpSocket m_socket; // the listener's thread only
