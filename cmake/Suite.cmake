@@ -1,13 +1,38 @@
 # Helpers that give every library and program the same shape:
-#   <folder>/*.cpp             the target's sources (internal/ included)
+#   <folder>/**/*.cpp          the target's sources, every subfolder included (internal/,
+#                              models/, controllers/, workers/ ...) except tests/, bench/, fuzz/
 #   <folder>/tests/*.cpp       one GoogleTest program, CTest test and label named after the target
 #   <folder>/bench/*.cpp       one Google Benchmark program (Release configuration only)
 # Headers are included by folder name: #include <vellrt/vlstring.h>, <Basalt/basalt.h>.
 
+# Every source under the folder belongs to the target, so a new subfolder can never be left
+# out of the build silently; only the folders of the test, benchmark and fuzz programs are not.
 function(_suite_sources out dir)
-    file(GLOB sources CONFIGURE_DEPENDS
-        ${dir}/*.cpp ${dir}/*.c ${dir}/internal/*.cpp ${dir}/internal/*.c)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.cpp ${dir}/*.c)
+    list(FILTER sources EXCLUDE REGEX "^(tests|bench|fuzz)/")
+    list(TRANSFORM sources PREPEND ${dir}/)
     set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# Reads the "May depend on:" sentence from the folder's leading CMakeLists comment and keeps it
+# on the target; DepGuard.cmake checks every link against it once all targets exist.
+function(_suite_record_allowed_deps target)
+    file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt lines)
+    set(comment "")
+    foreach(line IN LISTS lines)
+        if(NOT line MATCHES "^#")
+            break()
+        endif()
+        string(REGEX REPLACE "^# ?" "" line "${line}")
+        string(APPEND comment " ${line}")
+    endforeach()
+    if(NOT comment MATCHES "May depend on:([^.;]*)")
+        message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt: the leading comment "
+            "must say what ${target} may depend on (\"May depend on: A, B.\")")
+    endif()
+    string(REGEX MATCHALL "[A-Za-z0-9_]+" allowed "${CMAKE_MATCH_1}")
+    set_property(TARGET ${target} PROPERTY SUITE_MAY_DEPEND_ON ${allowed})
+    set_property(GLOBAL APPEND PROPERTY SUITE_TARGETS ${target})
 endfunction()
 
 # suite_tests_and_bench(<target> [TEST_DEPS ...] [BENCH_DEPS ...])
@@ -37,10 +62,11 @@ function(suite_tests_and_bench name)
     endif()
 endfunction()
 
-# suite_library(<name> [STATIC] [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...] [BENCH_DEPS ...])
+# suite_library(<name> [STATIC] [DEPS ...] [PUBLIC_DEPS ...] [TEST_DEPS ...] [BENCH_DEPS ...])
 # A shared library from the folder's sources; headers are public through the parent folder.
+# DEPS are linked privately; PUBLIC_DEPS only for libraries whose types the public headers use.
 function(suite_library name)
-    cmake_parse_arguments(ARG "STATIC" "" "PUBLIC_DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH_DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "STATIC" "" "DEPS;PUBLIC_DEPS;TEST_DEPS;BENCH_DEPS" ${ARGN})
     _suite_sources(sources ${CMAKE_CURRENT_SOURCE_DIR})
     if(NOT sources)
         message(STATUS "${name}: no sources yet, not built")
@@ -54,14 +80,15 @@ function(suite_library name)
     add_library(suite::${name} ALIAS ${name})
     get_filename_component(parent ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
     target_include_directories(${name} PUBLIC ${parent})
-    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-    set_property(GLOBAL APPEND PROPERTY SUITE_TARGETS ${name})
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+    _suite_record_allowed_deps(${name})
     suite_tests_and_bench(${name} TEST_DEPS ${ARG_TEST_DEPS} BENCH_DEPS ${ARG_BENCH_DEPS})
 endfunction()
 
 # suite_program(<name> [DEPS ...] [TEST_DEPS ...] [BENCH_DEPS ...])
 # A program from the folder's sources. main.cpp holds only main(); everything else also goes
-# into <name>_core so that the tests link the same code the program runs.
+# into <name>_core so that the tests link the same code the program runs. The core is the
+# program itself, split only for its tests, so main and the tests see its dependencies too.
 function(suite_program name)
     cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;BENCH_DEPS" ${ARGN})
     _suite_sources(sources ${CMAKE_CURRENT_SOURCE_DIR})
@@ -72,6 +99,6 @@ function(suite_program name)
     target_link_libraries(${name}_core PUBLIC ${ARG_DEPS})
     add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
     target_link_libraries(${name} PRIVATE ${name}_core)
-    set_property(GLOBAL APPEND PROPERTY SUITE_TARGETS ${name}_core)
+    _suite_record_allowed_deps(${name}_core)
     suite_tests_and_bench(${name}_core TEST_DEPS ${ARG_TEST_DEPS} BENCH_DEPS ${ARG_BENCH_DEPS})
 endfunction()
