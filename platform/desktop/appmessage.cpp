@@ -1,13 +1,20 @@
-// Posting application messages to windows as custom events.
+// Posting application messages to registered windows as custom events, and handing them to
+// the window's hooks.
 #include "appmessage.h"
 
-#include <QCoreApplication>
-#include <QObject>
+#include "windowregistry_p.h"
 
 namespace desktop {
 
-AppMessageEvent::AppMessageEvent(UINT msg, WPARAM wParam, LPARAM lParam, std::shared_ptr<const void> data)
-    : QEvent(eventType()), m_msg(msg), m_wParam(wParam), m_lParam(lParam), m_data(std::move(data))
+LRESULT AppMessageReceiver::onSentMessage(UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+
+AppMessageEvent::AppMessageEvent(WindowId window, UINT msg, WPARAM wParam, LPARAM lParam,
+                                 std::shared_ptr<const void> data, Delivery delivery)
+    : QEvent(eventType()), m_window(window), m_msg(msg), m_wParam(wParam), m_lParam(lParam),
+      m_data(std::move(data)), m_delivery(delivery)
 {
 }
 
@@ -18,29 +25,38 @@ QEvent::Type AppMessageEvent::eventType()
     return type;
 }
 
-bool postAppMessage(QObject* target, UINT msg, WPARAM wParam, LPARAM lParam)
+bool postAppMessage(WindowId window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (!target || !isAppMessage(msg))
+    if (!isAppMessage(msg))
         return false;
-    QCoreApplication::postEvent(target, new AppMessageEvent(msg, wParam, lParam, {}));
-    return true;
+    return detail::postEventToWindow(
+        window, std::make_unique<AppMessageEvent>(window, msg, wParam, lParam, nullptr));
 }
 
-bool postAppMessage(QObject* target, UINT msg, WPARAM wParam, std::shared_ptr<const void> data)
+bool postAppMessage(WindowId window, UINT msg, WPARAM wParam, std::shared_ptr<const void> data)
 {
-    if (!target || !isAppMessage(msg))
+    if (!isAppMessage(msg))
         return false;
-    const LPARAM lParam = reinterpret_cast<LPARAM>(data.get());
-    QCoreApplication::postEvent(target, new AppMessageEvent(msg, wParam, lParam, std::move(data)));
-    return true;
+    const auto lParam = reinterpret_cast<LPARAM>(data.get());
+    return detail::postEventToWindow(
+        window, std::make_unique<AppMessageEvent>(window, msg, wParam, lParam, std::move(data)));
 }
 
 bool dispatchAppMessage(QEvent* event, AppMessageReceiver& receiver)
 {
     if (!event || event->type() != AppMessageEvent::eventType())
         return false;
-    const auto* message = static_cast<const AppMessageEvent*>(event);
-    receiver.onAppMessage(message->message(), message->wParam(), message->lParam());
+    auto* message = static_cast<AppMessageEvent*>(event);
+    // A peer may outlive its registration for a moment (deleted later); what was posted to
+    // the window before it went must not reach its hooks then. The lookup also checks, in
+    // debug builds, that this is the window's thread.
+    if (!windowPeer(message->window()))
+        return true;
+    if (message->delivery() == AppMessageEvent::Delivery::Sent)
+        message->setResult(
+            receiver.onSentMessage(message->message(), message->wParam(), message->lParam()));
+    else
+        receiver.onAppMessage(message->message(), message->wParam(), message->lParam());
     return true;
 }
 

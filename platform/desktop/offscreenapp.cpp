@@ -7,6 +7,8 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include "threadcheck.h"
+
 namespace desktop {
 
 QApplication* ensureOffscreenApplication()
@@ -27,6 +29,7 @@ QApplication* ensureOffscreenApplication()
 
 bool processEventsUntil(const std::function<bool()>& condition, int timeoutMs)
 {
+    DESKTOP_ASSERT_UI_THREAD();
     const QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
         if (deadline.hasExpired())

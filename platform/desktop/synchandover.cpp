@@ -5,9 +5,11 @@
 #include <chrono>
 #include <condition_variable>
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include "appmessage.h"
+#include "threadcheck.h"
 
 namespace desktop {
 
@@ -76,18 +78,30 @@ vl_status SyncHandover::call(const std::function<LRESULT()>& fn, LRESULT* result
     }
 }
 
-vl_status SyncHandover::sendAppMessage(AppMessageReceiver* receiver, UINT msg, WPARAM wParam,
-                                       LPARAM lParam, const std::function<bool()>& keepWaiting,
+vl_status SyncHandover::sendAppMessage(WindowId window, UINT msg, WPARAM wParam, LPARAM lParam,
+                                       LRESULT* result, const std::function<bool()>& keepWaiting,
                                        int stepMs)
 {
-    if (!receiver || !isAppMessage(msg))
+    if (window == WindowId::none || !isAppMessage(msg))
         return vl_status_setLastError(VL_STATUS_INVALID_ARGUMENT);
-    return call(
-        [=] {
-            receiver->onAppMessage(msg, wParam, lParam);
-            return LRESULT(0);
+    bool delivered = false;
+    const vl_status status = call(
+        [&] {
+            // Looked up on the window thread: the window may have gone since the worker
+            // queued the call.
+            QObject* peer = windowPeer(window);
+            if (!peer)
+                return LRESULT(0);
+            AppMessageEvent event(window, msg, wParam, lParam, nullptr,
+                                  AppMessageEvent::Delivery::Sent);
+            QCoreApplication::sendEvent(peer, &event);
+            delivered = true;
+            return event.result();
         },
-        nullptr, keepWaiting, stepMs);
+        result, keepWaiting, stepMs);
+    if (status == VL_STATUS_SUCCESS && !delivered)
+        return vl_status_setLastError(VL_STATUS_INVALID_HANDLE);
+    return status;
 }
 
 void SyncHandover::runQueued(const std::shared_ptr<Call>& pending)
@@ -116,6 +130,7 @@ void SyncHandover::forget(const std::shared_ptr<Call>& pending)
 
 void SyncHandover::shutdown()
 {
+    DESKTOP_ASSERT_OBJECT_THREAD(this);
     std::vector<std::shared_ptr<Call>> cancelled;
     {
         std::lock_guard lock(m_mutex);

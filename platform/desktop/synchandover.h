@@ -14,18 +14,18 @@
 #include <QObject>
 
 #include <Basalt/vl_status.h>
+#include <desktop/windowregistry.h>
 #include <desktop/wintypes.h>
 
 namespace desktop {
 
-class AppMessageReceiver;
-
 class SyncHandover : public QObject {
     Q_OBJECT
 public:
-    /* Lives on the thread that creates it (the window thread); calls run there. */
+    /* Lives on the thread that creates it (the window thread); calls run there. The object
+     * lives until every worker that may call it has been joined. */
     explicit SyncHandover(QObject* parent = nullptr);
-    /* Cancels every waiting call (as shutdown()). */
+    /* Cancels every waiting call (as shutdown()). The window thread. */
     ~SyncHandover() override;
 
     SyncHandover(const SyncHandover&) = delete;
@@ -37,14 +37,19 @@ public:
      * Returns VL_STATUS_SUCCESS when fn ran; VL_STATUS_CLOSED when the hand-over was shut down
      * or keepWaiting said no before fn began (fn then never runs). A call that has begun is
      * always waited for: it runs on the window thread and ends. Called on the window thread,
-     * fn runs at once. Any thread. */
+     * fn runs at once. fn must not hold raw pointers to windows: it may run after a window has
+     * gone; name windows by WindowId and look them up with windowPeer() inside fn. Any thread. */
     vl_status call(const std::function<LRESULT()>& fn, LRESULT* result = nullptr,
                    const std::function<bool()>& keepWaiting = {}, int stepMs = 100);
 
-    /* Sends an application message synchronously to a receiver on the window thread: its
-     * onAppMessage runs while the worker waits, so lParam may point at the worker's data for
-     * the duration of the call. Same results as call(). Any thread. */
-    vl_status sendAppMessage(AppMessageReceiver* receiver, UINT msg, WPARAM wParam, LPARAM lParam,
+    /* Sends an application message synchronously to a window: on the window thread the
+     * window's peer gets it as a sent AppMessageEvent, which dispatchAppMessage() hands to the
+     * receiver's onSentMessage while the worker waits, so lParam may point at the worker's data
+     * for the duration of the call. Its result goes to *result when result is not null.
+     * VL_STATUS_INVALID_HANDLE when the window is not registered when the call runs (nothing
+     * is delivered); otherwise the results of call(). Any thread. */
+    vl_status sendAppMessage(WindowId window, UINT msg, WPARAM wParam, LPARAM lParam,
+                             LRESULT* result = nullptr,
                              const std::function<bool()>& keepWaiting = {}, int stepMs = 100);
 
     /* Refuses further calls and wakes every worker whose call has not begun; those calls

@@ -22,6 +22,8 @@ VLThread& VLThread::operator=(const VLThread& other)
 
 VLThread::~VLThread()
 {
+    // The derived part is already destroyed here; a run() still executing may be using it.
+    VL_ASSERT_THREAD(stopped(), "a stopped VLThread (stop(true) in the subclass's destructor)");
     stop(false);
     bool ownThread = waitUntilStopped(kWaitForever) == VL_STATUS_WOULD_DEADLOCK;
     std::lock_guard start(m_startMutex);
@@ -120,8 +122,15 @@ vl_status VLThread::waitUntilStopped(int32_t timeoutMs)
     return vl_status_setLastError(VL_STATUS_SUCCESS);
 }
 
+bool VLThread::isCurrentThread() const
+{
+    std::lock_guard state(m_stateMutex);
+    return m_running && m_threadId == std::this_thread::get_id();
+}
+
 bool VLThread::sleepUnlessStopped(int32_t timeoutMs)
 {
+    VL_ASSERT_THREAD(isCurrentThread(), "the VLThread's own thread");
     std::unique_lock state(m_stateMutex);
     m_stateChanged.wait_for(state, std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs),
                             [this] { return m_stopRequested; });

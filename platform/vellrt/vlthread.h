@@ -1,14 +1,21 @@
 /* The worker thread object of the suite: a lockable object whose run() loop executes on its
  * own system thread and tests runnable() on every pass so that stop() takes effect quickly.
  *
- * Lifetime rule: the destructor stops the thread and joins it, so an object is never destroyed
- * under its running thread. A subclass whose run() touches the subclass's own members must call
- * stop(true) in its own destructor, before those members are destroyed: by the time the base
- * destructor runs, the derived part is already gone. */
+ * Threads: the object is controlled from any thread (start, stop, the state queries); run() and
+ * sleepUnlessStopped() belong to the object's own system thread; the object is destroyed by a
+ * thread other than its own.
+ *
+ * Lifetime rule: an object is never destroyed under its running thread. A subclass stops the
+ * thread in its own destructor with stop(true), before its members are destroyed: by the time
+ * the base destructor runs, the derived part is already gone while run() may still use it.
+ * Debug builds end the process when the base destructor finds the thread still running; release
+ * builds still stop and join it there, which is only safe for a run() that touches nothing of
+ * the subclass. */
 #ifndef VELLRT_VLTHREAD_H
 #define VELLRT_VLTHREAD_H
 
 #include <vellrt/vllockableobject.h>
+#include <vellrt/vlthreadowner.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -36,9 +43,9 @@ public:
     // Starts run() on a new system thread. VL_STATUS_ALREADY_STARTED while one still runs;
     // a thread that has ended may be started again. Any thread.
     vl_status start();
-    // False once stop() was called; every run loop tests it on each pass.
+    // False once stop() was called; every run loop tests it on each pass. Any thread.
     bool runnable() const { return m_runnable.load(); }
-    // True when run() is not executing: before start() and after run() returned.
+    // True when run() is not executing: before start() and after run() returned. Any thread.
     bool stopped() const;
     // True from a successful start() until run() has returned.
     bool running() const { return !stopped(); }
@@ -49,10 +56,13 @@ public:
     vl_status waitUntilStopped(int32_t timeoutMs = kWaitForever);
     int32_t exitCode() const { return m_exitCode.load(); }
 
+    // True when called on the system thread that runs run(). Any thread.
+    bool isCurrentThread() const;
+
     // Sleeps up to timeoutMs but wakes at once when stop() is called; returns runnable().
-    // Meant for run loops that wait in steps.
+    // Meant for run loops that wait in steps. The object's own thread.
     bool sleepUnlessStopped(int32_t timeoutMs);
-    // Suspends the calling thread for the given time.
+    // Suspends the calling thread for the given time. Any thread.
     static void sleep(int32_t ms);
 
 private:

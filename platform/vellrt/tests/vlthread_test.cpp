@@ -106,6 +106,62 @@ TEST(VLThread, DestroyingARunningThreadJoinsIt)
     delete thread; // must neither hang nor leave the run loop on freed memory (ASan watches)
 }
 
+TEST(VLThread, KnowsItsOwnThread)
+{
+    class Probe : public VLThread {
+    public:
+        ~Probe() override { stop(true); }
+        int32_t run() override
+        {
+            onOwnThread = isCurrentThread();
+            return 0;
+        }
+        std::atomic<bool> onOwnThread{false};
+    } thread;
+    EXPECT_FALSE(thread.isCurrentThread());
+    ASSERT_EQ(thread.start(), VL_STATUS_SUCCESS);
+    ASSERT_EQ(thread.waitUntilStopped(), VL_STATUS_SUCCESS);
+    EXPECT_TRUE(thread.onOwnThread.load());
+    EXPECT_FALSE(thread.isCurrentThread());
+}
+
+#ifndef NDEBUG
+TEST(VLThreadDeathTest, DestroyingARunningThreadEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // No stop in the subclass's destructor: run() would go on using a destroyed subclass.
+    class Forgetful : public VLThread {
+    public:
+        int32_t run() override
+        {
+            while (runnable())
+                sleepUnlessStopped(10);
+            return 0;
+        }
+    };
+    EXPECT_DEATH(
+        {
+            auto* thread = new Forgetful;
+            thread->start();
+            delete thread;
+        },
+        "a stopped VLThread");
+}
+
+TEST(VLThreadDeathTest, WrongThreadCallsEndTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(LoopingThread().sleepUnlessStopped(0), "the VLThread's own thread");
+    // An object that records its owner, called from another thread.
+    struct Owned {
+        VLThreadOwner owner;
+        void touch() const { VL_ASSERT_OWNING_THREAD(owner); }
+    } owned;
+    owned.touch();
+    EXPECT_DEATH(std::thread([&] { owned.touch(); }).join(), "must be called on the owning thread");
+}
+#endif
+
 TEST(VLThreadCollection, ShutdownStopsJoinsAndDeletesEveryThread)
 {
     std::atomic<int> ended{0};
