@@ -5,6 +5,7 @@
 #include "xmlnode.h"
 
 namespace xml {
+
 void XmlWriter::writeEscaped(const std::u16string& text, bool attribute) {
     const XmlEscape where = attribute ? XmlEscape::Attribute : XmlEscape::Text;
     const char16_t* p = text.data();
