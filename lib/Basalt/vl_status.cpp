@@ -33,6 +33,16 @@ vl_status vl_status_getSystemErrorStatusForCode(int code)
     return static_cast<vl_status>(code);
 }
 
+vl_status vl_status_getFileErrorStatusForCode(int code)
+{
+    switch (code) {
+    case EACCES:
+    case EPERM: return VL_STATUS_ACCESS_DENIED;
+    case EROFS: return VL_STATUS_READ_ONLY_FILE_SYSTEM;
+    default: return static_cast<vl_status>(code);
+    }
+}
+
 const char* vl_status_getText(vl_status status)
 {
     switch (status) {
@@ -56,6 +66,11 @@ const char* vl_status_getText(vl_status status)
     case VL_STATUS_BUSY: return "Busy";
     case VL_STATUS_NOT_SUPPORTED: return "Not supported on this platform";
     case VL_STATUS_TOO_LARGE: return "Too large";
+    case VL_STATUS_ACCESS_DENIED: return "Permission denied";
+    case VL_STATUS_READ_ONLY_FILE_SYSTEM: return "Read-only file system";
+    case VL_STATUS_FILE_READ_ONLY: return "The file is marked read-only";
+    case VL_STATUS_NOT_A_FILE: return "Not a regular file";
+    case VL_STATUS_ALREADY_IN_STATE: return "Already in that state";
     default: break;
     }
     if ((status & 0xFFFFF000u) == 0xC1001000u)

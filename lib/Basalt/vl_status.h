@@ -37,6 +37,11 @@ typedef uint32_t vl_status;
 /* Codes this port adds to the suite's range, for conditions that only Linux has. */
 #define VL_STATUS_NOT_SUPPORTED     0xC1001020u /* the platform cannot do this safely */
 #define VL_STATUS_TOO_LARGE         0xC1001021u /* a frame, advert or file exceeds its size limit */
+#define VL_STATUS_ACCESS_DENIED     0xC1001022u /* the system refused access to a file or folder */
+#define VL_STATUS_READ_ONLY_FILE_SYSTEM 0xC1001023u /* the file system is mounted read-only */
+#define VL_STATUS_FILE_READ_ONLY    0xC1001024u /* the file is marked read-only (no write permission for its owner) */
+#define VL_STATUS_NOT_A_FILE        0xC1001025u /* a folder, pipe or device where a regular file is needed */
+#define VL_STATUS_ALREADY_IN_STATE  0xC1001026u /* a service asked to start or stop already is in that state */
 
 /* The calling thread's last status (0 when the thread begins). */
 BASALT_EXPORT vl_status vl_status_getLastError(void);
@@ -46,6 +51,9 @@ BASALT_EXPORT vl_status vl_status_setLastError(vl_status status);
 BASALT_EXPORT vl_status vl_status_getSystemErrorStatus(void);
 /* The given system error number, unchanged. */
 BASALT_EXPORT vl_status vl_status_getSystemErrorStatusForCode(int code);
+/* The status for a failed file operation's errno: VL_STATUS_ACCESS_DENIED for EACCES and
+ * EPERM, VL_STATUS_READ_ONLY_FILE_SYSTEM for EROFS, any other errno unchanged. */
+BASALT_EXPORT vl_status vl_status_getFileErrorStatusForCode(int code);
 /* A short English text for a status of the suite's range or an errno; never null. */
 BASALT_EXPORT const char* vl_status_getText(vl_status status);
 

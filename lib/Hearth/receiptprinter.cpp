@@ -51,6 +51,19 @@ bool readHex(const vell::VLString& text, uint32_t& value)
     return ok;
 }
 
+// A line width: decimal ("042" is 42, as a person writing a model file means it), or
+// hexadecimal with "0x"; false when it is neither.
+bool readWidth(const vell::VLString& text, int32_t& value)
+{
+    const vell::VLString digits = text.trimmed();
+    bool ok = false;
+    if (digits.startsWith("0x", false))
+        value = digits.mid(2).toInt(&ok, 16);
+    else
+        value = digits.toInt(&ok, 10);
+    return ok;
+}
+
 } // namespace
 
 // ---- commands ----------------------------------------------------------------------------
@@ -189,10 +202,11 @@ vl_status VLReceiptPrinter::loadModel(const vell::VLString& path)
         const vell::VLString value = ini.getString("features", key);
         bool ok = true;
         uint32_t bits = 0;
+        int32_t width = 0;
         if (key.startsWith("pmode_"))
             ok = readHex(value, bits);
         else if (key.endsWith("_width"))
-            value.toInt(&ok, 0);
+            ok = readWidth(value, width);
         if (!ok)
             return VL_STATUS_PARSE_ERROR;
         features[key] = value;
@@ -306,9 +320,13 @@ bool VLReceiptPrinter::openCashDrawer()
 
 bool VLReceiptPrinter::clear()
 {
-    const bool sent = putCommand("clear");
+    // Without a "clear" command the printer keeps its attributes, so the state keeps them
+    // too: marking them off would make the next bold(true) send nothing while bold is
+    // still on, and bold(false) leave the printer bold.
+    if (!putCommand("clear"))
+        return false;
     m_state &= ~kAttributeBits;
-    return sent;
+    return true;
 }
 
 bool VLReceiptPrinter::setAttribute(const vell::VLString& name, uint32_t bit, bool on)
@@ -370,7 +388,8 @@ bool VLReceiptPrinter::setFont(const vell::VLString& list)
 int32_t VLReceiptPrinter::width(bool condensed) const
 {
     const vell::VLString* value = feature(condensed ? "condensed_width" : "standard_width");
-    return value ? value->toInt(nullptr, 0) : 0;
+    int32_t width = 0;
+    return value && readWidth(*value, width) ? width : 0;
 }
 
 } // namespace util

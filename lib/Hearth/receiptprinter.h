@@ -4,7 +4,7 @@
  *
  * Model file: INI, keys compared with case.
  *   section     key                         value
- *   features    standard_width              characters per line, number (0x.. hex, 0.. octal)
+ *   features    standard_width              characters per line, decimal ("042" is 42; 0x.. hex)
  *   features    condensed_width             the same in condensed mode
  *   features    pmode_standard              print-mode bits for standard text, hexadecimal
  *   features    pmode_<attribute>           print-mode bits of one attribute, hexadecimal
@@ -101,6 +101,8 @@ public:
 
     bool cutPaper(bool partial);
     bool openCashDrawer();
+    // Sends "clear" and marks every attribute off; false, and the state as it was, when the
+    // model has no "clear" command (the printer then still has its attributes on).
     bool clear();
     bool bold(bool on) { return setAttribute("bold", kBold, on); }
     bool italic(bool on) { return setAttribute("italic", kItalic, on); }

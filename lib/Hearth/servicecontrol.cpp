@@ -207,7 +207,7 @@ vl_status VLService::control(VLServiceState target, uint64_t timeoutMs)
     if (current == kServiceUnknown)
         return VL_STATUS_OPERATION_FAILED;
     if (current == target)
-        return kAlreadyInState;
+        return VL_STATUS_ALREADY_IN_STATE;
 
     vl_status status = VL_STATUS_SUCCESS;
     if (target == kServiceStopped && current != kServiceStopPending)

@@ -80,8 +80,9 @@ public:
     bool isPaused() const { return state() == kServicePaused; }
 
     /* Drive the service towards running / stopped and, with timeoutMs > 0, wait for it.
-     * False when it already was in that state, when the manager refused, when the state
-     * cannot be known, or on time-out; the reason is left in vl_status_getLastError().
+     * False when it already was in that state (VL_STATUS_ALREADY_IN_STATE), when the manager
+     * refused, when the state cannot be known, or on time-out; the reason is left in
+     * vl_status_getLastError().
      * pause() always fails with VL_STATUS_NOT_SUPPORTED: systemd services cannot pause. */
     bool start(uint64_t timeoutMs = 0);
     bool stop(uint64_t timeoutMs = 0);
@@ -106,14 +107,12 @@ public:
                                             const VLServiceManagerPaths& paths = VLServiceManagerPaths());
 
 private:
-    // Returns 0, a status, or kAlreadyInState.
+    // Returns 0 or a status (VL_STATUS_ALREADY_IN_STATE when nothing had to be done).
     vl_status control(VLServiceState target, uint64_t timeoutMs);
     vl_status show(const std::string& unit, const char* properties,
                    std::map<std::string, std::string>& values) const;
     vl_status runSystemctl(const char* verb, const std::string& unit) const;
     vell::VLString configValue(const char* key) const;
-
-    static constexpr vl_status kAlreadyInState = 1;
 
     VLServiceManagerPaths m_paths;
     vell::VLString m_name;

@@ -190,6 +190,22 @@ void appendUtf16FromUtf8(std::u16string& out, std::string_view utf8) {
     out.resize(static_cast<size_t>(last - out.data()));
 }
 
+const char16_t* xmlEscapeFor(char16_t c, XmlEscape where) noexcept {
+    const bool attribute = where == XmlEscape::Attribute;
+    switch (c) {
+    case u'&': return u"&amp;";
+    case u'<': return u"&lt;";
+    case u'>': return u"&gt;";
+    case u'"': return attribute ? u"&quot;" : nullptr;
+    case u'\t': return attribute ? u"&#9;" : nullptr;
+    case u'\n': return attribute ? u"&#10;" : nullptr;
+    case u'\r': return u"&#13;";
+    case 0xFFFE:
+    case 0xFFFF: return u"\uFFFD";
+    default: return c < 0x20 ? u"\uFFFD" : nullptr;
+    }
+}
+
 void appendUtf8(std::string& out, std::u16string_view text) {
     const size_t base = out.size();
     out.resize(base + text.size() * 3);  // the most a UTF-16 unit can need

@@ -44,6 +44,23 @@ XmlEncodingInfo detectXmlEncoding(std::string_view bytes);
 // system does not know.
 vl_status decodeXmlBytes(std::string_view bytes, std::u16string& out);
 
+// Where escaped text goes in XML output: character data, or an attribute value in quotes.
+enum class XmlEscape { Text, Attribute };
+
+// How one UTF-16 unit is written in XML 1.0 output: the text that replaces it, or null when it
+// is written as it is. Every writer of the suite's XML (XmlWriter, XmlString::encode and the
+// writers that build their XML text themselves) uses this one rule, so every file is
+// well-formed XML 1.0 for any reader:
+//   - "&", "<", ">" become "&amp;", "&lt;", "&gt;";
+//   - in an attribute the double quote becomes "&quot;", and tab, line feed and carriage
+//     return become "&#9;", "&#10;", "&#13;" (a reader would turn them into blanks);
+//   - in text a carriage return becomes "&#13;" (a reader would turn it into a line feed);
+//     tab and line feed are written as they are;
+//   - a character XML 1.0 does not allow at all (U+0000-U+001F other than tab, line feed and
+//     carriage return, U+FFFE, U+FFFF), not even as a reference, becomes U+FFFD. It is
+//     replaced rather than dropped so that offsets into the text (chord positions) stay.
+const char16_t* xmlEscapeFor(char16_t c, XmlEscape where) noexcept;
+
 // Appends UTF-16 text as UTF-8. A lone surrogate cannot be represented and becomes U+FFFD.
 void appendUtf8(std::string& out, std::u16string_view text);
 

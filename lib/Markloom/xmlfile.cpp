@@ -6,10 +6,9 @@
 #include "xmlencoding.h"
 #include "xmlwriter.h"
 
+#include <vellrt/vlatomicfile.h>
 #include <vellrt/vlfile.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,22 +19,31 @@ namespace {
 
 constexpr size_t kKeptTextChars = size_t(256) << 10;
 
-// Reads a whole regular file of at most maxBytes. VL_STATUS_NOT_FOUND when it cannot be
-// opened or read (a folder cannot be read either), VL_STATUS_TOO_LARGE above the limit.
-vl_status readWholeFile(const std::string& path, size_t maxBytes, std::string& bytes) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+// Missing files and folders are VL_STATUS_NOT_FOUND, as the document has always said; every
+// other failure keeps its own status (VL_STATUS_ACCESS_DENIED, VL_STATUS_NOT_A_FILE ...).
+vl_status fileStatus(vl_status status) {
+    switch (status) {
+    case ENOENT: case ENOTDIR: case ENAMETOOLONG: case ELOOP:
         return VL_STATUS_NOT_FOUND;
-    vl_status status = VL_STATUS_SUCCESS;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        status = VL_STATUS_NOT_FOUND;
-    } else if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+    default:
+        return status;
+    }
+}
+
+// Reads a whole regular file of at most maxBytes, without blocking on a pipe (see fileStatus
+// for the failures), VL_STATUS_TOO_LARGE above the limit.
+vl_status readWholeFile(const vell::VLString& path, size_t maxBytes, std::string& bytes) {
+    int fd = -1;
+    int64_t sizeBytes = 0;
+    vl_status status = vell::VLAtomicFile::openRegularFileForReading(path, fd, &sizeBytes);
+    if (status != VL_STATUS_SUCCESS)
+        return fileStatus(status);
+    if (static_cast<uint64_t>(sizeBytes) > maxBytes) {
         status = VL_STATUS_TOO_LARGE;
     } else {
         // The size is a hint only: the file may change while it is read, so read to its end
         // and keep to the limit.
-        bytes.resize(static_cast<size_t>(info.st_size) + 1);
+        bytes.resize(static_cast<size_t>(sizeBytes) + 1);
         size_t filled = 0;
         for (;;) {
             if (filled == bytes.size()) {
@@ -49,7 +57,7 @@ vl_status readWholeFile(const std::string& path, size_t maxBytes, std::string& b
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
-                status = VL_STATUS_NOT_FOUND;
+                status = vl_status_getFileErrorStatusForCode(errno);
                 break;
             }
             if (n == 0)
@@ -62,17 +70,6 @@ vl_status readWholeFile(const std::string& path, size_t maxBytes, std::string& b
     }
     close(fd);
     return status;
-}
-
-// Whether a failed atomic write failed at its start, creating the new file: then the folder is
-// missing or closed to us, which callers learn as VL_STATUS_NOT_FOUND.
-bool cannotCreate(vl_status status) {
-    switch (status) {
-    case ENOENT: case ENOTDIR: case EACCES: case EPERM: case EROFS: case ENAMETOOLONG: case ELOOP:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -130,11 +127,12 @@ vl_status XmlFile::parseText(const CharT* begin, const CharT* end, bool required
 vl_status XmlFile::load(const vell::VLString& path) {
     clear();
     std::string bytes;
-    const vl_status status = readWholeFile(path.toUtf8(), kMaxFileBytes, bytes);
-    if (status == VL_STATUS_NOT_FOUND)
-        return finish(status, 0, 0, "the file cannot be opened: " + path);
+    const vl_status status = readWholeFile(path, kMaxFileBytes, bytes);
     if (status == VL_STATUS_TOO_LARGE)
         return finish(status, 0, 0, "the file is larger than the XML size limit: " + path);
+    if (status != VL_STATUS_SUCCESS)
+        return finish(status, 0, 0, vell::VLString::format("the file cannot be opened (%s): ",
+                                                           vl_status_getText(status)) + path);
     return loadFromBytes(bytes, true, kMaxFileBytes);
 }
 
@@ -182,9 +180,7 @@ vl_status XmlFile::loadFromBytes(std::string_view bytes, bool required, size_t m
 
 vl_status XmlFile::save(const vell::VLString& path) {
     const std::string bytes = toXmlText(*this);
-    vl_status status = vell::VLFile::writeAtomically(path, bytes.data(), bytes.size());
-    if (cannotCreate(status))
-        status = VL_STATUS_NOT_FOUND;
+    const vl_status status = fileStatus(vell::VLFile::writeAtomically(path, bytes.data(), bytes.size()));
     if (status == VL_STATUS_SUCCESS)
         return finish(status, 0, 0, {});
     m_status = status;

@@ -48,7 +48,9 @@ public:
     void clear() override;
 
     // Reads and parses a file; it must begin with the XML declaration (after a byte-order
-    // mark). 0; VL_STATUS_NOT_FOUND when the file cannot be opened or read;
+    // mark). 0; VL_STATUS_NOT_FOUND when the file or a folder of its path is missing;
+    // VL_STATUS_ACCESS_DENIED when the system refuses to open it; VL_STATUS_NOT_A_FILE for a
+    // folder, pipe or device (never waiting on a pipe); another errno when reading fails;
     // VL_STATUS_TOO_LARGE above kMaxFileBytes or kMaxDepth; VL_STATUS_PARSE_ERROR for
     // malformed text; VL_STATUS_NOT_SUPPORTED for an encoding the system does not know.
     vl_status load(const vell::VLString& path);
@@ -62,9 +64,12 @@ public:
     // the encoding rules of load. More than maxBytes is VL_STATUS_TOO_LARGE, unparsed.
     vl_status loadFromBytes(std::string_view bytes, bool required, size_t maxBytes = kMaxFileBytes);
 
-    // Writes the document as UTF-8 (XmlWriter) through a temporary file renamed over `path`.
-    // 0; VL_STATUS_NOT_FOUND when the file cannot be created (missing folder, no permission);
-    // the system error number when writing fails. After a failure the old file is unchanged.
+    // Writes the document as UTF-8 (XmlWriter) through vell::VLAtomicFile: a temporary file
+    // renamed over `path`, following a symbolic link. 0; VL_STATUS_NOT_FOUND when the folder
+    // is missing; VL_STATUS_ACCESS_DENIED, VL_STATUS_READ_ONLY_FILE_SYSTEM,
+    // VL_STATUS_FILE_READ_ONLY (the file is marked read-only) or VL_STATUS_NOT_A_FILE when it
+    // may not be replaced; the system error number when writing fails. After a failure the old
+    // file is unchanged.
     vl_status save(const vell::VLString& path);
 
     // The status of the last load or save (0 after success).

@@ -2,6 +2,7 @@
 #include "xmlstring.h"
 
 #include "internal/xmlentities.h"
+#include "xmlencoding.h"
 #include "xmlwriter.h"
 
 namespace xml {
@@ -16,20 +17,22 @@ void XmlString::write(XmlWriter& out) const {
     out.writeText(m_value);
 }
 
-vell::VLString XmlString::encode(const vell::VLString& text) {
+vell::VLString XmlString::encode(const vell::VLString& text, XmlEscape where) {
     const std::u16string& in = text.utf16();
     std::u16string result;
     result.reserve(in.size());
     for (char16_t c : in) {
-        switch (c) {
-        case u'&': result += u"&amp;"; break;
-        case u'<': result += u"&lt;"; break;
-        case u'>': result += u"&gt;"; break;
-        case u'"': result += u"&quot;"; break;
-        default: result += c; break;
-        }
+        const char16_t* escape = c == u'"' ? u"&quot;" : xmlEscapeFor(c, where);
+        if (escape)
+            result += escape;
+        else
+            result += c;
     }
     return vell::VLString(std::move(result));
+}
+
+vell::VLString XmlString::encodeAttribute(const vell::VLString& text) {
+    return encode(text, XmlEscape::Attribute);
 }
 
 vell::VLString XmlString::decode(const vell::VLString& text) {

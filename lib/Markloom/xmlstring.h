@@ -4,6 +4,7 @@
 #ifndef MARKLOOM_XMLSTRING_H
 #define MARKLOOM_XMLSTRING_H
 
+#include <Markloom/xmlencoding.h>
 #include <Markloom/xmlobject.h>
 
 #include <vellrt/vlstring.h>
@@ -28,15 +29,20 @@ public:
     // Writes the text with "&", "<" and ">" escaped.
     void write(XmlWriter& out) const override;
 
-    // The text with "&", "<", ">" and the double quote replaced by "&amp;", "&lt;", "&gt;"
-    // and "&quot;"; the apostrophe and every other character pass unchanged. For writers that
-    // build their XML text themselves.
-    static vell::VLString encode(const vell::VLString& text);
+    // The text escaped for XML text by the rule every writer uses (xmlEscapeFor in
+    // xmlencoding.h): "&", "<", ">" and the double quote become "&amp;", "&lt;", "&gt;" and
+    // "&quot;", a carriage return "&#13;", and a character XML 1.0 does not allow (form feed,
+    // U+0001 ...) U+FFFD; tab, line feed, the apostrophe and every other character pass
+    // unchanged. With XmlEscape::Attribute tab and line feed become "&#9;" and "&#10;" as
+    // well. For writers that build their XML text themselves.
+    static vell::VLString encode(const vell::VLString& text, XmlEscape where = XmlEscape::Text);
+    // encode(text, XmlEscape::Attribute): for a value written between double quotes.
+    static vell::VLString encodeAttribute(const vell::VLString& text);
     // The text with "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" and the character references
     // "&#NNN;" and "&#xHHH;" replaced by their characters, in one pass (a produced "&" is not
     // read again). An ampersand that starts no such reference, or a reference to a code point
     // that cannot be a character (0, a surrogate, above U+10FFFF), stays as written.
-    // decode(encode(x)) == x for every x.
+    // decode(encode(x)) == x for every x that holds only characters XML 1.0 allows.
     static vell::VLString decode(const vell::VLString& text);
 
 private:

@@ -5,38 +5,39 @@
 #include "xmlnode.h"
 
 namespace xml {
-namespace {
-
-// The entity or character reference for a character that must not appear as it is, or null.
-const char* escapeFor(char16_t c, bool attribute) {
-    switch (c) {
-    case u'&': return "&amp;";
-    case u'<': return "&lt;";
-    case u'>': return "&gt;";
-    case u'"': return attribute ? "&quot;" : nullptr;
-    case u'\t': return attribute ? "&#9;" : nullptr;
-    case u'\n': return attribute ? "&#10;" : nullptr;
-    case u'\r': return attribute ? "&#13;" : nullptr;
-    default: return nullptr;
-    }
-}
-
-} // namespace
 
 void XmlWriter::writeEscaped(const std::u16string& text, bool attribute) {
+    const XmlEscape where = attribute ? XmlEscape::Attribute : XmlEscape::Text;
     const char16_t* p = text.data();
     const char16_t* end = p + text.size();
     while (p < end) {
         const char16_t* run = p;
-        const char* escape = nullptr;
-        while (p < end && (*p > u'>' || !(escape = escapeFor(*p, attribute))))
+        const char16_t* escape = nullptr;
+        // Most characters lie between ">" and U+FFFE and are written as they are.
+        while (p < end && ((*p > u'>' && *p < 0xFFFE) || !(escape = xmlEscapeFor(*p, where))))
             ++p;
         appendUtf8(m_out, std::u16string_view(run, static_cast<size_t>(p - run)));
         if (p == end)
             break;
-        m_out += escape;
+        appendUtf8(m_out, escape);
         ++p;
     }
+}
+
+void XmlWriter::writeName(const vell::VLString& name) {
+    // A name never holds markup or blanks (the parser ends it there), but it may hold a
+    // character XML 1.0 does not allow; that is replaced as in text.
+    const std::u16string& text = name.utf16();
+    size_t run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if ((c >= 0x20 && c < 0xFFFE) || c == u'\t' || c == u'\n' || c == u'\r')
+            continue;
+        appendUtf8(m_out, std::u16string_view(text).substr(run, i - run));
+        appendUtf8(m_out, xmlEscapeFor(c, XmlEscape::Text));
+        run = i + 1;
+    }
+    appendUtf8(m_out, std::u16string_view(text).substr(run));
 }
 
 void XmlWriter::writeText(const vell::VLString& text) {
@@ -45,11 +46,11 @@ void XmlWriter::writeText(const vell::VLString& text) {
 
 void XmlWriter::writeElement(const XmlNode& element) {
     m_out += '<';
-    appendUtf8(m_out, element.name().utf16());
+    writeName(element.name());
     for (vell::VLIterator<XmlAttr*> it = element.attributes(); it.hasNext();) {
         const XmlAttr* attr = it.next();
         m_out += ' ';
-        appendUtf8(m_out, attr->name().utf16());
+        writeName(attr->name());
         m_out += "=\"";
         writeEscaped(attr->value().utf16(), true);
         m_out += '"';
@@ -62,7 +63,7 @@ void XmlWriter::writeElement(const XmlNode& element) {
     for (vell::VLIterator<XmlObject*> it = element.elements(); it.hasNext();)
         it.next()->write(*this);
     m_out += "</";
-    appendUtf8(m_out, element.name().utf16());
+    writeName(element.name());
     m_out += '>';
 }
 

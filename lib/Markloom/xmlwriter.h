@@ -14,9 +14,10 @@ class XmlNode;
 // The output has a fixed shape: the declaration line `<?xml version="1.0" encoding="utf-8" ?>`,
 // then the elements with no indentation; text pieces are the only source of white space.
 // An element without children is written `<a x="1" />`, one with children `<a x="1">...</a>`.
-// Text is written with "&", "<" and ">" escaped; attribute values with those, the double quote,
-// and tab, line feed and carriage return as character references (see xmlattr.h). Everything
-// is UTF-8, as the declaration says.
+// Text and attribute values are escaped by xmlEscapeFor (xmlencoding.h): "&", "<" and ">"
+// always; in attribute values also the double quote, tab, line feed and carriage return; in
+// text the carriage return; characters XML 1.0 does not allow become U+FFFD, in names too.
+// Everything is UTF-8, as the declaration says.
 class XmlWriter {
 public:
     // The declaration and a line end, then every child of the document in order (the
@@ -30,6 +31,7 @@ public:
 
 private:
     void writeEscaped(const std::u16string& text, bool attribute);
+    void writeName(const vell::VLString& name);
 
     std::string m_out;
 };

@@ -1,7 +1,8 @@
 // Paths, file queries, whole-file operations with atomic replacement, and folders.
 #include "vlfile.h"
 
-#include <atomic>
+#include "vlatomicfile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -28,42 +29,6 @@ bool statPath(const VLString& path, struct stat& info)
 {
     std::string narrow = path.toUtf8();
     return !narrow.empty() && ::stat(narrow.c_str(), &info) == 0;
-}
-
-// The file a symbolic link leads to, so that saving through a link replaces the file and
-// keeps the link. A dangling link is replaced itself.
-std::string linkTarget(const std::string& path)
-{
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    if (!::realpath(path.c_str(), resolved))
-        return path;
-    return resolved;
-}
-
-std::string folderOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Creates a new temporary file beside target with a name no other writer holds (O_EXCL), so
-// that two processes saving the same file never write into one temporary file.
-int createTemporary(const std::string& target, mode_t mode, std::string& tempPath)
-{
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        tempPath = target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
-        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
 }
 
 } // namespace
@@ -302,22 +267,17 @@ vl_status VLFile::copy(const VLString& from, const VLString& to)
 vl_status VLFile::readAll(const VLString& path, std::vector<uint8_t>& bytes, size_t maxBytes)
 {
     bytes.clear();
-    int fd = ::open(path.toUtf8().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return systemError();
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        int error = errno ? errno : EISDIR;
-        ::close(fd);
-        return setStatus(static_cast<vl_status>(S_ISREG(info.st_mode) ? error : EISDIR));
-    }
-    if (static_cast<uint64_t>(info.st_size) > maxBytes)
+    int fd = -1;
+    int64_t sizeBytes = 0;
+    vl_status status = VLAtomicFile::openRegularFileForReading(path, fd, &sizeBytes);
+    if (status != VL_STATUS_SUCCESS)
+        return status;
+    if (static_cast<uint64_t>(sizeBytes) > maxBytes)
     {
         ::close(fd);
         return setStatus(VL_STATUS_TOO_LARGE);
     }
-    bytes.reserve(static_cast<size_t>(info.st_size));
+    bytes.reserve(static_cast<size_t>(sizeBytes));
     uint8_t buffer[65536];
     for (;;)
     {
@@ -328,7 +288,7 @@ vl_status VLFile::readAll(const VLString& path, std::vector<uint8_t>& bytes, siz
         {
             if (errno == EINTR)
                 continue;
-            vl_status status = static_cast<vl_status>(errno);
+            status = vl_status_getFileErrorStatusForCode(errno);
             ::close(fd);
             bytes.clear();
             return setStatus(status);
@@ -348,54 +308,12 @@ vl_status VLFile::readAll(const VLString& path, std::vector<uint8_t>& bytes, siz
 vl_status VLFile::writeAtomically(const VLString& path, const void* data, size_t size,
                                   unsigned permissions)
 {
-    std::string target = path.toUtf8();
-    if (target.empty())
-        return setStatus(VL_STATUS_INVALID_ARGUMENT);
-    target = linkTarget(target);
-    std::string temp;
-    // New files get the requested permissions minus the umask, applied by the kernel.
-    int fd = createTemporary(target, static_cast<mode_t>(permissions), temp);
-    if (fd < 0)
-        return systemError();
-    // An existing file keeps its permissions.
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0)
-        ::fchmod(fd, existing.st_mode & 07777);
-
-    vl_status status = VL_STATUS_SUCCESS;
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    while (size > 0 && status == VL_STATUS_SUCCESS)
-    {
-        ssize_t written = ::write(fd, bytes, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            status = static_cast<vl_status>(written < 0 ? errno : ENOSPC);
-        else
-        {
-            bytes += written;
-            size -= static_cast<size_t>(written);
-        }
-    }
-    if (status == VL_STATUS_SUCCESS && ::fsync(fd) != 0)
-        status = static_cast<vl_status>(errno);
-    if (::close(fd) != 0 && status == VL_STATUS_SUCCESS)
-        status = static_cast<vl_status>(errno);
-    if (status == VL_STATUS_SUCCESS && ::rename(temp.c_str(), target.c_str()) != 0)
-        status = static_cast<vl_status>(errno);
+    VLAtomicFile file;
+    vl_status status = file.begin(path, permissions);
     if (status != VL_STATUS_SUCCESS)
-    {
-        ::unlink(temp.c_str());
-        return setStatus(status);
-    }
-    // Make the rename itself durable; the data is safe already, so a failure here is no error.
-    int folderFd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0)
-    {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-    return setStatus(VL_STATUS_SUCCESS);
+        return status;
+    file.write(data, size);
+    return file.commit();
 }
 
 // ---- VLFolder ---------------------------------------------------------------------------

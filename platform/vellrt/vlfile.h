@@ -3,13 +3,15 @@
  * byte-order-mark detection (VLTextFile) and a plain appending file for logs (VLStdioFile).
  *
  * Paths are VLString outside and UTF-8 at the system call. Saving never leaves a half-written
- * file: VLFile::writeAtomically and VLTextFile's write modes write a temporary file beside the
- * target and rename it into place only when every byte was written. Threads: the static
+ * file: VLFile::writeAtomically and VLTextFile's write modes go through VLAtomicFile
+ * (vlatomicfile.h), which writes a temporary file beside the target and renames it into place
+ * only when every byte was written. Threads: the static
  * functions may be called from any thread; a file object belongs to one thread. */
 #ifndef VELLRT_VLFILE_H
 #define VELLRT_VLFILE_H
 
 #include <Basalt/vl_status.h>
+#include <vellrt/vlatomicfile.h>
 #include <vellrt/vlstring.h>
 #include <vellrt/vlstringarray.h>
 
@@ -81,16 +83,16 @@ public:
     // Renames within one file system; replaces an existing target.
     static vl_status rename(const VLString& from, const VLString& to);
     static vl_status copy(const VLString& from, const VLString& to);
-    // Reads the whole file; VL_STATUS_TOO_LARGE above maxBytes, errno when unreadable.
+    // Reads the whole regular file; VL_STATUS_TOO_LARGE above maxBytes, VL_STATUS_NOT_A_FILE
+    // for a folder, pipe or device (never blocking on a pipe), VL_STATUS_ACCESS_DENIED, or the
+    // errno (ENOENT ...) when it cannot be read.
     static vl_status readAll(const VLString& path, std::vector<uint8_t>& bytes,
                              size_t maxBytes = kDefaultMaxReadBytes);
-    // Writes to a new temporary file beside path, flushes it to disk, renames it over path and
-    // flushes the folder, so that a reader sees the old file or the new one, never a part.
-    // A symbolic link at path is followed: the file it leads to is replaced and the link
-    // stays. New files get the permissions given (before the umask); an existing file keeps
-    // its own. Returns 0 or the system error number of the step that failed (creating,
-    // writing, flushing or renaming); on any failure path is untouched and the temporary
-    // file removed.
+    // Replaces the file with the bytes through VLAtomicFile (see vlatomicfile.h): a reader sees
+    // the old file or the new one, never a part; a link is followed and kept; an existing file
+    // keeps its permissions, a new one gets those given (before the umask); a file marked
+    // read-only is refused. Returns 0 or the status of the step that failed; on any failure
+    // path is untouched and the temporary file removed.
     static vl_status writeAtomically(const VLString& path, const void* data, size_t size,
                                      unsigned permissions = 0666);
 
@@ -111,8 +113,9 @@ public:
  *
  * Open modes (bits):
  *   0    read. Encoding by mark: EF BB BF UTF-8, FF FE UTF-16LE, FE FF UTF-16BE; without a
- *        mark UTF-8 when the bytes are valid UTF-8, else Windows-1252 (older files).
- *   1    write: replaces the file atomically when close() succeeds.
+ *        mark each line is read as UTF-8 when its bytes are valid UTF-8, else as
+ *        Windows-1252 (older files), so one stray byte does not garble the other lines.
+ *   1    write: replaces the file atomically (VLAtomicFile) when close() succeeds.
  *   2    append: adds to the end of the file in place (created when missing).
  *   0x10 encoding UTF-8 without mark (the default for writing); mode 17 = write UTF-8.
  *   0x20 encoding UTF-16LE with mark; mode 33 = write UTF-16LE.
@@ -135,7 +138,9 @@ public:
     // Closes (and so commits) a file still open for writing.
     ~VLTextFile();
 
-    // errno when the file cannot be opened; VL_STATUS_ALREADY_OPEN when this object has one.
+    // Reading: as VLFile::readAll. Writing: as VLAtomicFile::begin. Appending: the errno, or
+    // VL_STATUS_ACCESS_DENIED / VL_STATUS_READ_ONLY_FILE_SYSTEM. VL_STATUS_ALREADY_OPEN when
+    // this object has a file open.
     vl_status open(const VLString& path, int mode = ModeRead);
     // For writing: commits the text (rename into place); a failed write anywhere before
     // reports that failure here and leaves the target as it was. For reading: releases.
@@ -167,12 +172,12 @@ private:
     bool fail(vl_status status);
 
     VLString m_path;
-    std::string m_tempPath;
+    VLAtomicFile m_atomic; // the file being written (write mode)
     int m_mode = 0;
     bool m_open = false;
     bool m_markWritten = false;
     vl_status m_status = VL_STATUS_SUCCESS;
-    int m_fd = -1;
+    int m_fd = -1; // the file being appended to (append mode)
     std::u16string m_text;
     size_t m_position = 0;
 };

@@ -62,6 +62,19 @@ bool isValidUtf8(const uint8_t* bytes, size_t size)
     return true;
 }
 
+// One line of a file without byte-order mark: UTF-8 when valid, else Windows-1252.
+void appendLine(std::u16string& text, const uint8_t* line, size_t size)
+{
+    if (isValidUtf8(line, size))
+    {
+        text += VLString::fromUtf8(reinterpret_cast<const char*>(line), size).utf16();
+        return;
+    }
+    for (size_t i = 0; i < size; ++i)
+        text += line[i] >= 0x80 && line[i] < 0xA0 ? kCp1252High[line[i] - 0x80]
+                                                  : static_cast<char16_t>(line[i]);
+}
+
 std::u16string decode(const std::vector<uint8_t>& bytes)
 {
     const uint8_t* data = bytes.data();
@@ -80,11 +93,21 @@ std::u16string decode(const std::vector<uint8_t>& bytes)
     }
     if (isValidUtf8(data, size))
         return VLString::fromUtf8(reinterpret_cast<const char*>(data), size).utf16();
+    // Decided line by line: a file of UTF-8 text with one line pasted from an older program
+    // keeps its UTF-8 characters, and each older line is read whole as Windows-1252.
     std::u16string text;
     text.reserve(size);
-    for (size_t i = 0; i < size; ++i)
-        text += data[i] >= 0x80 && data[i] < 0xA0 ? kCp1252High[data[i] - 0x80]
-                                                  : static_cast<char16_t>(data[i]);
+    size_t start = 0;
+    while (start < size)
+    {
+        size_t end = start;
+        while (end < size && data[end] != '\n')
+            ++end;
+        if (end < size)
+            ++end; // the line end goes with its line; it is the same in both encodings
+        appendLine(text, data + start, end - start);
+        start = end;
+    }
     return text;
 }
 
@@ -124,33 +147,28 @@ vl_status VLTextFile::open(const VLString& path, int mode)
     }
     if (mode & ModeAppend)
     {
-        m_fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        // Without waiting (a pipe with no reader would block open), and only into a regular file.
+        m_fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno == ENXIO) // a pipe without a reader
+            return vl_status_setLastError(VL_STATUS_NOT_A_FILE);
         if (m_fd < 0)
-            return vl_status_setLastError(static_cast<vl_status>(errno));
+            return vl_status_setLastError(vl_status_getFileErrorStatusForCode(errno));
         struct stat info {};
-        m_markWritten = ::fstat(m_fd, &info) == 0 && info.st_size > 0; // mark only in a new file
+        if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))
+        {
+            ::close(m_fd);
+            m_fd = -1;
+            return vl_status_setLastError(VL_STATUS_NOT_A_FILE);
+        }
+        ::fcntl(m_fd, F_SETFL, O_APPEND);
+        m_markWritten = info.st_size > 0; // mark only in a new file
         m_open = true;
         return vl_status_setLastError(VL_STATUS_SUCCESS);
     }
     // Write: a temporary file beside the target, renamed into place by close().
-    m_tempPath = target + ".XXXXXX";
-    m_fd = ::mkostemp(m_tempPath.data(), O_CLOEXEC);
-    if (m_fd < 0)
-    {
-        m_tempPath.clear();
-        return vl_status_setLastError(static_cast<vl_status>(errno));
-    }
-    struct stat existing {};
-    mode_t fileMode;
-    if (::stat(target.c_str(), &existing) == 0)
-        fileMode = existing.st_mode & 07777;
-    else
-    {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        fileMode = 0666 & ~mask;
-    }
-    ::fchmod(m_fd, fileMode);
+    vl_status status = m_atomic.begin(path);
+    if (status != VL_STATUS_SUCCESS)
+        return status;
     m_open = true;
     return vl_status_setLastError(VL_STATUS_SUCCESS);
 }
@@ -165,10 +183,12 @@ bool VLTextFile::fail(vl_status status)
 
 bool VLTextFile::writeBytes(const std::string& bytes)
 {
-    if (!m_open || m_fd < 0)
+    if (!m_open || (m_fd < 0 && !m_atomic.isOpen()))
         return fail(VL_STATUS_INVALID_HANDLE);
     if (m_status != VL_STATUS_SUCCESS)
         return false;
+    if (m_atomic.isOpen())
+        return m_atomic.write(bytes) || fail(m_atomic.status());
     const char* data = bytes.data();
     size_t size = bytes.size();
     while (size > 0)
@@ -177,7 +197,7 @@ bool VLTextFile::writeBytes(const std::string& bytes)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            return fail(static_cast<vl_status>(written < 0 ? errno : ENOSPC));
+            return fail(vl_status_getFileErrorStatusForCode(written < 0 ? errno : ENOSPC));
         data += written;
         size -= static_cast<size_t>(written);
     }
@@ -249,30 +269,30 @@ vl_status VLTextFile::close()
     m_open = false;
     m_text.clear();
     m_text.shrink_to_fit();
-    if (m_fd < 0)
-        return vl_status_setLastError(VL_STATUS_SUCCESS);
     vl_status status = m_status;
-    if (status == VL_STATUS_SUCCESS && (m_mode & ModeWrite) && ::fsync(m_fd) != 0)
-        status = static_cast<vl_status>(errno);
-    if (::close(m_fd) != 0 && status == VL_STATUS_SUCCESS)
-        status = static_cast<vl_status>(errno);
-    m_fd = -1;
-    if (!m_tempPath.empty())
+    if (m_atomic.isOpen())
     {
-        std::string target = m_path.toUtf8();
-        if (status == VL_STATUS_SUCCESS && ::rename(m_tempPath.c_str(), target.c_str()) != 0)
-            status = static_cast<vl_status>(errno);
-        if (status != VL_STATUS_SUCCESS)
-            ::unlink(m_tempPath.c_str());
-        m_tempPath.clear();
+        // A failure before close (m_status) is kept; the target then stays as it was.
+        if (status == VL_STATUS_SUCCESS)
+            status = m_atomic.commit();
+        else
+            m_atomic.discard();
     }
+    else if (m_fd >= 0)
+    {
+        if (::close(m_fd) != 0 && status == VL_STATUS_SUCCESS)
+            status = vl_status_getFileErrorStatusForCode(errno);
+        m_fd = -1;
+    }
+    else
+        return vl_status_setLastError(VL_STATUS_SUCCESS);
     m_status = status;
     return vl_status_setLastError(status);
 }
 
 void VLTextFile::discard()
 {
-    if (!m_tempPath.empty())
+    if (m_atomic.isOpen())
         fail(VL_STATUS_CLOSED);
     close();
 }
@@ -286,9 +306,25 @@ vl_status VLStdioFile::open(const VLString& path, const char* mode)
     if (m_file)
         return vl_status_setLastError(VL_STATUS_ALREADY_OPEN);
     std::string fullMode = std::string(mode ? mode : "a") + "e";
+    if (fullMode[0] == 'r' && fullMode.find('+') == std::string::npos)
+    {
+        // Reading waits for no pipe and reads regular files only, as every loader does.
+        int fd = -1;
+        vl_status status = VLAtomicFile::openRegularFileForReading(path, fd);
+        if (status != VL_STATUS_SUCCESS)
+            return status;
+        m_file = ::fdopen(fd, "r");
+        if (!m_file)
+        {
+            status = static_cast<vl_status>(errno);
+            ::close(fd);
+            return vl_status_setLastError(status);
+        }
+        return vl_status_setLastError(VL_STATUS_SUCCESS);
+    }
     m_file = std::fopen(path.toUtf8().c_str(), fullMode.c_str());
     if (!m_file)
-        return vl_status_setLastError(static_cast<vl_status>(errno));
+        return vl_status_setLastError(vl_status_getFileErrorStatusForCode(errno));
     return vl_status_setLastError(VL_STATUS_SUCCESS);
 }
 

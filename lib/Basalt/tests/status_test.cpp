@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <thread>
 
 TEST(Status, NewThreadStartsAtZeroAndThreadsKeepTheirOwn)
@@ -26,4 +27,28 @@ TEST(Status, SetReturnsWhatItIsGivenAndSystemCodesPassUnchanged)
     }
     EXPECT_EQ(vl_status_getSystemErrorStatusForCode(5), 5u);
     EXPECT_STREQ(vl_status_getText(VL_STATUS_PARSE_ERROR), "Parse error");
+}
+
+// A refused or read-only file must never read as a missing one: each has its own status and text.
+TEST(Status, FileErrorsKeepTheirOwnStatusAndText)
+{
+    struct Case {
+        int code;
+        vl_status status;
+        const char* text;
+    };
+    const Case cases[] = {
+        {EACCES, VL_STATUS_ACCESS_DENIED, "Permission denied"},
+        {EPERM, VL_STATUS_ACCESS_DENIED, "Permission denied"},
+        {EROFS, VL_STATUS_READ_ONLY_FILE_SYSTEM, "Read-only file system"},
+        {ENOENT, static_cast<vl_status>(ENOENT), "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(vl_status_getFileErrorStatusForCode(c.code), c.status) << c.code;
+        EXPECT_STREQ(vl_status_getText(c.status), c.text) << c.code;
+    }
+    EXPECT_STREQ(vl_status_getText(VL_STATUS_FILE_READ_ONLY), "The file is marked read-only");
+    EXPECT_STREQ(vl_status_getText(VL_STATUS_NOT_A_FILE), "Not a regular file");
+    EXPECT_STREQ(vl_status_getText(VL_STATUS_ALREADY_IN_STATE), "Already in that state");
+    EXPECT_STRNE(vl_status_getText(VL_STATUS_ACCESS_DENIED), vl_status_getText(VL_STATUS_NOT_FOUND));
 }

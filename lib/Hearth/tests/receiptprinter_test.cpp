@@ -67,6 +67,16 @@ Bytes readFile(const std::string& path)
     return Bytes(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
 
+// Opens the printer on a new output file "out.bin" with the model text; the output's path
+// (empty when the printer did not open).
+std::string openOnOutputFile(VLReceiptPrinter& printer, const TempFolder& folder, const std::string& model)
+{
+    const std::string output = folder.path("out.bin");
+    const vl_status status = printer.open(output, folder.file("model.ini", model), VLReceiptPrinter::kKindOutputFile);
+    EXPECT_EQ(status, VL_STATUS_SUCCESS) << model;
+    return status == VL_STATUS_SUCCESS ? output : std::string();
+}
+
 // The printer's side of the line: the pty master.
 class FakeSerialLine {
 public:
@@ -184,10 +194,9 @@ TEST(VLReceiptPrinter, UnknownBaudRateFallsBackTo9600)
 TEST(VLReceiptPrinter, SetFontUsesThePrintModeCommand)
 {
     TempFolder folder;
-    const std::string output = folder.path("out.bin");
     VLReceiptPrinter printer;
-    ASSERT_EQ(printer.open(output, folder.file("model.ini", kPrintModeModel), VLReceiptPrinter::kKindOutputFile),
-              VL_STATUS_SUCCESS);
+    const std::string output = openOnOutputFile(printer, folder, kPrintModeModel);
+    ASSERT_FALSE(output.empty());
     EXPECT_TRUE(printer.hasPrintMode());
     EXPECT_TRUE(printer.setFont("bold,WIDE"));
     EXPECT_TRUE(printer.setFont("bold,wide")); // nothing changes, nothing is sent
@@ -199,10 +208,9 @@ TEST(VLReceiptPrinter, SetFontUsesThePrintModeCommand)
 TEST(VLReceiptPrinter, SetFontSwitchesAttributesAndReportsMissingCommands)
 {
     TempFolder folder;
-    const std::string output = folder.path("out.bin");
     VLReceiptPrinter printer;
-    ASSERT_EQ(printer.open(output, folder.file("model.ini", kModel), VLReceiptPrinter::kKindOutputFile),
-              VL_STATUS_SUCCESS);
+    const std::string output = openOnOutputFile(printer, folder, kModel);
+    ASSERT_FALSE(output.empty());
     EXPECT_FALSE(printer.hasPrintMode());
     printer.bold(true);
     EXPECT_TRUE(printer.setFont("italic"));
@@ -211,6 +219,40 @@ TEST(VLReceiptPrinter, SetFontSwitchesAttributesAndReportsMissingCommands)
     EXPECT_EQ(printer.state() & 0x7F, 0u);
     ASSERT_EQ(printer.close(), VL_STATUS_SUCCESS);
     EXPECT_EQ(readFile(output), (Bytes{0x1B, 0x45, 0x01, 0x1B, 0x45, 0x00, 0x1B, 0x34, 0x1B, 0x40}));
+}
+
+// Widths are decimal as people write them: a leading zero does not make them octal.
+TEST(VLReceiptPrinter, ReadsWidthsWithLeadingZerosAsDecimal)
+{
+    struct Case {
+        const char* standard;
+        int32_t expected;
+    };
+    const Case cases[] = {{"042", 42}, {"048", 48}, {" 40 ", 40}, {"0x30", 48}, {"0", 0}};
+    TempFolder folder;
+    for (const Case& c : cases) {
+        VLReceiptPrinter printer;
+        const std::string model = std::string("[features]\nstandard_width=") + c.standard + "\ncondensed_width=056\n";
+        ASSERT_FALSE(openOnOutputFile(printer, folder, model).empty()) << c.standard;
+        EXPECT_EQ(printer.width(false), c.expected) << c.standard;
+        EXPECT_EQ(printer.width(true), 56) << c.standard;
+    }
+}
+
+// Without a "clear" command the printer keeps bold on, and so must the state: the next
+// bold(false) has to reach the printer.
+TEST(VLReceiptPrinter, ClearWithoutItsCommandKeepsTheAttributes)
+{
+    TempFolder folder;
+    VLReceiptPrinter printer;
+    const std::string output = openOnOutputFile(printer, folder, kPrintModeModel);
+    ASSERT_FALSE(output.empty());
+    ASSERT_TRUE(printer.bold(true));
+    EXPECT_FALSE(printer.clear());
+    EXPECT_EQ(printer.state() & 0x7F, VLReceiptPrinter::kBold);
+    EXPECT_TRUE(printer.bold(false));
+    ASSERT_EQ(printer.close(), VL_STATUS_SUCCESS);
+    EXPECT_EQ(readFile(output), (Bytes{0x1B, 0x45, 0x01, 0x1B, 0x45, 0x00}));
 }
 
 TEST(VLReceiptPrinter, RefusesBadModelFiles)
@@ -279,10 +321,9 @@ TEST(VLReceiptPrinter, FlushReportsAWriteThatFailsAndKeepsTheBytes)
 TEST(VLReceiptPrinter, CopiesNeverShareTheDevice)
 {
     TempFolder folder;
-    const std::string output = folder.path("out.bin");
     VLReceiptPrinter printer;
-    ASSERT_EQ(printer.open(output, folder.file("model.ini", kModel), VLReceiptPrinter::kKindOutputFile),
-              VL_STATUS_SUCCESS);
+    const std::string output = openOnOutputFile(printer, folder, kModel);
+    ASSERT_FALSE(output.empty());
     printer.write("A");
     {
         VLReceiptPrinter copy(printer);

@@ -83,13 +83,17 @@ TEST(VLService, StartAndStopDriveTheUnitAndWait)
     EXPECT_TRUE(service.start(5000));
     EXPECT_TRUE(service.isRunning());
     EXPECT_NE(manager.calls().find("start --no-block --no-ask-password -- sample.service"), std::string::npos);
-    // Already running: nothing is sent and the answer is false.
+    // Already running: nothing is sent and the answer is false, with a status of its own
+    // (1 would read as EPERM, a permission error).
     manager.clearCalls();
     EXPECT_FALSE(service.start(0));
+    EXPECT_EQ(vl_status_getLastError(), VL_STATUS_ALREADY_IN_STATE);
     EXPECT_EQ(manager.calls().find("start"), std::string::npos);
 
     EXPECT_TRUE(service.stop(5000));
     EXPECT_TRUE(service.isStopped());
+    EXPECT_FALSE(service.stop(0));
+    EXPECT_EQ(vl_status_getLastError(), VL_STATUS_ALREADY_IN_STATE);
     EXPECT_FALSE(service.pause(0));
     EXPECT_EQ(vl_status_getLastError(), VL_STATUS_NOT_SUPPORTED);
 }

@@ -124,5 +124,9 @@ TEST_F(SetupLaunchTest, WaitsForTheSetupProcessThatTookOver)
     recordSetupPid(tookOver.pid());
 
     EXPECT_TRUE(m_config->runSetup());
-    EXPECT_EQ(tookOver.wait(0), VL_STATUS_SUCCESS);  // it had ended before runSetup returned
+    // runSetup returns once the process is no longer a running setup program (its
+    // /proc/<pid>/exe is gone), which happens while it exits, a moment before its parent can
+    // reap it: so its end is awaited here, with a generous limit.
+    EXPECT_FALSE(util::VLSetupLaunch::isProcessOf(tookOver.pid(), m_folder.vl("Program Files/it's here/setup")));
+    EXPECT_EQ(tookOver.wait(60000), VL_STATUS_SUCCESS);
 }

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -76,13 +80,34 @@ TEST(XmlFile, ReportsFilesThatCannotBeRead) {
     TempFolder folder;
     xml::XmlFile file;
     EXPECT_EQ(file.load(pathText(folder / "missing.xml")), VL_STATUS_NOT_FOUND);
-    EXPECT_EQ(file.load(pathText(folder.path())), VL_STATUS_NOT_FOUND) << "a folder";
+    EXPECT_EQ(file.load(pathText(folder.path())), VL_STATUS_NOT_A_FILE) << "a folder";
+    EXPECT_NE(file.errorText().toUtf8().find("Not a regular file"), std::string::npos)
+        << file.errorText().toUtf8();
     writeBytes(folder / "empty.xml", "");
     EXPECT_EQ(file.load(pathText(folder / "empty.xml")), VL_STATUS_PARSE_ERROR);
     writeBytes(folder / "cut.xml", "<?xml version=\"1.0\"?>\n<song>\n<title>Amaz");
     EXPECT_EQ(file.load(pathText(folder / "cut.xml")), VL_STATUS_PARSE_ERROR);
     EXPECT_EQ(file.errorLine(), 3);
     EXPECT_EQ(file.childCount(), 0);
+}
+
+// A named pipe among the files (no writer on it) is refused at once; a loader that opened it
+// as a file would wait for ever.
+TEST(XmlFile, LoadingANamedPipeNeverWaits) {
+    TempFolder folder;
+    const fs::path fifo = folder / "song.xml";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::future<vl_status> loaded = std::async(std::launch::async, [&] {
+        xml::XmlFile file;
+        return file.load(pathText(fifo));
+    });
+    if (loaded.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "load waits on the pipe";
+        const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // lets it go on
+        if (writer >= 0)
+            close(writer);
+    }
+    EXPECT_EQ(loaded.get(), VL_STATUS_NOT_A_FILE);
 }
 
 // Parse, save, parse again: the trees must be equal, and saving the second tree must give
@@ -170,6 +195,21 @@ TEST(XmlFile, SaveFailureIsReportedAndLeavesTheOldFile) {
     EXPECT_EQ(names, (std::vector<std::string>{"song.xml", "taken.xml"}));
 }
 
+// A file marked read-only is refused as an editor refuses it, even in a writable folder, and
+// the refusal is not mistaken for a missing file.
+TEST(XmlFile, SaveRefusesAFileMarkedReadOnly) {
+    TempFolder folder;
+    const std::string old = "<?xml version=\"1.0\"?>\n<song>old</song>";
+    writeBytes(folder / "locked.xml", old);
+    fs::permissions(folder / "locked.xml", fs::perms::owner_read | fs::perms::group_read);
+    xml::XmlFile file;
+    file.addNode(u"song");
+    EXPECT_EQ(file.save(pathText(folder / "locked.xml")), VL_STATUS_FILE_READ_ONLY);
+    EXPECT_NE(file.errorText().toUtf8().find("marked read-only"), std::string::npos)
+        << file.errorText().toUtf8();
+    EXPECT_EQ(readBytes(folder / "locked.xml"), old);
+}
+
 TEST(XmlFile, SaveReplacesTheFileBehindALink) {
     TempFolder folder;
     writeBytes(folder / "real.xml", "old");
@@ -208,8 +248,29 @@ TEST(XmlFile, DocumentsOutliveTheThreadThatLoadedThem) {
     documents.clear();  // dropped on another thread
 }
 
+// A dump (xmltest::dumpDocument) with the characters XML 1.0 does not allow replaced by U+FFFD,
+// as every writer replaces them. Tab, line feed and carriage return are escaped in a dump, so
+// every byte below 0x20 left in it is such a character.
+std::string withOnlyXml10Characters(const std::string& dump) {
+    std::string out;
+    for (size_t i = 0; i < dump.size(); ++i) {
+        const auto c = static_cast<unsigned char>(dump[i]);
+        if (c < 0x20) {
+            out += "\xEF\xBF\xBD";
+        } else if (dump.compare(i, 2, "\xEF\xBF") == 0 && i + 2 < dump.size() &&
+                   (dump[i + 2] == '\xBE' || dump[i + 2] == '\xBF')) {
+            out += "\xEF\xBF\xBD";  // U+FFFE, U+FFFF
+            i += 2;
+        } else {
+            out += dump[i];
+        }
+    }
+    return out;
+}
+
 // Damaged copies of a valid document never crash or leak (the sanitizers watch); each either
-// parses, and then survives a save and reload unchanged, or fails with an empty tree.
+// parses, and then survives a save and reload unchanged (but for characters XML 1.0 does not
+// allow, which are written as U+FFFD), or fails with an empty tree.
 TEST(XmlFile, DamagedDocumentsParseOrFailCleanly) {
     const std::string valid =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -262,7 +323,7 @@ TEST(XmlFile, DamagedDocumentsParseOrFailCleanly) {
         xml::XmlFile again;
         ASSERT_EQ(again.loadFromBytes(saved, true), VL_STATUS_SUCCESS)
             << again.errorText().toUtf8() << "\n" << saved;
-        EXPECT_EQ(xmltest::dumpDocument(again), xmltest::dumpDocument(file)) << saved;
+        EXPECT_EQ(xmltest::dumpDocument(again), withOnlyXml10Characters(xmltest::dumpDocument(file))) << saved;
     }
     EXPECT_GT(parsed, 0) << "some damage (in text, say) leaves the document well-formed";
 }

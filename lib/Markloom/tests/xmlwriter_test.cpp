@@ -58,4 +58,42 @@ TEST(XmlWriter, EscapesTextAndAttributesAndWritesUtf8) {
               "x &lt; y &amp; z &gt; \"q\" \n\xE2\x82\xAC\xF0\x9F\x98\x80</a>");
 }
 
+// Control characters: those XML 1.0 allows survive as references where a reader would change
+// them; those it does not allow (form feed, U+0001, U+FFFE ...) become U+FFFD in every writer,
+// so no saved file is refused by another program. U+FFFD keeps the text's length.
+TEST(XmlWriter, WritesOnlyCharactersXml10Allows) {
+    const std::u16string text = u"a\u0001b\fc\r\n\td\u001F\uFFFE\uFFFF\u007F";
+    xml::XmlFile file;
+    xml::XmlNode* a = file.addNode(u"a");
+    a->setAttr(u"v", vell::VLString(text));
+    a->addString(vell::VLString(text));
+    const std::string fffd = "\xEF\xBF\xBD";
+    EXPECT_EQ(xml::toXmlText(file),
+              "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+              "<a v=\"a" + fffd + "b" + fffd + "c&#13;&#10;&#9;d" + fffd + fffd + fffd + "\x7F\">"
+              "a" + fffd + "b" + fffd + "c&#13;\n\td" + fffd + fffd + fffd + "\x7F</a>");
+
+    EXPECT_EQ(xml::XmlString::encode(vell::VLString(text)),
+              vell::VLString(u"a\uFFFDb\uFFFDc&#13;\n\td\uFFFD\uFFFD\uFFFD\u007F"));
+    EXPECT_EQ(xml::XmlString::encodeAttribute(vell::VLString(text)),
+              vell::VLString(u"a\uFFFDb\uFFFDc&#13;&#10;&#9;d\uFFFD\uFFFD\uFFFD\u007F"));
+    EXPECT_EQ(xml::XmlString::encodeAttribute(u"\"&<>"), vell::VLString(u"&quot;&amp;&lt;&gt;"));
+}
+
+// What the writer wrote, the parser reads back: a carriage return in text stays one.
+TEST(XmlWriter, SavedControlCharactersLoadBack) {
+    xml::XmlFile file;
+    xml::XmlNode* a = file.addNode(u"a");
+    a->setAttr(u"v", u"x\ty\r\nz\f");
+    a->addString(u"line\r\nnext\u0001");
+    xml::XmlFile loaded;
+    ASSERT_EQ(loaded.loadFromBytes(xml::toXmlText(file), true), VL_STATUS_SUCCESS)
+        << loaded.errorText().toUtf8();
+    xml::XmlFile expected;
+    xml::XmlNode* e = expected.addNode(u"a");
+    e->setAttr(u"v", u"x\ty\r\nz\uFFFD");
+    e->addString(u"line\r\nnext\uFFFD");
+    EXPECT_EQ(xmltest::dumpDocument(loaded), xmltest::dumpDocument(expected));
+}
+
 } // namespace

@@ -180,6 +180,15 @@ TEST_F(TempFolder, TextThatOnlyLooksLikeUtf8IsReadAsWindows1252)
     }
 }
 
+TEST_F(TempFolder, OneOlderLineLeavesTheOtherLinesUtf8)
+{
+    // A UTF-8 file with one line pasted from an older program: each line is decided alone.
+    writeBytes(path("mixed.txt"), "Gr\xC3\xBC\xC3\x9F" "e\ncaf\xE9 \x80\r\n\xE2\x82\xAC 5\rend");
+    VLTextFile text;
+    ASSERT_EQ(text.open(path("mixed.txt")), VL_STATUS_SUCCESS);
+    EXPECT_EQ(text.readAll(), VLString(u"Gr\u00fc\u00dfe\ncaf\u00e9 \u20ac\r\n\u20ac 5\rend"));
+}
+
 TEST_F(TempFolder, TextFileWritesInItsModeAndCommitsOnClose)
 {
     VLString file = path("out.sng");

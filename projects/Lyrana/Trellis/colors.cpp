@@ -74,6 +74,8 @@ DWORD GetColorByName(const vell::VLString& name, DWORD defaultColor)
 
     if (name.compareNoCase(vell::VLString("none")) == 0)
         return CLR_NONE;
+    if (name.compareNoCase(vell::VLString("default")) == 0)
+        return CLR_DEFAULT;
 
     const char16_t first = foldAscii(name[0]);
     if (first < u'a' || first > u'z')
@@ -92,6 +94,10 @@ vell::VLString GetColorName(DWORD color, bool hexOnly)
     // and turn a transparent background opaque.
     if (color == CLR_NONE)
         return vell::VLString("none");
+    // The default colour (keep the font's own) has black's low 24 bits: written as a colour it
+    // would read back as black.
+    if (color == CLR_DEFAULT)
+        return vell::VLString("default");
     const std::uint32_t rgb = (std::uint32_t(GetRValue(color)) << 16) | (std::uint32_t(GetGValue(color)) << 8)
                               | std::uint32_t(GetBValue(color));
     if (!hexOnly) {

@@ -21,6 +21,8 @@ TEST(ColorNames, NamesGiveTheirColours)
         {"#12ff8000", RGB(255, 128, 0)}, // a longer text gives its low 24 bits
         {"None", CLR_NONE},
         {"NONE", CLR_NONE},
+        {"default", CLR_DEFAULT},
+        {"Default", CLR_DEFAULT},
         {"", kDefault},
         {"no such colour", kDefault},
         {"7up", kDefault},
@@ -64,6 +66,10 @@ TEST(ColorNames, ColoursGiveTheirFirstSpaceFreeName)
         // A transparent colour stays "none" in the hexadecimal form too, so that it reads back
         // as transparent instead of white.
         {CLR_NONE, true, "none"},
+        // The default colour ("keep the font's colour") is no black: it is written by name in
+        // both forms, so that it reads back as the default.
+        {CLR_DEFAULT, false, "default"},
+        {CLR_DEFAULT, true, "default"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GetColorName(c.color, c.hexOnly), VLString(c.expected))
@@ -73,7 +79,8 @@ TEST(ColorNames, ColoursGiveTheirFirstSpaceFreeName)
 
 TEST(ColorNames, EveryWrittenNameReadsBack)
 {
-    for (DWORD color : {RGB(0, 0, 0), RGB(12, 34, 56), RGB(255, 250, 250), RGB(127, 127, 127), CLR_NONE}) {
+    for (DWORD color : {RGB(0, 0, 0), RGB(12, 34, 56), RGB(255, 250, 250), RGB(127, 127, 127), CLR_NONE,
+                        CLR_DEFAULT}) {
         for (bool hexOnly : {false, true})
             EXPECT_EQ(GetColorByName(GetColorName(color, hexOnly), 7), color) << std::hex << color;
     }

@@ -133,6 +133,7 @@ TEST_F(XdcText, ShrinksToFitWithinLimits)
     };
     const CRect tiny(0, 0, 30, 6);
     const CRect roomy(0, 0, 390, 290);
+    const CRect noHeight(0, 0, 390, 0); // nothing fits at any size
     const Case cases[] = {
         {"never fits in this box at all", 12, 8, tiny, 8.0},
         {"fits", 12, 8, roomy, 12.0},
@@ -140,6 +141,9 @@ TEST_F(XdcText, ShrinksToFitWithinLimits)
         // Without a usable minimum the font stops at one point.
         {"never fits in this box at all", 6, 0, tiny, 1.0},
         {"never fits in this box at all", 6, -5, tiny, 1.0},
+        // A box without height fits no size: only the floor stops the shrinking.
+        {"fits", 6, 0, noHeight, 1.0},
+        {"fits", 6, -5, noHeight, 1.0},
         // A minimum above the size, or a font already below a point, is never enlarged.
         {"never fits in this box at all", 6, 20, tiny, 6.0},
         {"never fits in this box at all", 0.5, 0, tiny, 0.5},

@@ -1,0 +1,200 @@
+// Saving as an editor saves (links kept, read-only files refused, failures named) and loading
+// that never waits on a named pipe, for every file writer and loader of the runtime.
+#include "tempfolder.h"
+
+#include <vellrt/vlatomicfile.h>
+#include <vellrt/vlconfigfile.h>
+#include <vellrt/vlfile.h>
+#include <vellrt/vlinifile.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace vell;
+
+namespace {
+
+// Runs check in a child process and returns its result (-1 when the child could not run).
+// As root the child first becomes the unprivileged user "nobody", so that file permissions
+// stop it as they stop any user.
+int inUnprivilegedChild(const std::function<int()>& check)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+    {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(100);
+        ::_exit(check());
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Calls load and expects it to return at once with VL_STATUS_NOT_A_FILE. Should it block on
+// the pipe, a writer is attached after a generous wait so that the test ends and fails.
+void expectRefusedWithoutWaiting(const char* what, const VLString& fifo, std::function<vl_status()> load)
+{
+    std::future<vl_status> result = std::async(std::launch::async, std::move(load));
+    if (result.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+    {
+        ADD_FAILURE() << what << " waits on a named pipe";
+        int writer = ::open(fifo.toUtf8().c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    EXPECT_EQ(result.get(), VL_STATUS_NOT_A_FILE) << what;
+}
+
+class AtomicFile : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_temp.made()); }
+    VLString path(const char* name) const { return m_temp.path(name); }
+    void write(const VLString& file, const std::string& bytes)
+    {
+        ASSERT_EQ(VLFile::writeAtomically(file, bytes.data(), bytes.size()), VL_STATUS_SUCCESS);
+    }
+
+    ScopedTempFolder m_temp{"vlatomicfile"};
+};
+
+TEST_F(AtomicFile, EveryWriterRefusesAFileMarkedReadOnly)
+{
+    const VLString file = path("locked.ini");
+    write(file, "[a]\nb=1\n");
+    ASSERT_EQ(::chmod(file.toUtf8().c_str(), 0444), 0);
+
+    EXPECT_EQ(VLFile::writeAtomically(file, "x", 1), VL_STATUS_FILE_READ_ONLY);
+    VLTextFile text;
+    EXPECT_EQ(text.open(file, VLTextFile::ModeWriteText), VL_STATUS_FILE_READ_ONLY);
+    EXPECT_FALSE(text.isOpen());
+    VLIniFile ini;
+    ini.setString("a", "b", "2");
+    EXPECT_EQ(ini.save(file), VL_STATUS_FILE_READ_ONLY);
+    VLAtomicFile direct;
+    EXPECT_EQ(direct.begin(file), VL_STATUS_FILE_READ_ONLY);
+    EXPECT_FALSE(direct.isOpen());
+
+    EXPECT_EQ(readFileBytes(file), "[a]\nb=1\n");
+    EXPECT_EQ(VLFolder::list(m_temp.folder()).size(), 1); // no temporary file left behind
+    // The owner's write permission is what counts: others' bits do not unlock the file.
+    ASSERT_EQ(::chmod(file.toUtf8().c_str(), 0466), 0);
+    EXPECT_EQ(VLFile::writeAtomically(file, "x", 1), VL_STATUS_FILE_READ_ONLY);
+}
+
+TEST_F(AtomicFile, TextFileSavedThroughALinkReplacesTheRealFile)
+{
+    const VLString real = path("real.txt");
+    const VLString link = path("link.txt");
+    write(real, "old");
+    ASSERT_EQ(::chmod(real.toUtf8().c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("real.txt", link.toUtf8().c_str()), 0);
+
+    VLTextFile text;
+    ASSERT_EQ(text.open(link, VLTextFile::ModeWriteText), VL_STATUS_SUCCESS);
+    text.write("new");
+    ASSERT_EQ(text.close(), VL_STATUS_SUCCESS);
+
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.toUtf8().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(readFileBytes(real), "new");
+    ASSERT_EQ(::stat(real.toUtf8().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(AtomicFile, WriteFailuresAreReportedAndLeaveTheTarget)
+{
+    const VLString file = path("a.txt");
+    write(file, "old");
+    VLAtomicFile atomic;
+    ASSERT_EQ(atomic.begin(file), VL_STATUS_SUCCESS);
+    EXPECT_EQ(atomic.begin(file), VL_STATUS_ALREADY_OPEN);
+    ASSERT_TRUE(atomic.write("new", 3));
+    atomic.discard();
+    EXPECT_EQ(readFileBytes(file), "old");
+
+    // A pipe or a folder is never replaced by a regular file.
+    const VLString fifo = path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.toUtf8().c_str(), 0644), 0);
+    EXPECT_EQ(VLFile::writeAtomically(fifo, "x", 1), VL_STATUS_NOT_A_FILE);
+    EXPECT_EQ(VLFile::writeAtomically(m_temp.folder(), "x", 1), VL_STATUS_NOT_A_FILE);
+    EXPECT_EQ(VLFile::writeAtomically(path("missing/a.txt"), "x", 1), static_cast<vl_status>(ENOENT));
+    EXPECT_EQ(VLFolder::list(m_temp.folder()).size(), 2);
+}
+
+TEST_F(AtomicFile, NoLoaderWaitsOnANamedPipe)
+{
+    const VLString fifo = path("songs.fifo");
+    ASSERT_EQ(::mkfifo(fifo.toUtf8().c_str(), 0644), 0);
+
+    expectRefusedWithoutWaiting("readAll", fifo, [fifo] {
+        std::vector<uint8_t> bytes;
+        return VLFile::readAll(fifo, bytes);
+    });
+    expectRefusedWithoutWaiting("text file", fifo, [fifo] { return VLTextFile().open(fifo); });
+    expectRefusedWithoutWaiting("text file append", fifo,
+                                [fifo] { return VLTextFile().open(fifo, VLTextFile::ModeAppend); });
+    expectRefusedWithoutWaiting("INI file", fifo, [fifo] { return VLIniFile().load(fifo); });
+    expectRefusedWithoutWaiting("configuration file", fifo, [fifo] { return VLConfigFile().load(fifo); });
+    expectRefusedWithoutWaiting("stdio file", fifo, [fifo] { return VLStdioFile().open(fifo, "r"); });
+    expectRefusedWithoutWaiting("a folder", fifo, [this] { return VLTextFile().open(m_temp.folder()); });
+}
+
+// A refused file is not a missing one: the caller can tell the user what happened.
+TEST_F(AtomicFile, PermissionErrorsHaveTheirOwnStatus)
+{
+    // Closed to everyone but root, and to root's child that turned into "nobody".
+    const VLString secret = path("secret.txt");
+    write(secret, "x");
+    ASSERT_EQ(::chmod(secret.toUtf8().c_str(), 0), 0);
+    ASSERT_EQ(::chmod(m_temp.folder().toUtf8().c_str(), 0555), 0);
+    const int result = inUnprivilegedChild([&] {
+        std::vector<uint8_t> bytes;
+        if (VLFile::readAll(secret, bytes) != VL_STATUS_ACCESS_DENIED)
+            return 1;
+        if (VLTextFile().open(secret) != VL_STATUS_ACCESS_DENIED)
+            return 2;
+        if (VLFile::writeAtomically(path("new.txt"), "x", 1) != VL_STATUS_ACCESS_DENIED)
+            return 3;
+        return 0;
+    });
+    ::chmod(m_temp.folder().toUtf8().c_str(), 0700);
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(AtomicFile, ReadOnlyFileSystemHasItsOwnStatus)
+{
+    // A private mount namespace in a child, with a read-only file system of its own.
+    const VLString mountPoint = path("mnt");
+    ASSERT_EQ(VLFolder::create(mountPoint), VL_STATUS_SUCCESS);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", mountPoint.toUtf8().c_str(), "tmpfs", MS_RDONLY, nullptr) != 0)
+            ::_exit(77);
+        const VLString file = VLFilename::concatPaths(mountPoint, "a.txt");
+        ::_exit(VLFile::writeAtomically(file, "x", 1) == VL_STATUS_READ_ONLY_FILE_SYSTEM ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "this machine lets no test mount a file system";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+// Atomic replacement of a file (temporary file beside it, then rename) and the non-blocking
+// open that every loader uses.
+#include "vlatomicfile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vell {
+namespace {
+
+vl_status fileError(int code) { return vl_status_getFileErrorStatusForCode(code); }
+
+// The file a symbolic link leads to, so that saving through a link replaces the file and
+// keeps the link. A dangling link is replaced itself.
+std::string linkTarget(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    if (!::realpath(path.c_str(), resolved))
+        return path;
+    return resolved;
+}
+
+std::string folderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Creates a new temporary file beside target with a name no other writer holds (O_EXCL), so
+// that two processes saving the same file never write into one temporary file.
+int createTemporary(const std::string& target, mode_t mode, std::string& tempPath)
+{
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        tempPath = target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+VLAtomicFile::~VLAtomicFile() { discard(); }
+
+vl_status VLAtomicFile::fail(vl_status status)
+{
+    if (m_status == VL_STATUS_SUCCESS)
+        m_status = status;
+    return vl_status_setLastError(m_status);
+}
+
+vl_status VLAtomicFile::begin(const VLString& path, unsigned permissions)
+{
+    if (isOpen())
+        return vl_status_setLastError(VL_STATUS_ALREADY_OPEN);
+    m_status = VL_STATUS_SUCCESS;
+    m_tempPath.clear();
+    m_target = path.toUtf8();
+    if (m_target.empty())
+        return fail(VL_STATUS_INVALID_ARGUMENT);
+    m_target = linkTarget(m_target);
+
+    // Refused before anything is created, as an editor refuses: a read-only mark is the
+    // owner's wish even where the folder would let the file be replaced.
+    struct stat existing {};
+    const bool exists = ::stat(m_target.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode))
+        return fail(VL_STATUS_NOT_A_FILE);
+    if (exists && (existing.st_mode & S_IWUSR) == 0)
+        return fail(VL_STATUS_FILE_READ_ONLY);
+
+    // New files get the requested permissions minus the umask, applied by the kernel.
+    m_fd = createTemporary(m_target, static_cast<mode_t>(permissions), m_tempPath);
+    if (m_fd < 0)
+    {
+        m_tempPath.clear();
+        return fail(fileError(errno));
+    }
+    if (exists)
+        ::fchmod(m_fd, existing.st_mode & 07777);
+    return vl_status_setLastError(VL_STATUS_SUCCESS);
+}
+
+bool VLAtomicFile::write(const void* data, size_t size)
+{
+    if (!isOpen())
+    {
+        fail(VL_STATUS_INVALID_HANDLE);
+        return false;
+    }
+    if (m_status != VL_STATUS_SUCCESS)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0)
+    {
+        ssize_t written = ::write(m_fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+        {
+            fail(fileError(written < 0 ? errno : ENOSPC));
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+vl_status VLAtomicFile::commit()
+{
+    if (!isOpen())
+        return fail(VL_STATUS_INVALID_HANDLE);
+    if (m_status == VL_STATUS_SUCCESS && ::fsync(m_fd) != 0)
+        fail(fileError(errno));
+    if (::close(m_fd) != 0 && m_status == VL_STATUS_SUCCESS)
+        fail(fileError(errno));
+    m_fd = -1;
+    if (m_status == VL_STATUS_SUCCESS && ::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
+        fail(fileError(errno));
+    if (m_status != VL_STATUS_SUCCESS)
+    {
+        ::unlink(m_tempPath.c_str());
+        m_tempPath.clear();
+        return vl_status_setLastError(m_status);
+    }
+    m_tempPath.clear();
+    // Make the rename itself durable; the data is safe already, so a failure here is no error.
+    int folderFd = ::open(folderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0)
+    {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return vl_status_setLastError(VL_STATUS_SUCCESS);
+}
+
+void VLAtomicFile::discard()
+{
+    if (!isOpen())
+        return;
+    ::close(m_fd);
+    m_fd = -1;
+    ::unlink(m_tempPath.c_str());
+    m_tempPath.clear();
+    if (m_status == VL_STATUS_SUCCESS)
+        m_status = VL_STATUS_CLOSED;
+}
+
+vl_status VLAtomicFile::openRegularFileForReading(const VLString& path, int& fd, int64_t* sizeBytes)
+{
+    fd = -1;
+    const std::string narrow = path.toUtf8();
+    if (narrow.empty())
+        return vl_status_setLastError(static_cast<vl_status>(ENOENT));
+    // O_NONBLOCK makes open() return at once for a pipe without a writer; for a regular file
+    // it changes nothing, so it is cleared only for tidiness.
+    const int opened = ::open(narrow.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (opened < 0)
+        return vl_status_setLastError(fileError(errno));
+    struct stat info {};
+    if (::fstat(opened, &info) != 0)
+    {
+        const int error = errno;
+        ::close(opened);
+        return vl_status_setLastError(fileError(error));
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+        ::close(opened);
+        return vl_status_setLastError(VL_STATUS_NOT_A_FILE);
+    }
+    const int flags = ::fcntl(opened, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(opened, F_SETFL, flags & ~O_NONBLOCK);
+    if (sizeBytes)
+        *sizeBytes = static_cast<int64_t>(info.st_size);
+    fd = opened;
+    return vl_status_setLastError(VL_STATUS_SUCCESS);
+}
+
+} // namespace vell

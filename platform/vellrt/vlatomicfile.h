@@ -1,0 +1,78 @@
+/* The one way the suite replaces a file and opens one for reading.
+ *
+ * VLAtomicFile writes a new temporary file beside the target and renames it over the target
+ * only when every byte was written and flushed, so a reader sees the old file or the new one,
+ * never a part, and a failed save leaves the old file as it was. It saves as an editor would:
+ *   - a symbolic link is followed: the file it leads to is replaced and the link stays
+ *     (a dangling link is replaced itself);
+ *   - an existing file keeps its permissions; a new one gets those asked for, minus the umask;
+ *   - a file marked read-only (no write permission for its owner) is refused with
+ *     VL_STATUS_FILE_READ_ONLY even when its folder is writable, and a folder, pipe or device
+ *     with VL_STATUS_NOT_A_FILE;
+ *   - a failure is reported with the step's status: VL_STATUS_ACCESS_DENIED,
+ *     VL_STATUS_READ_ONLY_FILE_SYSTEM, or the errno of a missing folder (ENOENT), a full disk
+ *     (ENOSPC), an input/output error and so on.
+ *
+ * openRegularFileForReading is the check every loader makes before it reads: it never blocks
+ * on a named pipe (opened without waiting for a writer, then refused) and refuses anything
+ * but a regular file with VL_STATUS_NOT_A_FILE.
+ *
+ * An object belongs to one thread; the static function may be called from any thread. */
+#ifndef VELLRT_VLATOMICFILE_H
+#define VELLRT_VLATOMICFILE_H
+
+#include <Basalt/vl_status.h>
+#include <vellrt/vlstring.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vell {
+
+class VLAtomicFile {
+public:
+    VLAtomicFile() = default;
+    VLAtomicFile(const VLAtomicFile&) = delete;
+    VLAtomicFile& operator=(const VLAtomicFile&) = delete;
+    // Discards a file that was begun and not committed: the target stays untouched.
+    ~VLAtomicFile();
+
+    // Checks the target and creates the temporary file. permissions apply to a new file only.
+    // 0, or why the file cannot be replaced (see the header comment); VL_STATUS_ALREADY_OPEN
+    // when a file is begun already, VL_STATUS_INVALID_ARGUMENT for an empty path.
+    vl_status begin(const VLString& path, unsigned permissions = 0666);
+    // Appends bytes; false after any failure, which commit() then reports.
+    bool write(const void* data, size_t size);
+    bool write(const std::string& bytes) { return write(bytes.data(), bytes.size()); }
+    // Flushes the temporary file to disk, renames it over the target and flushes the folder.
+    // 0, or the first failure since begin (the target untouched, the temporary file removed).
+    vl_status commit();
+    // Drops what was written; the target stays untouched.
+    void discard();
+
+    bool isOpen() const noexcept { return m_fd >= 0; }
+    // The first failure since begin, 0 when none.
+    vl_status status() const noexcept { return m_status; }
+    // The file that commit replaces (the end of a symbolic link), UTF-8.
+    const std::string& targetPath() const noexcept { return m_target; }
+
+    // Opens path for reading when it is a regular file, without ever blocking (a named pipe
+    // with no writer would block open() for ever). On success fd is the open descriptor (the
+    // caller closes it) and sizeBytes, when given, the file's size. Otherwise fd is -1 and the
+    // status says why: VL_STATUS_NOT_A_FILE, VL_STATUS_ACCESS_DENIED, or the errno (ENOENT ...).
+    static vl_status openRegularFileForReading(const VLString& path, int& fd,
+                                               int64_t* sizeBytes = nullptr);
+
+private:
+    vl_status fail(vl_status status);
+
+    int m_fd = -1;
+    vl_status m_status = VL_STATUS_SUCCESS;
+    std::string m_target;
+    std::string m_tempPath;
+};
+
+} // namespace vell
+
+#endif
