@@ -311,7 +311,7 @@ vl_status VLTcpSocket::listen(const VLString& host, uint16_t port, int backlog)
     vl_status status = bindTo(host, port);
     if (status != VL_STATUS_SUCCESS)
         return status;
-    if (::listen(m_fd.load(), backlog < 1 ? SOMAXCONN : backlog) != 0)
+    if (::listen(m_fd.load(), backlog < 0 ? SOMAXCONN : backlog) != 0)
         return lastSystemError();
     return ok();
 }

@@ -121,7 +121,7 @@ public:
     vl_status open();
     vl_status bind(const VLString& host, uint16_t port);
     // Opens when needed, sets SO_REUSEADDR, binds host:port (empty host: every local address,
-    // port 0: any free port) and listens. A backlog below 1 is the system's limit.
+    // port 0: any free port) and listens. A negative backlog is the system's limit.
     vl_status listen(const VLString& host, uint16_t port, int backlog = kDefaultBacklog);
     // Waits for a connection; VL_STATUS_TIMEOUT also for the transient failures (a connection
     // aborted before it was taken, descriptors exhausted, an interrupt). The new connection
