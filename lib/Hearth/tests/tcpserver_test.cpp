@@ -257,8 +257,7 @@ TEST(TcpServer, BroadcastReachesEverySubscriberOnceWhileAStalledOneIsDropped)
 
     VLTcpSocket stalled;
     ASSERT_EQ(stalled.connect("127.0.0.1", test.port), VL_STATUS_SUCCESS);
-    const int small = 4096;
-    stalled.setReceiveBufferBytes(small);
+    ASSERT_EQ(stalled.setReceiveBufferBytes(4096), VL_STATUS_SUCCESS);
     std::vector<std::unique_ptr<VLMsgSocket>> readers;
     for (int i = 0; i < 3; ++i)
         readers.push_back(connectTo(test.port));
