@@ -150,15 +150,17 @@ TEST(TcpServer, IdleAndTricklingPeersLoseTheirConnection)
 
     struct Case {
         const char* what;
-        std::function<void(VLTcpSocket&)> behave; // runs until the server closes or time is up
+        std::function<void(VLTcpSocket&)> behave;
+        bool whileWaiting; // behave runs alongside the wait for the close (it never reads)
     };
     const Case cases[] = {
-        {"says nothing at all", [](VLTcpSocket&) {}},
+        {"says nothing at all", [](VLTcpSocket&) {}, false},
         {"answers once, then goes quiet",
          [](VLTcpSocket& s) {
              VLMsgSocket framed(&s, false);
              ASSERT_TRUE(echoes(framed, 7));
-         }},
+         },
+         false},
         {"sends a frame a byte every 100 ms, each within the idle limit",
          [](VLTcpSocket& s) {
              const std::vector<uint8_t> frame = vell::VLMsgCodec::encode(VLMsg(0x20000001).add(1, vell::VLBytes(64, 0x78)));
@@ -168,16 +170,22 @@ TEST(TcpServer, IdleAndTricklingPeersLoseTheirConnection)
                      return;
                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
              }
-         }},
+         },
+         true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         VLTcpSocket peer;
         ASSERT_EQ(peer.connect("127.0.0.1", test.port), VL_STATUS_SUCCESS);
-        std::thread behaving([&] { c.behave(peer); });
+        std::thread behaving;
+        if (c.whileWaiting)
+            behaving = std::thread([&] { c.behave(peer); });
+        else
+            c.behave(peer);
         EXPECT_TRUE(serverCloses(peer));
-        behaving.join();
+        if (behaving.joinable())
+            behaving.join();
     }
     EXPECT_TRUE(waitFor([&] { return test.server.connectionCount() == 0; }));
 }
