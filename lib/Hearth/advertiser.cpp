@@ -95,6 +95,8 @@ int32_t VLAdvertiser::run()
 
 vell::VLStringArray VLAdvertiser::currentTargets()
 {
+    if (m_fixedTargets.size() > 0)
+        return m_fixedTargets;
     std::vector<VLNetworkAdapter> adapters;
     VLNetworkAdapter::getLocalAdapters(adapters);
     return broadcastTargets(adapters);

@@ -49,6 +49,10 @@ public:
     int32_t intervalMs() const { return m_intervalMs; }
     // Not owned; may be null. Set before start().
     void setLog(vell::VLLog* log) { m_log = log; }
+    /* Sends to these targets (dotted quads or "localhost") instead of the machine's subnets;
+     * an empty list goes back to the subnets. Tests keep their traffic on loopback with it.
+     * Set before start(). */
+    void setTargets(const vell::VLStringArray& targets) { m_fixedTargets = targets; }
 
     /* Where adverts go: "localhost" first, then each distinct subnet broadcast address of the
      * adapters, in adapter order. */
@@ -60,7 +64,8 @@ protected:
     /* The three places where the advertiser meets the system, kept apart so that a test can
      * make one of them fail. Called on the advertiser's thread only. A class that overrides
      * them stops the thread in its own destructor, while its overrides still exist. */
-    // Where this pass sends: broadcastTargets() of the machine's adapters, read afresh.
+    // Where this pass sends: the targets set with setTargets(), else broadcastTargets() of the
+    // machine's adapters, read afresh.
     virtual vell::VLStringArray currentTargets();
     virtual vl_status openSocket();
     virtual vl_status sendDatagram(const std::vector<uint8_t>& datagram, const vell::VLIPAddress& address);
@@ -72,6 +77,7 @@ private:
     const int32_t m_intervalMs;
     vell::VLLog* m_log = nullptr;
     vell::VLUdpSocket m_socket;         // used by the advertiser's thread only
+    vell::VLStringArray m_fixedTargets; // set before start()
     std::vector<VLAdvert> m_adverts;    // guarded by the object's lock
 };
 

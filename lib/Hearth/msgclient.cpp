@@ -2,6 +2,7 @@
 #include <Hearth/msgclient.h>
 #include <Hearth/msgids.h>
 #include <Hearth/msgserver_p.h>
+#include <Hearth/tcpclient.h>
 
 #include <vellrt/vlsocket.h>
 
@@ -87,12 +88,11 @@ bool VLMsgClient::connect(const VLString& host, int32_t port, int32_t type)
 
     // A connection left behind by a failed exchange is released before the new one.
     closeConnection();
-    auto socket = std::make_unique<vell::VLTcpSocket>();
-    vl_status status = socket->connect(host, static_cast<uint16_t>(port), m_connectTimeoutMs);
+    TcpClientOptions options;
+    options.connectTimeoutMs = m_connectTimeoutMs;
+    vl_status status = connectMessageSocket(host, port, options, m_socket);
     if (status != VL_STATUS_SUCCESS)
         return setStatus(status);
-    socket->setOption(12, 1);
-    m_socket.attach(socket.release(), true);
 
     bool ok = true;
     if (m_handshake)

@@ -3,6 +3,7 @@
 #include <Hearth/msgnotify.h>
 #include <Hearth/msgids.h>
 #include <Hearth/msgserver_p.h>
+#include <Hearth/tcpclient.h>
 
 #include <vellrt/vllog.h>
 #include <vellrt/vlsocket.h>
@@ -21,32 +22,27 @@ using namespace msgids;
 
 // ---- subscriber thread on the server ----------------------------------------------------
 
+namespace {
+
+TcpConnectionLimits subscriberLimits(size_t queueCapacity, int32_t subscribeTimeoutMs)
+{
+    TcpConnectionLimits limits;
+    limits.maxFrameBytes = VLMsgNotifyThread::kMaxSubscribeFrameBytes;
+    limits.idleTimeoutMs = subscribeTimeoutMs;
+    limits.queueCapacity = queueCapacity;
+    return limits;
+}
+
+} // namespace
+
 VLMsgNotifyThread::VLMsgNotifyThread(VLTcpSocket* socket, bool owns, VLLog* log,
                                      size_t queueCapacity, int32_t subscribeTimeoutMs)
-    : m_socket(socket, owns), m_queue(queueCapacity), m_log(log),
-      m_subscribeTimeoutMs(subscribeTimeoutMs)
+    : TcpConnection(socket, owns, subscriberLimits(queueCapacity, subscribeTimeoutMs), log)
 {
-}
-
-VLMsgNotifyThread::VLMsgNotifyThread(const VLMsgNotifyThread& other)
-    : VLThread(other), m_socket(other.m_socket), m_queue(other.m_queue.capacity()),
-      m_log(other.m_log), m_filter(other.m_filter.load()),
-      m_subscribeTimeoutMs(other.m_subscribeTimeoutMs)
-{
-}
-
-VLMsgNotifyThread& VLMsgNotifyThread::operator=(const VLMsgNotifyThread& other)
-{
-    // The queue is this thread's own and stays; only a thread that is not running changes.
-    if (this != &other && stopped())
-    {
-        VLThread::operator=(other);
-        m_socket = other.m_socket;
-        m_log = other.m_log;
-        m_filter.store(other.m_filter.load());
-        m_subscribeTimeoutMs = other.m_subscribeTimeoutMs;
-    }
-    return *this;
+    setLogName("VLMsgNotifyThread");
+    // Broadcasts are queued from the start, and wait for the subscription's answer.
+    setSubscribed(true);
+    holdQueue(true);
 }
 
 VLMsgNotifyThread::~VLMsgNotifyThread()
@@ -54,130 +50,62 @@ VLMsgNotifyThread::~VLMsgNotifyThread()
     stop(true);
 }
 
-void VLMsgNotifyThread::logLine(int level, const char* format, ...)
+bool VLMsgNotifyThread::onOpen()
 {
-    if (!m_log)
-        return;
-    va_list args;
-    va_start(args, format);
-    m_log->vlog(static_cast<VLLog::Level>(level), format, args);
-    va_end(args);
+    if (log())
+        log()->info("VLMsgNotifyThread: Started");
+    return true;
 }
 
-bool VLMsgNotifyThread::addNotification(const VLMsg& message)
+void VLMsgNotifyThread::onMessage(VLMsg& request)
 {
-    const vl_status status = m_queue.add(std::make_unique<VLMsg>(message));
-    if (status == VL_STATUS_BUSY)
-    {
-        logLine(VLLog::LevelWarning,
-                "VLMsgNotifyThread: subscriber is not reading - %zu notifications waiting - "
-                "dropping it",
-                m_queue.capacity());
-        stop(false);
-    }
-    return status == VL_STATUS_SUCCESS;
-}
-
-vl_status VLMsgNotifyThread::stop(bool wait)
-{
-    m_queue.close();
-    // Shutting down, not closing: the thread may be inside a send or receive on it.
-    if (m_socket.socket())
-        m_socket.shutdown();
-    return VLThread::stop(wait);
-}
-
-bool VLMsgNotifyThread::sendMsg(const VLMsg& message)
-{
-    if (m_socket.send(message) == VL_STATUS_SUCCESS)
-        return true;
-    logLine(VLLog::LevelError, "VLMsgNotifyThread: Failed to send status message - closing socket");
-    if (m_socket.socket())
-        m_socket.shutdown();
-    m_queue.close();
-    return false;
-}
-
-bool VLMsgNotifyThread::subscribe()
-{
-    VLMsg request;
-    const vl_status received = m_socket.receive(request, m_subscribeTimeoutMs);
-    if (received == VL_STATUS_TIMEOUT)
-        logLine(VLLog::LevelInfo, "VLMsgNotifyThread: no subscription within %d ms - closing",
-                int(m_subscribeTimeoutMs));
-    if (received != VL_STATUS_SUCCESS)
-        return false;
+    if (m_answered)
+        return; // a subscriber has nothing more to say; what it sends is ignored
     uint32_t filter = 0;
     if (request.id() != kSubscribeRequestId || !readField32(request, kFieldFilter, filter))
     {
-        logLine(VLLog::LevelInfo, "VLMsgNotifyThread: not a subscription (msg id 0x%08x)",
-                request.id());
-        return false;
+        if (log())
+            log()->info("VLMsgNotifyThread: not a subscription (msg id 0x%08x)", request.id());
+        close();
+        return;
     }
     m_filter.store(filter);
     VLMsg reply(kSubscribeReplyId);
     reply.add(kFieldStatus, int32_t(0));
-    if (m_socket.send(reply) != VL_STATUS_SUCCESS)
-        return false;
-    m_subscribed.store(true);
-    return true;
+    if (!send(reply))
+        return;
+    m_answered = true;
+    holdQueue(false);
+    // Subscribed: from now on the subscriber only listens.
+    setIdleTimeoutMs(vell::kWaitForever);
 }
 
-int32_t VLMsgNotifyThread::run()
+void VLMsgNotifyThread::onClose()
 {
-    logLine(VLLog::LevelInfo, "VLMsgNotifyThread: Started");
-    if (subscribe())
-    {
-        std::unique_ptr<VLMsg> message;
-        while (m_queue.take(message, vell::kWaitForever) == VL_STATUS_SUCCESS)
-        {
-            logLine(VLLog::LevelInfo, "VLMsgNotifyThread: Got notification message 0x%08x",
-                    message->id());
-            if (!sendMsg(*message))
-                break;
-        }
-    }
-    // Nothing more is taken or sent: later notifications are refused at once, and the peer
-    // sees the end now. The descriptor closes when the listener deletes this thread.
-    m_queue.close();
-    m_queue.drain();
-    if (m_socket.socket())
-        m_socket.shutdown();
-    logLine(VLLog::LevelInfo, "VLMsgNotifyThread: Stopped");
-    return 0;
+    if (!m_answered && log())
+        log()->info("VLMsgNotifyThread: no subscription - closing");
+    if (log())
+        log()->info("VLMsgNotifyThread: Stopped");
 }
 
 // ---- listener ---------------------------------------------------------------------------
 
 namespace {
-constexpr const char* kListenerName = "VLMsgNotifyListener";
+
+TcpServerOptions notifyListenerOptions(int32_t port)
+{
+    TcpServerOptions options;
+    options.name = "VLMsgNotifyListener";
+    options.port = port;
+    options.maxConnections = VLMsgNotifyListener::kDefaultMaxSubscribers;
+    return options;
 }
+
+} // namespace
 
 VLMsgNotifyListener::VLMsgNotifyListener(int32_t port, VLLog* log)
-    : m_loop(std::make_unique<detail::AcceptLoop>(kListenerName, port)), m_log(log),
-      m_clients(std::make_unique<detail::ThreadList<VLMsgNotifyThread>>())
+    : TcpServer(notifyListenerOptions(port), log)
 {
-}
-
-VLMsgNotifyListener::VLMsgNotifyListener(const VLMsgNotifyListener& other)
-    : VLThread(other), m_loop(std::make_unique<detail::AcceptLoop>(kListenerName, other.port())),
-      m_log(other.m_log), m_queueCapacity(other.m_queueCapacity.load()),
-      m_subscribeTimeoutMs(other.m_subscribeTimeoutMs.load()),
-      m_clients(std::make_unique<detail::ThreadList<VLMsgNotifyThread>>())
-{
-}
-
-VLMsgNotifyListener& VLMsgNotifyListener::operator=(const VLMsgNotifyListener& other)
-{
-    if (this != &other && stopped())
-    {
-        VLThread::operator=(other);
-        m_loop = std::make_unique<detail::AcceptLoop>(kListenerName, other.port());
-        m_log = other.m_log;
-        m_queueCapacity.store(other.m_queueCapacity.load());
-        m_subscribeTimeoutMs.store(other.m_subscribeTimeoutMs.load());
-    }
-    return *this;
 }
 
 VLMsgNotifyListener::~VLMsgNotifyListener()
@@ -185,59 +113,10 @@ VLMsgNotifyListener::~VLMsgNotifyListener()
     stop(true);
 }
 
-vl_status VLMsgNotifyListener::stop(bool wait)
+TcpConnection* VLMsgNotifyListener::createConnection(VLTcpSocket* socket)
 {
-    const vl_status status = VLThread::stop(false);
-    m_loop->wake();
-    return wait ? VLThread::stop(true) : status;
-}
-
-int32_t VLMsgNotifyListener::run()
-{
-    return m_loop->run(*this, m_log,
-                       m_clients->acceptHooks([this](VLTcpSocket* socket) { addClient(socket); }));
-}
-
-void VLMsgNotifyListener::notifyClients(const VLMsg& message)
-{
-    // Adding to a queue never waits on the network, so the list may stay locked meanwhile.
-    m_clients->forEach([&](VLMsgNotifyThread& client) { client.addNotification(message); });
-}
-
-int32_t VLMsgNotifyListener::port() const
-{
-    return m_loop->port();
-}
-
-uint16_t VLMsgNotifyListener::waitForListeningPort(int32_t timeoutMs)
-{
-    return m_loop->waitForListeningPort(timeoutMs);
-}
-
-size_t VLMsgNotifyListener::clientCount() const
-{
-    return m_clients->size();
-}
-
-void VLMsgNotifyListener::addClient(VLTcpSocket* socket)
-{
-    m_clients->add(std::make_unique<VLMsgNotifyThread>(socket, true, m_log, m_queueCapacity.load(),
-                                                        m_subscribeTimeoutMs.load()));
-}
-
-void VLMsgNotifyListener::checkClients()
-{
-    m_clients->reap();
-}
-
-void VLMsgNotifyListener::stopClients()
-{
-    m_clients->stopAll();
-}
-
-void VLMsgNotifyListener::shutdownListeningSocket()
-{
-    m_loop->wake();
+    return new VLMsgNotifyThread(socket, true, log(), m_queueCapacity.load(),
+                                 m_subscribeTimeoutMs.load());
 }
 
 // ---- subscribing client -----------------------------------------------------------------
@@ -325,12 +204,12 @@ bool VLMsgNotifyClient::connect(const VLString& host, int32_t port, uint32_t fil
 
     // The exchange runs on a connection of its own, without the lock, so that stop() and the
     // getters never wait for a slow server.
-    auto tcp = std::make_unique<VLTcpSocket>();
-    vl_status status = tcp->connect(host, static_cast<uint16_t>(port), connectTimeoutMs);
+    TcpClientOptions options;
+    options.connectTimeoutMs = connectTimeoutMs;
+    VLMsgSocket socket;
+    vl_status status = connectMessageSocket(host, port, options, socket);
     if (status != VL_STATUS_SUCCESS)
         return setStatus(status);
-    tcp->setOption(12, 1);
-    VLMsgSocket socket(tcp.release(), true);
 
     VLMsg subscribe(kSubscribeRequestId);
     subscribe.add(kFieldFilter, filter);

@@ -1,6 +1,6 @@
 /* The notification service: VLMsgNotifyListener accepts subscribers and runs one
- * VLMsgNotifyThread with its own bounded queue per subscriber; notifyClients queues a copy of a
- * notification for each. VLMsgNotifyClient is the subscriber: a thread that connects,
+ * VLMsgNotifyThread with its own bounded queue per subscriber; notifyClients queues a
+ * notification, encoded once, for each. VLMsgNotifyClient is the subscriber: a thread that connects,
  * subscribes, reconnects when the connection is lost and hands every notification to
  * processNotification.
  *
@@ -13,10 +13,12 @@
 #ifndef HEARTH_MSGNOTIFY_H
 #define HEARTH_MSGNOTIFY_H
 
+#include <Hearth/tcpconnection.h>
+#include <Hearth/tcpserver.h>
+
 #include <Basalt/vl_status.h>
 #include <vellrt/vlmsg.h>
 #include <vellrt/vlmsgsocket.h>
-#include <vellrt/vlqueue.h>
 #include <vellrt/vlstring.h>
 #include <vellrt/vlthread.h>
 
@@ -32,115 +34,79 @@ class VLTcpSocket;
 
 namespace util {
 
-namespace detail {
-class AcceptLoop;
-template <typename Thread>
-class ThreadList;
-}
-
-/* One subscriber on the server: waits for the subscribe message, answers it, then sends its
- * queue in order. The queue is bounded: a subscriber that stops reading fills it, and is then
- * dropped (logged, connection closed) instead of holding up the server or the others. */
-class VLMsgNotifyThread : public vell::VLThread {
+/* One subscriber on the server, a connection of the server core (tcpconnection.h): waits for
+ * the subscribe message (the idle limit until then is the subscribe time limit), answers it,
+ * then sends its queue in order. Anything the subscriber sends afterwards is read and
+ * ignored; a subscriber that hangs up is noticed at once. The queue is bounded: a subscriber
+ * that stops reading fills it, and is then dropped (logged, connection closed) instead of
+ * holding up the server or the others. */
+class VLMsgNotifyThread : public TcpConnection {
 public:
     // Notifications that may wait for one subscriber before it counts as not reading.
     static constexpr size_t kDefaultQueueCapacity = 1000;
     // How long a new connection may stay silent before its subscription must have come, so
     // that a peer that connects and says nothing does not hold a thread for ever.
     static constexpr int32_t kDefaultSubscribeTimeoutMs = 30000;
+    // The subscription is small: a peer that announces more is not subscribing.
+    static constexpr uint32_t kMaxSubscribeFrameBytes = 64 * 1024;
 
     // owns: the thread deletes the socket when done with it. log may be null; not owned.
     VLMsgNotifyThread(vell::VLTcpSocket* socket, bool owns, vell::VLLog* log,
                       size_t queueCapacity = kDefaultQueueCapacity,
                       int32_t subscribeTimeoutMs = kDefaultSubscribeTimeoutMs);
-    // A copy is a new, unstarted thread on the same connection (shared, counted), with the
-    // log, the filter and an empty queue of the same capacity. Assigning to a running thread
-    // changes nothing.
-    VLMsgNotifyThread(const VLMsgNotifyThread& other);
-    VLMsgNotifyThread& operator=(const VLMsgNotifyThread& other);
     ~VLMsgNotifyThread() override;
 
     /* Queues a copy of message. False when the thread has ended or the queue is full; a full
      * queue drops the subscriber (stop). Never waits on the network. Any thread. */
-    virtual bool addNotification(const vell::VLMsg& message);
-    // Closes the queue and shuts the connection down (waking a blocked send or receive), then
-    // the thread's own stop. Any thread.
-    vl_status stop(bool wait = false) override;
-    int32_t run() override;
+    bool addNotification(const vell::VLMsg& message) { return postMessage(message); }
 
     // The subscriber's filter; 0 until subscribed. Any thread.
     uint32_t filter() const { return m_filter.load(); }
-    bool isSubscribed() const { return m_subscribed.load(); }
-    size_t queuedCount() const { return m_queue.size(); }
-
-protected:
-    // Sends on the connection (this thread); a failure is logged and ends the subscription.
-    bool sendMsg(const vell::VLMsg& message);
+    // Notifications queued before the subscription are sent after its answer.
+    size_t queuedCount() const { return TcpConnection::queuedCount(); }
 
 private:
-    bool subscribe();
-    void logLine(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    bool onOpen() override;
+    void onMessage(vell::VLMsg& message) override;
+    void onClose() override;
 
-    vell::VLMsgSocket m_socket;
-    vell::VLQueue<std::unique_ptr<vell::VLMsg>> m_queue;
-    vell::VLLog* m_log = nullptr;
     std::atomic<uint32_t> m_filter{0};
-    std::atomic<bool> m_subscribed{false};
-    int32_t m_subscribeTimeoutMs = kDefaultSubscribeTimeoutMs;
+    bool m_answered = false; // the connection's thread only
 };
 
-/* Accepts subscribers on a port (every local address, backlog 5), as VLMsgClientListener
- * does, including listening again after an accept failure. Stopping ends every subscriber
- * thread, and run() returns only after all of them have ended and been deleted. */
-class VLMsgNotifyListener : public vell::VLThread {
+/* Accepts subscribers on a port (every local address, the system's backlog, at most
+ * kDefaultMaxSubscribers at once) on the server core, including listening again after an
+ * accept failure. notifyClients encodes a notification once and queues the shared frame for
+ * every subscriber. Stopping ends every subscriber thread, and run() returns only after all
+ * of them have ended and been deleted. */
+class VLMsgNotifyListener : public TcpServer {
 public:
+    static constexpr size_t kDefaultMaxSubscribers = 128;
+
     // port 0 listens on any free port (see waitForListeningPort). log may be null; not owned,
     // and handed to every subscriber thread.
     VLMsgNotifyListener(int32_t port, vell::VLLog* log);
-    // A copy is a new, unstarted listener on the same port and log, without subscribers.
-    // Assigning to a running listener changes nothing.
-    VLMsgNotifyListener(const VLMsgNotifyListener& other);
-    VLMsgNotifyListener& operator=(const VLMsgNotifyListener& other);
     ~VLMsgNotifyListener() override;
 
-    // Asks the loop to end and wakes its accept at once. Any thread.
-    vl_status stop(bool wait = false) override;
-    // The accept loop: 0 after a stop, 1 when the socket cannot be opened, 3 when the port
-    // cannot be listened on.
-    int32_t run() override;
-
-    /* Queues a copy of message for every subscriber, in list order. Only queues: a slow or
-     * stalled subscriber delays no other and never the caller. Any thread. */
-    void notifyClients(const vell::VLMsg& message);
+    /* Queues the notification for every subscriber (also one whose subscription is still on
+     * its way: it is sent after the answer), in list order. Only queues: a slow or stalled
+     * subscriber delays no other and never the caller. Any thread. */
+    void notifyClients(const vell::VLMsg& message) { broadcast(message); }
 
     // Queue capacity of subscriber threads created from now on.
     void setQueueCapacity(size_t capacity) { m_queueCapacity.store(capacity); }
     // Time a new connection has to subscribe, for subscriber threads created from now on.
     void setSubscribeTimeoutMs(int32_t timeoutMs) { m_subscribeTimeoutMs.store(timeoutMs); }
-    int32_t port() const;
-    vell::VLLog* log() const { return m_log; }
-    // The port actually listened on, once listening; 0 when run() ended first or timeoutMs
-    // passed. Any thread.
-    uint16_t waitForListeningPort(int32_t timeoutMs);
+    int32_t port() const { return options().port; }
     // Live subscriber threads. Any thread.
-    size_t clientCount() const;
+    size_t clientCount() const { return connectionCount(); }
 
 protected:
-    // Listener thread only: creates and starts a subscriber thread (owns socket).
-    void addClient(vell::VLTcpSocket* socket);
-    // Listener thread only: deletes every subscriber thread that has ended.
-    void checkClients();
-    // Asks every subscriber thread to stop. Any thread.
-    void stopClients();
-    // Shuts the listening socket down as a failing network would. Any thread.
-    void shutdownListeningSocket();
+    TcpConnection* createConnection(vell::VLTcpSocket* socket) override;
 
 private:
-    std::unique_ptr<detail::AcceptLoop> m_loop;
-    vell::VLLog* m_log = nullptr;
     std::atomic<size_t> m_queueCapacity{VLMsgNotifyThread::kDefaultQueueCapacity};
     std::atomic<int32_t> m_subscribeTimeoutMs{VLMsgNotifyThread::kDefaultSubscribeTimeoutMs};
-    std::unique_ptr<detail::ThreadList<VLMsgNotifyThread>> m_clients;
 };
 
 /* The subscriber. Either run as a thread (setConnectionParameters, then start: it connects,

@@ -55,7 +55,9 @@ public:
     int currentIPAddressIndex() const { return m_currentIndex; }
     vell::VLIPAddress currentIPAddress() const { return ipAddress(m_currentIndex); }
     vell::VLIPAddress currentIPAddressMask() const { return ipAddressMask(m_currentIndex); }
-    // The directed broadcast address of address i's subnet; 0.0.0.0 outside the list.
+    // The directed broadcast address of address i's subnet (address | ~mask), whatever the
+    // interface's own broadcast setting says: that may be unset, and adverts need the
+    // subnet's address. 0.0.0.0 outside the list.
     vell::VLIPAddress broadcastAddress(int i) const;
     vell::VLIPAddress gateway() const { return m_gateway; }
 

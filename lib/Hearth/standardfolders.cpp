@@ -3,12 +3,22 @@
 
 #include <vellrt/vlfile.h>
 
+#include <cstdlib>
+
 namespace util {
 
 using vell::VLFilename;
 using vell::VLString;
 
-VLString VLStandardFolders::commonAppDataDir() { return VLFilename::getCommonAppDataDir(); }
+VLString VLStandardFolders::commonAppDataDir()
+{
+    // A data folder named in the environment wins over the system folder, also for root: a
+    // test run points every folder at a temporary one and must never write to /var/lib, and
+    // the service's unit names its own state folder the same way.
+    if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome && *dataHome == '/')
+        return VLString(dataHome);
+    return VLFilename::getCommonAppDataDir();
+}
 VLString VLStandardFolders::userDocumentsDir() { return VLFilename::getUserDocumentsDir(); }
 VLString VLStandardFolders::userAppDataDir() { return VLFilename::getUserConfigDir(); }
 VLString VLStandardFolders::userLocalAppDataDir() { return VLFilename::getUserDataDir(); }

@@ -12,8 +12,8 @@ namespace util {
  *
  *   folder                          | Linux location
  *   --------------------------------+------------------------------------------------------------
- *   common application data         | /var/lib when writable, else $XDG_DATA_HOME (~/.local/share)
- *   (machine-wide product data)     |
+ *   common application data         | $XDG_DATA_HOME when set, else /var/lib when writable,
+ *   (machine-wide product data)     | else ~/.local/share
  *   user's documents ("personal")   | $XDG_DOCUMENTS_DIR, else ~/Documents
  *   user's application data         | $XDG_CONFIG_HOME, else ~/.config
  *   user's local application data   | $XDG_DATA_HOME, else ~/.local/share

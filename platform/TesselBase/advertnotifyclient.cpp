@@ -1,9 +1,8 @@
 // AdvertNotifyClient: reads the discovery server's notification stream.
 #include "advertnotifyclient.h"
 
+#include <Hearth/tcpclient.h>
 #include <vellrt/vlsocket.h>
-
-#include <memory>
 
 AdvertNotifyClient::~AdvertNotifyClient()
 {
@@ -15,18 +14,16 @@ bool AdvertNotifyClient::connect(const vell::VLString& host, int port, uint32_t 
 {
     disconnect();
     m_filter.store(filter);
-    if (port <= 0 || port > 65535) {
-        m_status.store(VL_STATUS_INVALID_ARGUMENT);
-        return false;
-    }
-    auto socket = std::make_unique<vell::VLTcpSocket>();
-    const vl_status status = socket->connect(host, static_cast<uint16_t>(port), timeoutMs);
+    util::TcpClientOptions options;
+    options.connectTimeoutMs = timeoutMs;
+    options.maxFrameBytes = kMaxFrameBytes;
+    vell::VLMsgSocket socket;
+    const vl_status status = util::connectMessageSocket(host, port, options, socket);
     m_status.store(status);
     if (status != VL_STATUS_SUCCESS)
         return false;
     std::lock_guard guard(m_mutex);
-    m_socket.attach(socket.release(), true);
-    m_socket.setMaxFrameBytes(kMaxFrameBytes);
+    m_socket = socket;
     return true;
 }
 

@@ -15,6 +15,8 @@
 #ifndef TESSELBASE_ADVERTNOTIFYCLIENT_H
 #define TESSELBASE_ADVERTNOTIFYCLIENT_H
 
+#include <TesselBase/tesselprotocol.h>
+
 #include <Basalt/vl_status.h>
 #include <vellrt/vlmsg.h>
 #include <vellrt/vlmsgsocket.h>
@@ -26,12 +28,12 @@
 
 class AdvertNotifyClient {
 public:
-    static constexpr uint32_t MSG_SERVICE_ADDED = 0x30000301;
-    static constexpr uint32_t MSG_SERVICE_REMOVED = 0x30000302;
-    static constexpr int kDefaultPort = 9997;
+    static constexpr uint32_t MSG_SERVICE_ADDED = tessel::MSG_SERVICE_ADDED;
+    static constexpr uint32_t MSG_SERVICE_REMOVED = tessel::MSG_SERVICE_REMOVED;
+    static constexpr int kDefaultPort = tessel::kDefaultNotifyPort;
     static constexpr int32_t kDefaultConnectTimeoutMs = 5000;
     // Adverts are at most 1 KiB; a frame far past that is a broken stream.
-    static constexpr uint32_t kMaxFrameBytes = 1024 * 1024;
+    static constexpr uint32_t kMaxFrameBytes = tessel::kMaxNotifyFrameBytes;
 
     AdvertNotifyClient() = default;
     AdvertNotifyClient(const AdvertNotifyClient&) = delete;

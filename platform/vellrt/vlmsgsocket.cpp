@@ -1,9 +1,15 @@
 // Whole-message send and receive over TCP, with the frame header checked before allocation.
 #include "vlmsgsocket.h"
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace vell {
+
+namespace {
+constexpr size_t kReadChunkBytes = 64 * 1024;
+}
 
 VLMsgSocket::VLMsgSocket() : m_sendMutex(std::make_shared<std::mutex>()) {}
 
@@ -55,27 +61,46 @@ vl_status VLMsgSocket::receive(VLMsg& message, int32_t timeoutMs)
     vl_status status = socket.receive(header, sizeof header, got, timeoutMs);
     if (status != VL_STATUS_SUCCESS)
         return status;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(m_frameTimeoutMs);
+    // What is left of the frame's time, for the next read.
+    auto timeLeftMs = [&]() -> int32_t {
+        if (m_frameTimeoutMs < 0)
+            return kWaitForever;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        return left.count() > 0 ? static_cast<int32_t>(left.count()) : 0;
+    };
     auto broken = [&socket](vl_status why) {
         socket.shutdown();
         return vl_status_setLastError(why);
     };
-    if (got < sizeof header)
+    while (got < sizeof header)
     {
-        status = socket.receiveAll(header + got, sizeof header - got, kStallTimeoutMs);
+        size_t more = 0;
+        status = socket.receive(header + got, sizeof header - got, more, timeLeftMs());
         if (status != VL_STATUS_SUCCESS)
             return broken(status);
+        got += more;
     }
     uint32_t totalBytes = 0;
     status = VLMsgCodec::frameLength(header, sizeof header, totalBytes, m_maxFrameBytes);
     if (status != VL_STATUS_SUCCESS)
         return broken(status);
 
-    std::vector<uint8_t> frame(totalBytes);
-    std::copy(header, header + sizeof header, frame.begin());
-    status = socket.receiveAll(frame.data() + sizeof header, totalBytes - sizeof header,
-                               kStallTimeoutMs);
-    if (status != VL_STATUS_SUCCESS)
-        return broken(status);
+    std::vector<uint8_t> frame(header, header + sizeof header);
+    size_t filled = frame.size();
+    while (filled < totalBytes)
+    {
+        // The buffer grows with what came (at most doubling), never to what was announced.
+        const size_t room = std::min<size_t>(totalBytes, std::max<size_t>(filled * 2, kReadChunkBytes));
+        frame.resize(room);
+        size_t more = 0;
+        status = socket.receive(frame.data() + filled, room - filled, more, timeLeftMs());
+        if (status != VL_STATUS_SUCCESS)
+            return broken(status);
+        filled += more;
+    }
     status = VLMsgCodec::decode(frame, message, m_maxFrameBytes);
     if (status != VL_STATUS_SUCCESS)
         return broken(status);

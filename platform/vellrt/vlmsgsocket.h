@@ -4,10 +4,13 @@
  * ownership, the socket is deleted when the last message socket holding it lets go; attached
  * without, it is never deleted here. Copies share the socket, so no descriptor is closed twice.
  *
- * Receiving reads the fixed header, checks the frame length against the cap before allocating
- * anything, then reads the rest however the peer splits it. A peer that sends a bad frame, stops
- * in the middle of one for longer than kStallTimeoutMs, or disconnects gives a status, and the
- * socket is shut down so that the broken stream is never read again.
+ * Receiving reads the fixed header, checks the frame length against the cap, then reads the rest
+ * however the peer splits it; memory grows only with the bytes that actually came, so a peer
+ * that announces a large frame and sends little pins little. Once a frame has begun the whole
+ * of it must arrive within the frame time limit (kStallTimeoutMs unless set), not per read, so
+ * a peer that trickles a byte now and then cannot hold the reader. A peer that sends a bad
+ * frame, misses the frame time limit or disconnects gives a status, and the socket is shut
+ * down so that the broken stream is never read again.
  *
  * Threads: one thread receives; send() may be called from several threads (frames are
  * written whole under a lock); shutdown() may be called from any thread to wake a receiver. */
@@ -53,13 +56,18 @@ public:
     // Closes the socket's descriptor (the receiving thread, or once no thread reads it).
     vl_status close();
 
+    // The largest frame received or sent.
     void setMaxFrameBytes(uint32_t maxFrameBytes) { m_maxFrameBytes = maxFrameBytes; }
     uint32_t maxFrameBytes() const { return m_maxFrameBytes; }
+    // Time for a whole frame once its first byte came; kWaitForever: none.
+    void setFrameTimeoutMs(int32_t timeoutMs) { m_frameTimeoutMs = timeoutMs; }
+    int32_t frameTimeoutMs() const { return m_frameTimeoutMs; }
 
 private:
     std::shared_ptr<VLTcpSocket> m_socket;
     std::shared_ptr<std::mutex> m_sendMutex; // shared by copies: they write one stream
     uint32_t m_maxFrameBytes = VLMsgCodec::kMaxFrameBytes;
+    int32_t m_frameTimeoutMs = kStallTimeoutMs;
 };
 
 } // namespace vell

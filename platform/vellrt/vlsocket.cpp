@@ -17,8 +17,6 @@
 namespace vell {
 namespace {
 
-constexpr int kOptionNoDelay = 12;
-
 vl_status lastSystemError()
 {
     return vl_status_setLastError(static_cast<vl_status>(errno));
@@ -105,7 +103,7 @@ bool endpointOf(int fd, bool remote, VLIPAddress& address, uint16_t& port)
     return true;
 }
 
-void setNoDelay(int fd)
+void enableNoDelay(int fd)
 {
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -164,7 +162,10 @@ VLString VLIPAddress::toString() const
 
 VLSocket::~VLSocket() { close(); }
 
-VLSocket::VLSocket(VLSocket&& other) noexcept : m_fd(other.m_fd.exchange(-1)) {}
+VLSocket::VLSocket(VLSocket&& other) noexcept
+    : m_fd(other.m_fd.exchange(-1)), m_sendTimeoutMs(other.m_sendTimeoutMs.load())
+{
+}
 
 VLSocket& VLSocket::operator=(VLSocket&& other) noexcept
 {
@@ -172,6 +173,7 @@ VLSocket& VLSocket::operator=(VLSocket&& other) noexcept
     {
         close();
         m_fd.store(other.m_fd.exchange(-1));
+        m_sendTimeoutMs.store(other.m_sendTimeoutMs.load());
     }
     return *this;
 }
@@ -254,10 +256,19 @@ vl_status VLSocket::setOption(int option, int value)
 {
     if (!isOpen())
         return vl_status_setLastError(VL_STATUS_INVALID_HANDLE);
-    if (option != kOptionNoDelay)
+    if (option != VLSocket::kOptionNoDelay)
         return vl_status_setLastError(VL_STATUS_NOT_SUPPORTED);
     int flag = value ? 1 : 0;
     if (::setsockopt(m_fd.load(), IPPROTO_TCP, TCP_NODELAY, &flag, sizeof flag) != 0)
+        return lastSystemError();
+    return ok();
+}
+
+vl_status VLSocket::setReceiveBufferBytes(int bytes)
+{
+    if (!isOpen())
+        return vl_status_setLastError(VL_STATUS_INVALID_HANDLE);
+    if (::setsockopt(m_fd.load(), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) != 0)
         return lastSystemError();
     return ok();
 }
@@ -300,7 +311,7 @@ vl_status VLTcpSocket::listen(const VLString& host, uint16_t port, int backlog)
     vl_status status = bindTo(host, port);
     if (status != VL_STATUS_SUCCESS)
         return status;
-    if (::listen(m_fd.load(), backlog) != 0)
+    if (::listen(m_fd.load(), backlog < 0 ? SOMAXCONN : backlog) != 0)
         return lastSystemError();
     return ok();
 }
@@ -320,7 +331,7 @@ vl_status VLTcpSocket::accept(VLTcpSocket& client, int32_t timeoutMs)
             return vl_status_setLastError(VL_STATUS_TIMEOUT);
         return lastSystemError();
     }
-    setNoDelay(accepted);
+    enableNoDelay(accepted);
     client.adopt(accepted);
     client.markConnected(true);
     return ok();
@@ -363,7 +374,7 @@ vl_status VLTcpSocket::connect(const VLString& host, uint16_t port, int32_t time
         close();
         return vl_status_setLastError(status);
     }
-    setNoDelay(fd);
+    enableNoDelay(fd);
     markConnected(true);
     return ok();
 }
@@ -373,15 +384,31 @@ vl_status VLTcpSocket::send(const void* data, size_t size)
     int fd = m_fd.load();
     if (fd < 0)
         return vl_status_setLastError(VL_STATUS_INVALID_HANDLE);
+    const int32_t limitMs = m_sendTimeoutMs.load();
+    // With a limit every write is non-blocking and the waits share one deadline, so a peer
+    // that reads a byte now and then cannot stretch the send without end.
+    const int flags = MSG_NOSIGNAL | (limitMs >= 0 ? MSG_DONTWAIT : 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     const auto* bytes = static_cast<const uint8_t*>(data);
     while (size > 0)
     {
-        ssize_t sent = ::send(fd, bytes, size, MSG_NOSIGNAL);
+        ssize_t sent = ::send(fd, bytes, size, flags);
         if (sent < 0)
         {
-            if (errno == EINTR)
-                continue;
             int error = errno;
+            if (error == EINTR)
+                continue;
+            if (limitMs >= 0 && (error == EAGAIN || error == EWOULDBLOCK))
+            {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                const vl_status waited =
+                    left.count() > 0 ? pollFor(fd, POLLOUT, static_cast<int32_t>(left.count()))
+                                     : VL_STATUS_TIMEOUT;
+                if (waited != VL_STATUS_SUCCESS)
+                    return vl_status_setLastError(waited);
+                continue;
+            }
             if (error == EPIPE || error == ECONNRESET)
             {
                 markConnected(false);

@@ -79,8 +79,19 @@ public:
     // The bound local port (0 when not bound), so tests can bind port 0 and learn the port.
     uint16_t localPort() const;
     VLIPAddress localAddress() const;
-    // The suite's numbered options: 12 is TCP_NODELAY. Other numbers: VL_STATUS_NOT_SUPPORTED.
+    // The suite's numbered options: kOptionNoDelay (12) is TCP_NODELAY. Other numbers:
+    // VL_STATUS_NOT_SUPPORTED.
+    static constexpr int kOptionNoDelay = 12;
     vl_status setOption(int option, int value);
+    // TCP_NODELAY on or off (connections have it on from the start).
+    vl_status setNoDelay(bool on) { return setOption(kOptionNoDelay, on ? 1 : 0); }
+    // The kernel's receive buffer, for a burst that must not be lost while the reader is busy.
+    vl_status setReceiveBufferBytes(int bytes);
+    /* A time limit for a whole send: a peer that stops reading makes send() give up with
+     * VL_STATUS_TIMEOUT instead of holding the sending thread for ever. kWaitForever (the
+     * default) waits as long as it takes. Any thread; applies to sends that start later. */
+    void setSendTimeLimitMs(int32_t timeoutMs) noexcept { m_sendTimeoutMs.store(timeoutMs); }
+    int32_t sendTimeLimitMs() const noexcept { return m_sendTimeoutMs.load(); }
     int descriptor() const noexcept { return m_fd.load(); }
 
 protected:
@@ -92,11 +103,14 @@ protected:
     void adopt(int fd);
 
     std::atomic<int> m_fd{-1};
+    std::atomic<int32_t> m_sendTimeoutMs{kWaitForever};
 };
 
 class VLTcpSocket : public VLSocket {
 public:
-    static constexpr int kDefaultBacklog = 5;
+    // The system's limit (SOMAXCONN): connections past a small backlog would complete on the
+    // client's side and never be served.
+    static constexpr int kDefaultBacklog = -1;
     static constexpr int32_t kDefaultConnectTimeoutMs = 10000;
 
     VLTcpSocket() = default;
@@ -107,7 +121,7 @@ public:
     vl_status open();
     vl_status bind(const VLString& host, uint16_t port);
     // Opens when needed, sets SO_REUSEADDR, binds host:port (empty host: every local address,
-    // port 0: any free port) and listens.
+    // port 0: any free port) and listens. A negative backlog is the system's limit.
     vl_status listen(const VLString& host, uint16_t port, int backlog = kDefaultBacklog);
     // Waits for a connection; VL_STATUS_TIMEOUT also for the transient failures (a connection
     // aborted before it was taken, descriptors exhausted, an interrupt). The new connection
@@ -117,7 +131,8 @@ public:
     vl_status connect(const VLString& host, uint16_t port,
                       int32_t timeoutMs = kDefaultConnectTimeoutMs);
 
-    // Sends every byte or fails; VL_STATUS_CLOSED when the peer has gone.
+    // Sends every byte or fails; VL_STATUS_CLOSED when the peer has gone, VL_STATUS_TIMEOUT
+    // when the send time limit passed first (the stream is then out of step: close it).
     vl_status send(const void* data, size_t size);
     // Waits for input, then reads what is there (at most size bytes) into received.
     // VL_STATUS_CLOSED when the peer ended the connection.

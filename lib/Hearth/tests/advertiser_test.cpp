@@ -17,6 +17,14 @@ using util::VLAdvertiser;
 
 namespace {
 
+// Tests keep their adverts on this host: never the machine's real subnets.
+vell::VLStringArray loopbackOnly()
+{
+    vell::VLStringArray targets;
+    targets.add("127.0.0.1");
+    return targets;
+}
+
 using Clock = std::chrono::steady_clock;
 
 VLAdvert advertFor(const char* connection, const char* title = "Projector")
@@ -104,6 +112,7 @@ TEST(VLAdvertiser, SendsEveryAdvertToLocalhostAtItsInterval)
     constexpr int32_t kIntervalMs = 300;
     AdvertReceiver receiver;
     VLAdvertiser advertiser(receiver.port(), kIntervalMs);
+    advertiser.setTargets(loopbackOnly());
     ASSERT_EQ(advertiser.add(advertFor("tcp:stage:13000")), VL_STATUS_SUCCESS);
     ASSERT_EQ(advertiser.add(advertFor("tcp:stage:13001")), VL_STATUS_SUCCESS);
     ASSERT_EQ(advertiser.start(), VL_STATUS_SUCCESS);
@@ -133,6 +142,7 @@ TEST(VLAdvertiser, SendsEveryAdvertToLocalhostAtItsInterval)
 TEST(VLAdvertiser, KeepsOneAdvertPerConnectionAndRefusesOversizedOnes)
 {
     VLAdvertiser advertiser(0, 1000);
+    advertiser.setTargets(loopbackOnly());
     EXPECT_EQ(advertiser.add(advertFor("tcp:a:1", "first")), VL_STATUS_SUCCESS);
     EXPECT_EQ(advertiser.add(advertFor("tcp:b:2")), VL_STATUS_SUCCESS);
     EXPECT_EQ(advertiser.add(advertFor("tcp:a:1", "second")), VL_STATUS_SUCCESS);
@@ -155,6 +165,7 @@ TEST(VLAdvertiser, ReplacedAdvertIsSentInItsNewForm)
 {
     AdvertReceiver receiver;
     VLAdvertiser advertiser(receiver.port(), 200);
+    advertiser.setTargets(loopbackOnly());
     advertiser.add(advertFor("tcp:stage:13000", "before"));
     ASSERT_EQ(advertiser.start(), VL_STATUS_SUCCESS);
     VLAdvert advert;
@@ -172,12 +183,14 @@ TEST(VLAdvertiser, SendsNothingWithoutAdvertsAndStopsDuringItsWait)
 {
     AdvertReceiver receiver;
     VLAdvertiser advertiser(receiver.port(), 100);
+    advertiser.setTargets(loopbackOnly());
     ASSERT_EQ(advertiser.start(), VL_STATUS_SUCCESS);
     EXPECT_EQ(receiver.socket.waitForInput(500), VL_STATUS_TIMEOUT);
     advertiser.stop(true);
 
     // A long interval: stop() must cut the wait short (a hang here fails the run's time limit).
     VLAdvertiser slow(receiver.port(), 3600 * 1000);
+    slow.setTargets(loopbackOnly());
     slow.add(advertFor("tcp:stage:1"));
     ASSERT_EQ(slow.start(), VL_STATUS_SUCCESS);
     VLAdvert advert;

@@ -234,7 +234,7 @@ TEST(VLMsgNotifyListener, SubscriberThatStopsReadingIsDroppedWithoutHoldingUpOth
     }
     EXPECT_TRUE(waitFor([&] { return listener.clientCount() == 1; }))
         << "the stalled subscriber is dropped";
-    EXPECT_NE(captured.text().find("subscriber is not reading"), std::string::npos);
+    EXPECT_NE(captured.text().find("subscriber is not reading"), std::string::npos) << captured.text();
     EXPECT_TRUE(reader.isConnected());
 }
 

@@ -117,7 +117,7 @@ TEST(VLMsgClientListener, MisbehavingPeerEndsOnlyItsOwnConnection)
     }
     EXPECT_TRUE(waitFor([&] { return listener.clientCount() == 1; }));
     EXPECT_TRUE(listener.running());
-    EXPECT_NE(captured.text().find("handler failed on msg id 0x200001ff"), std::string::npos);
+    EXPECT_NE(captured.text().find("handler failed on msg id 0x200001ff"), std::string::npos) << captured.text();
 }
 
 TEST(VLMsgClientListener, LogsAConnectionsLifeButNeverWhatItCarries)

@@ -22,7 +22,7 @@ vell::VLIPAddress fromSockaddr(const sockaddr& address)
 
 } // namespace
 
-TEST(VLNetworkAdapter, ListsEveryNonLoopbackIPv4InterfaceWithItsBroadcastAddress)
+TEST(VLNetworkAdapter, ListsEveryNonLoopbackIPv4InterfaceWithItsSubnetBroadcast)
 {
     std::vector<VLNetworkAdapter> adapters;
     VLNetworkAdapter::getLocalAdapters(adapters);
@@ -56,11 +56,13 @@ TEST(VLNetworkAdapter, ListsEveryNonLoopbackIPv4InterfaceWithItsBroadcastAddress
                 position = a;
         ASSERT_GE(position, 0) << address.toString().toUtf8();
         EXPECT_EQ(found->index(), static_cast<int32_t>(::if_nametoindex(request.ifr_name)));
-        if (request.ifr_flags & IFF_BROADCAST) {
-            std::memcpy(request.ifr_name, requests[i].ifr_name, IFNAMSIZ);
-            ASSERT_EQ(::ioctl(fd, SIOCGIFBRDADDR, &request), 0);
-            EXPECT_EQ(found->broadcastAddress(position), fromSockaddr(request.ifr_broadaddr));
-        }
+        // The list gives the subnet's directed broadcast, worked out from address and mask,
+        // never the kernel's "brd" setting: that may be unset (0.0.0.0 on an interface
+        // configured without one), and an advert sent to 0.0.0.0 would reach only this host.
+        std::memcpy(request.ifr_name, requests[i].ifr_name, IFNAMSIZ);
+        ASSERT_EQ(::ioctl(fd, SIOCGIFNETMASK, &request), 0);
+        const vell::VLIPAddress mask = fromSockaddr(request.ifr_netmask);
+        EXPECT_EQ(found->broadcastAddress(position), address.broadcastFor(mask));
     }
     ::close(fd);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -237,3 +238,38 @@ TEST(VLMsgSocket, BadPeersGiveAStatusAndTheReaderGoesOnWithOthers)
         EXPECT_EQ(fine, sampleMessage()) << c.name;
     }
 }
+
+TEST(VLTcpSocket, SendGivesUpWhenThePeerStopsReading)
+{
+    LoopbackPair pair;
+    pair.client.setSendTimeLimitMs(300);
+    EXPECT_EQ(pair.client.sendTimeLimitMs(), 300);
+    // Far more than both socket buffers hold; the peer never reads.
+    const std::vector<uint8_t> bytes(64 * 1024 * 1024, 0x33);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(pair.client.send(bytes.data(), bytes.size()), VL_STATUS_TIMEOUT);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+    delete pair.server;
+}
+
+TEST(VLMsgSocket, AFrameMustArriveWholeWithinItsTimeLimit)
+{
+    LoopbackPair pair;
+    VLMsgSocket reader(pair.server, true);
+    reader.setFrameTimeoutMs(500);
+    // Each byte comes well within any per-read limit, the whole frame far too late.
+    std::thread trickler([&] {
+        const std::vector<uint8_t> frame = VLMsgCodec::encode(sampleMessage());
+        for (uint8_t byte : frame) {
+            if (pair.client.send(&byte, 1) != VL_STATUS_SUCCESS)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    VLMsg message;
+    EXPECT_EQ(reader.receive(message, 5000), VL_STATUS_TIMEOUT);
+    EXPECT_EQ(message.id(), 0u);
+    pair.client.shutdown();
+    trickler.join();
+}
+

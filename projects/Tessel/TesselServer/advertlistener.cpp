@@ -1,16 +1,16 @@
 // AdvertListener: the advert table of the discovery service, filled from UDP datagrams.
 #include "advertlistener.h"
 
-#include "tesselprotocol.h"
+#include <TesselBase/tesselprotocol.h>
 
 #include <vellrt/vllockableobject.h>
+#include <Hearth/logtext.h>
 #include <vellrt/vllog.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 
-#include <sys/socket.h>
 
 namespace tessel {
 
@@ -55,10 +55,10 @@ bool AdvertListener::openSocket()
         m_socket.close();
         return false;
     }
-    // Room for a burst: every service of a site advertises at once after a power cut.
-    const int receiveBufferBytes = kReceiveBufferBytes;
-    ::setsockopt(m_socket.descriptor(), SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes,
-                 sizeof receiveBufferBytes);
+    // Room for a burst: every service of a site advertises at once after a power cut. A
+    // smaller buffer than asked for only loses more of such a burst.
+    if (m_socket.setReceiveBufferBytes(kReceiveBufferBytes) != VL_STATUS_SUCCESS && m_log)
+        m_log->warning("AdvertListener: receive buffer cannot be enlarged");
     m_boundPort.store(m_socket.localPort());
     // Binding again after a failure keeps the port that advertisers were given.
     if (m_settings.advertPort == 0)
@@ -96,10 +96,35 @@ int32_t AdvertListener::run()
 void AdvertListener::drop(const char* reason, const vell::VLIPAddress& from)
 {
     const uint64_t count = ++m_dropped;
-    if (m_log)
-        m_log->warning("AdvertListener: dropped datagram from %s (%s) - %llu dropped so far",
+    uint64_t skipped = 0;
+    // A flood of bad datagrams must not rotate every log file away: one line per interval,
+    // with the count of those left out.
+    if (m_log && m_dropLogLimiter.allow(skipped))
+        m_log->warning("AdvertListener: dropped datagram from %s (%s) - %llu dropped so far, "
+                       "%llu not logged since the last line",
                        from.toString().toUtf8().c_str(), reason,
-                       static_cast<unsigned long long>(count));
+                       static_cast<unsigned long long>(count),
+                       static_cast<unsigned long long>(skipped));
+}
+
+const char* AdvertListener::checkFields(const util::VLAdvert& advert)
+{
+    using Type = vell::VLValue::Type;
+    // The fields the service and every watcher rely on: who the service is and where it is.
+    if (advert.uuid().isNil())
+        return "no service UUID";
+    const vell::VLValue* connection = advert.find("connection");
+    if (!connection || connection->type() != Type::String || advert.connection().isEmpty())
+        return "no connection text";
+    for (const char* key : {"title", "text"}) {
+        const vell::VLValue* value = advert.find(key);
+        if (value && value->type() != Type::String)
+            return "field of the wrong type";
+    }
+    if (const vell::VLValue* status = advert.find("status");
+        status && status->type() != Type::Int && status->type() != Type::UInt)
+        return "field of the wrong type";
+    return nullptr;
 }
 
 void AdvertListener::receiveDatagram()
@@ -121,10 +146,10 @@ void AdvertListener::receiveDatagram()
         drop("not an advert", from);
         return;
     }
-    // Garbage that happens to decode names no service; it must not become an entry under the
-    // empty connection string that every watcher would be told about.
-    if (advert.uuid().isNil() && advert.connection().isEmpty()) {
-        drop("no service named", from);
+    // Garbage that happens to decode, or an advert whose fields are not what watchers read,
+    // must not become an entry that every watcher would be told about.
+    if (const char* fault = checkFields(advert)) {
+        drop(fault, from);
         return;
     }
     advert.set("ipaddr", from.toString());
@@ -140,8 +165,8 @@ void AdvertListener::storeAdvert(const util::VLAdvert& advert)
     // line's texts are converted only when the level lets it through.
     auto logAdvert = [&](vell::VLLog::Level level) {
         if (m_log && level <= m_log->level())
-            m_log->log(level, "Got advert: %s (%s) from %s", advert.title().toUtf8().c_str(),
-                       connection.toUtf8().c_str(), advert.ipaddr().toUtf8().c_str());
+            m_log->log(level, "Got advert: %s (%s) from %s", util::escapeForLog(advert.title()).c_str(),
+                       util::escapeForLog(connection).c_str(), advert.ipaddr().toUtf8().c_str());
     };
     {
         vell::VLObjectLock guard(*this);
@@ -207,8 +232,8 @@ void AdvertListener::expire()
     }
     for (const util::VLAdvert& advert : expired) {
         if (m_log)
-            m_log->info("AdvertListener: advert %s (%s) expired", advert.title().toUtf8().c_str(),
-                        advert.connection().toUtf8().c_str());
+            m_log->info("AdvertListener: advert %s (%s) expired", util::escapeForLog(advert.title()).c_str(),
+                        util::escapeForLog(advert.connection()).c_str());
         if (m_notify) {
             vell::VLMsg message(MSG_SERVICE_REMOVED);
             advert.saveToMsg(message);

@@ -5,8 +5,10 @@
  *
  * Datagram (read here, at most util::VLAdvert::kMaxDatagramBytes = 1024 bytes): the
  * vell::VLMsgCodec frame of a message holding one advert (Hearth/advert.h). A datagram that is
- * too long, does not decode, or names neither a service UUID nor a connection string is
- * dropped and counted in the log. An update under a known connection string replaces the
+ * too long, does not decode, or whose advert lacks what watchers rely on (a service UUID that
+ * is not nil, a non-empty "connection" text; "title" and "text" texts and "status" a number
+ * when present) is dropped and counted; the log gets one line per interval for such drops,
+ * with the count of those it left out. Texts from adverts are logged escaped. An update under a known connection string replaces the
  * entry without a notification. Entries are found through a hash index, and the table is
  * walked for expired entries only once its oldest entry may have expired, so a datagram costs
  * the same with ten services as with thousands.
@@ -19,6 +21,7 @@
 #include <TesselServer/serversettings.h>
 
 #include <Hearth/advert.h>
+#include <Hearth/logtext.h>
 #include <vellrt/vlmsg.h>
 #include <vellrt/vlsocket.h>
 #include <vellrt/vlthread.h>
@@ -57,6 +60,8 @@ private:
     bool openSocket();
     void receiveDatagram();
     void drop(const char* reason, const vell::VLIPAddress& from);
+    // Null when the advert has what the service relies on, else why not.
+    static const char* checkFields(const util::VLAdvert& advert);
     void storeAdvert(const util::VLAdvert& advert);
     void expire();
 
@@ -71,6 +76,7 @@ private:
     // so the table is walked only when one may have.
     util::VLAdvert::Clock::time_point m_nextExpiryCheck = util::VLAdvert::Clock::time_point::min();
     bool m_tableFullLogged = false;
+    util::LogRateLimiter m_dropLogLimiter; // the listener's thread only
     std::atomic<uint16_t> m_boundPort{0};
     std::atomic<uint64_t> m_dropped{0};
 };

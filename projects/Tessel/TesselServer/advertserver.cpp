@@ -87,36 +87,35 @@ void AdvertServer::notify(const vell::VLMsg& message)
 
 void AdvertServer::startThreads()
 {
+    // Everything is made and wired before any thread starts: an advert that arrives at once
+    // must find the notification listener in place, or it would be announced to nobody.
     auto* advertiser = new util::VLAdvertiser(m_settings.advertPort == 0
                                                   ? util::VLAdvertiser::kDefaultPort
                                                   : m_settings.advertPort);
     advertiser->setLog(&m_log);
-    m_threads.add(advertiser);
-    advertiser->start();
-    m_advertiser.store(advertiser);
-
     auto* adverts = new AdvertListener(m_settings, &m_log,
                                        [this](const vell::VLMsg& message) { notify(message); });
-    m_threads.add(adverts);
-    adverts->start();
-    m_advertListener.store(adverts);
-
     auto* watchers = new NotifyListener(m_settings, &m_log, adverts);
-    m_threads.add(watchers);
-    watchers->start();
-    {
-        std::lock_guard guard(m_notifyMutex);
-        m_notifyListener.store(watchers);
-    }
-
     RequestContext context;
     context.displayName = kDisplayName;
     context.adverts = adverts;
     context.stopService = [this] { setRunningFlag(false); };
     auto* requests = new ClientListener(m_settings, &m_log, std::move(context));
-    m_threads.add(requests);
-    requests->start();
+
+    m_advertiser.store(advertiser);
+    m_advertListener.store(adverts);
+    {
+        std::lock_guard guard(m_notifyMutex);
+        m_notifyListener.store(watchers);
+    }
     m_clientListener.store(requests);
+    for (vell::VLThread* thread : {static_cast<vell::VLThread*>(advertiser),
+                                   static_cast<vell::VLThread*>(adverts),
+                                   static_cast<vell::VLThread*>(watchers),
+                                   static_cast<vell::VLThread*>(requests)}) {
+        m_threads.add(thread);
+        thread->start();
+    }
 }
 
 void AdvertServer::stopThreads()

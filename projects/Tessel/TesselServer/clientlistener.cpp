@@ -2,7 +2,7 @@
 #include "clientlistener.h"
 
 #include "advertlistener.h"
-#include "tesselprotocol.h"
+#include <TesselBase/tesselprotocol.h>
 
 #include <vellrt/vllog.h>
 
@@ -10,15 +10,33 @@ namespace tessel {
 
 bool isLocalPeer(const vell::VLIPAddress& peer, const vell::VLIPAddress& local)
 {
-    const bool loopback = (peer.toUInt32() >> 24) == 127;
-    return loopback || (!peer.isAny() && peer == local);
+    return util::isLocalPeer(peer, local);
 }
 
-ClientThread::ClientThread(vell::VLTcpSocket* socket, bool owns, const RequestContext& context,
-                           vell::VLLog* log)
-    : m_socket(socket, owns), m_context(context), m_log(log)
+namespace {
+
+util::TcpServerOptions requestOptions(const ServerSettings& settings)
 {
-    m_socket.setMaxFrameBytes(kMaxRequestFrameBytes);
+    util::TcpServerOptions options;
+    options.name = "ClientListener";
+    options.port = settings.requestPort;
+    options.maxConnections = settings.maxWatchers;
+    options.acceptTimeoutMs = settings.pollIntervalMs;
+    options.retryFirstListen = true;
+    options.connection.maxFrameBytes = kMaxRequestFrameBytes;
+    options.connection.idleTimeoutMs = settings.requestIdleTimeoutMs;
+    options.connection.frameTimeoutMs = settings.frameTimeoutMs;
+    options.connection.sendTimeoutMs = settings.sendTimeoutMs;
+    return options;
+}
+
+} // namespace
+
+ClientThread::ClientThread(vell::VLTcpSocket* socket, const util::TcpConnectionLimits& limits,
+                           const RequestContext& context, vell::VLLog* log)
+    : util::TcpConnection(socket, true, limits, log), m_context(context)
+{
+    setLogName("ClientThread");
 }
 
 ClientThread::~ClientThread()
@@ -26,20 +44,16 @@ ClientThread::~ClientThread()
     stop(true);
 }
 
-vl_status ClientThread::stop(bool wait)
+bool ClientThread::sendReply(const vell::VLMsg& reply)
 {
-    m_socket.shutdown();
-    return vell::VLThread::stop(wait);
-}
-
-bool ClientThread::send(const vell::VLMsg& reply)
-{
-    if (m_socket.send(reply) == VL_STATUS_SUCCESS)
-        return true;
-    if (m_log)
-        m_log->error("Failed to send status message - closing socket");
-    m_socket.shutdown(); // the next receive fails and the thread ends
-    return false;
+    util::TcpFramePtr frame = util::encodeTcpFrame(reply, kMaxReplyFrameBytes);
+    if (!frame) {
+        if (log())
+            log()->error("ClientThread: reply 0x%08x passes the reply cap - not sent", reply.id());
+        close();
+        return false;
+    }
+    return sendFrame(*frame);
 }
 
 bool ClientThread::sendStatus(uint32_t id, vl_status status, const vell::VLString& text)
@@ -47,7 +61,7 @@ bool ClientThread::sendStatus(uint32_t id, vl_status status, const vell::VLStrin
     vell::VLMsg reply(id);
     reply.add(kFieldStatus, static_cast<int32_t>(status));
     reply.add(kFieldText, text);
-    return send(reply);
+    return sendReply(reply);
 }
 
 bool ClientThread::sendServerInfo(const vell::VLMsg& request)
@@ -55,28 +69,25 @@ bool ClientThread::sendServerInfo(const vell::VLMsg& request)
     vell::VLMsg reply(vell::VLMsg::replyId(request.command()));
     reply.add(kFieldDisplayName, m_context.displayName);
     reply.add(kFieldVersion, vell::VLString(kServerVersion));
-    return send(reply);
+    return sendReply(reply);
 }
 
 bool ClientThread::stopServer(const vell::VLMsg& request)
 {
     const uint32_t replyId = vell::VLMsg::replyId(request.command());
-    vell::VLTcpSocket* socket = m_socket.socket();
-    const vell::VLIPAddress peer = socket ? socket->peerAddress() : vell::VLIPAddress();
-    const vell::VLIPAddress local = socket ? socket->localAddress() : vell::VLIPAddress();
-    if (!isLocalPeer(peer, local)) {
+    if (!isLocalPeer()) {
         // Anyone on the LAN could otherwise switch discovery off for every program.
-        if (m_log)
-            m_log->warning("ClientThread: stop request from %s refused",
-                           peer.toString().toUtf8().c_str());
+        if (log())
+            log()->warning("ClientThread: stop request from %s refused",
+                           peerAddress().toString().toUtf8().c_str());
         return sendStatus(replyId, VL_STATUS_NOT_OWNER, "Stop is accepted only from the local host");
     }
-    if (m_log)
-        m_log->info("ClientThread: stop requested");
+    if (log())
+        log()->info("ClientThread: stop requested");
     // Answered first, so the reply is on its way before the service shuts this thread down.
     vell::VLMsg reply(replyId);
     reply.add(kFieldStatus, int32_t(0));
-    const bool sent = send(reply);
+    const bool sent = sendReply(reply);
     if (m_context.stopService)
         m_context.stopService();
     return sent;
@@ -91,43 +102,39 @@ bool ClientThread::sendAdvertList(const vell::VLMsg& request)
         for (const util::VLAdvert& advert : m_context.adverts->adverts())
             advert.saveToMsg(reply);
     }
-    return send(reply);
+    return sendReply(reply);
 }
 
-int32_t ClientThread::run()
+bool ClientThread::onOpen()
 {
-    if (m_log)
-        m_log->info("ClientThread: started");
-    vl_status status = VL_STATUS_SUCCESS;
-    while (runnable()) {
-        vell::VLMsg request;
-        status = m_socket.receive(request, vell::kWaitForever);
-        if (status != VL_STATUS_SUCCESS)
-            break;
-        if (m_log)
-            m_log->trace("ClientThread: Got msg id 0x%08x", request.id());
-        if (!request.isRequest())
-            continue;
-        bool sent = true;
-        switch (request.command()) {
-        case kCommandServerInfo: sent = sendServerInfo(request); break;
-        case kCommandServerStop: sent = stopServer(request); break;
-        case kCommandServiceList: sent = sendAdvertList(request); break;
-        default: sent = sendStatus(MSG_ERROR, VL_STATUS_BAD_REPLY, kInvalidMessageText); break;
-        }
-        if (!sent)
-            break;
+    if (log())
+        log()->info("ClientThread: started");
+    return true;
+}
+
+void ClientThread::onMessage(vell::VLMsg& request)
+{
+    if (log())
+        log()->trace("ClientThread: Got msg id 0x%08x", request.id());
+    if (!request.isRequest())
+        return;
+    switch (request.command()) {
+    case kCommandServerInfo: sendServerInfo(request); break;
+    case kCommandServerStop: stopServer(request); break;
+    case kCommandServiceList: sendAdvertList(request); break;
+    default: sendStatus(MSG_ERROR, VL_STATUS_BAD_REPLY, kInvalidMessageText); break;
     }
-    if ((status == VL_STATUS_PARSE_ERROR || status == VL_STATUS_TOO_LARGE) && m_log)
-        m_log->warning("ClientThread: bad frame from client - connection closed");
-    if (m_log)
-        m_log->info("ClientThread: stopped");
-    return 0;
+}
+
+void ClientThread::onClose()
+{
+    if (log())
+        log()->info("ClientThread: stopped");
 }
 
 ClientListener::ClientListener(const ServerSettings& settings, vell::VLLog* log,
                                RequestContext context)
-    : PeerListener("ClientListener", settings.requestPort, settings, log), m_context(std::move(context))
+    : util::TcpServer(requestOptions(settings), log), m_context(std::move(context))
 {
 }
 
@@ -136,9 +143,9 @@ ClientListener::~ClientListener()
     stop(true);
 }
 
-vell::VLThread* ClientListener::createPeerThread(vell::VLTcpSocket* socket)
+util::TcpConnection* ClientListener::createConnection(vell::VLTcpSocket* socket)
 {
-    return new ClientThread(socket, true, m_context, log());
+    return new ClientThread(socket, options().connection, m_context, log());
 }
 
 } // namespace tessel

@@ -1,18 +1,22 @@
-/* The request service (TCP, default port 9998; messages in tesselprotocol.h): ClientListener
- * accepts clients, ClientThread answers one client's requests in order until it goes away or
- * sends a bad frame. A stop request is honoured only from this host.
+/* The request service (TCP, default port 9998; messages in TesselBase/tesselprotocol.h), on the
+ * server core (Hearth/tcpserver.h): ClientListener accepts clients, ClientThread answers one
+ * client's requests in order until it goes away, stays idle too long, trickles a frame past
+ * the frame time limit or sends a bad frame. Requests are capped at kMaxRequestFrameBytes;
+ * replies have their own, larger cap that fits the list of a full advert table. A stop
+ * request is honoured only from this host.
  *
  * Threads: each ClientThread on its own thread; the stop function is called on it. */
 #ifndef TESSELSERVER_CLIENTLISTENER_H
 #define TESSELSERVER_CLIENTLISTENER_H
 
-#include <TesselServer/internal/peerlistener.h>
+#include <TesselServer/serversettings.h>
+
+#include <Hearth/tcpconnection.h>
+#include <Hearth/tcpserver.h>
 
 #include <Basalt/vl_status.h>
 #include <vellrt/vlmsg.h>
-#include <vellrt/vlmsgsocket.h>
 #include <vellrt/vlstring.h>
-#include <vellrt/vlthread.h>
 
 #include <functional>
 
@@ -31,15 +35,11 @@ struct RequestContext {
  * address, or the peer using one of this host's own addresses (then it is the local end). */
 bool isLocalPeer(const vell::VLIPAddress& peer, const vell::VLIPAddress& local);
 
-class ClientThread : public vell::VLThread {
+class ClientThread : public util::TcpConnection {
 public:
-    ClientThread(vell::VLTcpSocket* socket, bool owns, const RequestContext& context,
-                 vell::VLLog* log);
+    ClientThread(vell::VLTcpSocket* socket, const util::TcpConnectionLimits& limits,
+                 const RequestContext& context, vell::VLLog* log);
     ~ClientThread() override;
-
-    // Shuts the connection down so a blocked receive or send ends, then stops.
-    vl_status stop(bool wait = false) override;
-    int32_t run() override;
 
     bool sendServerInfo(const vell::VLMsg& request);
     bool stopServer(const vell::VLMsg& request);
@@ -47,20 +47,23 @@ public:
     bool sendStatus(uint32_t id, vl_status status, const vell::VLString& text);
 
 private:
-    bool send(const vell::VLMsg& reply);
+    bool onOpen() override;
+    void onMessage(vell::VLMsg& request) override;
+    void onClose() override;
+    bool sendReply(const vell::VLMsg& reply);
 
-    vell::VLMsgSocket m_socket;
     RequestContext m_context;
-    vell::VLLog* m_log;
 };
 
-class ClientListener : public PeerListener {
+class ClientListener : public util::TcpServer {
 public:
     ClientListener(const ServerSettings& settings, vell::VLLog* log, RequestContext context);
     ~ClientListener() override;
 
+    size_t peerCount() const { return connectionCount(); }
+
 protected:
-    vell::VLThread* createPeerThread(vell::VLTcpSocket* socket) override;
+    util::TcpConnection* createConnection(vell::VLTcpSocket* socket) override;
 
 private:
     RequestContext m_context;

@@ -4,6 +4,8 @@
 #ifndef TESSELSERVER_SERVERSETTINGS_H
 #define TESSELSERVER_SERVERSETTINGS_H
 
+#include <TesselBase/tesselprotocol.h>
+
 #include <Hearth/advert.h>
 
 #include <cstddef>
@@ -14,8 +16,8 @@ namespace tessel {
 
 struct ServerSettings {
     static constexpr uint16_t kDefaultAdvertPort = 9999;
-    static constexpr uint16_t kDefaultRequestPort = 9998;
-    static constexpr uint16_t kDefaultNotifyPort = 9997;
+    static constexpr uint16_t kDefaultRequestPort = tessel::kDefaultRequestPort;
+    static constexpr uint16_t kDefaultNotifyPort = tessel::kDefaultNotifyPort;
 
     // 0 binds any free port (tests); the bound port is logged and readable from the listener.
     uint16_t advertPort = kDefaultAdvertPort;
@@ -26,12 +28,17 @@ struct ServerSettings {
     // Longest wait of each listener loop: bounds how late an expiry is noticed and how long a
     // stop takes.
     int32_t pollIntervalMs = 1000;
-    // At most this many adverts are kept; datagrams of further services are dropped.
-    size_t maxAdverts = 4096;
+    // At most this many adverts are kept; datagrams of further services are dropped. The list
+    // reply's cap (TesselBase/tesselprotocol.h) fits this many.
+    size_t maxAdverts = tessel::kMaxListedAdverts;
     // At most this many watchers, and as many request connections, are served at once.
     size_t maxWatchers = 128;
     // A send to a watcher or request client that does not finish within this ends that peer.
     int32_t sendTimeoutMs = 5000;
+    // A request connection silent for longer than this between requests is closed.
+    int32_t requestIdleTimeoutMs = 30000;
+    // A request frame must arrive whole within this once its first byte came.
+    int32_t frameTimeoutMs = 10000;
     // Notifications waiting for one watcher; a watcher that falls this far behind is dropped.
     size_t watcherQueueCapacity = 8192;
     // The clock adverts are aged by; empty means the monotonic clock. Tests move it forward.

@@ -1,7 +1,10 @@
 // Discovery at site scale: the TesselServer program (service mode, logging to its file) with
 // 1,000 services advertising every 5 s and 20 watchers on loopback. Reports the time from an
-// advert's first datagram to its notification at every watcher (p50, p99) and the service's
-// CPU time per second of wall time in steady state.
+// advert's first datagram to its notification at the first and at the last of the 20 watchers
+// (the fan-out, p50 and p99), the service's CPU time for the first round of 1,000 new services
+// and per second of wall time in steady state, each the median over repetitions. Beside the
+// p99 it prints the noise floor of this machine in the same run: the p99 overshoot of a 1 ms
+// sleep, below which no latency can be told apart.
 #include <TesselBase/advertnotifyclient.h>
 
 #include <Hearth/advert.h>
@@ -99,115 +102,189 @@ double percentile(std::vector<double>& values, double fraction)
     return values[index];
 }
 
+// How late a 1 ms sleep wakes, p99 over many, in milliseconds: the scheduler's noise.
+double sleepOvershootP99Ms()
+{
+    std::vector<double> overshootMs;
+    for (int i = 0; i < 1000; ++i) {
+        const auto before = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        overshootMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - before).count() - 1.0);
+    }
+    return percentile(overshootMs, 0.99);
+}
+
+double median(std::vector<double> values)
+{
+    return percentile(values, 0.5);
+}
+
+struct RunResult {
+    std::vector<double> firstWatcherMs; // per service: datagram to its first watcher
+    std::vector<double> lastWatcherMs;  // per service, when all watchers got it: to the last
+    size_t missed = 0;                  // deliveries that never came
+    double firstRoundCpuSeconds = 0;    // the service's CPU for the round of new services
+    double steadyCpuPercent = 0;        // per second of wall time, refreshes only
+};
+
+// One run of the service with fresh watchers; false when it could not be started.
+bool runOnce(const std::string& root, RunResult& result)
+{
+    // A fresh log, so the ports read from it are this run's.
+    std::filesystem::remove_all(root + "/data/logs");
+    const std::string program = programPath();
+    std::vector<std::string> args = {program, "--advert-port", "0", "--request-port", "0", "--notify-port", "0"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    const std::string logFile = root + "/data/logs/TesselServer.log";
+    const uint16_t advertPort = portFromLog(logFile, "AdvertListener");
+    const uint16_t notifyPort = portFromLog(logFile, "NotifyListener");
+
+    // Arrival times per watcher and service (0: not yet).
+    std::vector<std::vector<std::atomic<int64_t>>> arrivals(kWatchers);
+    for (auto& row : arrivals)
+        row = std::vector<std::atomic<int64_t>>(kServices);
+    std::vector<std::unique_ptr<AdvertNotifyClient>> clients;
+    std::vector<std::thread> watchers;
+    for (int w = 0; w < kWatchers; ++w) {
+        clients.push_back(std::make_unique<AdvertNotifyClient>());
+        clients.back()->connect("127.0.0.1", notifyPort, 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // every watcher accepted
+    for (int w = 0; w < kWatchers; ++w) {
+        watchers.emplace_back([&, w] {
+            vell::VLMsg message;
+            while (clients[w]->waitForNotification(message)) {
+                const int64_t now = Clock::now().time_since_epoch().count();
+                util::VLAdvert advert;
+                advert.loadFromMsg(message);
+                const int service = advert.hostname().mid(6).toInt();
+                if (message.id() == AdvertNotifyClient::MSG_SERVICE_ADDED && service >= 0 && service < kServices)
+                    arrivals[w][service].store(now);
+            }
+        });
+    }
+
+    vell::VLUdpSocket sender;
+    sender.open();
+    std::vector<std::vector<uint8_t>> datagrams;
+    for (int s = 0; s < kServices; ++s)
+        datagrams.push_back(datagramFor(s));
+    std::vector<int64_t> sent(kServices);
+    const auto spacing = kInterval / kServices;
+
+    // First round: every service appears, spread over one advertising interval.
+    const double cpuStart = cpuSeconds(pid);
+    const auto begin = Clock::now();
+    for (int s = 0; s < kServices; ++s) {
+        std::this_thread::sleep_until(begin + spacing * s);
+        sent[s] = Clock::now().time_since_epoch().count();
+        sender.sendTo(datagrams[s].data(), datagrams[s].size(), vell::VLIPAddress::loopback(), advertPort);
+    }
+    // The round's cost includes the fan-out of its last adverts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const double cpuBefore = cpuSeconds(pid);
+    result.firstRoundCpuSeconds = cpuBefore - cpuStart;
+    // Steady state: every service refreshes every interval.
+    const auto steadyBegin = Clock::now();
+    for (long round = 0; Clock::now() - steadyBegin < kSteadyState; ++round) {
+        for (int s = 0; s < kServices; ++s) {
+            std::this_thread::sleep_until(steadyBegin + kInterval * round + spacing * s);
+            sender.sendTo(datagrams[s].data(), datagrams[s].size(), vell::VLIPAddress::loopback(), advertPort);
+        }
+    }
+    const double steadySeconds = std::chrono::duration<double>(Clock::now() - steadyBegin).count();
+    result.steadyCpuPercent = 100.0 * (cpuSeconds(pid) - cpuBefore) / steadySeconds;
+
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    for (auto& watcher : watchers)
+        watcher.join();
+
+    for (int s = 0; s < kServices; ++s) {
+        int64_t first = 0, last = 0;
+        size_t got = 0;
+        for (int w = 0; w < kWatchers; ++w) {
+            const int64_t at = arrivals[w][s].load();
+            if (at == 0)
+                continue;
+            ++got;
+            first = first == 0 ? at : std::min(first, at);
+            last = std::max(last, at);
+        }
+        result.missed += size_t(kWatchers) - got;
+        auto ms = [&](int64_t at) {
+            return std::chrono::duration<double, std::milli>(Clock::duration(at - sent[s])).count();
+        };
+        if (got > 0)
+            result.firstWatcherMs.push_back(ms(first));
+        if (got == size_t(kWatchers))
+            result.lastWatcherMs.push_back(ms(last));
+    }
+    return true;
+}
+
 void BM_DiscoveryAtSiteScale(benchmark::State& state)
 {
     char pattern[] = "/tmp/tessel-benchXXXXXX";
     const std::string root = ::mkdtemp(pattern);
+    // Every folder of the service points into the temporary one: nothing lands in a system
+    // folder, also when the benchmark runs as root.
     ::setenv("VL_REGISTRY_DIR", (root + "/registry").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root + "/xdg-data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root + "/xdg-config").c_str(), 1);
     std::filesystem::create_directories(root + "/registry");
     const vell::VLString key = "Software/Orvanta/Tessel";
     vl_registry_setString(VL_REGISTRY_HIVE_MACHINE, key, "localdatadir", vell::VLString(root + "/data"));
+    const int repetitions = static_cast<int>(state.range(0));
 
     for (auto _ : state) {
-        const std::string program = programPath();
-        std::vector<std::string> args = {program, "--advert-port", "0", "--request-port", "0", "--notify-port", "0"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("cannot start TesselServer");
-            break;
-        }
-        const std::string logFile = root + "/data/logs/TesselServer.log";
-        const uint16_t advertPort = portFromLog(logFile, "AdvertListener");
-        const uint16_t notifyPort = portFromLog(logFile, "NotifyListener");
-
-        // Arrival times per watcher and service (0: not yet).
-        std::vector<std::vector<std::atomic<int64_t>>> arrivals(kWatchers);
-        for (auto& row : arrivals)
-            row = std::vector<std::atomic<int64_t>>(kServices);
-        std::vector<std::unique_ptr<AdvertNotifyClient>> clients;
-        std::vector<std::thread> watchers;
-        for (int w = 0; w < kWatchers; ++w) {
-            clients.push_back(std::make_unique<AdvertNotifyClient>());
-            clients.back()->connect("127.0.0.1", notifyPort, 0);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // every watcher accepted
-        for (int w = 0; w < kWatchers; ++w) {
-            watchers.emplace_back([&, w] {
-                vell::VLMsg message;
-                while (clients[w]->waitForNotification(message)) {
-                    const int64_t now = Clock::now().time_since_epoch().count();
-                    util::VLAdvert advert;
-                    advert.loadFromMsg(message);
-                    const int service = advert.hostname().mid(6).toInt();
-                    if (message.id() == AdvertNotifyClient::MSG_SERVICE_ADDED && service >= 0 && service < kServices)
-                        arrivals[w][service].store(now);
-                }
-            });
-        }
-
-        vell::VLUdpSocket sender;
-        sender.open();
-        std::vector<std::vector<uint8_t>> datagrams;
-        for (int s = 0; s < kServices; ++s)
-            datagrams.push_back(datagramFor(s));
-        std::vector<int64_t> sent(kServices);
-        const auto spacing = kInterval / kServices;
-
-        // First round: every service appears, spread over one advertising interval.
-        const auto begin = Clock::now();
-        for (int s = 0; s < kServices; ++s) {
-            std::this_thread::sleep_until(begin + spacing * s);
-            sent[s] = Clock::now().time_since_epoch().count();
-            sender.sendTo(datagrams[s].data(), datagrams[s].size(), vell::VLIPAddress::loopback(), advertPort);
-        }
-        // Steady state: every service refreshes every interval.
-        const double cpuBefore = cpuSeconds(pid);
-        const auto steadyBegin = Clock::now();
-        for (long round = 0; Clock::now() - steadyBegin < kSteadyState; ++round) {
-            for (int s = 0; s < kServices; ++s) {
-                std::this_thread::sleep_until(steadyBegin + kInterval * round + spacing * s);
-                sender.sendTo(datagrams[s].data(), datagrams[s].size(), vell::VLIPAddress::loopback(), advertPort);
-            }
-        }
-        const double steadySeconds = std::chrono::duration<double>(Clock::now() - steadyBegin).count();
-        const double cpuPercent = 100.0 * (cpuSeconds(pid) - cpuBefore) / steadySeconds;
-
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        for (auto& watcher : watchers)
-            watcher.join();
-
-        std::vector<double> latenciesMs;
+        const double noiseP99Ms = sleepOvershootP99Ms();
+        std::vector<double> firstP50, firstP99, lastP50, lastP99, roundCpu, steadyCpu;
         size_t missed = 0;
-        for (int w = 0; w < kWatchers; ++w)
-            for (int s = 0; s < kServices; ++s) {
-                const int64_t at = arrivals[w][s].load();
-                if (at == 0)
-                    ++missed;
-                else
-                    latenciesMs.push_back(std::chrono::duration<double, std::milli>(
-                        Clock::duration(at - sent[s])).count());
+        for (int r = 0; r < repetitions; ++r) {
+            RunResult run;
+            if (!runOnce(root, run)) {
+                state.SkipWithError("cannot start TesselServer");
+                break;
             }
-        const double p50 = percentile(latenciesMs, 0.50);
-        const double p99 = percentile(latenciesMs, 0.99);
-        state.counters["p50_ms"] = p50;
-        state.counters["p99_ms"] = p99;
-        state.counters["cpu_pct_of_core"] = cpuPercent;
+            firstP50.push_back(percentile(run.firstWatcherMs, 0.50));
+            firstP99.push_back(percentile(run.firstWatcherMs, 0.99));
+            lastP50.push_back(percentile(run.lastWatcherMs, 0.50));
+            lastP99.push_back(percentile(run.lastWatcherMs, 0.99));
+            roundCpu.push_back(run.firstRoundCpuSeconds * 1000.0);
+            steadyCpu.push_back(run.steadyCpuPercent);
+            missed += run.missed;
+        }
+        if (firstP50.empty())
+            break;
+        state.counters["first_watcher_p99_ms"] = median(firstP99);
+        state.counters["last_watcher_p99_ms"] = median(lastP99);
+        state.counters["noise_floor_p99_ms"] = noiseP99Ms;
+        state.counters["first_round_cpu_ms"] = median(roundCpu);
+        state.counters["steady_cpu_pct_of_core"] = median(steadyCpu);
         state.counters["missed"] = double(missed);
-        std::printf("%d services, %d watchers: datagram to notification p50 %.3f ms, p99 %.3f ms "
-                    "(%zu deliveries, %zu missed); service CPU %.2f%% of one core "
-                    "(goal: p99 < 5 ms, CPU < 5%%)\n",
-                    kServices, kWatchers, p50, p99, latenciesMs.size(), missed, cpuPercent);
+        std::printf("%d services, %d watchers, medians of %d runs:\n"
+                    "  datagram to first watcher: p50 %.3f ms, p99 %.3f ms (noise floor: 1 ms sleep "
+                    "overshoot p99 %.3f ms)\n"
+                    "  datagram to last watcher:  p50 %.3f ms, p99 %.3f ms (noise floor p99 %.3f ms)\n"
+                    "  service CPU for the first round of %d new services: %.1f ms\n"
+                    "  service CPU in steady state: %.2f%% of one core\n"
+                    "  deliveries missed over all runs: %zu (goal: p99 < 5 ms, CPU < 5%%)\n",
+                    kServices, kWatchers, int(firstP50.size()), median(firstP50), median(firstP99),
+                    noiseP99Ms, median(lastP50), median(lastP99), noiseP99Ms, kServices,
+                    median(roundCpu), median(steadyCpu), missed);
     }
     std::filesystem::remove_all(root);
 }
 
-BENCHMARK(BM_DiscoveryAtSiteScale)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_DiscoveryAtSiteScale)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

@@ -12,6 +12,14 @@ using namespace tesseltest;
 
 namespace {
 
+// Tests keep their adverts on this host: never the machine's real subnets.
+vell::VLStringArray loopbackOnly()
+{
+    vell::VLStringArray targets;
+    targets.add("127.0.0.1");
+    return targets;
+}
+
 class AdvertStreamTest : public ::testing::Test {
 protected:
     ManualClock clock;
@@ -54,6 +62,7 @@ TEST_F(AdvertStreamTest, AdvertiserAdvertReachesWatcherWithSenderAddress)
     server.connectWatcher(watcher);
 
     util::VLAdvertiser advertiser(server.advertPort(), 100);
+    advertiser.setTargets(loopbackOnly());
     util::VLAdvert advert = makeAdvert("tcp:stage-pc:13000", "Projector");
     advert.info(util::VLAppInfo(7, 0, "Projector", 2, 1, 0, 9));
     ASSERT_EQ(advertiser.add(advert), VL_STATUS_SUCCESS);

@@ -1,11 +1,10 @@
 // The built TesselServer program in a child process: console mode stopped with SIGINT, and
 // service mode stopped by the stop request, as systemd sees it.
-#include <TesselServer/tesselprotocol.h>
+#include <TesselBase/tesselprotocol.h>
 #include <TesselBase/advertnotifyclient.h>
 
 #include "tesseltestsupport.h"
 
-#include <vellrt/vlregistry.h>
 
 #include <cerrno>
 #include <cstring>
@@ -114,22 +113,30 @@ private:
 
 uint16_t portIn(const std::string& text) { return static_cast<uint16_t>(std::stoi(text)); }
 
-// The child's data folder: logs go there instead of a system folder.
+// The child's folders all point into a temporary one through the environment, as every test
+// run does, so its log lands there and never in a system folder (also when run as root).
 class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         char pattern[] = "/tmp/tessel-procXXXXXX";
         m_dataDir = ::mkdtemp(pattern);
-        vl_registry_setString(VL_REGISTRY_HIVE_MACHINE, "Software/Orvanta/Tessel", "localdatadir",
-                              vell::VLString(m_dataDir));
     }
-    void TearDown() override
+    void TearDown() override { std::filesystem::remove_all(m_dataDir); }
+    std::vector<std::string> folderEnv() const
     {
-        vl_registry_removeValue(VL_REGISTRY_HIVE_MACHINE, "Software/Orvanta/Tessel", "localdatadir");
-        std::filesystem::remove_all(m_dataDir);
+        return {"XDG_DATA_HOME=" + m_dataDir + "/data", "XDG_CONFIG_HOME=" + m_dataDir + "/config",
+                "XDG_STATE_HOME=" + m_dataDir + "/state", "XDG_CACHE_HOME=" + m_dataDir + "/cache"};
     }
-    std::string logFile() const { return m_dataDir + "/logs/TesselServer.log"; }
+    // The service's log file, wherever below the temporary folder it was made; "" if none.
+    std::string logFile() const
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dataDir, error))
+            if (entry.path().filename() == "TesselServer.log")
+                return entry.path().string();
+        return {};
+    }
 
     const std::string m_program = std::string(SUITE_BIN_DIR) + "/TesselServer";
     std::string m_dataDir;
@@ -140,7 +147,7 @@ protected:
 TEST_F(ProcessTest, ConsoleModeServesUntilInterrupted)
 {
     ChildProcess child({m_program, "--test", "--advert-port", "0", "--request-port", "0",
-                        "--notify-port", "0"}, {});
+                        "--notify-port", "0"}, folderEnv());
     const std::string advertPort = child.waitForOutput(std::regex("AdvertListener listening on port (\\d+)"));
     const std::string notifyPort = child.waitForOutput(std::regex("NotifyListener listening on port (\\d+)"));
     ASSERT_FALSE(advertPort.empty()) << child.text();
@@ -193,8 +200,10 @@ TEST_F(ProcessTest, ServiceStoppedByRequestTellsSystemdAndExitsCleanly)
         }, 15s);
     };
 
+    std::vector<std::string> env = folderEnv();
+    env.push_back("NOTIFY_SOCKET=@" + socketName);
     ChildProcess child({m_program, "--advert-port", "0", "--request-port", "0", "--notify-port", "0"},
-                       {"NOTIFY_SOCKET=@" + socketName});
+                       env);
     ASSERT_TRUE(readNotices("READY=1")) << notices;
 
     // In service mode the log goes to the file only.

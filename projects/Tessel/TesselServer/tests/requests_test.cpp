@@ -1,7 +1,7 @@
 // The request service on loopback: information, list, unknown ids, stop, bad frames.
 #include "tesseltestsupport.h"
 
-#include <TesselServer/tesselprotocol.h>
+#include <TesselBase/tesselprotocol.h>
 
 using namespace tesseltest;
 

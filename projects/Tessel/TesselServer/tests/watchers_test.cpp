@@ -47,8 +47,7 @@ TEST_P(StalledWatcher, IsDroppedWhileOthersGoOn)
     // A watcher with a tiny receive buffer that never reads.
     vell::VLTcpSocket stalled;
     ASSERT_EQ(stalled.open(), VL_STATUS_SUCCESS);
-    const int small = 1024;
-    ::setsockopt(stalled.descriptor(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ASSERT_EQ(stalled.setReceiveBufferBytes(1024), VL_STATUS_SUCCESS);
     ASSERT_EQ(stalled.connect("127.0.0.1", server.notifyPort(), 5000), VL_STATUS_SUCCESS);
     ASSERT_TRUE(waitUntil([&] { return server.server().notifyListener()->peerCount() == 1; }));
     AdvertNotifyClient reader;

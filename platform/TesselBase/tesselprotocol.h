@@ -1,4 +1,5 @@
-/* Message ids of the discovery service's two TCP protocols.
+/* The discovery service's two TCP protocols, shared by the service and its clients: message
+ * ids, fields and frame caps.
  *
  * Requests (TCP, default port 9998), answered on the same connection:
  *   request     reply       reply fields, in order
@@ -9,12 +10,15 @@
  *   other 0x2…  0x00000100  1 int32: VL_STATUS_BAD_REPLY; 2 text: "Invalid message ID"
  *   not 0x2…    none        ignored; no field of a request is read
  * A request frame may be at most kMaxRequestFrameBytes long; a bad frame closes the connection.
+ * Replies have a cap of their own, kMaxReplyFrameBytes, which fits a list of the largest table
+ * the service keeps (kMaxListedAdverts adverts of at most kMaxAdvertBytes each).
  *
  * Notifications (TCP, default port 9997), server to watcher only, nothing is read back:
  *   0x30000301  an advert known when the watcher connected, or added later
- *   0x30000302  an advert that expired */
-#ifndef TESSELSERVER_TESSELPROTOCOL_H
-#define TESSELSERVER_TESSELPROTOCOL_H
+ *   0x30000302  an advert that expired
+ * A notification frame holds one advert; clients accept frames up to kMaxNotifyFrameBytes. */
+#ifndef TESSELBASE_TESSELPROTOCOL_H
+#define TESSELBASE_TESSELPROTOCOL_H
 
 #include <cstdint>
 
@@ -38,7 +42,15 @@ inline constexpr uint32_t kFieldVersion = 4;
 
 inline constexpr const char* kServerVersion = "1.0.5";
 inline constexpr const char* kInvalidMessageText = "Invalid message ID";
+inline constexpr uint16_t kDefaultNotifyPort = 9997;
+inline constexpr uint16_t kDefaultRequestPort = 9998;
+
 inline constexpr uint32_t kMaxRequestFrameBytes = 64 * 1024;
+// An advert in its message form: the 1 KiB datagram plus the "ipaddr" the service adds.
+inline constexpr uint32_t kMaxAdvertBytes = 1024 + 64;
+inline constexpr uint32_t kMaxListedAdverts = 4096;
+inline constexpr uint32_t kMaxReplyFrameBytes = kMaxListedAdverts * kMaxAdvertBytes + 64 * 1024;
+inline constexpr uint32_t kMaxNotifyFrameBytes = 64 * 1024;
 
 } // namespace tessel
 

@@ -1,0 +1,28 @@
+// The client-connection helper shared by every TCP client of the suite.
+#include <Hearth/tcpclient.h>
+
+#include <vellrt/vlsocket.h>
+
+#include <memory>
+
+namespace util {
+
+vl_status connectMessageSocket(const vell::VLString& host, int32_t port,
+                               const TcpClientOptions& options, vell::VLMsgSocket& socket)
+{
+    if (port < 1 || port > 65535)
+        return vl_status_setLastError(VL_STATUS_INVALID_ARGUMENT);
+    auto tcp = std::make_unique<vell::VLTcpSocket>();
+    const vl_status status =
+        tcp->connect(host, static_cast<uint16_t>(port), options.connectTimeoutMs);
+    if (status != VL_STATUS_SUCCESS)
+        return status;
+    tcp->setNoDelay(true);
+    tcp->setSendTimeLimitMs(options.sendTimeoutMs);
+    socket.attach(tcp.release(), true);
+    socket.setMaxFrameBytes(options.maxFrameBytes);
+    socket.setFrameTimeoutMs(options.frameTimeoutMs);
+    return vl_status_setLastError(VL_STATUS_SUCCESS);
+}
+
+} // namespace util

@@ -1,0 +1,36 @@
+/* The client side of every TCP protocol of the suite: one place that opens a connection the
+ * way the servers expect it (port range checked, connect time limit, TCP_NODELAY, a send time
+ * limit so a server that stops reading cannot hold the caller, the frame cap and frame time
+ * limit of the protocol) and hands it over as a message socket.
+ *
+ * Threads: any; the returned socket belongs to the caller. */
+#ifndef HEARTH_TCPCLIENT_H
+#define HEARTH_TCPCLIENT_H
+
+#include <Basalt/vl_status.h>
+#include <vellrt/vlmsgcodec.h>
+#include <vellrt/vlmsgsocket.h>
+#include <vellrt/vlstring.h>
+
+#include <cstdint>
+
+namespace util {
+
+struct TcpClientOptions {
+    int32_t connectTimeoutMs = 10000;
+    int32_t sendTimeoutMs = 10000;
+    // Largest frame taken from the server.
+    uint32_t maxFrameBytes = vell::VLMsgCodec::kMaxFrameBytes;
+    // Time for a whole frame once its first byte came.
+    int32_t frameTimeoutMs = vell::VLMsgSocket::kStallTimeoutMs;
+};
+
+/* Connects to host:port (1..65535) and attaches the connection, owned, to socket (replacing
+ * what it held). VL_STATUS_INVALID_ARGUMENT for a port out of range, else the connect's
+ * status; on failure socket is left as it was. */
+vl_status connectMessageSocket(const vell::VLString& host, int32_t port,
+                               const TcpClientOptions& options, vell::VLMsgSocket& socket);
+
+} // namespace util
+
+#endif

@@ -1,0 +1,300 @@
+// TcpServer: the accept loop, the connection list and the fan-out of the server core.
+#include <Hearth/tcpserver.h>
+
+#include <vellrt/vllog.h>
+
+#include <chrono>
+
+namespace util {
+
+namespace {
+constexpr int32_t kStopStepMs = 100;
+// Pause before listening again after the listening socket failed, so a lasting fault does not
+// spin.
+constexpr int32_t kRelistenDelayMs = 1000;
+}
+
+TcpServer::TcpServer(TcpServerOptions options, vell::VLLog* log, Factory factory)
+    : m_options(std::move(options)), m_log(log), m_factory(std::move(factory))
+{
+}
+
+TcpServer::~TcpServer()
+{
+    stop(true);
+    stopConnections();
+    std::vector<std::unique_ptr<TcpConnection>> left;
+    {
+        std::lock_guard guard(m_connectionsMutex);
+        left.swap(m_connections);
+    }
+    // Each connection's destructor joins its thread, outside the lock.
+}
+
+TcpConnection* TcpServer::createConnection(vell::VLTcpSocket* socket)
+{
+    return m_factory ? m_factory(socket) : nullptr;
+}
+
+vl_status TcpServer::stop(bool wait)
+{
+    const vl_status status = vell::VLThread::stop(false);
+    shutdownListeningSocket();
+    return wait ? vell::VLThread::stop(true) : status;
+}
+
+void TcpServer::shutdownListeningSocket()
+{
+    std::lock_guard guard(m_listenMutex);
+    if (m_listening.isOpen())
+        m_listening.shutdown();
+}
+
+void TcpServer::setListening(uint16_t port, bool ended)
+{
+    {
+        std::lock_guard guard(m_listenMutex);
+        m_boundPort = port;
+        m_ended = ended;
+    }
+    m_listenChanged.notify_all();
+}
+
+uint16_t TcpServer::boundPort() const
+{
+    std::lock_guard guard(m_listenMutex);
+    return m_boundPort;
+}
+
+uint16_t TcpServer::waitForListeningPort(int32_t timeoutMs)
+{
+    std::unique_lock guard(m_listenMutex);
+    auto ready = [this] { return m_boundPort != 0 || m_ended; };
+    if (timeoutMs < 0)
+        m_listenChanged.wait(guard, ready);
+    else
+        m_listenChanged.wait_for(guard, std::chrono::milliseconds(timeoutMs), ready);
+    return m_boundPort;
+}
+
+size_t TcpServer::connectionCount() const
+{
+    std::lock_guard guard(m_connectionsMutex);
+    return m_connections.size();
+}
+
+void TcpServer::forEachConnection(const std::function<void(TcpConnection&)>& visit)
+{
+    std::lock_guard guard(m_connectionsMutex);
+    for (auto& connection : m_connections)
+        visit(*connection);
+}
+
+size_t TcpServer::broadcastFrame(const TcpFramePtr& frame)
+{
+    if (!frame)
+        return 0;
+    size_t queued = 0;
+    // Posting only queues, so the list may stay locked meanwhile.
+    forEachConnection([&](TcpConnection& connection) {
+        if (connection.isSubscribed() && connection.post(frame))
+            ++queued;
+    });
+    return queued;
+}
+
+size_t TcpServer::broadcast(const vell::VLMsg& message)
+{
+    TcpFramePtr frame = encodeTcpFrame(message);
+    if (!frame)
+    {
+        if (m_log)
+            m_log->error("%s: message 0x%08x cannot be encoded - not sent", m_options.name.c_str(),
+                         message.id());
+        return 0;
+    }
+    return broadcastFrame(frame);
+}
+
+void TcpServer::reapConnections()
+{
+    std::vector<std::unique_ptr<TcpConnection>> ended;
+    {
+        std::lock_guard guard(m_connectionsMutex);
+        for (auto it = m_connections.begin(); it != m_connections.end();)
+        {
+            if ((*it)->stopped())
+            {
+                ended.push_back(std::move(*it));
+                it = m_connections.erase(it);
+            }
+            else
+                ++it;
+        }
+    }
+    // Joined and deleted here, outside the lock, so a broadcast never waits for a join.
+}
+
+void TcpServer::stopConnections()
+{
+    forEachConnection([](TcpConnection& connection) { connection.stop(false); });
+}
+
+void TcpServer::accepted(std::unique_ptr<vell::VLTcpSocket> socket)
+{
+    const char* name = m_options.name.c_str();
+    if (m_log)
+        m_log->info("%s accepted connection from client", name);
+    TcpConnection* started = nullptr;
+    {
+        std::lock_guard guard(m_connectionsMutex);
+        if (m_connections.size() >= m_options.maxConnections)
+        {
+            ++m_refused;
+            if (!m_fullLogged && m_log)
+                m_log->warning("%s: %zu connections - further clients are refused until one ends",
+                               name, m_connections.size());
+            m_fullLogged = true;
+            return; // the socket closes as it goes
+        }
+        if (m_fullLogged && m_log)
+            m_log->info("%s: room again - %llu clients were refused so far", name,
+                        static_cast<unsigned long long>(m_refused.load()));
+        m_fullLogged = false;
+        socket->setNoDelay(true);
+        vell::VLTcpSocket* raw = socket.get();
+        std::unique_ptr<TcpConnection> connection(createConnection(raw));
+        if (!connection)
+            return; // refused by the service: the socket closes as it goes
+        socket.release(); // the connection owns it now
+        started = connection.get();
+        m_connections.push_back(std::move(connection));
+    }
+    started->start();
+}
+
+bool TcpServer::listenFirst(int32_t& result)
+{
+    const char* name = m_options.name.c_str();
+    std::lock_guard guard(m_listenMutex);
+    if (m_listening.open() != VL_STATUS_SUCCESS)
+    {
+        if (m_log)
+            m_log->error(m_options.retryFirstListen ? "%s failed to open TCP socket - waiting"
+                                                    : "%s failed to open TCP socket",
+                         name);
+        result = 1;
+        return false;
+    }
+    // A port from a setting may be anything; one outside TCP's range is not listened on (it
+    // would otherwise wrap to another port).
+    const int32_t port = m_options.port;
+    const vl_status status =
+        port < 0 || port > 65535
+            ? VL_STATUS_INVALID_ARGUMENT
+            : m_listening.listen(m_options.host, static_cast<uint16_t>(port),
+                                 vell::VLTcpSocket::kDefaultBacklog);
+    if (status != VL_STATUS_SUCCESS)
+    {
+        m_listening.close();
+        if (m_log)
+            m_log->error(m_options.retryFirstListen
+                             ? "%s failed to listen on TCP socket - waiting to retry"
+                             : "%s failed to listen on TCP socket",
+                         name);
+        result = 3;
+        return false;
+    }
+    m_port = m_listening.localPort();
+    if (m_log)
+        m_log->info("%s listening on port %u", name, static_cast<unsigned>(m_port));
+    return true;
+}
+
+bool TcpServer::relisten()
+{
+    {
+        std::lock_guard guard(m_listenMutex);
+        m_listening.close();
+        m_boundPort = 0;
+    }
+    if (!sleepUnlessStopped(kRelistenDelayMs))
+        return false;
+    std::lock_guard guard(m_listenMutex);
+    // The port first bound, so clients find the server where it was, even when it was asked
+    // for any free port.
+    const vl_status status =
+        m_listening.listen(m_options.host, m_port, vell::VLTcpSocket::kDefaultBacklog);
+    if (status != VL_STATUS_SUCCESS)
+    {
+        // The accept on the closed socket fails at once and brings the loop back here.
+        m_listening.close();
+        if (m_log)
+            m_log->error("%s failed to listen on TCP socket - error 0x%x, trying again",
+                         m_options.name.c_str(), status);
+        return false;
+    }
+    m_boundPort = m_port;
+    if (m_log)
+        m_log->info("%s listening again on port %u", m_options.name.c_str(),
+                    static_cast<unsigned>(m_port));
+    return true;
+}
+
+int32_t TcpServer::run()
+{
+    const char* name = m_options.name.c_str();
+    setListening(0, false);
+    if (m_log)
+        m_log->info("%s started", name);
+
+    int32_t result = 0;
+    while (!listenFirst(result))
+    {
+        if (!m_options.retryFirstListen || !sleepUnlessStopped(kRelistenDelayMs))
+        {
+            setListening(0, true);
+            return m_options.retryFirstListen ? 0 : result;
+        }
+    }
+    setListening(m_port, false);
+
+    while (runnable())
+    {
+        if (m_log)
+            m_log->trace("%s waiting for connection", name);
+        auto socket = std::make_unique<vell::VLTcpSocket>();
+        const vl_status status = m_listening.accept(*socket, m_options.acceptTimeoutMs);
+        // Ended peers first, so that their places count as free for this one.
+        reapConnections();
+        if (status == VL_STATUS_SUCCESS)
+            accepted(std::move(socket));
+        if (status != VL_STATUS_SUCCESS && status != VL_STATUS_TIMEOUT && runnable())
+        {
+            if (m_log)
+                m_log->info("%s failed to accept connection", name);
+            relisten();
+        }
+    }
+
+    {
+        std::lock_guard guard(m_listenMutex);
+        m_listening.close();
+    }
+    if (m_log)
+        m_log->trace("%s - stopping clients", name);
+    stopConnections();
+    for (;;)
+    {
+        reapConnections();
+        if (connectionCount() == 0)
+            break;
+        vell::VLThread::sleep(kStopStepMs);
+    }
+    if (m_log)
+        m_log->trace("%s - stopping", name);
+    setListening(0, true);
+    return 0;
+}
+
+} // namespace util

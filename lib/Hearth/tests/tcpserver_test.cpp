@@ -1,0 +1,333 @@
+// The server core on loopback: hang-up detection under connect-and-close floods, idle and
+// trickling peers, announced-but-unsent frames, the connection cap, fan-out to subscribers
+// with a stalled one among them, the system's backlog, and recovery from accept failures.
+#include "msgtestsupport.h"
+
+#include <Hearth/tcpclient.h>
+#include <Hearth/tcpserver.h>
+
+#include <vellrt/vlmsgsocket.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+using msgtest::CapturedLog;
+using msgtest::waitFor;
+using util::TcpConnection;
+using util::TcpConnectionLimits;
+using util::TcpServer;
+using util::TcpServerOptions;
+using vell::VLMsg;
+using vell::VLMsgSocket;
+using vell::VLTcpSocket;
+
+namespace {
+
+constexpr uint32_t kEchoReplyId = 0x10000001;
+
+// Answers every message with its own fields under kEchoReplyId; subscribes when told to.
+class EchoConnection : public TcpConnection {
+public:
+    EchoConnection(VLTcpSocket* socket, const TcpConnectionLimits& limits, vell::VLLog* log,
+                   bool subscribe)
+        : TcpConnection(socket, true, limits, log)
+    {
+        setSubscribed(subscribe);
+    }
+    ~EchoConnection() override { stop(true); }
+
+protected:
+    void onMessage(VLMsg& message) override
+    {
+        message.setId(kEchoReplyId);
+        send(message);
+    }
+};
+
+struct TestServer {
+    explicit TestServer(TcpServerOptions options, vell::VLLog* log = nullptr, bool subscribe = false)
+        : server(std::move(options), log, [this, log, subscribe](VLTcpSocket* socket) {
+              return new EchoConnection(socket, server.options().connection, log, subscribe);
+          })
+    {
+        EXPECT_EQ(server.start(), VL_STATUS_SUCCESS);
+        port = server.waitForListeningPort(5000);
+        EXPECT_NE(port, 0);
+    }
+    ~TestServer() { server.stop(true); }
+
+    TcpServer server;
+    uint16_t port = 0;
+};
+
+TcpServerOptions loopbackOptions()
+{
+    TcpServerOptions options;
+    options.host = "127.0.0.1";
+    options.acceptTimeoutMs = 100;
+    return options;
+}
+
+std::unique_ptr<VLMsgSocket> connectTo(uint16_t port)
+{
+    auto socket = std::make_unique<VLMsgSocket>();
+    EXPECT_EQ(util::connectMessageSocket("127.0.0.1", port, util::TcpClientOptions(), *socket),
+              VL_STATUS_SUCCESS);
+    return socket;
+}
+
+// True when the server ends the connection within the time limit.
+bool serverCloses(VLTcpSocket& socket, int32_t timeoutMs = 10000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    char buffer[256];
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        size_t got = 0;
+        const vl_status status = socket.receive(buffer, sizeof buffer, got, 100);
+        if (status != VL_STATUS_SUCCESS && status != VL_STATUS_TIMEOUT)
+            return true;
+    }
+    return false;
+}
+
+bool echoes(VLMsgSocket& socket, int32_t value)
+{
+    VLMsg request(0x20000001);
+    request.add(1, value);
+    VLMsg reply;
+    return socket.send(request) == VL_STATUS_SUCCESS && socket.receive(reply, 10000) == VL_STATUS_SUCCESS &&
+           reply.id() == kEchoReplyId && reply.getInt(1) == value;
+}
+
+// The process's resident memory in bytes.
+size_t residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+} // namespace
+
+TEST(TcpServer, PeersThatConnectAndCloseFreeTheirPlacesAtOnce)
+{
+    // Listen-only subscribers, as watchers are: without hang-up detection each closed peer
+    // would keep its place until a send to it failed, and a quiet server would stay full.
+    TcpServerOptions options = loopbackOptions();
+    options.maxConnections = 8;
+    options.connection.readsMessages = false;
+    options.connection.idleTimeoutMs = vell::kWaitForever;
+    TestServer test(options, nullptr, true);
+
+    for (int cycle = 0; cycle < 64; ++cycle)
+    {
+        VLTcpSocket peer;
+        ASSERT_EQ(peer.connect("127.0.0.1", test.port), VL_STATUS_SUCCESS);
+        ASSERT_TRUE(waitFor([&] { return test.server.connectionCount() >= 1 || test.server.refusedCount() > 0; }));
+        peer.close();
+        ASSERT_TRUE(waitFor([&] { return test.server.connectionCount() == 0; }, 10000))
+            << "cycle " << cycle;
+    }
+    auto watcher = connectTo(test.port);
+    ASSERT_TRUE(waitFor([&] { return test.server.connectionCount() == 1; }));
+    EXPECT_EQ(test.server.refusedCount(), 0u);
+    EXPECT_EQ(test.server.broadcast(VLMsg(0x30000001)), 1u);
+    VLMsg note;
+    EXPECT_EQ(watcher->receive(note, 10000), VL_STATUS_SUCCESS);
+    EXPECT_EQ(note.id(), 0x30000001u);
+}
+
+TEST(TcpServer, IdleAndTricklingPeersLoseTheirConnection)
+{
+    TcpServerOptions options = loopbackOptions();
+    options.connection.idleTimeoutMs = 300;
+    options.connection.frameTimeoutMs = 600;
+    TestServer test(options);
+
+    struct Case {
+        const char* what;
+        std::function<void(VLTcpSocket&)> behave;
+        bool whileWaiting; // behave runs alongside the wait for the close (it never reads)
+    };
+    const Case cases[] = {
+        {"says nothing at all", [](VLTcpSocket&) {}, false},
+        {"answers once, then goes quiet",
+         [](VLTcpSocket& s) {
+             VLMsgSocket framed(&s, false);
+             ASSERT_TRUE(echoes(framed, 7));
+         },
+         false},
+        {"sends a frame a byte every 100 ms, each within the idle limit",
+         [](VLTcpSocket& s) {
+             const std::vector<uint8_t> frame = vell::VLMsgCodec::encode(VLMsg(0x20000001).add(1, vell::VLBytes(64, 0x78)));
+             for (uint8_t byte : frame)
+             {
+                 if (s.send(&byte, 1) != VL_STATUS_SUCCESS)
+                     return;
+                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+             }
+         },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VLTcpSocket peer;
+        ASSERT_EQ(peer.connect("127.0.0.1", test.port), VL_STATUS_SUCCESS);
+        std::thread behaving;
+        if (c.whileWaiting)
+            behaving = std::thread([&] { c.behave(peer); });
+        else
+            c.behave(peer);
+        EXPECT_TRUE(serverCloses(peer));
+        if (behaving.joinable())
+            behaving.join();
+    }
+    EXPECT_TRUE(waitFor([&] { return test.server.connectionCount() == 0; }));
+}
+
+TEST(TcpServer, AnnouncedButUnsentFramesPinLittleMemory)
+{
+    TcpServerOptions options = loopbackOptions();
+    TestServer test(options);
+    const size_t before = residentBytes();
+
+    // Each peer announces the largest frame allowed and sends 4 KiB of it. Allocating what
+    // the headers announce would take 20 x 16 MiB.
+    std::vector<uint8_t> start = vell::VLMsgCodec::encode(VLMsg(0x20000001).add(1, vell::VLBytes(4096, 0x41)));
+    const uint32_t announced = vell::VLMsgCodec::kMaxFrameBytes;
+    std::memcpy(start.data() + 4, &announced, sizeof announced);
+    std::vector<std::unique_ptr<VLTcpSocket>> peers;
+    for (int i = 0; i < 20; ++i)
+    {
+        peers.push_back(std::make_unique<VLTcpSocket>());
+        ASSERT_EQ(peers.back()->connect("127.0.0.1", test.port), VL_STATUS_SUCCESS);
+        ASSERT_EQ(peers.back()->send(start.data(), start.size()), VL_STATUS_SUCCESS);
+    }
+    ASSERT_TRUE(waitFor([&] { return test.server.connectionCount() == 20; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // let every thread read
+    const size_t grown = residentBytes() > before ? residentBytes() - before : 0;
+    EXPECT_LT(grown, size_t(64) << 20) << "resident memory grew by " << (grown >> 20) << " MiB";
+
+    auto other = connectTo(test.port);
+    EXPECT_TRUE(echoes(*other, 3)) << "the server goes on serving";
+}
+
+TEST(TcpServer, ConnectionsPastTheCapAreClosedWithOneLogLine)
+{
+    CapturedLog captured;
+    TcpServerOptions options = loopbackOptions();
+    options.name = "CapServer";
+    options.maxConnections = 2;
+    TestServer test(options, &captured.log);
+
+    auto first = connectTo(test.port);
+    auto second = connectTo(test.port);
+    ASSERT_TRUE(echoes(*first, 1));
+    ASSERT_TRUE(echoes(*second, 2));
+    for (int i = 0; i < 3; ++i)
+    {
+        VLTcpSocket refused;
+        ASSERT_EQ(refused.connect("127.0.0.1", test.port), VL_STATUS_SUCCESS);
+        EXPECT_TRUE(serverCloses(refused));
+    }
+    EXPECT_EQ(test.server.refusedCount(), 3u);
+    first.reset();
+    auto third = connectTo(test.port);
+    bool served = false;
+    waitFor([&] {
+        if (!served && !(served = echoes(*third, 3)))
+            third = connectTo(test.port);
+        return served;
+    }, 10000);
+    EXPECT_TRUE(served) << "a place that came free is taken again";
+
+    const std::string text = captured.text();
+    size_t lines = 0;
+    for (size_t at = text.find("further clients are refused"); at != std::string::npos;
+         at = text.find("further clients are refused", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << text;
+}
+
+TEST(TcpServer, BroadcastReachesEverySubscriberOnceWhileAStalledOneIsDropped)
+{
+    TcpServerOptions options = loopbackOptions();
+    options.connection.readsMessages = false;
+    options.connection.idleTimeoutMs = vell::kWaitForever;
+    options.connection.sendTimeoutMs = 500;
+    options.connection.queueCapacity = 64;
+    TestServer test(options, nullptr, true);
+
+    VLTcpSocket stalled;
+    ASSERT_EQ(stalled.connect("127.0.0.1", test.port), VL_STATUS_SUCCESS);
+    ASSERT_EQ(stalled.setReceiveBufferBytes(4096), VL_STATUS_SUCCESS);
+    std::vector<std::unique_ptr<VLMsgSocket>> readers;
+    for (int i = 0; i < 3; ++i)
+        readers.push_back(connectTo(test.port));
+    ASSERT_TRUE(waitFor([&] { return test.server.connectionCount() == 4; }));
+
+    const vell::VLBytes payload(64 * 1024, 0x5A);
+    for (int n = 0; n < 100; ++n)
+    {
+        VLMsg note(0x30000010);
+        note.add(1, n).add(2, payload);
+        test.server.broadcast(note);
+        for (auto& reader : readers)
+        {
+            VLMsg received;
+            ASSERT_EQ(reader->receive(received, 10000), VL_STATUS_SUCCESS) << "notification " << n;
+            ASSERT_EQ(received.getInt(1), n);
+        }
+    }
+    EXPECT_TRUE(waitFor([&] { return test.server.connectionCount() == 3; }, 10000))
+        << "the subscriber that stopped reading is dropped";
+}
+
+TEST(TcpServer, ListensWithTheSystemBacklog)
+{
+    // Nobody accepts: every connect completes only when the kernel queues it, which a
+    // backlog of 5 would refuse after six.
+    VLTcpSocket listening;
+    ASSERT_EQ(listening.listen("127.0.0.1", 0), VL_STATUS_SUCCESS);
+    std::vector<std::unique_ptr<VLTcpSocket>> waiting;
+    for (int i = 0; i < 40; ++i)
+    {
+        waiting.push_back(std::make_unique<VLTcpSocket>());
+        ASSERT_EQ(waiting.back()->connect("127.0.0.1", listening.localPort(), 3000), VL_STATUS_SUCCESS)
+            << "connection " << i;
+    }
+}
+
+TEST(TcpServer, KeepsServingAfterAcceptFailsAndStopsWithItsConnections)
+{
+    CapturedLog captured;
+    TcpServerOptions options = loopbackOptions();
+    options.name = "FlakyServer";
+    TestServer test(options, &captured.log);
+    auto before = connectTo(test.port);
+    ASSERT_TRUE(echoes(*before, 1));
+
+    test.server.shutdownListeningSocket();
+    std::unique_ptr<VLMsgSocket> after;
+    ASSERT_TRUE(waitFor([&] {
+        after = std::make_unique<VLMsgSocket>();
+        util::TcpClientOptions client;
+        client.connectTimeoutMs = 500;
+        return util::connectMessageSocket("127.0.0.1", test.port, client, *after) == VL_STATUS_SUCCESS &&
+               echoes(*after, 2);
+    }, 15000)) << "the server listens on its port again";
+    EXPECT_TRUE(echoes(*before, 3)) << "connections made before go on";
+    EXPECT_TRUE(test.server.running());
+    const std::string text = captured.text();
+    EXPECT_NE(text.find("FlakyServer failed to accept connection"), std::string::npos);
+    EXPECT_NE(text.find("FlakyServer listening again on port"), std::string::npos);
+
+    ASSERT_EQ(test.server.stop(true), VL_STATUS_SUCCESS);
+    EXPECT_EQ(test.server.connectionCount(), 0u);
+    EXPECT_TRUE(serverCloses(*before->socket()));
+}

@@ -1,0 +1,212 @@
+// The discovery service under abuse, on loopback: a full table listed in one reply, adverts
+// with fields of the wrong type, log lines forged through a title or flooded by bad
+// datagrams, watchers that connect and close, idle request connections, and listening
+// sockets that fail.
+#include "tesseltestsupport.h"
+
+#include <vellrt/vlmsgcodec.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace tesseltest;
+
+namespace {
+
+class AbuseTest : public ::testing::Test {
+protected:
+    ManualClock clock;
+};
+
+// A log written to a temporary file, read back whole.
+class FileLog {
+public:
+    FileLog()
+    {
+        char pattern[] = "/tmp/tessel-logXXXXXX";
+        m_dir = ::mkdtemp(pattern);
+        EXPECT_EQ(log.setHandler(vell::VLString("file:" + m_dir + "/test.log")), VL_STATUS_SUCCESS);
+        log.setAutoFlush(true);
+    }
+    ~FileLog()
+    {
+        log.removeHandlers();
+        std::filesystem::remove_all(m_dir);
+    }
+    std::string text()
+    {
+        log.flush();
+        std::ifstream file(m_dir + "/test.log");
+        std::stringstream content;
+        content << file.rdbuf();
+        return content.str();
+    }
+
+    vell::VLLog log;
+
+private:
+    std::string m_dir;
+};
+
+size_t countOf(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+TEST_F(AbuseTest, ListOfAFullTableOfLargeAdvertsIsAnswered)
+{
+    tessel::ServerSettings settings = testSettings(clock);
+    RunningServer server(settings);
+    const size_t full = settings.maxAdverts;
+    const std::string text(700, 't');
+    for (size_t i = 0; i < full; ++i) {
+        util::VLAdvert advert = makeAdvert(("tcp:host-" + std::to_string(i) + ":13000").c_str(), "Projector");
+        advert.text(vell::VLString(text.c_str()));
+        sendAdvert(server.advertPort(), advert);
+        // In steps, so the receive buffer never overflows on a loaded machine.
+        if (i % 64 == 63) {
+            ASSERT_TRUE(waitUntil([&] { return server.adverts().advertCount() == i + 1; }, 30s)) << i;
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return server.adverts().advertCount() == full; }, 30s));
+
+    auto socket = connectTo(server.requestPort());
+    ASSERT_EQ(socket->send(vell::VLMsg(0x20000300)), VL_STATUS_SUCCESS);
+    vell::VLMsg reply;
+    ASSERT_EQ(socket->receive(reply, 30000), VL_STATUS_SUCCESS) << "a reply past 64 KiB is sent";
+    EXPECT_EQ(reply.id(), 0x10000300u);
+    EXPECT_EQ(reply.getInt(1, -1), 0);
+    EXPECT_EQ(readAdverts(reply, 1).size(), full);
+}
+
+TEST_F(AbuseTest, AdvertsWhoseFieldsAreOfTheWrongTypeAreDropped)
+{
+    RunningServer server(testSettings(clock));
+    AdvertNotifyClient watcher;
+    server.connectWatcher(watcher);
+
+    struct Case {
+        const char* what;
+        std::function<void(util::VLAdvert&)> spoil;
+    };
+    const Case cases[] = {
+        {"connection is a number", [](util::VLAdvert& a) { a.set("connection", int32_t(13000)); }},
+        {"connection is bytes", [](util::VLAdvert& a) { a.set("connection", vell::VLBytes(8, 0x41)); }},
+        {"connection is empty", [](util::VLAdvert& a) { a.connection(""); }},
+        {"no connection", [](util::VLAdvert& a) { a.remove("connection"); }},
+        {"nil UUID", [](util::VLAdvert& a) { a.uuid(vell::VLUUID()); }},
+        {"title is a number", [](util::VLAdvert& a) { a.set("title", int32_t(7)); }},
+        {"status is text", [](util::VLAdvert& a) { a.set("status", vell::VLString("up")); }},
+    };
+    uint64_t dropped = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        util::VLAdvert advert = makeAdvert("tcp:stage:13000", "Projector");
+        c.spoil(advert);
+        sendAdvert(server.advertPort(), advert);
+        EXPECT_TRUE(waitUntil([&] { return server.adverts().droppedCount() == dropped + 1; }));
+        dropped = server.adverts().droppedCount();
+    }
+    EXPECT_EQ(server.adverts().advertCount(), 0u);
+
+    sendAdvert(server.advertPort(), makeAdvert("tcp:good:13000", "Projector"));
+    vell::VLMsg message;
+    ASSERT_TRUE(watcher.waitForNotification(message, 10000));
+    util::VLAdvert announced;
+    announced.loadFromMsg(message);
+    EXPECT_EQ(announced.connection(), vell::VLString("tcp:good:13000")) << "only the sound advert is announced";
+}
+
+TEST_F(AbuseTest, LogLinesCannotBeForgedOrFloodedFromOutside)
+{
+    FileLog captured;
+    tessel::ServerSettings settings = testSettings(clock);
+    tessel::AdvertListener listener(settings, &captured.log, nullptr);
+    ASSERT_EQ(listener.start(), VL_STATUS_SUCCESS);
+    ASSERT_TRUE(waitUntil([&] { return listener.boundPort() != 0; }));
+
+    const char* forged = "2026-01-01 00:00:00.000 ERROR [] forged line";
+    sendAdvert(listener.boundPort(),
+               makeAdvert("tcp:stage:13000", (std::string("Stage\n") + forged + "\x1b[2J").c_str()));
+    ASSERT_TRUE(waitUntil([&] { return listener.advertCount() == 1; }));
+    constexpr int kGarbage = 2000;
+    for (int i = 0; i < kGarbage; ++i)
+        sendBytes(listener.boundPort(), {uint8_t(i)});
+    ASSERT_TRUE(waitUntil([&] { return listener.droppedCount() == kGarbage; }, 30s))
+        << listener.droppedCount();
+    listener.stop(true);
+
+    const std::string text = captured.text();
+    EXPECT_NE(text.find("Stage\\n2026-01-01"), std::string::npos) << text.substr(0, 2000);
+    EXPECT_NE(text.find("\\x1B[2J"), std::string::npos);
+    EXPECT_EQ(text.find(std::string("\n") + forged), std::string::npos) << "no line of its own";
+    EXPECT_LE(countOf(text, "dropped datagram"), 5u) << "a flood is summarised, not logged whole";
+    EXPECT_GE(countOf(text, "dropped datagram"), 1u);
+}
+
+TEST_F(AbuseTest, ClosedWatchersAndIdleClientsLockNobodyOut)
+{
+    tessel::ServerSettings settings = testSettings(clock);
+    settings.maxWatchers = 4;
+    settings.requestIdleTimeoutMs = 300;
+    RunningServer server(settings);
+
+    // A port scan: many connect-and-close cycles on the stream, then a quiet network.
+    for (int i = 0; i < 32; ++i) {
+        vell::VLTcpSocket scan;
+        ASSERT_EQ(scan.connect("127.0.0.1", server.notifyPort(), 5000), VL_STATUS_SUCCESS);
+    }
+    ASSERT_TRUE(waitUntil([&] { return server.server().notifyListener()->peerCount() == 0; }))
+        << "every closed watcher is noticed without a notification";
+    AdvertNotifyClient watcher;
+    server.connectWatcher(watcher);
+    sendAdvert(server.advertPort(), makeAdvert("tcp:stage:13000", "Projector"));
+    vell::VLMsg message;
+    EXPECT_TRUE(watcher.waitForNotification(message, 10000));
+
+    // As many idle request connections as the service serves at once.
+    std::vector<std::unique_ptr<vell::VLTcpSocket>> idle;
+    for (size_t i = 0; i < settings.maxWatchers; ++i) {
+        idle.push_back(std::make_unique<vell::VLTcpSocket>());
+        ASSERT_EQ(idle.back()->connect("127.0.0.1", server.requestPort(), 5000), VL_STATUS_SUCCESS);
+    }
+    bool answered = false;
+    waitUntil([&] {
+        auto socket = connectTo(server.requestPort());
+        vell::VLMsg reply;
+        answered = socket->send(vell::VLMsg(0x20000100)) == VL_STATUS_SUCCESS
+            && socket->receive(reply, 2000) == VL_STATUS_SUCCESS && reply.id() == 0x10000100u;
+        return answered;
+    }, 20s);
+    EXPECT_TRUE(answered) << "idle connections are closed and the port serves again";
+}
+
+TEST_F(AbuseTest, ListenersServeAgainAfterTheirListeningSocketsFail)
+{
+    RunningServer server(testSettings(clock));
+    server.server().notifyListener()->shutdownListeningSocket();
+    server.server().clientListener()->shutdownListeningSocket();
+
+    bool answered = false;
+    waitUntil([&] {
+        vell::VLTcpSocket probe;
+        if (probe.connect("127.0.0.1", server.requestPort(), 500) != VL_STATUS_SUCCESS)
+            return false;
+        vell::VLMsgSocket socket(&probe, false);
+        vell::VLMsg reply;
+        answered = socket.send(vell::VLMsg(0x20000100)) == VL_STATUS_SUCCESS
+            && socket.receive(reply, 2000) == VL_STATUS_SUCCESS;
+        return answered;
+    }, 20s);
+    EXPECT_TRUE(answered) << "requests are answered on the same port again";
+    AdvertNotifyClient watcher;
+    EXPECT_TRUE(waitUntil([&] { return watcher.connect("127.0.0.1", server.notifyPort(), 0, 500); }, 20s));
+    EXPECT_TRUE(server.server().notifyListener()->running());
+    EXPECT_TRUE(server.server().clientListener()->running());
+}
