@@ -60,7 +60,9 @@ void StubProjector::serve(vell::VLTcpSocket& connection)
         VLMsg reply = answer(request, peer);
         {
             std::lock_guard guard(m_mutex);
-            m_requests.push_back(request);
+            ++m_requestCount;
+            if (m_keepRequests)
+                m_requests.push_back(request);
         }
         m_received.notify_all();
         switch (m_mode.load()) {
@@ -286,13 +288,13 @@ VLMsg StubProjector::lastRequest() const
 size_t StubProjector::requestCount() const
 {
     std::lock_guard guard(m_mutex);
-    return m_requests.size();
+    return m_requestCount;
 }
 
 bool StubProjector::waitForRequests(size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock guard(m_mutex);
-    return m_received.wait_for(guard, timeout, [&] { return m_requests.size() >= count; });
+    return m_received.wait_for(guard, timeout, [&] { return m_requestCount >= count; });
 }
 
 DisplayStatus StubProjector::status() const

@@ -36,6 +36,8 @@ public:
     // The projector's own filter: a set bit accepts a kind (default: every kind).
     void setAcceptFilter(int32_t bits) { m_acceptFilter = bits; }
     void setVersionTexts(const vell::VLString& first, const vell::VLString& second);
+    // Keeps a copy of every request (default); off, only their number (benchmarks).
+    void keepRequests(bool keep) { m_keepRequests = keep; }
 
     // Every message received, in order (a transaction as one message).
     std::vector<vell::VLMsg> requests() const;
@@ -67,10 +69,12 @@ private:
     std::atomic<int32_t> m_acceptFilter{-1};
     std::atomic<int> m_accepted{0};
     std::atomic<bool> m_shutdown{false};
+    std::atomic<bool> m_keepRequests{true};
 
     mutable std::mutex m_mutex; // guards everything below
     mutable std::condition_variable m_received;
     std::vector<vell::VLMsg> m_requests;
+    size_t m_requestCount = 0;
     DisplayStatus m_status;
     std::array<vell::VLString, REGION_COUNT> m_texts;
     std::optional<DisplayTransition> m_nextTransition;
