@@ -413,34 +413,30 @@ bool Beamlink::showAlert(const VLString& text, int32_t displayMs, const DisplayT
     return sendCommand(std::move(request), CMD_SHOW_ALERT);
 }
 
-bool Beamlink::setHAlign(int region, int alignment, const DisplayTransition* transition)
+bool Beamlink::sendRegionValue(int32_t filterBit, uint32_t command, int region, int32_t value,
+                               const DisplayTransition* transition)
 {
-    if (filtered(FILTER_TEXT_STYLES))
+    if (filtered(filterBit))
         return true;
     VLMsg request;
-    buildRegionValue(request, region, alignment);
+    buildRegionValue(request, region, value);
     appendTransition(request, transition);
-    return sendCommand(std::move(request), CMD_SET_HALIGN);
+    return sendCommand(std::move(request), command);
+}
+
+bool Beamlink::setHAlign(int region, int alignment, const DisplayTransition* transition)
+{
+    return sendRegionValue(FILTER_TEXT_STYLES, CMD_SET_HALIGN, region, alignment, transition);
 }
 
 bool Beamlink::setVAlign(int region, int alignment, const DisplayTransition* transition)
 {
-    if (filtered(FILTER_TEXT_STYLES))
-        return true;
-    VLMsg request;
-    buildRegionValue(request, region, alignment);
-    appendTransition(request, transition);
-    return sendCommand(std::move(request), CMD_SET_VALIGN);
+    return sendRegionValue(FILTER_TEXT_STYLES, CMD_SET_VALIGN, region, alignment, transition);
 }
 
 bool Beamlink::setTextColor(int region, Color color, const DisplayTransition* transition)
 {
-    if (filtered(FILTER_TEXT_COLORS))
-        return true;
-    VLMsg request;
-    buildRegionValue(request, region, static_cast<int32_t>(color));
-    appendTransition(request, transition);
-    return sendCommand(std::move(request), CMD_SET_TEXT_COLOR);
+    return sendRegionValue(FILTER_TEXT_COLORS, CMD_SET_TEXT_COLOR, region, static_cast<int32_t>(color), transition);
 }
 
 bool Beamlink::setTextStyle(int region, const VLString& face, uint32_t style, double firstSize, double size,
@@ -454,36 +450,33 @@ bool Beamlink::setTextStyle(int region, const VLString& face, uint32_t style, do
     return sendCommand(std::move(request), CMD_SET_TEXT_STYLE);
 }
 
+bool Beamlink::sendValue(uint32_t command, const VLValue& value, const DisplayTransition* transition)
+{
+    VLMsg request;
+    buildValue(request, value);
+    appendTransition(request, transition);
+    return sendCommand(std::move(request), command);
+}
+
 bool Beamlink::setBackgroundColor(Color color, const DisplayTransition* transition)
 {
-    if (filtered(FILTER_BACKGROUND_COLORS))
-        return true;
-    VLMsg request;
-    buildValue(request, VLValue(static_cast<uint32_t>(color)));
-    appendTransition(request, transition);
-    return sendCommand(std::move(request), CMD_SET_BACKGROUND_COLOR);
+    return filtered(FILTER_BACKGROUND_COLORS)
+           || sendValue(CMD_SET_BACKGROUND_COLOR, VLValue(static_cast<uint32_t>(color)), transition);
 }
 
 bool Beamlink::setDisplayActive(bool active)
 {
-    VLMsg request;
-    buildValue(request, VLValue(int32_t(active ? 1 : 0)));
-    return sendCommand(std::move(request), CMD_SET_ACTIVE);
+    return sendValue(CMD_SET_ACTIVE, VLValue(int32_t(active ? 1 : 0)), nullptr);
 }
 
 bool Beamlink::setDisplayBlack(bool black, const DisplayTransition* transition)
 {
-    VLMsg request;
-    buildValue(request, VLValue(int32_t(black ? 1 : 0)));
-    appendTransition(request, transition);
-    return sendCommand(std::move(request), CMD_SET_BLACK);
+    return sendValue(CMD_SET_BLACK, VLValue(int32_t(black ? 1 : 0)), transition);
 }
 
 bool Beamlink::setDisplayFreeze(bool frozen)
 {
-    VLMsg request;
-    buildValue(request, VLValue(int32_t(frozen ? 1 : 0)));
-    return sendCommand(std::move(request), CMD_SET_FREEZE);
+    return sendValue(CMD_SET_FREEZE, VLValue(int32_t(frozen ? 1 : 0)), nullptr);
 }
 
 bool Beamlink::setTransistion(int32_t type, int32_t durationMs)
@@ -556,11 +549,7 @@ bool Beamlink::setLocalBackgroundImage(const VLString& path, const DisplayTransi
 
 bool Beamlink::mediaOpen(const VLString& pathOrUrl)
 {
-    if (filtered(FILTER_MEDIA))
-        return true;
-    VLMsg request;
-    buildValue(request, VLValue(pathOrUrl));
-    return sendCommand(std::move(request), CMD_MEDIA_OPEN);
+    return filtered(FILTER_MEDIA) || sendValue(CMD_MEDIA_OPEN, VLValue(pathOrUrl), nullptr);
 }
 
 bool Beamlink::mediaCommand(int32_t subcommand, int32_t value)

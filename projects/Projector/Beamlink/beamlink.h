@@ -180,6 +180,9 @@ private:
     bool filtered(int32_t bit) const noexcept { return (m_filter & bit) != 0; }
     void appendTransition(vell::VLMsg& request, const DisplayTransition* transition) const;
     bool sendCommand(vell::VLMsg request, uint32_t command) { return sendAndReceiveStatus(request, command); }
+    bool sendValue(uint32_t command, const vell::VLValue& value, const DisplayTransition* transition);
+    bool sendRegionValue(int32_t filterBit, uint32_t command, int region, int32_t value,
+                         const DisplayTransition* transition);
     bool sendSubcommand(uint32_t command, int32_t subcommand, const std::optional<vell::VLValue>& value);
     bool sendImage(const vell::VLString& path, int32_t mode, const DisplayTransition* transition,
                    uint32_t setCommand, uint32_t clearCommand);
