@@ -1,0 +1,56 @@
+/* Who may drive a projector, for the projectors' command server to apply. The protocol has
+ * no handshake, so there is no shared secret; the server limits its peers instead:
+ *  - a projector that another program starts on the same machine listens on loopback only;
+ *  - a projector that listens on the network may be limited to an allow-list of peer
+ *    addresses (the setting "AllowedPeers"); the local host is always allowed;
+ *  - the shutdown command (257) is taken only from the local host;
+ *  - an image sent whole (520, 532) is stored only under an extension of the image
+ *    allow-list, never under a name that came over the network.
+ * Any thread; no state beyond the value. */
+#ifndef BEAMCORE_PROJECTORACCESS_H
+#define BEAMCORE_PROJECTORACCESS_H
+
+#include <vellrt/vlsocket.h>
+#include <vellrt/vlstring.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace beamcore {
+
+// Registry value of a projector's allow-list: dotted quads separated by commas, semicolons
+// or blanks; empty allows every peer.
+inline constexpr const char* kAllowedPeersSetting = "AllowedPeers";
+
+class ProjectorAccess {
+public:
+    // startedByProgram: the projector was started by another program on this machine.
+    // allowedPeers: the setting's text. A text that does not parse allows the local host only.
+    static ProjectorAccess fromSettings(bool startedByProgram, const vell::VLString& allowedPeers);
+
+    // The address to listen on: "127.0.0.1" for loopback only, else "" (every local address).
+    vell::VLString listenHost() const;
+    bool loopbackOnly() const noexcept { return m_loopbackOnly; }
+    const std::vector<vell::VLIPAddress>& allowedPeers() const noexcept { return m_allowedPeers; }
+
+    // Whether a connection from peer may be served.
+    bool isPeerAllowed(vell::VLIPAddress peer) const noexcept;
+    // Whether a peer may send this command (257 only from the local host).
+    static bool isCommandAllowedFrom(uint32_t command, vell::VLIPAddress peer) noexcept;
+    static bool isLoopback(vell::VLIPAddress address) noexcept { return (address.toUInt32() >> 24) == 127; }
+
+    // Reads an allow-list text; false (out empty) when an entry is not a dotted quad.
+    static bool parseAllowedPeers(const vell::VLString& text, std::vector<vell::VLIPAddress>& out);
+
+private:
+    bool m_loopbackOnly = false;
+    std::vector<vell::VLIPAddress> m_allowedPeers;
+};
+
+// The lower-case extension (without the dot) of a sender's image path when it is one of the
+// image types a projector stores (bmp, gif, jpeg, jpg, png, tif, tiff, webp); else empty.
+vell::VLString allowedImageExtension(const vell::VLString& path);
+
+} // namespace beamcore
+
+#endif

@@ -1,0 +1,213 @@
+/* Beamlink: one connection to one projector over the projector command protocol
+ * (Beamcore/projectorprotocol.h). One method per command, the projector's last reported
+ * display status, transactions that carry many commands as one request, a message filter
+ * whose set bits suppress kinds of commands, and an optional background thread that connects
+ * by itself and sends a keep-alive about every 50 s.
+ *
+ * Every operation reports through its boolean and leaves its code in status():
+ * VL_STATUS_OPERATION_FAILED not connected or already connected, VL_STATUS_BAD_REPLY a reply
+ * with another id or without field 1, VL_STATUS_NOT_FOUND an image file missing or
+ * unreadable, VL_STATUS_TOO_LARGE an image too large for one frame (nothing sent), else the
+ * socket's status or the projector's result. A filtered command sends nothing, returns true
+ * and leaves the status. A failed send, a failed or timed-out receive and a reply with
+ * another id close the connection, so a late reply is never read as the answer to a later
+ * request.
+ *
+ * Threads: one thread drives a client's requests and transactions. The background thread's
+ * keep-alive is serialised with them by the object lock, which every exchange holds.
+ * connect, disconnect, stop, isConnected and status may be called from any thread; stop and
+ * disconnect wake an exchange or a connect in progress, so they never wait for a time-out.
+ * The thread sleeps and connects without holding the object lock. */
+#ifndef BEAMLINK_BEAMLINK_H
+#define BEAMLINK_BEAMLINK_H
+
+#include <Beamcore/displaystatus.h>
+#include <Beamcore/projectorprotocol.h>
+
+#include <Basalt/vl_status.h>
+#include <vellrt/vlmsg.h>
+#include <vellrt/vlmsgsocket.h>
+#include <vellrt/vlstring.h>
+#include <vellrt/vlthread.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+class Beamlink : public vell::VLThread {
+public:
+    static constexpr int32_t kDefaultConnectTimeoutMs = 10000;
+    static constexpr int32_t kDefaultReplyTimeoutMs = 10000;
+    // Background thread: a pass a second, a keep-alive every 50 passes, 4 s more between
+    // connection attempts.
+    static constexpr int32_t kPassMs = 1000;
+    static constexpr int kKeepAlivePasses = 50;
+    static constexpr int32_t kRetryMs = 4000;
+    // Room kept in a frame for the image request's other fields.
+    static constexpr uint32_t kImageFrameReserve = 64u * 1024u;
+
+    // Not connected, empty host, port 0, filter 0, cleared status not valid.
+    Beamlink();
+    // Copies host, port, time limits, status code, cached status and filter; never the
+    // connection, the thread or an open transaction. An assigned client's own connection
+    // is closed (its host and port are replaced).
+    Beamlink(const Beamlink& other);
+    Beamlink& operator=(const Beamlink& other);
+    // Stops and joins the thread, then closes the connection.
+    ~Beamlink() override;
+
+    // Asks the thread to stop, wakes its sleep, connect or exchange, disconnects and joins
+    // it (unless called from the thread itself), whatever wait says. Returns promptly. Any thread.
+    vl_status stop(bool wait = false) override;
+    int32_t run() override;
+
+    // Connects to host:port. VL_STATUS_OPERATION_FAILED when already connected (the first
+    // connection stays), VL_STATUS_INVALID_ARGUMENT for a port outside 1..65535.
+    virtual bool connect(const vell::VLString& host, int32_t port);
+    // Closes the connection; true when the last status is 0 (the status is not changed).
+    virtual bool disconnect();
+    // Request 256; the text holds fields 3 and 4 of the reply joined by one blank.
+    virtual bool getVersionInfo(vell::VLString& text);
+    // Request 257 (the projector program ends); the result is field 1 of the reply.
+    virtual bool shutdown();
+
+    bool isConnected() const;
+    // Host and port for the background thread.
+    void setConnectionParameters(const vell::VLString& host, int32_t port);
+    vell::VLString host() const;
+    int32_t port() const;
+    vl_status status() const noexcept { return m_status.load(); }
+    int32_t getFilter() const noexcept { return m_filter; }
+    void setFilter(int32_t bits) noexcept { m_filter = bits; }
+    // "host:port" while connected, else empty.
+    vell::VLString getServerName() const;
+    // What the projector did with the last command (reply field 2, beamcore::RequestOutcome);
+    // OUTCOME_APPLIED when the reply did not say.
+    int32_t lastOutcome() const noexcept { return m_lastOutcome; }
+    void setConnectTimeoutMs(int32_t ms) noexcept { m_connectTimeoutMs = ms; }
+    void setReplyTimeoutMs(int32_t ms) noexcept { m_replyTimeoutMs = ms; }
+
+    // Status and queries (never collected into a transaction).
+    // Request 525: on success the cached status is replaced and valid; returns the validity.
+    bool updateDisplayStatus();
+    // Request 531: as updateDisplayStatus, then copies the cached status out.
+    bool getDisplaySettings(DisplayStatus& status);
+    // Refreshes when asked or when no valid status is cached, then copies it out; returns
+    // the validity.
+    bool getDisplayStatus(DisplayStatus& status, bool refresh);
+    const DisplayStatus& displayStatus() const noexcept { return m_cached; }
+    DisplayStatus& displayStatus() noexcept { return m_cached; }
+    bool isDisplayStatusValid() const noexcept { return m_cachedValid; }
+    // From the cached status, fetched first when not valid; false for a region outside 0..3.
+    bool getDisplayFont(int region, DisplayFont& font);
+    bool getDisplayTransition(DisplayTransition& transition);
+    bool getBackgroundColor(beamcore::Color& color);
+    bool getHAlign(int region, int& value);
+    bool getVAlign(int region, int& value);
+    bool mediaGetVolume(int& value);
+
+    // Commands. transition, when given and "Transitions" (0x10) is clear, rides along as
+    // fields 39 and 40.
+    bool setText(const vell::VLString& body, const vell::VLString& header, const vell::VLString& footer,
+                 const DisplayTransition* transition = nullptr);
+    bool setText(const vell::VLString& text, int region, const DisplayTransition* transition = nullptr);
+    bool showAlert(const vell::VLString& text, int32_t displayMs, const DisplayTransition* transition = nullptr);
+    bool setHAlign(int region, int alignment, const DisplayTransition* transition = nullptr);
+    bool setVAlign(int region, int alignment, const DisplayTransition* transition = nullptr);
+    bool setTextColor(int region, beamcore::Color color, const DisplayTransition* transition = nullptr);
+    bool setTextStyle(int region, const vell::VLString& face, uint32_t style, double firstSize, double size,
+                      const DisplayTransition* transition = nullptr);
+    bool setBackgroundColor(beamcore::Color color, const DisplayTransition* transition = nullptr);
+    bool setDisplayActive(bool active);
+    bool setDisplayBlack(bool black, const DisplayTransition* transition = nullptr);
+    bool setDisplayFreeze(bool frozen);
+    // The new default transition (523 with 17 = 0). The name is the protocol's.
+    bool setTransistion(int32_t type, int32_t durationMs);
+    // The transition of the next change only (523 with 17 = 1).
+    bool setNextDisplayTransition(const DisplayTransition& transition);
+    // An empty path or "none" clears the image; an existing file is sent whole.
+    bool setBackgroundImage(const vell::VLString& path, int32_t mode, const DisplayTransition* transition = nullptr);
+    // The projector opens the path itself (no bytes sent).
+    bool setLocalBackgroundImage(const vell::VLString& path, const DisplayTransition* transition = nullptr);
+    bool setForegroundImage(const vell::VLString& path, int32_t mode, const DisplayTransition* transition = nullptr);
+    bool mediaOpen(const vell::VLString& pathOrUrl);
+    bool mediaCommand(int32_t subcommand, int32_t value);
+    bool mediaPlay() { return mediaCommand(beamcore::MEDIA_PLAY, 0); }
+    bool mediaPause() { return mediaCommand(beamcore::MEDIA_PAUSE, 0); }
+    bool mediaStop() { return mediaCommand(beamcore::MEDIA_STOP, 0); }
+    bool mediaSetVolume(int32_t volume) { return mediaCommand(beamcore::MEDIA_VOLUME, volume); }
+    bool pptCommand(int32_t subcommand) { return sendSubcommand(beamcore::CMD_PPT_COMMAND, subcommand, std::nullopt); }
+    bool pptCommand(int32_t subcommand, const vell::VLValue& value)
+    {
+        return sendSubcommand(beamcore::CMD_PPT_COMMAND, subcommand, value);
+    }
+    bool pptOpen(const vell::VLString& path) { return pptCommand(beamcore::PPT_OPEN, vell::VLValue(path)); }
+    bool pptClose() { return pptCommand(beamcore::PPT_CLOSE); }
+    bool browserCommand(int32_t subcommand)
+    {
+        return sendSubcommand(beamcore::CMD_BROWSER_COMMAND, subcommand, std::nullopt);
+    }
+    bool browserCommand(int32_t subcommand, const vell::VLValue& value)
+    {
+        return sendSubcommand(beamcore::CMD_BROWSER_COMMAND, subcommand, value);
+    }
+    bool browserOpen(const vell::VLString& url) { return browserCommand(beamcore::BROWSER_OPEN, vell::VLValue(url)); }
+    bool browserClose() { return browserCommand(beamcore::BROWSER_CLOSE); }
+    // 530 with the cached status, parts of status merged in as the filter allows; the
+    // cached status's validity becomes the result.
+    bool setDisplaySettings(const DisplayStatus& status);
+    // 531, then 530 with the region font ("Text Styles" clear) or the default transition replaced.
+    bool setDisplayFont(int region, const DisplayFont& font);
+    bool setDisplayTransition(const DisplayTransition& transition);
+
+    // Transactions: between begin and end, commands are collected (each reports true) and
+    // end sends them as one request 269, optionally with the transition of the whole change.
+    bool beginTransaction();
+    bool cancelTransaction();
+    bool endTransaction(const DisplayTransition* transition = nullptr);
+    bool isInTransaction() const noexcept { return m_inTransaction; }
+
+protected:
+    // One exchange: the id becomes the request id of command; the reply replaces message.
+    bool sendAndReceive(vell::VLMsg& message, uint32_t command);
+    // A command: collected while a transaction is open, else exchanged; the status becomes
+    // reply field 1 and a reply carrying the status updates the cached one.
+    bool sendAndReceiveStatus(vell::VLMsg& message, uint32_t command);
+
+private:
+    bool setStatus(vl_status status) noexcept;
+    bool filtered(int32_t bit) const noexcept { return (m_filter & bit) != 0; }
+    void appendTransition(vell::VLMsg& request, const DisplayTransition* transition) const;
+    bool sendCommand(vell::VLMsg request, uint32_t command) { return sendAndReceiveStatus(request, command); }
+    bool sendValue(uint32_t command, const vell::VLValue& value, const DisplayTransition* transition);
+    bool sendRegionValue(int32_t filterBit, uint32_t command, int region, int32_t value,
+                         const DisplayTransition* transition);
+    bool sendSubcommand(uint32_t command, int32_t subcommand, const std::optional<vell::VLValue>& value);
+    bool sendImage(const vell::VLString& path, int32_t mode, const DisplayTransition* transition,
+                   uint32_t setCommand, uint32_t clearCommand);
+    bool readResult(const vell::VLMsg& reply);
+    bool ensureStatus();
+    bool connectTo(const vell::VLString& host, int32_t port, bool forThread);
+    // Wakes and lets go of the connection; an exchange in progress fails at once.
+    void closeConnection();
+    vell::VLMsgSocket currentSocket() const;
+    void copyFrom(const Beamlink& other);
+
+    mutable std::mutex m_stateMutex; // guards m_socket, m_connecting, m_host, m_port
+    vell::VLMsgSocket m_socket;
+    vell::VLTcpSocket* m_connecting = nullptr; // a connect in progress, woken by stop()
+    std::atomic<vl_status> m_status{VL_STATUS_SUCCESS};
+    vell::VLString m_host;
+    int32_t m_port = 0;
+    DisplayStatus m_cached;
+    bool m_cachedValid = false;
+    vell::VLMsg m_pending;
+    bool m_inTransaction = false;
+    int32_t m_filter = 0;
+    std::atomic<int32_t> m_lastOutcome{beamcore::OUTCOME_APPLIED};
+    int32_t m_connectTimeoutMs = kDefaultConnectTimeoutMs;
+    int32_t m_replyTimeoutMs = kDefaultReplyTimeoutMs;
+};
+
+#endif

@@ -1,0 +1,231 @@
+// The client's connection: connecting twice, replies out of step (silent, garbage, another
+// command's id, no result), transactions, copies, and the background thread's connect,
+// keep-alive and prompt stop.
+#include "beamlinktestsupport.h"
+
+#include <Beamcore/projectorrequests.h>
+
+#include <memory>
+
+using namespace beamcore;
+using beamtest::BeamlinkTest;
+using beamtest::fieldNumbers;
+using beamtest::waitUntil;
+using vell::VLMsg;
+using vell::VLString;
+
+TEST(BeamlinkUnconnectedTest, EveryRequestFailsWithNotConnected)
+{
+    Beamlink client;
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_TRUE(client.getServerName().isEmpty());
+    EXPECT_FALSE(client.setText(VLString("x"), 0));
+    EXPECT_EQ(client.status(), VL_STATUS_OPERATION_FAILED);
+    client.beginTransaction();
+    EXPECT_FALSE(client.setDisplayBlack(true));
+    EXPECT_EQ(client.status(), VL_STATUS_OPERATION_FAILED);
+    EXPECT_FALSE(client.endTransaction());
+    EXPECT_FALSE(client.updateDisplayStatus());
+    EXPECT_FALSE(client.connect(VLString("127.0.0.1"), 0));
+    EXPECT_EQ(client.status(), VL_STATUS_INVALID_ARGUMENT);
+}
+
+TEST_F(BeamlinkTest, SecondConnectFailsAndKeepsTheFirst)
+{
+    EXPECT_EQ(client.getServerName().toUtf8(), "127.0.0.1:" + std::to_string(stub.port()));
+    EXPECT_FALSE(client.connect(VLString("127.0.0.1"), stub.port()));
+    EXPECT_EQ(client.status(), VL_STATUS_OPERATION_FAILED);
+    EXPECT_TRUE(client.isConnected());
+    EXPECT_TRUE(client.setText(VLString("still here"), 0));
+    EXPECT_EQ(stub.connectionsAccepted(), 1);
+    EXPECT_TRUE(client.disconnect());
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_TRUE(client.getServerName().isEmpty());
+}
+
+TEST_F(BeamlinkTest, RepliesOutOfStepCloseTheConnectionAndTheNextRequestIsAnsweredRightly)
+{
+    const struct {
+        StubProjector::Mode mode;
+        vl_status expected;
+    } cases[] = {
+        {StubProjector::Mode::Silent, VL_STATUS_TIMEOUT},
+        {StubProjector::Mode::Garbage, VL_STATUS_PARSE_ERROR},
+        {StubProjector::Mode::WrongReplyId, VL_STATUS_BAD_REPLY},
+    };
+    client.setReplyTimeoutMs(300);
+    int connections = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        stub.setMode(c.mode);
+        EXPECT_FALSE(client.setText(VLString("lost"), 0));
+        EXPECT_EQ(client.status(), c.expected);
+        EXPECT_FALSE(client.isConnected());
+
+        // A late reply on the old connection can never answer the next request.
+        stub.setMode(StubProjector::Mode::Normal);
+        ASSERT_TRUE(client.connect(VLString("127.0.0.1"), stub.port()));
+        ++connections;
+        ASSERT_TRUE(client.setBackgroundColor(0x010203));
+        EXPECT_EQ(client.displayStatus().colorPageBackground(), 0x010203u);
+        ASSERT_TRUE(client.setBackgroundColor(0));
+    }
+    EXPECT_EQ(stub.connectionsAccepted(), connections);
+}
+
+TEST_F(BeamlinkTest, ReplyWithoutResultIsBadButKeepsTheConnection)
+{
+    stub.setMode(StubProjector::Mode::NoResult);
+    EXPECT_FALSE(client.setDisplayFreeze(true));
+    EXPECT_EQ(client.status(), VL_STATUS_BAD_REPLY);
+    EXPECT_TRUE(client.isConnected());
+    EXPECT_FALSE(client.updateDisplayStatus());
+    EXPECT_FALSE(client.isDisplayStatusValid());
+    stub.setMode(StubProjector::Mode::Normal);
+    EXPECT_TRUE(client.updateDisplayStatus());
+}
+
+TEST_F(BeamlinkTest, TransactionIsOneRequestDrawnOnceWithItsTransition)
+{
+    ASSERT_TRUE(client.beginTransaction());
+    EXPECT_TRUE(client.setText(VLString("Verse 1"), VLString("Title"), VLString("(c)")));
+    EXPECT_TRUE(client.setTextColor(REGION_BODY, 0xFFFFFF));
+    EXPECT_TRUE(client.setDisplayBlack(false));
+    EXPECT_EQ(stub.requestCount(), 0u); // collected, not sent
+    const DisplayTransition fade(TRANSITION_FADE, 500);
+    ASSERT_TRUE(client.endTransaction(&fade));
+
+    const VLMsg request = requestNumber(1);
+    EXPECT_EQ(request.id(), requestId(CMD_TRANSACTION));
+    const std::vector<VLMsg> items = parseTransaction(request);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].id(), CMD_SET_TEXT);
+    EXPECT_EQ(items[3].id(), CMD_SET_TRANSITION);
+    EXPECT_EQ(items[3].getInt(FLD_TYPE), TRANSITION_KIND_NEXT);
+    EXPECT_EQ(stub.redraws(), 1);
+    EXPECT_EQ(stub.lastRedrawTransition(), fade);
+    EXPECT_EQ(stub.regionText(REGION_FOOTER).toUtf8(), "(c)");
+    EXPECT_EQ(client.displayStatus().colorText(REGION_BODY), 0xFFFFFFu);
+    EXPECT_FALSE(client.isInTransaction());
+}
+
+TEST_F(BeamlinkTest, QueuedCommandsReportQueuedAndCancelSendsNothing)
+{
+    stub.setMode(StubProjector::Mode::NoResult);
+    EXPECT_FALSE(client.setDisplayFreeze(true)); // the last status is now not 0
+    stub.setMode(StubProjector::Mode::Normal);
+    ASSERT_TRUE(client.beginTransaction());
+    EXPECT_TRUE(client.setText(VLString("queued"), 0));
+    EXPECT_TRUE(client.cancelTransaction());
+    EXPECT_TRUE(client.setDisplayFreeze(false));
+    const std::vector<VLMsg> requests = stub.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(commandOf(requests[1].id()), CMD_SET_FREEZE);
+}
+
+TEST_F(BeamlinkTest, FilteredTransitionsLeaveTheTransactionWithout523)
+{
+    client.setFilter(FILTER_TRANSITIONS);
+    const DisplayTransition fade(TRANSITION_FADE, 500);
+    ASSERT_TRUE(client.beginTransaction());
+    EXPECT_TRUE(client.setText(VLString("a"), 0, &fade));
+    ASSERT_TRUE(client.endTransaction(&fade));
+    const std::vector<VLMsg> items = parseTransaction(requestNumber(1));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(fieldNumbers(items[0]), (std::vector<uint32_t>{163, 20}));
+}
+
+TEST_F(BeamlinkTest, CopiesTakeParametersStatusCacheAndFilterButNoConnection)
+{
+    client.setFilter(FILTER_MEDIA);
+    ASSERT_TRUE(client.setText(VLString("cached"), 0));
+    ASSERT_TRUE(client.beginTransaction());
+    const Beamlink copy(client);
+    EXPECT_FALSE(copy.isConnected());
+    EXPECT_FALSE(copy.isInTransaction());
+    EXPECT_EQ(copy.host().toUtf8(), "127.0.0.1");
+    EXPECT_EQ(copy.port(), stub.port());
+    EXPECT_EQ(copy.getFilter(), FILTER_MEDIA);
+    EXPECT_EQ(copy.displayStatus().text().toUtf8(), "cached");
+    client.cancelTransaction();
+    EXPECT_TRUE(client.setText(VLString("original still works"), 0));
+
+    Beamlink assigned;
+    ASSERT_TRUE(assigned.connect(VLString("127.0.0.1"), stub.port()));
+    assigned = copy;
+    EXPECT_FALSE(assigned.isConnected());
+    assigned = assigned; // self-assignment changes nothing
+    EXPECT_EQ(assigned.getFilter(), FILTER_MEDIA);
+}
+
+TEST_F(BeamlinkTest, DisconnectWakesAnExchangeWaitingForItsReply)
+{
+    stub.setMode(StubProjector::Mode::Silent);
+    client.setReplyTimeoutMs(600000);
+    std::atomic<bool> done{false};
+    std::thread driver([&] {
+        client.setText(VLString("no answer"), 0);
+        done = true;
+    });
+    ASSERT_TRUE(stub.waitForRequests(1));
+    client.disconnect();
+    EXPECT_TRUE(waitUntil([&] { return done.load(); }));
+    driver.join();
+    EXPECT_FALSE(client.isConnected());
+}
+
+TEST(BeamlinkThreadTest, ThreadConnectsByItselfAndStopsPromptly)
+{
+    StubProjector stub;
+    auto client = std::make_unique<Beamlink>();
+    client->setConnectionParameters(VLString("127.0.0.1"), stub.port());
+    ASSERT_EQ(client->start(), VL_STATUS_SUCCESS);
+    EXPECT_TRUE(waitUntil([&] { return client->isConnected(); }));
+    EXPECT_EQ(client->stop(), VL_STATUS_SUCCESS);
+    EXPECT_TRUE(client->stopped());
+    EXPECT_FALSE(client->isConnected());
+    client.reset(); // destroying a stopped client is fine; so is destroying a running one:
+    auto running = std::make_unique<Beamlink>();
+    running->setConnectionParameters(VLString("127.0.0.1"), stub.port());
+    ASSERT_EQ(running->start(), VL_STATUS_SUCCESS);
+    running.reset();
+}
+
+TEST(BeamlinkThreadTest, StopWhileConnectingToAPeerThatNeverAnswersReturnsPromptly)
+{
+    // A listener with a full backlog drops further connection requests: a connect to it
+    // waits for its whole time limit.
+    vell::VLTcpSocket listener;
+    ASSERT_EQ(listener.listen(VLString("127.0.0.1"), 0, 0), VL_STATUS_SUCCESS);
+    std::vector<std::unique_ptr<vell::VLTcpSocket>> fill;
+    for (int i = 0; i < 16; ++i) {
+        auto socket = std::make_unique<vell::VLTcpSocket>();
+        const vl_status status = socket->connect(VLString("127.0.0.1"), listener.localPort(), 200);
+        if (status != VL_STATUS_SUCCESS)
+            break;
+        fill.push_back(std::move(socket));
+    }
+
+    Beamlink client;
+    client.setConnectTimeoutMs(600000);
+    client.setConnectionParameters(VLString("127.0.0.1"), listener.localPort());
+    ASSERT_EQ(client.start(), VL_STATUS_SUCCESS);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // let the thread reach its connect
+    const auto begin = std::chrono::steady_clock::now();
+    client.stop();
+    // Far below the connect's time limit: stop woke the connect instead of waiting it out.
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(60));
+    EXPECT_TRUE(client.stopped());
+}
+
+TEST(BeamlinkVersionTest, FailedVersionRequestClosesTheConnection)
+{
+    // The keep-alive of the thread is this request: its failure leaves the client unconnected.
+    StubProjector stub;
+    Beamlink client;
+    ASSERT_TRUE(client.connect(VLString("127.0.0.1"), stub.port()));
+    VLString version;
+    stub.setMode(StubProjector::Mode::Garbage);
+    EXPECT_FALSE(client.getVersionInfo(version));
+    EXPECT_FALSE(client.isConnected());
+}

@@ -1,0 +1,328 @@
+// The stub projector: a plain accept loop on loopback and a small command interpreter.
+#include "stubprojector.h"
+
+#include <Beamcore/projectoraccess.h>
+#include <Beamcore/projectorrequests.h>
+
+#include <vellrt/vlmsgsocket.h>
+
+using namespace beamcore;
+using vell::VLMsg;
+using vell::VLString;
+using vell::VLValue;
+
+StubProjector::StubProjector()
+{
+    m_status.name(VLString("Stub"));
+    m_status.size(1024, 768);
+    for (int r = 0; r < REGION_COUNT; ++r)
+        m_status.setDisplayFont(r, DisplayFont());
+    if (m_listener.listen(VLString("127.0.0.1"), 0) == VL_STATUS_SUCCESS)
+        m_port = m_listener.localPort();
+    m_thread = std::thread([this] { acceptLoop(); });
+}
+
+StubProjector::~StubProjector()
+{
+    m_stopping = true;
+    m_thread.join();
+}
+
+void StubProjector::setVersionTexts(const VLString& first, const VLString& second)
+{
+    std::lock_guard guard(m_mutex);
+    m_version1 = first;
+    m_version2 = second;
+}
+
+void StubProjector::acceptLoop()
+{
+    while (!m_stopping) {
+        vell::VLTcpSocket connection;
+        if (m_listener.accept(connection, 50) != VL_STATUS_SUCCESS)
+            continue;
+        ++m_accepted;
+        serve(connection);
+    }
+}
+
+void StubProjector::serve(vell::VLTcpSocket& connection)
+{
+    vell::VLMsgSocket socket(&connection, false);
+    const vell::VLIPAddress peer = connection.peerAddress();
+    while (!m_stopping) {
+        VLMsg request;
+        const vl_status status = socket.receive(request, 50);
+        if (status == VL_STATUS_TIMEOUT)
+            continue;
+        if (status != VL_STATUS_SUCCESS)
+            return;
+        VLMsg reply = answer(request, peer);
+        {
+            std::lock_guard guard(m_mutex);
+            ++m_requestCount;
+            if (m_keepRequests)
+                m_requests.push_back(request);
+        }
+        m_received.notify_all();
+        switch (m_mode.load()) {
+        case Mode::Silent:
+            break;
+        case Mode::Garbage: {
+            static const char kGarbage[] = "this is not a message frame at all";
+            connection.send(kGarbage, sizeof kGarbage);
+            break;
+        }
+        case Mode::WrongReplyId:
+            reply.setId(replyId(commandOf(request.id()) + 1));
+            socket.send(reply);
+            break;
+        case Mode::NoResult:
+            reply.removeFields(FLD_RESULT);
+            socket.send(reply);
+            break;
+        case Mode::Normal:
+            socket.send(reply);
+            break;
+        }
+    }
+}
+
+VLMsg StubProjector::answer(const VLMsg& request, vell::VLIPAddress peer)
+{
+    std::lock_guard guard(m_mutex);
+    bool changed = false;
+    RequestOutcome outcome = OUTCOME_IGNORED;
+    if (isRequestId(request.id()))
+        outcome = apply(request, peer, changed);
+    if (changed) {
+        // One redraw per request (a transaction too): its own [T], else a pending
+        // next-change transition, else the default.
+        ++m_redraws;
+        DisplayTransition transition;
+        m_status.getDisplayTransition(transition);
+        if (auto own = readTransition(request))
+            transition = *own;
+        else if (m_nextTransition)
+            transition = *m_nextTransition;
+        m_nextTransition.reset();
+        m_lastRedrawTransition = transition;
+    }
+    VLMsg reply = buildReply(request.id(), m_status, outcome);
+    if (commandOf(request.id()) == CMD_GET_VERSION) {
+        if (!m_version1.isEmpty())
+            reply.add(FLD_VERSION_TEXT_1, m_version1);
+        if (!m_version2.isEmpty())
+            reply.add(FLD_VERSION_TEXT_2, m_version2);
+    }
+    return reply;
+}
+
+RequestOutcome StubProjector::apply(const VLMsg& request, vell::VLIPAddress peer, bool& changed)
+{
+    if (commandOf(request.id()) != CMD_TRANSACTION)
+        return applyOne(request, peer, changed);
+    RequestOutcome outcome = OUTCOME_APPLIED;
+    for (const VLMsg& item : parseTransaction(request)) {
+        bool itemChanged = false;
+        const RequestOutcome itemOutcome = apply(item, peer, itemChanged);
+        if (itemOutcome != OUTCOME_APPLIED && outcome == OUTCOME_APPLIED)
+            outcome = itemOutcome;
+        changed = changed || itemChanged;
+    }
+    return outcome;
+}
+
+RequestOutcome StubProjector::applyOne(const VLMsg& request, vell::VLIPAddress peer, bool& changed)
+{
+    const uint32_t command = commandOf(request.id());
+    if (!ProjectorAccess::isCommandAllowedFrom(command, peer))
+        return OUTCOME_REFUSED_UNSAFE;
+    if (!isCommandAccepted(command, m_acceptFilter))
+        return OUTCOME_FILTERED;
+    VLValue value;
+    int32_t region = 0, number = 0;
+    switch (command) {
+    case CMD_GET_VERSION:
+    case CMD_GET_STATUS:
+    case CMD_GET_SETTINGS:
+        return OUTCOME_APPLIED;
+    case CMD_SHUTDOWN:
+        m_shutdown = true;
+        return OUTCOME_APPLIED;
+    case CMD_SET_TEXT: {
+        std::vector<RegionText> texts;
+        bool outOfRange = false;
+        if (!parseSetText(request, texts, &outOfRange))
+            return OUTCOME_IGNORED;
+        m_status.clearFlag(DS_BLACK);
+        for (const RegionText& t : texts) {
+            m_texts[t.region] = t.text;
+            if (t.region == REGION_BODY)
+                m_status.text(t.text);
+        }
+        changed = true;
+        return outOfRange ? OUTCOME_REFUSED_UNSAFE : OUTCOME_APPLIED;
+    }
+    case CMD_SET_TEXT_COLOR:
+    case CMD_SET_HALIGN:
+    case CMD_SET_VALIGN: {
+        if (!parseRegionValue(request, region, number))
+            return OUTCOME_REFUSED_UNSAFE;
+        DisplayFont font = m_status.displayFont(region);
+        if (command == CMD_SET_TEXT_COLOR)
+            font.colorText(static_cast<Color>(number));
+        else if (command == CMD_SET_HALIGN)
+            font.hAlign(number);
+        else
+            font.vAlign(number);
+        m_status.setDisplayFont(region, font);
+        changed = true;
+        return OUTCOME_APPLIED;
+    }
+    case CMD_SET_BACKGROUND_COLOR:
+    case CMD_SET_ACTIVE:
+    case CMD_SET_FREEZE:
+    case CMD_SET_BLACK:
+        if (!parseValue(request, value))
+            return OUTCOME_IGNORED;
+        if (command == CMD_SET_BACKGROUND_COLOR)
+            m_status.colorPageBackground(value.toUInt());
+        else if (command == CMD_SET_ACTIVE)
+            m_status.setFlag(DS_INACTIVE, !value.toBool());
+        else
+            m_status.setFlag(command == CMD_SET_FREEZE ? DS_FROZEN : DS_BLACK, value.toBool());
+        changed = true;
+        return OUTCOME_APPLIED;
+    case CMD_SET_BACKGROUND_IMAGE:
+    case CMD_SET_FOREGROUND_IMAGE: {
+        ImageRequest image;
+        if (!parseImage(request, image))
+            return OUTCOME_IGNORED;
+        if (allowedImageExtension(image.path).isEmpty())
+            return OUTCOME_REFUSED_UNSAFE;
+        m_status.clearFlag(DS_BLACK);
+        m_lastImageBytes = image.bytes.size();
+        changed = true;
+        return OUTCOME_APPLIED;
+    }
+    case CMD_CLEAR_BACKGROUND_IMAGE:
+    case CMD_CLEAR_FOREGROUND_IMAGE:
+        m_lastImageBytes = 0;
+        changed = true;
+        return OUTCOME_APPLIED;
+    case CMD_SET_LOCAL_BACKGROUND_IMAGE: {
+        ImageRequest image;
+        if (!parseLocalImage(request, image))
+            return OUTCOME_IGNORED;
+        m_status.clearFlag(DS_BLACK);
+        changed = true;
+        return OUTCOME_APPLIED;
+    }
+    case CMD_SET_TRANSITION: {
+        DisplayTransition transition;
+        if (!parseSetTransition(request, transition, number))
+            return OUTCOME_IGNORED;
+        if (number == TRANSITION_KIND_DEFAULT)
+            m_status.setDisplayTransition(transition);
+        else
+            m_nextTransition = transition;
+        return OUTCOME_APPLIED;
+    }
+    case CMD_SET_TEXT_STYLE: {
+        TextStyleRequest style;
+        if (!parseTextStyle(request, style))
+            return OUTCOME_REFUSED_UNSAFE;
+        m_status.setFontInfo(style.region, style.face, style.style, style.firstSize, style.size);
+        changed = true;
+        return OUTCOME_APPLIED;
+    }
+    case CMD_SET_SETTINGS: {
+        if (request.getFieldCount() == 0)
+            return OUTCOME_IGNORED;
+        DisplayStatus settings;
+        settings.readFromMsg(request);
+        m_status.set(settings, true);
+        changed = true;
+        return OUTCOME_APPLIED;
+    }
+    case CMD_SHOW_ALERT: {
+        AlertRequest alert;
+        if (!parseAlert(request, alert))
+            return OUTCOME_IGNORED;
+        m_status.clearFlag(DS_BLACK);
+        if (alert.text)
+            m_texts[REGION_ALERT] = *alert.text;
+        changed = true;
+        return OUTCOME_APPLIED;
+    }
+    case CMD_MEDIA_COMMAND:
+        if (!parseSubcommand(request, number, value))
+            return OUTCOME_IGNORED;
+        if (number == MEDIA_VOLUME)
+            m_status.setMediaState(m_status.getMediaPlayState(), value.toInt(), m_status.getMediaDuration(),
+                                   m_status.getMediaPosition());
+        return OUTCOME_APPLIED;
+    case CMD_MEDIA_OPEN:
+    case CMD_PPT_COMMAND:
+    case CMD_BROWSER_COMMAND:
+        // This projector has no media player, slide show viewer or web page.
+        return OUTCOME_COMPONENT_MISSING;
+    default:
+        return OUTCOME_IGNORED;
+    }
+}
+
+std::vector<VLMsg> StubProjector::requests() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_requests;
+}
+
+VLMsg StubProjector::lastRequest() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_requests.empty() ? VLMsg() : m_requests.back();
+}
+
+size_t StubProjector::requestCount() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_requestCount;
+}
+
+bool StubProjector::waitForRequests(size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock guard(m_mutex);
+    return m_received.wait_for(guard, timeout, [&] { return m_requestCount >= count; });
+}
+
+DisplayStatus StubProjector::status() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_status;
+}
+
+VLString StubProjector::regionText(int region) const
+{
+    std::lock_guard guard(m_mutex);
+    return DisplayRegion::isValid(region) ? m_texts[region] : VLString();
+}
+
+int StubProjector::redraws() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_redraws;
+}
+
+DisplayTransition StubProjector::lastRedrawTransition() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_lastRedrawTransition;
+}
+
+size_t StubProjector::lastImageBytes() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_lastImageBytes;
+}

@@ -1,0 +1,89 @@
+/* A small projector for the client's tests and benchmark: listens on 127.0.0.1 port 0,
+ * serves one connection at a time and answers every message as a projector does (field 1 =
+ * 0, the outcome in field 2, then its display status), applying the commands through the
+ * shared parsers. Modes make it misbehave: stay silent, answer garbage bytes, answer with
+ * another command's id, or leave field 1 out. */
+#ifndef BEAMLINK_TESTS_STUBPROJECTOR_H
+#define BEAMLINK_TESTS_STUBPROJECTOR_H
+
+#include <Beamcore/displaystatus.h>
+#include <Beamcore/projectorprotocol.h>
+
+#include <vellrt/vlmsg.h>
+#include <vellrt/vlsocket.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+class StubProjector {
+public:
+    enum class Mode { Normal, Silent, Garbage, WrongReplyId, NoResult };
+
+    StubProjector();
+    ~StubProjector();
+    StubProjector(const StubProjector&) = delete;
+    StubProjector& operator=(const StubProjector&) = delete;
+
+    uint16_t port() const { return m_port; }
+    void setMode(Mode mode) { m_mode = mode; }
+    // The projector's own filter: a set bit accepts a kind (default: every kind).
+    void setAcceptFilter(int32_t bits) { m_acceptFilter = bits; }
+    void setVersionTexts(const vell::VLString& first, const vell::VLString& second);
+    // Keeps a copy of every request (default); off, only their number (benchmarks).
+    void keepRequests(bool keep) { m_keepRequests = keep; }
+
+    // Every message received, in order (a transaction as one message).
+    std::vector<vell::VLMsg> requests() const;
+    vell::VLMsg lastRequest() const;
+    size_t requestCount() const;
+    // Waits (up to timeout) until count messages have come.
+    bool waitForRequests(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+    int connectionsAccepted() const { return m_accepted.load(); }
+
+    DisplayStatus status() const;
+    vell::VLString regionText(int region) const;
+    // Redraws after changes, and the transition the last one used.
+    int redraws() const;
+    DisplayTransition lastRedrawTransition() const;
+    size_t lastImageBytes() const;
+    bool shutdownRequested() const { return m_shutdown.load(); }
+
+private:
+    void acceptLoop();
+    void serve(vell::VLTcpSocket& connection);
+    vell::VLMsg answer(const vell::VLMsg& request, vell::VLIPAddress peer);
+    beamcore::RequestOutcome apply(const vell::VLMsg& request, vell::VLIPAddress peer, bool& changed);
+    beamcore::RequestOutcome applyOne(const vell::VLMsg& request, vell::VLIPAddress peer, bool& changed);
+
+    vell::VLTcpSocket m_listener;
+    uint16_t m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<Mode> m_mode{Mode::Normal};
+    std::atomic<int32_t> m_acceptFilter{-1};
+    std::atomic<int> m_accepted{0};
+    std::atomic<bool> m_shutdown{false};
+    std::atomic<bool> m_keepRequests{true};
+
+    mutable std::mutex m_mutex; // guards everything below
+    mutable std::condition_variable m_received;
+    std::vector<vell::VLMsg> m_requests;
+    size_t m_requestCount = 0;
+    DisplayStatus m_status;
+    std::array<vell::VLString, REGION_COUNT> m_texts;
+    std::optional<DisplayTransition> m_nextTransition;
+    DisplayTransition m_lastRedrawTransition;
+    int m_redraws = 0;
+    size_t m_lastImageBytes = 0;
+    vell::VLString m_version1, m_version2;
+
+    std::thread m_thread;
+};
+
+#endif
