@@ -11,6 +11,18 @@ struct MXImage::Drawing {
     CDC dc;
 };
 
+MXImage::MXImage() noexcept : ImageBase(false, true) {}
+
+MXImage::MXImage(const vell::VLString& file, unsigned id) : MXImage()
+{
+    load(file, id);
+}
+
+MXImage::MXImage(unsigned id) : MXImage()
+{
+    load(id, QString());
+}
+
 MXImage::MXImage(const MXImage& other) : MXImage()
 {
     assign(other);

@@ -17,10 +17,10 @@ class QPainter;
 
 class MXImage : public trellis::ImageBase {
 public:
-    MXImage() noexcept : ImageBase(false, true) {}
-    MXImage(const vell::VLString& file, unsigned id) : MXImage() { load(file, id); }
+    MXImage() noexcept;
+    MXImage(const vell::VLString& file, unsigned id);
     /* Loads resource id from the resource chain. */
-    explicit MXImage(unsigned id) : MXImage() { load(id, QString()); }
+    explicit MXImage(unsigned id);
     /* A copy of other's image (never of its open drawing context). */
     MXImage(const MXImage& other);
     MXImage& operator=(const MXImage& other);
