@@ -7,7 +7,7 @@
  * with flag 1, Kill, or it never shows because the command line asks for none) that variable
  * is set to null on the main thread before the object is deleted, so it never dangles. Kill
  * may be called from any thread with any pointer value: one that is not a live splash is
- * ignored. */
+ * ignored. A splash needs the process's QApplication. */
 #ifndef TRELLIS_SPLASH_H
 #define TRELLIS_SPLASH_H
 

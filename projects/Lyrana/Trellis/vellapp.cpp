@@ -40,13 +40,21 @@ CVellApp::~CVellApp()
 
 QApplication* CVellApp::createApplication(int& argc, char** argv)
 {
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!application) {
+        m_argc = argc;
+        m_argv.assign(argv, argv + argc);
+        m_argv.push_back(nullptr);
+        m_application = std::make_unique<QApplication>(m_argc, m_argv.data());
+        application = m_application.get();
+        // Qt has taken out the options that are its own.
+        argc = m_argc;
+        argv = m_argv.data();
+    }
     m_commandLine.clear();
     for (int i = 1; i < argc; ++i)
         m_commandLine << QString::fromLocal8Bit(argv[i]);
-    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return existing;
-    m_application = std::make_unique<QApplication>(argc, argv);
-    return m_application.get();
+    return application;
 }
 
 bool CVellApp::InitInstance()

@@ -129,6 +129,8 @@ public:
 private:
     util::VLAppConfig* m_config = nullptr;
     bool m_mainApp = false;
+    int m_argc = 0;               // the QApplication keeps references to these
+    std::vector<char*> m_argv;
     std::unique_ptr<QApplication> m_application;
     QStringList m_commandLine;
     vell::VLString m_appId;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <map>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -75,6 +76,18 @@ TEST_F(VellAppTest, FirstMainObjectIsTheMainApplication)
         EXPECT_EQ(CVellApp::m_pMainApp, &first);
     }
     EXPECT_EQ(CVellApp::m_pMainApp, nullptr);
+}
+
+TEST_F(VellAppTest, KeepsTheCommandLineAndTheOneApplicationObject)
+{
+    char program[] = "prog";
+    char file[] = "song one.xml";
+    char option[] = "--live";
+    char* argv[] = {program, file, option, nullptr};
+    int argc = 3;
+    CVellApp app(nullptr, false);
+    EXPECT_EQ(static_cast<QCoreApplication*>(app.createApplication(argc, argv)), QCoreApplication::instance());
+    EXPECT_EQ(app.commandLine(), (QStringList{QStringLiteral("song one.xml"), QStringLiteral("--live")}));
 }
 
 TEST_F(VellAppTest, StartUpSetsIdNameAndKey)
