@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QThread>
 
+#include <Trellis/internal/mainthread.h>
 #include <Trellis/vellapp.h>
 
 namespace {
@@ -27,12 +28,6 @@ constexpr int kMainWindowPollMs = 100;
 bool mainWindowExists()
 {
     return CVellApp::m_pMainApp && CVellApp::m_pMainApp->GetMainWnd();
-}
-
-bool onMainThread()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
 }
 
 } // namespace
@@ -168,6 +163,7 @@ CSplashWnd* CSplash::OnCreateSplashWnd(UINT resourceId, DWORD duration, WORD fla
 
 void CSplash::begin()
 {
+    TRELLIS_ASSERT_MAIN_THREAD();
     const QStringList arguments =
         CVellApp::m_pMainApp ? CVellApp::m_pMainApp->commandLine() : QCoreApplication::arguments().mid(1);
     CSplashWnd* window = nullptr;
@@ -187,6 +183,7 @@ void CSplash::begin()
 
 void CSplash::end()
 {
+    TRELLIS_ASSERT_MAIN_THREAD();
     CSplashWnd* window = nullptr;
     {
         std::lock_guard lock(g_splashLock);
@@ -215,7 +212,7 @@ void CSplash::Kill(CSplash* splash)
             return;
         splash->m_ending = true;
         // The creator's variable belongs to the main thread; other threads leave it to end().
-        if (onMainThread() && splash->m_backPointer && *splash->m_backPointer == splash)
+        if (QCoreApplication::instance() && trellis::internal::onMainThread() && splash->m_backPointer && *splash->m_backPointer == splash)
             *splash->m_backPointer = nullptr;
     }
     postEnd(splash);

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QWidget>
 
+#include <Trellis/internal/mainthread.h>
+
 namespace trellis::internal {
 
 /* The event filter of one hooked window, holding its newest hook. It is a child of the
@@ -93,6 +95,7 @@ CSubclassWnd::~CSubclassWnd()
 
 bool CSubclassWnd::HookWindow(QWidget* window)
 {
+    TRELLIS_ASSERT_MAIN_THREAD();
     if (m_window)
         Unhook();
     if (window)
@@ -102,6 +105,7 @@ bool CSubclassWnd::HookWindow(QWidget* window)
 
 void CSubclassWnd::Unhook()
 {
+    TRELLIS_ASSERT_MAIN_THREAD();
     if (m_window)
         HookChain::unhook(this);
 }

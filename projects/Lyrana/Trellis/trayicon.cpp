@@ -7,11 +7,13 @@
 #include <QMenu>
 #include <QWidget>
 
+#include <Trellis/internal/mainthread.h>
 #include <Trellis/qtext.h>
 #include <Trellis/trellisbase.h>
 
 CTrayIcon::CTrayIcon(UINT id) : m_id(id)
 {
+    TRELLIS_ASSERT_MAIN_THREAD();
     connect(&m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) { OnTrayNotify(m_id, reason); });
 }
@@ -34,6 +36,7 @@ void CTrayIcon::SetNotificationWnd(QWidget* window, UINT callbackMessage)
 
 bool CTrayIcon::SetIcon(const QIcon& icon)
 {
+    TRELLIS_ASSERT_MAIN_THREAD();
     if (icon.isNull()) {
         if (!m_shown)
             return true;

@@ -9,6 +9,7 @@
 
 #include <Hearth/appconfig.h>
 #include <Hearth/productvalues.h>
+#include <Trellis/internal/mainthread.h>
 #include <Trellis/internal/exclusionname.h>
 #include <Trellis/qtext.h>
 #include <Trellis/singleinstance.h>
@@ -175,6 +176,7 @@ bool CVellApp::OnAppHelp()
 
 void CVellApp::DoMessageProcessing()
 {
+    TRELLIS_ASSERT_MAIN_THREAD();
     if (QCoreApplication::instance()) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -192,6 +194,7 @@ VLString CVellApp::createExclusionName(const VLString& base, ExclusionType type)
 
 bool CVellApp::EnsureSingleInstance(const VLString& baseName, ExclusionType type)
 {
+    TRELLIS_ASSERT_MAIN_THREAD();
     if (m_instance && m_instance->isFirst())
         return true;
     m_instance = std::make_unique<trellis::SingleInstance>(trellis::toQString(createExclusionName(baseName, type)));
