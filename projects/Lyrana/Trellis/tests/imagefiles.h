@@ -1,0 +1,82 @@
+// Tiny image files that the tests write into a temporary folder, one trait each.
+#ifndef TRELLIS_TESTS_IMAGEFILES_H
+#define TRELLIS_TESTS_IMAGEFILES_H
+
+#include <functional>
+#include <ostream>
+
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QString>
+
+#include <desktop/wintypes.h>
+
+/* Rectangles in test messages. */
+inline void PrintTo(const CRect& r, std::ostream* os)
+{
+    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+
+/* An image of size whose pixel (x, y) is colour(x, y). */
+inline QImage makeImage(int width, int height, const std::function<QColor(int, int)>& colour)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelColor(x, y, colour(x, y));
+    return image;
+}
+
+inline QImage solidImage(int width, int height, QColor colour)
+{
+    return makeImage(width, height, [colour](int, int) { return colour; });
+}
+
+/* Writes image as format ("PNG", "JPEG", "GIF", "ICO", "BMP"); false when it cannot. */
+inline bool writeImage(const QString& path, const QImage& image, const char* format)
+{
+    return image.save(path, format);
+}
+
+inline bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+/* A 1 x 1 GIF with one red pixel (Qt reads GIF but does not write it). */
+inline QByteArray redPixelGif()
+{
+    static const unsigned char bytes[] = {
+        'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, // screen 1 x 1, 2-colour table
+        0xFF, 0, 0, 0, 0, 0,                                  // red, black
+        0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,                      // image 1 x 1 at 0, 0
+        2, 2, 0x44, 0x01, 0,                                  // LZW: clear, 0, end
+        0x3B};
+    return QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+/* The first bytes of a placeable Windows metafile and of an enhanced metafile. */
+inline QByteArray placeableMetafileBytes()
+{
+    QByteArray bytes(64, '\0');
+    bytes[0] = char(0xD7);
+    bytes[1] = char(0xCD);
+    bytes[2] = char(0xC6);
+    bytes[3] = char(0x9A);
+    return bytes;
+}
+
+inline QByteArray enhancedMetafileBytes()
+{
+    QByteArray bytes(88, '\0');
+    bytes[0] = 1; // EMR_HEADER
+    bytes[40] = ' ';
+    bytes[41] = 'E';
+    bytes[42] = 'M';
+    bytes[43] = 'F';
+    return bytes;
+}
+
+#endif

@@ -1,0 +1,208 @@
+// Single instance: the hand-over frame, and a second process that hands its command line to
+// the first and ends.
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <Trellis/internal/handoverframe.h>
+#include <Trellis/singleinstance.h>
+#include <Trellis/vellapp.h>
+#include <desktop/testing/qtapptest.h>
+
+namespace {
+
+using trellis::internal::decodeHandOver;
+using trellis::internal::encodeHandOver;
+
+constexpr const char* kSecondStartVariable = "TRELLIS_TEST_SECOND_START";
+
+/* When the test program is started again as the second instance, it hands its arguments over
+ * and ends before any test runs: exit code 0 when it handed them over, 2 when it found itself
+ * the first instance. */
+int runAsSecondStart()
+{
+    const char* base = std::getenv(kSecondStartVariable);
+    if (!base)
+        return 0;
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    QStringList arguments;
+    std::string argument;
+    bool program = true;
+    while (std::getline(file, argument, '\0')) {
+        if (!program)
+            arguments << QString::fromStdString(argument);
+        program = false;
+    }
+    bool goesOn = false;
+    {
+        CVellApp app(nullptr, false);
+        app.setCommandLine(arguments);
+        goesOn = app.EnsureSingleInstance(vell::VLString(base), CVellApp::ExclusionNone);
+    }
+    std::_Exit(goesOn ? 2 : 0);
+}
+const int secondStartDone = runAsSecondStart();
+
+TEST(HandOverFrame, RoundTripsUnicodeArguments)
+{
+    const QStringList arguments{QStringLiteral("--open"), QStringLiteral("Lieder/Größe \u00e9.xml"), QString()};
+    const QByteArray frame = encodeHandOver(QStringLiteral("/home/u"), arguments);
+    ASSERT_FALSE(frame.isEmpty());
+    EXPECT_EQ(trellis::internal::handOverFrameSize(frame.left(12)), frame.size());
+    QString dir;
+    QStringList decoded;
+    ASSERT_EQ(decodeHandOver(frame, dir, decoded), VL_STATUS_SUCCESS);
+    EXPECT_EQ(dir, QStringLiteral("/home/u"));
+    EXPECT_EQ(decoded, arguments);
+}
+
+TEST(HandOverFrame, RefusesMalformedAndOversizedFrames)
+{
+    const QByteArray good = encodeHandOver(QStringLiteral("/w"), {QStringLiteral("a"), QStringLiteral("bc")});
+    auto withByte = [&](int offset, char value) {
+        QByteArray bytes = good;
+        bytes[offset] = value;
+        return bytes;
+    };
+    auto withLength = [&](int offset, quint32 value) {
+        QByteArray bytes = good;
+        for (int i = 0; i < 4; ++i)
+            bytes[offset + i] = char((value >> (8 * i)) & 0xFF);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        QByteArray frame;
+        vl_status status;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray(), VL_STATUS_PARSE_ERROR},
+        {"header only", good.left(12), VL_STATUS_PARSE_ERROR},
+        {"truncated", good.left(good.size() - 1), VL_STATUS_PARSE_ERROR},
+        {"trailing byte", good + 'x', VL_STATUS_PARSE_ERROR},
+        {"bad magic", withByte(0, 'X'), VL_STATUS_PARSE_ERROR},
+        {"other version", withByte(4, 2), VL_STATUS_PARSE_ERROR},
+        {"payload too large", withLength(8, trellis::internal::kMaxPayloadBytes + 1), VL_STATUS_TOO_LARGE},
+        {"no strings", withLength(12, 0), VL_STATUS_PARSE_ERROR},
+        {"too many strings", withLength(12, trellis::internal::kMaxStrings + 1), VL_STATUS_TOO_LARGE},
+        {"string too long", withLength(16, trellis::internal::kMaxStringBytes + 1), VL_STATUS_TOO_LARGE},
+        {"string past the end", withLength(16, 1000), VL_STATUS_PARSE_ERROR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString dir = QStringLiteral("unchanged");
+        QStringList arguments{QStringLiteral("unchanged")};
+        EXPECT_EQ(decodeHandOver(c.frame, dir, arguments), c.status);
+        EXPECT_EQ(dir, QStringLiteral("unchanged"));
+        EXPECT_EQ(arguments, QStringList{QStringLiteral("unchanged")});
+    }
+    EXPECT_EQ(trellis::internal::handOverFrameSize(withByte(0, 'X')), -1);
+    EXPECT_TRUE(encodeHandOver(QString(), QStringList(int(trellis::internal::kMaxStrings), QStringLiteral("x"))).isEmpty());
+}
+
+/* Points $XDG_RUNTIME_DIR at a temporary folder for the test's lifetime. */
+class SingleInstanceTest : public desktop::testing::QtAppTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_runtime.isValid());
+        const char* saved = std::getenv("XDG_RUNTIME_DIR");
+        m_hadRuntime = saved != nullptr;
+        m_savedRuntime = saved ? saved : "";
+        ::setenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit().constData(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_hadRuntime)
+            ::setenv("XDG_RUNTIME_DIR", m_savedRuntime.c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+    }
+
+    QTemporaryDir m_runtime;
+    bool m_hadRuntime = false;
+    std::string m_savedRuntime;
+};
+
+class ReceivingApp : public CVellApp {
+public:
+    ReceivingApp() : CVellApp(nullptr, false) {}
+    void OnHandOver(const QString& workingDir, const QStringList& arguments) override
+    {
+        ++handOvers;
+        lastDir = workingDir;
+        lastArguments = arguments;
+    }
+    int handOvers = 0;
+    QString lastDir;
+    QStringList lastArguments;
+};
+
+/* Sends raw bytes to the socket of an instance and closes. */
+void sendRaw(const QString& socketPath, const QByteArray& bytes)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath);
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::send(fd, bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL), bytes.size());
+    ::close(fd);
+}
+
+TEST_F(SingleInstanceTest, SecondProcessHandsItsArgumentsToTheFirstAndEnds)
+{
+    const vell::VLString base("TrellisTest-{5f0c1d2e}");
+    ReceivingApp first;
+    ASSERT_TRUE(first.EnsureSingleInstance(base, CVellApp::ExclusionNone));
+    ASSERT_TRUE(first.EnsureSingleInstance(base, CVellApp::ExclusionNone)); // asking again keeps it
+
+    // A peer that sends a bad frame is dropped; the instance goes on.
+    const QString socketPath = trellis::SingleInstance(QStringLiteral("TrellisTest-{5f0c1d2e}")).socketPath();
+    ASSERT_TRUE(QFile::exists(socketPath));
+    sendRaw(socketPath, QByteArray("GARBAGE-GARBAGE"));
+    desktop::processEventsUntil([] { return false; }, 100);
+    EXPECT_EQ(first.handOvers, 0);
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kSecondStartVariable), QStringLiteral("TrellisTest-{5f0c1d2e}"));
+    second.setProcessEnvironment(environment);
+    second.setWorkingDirectory(m_runtime.path());
+    const QStringList arguments{QStringLiteral("song one.xml"), QStringLiteral("--live")};
+    second.start(QCoreApplication::applicationFilePath(), arguments);
+    ASSERT_TRUE(second.waitForStarted(30000));
+    EXPECT_TRUE(desktop::processEventsUntil(
+        [&] { return first.handOvers == 1 && second.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(first.lastArguments, arguments);
+    EXPECT_EQ(QDir(first.lastDir).canonicalPath(), QDir(m_runtime.path()).canonicalPath());
+}
+
+TEST_F(SingleInstanceTest, InstanceIsFreeAgainWhenTheFirstEnds)
+{
+    const QString name = QStringLiteral("TrellisTest-free");
+    {
+        trellis::SingleInstance first(name);
+        ASSERT_EQ(first.claim({}, {}), trellis::SingleInstance::Result::First);
+        EXPECT_TRUE(first.isFirst());
+    }
+    EXPECT_FALSE(QFile::exists(trellis::SingleInstance(name).socketPath()));
+    trellis::SingleInstance next(name);
+    EXPECT_EQ(next.claim({}, {}), trellis::SingleInstance::Result::First);
+}
+
+} // namespace
