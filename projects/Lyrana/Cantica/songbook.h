@@ -6,6 +6,8 @@
 #include <vellrt/vlstring.h>
 #include <vellrt/vlstringarray.h>
 
+namespace cantica {
+
 class SongBook {
 public:
     SongBook() = default;
@@ -58,5 +60,7 @@ private:
     vell::VLStringArray m_indexEntries;
     int m_page = 0;
 };
+
+} // namespace cantica
 
 #endif

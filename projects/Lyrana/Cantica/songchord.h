@@ -7,6 +7,8 @@
 
 #include <vellrt/vlstring.h>
 
+namespace cantica {
+
 class SongDisplayProfile;
 
 // A value type, used by one thread at a time.
@@ -80,5 +82,7 @@ private:
     // The text as read, kept only when it names no chord.
     vell::VLString m_text;
 };
+
+} // namespace cantica
 
 #endif

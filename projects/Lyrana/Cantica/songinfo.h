@@ -10,6 +10,8 @@
 #include <vellrt/vlstringarray.h>
 #include <vellrt/vlvalue.h>
 
+namespace cantica {
+
 // A value type with deep copies; used by one thread at a time.
 class SongInfo {
 public:
@@ -89,5 +91,7 @@ private:
     vell::VLStringArray m_categories;
     vell::VLArray<SongReference> m_references;
 };
+
+} // namespace cantica
 
 #endif

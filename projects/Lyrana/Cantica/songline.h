@@ -10,7 +10,10 @@
 #include <vellrt/vlvalue.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
+
+namespace cantica {
 
 class SongSection;
 
@@ -35,8 +38,10 @@ public:
     void setText(const vell::VLString& text) { m_text = text; }
 
     // The section that holds the line; null while it is in none. Not owned.
-    SongSection* owner() const noexcept { return m_owner; }
-    SongSection* section() const noexcept { return m_owner; }
+    const SongSection* owner() const noexcept { return m_owner; }
+    SongSection* owner() noexcept { return m_owner; }
+    const SongSection* section() const noexcept { return m_owner; }
+    SongSection* section() noexcept { return m_owner; }
     void owner(SongSection* section) noexcept { m_owner = section; }
 
     int indent() const noexcept { return m_indent; }
@@ -55,7 +60,8 @@ public:
     int getChordCount() const noexcept { return static_cast<int>(m_chords.size()); }
     bool hasChords() const noexcept { return !m_chords.empty(); }
     // The i-th chord; throws vell::VLIndexOutOfBoundsException outside the list.
-    SongChord* getChord(int i) const;
+    const SongChord* getChord(int i) const;
+    SongChord* getChord(int i) { return const_cast<SongChord*>(std::as_const(*this).getChord(i)); }
     // Places a chord at its offset, replacing one already there. An unparsed chord (a text that
     // names no chord) is stored like a real one; the empty chord is never stored, it only takes
     // away the chord at its offset. The pointer form hands the chord to the line (deleted when
@@ -98,5 +104,7 @@ private:
     std::vector<std::unique_ptr<SongChord>> m_chords;
     vell::VLArray<vell::VLNamedValue> m_attributes;
 };
+
+} // namespace cantica
 
 #endif

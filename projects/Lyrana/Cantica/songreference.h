@@ -7,6 +7,8 @@
 #include <vellrt/vlstring.h>
 #include <vellrt/vlstringarray.h>
 
+namespace cantica {
+
 // A plain value; used by one thread at a time.
 class SongReference {
 public:
@@ -35,5 +37,7 @@ private:
     vell::VLString m_value;
     vell::VLStringAssocArray m_attributes;
 };
+
+} // namespace cantica
 
 #endif

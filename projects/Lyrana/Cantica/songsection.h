@@ -8,7 +8,10 @@
 #include <vellrt/vlstring.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
+
+namespace cantica {
 
 // Owns its lines; every line it holds names it as owner. Used by one thread at a time.
 class SongSection {
@@ -60,7 +63,8 @@ public:
 
     int getLineCount() const noexcept { return static_cast<int>(m_lines.size()); }
     // The i-th line; throws vell::VLIndexOutOfBoundsException outside the list.
-    SongLine* getLine(int i) const;
+    const SongLine* getLine(int i) const;
+    SongLine* getLine(int i) { return const_cast<SongLine*>(std::as_const(*this).getLine(i)); }
     // The section takes the line and becomes its owner. insertLine places it before position
     // i; a position past the end appends, a negative one throws
     // vell::VLIndexOutOfBoundsException (the line is then deleted).
@@ -98,5 +102,7 @@ private:
     bool m_hasChords = false;
     bool m_firstOnPage = false;
 };
+
+} // namespace cantica
 
 #endif
