@@ -5,11 +5,16 @@
 
 namespace cantica {
 
-SongRef::SongRef(Song song)
+// Copies and moves of a song leave its own sequence behind; the shared song stands in for the
+// same song, so it takes the sequence along.
+SongRef::SongRef(const Song& song) : m_song(std::make_shared<Song>(song))
 {
-    // Copies and moves of a song leave its own sequence behind; the shared song is still the
-    // same song, so it keeps it.
-    const vell::VLString sequence = song.localSequence();
+    m_song->setLocalSequence(song.localSequence());
+}
+
+SongRef::SongRef(Song&& song)
+{
+    vell::VLString sequence = song.localSequence();
     m_song = std::make_shared<Song>(std::move(song));
     m_song->setLocalSequence(sequence);
 }

@@ -23,9 +23,10 @@ class SongRef {
 public:
     // No song.
     SongRef() noexcept = default;
-    // Shares a song of its own, made from song with its own sequence (pass std::move(song) to
-    // avoid the copy).
-    explicit SongRef(Song song);
+    // Shares a song of its own: a copy of song, or song's content when it is moved in; either
+    // way with song's own sequence.
+    explicit SongRef(const Song& song);
+    explicit SongRef(Song&& song);
 
     SongRef(const SongRef&) noexcept = default;
     SongRef& operator=(const SongRef&) noexcept = default;
