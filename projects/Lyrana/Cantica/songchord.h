@@ -11,7 +11,8 @@ namespace cantica {
 
 class SongDisplayProfile;
 
-// A value type, used by one thread at a time.
+// A value type, used by one thread at a time, or
+// read by many while its song is shared through a SongRef (songref.h).
 class SongChord {
 public:
     // Parses text as operator=(const VLString&) does and places the chord at offset.

@@ -17,7 +17,8 @@ namespace cantica {
 
 class SongSection;
 
-// Owns its chords. Used by one thread at a time.
+// Owns its chords. Used by one thread at a time, or
+// read by many while its song is shared through a SongRef (songref.h).
 class SongLine {
 public:
     // No owner, empty text, indent, singers and repeat 0, no chords, no attributes.
@@ -78,7 +79,7 @@ public:
 
     // The line in song file form type: 1 a ".song" "line" element with its chords, 2 and 3 its
     // text alone (encoded for 3), each ended by a line feed; empty for the forms that are only
-    // read.
+    // read. Forwards to the form's writer (songxml.h, songtext.h, songsng.h).
     vell::VLString writeToText(int type) const;
 
     // Named attributes, matched without regard to case (names are stored in lower case).

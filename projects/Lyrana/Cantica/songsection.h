@@ -13,7 +13,8 @@
 
 namespace cantica {
 
-// Owns its lines; every line it holds names it as owner. Used by one thread at a time.
+// Owns its lines; every line it holds names it as owner. Used by one thread at a time, or
+// read by many while its song is shared through a SongRef (songref.h).
 class SongSection {
 public:
     // A section of the given type (1 Verse .. 8 Misc): empty id, no lines, singers 0,
@@ -82,7 +83,8 @@ public:
     void transpose(int n);
 
     // The section in song file form type: 1 a ".song" "block" element, 2 plain text lines,
-    // 3 a ".sng" "verse" element; empty for the forms that are only read.
+    // 3 a ".sng" "verse" element; empty for the forms that are only read. Forwards to the
+    // form's writer (songxml.h, songtext.h, songsng.h).
     vell::VLString writeToText(int type) const;
 
 private:

@@ -42,14 +42,7 @@ VLString writeSngAttributes(const SongInfo& info)
 
 VLString writeSngVerse(const SongSection& section)
 {
-    VLString out(u"\n<verse");
-    out += xmlAttribute(u"type", sectionTypeName(section.type()));
-    out += sectionAttributesText(section);
-    out += VLString(u">\n");
-    for (int i = 0; i < section.getLineCount(); ++i)
-        out += writeSngLine(*section.getLine(i));
-    out += VLString(u"</verse>\n");
-    return out;
+    return writeSectionElement(section, u"verse", &writeSngLine);
 }
 
 VLString writeSngLine(const SongLine& line)

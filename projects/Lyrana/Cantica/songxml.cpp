@@ -42,14 +42,7 @@ VLString writeSongXmlInfo(const SongInfo& info)
 
 VLString writeSongXmlBlock(const SongSection& section)
 {
-    VLString out(u"\n<block");
-    out += xmlAttribute(u"type", sectionTypeName(section.type()));
-    out += sectionAttributesText(section);
-    out += VLString(u">\n");
-    for (int i = 0; i < section.getLineCount(); ++i)
-        out += writeSongXmlLine(*section.getLine(i));
-    out += VLString(u"</block>\n");
-    return out;
+    return writeSectionElement(section, u"block", &writeSongXmlLine);
 }
 
 VLString writeSongXmlLine(const SongLine& line)

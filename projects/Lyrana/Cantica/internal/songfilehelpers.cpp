@@ -246,6 +246,22 @@ VLString writeInfoElement(const SongInfo& info, const VLString& tag, bool withEn
     return out;
 }
 
+VLString writeSectionElement(const SongSection& section, const VLString& tag,
+                             VLString (*writeLine)(const SongLine& line))
+{
+    VLString out(u"\n<");
+    out += tag;
+    out += xmlAttribute(u"type", sectionTypeName(section.type()));
+    out += sectionAttributesText(section);
+    out += VLString(u">\n");
+    for (int i = 0; i < section.getLineCount(); ++i)
+        out += writeLine(*section.getLine(i));
+    out += VLString(u"</");
+    out += tag;
+    out += VLString(u">\n");
+    return out;
+}
+
 VLString writeReferenceElement(const SongReference& reference)
 {
     VLString out(u"<reference");

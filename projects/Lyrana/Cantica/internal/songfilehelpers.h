@@ -17,6 +17,7 @@ namespace cantica {
 
 class Song;
 class SongInfo;
+class SongLine;
 class SongReference;
 class SongSection;
 
@@ -49,6 +50,11 @@ bool isXmlName(const vell::VLString& name);
 // attribute, then (withEntries) the index entries and categories, then the references, then
 // "</tag>" and a line feed. Attributes whose names are no XML names are left out.
 vell::VLString writeInfoElement(const SongInfo& info, const vell::VLString& tag, bool withEntries);
+// A section element of the XML forms (".song" "block", ".sng" "verse"): a line feed, "<tag"
+// with the section's type and attributes, ">" and a line feed, each line as writeLine gives
+// it, then "</tag>" and a line feed.
+vell::VLString writeSectionElement(const SongSection& section, const vell::VLString& tag,
+                                   vell::VLString (*writeLine)(const SongLine& line));
 // The "reference" element of the XML forms.
 vell::VLString writeReferenceElement(const SongReference& reference);
 
