@@ -7,6 +7,8 @@
 
 using vell::VLString;
 
+namespace cantica {
+
 Cantica theBaseApp;
 
 int Cantica::getNoteNumber(const VLString& text, VLString& rest) const
@@ -92,3 +94,5 @@ VLString Cantica::encloseXml(const VLString& tag, const VLString& content, const
     text += after;
     return text;
 }
+
+} // namespace cantica

@@ -10,6 +10,8 @@
 #include <vellrt/vlarray.h>
 #include <vellrt/vlstring.h>
 
+namespace cantica {
+
 // Every member is const and keeps no state, so any thread may call it.
 class Cantica {
 public:
@@ -44,5 +46,7 @@ public:
 
 // The library's one module object, alive for the life of the process.
 extern Cantica theBaseApp;
+
+} // namespace cantica
 
 #endif

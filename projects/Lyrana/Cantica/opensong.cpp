@@ -155,9 +155,3 @@ void readOpenSongInfoElement(SongInfo& info, const xml::XmlNode& element)
 }
 
 } // namespace cantica
-
-void Song::processLyricsNode(xml::XmlNode* lyrics)
-{
-    if (lyrics)
-        cantica::readOpenSongLyrics(*this, lyrics->toString());
-}

@@ -30,14 +30,14 @@
 
 #include <vellrt/vlstring.h>
 
-class Song;
-class SongInfo;
-
 namespace xml {
 class XmlNode;
 }
 
 namespace cantica {
+
+class Song;
+class SongInfo;
 
 // Appends the sections of an OpenSong "lyrics" text to the song.
 void readOpenSongLyrics(Song& song, const vell::VLString& lyrics);

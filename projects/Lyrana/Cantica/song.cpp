@@ -11,6 +11,8 @@
 
 using vell::VLString;
 
+namespace cantica {
+
 Song::Song()
 {
     clear();
@@ -34,7 +36,7 @@ Song& Song::operator=(const Song& other)
 Song::Song(Song&& other) noexcept
     : m_uuid(std::move(other.m_uuid)), m_updated(other.m_updated),
       m_info(std::move(other.m_info)), m_sections(std::move(other.m_sections)),
-      m_book(other.m_book), m_numberInBook(other.m_numberInBook),
+      m_book(std::move(other.m_book)), m_numberInBook(other.m_numberInBook),
       m_filename(std::move(other.m_filename)), m_pageCount(other.m_pageCount),
       m_loadedFileType(other.m_loadedFileType)
 {
@@ -50,7 +52,7 @@ Song& Song::operator=(Song&& other) noexcept
     m_info = std::move(other.m_info);
     m_sections = std::move(other.m_sections);
     other.m_sections.clear();
-    m_book = other.m_book;
+    m_book = std::move(other.m_book);
     m_numberInBook = other.m_numberInBook;
     m_filename = std::move(other.m_filename);
     m_pageCount = other.m_pageCount;
@@ -68,6 +70,8 @@ void Song::copyFrom(const Song& other)
     m_uuid = other.m_uuid;
     m_updated = other.m_updated;
     m_info = other.m_info;
+    // The link is weak, so a copy may carry it: the copy stands in the same book as its source.
+    m_book = other.m_book;
     m_numberInBook = other.m_numberInBook;
     m_filename = other.m_filename;
     m_pageCount = other.m_pageCount;
@@ -85,6 +89,12 @@ void Song::clear()
     m_loadedFileType = 0;
 }
 
+void Song::setBook(const std::shared_ptr<const SongBook>& book, int number)
+{
+    m_book = book;
+    m_numberInBook = book ? number : 0;
+}
+
 void Song::generateUUID()
 {
     m_uuid = vell::VLUUID::generate().toString();
@@ -95,7 +105,7 @@ void Song::updateFileTimes()
     m_updated = vell::VLLocalTime::now();
 }
 
-SongSection* Song::getSection(int i) const
+const SongSection* Song::getSection(int i) const
 {
     if (i < 0 || i >= getSectionCount())
         vell::vl_throwIndexOutOfBounds(__FILE__, __LINE__, i, m_sections.size());
@@ -234,3 +244,5 @@ VLString Song::toString() const
     }
     return text;
 }
+
+} // namespace cantica

@@ -1,6 +1,6 @@
 // Song: one song in memory — identity, information, its sections in order — with section ids,
-// the play sequence, whole-song transposition and the plain lyrics. The song file forms add
-// their readers and writers to this class in their own files.
+// the play sequence, whole-song transposition and the plain lyrics. The file methods keep their
+// names here but only forward to the song file code (songfile.h); nothing in this header needs it.
 #ifndef CANTICA_SONG_H
 #define CANTICA_SONG_H
 
@@ -13,6 +13,7 @@
 #include <vellrt/vltime.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace xml {
@@ -20,15 +21,19 @@ class XmlFile;
 class XmlNode;
 } // namespace xml
 
-// Owns its sections (and through them lines and chords). Used by one thread at a time;
-// programs hand songs between threads as text or as copies.
+namespace cantica {
+
+// Owns its sections (and through them lines and chords). A Song object is used by one thread
+// at a time and takes no locks. To let several holders (the song database, set entries,
+// playlist items, display threads) keep one song, wrap it in a SongRef (songref.h): a shared
+// song is never changed, and an edit through SongRef::edit works on a copy while others hold it.
 class Song {
 public:
     // An empty song in the cleared state: no sections, no information (so no key), update
     // time now, page count 1.
     Song();
-    // Deep copies of sections, information, identity and file data. The own sequence is the
-    // song object's own: assignment keeps the target's, a copy starts without one.
+    // Deep copies of sections, information, identity, the book link and file data. The own
+    // sequence is the song object's own: assignment keeps the target's, a copy starts without one.
     Song(const Song& other);
     Song& operator=(const Song& other);
     Song(Song&& other) noexcept;
@@ -61,10 +66,14 @@ public:
     void loadedFileType(int type) noexcept { m_loadedFileType = type; }
     int getPageCount() const noexcept { return m_pageCount; }
 
-    // Songs are never placed in a book: null, false and 0.
-    SongBook* book() const noexcept { return m_book; }
-    bool isInBook() const noexcept { return m_book != nullptr; }
-    int numberInBook() const noexcept { return m_book ? m_numberInBook : 0; }
+    // The song book the song stands in and its number there. The song does not keep the book
+    // alive: once every owner of the book has let it go, book() is null, isInBook false and
+    // numberInBook 0, so a removed book never leaves a song pointing at freed memory. No part
+    // of the suite places songs in books yet, so for now these are null, false and 0.
+    std::shared_ptr<const SongBook> book() const noexcept { return m_book.lock(); }
+    bool isInBook() const noexcept { return !m_book.expired(); }
+    int numberInBook() const noexcept { return isInBook() ? m_numberInBook : 0; }
+    void setBook(const std::shared_ptr<const SongBook>& book, int number);
 
     // A play sequence kept for this song object only (section ids joined by ","); empty or
     // "auto" for none.
@@ -72,8 +81,10 @@ public:
     const vell::VLString& localSequence() const noexcept { return m_localSequence; }
 
     int getSectionCount() const noexcept { return static_cast<int>(m_sections.size()); }
-    // The i-th section; throws vell::VLIndexOutOfBoundsException outside the list.
-    SongSection* getSection(int i) const;
+    // The i-th section; throws vell::VLIndexOutOfBoundsException outside the list. A const
+    // song gives only const sections, so a shared song cannot be changed through them.
+    const SongSection* getSection(int i) const;
+    SongSection* getSection(int i) { return const_cast<SongSection*>(std::as_const(*this).getSection(i)); }
     // The song takes the section. insertSection places it before position i; a position past
     // the end appends, a negative one throws vell::VLIndexOutOfBoundsException (the section
     // is then deleted).
@@ -97,7 +108,9 @@ public:
     // The lyrics: each line followed by "\n", sections separated by one more "\n".
     vell::VLString toString() const;
 
-    // Song files and song text (songfile.h has the file types and the reading rules).
+    // Song files and song text: each forwards to the song file code (songfile.h has the file
+    // types and the reading rules, songxml.h, songtext.h, songsng.h, opensong.h and tunewise.h
+    // the forms).
     // The whole song in form type: 1 ".song" XML, 2 plain text, 3 ".sng"; empty for the read-only
     // forms. An XML form first gives a song without a UUID a new one, which it keeps.
     vell::VLString saveToText(int type, bool withProlog);
@@ -127,7 +140,7 @@ public:
     static bool isXmlFiletype(int type);
 
 protected:
-    // Element readers of the XML forms.
+    // Element readers of the XML forms, forwarding to the form's reader.
     void processInfoNode(xml::XmlNode* info);
     void processBlockNode(xml::XmlNode* block);
     void processLineNode(xml::XmlNode* line, SongSection* section);
@@ -144,12 +157,14 @@ private:
     vell::VLLocalTime m_updated;
     SongInfo m_info;
     std::vector<std::unique_ptr<SongSection>> m_sections;
-    SongBook* m_book = nullptr;
+    std::weak_ptr<const SongBook> m_book;
     int m_numberInBook = 0;
     vell::VLString m_filename;
     int m_pageCount = 1;
     int m_loadedFileType = 0;
     vell::VLString m_localSequence;
 };
+
+} // namespace cantica
 
 #endif

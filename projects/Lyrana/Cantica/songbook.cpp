@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+namespace cantica {
+
 int SongBook::loadFromFile(const vell::VLString& path)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.toUtf8().c_str(), "r"), &std::fclose);
@@ -15,3 +17,5 @@ int SongBook::loadFromFile(const vell::VLString& path)
     }
     return 0;
 }
+
+} // namespace cantica

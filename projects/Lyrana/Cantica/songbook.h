@@ -6,6 +6,11 @@
 #include <vellrt/vlstring.h>
 #include <vellrt/vlstringarray.h>
 
+namespace cantica {
+
+// Held by std::shared_ptr<const SongBook> where songs may link to it: a song keeps only a weak
+// link (Song::book), so dropping the last owner of a book never leaves a song pointing at it.
+// A shared book is not changed; any thread may read it.
 class SongBook {
 public:
     SongBook() = default;
@@ -58,5 +63,7 @@ private:
     vell::VLStringArray m_indexEntries;
     int m_page = 0;
 };
+
+} // namespace cantica
 
 #endif

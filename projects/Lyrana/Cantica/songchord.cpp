@@ -4,10 +4,9 @@
 #include <Cantica/notes.h>
 #include <Cantica/songdisplayprofile.h>
 
-using cantica::chordNoteName;
-using cantica::readNoteName;
-using cantica::wrapNote;
 using vell::VLString;
+
+namespace cantica {
 
 SongChord::SongChord(const VLString& text, int offset) : m_offset(offset)
 {
@@ -125,3 +124,5 @@ void SongChord::transpose(int n) noexcept
     if (m_bass >= 0)
         m_bass = wrapNote(m_bass + n);
 }
+
+} // namespace cantica

@@ -7,9 +7,12 @@
 
 #include <vellrt/vlstring.h>
 
+namespace cantica {
+
 class SongDisplayProfile;
 
-// A value type, used by one thread at a time.
+// A value type, used by one thread at a time, or
+// read by many while its song is shared through a SongRef (songref.h).
 class SongChord {
 public:
     // Parses text as operator=(const VLString&) does and places the chord at offset.
@@ -80,5 +83,7 @@ private:
     // The text as read, kept only when it names no chord.
     vell::VLString m_text;
 };
+
+} // namespace cantica
 
 #endif

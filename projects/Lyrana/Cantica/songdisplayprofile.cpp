@@ -4,9 +4,9 @@
 #include <Cantica/keytables.h>
 #include <Cantica/notes.h>
 
-using cantica::kNotesPerOctave;
-using cantica::wrapNote;
 using vell::VLString;
+
+namespace cantica {
 
 namespace {
 
@@ -97,3 +97,5 @@ void SongDisplayProfile::useBuiltInKeyTables(bool withCapo, bool withLocalTransp
         defaultLocalTranspose(key, withLocalTranspose ? cantica::builtInDefaultLocalTranspose(key) : 0);
     }
 }
+
+} // namespace cantica

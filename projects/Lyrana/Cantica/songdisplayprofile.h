@@ -8,6 +8,8 @@
 #include <vellrt/vlstring.h>
 #include <vellrt/vlstringarray.h>
 
+namespace cantica {
+
 // A plain value; used by one thread at a time (the window thread that lays songs out).
 class SongDisplayProfile {
 public:
@@ -68,5 +70,7 @@ private:
     vell::VLIntegerArray m_defaultCapo;
     vell::VLIntegerArray m_defaultLocalTranspose;
 };
+
+} // namespace cantica
 
 #endif

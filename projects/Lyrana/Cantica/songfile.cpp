@@ -1,4 +1,4 @@
-// Song file types, form recognition and the load and save entry points of Song.
+// Form recognition and the load and save steps that choose between the form readers and writers.
 #include <Cantica/songfile.h>
 
 #include <Cantica/opensong.h>
@@ -6,6 +6,7 @@
 #include <Cantica/songsng.h>
 #include <Cantica/songtext.h>
 #include <Cantica/songxml.h>
+#include <Cantica/tunewise.h>
 
 #include "internal/songfilehelpers.h"
 
@@ -111,88 +112,25 @@ vell::VLStringArray describeSaveLosses(const Song& song, int type)
     return losses;
 }
 
-} // namespace cantica
-
-using namespace cantica;
-
-namespace {
-
-// The type table's keys, extensions and namespaces, and the English names used until the
-// string tables are loaded.
-struct FileTypeInfo {
-    const char16_t* extension;
-    const char16_t* key;
-    const char16_t* name;
-    const char16_t* xmlNamespace;
-};
-
-const FileTypeInfo& fileTypeInfo(int type)
-{
-    static const FileTypeInfo kSong{u".song", u"standard", u"Song file", u"orvanta/song"};
-    static const FileTypeInfo kText{u".txt", u"text", u"Text file", u""};
-    static const FileTypeInfo kSng{u".sng", u"sng", u"SNG song file", u"creativelifestyles/song"};
-    static const FileTypeInfo kOpenSong{u"", u"opensong", u"OpenSong file", u""};
-    static const FileTypeInfo kUnknown{u"", u"unknown", u"Unknown", u""};
-    switch (type) {
-    case kSongFileSong:
-        return kSong;
-    case kSongFileText:
-        return kText;
-    case kSongFileSng:
-        return kSng;
-    case kSongFileOpenSong:
-        return kOpenSong;
-    default:
-        return kUnknown;
-    }
-}
-
-bool isWritableType(int type)
-{
-    return type == kSongFileSong || type == kSongFileText || type == kSongFileSng;
-}
-
-} // namespace
-
-VLString Song::getFileExtension(int type)
-{
-    return fileTypeInfo(type).extension;
-}
-
-VLString Song::getFileTypeName(int type)
-{
-    return fileTypeInfo(type).name;
-}
-
-VLString Song::getFileXmlNamespace(int type)
-{
-    return fileTypeInfo(type).xmlNamespace;
-}
-
-bool Song::isXmlFiletype(int type)
-{
-    return type != kSongFileText;
-}
-
-VLString Song::saveToText(int type, bool withProlog)
+VLString saveSongToText(Song& song, int type, bool withProlog)
 {
     switch (type) {
     case kSongFileSong:
-        return writeSongXml(*this, withProlog);
+        return writeSongXml(song, withProlog);
     case kSongFileText:
-        return writePlainText(*this);
+        return writePlainText(song);
     case kSongFileSng:
-        return writeSngXml(*this, withProlog);
+        return writeSngXml(song, withProlog);
     default:
         return {};
     }
 }
 
-vl_status Song::saveToFile(const VLString& path, int type)
+vl_status saveSongToFile(Song& song, const VLString& path, int type)
 {
-    if (!isWritableType(type))
+    if (!isWritableSongFileType(type))
         return VL_STATUS_NOT_SUPPORTED;
-    VLString text = saveToText(type, true);
+    VLString text = saveSongToText(song, type, true);
     if (type != kSongFileSong)
         text.replace(u"\n", u"\r\n");
     // The text file writes a temporary file and renames it into place only when every byte
@@ -210,9 +148,9 @@ vl_status Song::saveToFile(const VLString& path, int type)
     return file.close();
 }
 
-vl_status Song::loadFromFile(const VLString& path)
+vl_status loadSongFromFile(Song& song, const VLString& path)
 {
-    clear();
+    song.clear();
     std::vector<uint8_t> bytes;
     vl_status status = vell::VLFile::readAll(path, bytes, xml::XmlFile::kMaxFileBytes);
     if (status == VL_STATUS_TOO_LARGE) {
@@ -224,34 +162,34 @@ vl_status Song::loadFromFile(const VLString& path)
         status = document.loadFromBytes(
             std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, bytes.size() - start), true);
         if (status == VL_STATUS_SUCCESS)
-            status = loadFromXmlFile(document);
+            status = loadSongFromXmlDocument(song, document);
     } else {
-        status = loadFromTextFile(path);
+        status = readPlainTextFile(song, path);
     }
-    m_filename = path;
+    song.filename(path);
     return status;
 }
 
-vl_status Song::loadFromText(const VLString& text)
+vl_status loadSongFromText(Song& song, const VLString& text)
 {
-    clear();
+    song.clear();
     if (static_cast<size_t>(text.length()) > xml::XmlFile::kMaxNetworkChars)
         return VL_STATUS_TOO_LARGE;
     if (text.startsWith(u"<?xml"))
-        return loadFromXmlString(text);
-    return loadFromTextString(text);
+        return loadSongFromXmlString(song, text);
+    return readPlainTextString(song, text);
 }
 
-vl_status Song::loadFromXmlFile(const VLString& path)
+vl_status loadSongFromXmlFile(Song& song, const VLString& path)
 {
     xml::XmlFile document;
     const vl_status status = document.load(path);
     if (status != VL_STATUS_SUCCESS)
         return status;
-    return loadFromXmlFile(document);
+    return loadSongFromXmlDocument(song, document);
 }
 
-vl_status Song::loadFromXmlFile(xml::XmlFile& document)
+vl_status loadSongFromXmlDocument(Song& song, xml::XmlFile& document)
 {
     // The first "song" or "set" element is the song; the walk ends there.
     xml::XmlNode* found = nullptr;
@@ -261,10 +199,10 @@ vl_status Song::loadFromXmlFile(xml::XmlFile& document)
     });
     if (!found)
         return VL_STATUS_SUCCESS;
-    return found->name().equalsNoCase(u"song") ? loadFromXmlNode(found) : loadFromXmlSet(found);
+    return found->name().equalsNoCase(u"song") ? loadSongFromXmlNode(song, found) : loadSongFromXmlSet(song, found);
 }
 
-vl_status Song::loadFromXmlString(const VLString& text)
+vl_status loadSongFromXmlString(Song& song, const VLString& text)
 {
     // Song text arrives from other programs and machines: the parser's nesting limit and the
     // size limit for network text bound what it may cost.
@@ -272,45 +210,50 @@ vl_status Song::loadFromXmlString(const VLString& text)
     const vl_status status = document.loadFromString(text, true, xml::XmlFile::kMaxNetworkChars);
     if (status != VL_STATUS_SUCCESS)
         return status;
-    return loadFromXmlFile(document);
+    return loadSongFromXmlDocument(song, document);
 }
 
-vl_status Song::loadFromXmlSet(xml::XmlNode* set)
+vl_status loadSongFromXmlSet(Song& song, xml::XmlNode* set)
 {
     if (!set)
         return VL_STATUS_BAD_REPLY;
-    xml::XmlNode* song = set->findNode(u"song");
-    return song ? loadFromXmlNode(song) : VL_STATUS_SUCCESS;
+    xml::XmlNode* element = set->findNode(u"song");
+    return element ? loadSongFromXmlNode(song, element) : VL_STATUS_SUCCESS;
 }
 
-vl_status Song::loadFromXmlNode(xml::XmlNode* song)
+vl_status loadSongFromXmlNode(Song& song, xml::XmlNode* element)
 {
-    if (!song)
+    if (!element)
         return VL_STATUS_BAD_REPLY;
-    m_loadedFileType = songElementFileType(*song);
-    if (m_loadedFileType == kSongFileTunewise) {
-        processTunewiseNode(song);
-        generateSectionIDs();
+    const int type = songElementFileType(*element);
+    song.loadedFileType(type);
+    if (type == kSongFileTunewise) {
+        readTunewiseSong(song, *element);
+        song.generateSectionIDs();
         return VL_STATUS_SUCCESS;
     }
-    forEachChildElement(*song, [this](xml::XmlNode& element) {
-        const VLString name = element.name().toLower();
+    forEachChildElement(*element, [&song, type](xml::XmlNode& child) {
+        const VLString name = child.name().toLower();
         if (name == u"uuid") {
-            m_uuid = element.toString();
+            song.uuid(child.toString());
         } else if (name == u"updated") {
-            parseSongTime(element.toString(), m_updated);
+            vell::VLLocalTime updated = song.updated();
+            if (parseSongTime(child.toString(), updated))
+                song.updated(updated);
         } else if (name == u"info" || name == u"attributes") {
-            processInfoNode(&element);
+            readSongXmlInfo(song.info(), child);
         } else if (name == u"block") {
-            processBlockNode(&element);
+            readSongXmlBlock(song, child);
         } else if (name == u"verses") {
-            processVersesNode(&element);
+            readSngVerses(song, child);
         } else if (name == u"lyrics") {
-            processLyricsNode(&element);
-        } else if (m_loadedFileType == kSongFileOpenSong) {
-            readOpenSongInfoElement(m_info, element);
+            readOpenSongLyrics(song, child.toString());
+        } else if (type == kSongFileOpenSong) {
+            readOpenSongInfoElement(song.info(), child);
         }
     });
-    generateSectionIDs();
+    song.generateSectionIDs();
     return VL_STATUS_SUCCESS;
 }
+
+} // namespace cantica

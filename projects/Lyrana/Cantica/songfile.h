@@ -1,5 +1,7 @@
-// Song file types, how a song file's form is recognised from its content, and what a form
-// cannot hold. The readers and writers themselves are members of Song (song.h).
+// Loading and saving whole songs: how a song file's form is recognised from its content, the
+// load and save steps that Song's file methods forward to, and what a form cannot hold. Each
+// form's own reader and writer is in its own file (songxml, songtext, songsng, opensong,
+// tunewise); this file only chooses between them.
 //
 // Recognising a form (Song::loadFromFile, Song::loadFromText):
 //   - content that begins with "<?xml" (after a byte-order mark; UTF-8, UTF-16 either way;
@@ -13,28 +15,34 @@
 #ifndef CANTICA_SONGFILE_H
 #define CANTICA_SONGFILE_H
 
+#include <Cantica/songfiletype.h>
+
+#include <Basalt/vl_status.h>
 #include <vellrt/vlstring.h>
 #include <vellrt/vlstringarray.h>
 
 #include <cstddef>
 
-class Song;
-
 namespace xml {
+class XmlFile;
 class XmlNode;
-}
+} // namespace xml
 
 namespace cantica {
 
-// Song file types (Song::loadedFileType, Song::saveToText, Song::saveToFile). 5 is not used.
-enum SongFileType : int {
-    kSongFileNone = 0,
-    kSongFileSong = 1,      // ".song", read and written
-    kSongFileText = 2,      // ".txt" plain lyrics, read and written
-    kSongFileSng = 3,       // ".sng", read and written
-    kSongFileOpenSong = 4,  // OpenSong XML, read only
-    kSongFileTunewise = 6,  // Tunewise XML, read only
-};
+class Song;
+
+// The steps behind Song's file methods of the same names (song.h says what each does). They
+// run on the calling thread and change only the song they are given.
+vell::VLString saveSongToText(Song& song, int type, bool withProlog);
+vl_status saveSongToFile(Song& song, const vell::VLString& path, int type);
+vl_status loadSongFromFile(Song& song, const vell::VLString& path);
+vl_status loadSongFromText(Song& song, const vell::VLString& text);
+vl_status loadSongFromXmlFile(Song& song, const vell::VLString& path);
+vl_status loadSongFromXmlDocument(Song& song, xml::XmlFile& document);
+vl_status loadSongFromXmlString(Song& song, const vell::VLString& text);
+vl_status loadSongFromXmlSet(Song& song, xml::XmlNode* set);
+vl_status loadSongFromXmlNode(Song& song, xml::XmlNode* element);
 
 // The form of a song element, by its children: 3, 4, 6 or 1.
 int songElementFileType(const xml::XmlNode& song);

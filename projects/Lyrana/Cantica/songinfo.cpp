@@ -5,6 +5,8 @@
 
 using vell::VLString;
 
+namespace cantica {
+
 SongInfo::SongInfo()
 {
     setKey("C");
@@ -73,3 +75,5 @@ void SongInfo::transpose(int n)
 {
     setKey(keyName(n));
 }
+
+} // namespace cantica

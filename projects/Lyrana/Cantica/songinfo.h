@@ -10,7 +10,10 @@
 #include <vellrt/vlstringarray.h>
 #include <vellrt/vlvalue.h>
 
-// A value type with deep copies; used by one thread at a time.
+namespace cantica {
+
+// A value type with deep copies; used by one thread at a time, or
+// read by many while its song is shared through a SongRef (songref.h).
 class SongInfo {
 public:
     // A new information holds the key "C" and nothing else.
@@ -75,7 +78,7 @@ public:
 
     // The element of the information in song file form type: 1 the ".song" "info" element,
     // 3 the ".sng" "attributes" element (without index entries and categories); empty for
-    // plain text and for the forms that are only read.
+    // plain text and for the forms that are only read. Forwards to the form's writer.
     vell::VLString writeToText(int type) const;
 
     bool operator==(const SongInfo& other) const = default;
@@ -89,5 +92,7 @@ private:
     vell::VLStringArray m_categories;
     vell::VLArray<SongReference> m_references;
 };
+
+} // namespace cantica
 
 #endif

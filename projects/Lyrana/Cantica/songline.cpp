@@ -6,6 +6,8 @@
 
 using vell::VLString;
 
+namespace cantica {
+
 SongLine::SongLine(const SongLine& other)
 {
     *this = other;
@@ -64,7 +66,7 @@ VLString SongLine::singersText() const
     return cantica::singerTypeName(m_singers);
 }
 
-SongChord* SongLine::getChord(int i) const
+const SongChord* SongLine::getChord(int i) const
 {
     if (i < 0 || i >= getChordCount())
         vell::vl_throwIndexOutOfBounds(__FILE__, __LINE__, i, m_chords.size());
@@ -196,3 +198,5 @@ VLString SongLine::getStringAttribute(const VLString& name, const VLString& defa
     const vell::VLValue* value = findAttribute(name.toLower());
     return value ? value->toString() : defaultValue;
 }
+
+} // namespace cantica

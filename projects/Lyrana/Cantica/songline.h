@@ -10,11 +10,15 @@
 #include <vellrt/vlvalue.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
+
+namespace cantica {
 
 class SongSection;
 
-// Owns its chords. Used by one thread at a time.
+// Owns its chords. Used by one thread at a time, or
+// read by many while its song is shared through a SongRef (songref.h).
 class SongLine {
 public:
     // No owner, empty text, indent, singers and repeat 0, no chords, no attributes.
@@ -35,8 +39,10 @@ public:
     void setText(const vell::VLString& text) { m_text = text; }
 
     // The section that holds the line; null while it is in none. Not owned.
-    SongSection* owner() const noexcept { return m_owner; }
-    SongSection* section() const noexcept { return m_owner; }
+    const SongSection* owner() const noexcept { return m_owner; }
+    SongSection* owner() noexcept { return m_owner; }
+    const SongSection* section() const noexcept { return m_owner; }
+    SongSection* section() noexcept { return m_owner; }
     void owner(SongSection* section) noexcept { m_owner = section; }
 
     int indent() const noexcept { return m_indent; }
@@ -55,7 +61,8 @@ public:
     int getChordCount() const noexcept { return static_cast<int>(m_chords.size()); }
     bool hasChords() const noexcept { return !m_chords.empty(); }
     // The i-th chord; throws vell::VLIndexOutOfBoundsException outside the list.
-    SongChord* getChord(int i) const;
+    const SongChord* getChord(int i) const;
+    SongChord* getChord(int i) { return const_cast<SongChord*>(std::as_const(*this).getChord(i)); }
     // Places a chord at its offset, replacing one already there. An unparsed chord (a text that
     // names no chord) is stored like a real one; the empty chord is never stored, it only takes
     // away the chord at its offset. The pointer form hands the chord to the line (deleted when
@@ -72,7 +79,7 @@ public:
 
     // The line in song file form type: 1 a ".song" "line" element with its chords, 2 and 3 its
     // text alone (encoded for 3), each ended by a line feed; empty for the forms that are only
-    // read.
+    // read. Forwards to the form's writer (songxml.h, songtext.h, songsng.h).
     vell::VLString writeToText(int type) const;
 
     // Named attributes, matched without regard to case (names are stored in lower case).
@@ -98,5 +105,7 @@ private:
     std::vector<std::unique_ptr<SongChord>> m_chords;
     vell::VLArray<vell::VLNamedValue> m_attributes;
 };
+
+} // namespace cantica
 
 #endif

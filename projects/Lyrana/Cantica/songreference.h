@@ -7,7 +7,10 @@
 #include <vellrt/vlstring.h>
 #include <vellrt/vlstringarray.h>
 
-// A plain value; used by one thread at a time.
+namespace cantica {
+
+// A plain value; used by one thread at a time, or
+// read by many while its song is shared through a SongRef (songref.h).
 class SongReference {
 public:
     SongReference(const vell::VLString& type = vell::VLString(), const vell::VLString& value = vell::VLString());
@@ -26,7 +29,7 @@ public:
     // Every attribute in the order it was first set, for writers.
     const vell::VLStringAssocArray& attributes() const noexcept { return m_attributes; }
 
-    // The "reference" element of the XML song forms.
+    // The "reference" element of the XML song forms (written by the song file code).
     vell::VLString writeToText() const;
 
     bool operator==(const SongReference& other) const = default;
@@ -35,5 +38,7 @@ private:
     vell::VLString m_value;
     vell::VLStringAssocArray m_attributes;
 };
+
+} // namespace cantica
 
 #endif

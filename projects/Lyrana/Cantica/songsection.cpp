@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace cantica {
+
 SongSection::SongSection(int type) : m_type(type)
 {
 }
@@ -97,7 +99,7 @@ int SongSection::indentForType() const noexcept
     }
 }
 
-SongLine* SongSection::getLine(int i) const
+const SongLine* SongSection::getLine(int i) const
 {
     if (i < 0 || i >= getLineCount())
         vell::vl_throwIndexOutOfBounds(__FILE__, __LINE__, i, m_lines.size());
@@ -168,3 +170,5 @@ void SongSection::transpose(int n)
     for (auto& line : m_lines)
         line->transpose(n);
 }
+
+} // namespace cantica

@@ -8,9 +8,13 @@
 #include <vellrt/vlstring.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
-// Owns its lines; every line it holds names it as owner. Used by one thread at a time.
+namespace cantica {
+
+// Owns its lines; every line it holds names it as owner. Used by one thread at a time, or
+// read by many while its song is shared through a SongRef (songref.h).
 class SongSection {
 public:
     // A section of the given type (1 Verse .. 8 Misc): empty id, no lines, singers 0,
@@ -60,7 +64,8 @@ public:
 
     int getLineCount() const noexcept { return static_cast<int>(m_lines.size()); }
     // The i-th line; throws vell::VLIndexOutOfBoundsException outside the list.
-    SongLine* getLine(int i) const;
+    const SongLine* getLine(int i) const;
+    SongLine* getLine(int i) { return const_cast<SongLine*>(std::as_const(*this).getLine(i)); }
     // The section takes the line and becomes its owner. insertLine places it before position
     // i; a position past the end appends, a negative one throws
     // vell::VLIndexOutOfBoundsException (the line is then deleted).
@@ -78,7 +83,8 @@ public:
     void transpose(int n);
 
     // The section in song file form type: 1 a ".song" "block" element, 2 plain text lines,
-    // 3 a ".sng" "verse" element; empty for the forms that are only read.
+    // 3 a ".sng" "verse" element; empty for the forms that are only read. Forwards to the
+    // form's writer (songxml.h, songtext.h, songsng.h).
     vell::VLString writeToText(int type) const;
 
 private:
@@ -98,5 +104,7 @@ private:
     bool m_hasChords = false;
     bool m_firstOnPage = false;
 };
+
+} // namespace cantica
 
 #endif

@@ -3,7 +3,7 @@
 
 #include <Cantica/enumnames.h>
 #include <Cantica/song.h>
-#include <Cantica/songfile.h>
+#include <Cantica/songfiletype.h>
 
 #include "internal/songfilehelpers.h"
 
@@ -21,18 +21,33 @@ VLString writeSngXml(Song& song, bool withProlog)
     if (withProlog)
         out += VLString(u"<?xml version=\"1.0\" encoding=\"UNICODE\"?>\n");
     out += VLString(u"<song xmlns=\"");
-    out += Song::getFileXmlNamespace(kSongFileSng);
+    out += songFileXmlNamespace(kSongFileSng);
     out += VLString(u"\">\n<uuid>");
     out += encodeXml(song.uuid());
     out += VLString(u"</uuid><updated>");
     out += formatSongTime(song.updated());
     out += VLString(u"</updated>");
-    out += song.info().writeToText(kSongFileSng);
+    out += writeSngAttributes(song.info());
     out += VLString(u"<verses>\n");
     for (int i = 0; i < song.getSectionCount(); ++i)
-        out += song.getSection(i)->writeToText(kSongFileSng);
+        out += writeSngVerse(*song.getSection(i));
     out += VLString(u"</verses>\n</song>\n");
     return out;
+}
+
+VLString writeSngAttributes(const SongInfo& info)
+{
+    return writeInfoElement(info, u"attributes", false);
+}
+
+VLString writeSngVerse(const SongSection& section)
+{
+    return writeSectionElement(section, u"verse", &writeSngLine);
+}
+
+VLString writeSngLine(const SongLine& line)
+{
+    return encodeXml(line.text()) + u'\n';
 }
 
 int sngSectionTypeFromId(const VLString& id)
@@ -65,41 +80,35 @@ vell::VLStringArray describeSngLosses(const Song& song)
     return losses;
 }
 
-} // namespace cantica
-
-using namespace cantica;
-
-void Song::processVersesNode(xml::XmlNode* verses)
+void readSngVerses(Song& song, const xml::XmlNode& verses)
 {
-    if (!verses)
-        return;
-    forEachChildElement(*verses, [this](xml::XmlNode& element) {
+    forEachChildElement(verses, [&song](const xml::XmlNode& element) {
         if (element.name().equalsNoCase(u"verse"))
-            processVerseNode(&element);
+            readSngVerse(song, element);
     });
 }
 
-void Song::processVerseNode(xml::XmlNode* verse)
+void readSngVerse(Song& song, const xml::XmlNode& verse)
 {
-    if (!verse)
-        return;
     // Other programs name a verse's kind in its id only; the suite's own files also carry the
     // type by name, which holds every section type, so it wins when it is one.
     int type = kSectionVerse;
-    if (const xml::XmlAttr* id = verse->findAttr(u"id"))
+    if (const xml::XmlAttr* id = verse.findAttr(u"id"))
         type = sngSectionTypeFromId(id->value());
-    if (const xml::XmlAttr* typeName = verse->findAttr(u"type")) {
+    if (const xml::XmlAttr* typeName = verse.findAttr(u"type")) {
         const int named = sectionTypeFromName(typeName->value());
         if (sectionTypeName(named).equalsNoCase(typeName->value().trimmed()))
             type = named;
     }
     auto section = std::make_unique<SongSection>(type);
-    readSectionAttributes(*verse, *section, false);
+    readSectionAttributes(verse, *section, false);
 
-    for (const VLString& lineText : splitNonEmptyLines(directText(*verse))) {
+    for (const VLString& lineText : splitNonEmptyLines(directText(verse))) {
         auto line = std::make_unique<SongLine>();
         line->setText(lineText);
         section->addLine(std::move(line));
     }
-    addSection(std::move(section));
+    song.addSection(std::move(section));
 }
+
+} // namespace cantica

@@ -22,12 +22,29 @@
 #include <vellrt/vlstring.h>
 #include <vellrt/vlstringarray.h>
 
-class Song;
+namespace xml {
+class XmlNode;
+}
 
 namespace cantica {
 
+class Song;
+class SongInfo;
+class SongLine;
+class SongSection;
+
 // The ".sng" text of a song (the song is given a UUID first when it has none).
 vell::VLString writeSngXml(Song& song, bool withProlog);
+// The elements of that text: "attributes" (after a line feed), "verse" (after a line feed) and
+// one lyric line (encoded, ended by a line feed).
+vell::VLString writeSngAttributes(const SongInfo& info);
+vell::VLString writeSngVerse(const SongSection& section);
+vell::VLString writeSngLine(const SongLine& line);
+
+// Element readers: every "verse" of a "verses" element, and one "verse", appended to the song
+// as new sections.
+void readSngVerses(Song& song, const xml::XmlNode& verses);
+void readSngVerse(Song& song, const xml::XmlNode& verse);
 
 // The section type that a verse "id" value names: verse.. 1, chorus.. 2, bridge.. 3, coda.. 7,
 // compared without regard to case; 1 for anything else.

@@ -3,7 +3,7 @@
 
 #include <Cantica/enumnames.h>
 #include <Cantica/song.h>
-#include <Cantica/songfile.h>
+#include <Cantica/songfiletype.h>
 
 #include "internal/songfilehelpers.h"
 
@@ -20,7 +20,17 @@ VLString writePlainText(const Song& song)
         const SongSection* section = song.getSection(i);
         if (i > 0 && !section->keepWithPrevious())
             out += u'\n';
-        out += section->writeToText(kSongFileText);
+        out += writePlainTextSection(*section);
+    }
+    return out;
+}
+
+VLString writePlainTextSection(const SongSection& section)
+{
+    VLString out;
+    for (int i = 0; i < section.getLineCount(); ++i) {
+        out += section.getLine(i)->text();
+        out += u'\n';
     }
     return out;
 }
@@ -56,10 +66,6 @@ vell::VLStringArray describeTextLosses(const Song& song)
         losses.add(u"line breaks inside lines");
     return losses;
 }
-
-} // namespace cantica
-
-using namespace cantica;
 
 namespace {
 
@@ -101,35 +107,37 @@ private:
 
 } // namespace
 
-vl_status Song::loadFromTextFile(const VLString& path)
+vl_status readPlainTextFile(Song& song, const VLString& path)
 {
     vell::VLTextFile file;
     if (file.open(path, vell::VLTextFile::ModeRead) != VL_STATUS_SUCCESS)
         return VL_STATUS_NOT_FOUND;
-    PlainTextReader reader(*this);
+    PlainTextReader reader(song);
     VLString line;
     while (file.readLine(line))
         reader.readLine(line);
     file.close();
-    m_loadedFileType = kSongFileText;
-    generateSectionIDs();
+    song.loadedFileType(kSongFileText);
+    song.generateSectionIDs();
     return VL_STATUS_SUCCESS;
 }
 
-vl_status Song::loadFromTextString(const VLString& text)
+vl_status readPlainTextString(Song& song, const VLString& text)
 {
     // Empty lines are kept, so that a blank line separates sections in a received text just as
     // it does in a file.
     const vell::VLStringArray lines = splitAllLines(text);
-    PlainTextReader reader(*this);
+    PlainTextReader reader(song);
     bool any = false;
     for (const VLString& line : lines) {
         reader.readLine(line);
         any = any || !line.isEmpty();
     }
     if (any) {
-        m_loadedFileType = kSongFileText;
-        generateSectionIDs();
+        song.loadedFileType(kSongFileText);
+        song.generateSectionIDs();
     }
     return VL_STATUS_SUCCESS;
 }
+
+} // namespace cantica

@@ -14,15 +14,26 @@
 #ifndef CANTICA_SONGTEXT_H
 #define CANTICA_SONGTEXT_H
 
+#include <Basalt/vl_status.h>
 #include <vellrt/vlstring.h>
 #include <vellrt/vlstringarray.h>
 
-class Song;
-
 namespace cantica {
+
+class Song;
+class SongSection;
 
 // The plain text of a song, lines ended by a bare line feed.
 vell::VLString writePlainText(const Song& song);
+// The lines of one section, each ended by a line feed.
+vell::VLString writePlainTextSection(const SongSection& section);
+
+// Reads plain lyrics into the song, appending to what it holds: a text file in any encoding
+// (VL_STATUS_NOT_FOUND when it cannot be opened), or a received text whose empty lines separate
+// sections as in a file. Both then set the loaded file type to 2 and generate the section ids;
+// the text reader only when its text has a line that is not empty.
+vl_status readPlainTextFile(Song& song, const vell::VLString& path);
+vl_status readPlainTextString(Song& song, const vell::VLString& text);
 
 // What the plain text form does not keep of this song (see describeSaveLosses).
 vell::VLStringArray describeTextLosses(const Song& song);

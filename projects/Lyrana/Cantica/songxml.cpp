@@ -1,10 +1,10 @@
-// The ".song" form: its writers (song, information, reference, section, line) and the element
-// readers for information, blocks and lines.
+// The ".song" form: its writers (song, information, block, line) and the element readers for
+// information, blocks and lines.
 #include <Cantica/songxml.h>
 
 #include <Cantica/enumnames.h>
 #include <Cantica/song.h>
-#include <Cantica/songfile.h>
+#include <Cantica/songfiletype.h>
 
 #include "internal/songfilehelpers.h"
 
@@ -22,114 +22,39 @@ VLString writeSongXml(Song& song, bool withProlog)
     if (withProlog)
         out += VLString(u"<?xml version=\"1.0\"?>\n");
     out += VLString(u"<song xmlns=\"");
-    out += Song::getFileXmlNamespace(kSongFileSong);
+    out += songFileXmlNamespace(kSongFileSong);
     out += VLString(u"\">\n<uuid>");
     out += encodeXml(song.uuid());
     out += VLString(u"</uuid><updated>");
     out += formatSongTime(song.updated());
     out += VLString(u"</updated>");
-    out += song.info().writeToText(kSongFileSong);
+    out += writeSongXmlInfo(song.info());
     for (int i = 0; i < song.getSectionCount(); ++i)
-        out += song.getSection(i)->writeToText(kSongFileSong);
+        out += writeSongXmlBlock(*song.getSection(i));
     out += VLString(u"</song>\n");
     return out;
 }
 
-} // namespace cantica
-
-using namespace cantica;
-
-namespace {
-
-// One "<name>value</name>" line of the information element.
-void appendInfoElement(VLString& out, const VLString& name, const VLString& value)
+VLString writeSongXmlInfo(const SongInfo& info)
 {
-    out += u'\t';
-    out += u'<';
-    out += name;
-    out += u'>';
-    out += encodeXml(value);
-    out += VLString(u"</");
-    out += name;
-    out += VLString(u">\n");
+    return writeInfoElement(info, u"info", true);
 }
 
-} // namespace
-
-VLString SongInfo::writeToText(int type) const
+VLString writeSongXmlBlock(const SongSection& section)
 {
-    // Plain text and the read-only forms have no information element.
-    if (type != kSongFileSong && type != kSongFileSng)
-        return {};
-    const bool sng = type == kSongFileSng;
-    VLString out(sng ? u"\n<attributes>\n" : u"\n<info>\n");
-    for (const auto& [name, value] : m_attributes)
-        if (isXmlName(name))
-            appendInfoElement(out, name, value);
-    if (!sng) {
-        for (const VLString& entry : m_indexEntries)
-            appendInfoElement(out, u"index", entry);
-        for (const VLString& category : m_categories)
-            appendInfoElement(out, u"category", category);
-    }
-    for (const SongReference& reference : m_references) {
-        out += u'\t';
-        out += reference.writeToText();
-        out += u'\n';
-    }
-    out += VLString(sng ? u"</attributes>\n" : u"</info>\n");
-    return out;
+    return writeSectionElement(section, u"block", &writeSongXmlLine);
 }
 
-VLString SongReference::writeToText() const
+VLString writeSongXmlLine(const SongLine& line)
 {
-    VLString out(u"<reference");
-    for (const auto& [name, value] : m_attributes)
-        if (isXmlName(name))
-            out += xmlAttribute(name, value);
-    out += u'>';
-    out += encodeXml(m_value);
-    out += VLString(u"</reference>");
-    return out;
-}
-
-VLString SongSection::writeToText(int type) const
-{
-    if (type != kSongFileSong && type != kSongFileText && type != kSongFileSng)
-        return {};
-    VLString out;
-    if (type == kSongFileSong || type == kSongFileSng) {
-        out += VLString(type == kSongFileSong ? u"\n<block" : u"\n<verse");
-        out += xmlAttribute(u"type", sectionTypeName(m_type));
-        out += sectionAttributesText(*this);
-        out += VLString(u">\n");
-    }
-    for (const auto& line : m_lines)
-        out += line->writeToText(type);
-    if (type == kSongFileSong)
-        out += VLString(u"</block>\n");
-    else if (type == kSongFileSng)
-        out += VLString(u"</verse>\n");
-    return out;
-}
-
-VLString SongLine::writeToText(int type) const
-{
-    if (type == kSongFileText)
-        return m_text + u'\n';
-    if (type == kSongFileSng)
-        return encodeXml(m_text) + u'\n';
-    if (type != kSongFileSong)
-        return {};
-
     VLString out(u"<line");
-    if (m_singers != 0)
-        out += xmlAttribute(u"singers", singerTypeName(m_singers));
-    if (m_indent != 0)
-        out += xmlAttribute(u"indent", VLString::number(m_indent));
-    if (m_repeat != 0)
-        out += xmlAttribute(u"repeat", VLString::number(m_repeat));
-    for (const vell::VLNamedValue& attribute : m_attributes) {
+    if (line.singers() != 0)
+        out += xmlAttribute(u"singers", singerTypeName(line.singers()));
+    if (line.indent() != 0)
+        out += xmlAttribute(u"indent", VLString::number(line.indent()));
+    if (line.repeat() != 0)
+        out += xmlAttribute(u"repeat", VLString::number(line.repeat()));
+    for (const vell::VLNamedValue& attribute : line.attributes()) {
         const VLString& name = attribute.name;
         if (name == u"singers" || name == u"indent" || name == u"repeat" || !isXmlName(name))
             continue;
@@ -140,14 +65,16 @@ VLString SongLine::writeToText(int type) const
     // Chords stand between the text pieces at their offsets. A chord past the end of the text
     // gets blanks before it up to its offset: the reader counts the characters before a chord,
     // so this is what keeps several chords over an empty or short line apart.
-    const int length = m_text.length();
+    const VLString text = line.text();
+    const int length = text.length();
     int position = 0;
-    for (const auto& chord : m_chords) {
-        const int offset = chord->offset();
+    for (int i = 0; i < line.getChordCount(); ++i) {
+        const SongChord& chord = *line.getChord(i);
+        const int offset = chord.offset();
         if (offset > position) {
             if (position < length) {
                 const int end = offset < length ? offset : length;
-                out += encodeXml(m_text.mid(position, end - position));
+                out += encodeXml(text.mid(position, end - position));
                 position = end;
             }
             if (offset > position) {
@@ -156,65 +83,59 @@ VLString SongLine::writeToText(int type) const
             }
         }
         out += VLString(u"<chord>");
-        out += encodeXml(chord->storedText());
+        out += encodeXml(chord.storedText());
         out += VLString(u"</chord>");
     }
     if (position < length)
-        out += encodeXml(m_text.mid(position));
+        out += encodeXml(text.mid(position));
     out += VLString(u"</line>\n");
     return out;
 }
 
-void Song::processInfoNode(xml::XmlNode* info)
+void readSongXmlInfo(SongInfo& info, const xml::XmlNode& element)
 {
-    if (!info)
-        return;
-    forEachChildElement(*info, [this](const xml::XmlNode& element) {
-        const VLString name = element.name().toLower();
-        const VLString text = element.toString();
+    forEachChildElement(element, [&info](const xml::XmlNode& child) {
+        const VLString name = child.name().toLower();
+        const VLString text = child.toString();
         if (name == u"index") {
             if (!text.isEmpty())
-                m_info.addIndex(text);
+                info.addIndex(text);
         } else if (name == u"category" || name == u"theme") {
             if (!text.isEmpty())
-                m_info.addCategory(text);
+                info.addCategory(text);
         } else if (name == u"reference") {
             SongReference reference(u"other", text);
-            auto attributes = element.attributes();
+            auto attributes = child.attributes();
             while (attributes.hasNext()) {
                 const xml::XmlAttr* attribute = attributes.next();
                 reference.setAttribute(attribute->name().equalsNoCase(u"type") ? VLString(u"type") : attribute->name(),
                                        attribute->value());
             }
-            m_info.addReference(reference);
+            info.addReference(reference);
         } else {
-            m_info.setAttribute(element.name(), text);
+            info.setAttribute(child.name(), text);
         }
     });
 }
 
-void Song::processBlockNode(xml::XmlNode* block)
+void readSongXmlBlock(Song& song, const xml::XmlNode& element)
 {
-    if (!block)
-        return;
     auto section = std::make_unique<SongSection>(kSectionVerse);
-    readSectionAttributes(*block, *section, true);
-    forEachChildElement(*block, [this, &section](xml::XmlNode& element) {
-        if (element.name().equalsNoCase(u"line"))
-            processLineNode(&element, section.get());
+    readSectionAttributes(element, *section, true);
+    forEachChildElement(element, [&section](const xml::XmlNode& child) {
+        if (child.name().equalsNoCase(u"line"))
+            readSongXmlLine(child, *section);
     });
-    addSection(std::move(section));
+    song.addSection(std::move(section));
 }
 
-void Song::processLineNode(xml::XmlNode* lineNode, SongSection* section)
+void readSongXmlLine(const xml::XmlNode& element, SongSection& section)
 {
-    if (!lineNode || !section)
-        return;
     auto line = std::make_unique<SongLine>();
     SongLine& target = *line;
-    section->addLine(std::move(line));
+    section.addLine(std::move(line));
 
-    auto attributes = lineNode->attributes();
+    auto attributes = element.attributes();
     while (attributes.hasNext()) {
         const xml::XmlAttr* attribute = attributes.next();
         const VLString name = attribute->name().toLower();
@@ -229,16 +150,18 @@ void Song::processLineNode(xml::XmlNode* lineNode, SongSection* section)
     }
 
     VLString text;
-    auto children = lineNode->elements();
+    auto children = element.elements();
     while (children.hasNext()) {
         xml::XmlObject* object = children.next();
         if (object->type() == xml::XmlObject::Text) {
             text += static_cast<xml::XmlString*>(object)->value();
         } else if (object->type() == xml::XmlObject::Element) {
-            const auto* element = static_cast<xml::XmlNode*>(object);
-            if (element->name().equalsNoCase(u"chord"))
-                target.addChord(std::make_unique<SongChord>(element->toString(), text.length()));
+            const auto* chord = static_cast<xml::XmlNode*>(object);
+            if (chord->name().equalsNoCase(u"chord"))
+                target.addChord(std::make_unique<SongChord>(chord->toString(), text.length()));
         }
     }
     target.setText(text);
 }
+
+} // namespace cantica

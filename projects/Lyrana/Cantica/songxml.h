@@ -33,12 +33,29 @@
 
 #include <vellrt/vlstring.h>
 
-class Song;
+namespace xml {
+class XmlNode;
+}
 
 namespace cantica {
 
+class Song;
+class SongInfo;
+class SongLine;
+class SongSection;
+
 // The ".song" text of a song (the song is given a UUID first when it has none).
 vell::VLString writeSongXml(Song& song, bool withProlog);
+// The elements of that text: "info" (after a line feed), "block" (after a line feed) and "line".
+vell::VLString writeSongXmlInfo(const SongInfo& info);
+vell::VLString writeSongXmlBlock(const SongSection& section);
+vell::VLString writeSongXmlLine(const SongLine& line);
+
+// Element readers: "info" (or "attributes") into the information, a "block" appended to the
+// song as a new section, a "line" appended to the section.
+void readSongXmlInfo(SongInfo& info, const xml::XmlNode& element);
+void readSongXmlBlock(Song& song, const xml::XmlNode& element);
+void readSongXmlLine(const xml::XmlNode& element, SongSection& section);
 
 } // namespace cantica
 

@@ -109,36 +109,32 @@ bool readTunewiseDate(const VLString& text, vell::VLLocalTime& time)
     return true;
 }
 
-} // namespace cantica
-
-void Song::processTunewiseNode(xml::XmlNode* song)
+void readTunewiseSong(Song& song, const xml::XmlNode& element)
 {
-    if (!song)
-        return;
-    cantica::forEachChildElement(*song, [this](const xml::XmlNode& element) {
-        const VLString name = element.name().toLower();
-        const VLString text = element.toString();
+    forEachChildElement(element, [&song](const xml::XmlNode& child) {
+        const VLString name = child.name().toLower();
+        const VLString text = child.toString();
+        SongInfo& info = song.info();
         if (name == u"songsid") {
-            m_uuid = (text.length() >= 2 && text.startsWith(u"{") && text.endsWith(u"}"))
-                         ? text.mid(1, text.length() - 2)
-                         : text;
+            song.uuid((text.length() >= 2 && text.startsWith(u"{") && text.endsWith(u"}"))
+                          ? text.mid(1, text.length() - 2)
+                          : text);
         } else if (name == u"title") {
-            m_info.setTitle(text);
+            info.setTitle(text);
         } else if (name == u"artist") {
-            m_info.setAuthor(text);
+            info.setAuthor(text);
         } else if (name == u"copyright") {
-            m_info.setCopyright(text);
+            info.setCopyright(text);
         } else if (name == u"key") {
-            m_info.setKey(text);
+            info.setKey(text);
         } else if (name == u"modifieddate") {
-            cantica::readTunewiseDate(text, m_updated);
+            vell::VLLocalTime updated = song.updated();
+            if (readTunewiseDate(text, updated))
+                song.updated(updated);
         } else if (name == u"songdata") {
-            processTunewiseData(text);
+            readTunewiseData(song, text);
         }
     });
 }
 
-void Song::processTunewiseData(const VLString& text)
-{
-    cantica::readTunewiseData(*this, text);
-}
+} // namespace cantica

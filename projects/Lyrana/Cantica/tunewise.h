@@ -26,9 +26,16 @@
 #include <vellrt/vlstring.h>
 #include <vellrt/vltime.h>
 
-class Song;
+namespace xml {
+class XmlNode;
+}
 
 namespace cantica {
+
+class Song;
+
+// Reads the children of a Tunewise "song" element into the song (table above).
+void readTunewiseSong(Song& song, const xml::XmlNode& element);
 
 // Appends the sections of a Tunewise "songdata" text to the song.
 void readTunewiseData(Song& song, const vell::VLString& text);

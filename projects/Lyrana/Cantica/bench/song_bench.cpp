@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace cantica;
+
 namespace {
 
 constexpr int kSongCount = 200;

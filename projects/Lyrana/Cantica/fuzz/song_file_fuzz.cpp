@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+using namespace cantica;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const fuzzsupport::ScratchFile input(".song");

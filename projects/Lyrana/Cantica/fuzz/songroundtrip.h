@@ -13,6 +13,8 @@
 
 namespace fuzzsupport {
 
+using namespace cantica;
+
 [[noreturn]] inline void failRoundTrip(const char* what, int type, const vell::VLString& first,
                                        const vell::VLString& second)
 {

@@ -3,6 +3,8 @@
 
 #include <Cantica/enumnames.h>
 #include <Cantica/song.h>
+#include <Cantica/songinfo.h>
+#include <Cantica/songreference.h>
 #include <Cantica/songsection.h>
 
 #include <Markloom/xmlstring.h>
@@ -200,6 +202,76 @@ void readSectionAttributes(const xml::XmlNode& element, SongSection& section, bo
             section.keepWithPrevious(value.toInt() != 0);
         }
     }
+}
+
+namespace {
+
+// One "<name>value</name>" line of the information element.
+void appendInfoLine(VLString& out, const VLString& name, const VLString& value)
+{
+    out += u'\t';
+    out += u'<';
+    out += name;
+    out += u'>';
+    out += encodeXml(value);
+    out += VLString(u"</");
+    out += name;
+    out += VLString(u">\n");
+}
+
+} // namespace
+
+VLString writeInfoElement(const SongInfo& info, const VLString& tag, bool withEntries)
+{
+    VLString out(u"\n<");
+    out += tag;
+    out += VLString(u">\n");
+    for (const auto& [name, value] : info.attributes())
+        if (isXmlName(name))
+            appendInfoLine(out, name, value);
+    if (withEntries) {
+        for (int i = 0; i < info.getIndexCount(); ++i)
+            appendInfoLine(out, u"index", info.getIndex(i));
+        for (int i = 0; i < info.getCategoryCount(); ++i)
+            appendInfoLine(out, u"category", info.getCategory(i));
+    }
+    for (int i = 0; i < info.getReferenceCount(); ++i) {
+        out += u'\t';
+        out += writeReferenceElement(info.getReference(i));
+        out += u'\n';
+    }
+    out += VLString(u"</");
+    out += tag;
+    out += VLString(u">\n");
+    return out;
+}
+
+VLString writeSectionElement(const SongSection& section, const VLString& tag,
+                             VLString (*writeLine)(const SongLine& line))
+{
+    VLString out(u"\n<");
+    out += tag;
+    out += xmlAttribute(u"type", sectionTypeName(section.type()));
+    out += sectionAttributesText(section);
+    out += VLString(u">\n");
+    for (int i = 0; i < section.getLineCount(); ++i)
+        out += writeLine(*section.getLine(i));
+    out += VLString(u"</");
+    out += tag;
+    out += VLString(u">\n");
+    return out;
+}
+
+VLString writeReferenceElement(const SongReference& reference)
+{
+    VLString out(u"<reference");
+    for (const auto& [name, value] : reference.attributes())
+        if (isXmlName(name))
+            out += xmlAttribute(name, value);
+    out += u'>';
+    out += encodeXml(reference.value());
+    out += VLString(u"</reference>");
+    return out;
 }
 
 } // namespace cantica

@@ -13,10 +13,13 @@
 
 #include <vector>
 
-class Song;
-class SongSection;
-
 namespace cantica {
+
+class Song;
+class SongInfo;
+class SongLine;
+class SongReference;
+class SongSection;
 
 // Calls visit(xml::XmlNode&) for every child element of node in document order; text between
 // the elements is passed over.
@@ -42,6 +45,18 @@ vell::VLString xmlAttribute(const vell::VLString& name, const vell::VLString& va
 // file always can; a name set in code that cannot is left out when writing, because one bad
 // name would make the whole file unreadable.
 bool isXmlName(const vell::VLString& name);
+
+// The information element of the XML forms: a line feed, "<tag>", a line feed, one line per
+// attribute, then (withEntries) the index entries and categories, then the references, then
+// "</tag>" and a line feed. Attributes whose names are no XML names are left out.
+vell::VLString writeInfoElement(const SongInfo& info, const vell::VLString& tag, bool withEntries);
+// A section element of the XML forms (".song" "block", ".sng" "verse"): a line feed, "<tag"
+// with the section's type and attributes, ">" and a line feed, each line as writeLine gives
+// it, then "</tag>" and a line feed.
+vell::VLString writeSectionElement(const SongSection& section, const vell::VLString& tag,
+                                   vell::VLString (*writeLine)(const SongLine& line));
+// The "reference" element of the XML forms.
+vell::VLString writeReferenceElement(const SongReference& reference);
 
 // The lines of a text split at CR and LF with no empty pieces (a run of line breaks is one),
 // as the foreign formats and the ".sng" verses are read.

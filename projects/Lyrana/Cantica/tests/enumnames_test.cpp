@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace cantica;
+
 using vell::VLString;
 
 namespace {

@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <memory>
 
+using namespace cantica;
+
 using vell::VLString;
 
 namespace {

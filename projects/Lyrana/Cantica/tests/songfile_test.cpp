@@ -14,6 +14,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
+using namespace cantica;
+
 using vell::VLString;
 using namespace songtest;
 

@@ -17,6 +17,8 @@
 
 namespace songtest {
 
+using namespace cantica;
+
 namespace fs = std::filesystem;
 
 class TempFolder {

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+using namespace cantica;
+
 using vell::VLString;
 
 namespace {

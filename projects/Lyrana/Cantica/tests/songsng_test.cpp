@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace cantica;
+
 using vell::VLString;
 using namespace songtest;
 
