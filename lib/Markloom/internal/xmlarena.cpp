@@ -63,11 +63,11 @@ void* XmlArena::allocateInNewBlock(size_t size) {
     return result;
 }
 
-const vell::VLString& XmlArena::keepName(std::u16string&& text) {
+const vell::VLString& XmlArena::keepName(const std::u16string& text) {
     if (m_names.size() == m_names.capacity())
         m_names.reserve(std::max<size_t>(16, m_names.size() * 2));  // so the push cannot throw
     auto* name = new (allocate(sizeof(vell::VLString), alignof(vell::VLString)))
-        vell::VLString(std::move(text));
+        vell::VLString(text.data(), text.size());
     m_names.push_back(name);
     return *name;
 }

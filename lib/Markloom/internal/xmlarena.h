@@ -36,7 +36,7 @@ public:
     }
 
     // A name stored once for the whole document; it lives until release().
-    const vell::VLString& keepName(std::u16string&& text);
+    const vell::VLString& keepName(const std::u16string& text);
 
     // Frees every block; only when no object made here is alive any more.
     void release() noexcept;
