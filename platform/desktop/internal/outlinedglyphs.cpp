@@ -16,11 +16,13 @@ namespace desktop::internal {
 
 namespace {
 
-// One offset of a round structuring element and how much of it lies within the radius.
+// One offset of a round structuring element and what a pixel there adds to the coverage it
+// passes on: 255 × (radius - distance), given as a raise or a cut so that bytes saturate.
 struct Tap {
     int dx;
     int dy;
-    quint8 weight; // 255 inside the radius, less at its anti-aliased rim
+    quint8 raise;
+    quint8 cut;
 };
 
 std::vector<Tap> discTaps(qreal radius, int reach)
@@ -28,18 +30,23 @@ std::vector<Tap> discTaps(qreal radius, int reach)
     std::vector<Tap> taps;
     for (int dy = -reach; dy <= reach; ++dy) {
         for (int dx = -reach; dx <= reach; ++dx) {
-            const qreal cover = std::clamp(radius + 0.5 - std::hypot(qreal(dx), qreal(dy)), 0.0, 1.0);
-            if (cover > 0)
-                taps.push_back({dx, dy, quint8(std::lround(cover * 255))});
+            const qreal gain = radius - std::hypot(qreal(dx), qreal(dy));
+            if (gain <= -1.0)
+                continue; // passes nothing on
+            const int units = int(std::lround(std::clamp(gain, -1.0, 1.0) * 255));
+            taps.push_back({dx, dy, quint8(std::max(units, 0)), quint8(std::max(-units, 0))});
         }
     }
     return taps;
 }
 
-/* Grey-scale dilation of an 8-bit mask by a disc: each pixel takes the largest coverage within
- * the radius, limited at the rim by how much of that pixel the disc covers. With `invert` the
- * mask is read as 255 - coverage and the result written back the same way, which erodes it.
- * Pixels closer than `reach` to the border are left at zero: callers keep a margin there. */
+/* Grey-scale dilation of an 8-bit mask by a disc: coverage read as how far a pixel lies
+ * inside the edge, so each pixel takes the largest coverage any inked pixel within reach
+ * gives it once the edge moved out by the radius (coverage + radius - distance); an empty
+ * pixel says nothing about where the edge is. With `invert`
+ * the mask is read as 255 - coverage and the result written back the same way, which moves
+ * the edge in instead. Pixels closer than `reach` to the border are left at zero: callers
+ * keep a margin there. */
 void spread(const QImage& in, QImage& out, const std::vector<Tap>& taps, int reach, bool invert)
 {
     const int width = in.width();
@@ -47,6 +54,7 @@ void spread(const QImage& in, QImage& out, const std::vector<Tap>& taps, int rea
     const qsizetype stride = in.bytesPerLine();
     const uchar* bits = in.constBits();
     const __m128i flip = _mm_set1_epi8(char(invert ? 0xFF : 0));
+    const __m128i zero = _mm_setzero_si128();
     out.fill(0);
     for (int y = reach; y < height - reach; ++y) {
         quint8* dst = out.scanLine(y);
@@ -55,9 +63,10 @@ void spread(const QImage& in, QImage& out, const std::vector<Tap>& taps, int rea
             __m128i best = _mm_setzero_si128();
             for (const Tap& tap : taps) {
                 const uchar* src = bits + (y + tap.dy) * stride + x + tap.dx;
-                __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), flip);
-                v = _mm_min_epu8(v, _mm_set1_epi8(char(tap.weight)));
-                best = _mm_max_epu8(best, v);
+                const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), flip);
+                const __m128i moved = _mm_subs_epu8(_mm_adds_epu8(v, _mm_set1_epi8(char(tap.raise))),
+                                                    _mm_set1_epi8(char(tap.cut)));
+                best = _mm_max_epu8(best, _mm_andnot_si128(_mm_cmpeq_epi8(v, zero), moved));
             }
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_xor_si128(best, flip));
         }
@@ -67,7 +76,8 @@ void spread(const QImage& in, QImage& out, const std::vector<Tap>& taps, int rea
                 int v = bits[(y + tap.dy) * stride + x + tap.dx];
                 if (invert)
                     v = 255 - v;
-                best = std::max(best, std::min(v, int(tap.weight)));
+                if (v > 0)
+                    best = std::max(best, std::max(std::min(v + tap.raise, 255) - tap.cut, 0));
             }
             dst[x] = quint8(invert ? 255 - best : best);
         }
@@ -222,7 +232,7 @@ void drawOutlinedGlyphs(QPainter& painter, const std::vector<PlacedGlyph>& glyph
     // The pen straddles the glyph edges: its outer half widens the text, its inner half covers
     // the fill's edge, so the fill shows where the text narrowed by half the pen remains.
     const qreal radius = stroke ? std::max<qreal>(pen.widthF(), 1.0) / 2.0 : 0.0;
-    const int reach = stroke ? int(std::ceil(radius + 0.5)) : 0;
+    const int reach = stroke ? int(std::ceil(radius + 1.0)) : 0;
     QPoint origin;
     const QImage mask = coverageMask(glyphs, reach + 2, origin);
     QImage outline;
