@@ -40,46 +40,125 @@ std::vector<Tap> discTaps(qreal radius, int reach)
     return taps;
 }
 
+/* For each row and each run of sixteen pixels that spread() writes (from x = reach on),
+ * whether any pixel within reach of it has ink. Most of a line's box has none, and a run
+ * without ink nearby stays empty both when the edge moves out and when it moves in. */
+struct InkNearby {
+    int runs = 0;
+    std::vector<uchar> flags; // height × runs
+
+    InkNearby(const QImage& mask, int reach)
+    {
+        const int width = mask.width();
+        const int height = mask.height();
+        runs = std::max(0, (width - 2 * reach) / 16);
+        const int cells = (width + 15) / 16;
+        // Ink per row in each sixteen-pixel cell from x = 0; a run's neighbourhood
+        // [x0 - reach, x0 + 16 + reach) starts at cell j and spans `span` cells.
+        std::vector<uchar> cellInk(std::size_t(height) * std::size_t(cells), 0);
+        for (int y = 0; y < height; ++y) {
+            const uchar* row = mask.constScanLine(y);
+            for (int c = 0; c < cells; ++c) {
+                const int from = c * 16;
+                const int to = std::min(width, from + 16);
+                bool ink = false;
+                if (to - from == 16) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + from));
+                    ink = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) != 0xFFFF;
+                } else {
+                    ink = std::any_of(row + from, row + to, [](uchar b) { return b != 0; });
+                }
+                cellInk[std::size_t(y) * std::size_t(cells) + std::size_t(c)] = ink;
+            }
+        }
+        const int span = (16 + 2 * reach + 15) / 16;
+        std::vector<int> count(std::size_t(runs), 0);
+        flags.assign(std::size_t(height) * std::size_t(runs), 0);
+        auto rowInk = [&](int y, int j) {
+            for (int c = j; c < std::min(cells, j + span); ++c)
+                if (cellInk[std::size_t(y) * std::size_t(cells) + std::size_t(c)])
+                    return 1;
+            return 0;
+        };
+        // A window of 2 × reach + 1 rows slides down; row y's flags are set when it is centred.
+        for (int y = 0; y < height + reach; ++y) {
+            for (int j = 0; j < runs; ++j) {
+                if (y < height)
+                    count[std::size_t(j)] += rowInk(y, j);
+                if (y - 2 * reach - 1 >= 0)
+                    count[std::size_t(j)] -= rowInk(y - 2 * reach - 1, j);
+                const int centre = y - reach;
+                if (centre >= 0 && centre < height)
+                    flags[std::size_t(centre) * std::size_t(runs) + std::size_t(j)] = count[std::size_t(j)] > 0;
+            }
+        }
+    }
+    bool near(int y, int run) const { return flags[std::size_t(y) * std::size_t(runs) + std::size_t(run)] != 0; }
+};
+
 /* Grey-scale dilation of an 8-bit mask by a disc: coverage read as how far a pixel lies
  * inside the edge, so each pixel takes the largest coverage any inked pixel within reach
  * gives it once the edge moved out by the radius (coverage + radius - distance); an empty
- * pixel says nothing about where the edge is. With `invert`
- * the mask is read as 255 - coverage and the result written back the same way, which moves
- * the edge in instead. Pixels closer than `reach` to the border are left at zero: callers
- * keep a margin there. */
-void spread(const QImage& in, QImage& out, const std::vector<Tap>& taps, int reach, bool invert)
+ * pixel says nothing about where the edge is. `inside`, when given, receives the same with
+ * the edge moved in (the uncovered part grown). Pixels closer than `reach` to the border are
+ * left at zero: callers keep a margin there. */
+void spread(const QImage& in, QImage& outline, QImage* inside, const std::vector<Tap>& taps, int reach,
+            const InkNearby& ink)
 {
     const int width = in.width();
     const int height = in.height();
     const qsizetype stride = in.bytesPerLine();
     const uchar* bits = in.constBits();
-    const __m128i flip = _mm_set1_epi8(char(invert ? 0xFF : 0));
+    struct VectorTap {
+        qsizetype offset;
+        __m128i raise;
+        __m128i cut;
+    };
+    std::vector<VectorTap> vectorTaps;
+    vectorTaps.reserve(taps.size());
+    for (const Tap& tap : taps)
+        vectorTaps.push_back({tap.dy * stride + tap.dx, _mm_set1_epi8(char(tap.raise)), _mm_set1_epi8(char(tap.cut))});
     const __m128i zero = _mm_setzero_si128();
-    out.fill(0);
+    const __m128i full = _mm_set1_epi8(char(0xFF));
+    outline.fill(0);
+    if (inside)
+        inside->fill(0);
     for (int y = reach; y < height - reach; ++y) {
-        quint8* dst = out.scanLine(y);
+        quint8* out = outline.scanLine(y);
+        quint8* in8 = inside ? inside->scanLine(y) : nullptr;
         int x = reach;
-        for (; x + 16 <= width - reach; x += 16) {
-            __m128i best = _mm_setzero_si128();
-            for (const Tap& tap : taps) {
-                const uchar* src = bits + (y + tap.dy) * stride + x + tap.dx;
-                const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), flip);
-                const __m128i moved = _mm_subs_epu8(_mm_adds_epu8(v, _mm_set1_epi8(char(tap.raise))),
-                                                    _mm_set1_epi8(char(tap.cut)));
-                best = _mm_max_epu8(best, _mm_andnot_si128(_mm_cmpeq_epi8(v, zero), moved));
+        for (int run = 0; x + 16 <= width - reach; x += 16, ++run) {
+            if (!ink.near(y, run))
+                continue; // stays empty (the outputs start cleared)
+            // One pass moves the edge out (from the coverage) and in (from what is left).
+            __m128i grown = zero;
+            __m128i shrunk = zero;
+            const uchar* centre = bits + y * stride + x;
+            for (const VectorTap& tap : vectorTaps) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + tap.offset));
+                const __m128i moved = _mm_subs_epu8(_mm_adds_epu8(v, tap.raise), tap.cut);
+                grown = _mm_max_epu8(grown, _mm_andnot_si128(_mm_cmpeq_epi8(v, zero), moved));
+                const __m128i left = _mm_xor_si128(v, full);
+                const __m128i movedIn = _mm_subs_epu8(_mm_adds_epu8(left, tap.raise), tap.cut);
+                shrunk = _mm_max_epu8(shrunk, _mm_andnot_si128(_mm_cmpeq_epi8(left, zero), movedIn));
             }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_xor_si128(best, flip));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), grown);
+            if (in8)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(in8 + x), _mm_xor_si128(shrunk, full));
         }
         for (; x < width - reach; ++x) {
-            int best = 0;
+            int grown = 0;
+            int shrunk = 0;
             for (const Tap& tap : taps) {
-                int v = bits[(y + tap.dy) * stride + x + tap.dx];
-                if (invert)
-                    v = 255 - v;
+                const int v = bits[(y + tap.dy) * stride + x + tap.dx];
                 if (v > 0)
-                    best = std::max(best, std::max(std::min(v + tap.raise, 255) - tap.cut, 0));
+                    grown = std::max(grown, std::max(std::min(v + tap.raise, 255) - tap.cut, 0));
+                if (v < 255)
+                    shrunk = std::max(shrunk, std::max(std::min(255 - v + tap.raise, 255) - tap.cut, 0));
             }
-            dst[x] = quint8(invert ? 255 - best : best);
+            out[x] = quint8(grown);
+            if (in8)
+                in8[x] = quint8(255 - shrunk);
         }
     }
 }
@@ -239,12 +318,11 @@ void drawOutlinedGlyphs(QPainter& painter, const std::vector<PlacedGlyph>& glyph
     QImage inside;
     if (stroke) {
         const std::vector<Tap> taps = discTaps(radius, reach);
+        const InkNearby ink(mask, reach);
         outline = scratchImage(1, mask.size(), QImage::Format_Alpha8);
-        spread(mask, outline, taps, reach, false);
-        if (fill) {
+        if (fill)
             inside = scratchImage(2, mask.size(), QImage::Format_Alpha8);
-            spread(mask, inside, taps, reach, true);
-        }
+        spread(mask, outline, fill ? &inside : nullptr, taps, reach, ink);
     } else {
         inside = mask;
     }
