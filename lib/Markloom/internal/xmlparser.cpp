@@ -529,7 +529,13 @@ const vell::VLString& XmlParser<CharT>::sharedName(const CharT* begin, const Cha
     size_t i = hash & (m_names.size() - 1);
     for (; m_names[i].name; i = (i + 1) & (m_names.size() - 1)) {
         const NameSlot& slot = m_names[i];
-        if (slot.hash == hash && slot.length == length && std::equal(begin, end, slot.begin))
+        if (slot.hash != hash || slot.length != length)
+            continue;
+        // Names are short: compare them here rather than through a library call.
+        size_t same = 0;
+        while (same < length && slot.begin[same] == begin[same])
+            ++same;
+        if (same == length)
             return *slot.name;
     }
     const vell::VLString& name = m_arena.keepName(toUtf16(begin, end));
