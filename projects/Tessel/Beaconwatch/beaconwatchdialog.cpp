@@ -49,6 +49,7 @@ BeaconwatchDialog::BeaconwatchDialog(const vell::VLString& host, QWidget* parent
     m_status = new QLabel(this);
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_aboutButton = new QPushButton(QStringLiteral("&About..."), this);
+    m_aboutButton->setObjectName(QStringLiteral("about"));
     m_aboutButton->setAutoDefault(false);
     connect(m_aboutButton, &QPushButton::clicked, this, &BeaconwatchDialog::showAbout);
     m_closeButton = new QPushButton(QStringLiteral("Close"), this);

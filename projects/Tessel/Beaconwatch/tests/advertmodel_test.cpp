@@ -3,6 +3,8 @@
 #include <Beaconwatch/models/advertmodel.h>
 #include <Beaconwatch/monitormessages.h>
 
+#include <TesselServer/tests/tesseltestsupport.h>
+
 #include <desktop/testing/qtapptest.h>
 
 #include <Hearth/advert.h>
@@ -15,19 +17,9 @@
 
 using beaconwatch::AdvertModel;
 using beaconwatch::MonitorController;
+using tesseltest::makeAdvert;
 
 namespace {
-
-util::VLAdvert makeAdvert(const char* connection, const char* title,
-                          const char* uuid = util::VLAdvert::kProjectorServiceId)
-{
-    util::VLAdvert advert;
-    advert.uuid(vell::VLUUID::fromString(uuid));
-    advert.connection(connection);
-    advert.title(title);
-    advert.status(0);
-    return advert;
-}
 
 std::vector<std::string> column(const AdvertModel& model, int col)
 {

@@ -8,7 +8,13 @@
 #include <desktop/offscreenapp.h>
 #include <desktop/testing/qtapptest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
 #include <QTableView>
+#include <QTimer>
+
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -181,4 +187,28 @@ TEST_F(BeaconwatchTest, ReaderOutlivingItsWindowPostsNothing)
     EXPECT_TRUE(desktop::processEventsUntil([] { return true; }, 0));
     reader.stop(true);
     EXPECT_TRUE(reader.stopped());
+}
+
+TEST_F(BeaconwatchTest, AboutOpensFromTheButtonAndTheContextMenu)
+{
+    beaconwatch::BeaconwatchDialog dialog("localhost");
+    dialog.show();
+    auto* button = dialog.findChild<QPushButton*>(QStringLiteral("about"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(dialog.list().actions().contains(&dialog.aboutAction()));
+    for (const std::function<void()>& open : std::vector<std::function<void()>>{
+             [button] { button->click(); }, [&dialog] { dialog.aboutAction().trigger(); }}) {
+        // The About box is modal: look at it and close it from inside its own event loop. The
+        // title is shared, since the check runs late when no box opens.
+        auto title = std::make_shared<QString>();
+        QTimer::singleShot(0, [title] {
+            desktop::processEventsUntil([] { return QApplication::activeModalWidget() != nullptr; }, kLimitMs);
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                *title = box->windowTitle();
+                box->close();
+            }
+        });
+        open();
+        EXPECT_EQ(title->toStdString(), "About Beaconwatch");
+    }
 }
