@@ -125,8 +125,12 @@ void WindowPeer::detach()
 
 void WindowPeer::detachTree()
 {
-    for (WindowPeer* below : findChildren<WindowPeer*>())
-        below->detach();
+    // The peer declares no meta-object of its own, so Qt's typed look-up would match every
+    // widget: test each one.
+    for (QWidget* below : findChildren<QWidget*>()) {
+        if (auto* peer = dynamic_cast<WindowPeer*>(below))
+            peer->detach();
+    }
     detach();
 }
 
