@@ -139,7 +139,7 @@ bool PKComponent::init()
 
 void PKComponent::getCreateStyle(DWORD& style, DWORD& exStyle, CSize& size)
 {
-    style = 0x50000000; // child and visible
+    style = pk::WS_CHILD | pk::WS_VISIBLE;
     exStyle = 0;
     size = m_size;
 }

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <desktop/appmessage.h>
+#include <desktop/synchandover.h>
 #include <desktop/testing/qtapptest.h>
 
 #include "recordingwnd.h"
@@ -114,6 +115,41 @@ TEST_F(BaseWnd, PostedApplicationMessagesReachTheNearestFrameworkWindow)
     const std::vector<std::string> expected = {"onAppMessage(32768,1,2)", "onAppMessage(49151,3,4)",
                                                "onAppMessage(33059,7,8)"};
     EXPECT_EQ(window.calls("onAppMessage"), expected);
+}
+
+// A class with a message map entry of its own for a message that workers send.
+class MappedWnd : public RecordingWnd {
+public:
+    LRESULT onSentMessage(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == 0x8100)
+            return LRESULT(wParam) + lParam;
+        return RecordingWnd::onSentMessage(message, wParam, lParam);
+    }
+};
+
+TEST_F(BaseWnd, SentApplicationMessagesReachTheMessageMapNotOnAppMessage)
+{
+    QWidget host;
+    MappedWnd window;
+    ASSERT_TRUE(window.createAt(0, 0, &host));
+    desktop::SyncHandover handover;
+    LRESULT mapped = 0;
+    LRESULT unmapped = -1;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        handover.sendAppMessage(window.windowId(), 0x8100, 40, 2, &mapped);
+        handover.sendAppMessage(window.windowId(), 0x8200, 1, 1, &unmapped);
+        done = true;
+    });
+    EXPECT_TRUE(waitFor([&] { return done.load(); }));
+    handover.shutdown();
+    worker.join();
+    EXPECT_EQ(mapped, 42);
+    EXPECT_EQ(unmapped, 0) << "an application message nobody maps is not handled";
+    EXPECT_TRUE(window.calls("onAppMessage").empty());
+    // On the window's own thread, sendMessage goes the same way.
+    EXPECT_EQ(window.sendMessage(0x8100, 1, 2), 3);
 }
 
 // Message data that counts its live copies, so that a message lost anywhere shows.
