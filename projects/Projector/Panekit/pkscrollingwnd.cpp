@@ -74,7 +74,8 @@ std::vector<CPoint> PKScrollingWnd::layOutFlow(const std::vector<CSize>& sizes)
     assertOwningThread();
     FlowLayout flow;
     // A bar that comes or goes changes the row width: lay out again until the bars stay. A
-    // narrower row is never shorter, so bars only come, and two rounds settle it.
+    // narrower row never makes the contents smaller, so each bar comes at most once and three
+    // rounds settle it.
     for (int round = 0; round < 3; ++round) {
         const CRect client = clientRect();
         flow = flowLayout(sizes, client.Width());
