@@ -6,8 +6,8 @@
  *
  * Threads: a framework window belongs to the thread that made the object; its window can only
  * be made on the UI thread. Every operation and hook runs on that thread (checked in debug
- * builds). Other threads name a window by windowId() and post application messages to it
- * (desktop/appmessage.h); a post to a window that has gone is refused. */
+ * builds). Other threads get a window's id from its thread (windowId()) and post application
+ * messages to it (desktop/appmessage.h); a post to a window that has gone is refused. */
 #ifndef PANEKIT_PKBASEWND_H
 #define PANEKIT_PKBASEWND_H
 

@@ -238,6 +238,69 @@ TEST_F(BaseWnd, ClosingFromQtRunsOnCloseWhichDestroysTheWindow)
     ASSERT_TRUE(waitFor([] { return QApplication::topLevelWidgets().isEmpty(); }));
 }
 
+// A pane whose click sends a command that makes its main window close itself: both widgets
+// are still handing out the click while the windows go.
+class ClosingOnCommandWnd : public RecordingWnd {
+public:
+    void onCommand(int id) override
+    {
+        RecordingWnd::onCommand(id);
+        sendMessage(WM_CLOSE);
+    }
+};
+
+class CommandOnClickWnd : public RecordingWnd {
+public:
+    void onLeftMouseButton(int action, CPoint point) override
+    {
+        RecordingWnd::onLeftMouseButton(action, point);
+        if (action == 1)
+            sendMessage(WM_COMMAND, 5);
+    }
+};
+
+TEST_F(BaseWnd, AWindowClosedWhileItsChildHandsOutAClickGoesSafely)
+{
+    ClosingOnCommandWnd main;
+    ASSERT_TRUE(pktest::createTopLevel(main, 0, 0, 300, 300));
+    CommandOnClickWnd pane;
+    pane.setInitialSize(100, 100);
+    ASSERT_TRUE(pane.createAt(10, 10, &main));
+    QWidget* w = pane.widget();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    EXPECT_EQ(main.calls("onCommand"), std::vector<std::string>{"onCommand(5)"});
+    EXPECT_FALSE(main.hasWindow());
+    EXPECT_FALSE(pane.hasWindow()) << "the pane's window went with its parent";
+    ASSERT_TRUE(waitFor([] { return QApplication::topLevelWidgets().isEmpty(); }));
+}
+
+// A window that closes itself from a scroll hook, while its bar is still handing out the action.
+class ClosingOnScrollWnd : public RecordingWnd {
+public:
+    void onScrollPageDown() override { sendMessage(WM_CLOSE); }
+    void onScrollDown() override { sendMessage(WM_CLOSE); }
+};
+
+TEST_F(BaseWnd, AWindowClosedFromItsScrollBarsActionGoesSafely)
+{
+    QWidget host;
+    ClosingOnScrollWnd window;
+    window.setInitialSize(100, 100);
+    ASSERT_TRUE(window.createAt(0, 0, &host));
+    window.setScrollInfo(SB_VERT, PKScrollInfo{0, 500, 100, 0});
+    auto* bar = window.widget()->findChild<QScrollBar*>();
+    ASSERT_NE(bar, nullptr);
+    // A press on the track below the handle pages down.
+    const QPointF below(bar->width() / 2.0, bar->height() * 0.6);
+    QMouseEvent press(QEvent::MouseButtonPress, below, bar->mapToGlobal(below), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &press);
+    EXPECT_FALSE(window.hasWindow());
+    ASSERT_TRUE(waitFor([&] { return host.findChildren<QWidget*>().isEmpty(); }));
+}
+
 TEST_F(BaseWnd, CentringUsesTruncatingIntegerDivision)
 {
     EXPECT_EQ(centeredOver(CRect(100, 50, 1100, 750), CSize(400, 300)), CPoint(400, 250));
