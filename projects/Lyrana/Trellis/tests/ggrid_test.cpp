@@ -265,6 +265,27 @@ TEST_F(Grids, DrawsRowsByAlignmentAndStopsBelowTheRectangle)
     EXPECT_EQ(measure.drawn[0].text, VLString("r1"));
 }
 
+TEST_F(Grids, CellDrawsUnclippedInItsColourAndCentresItsTextBlock)
+{
+    auto g = grid(1, 2);
+    g->cell(0, 0)->setText(VLString("two\nlines")); // 42 high
+    GGridCell* cell = g->cell(0, 1);
+    cell->setText(VLString("one"));
+    cell->setVAlign(8);
+    cell->setHAlign(3);
+    cell->fgColor(kRed);
+    g->column(1)->setShrink(true);
+    g->fit(dc(), CRect(0, 0, 500, 500));
+    g->draw(dc(), CRect(0, 0, 500, 500));
+    ASSERT_EQ(measure.drawn.size(), 2u);
+    const auto& drawn = measure.drawn[1];
+    EXPECT_EQ(drawn.format, DT_NOPREFIX | DT_NOCLIP | DT_WORDBREAK | DT_RIGHT);
+    EXPECT_EQ(drawn.color, kRed);
+    // The 22-high cell in a 42-high row: its text block moves down by half the difference.
+    EXPECT_EQ(drawn.rect.top, 1 + 10);
+    EXPECT_EQ(drawn.rect.left, 58 + 4);
+}
+
 TEST_F(Grids, BordersNeedBitsAndAColour)
 {
     auto g = grid(2, 2);
