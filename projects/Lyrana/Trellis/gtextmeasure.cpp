@@ -1,0 +1,132 @@
+// The device context's own text measure for page objects, the measure in place, screen
+// resolution and system colours.
+#include "gtextmeasure.h"
+
+#include <algorithm>
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+
+#include "qtext.h"
+
+namespace {
+
+/* Text through the device context's one text layout, so measuring and drawing agree. */
+class DeviceTextMeasure final : public GTextMeasure {
+public:
+    CSize extent(CDC* dc, const vell::VLString& text) override
+    {
+        return dc ? dc->GetTextExtent(trellis::toQString(text)) : CSize();
+    }
+    int ascent(CDC* dc) override
+    {
+        TEXTMETRICW metrics;
+        return dc && dc->GetTextMetrics(&metrics) ? int(metrics.tmAscent) : 0;
+    }
+    int lineHeight(CDC* dc) override { return extent(dc, vell::VLString(" ")).cy; }
+    CSize wrappedBox(CDC* dc, const vell::VLString& text, int width, UINT format) override
+    {
+        if (!dc)
+            return CSize();
+        CRect box(0, 0, width, 10000);
+        dc->DrawText(trellis::toQString(text), &box, format | DT_CALCRECT);
+        return box.Size();
+    }
+    void draw(CDC* dc, const vell::VLString& text, const CRect& rect, UINT format) override
+    {
+        if (!dc)
+            return;
+        CRect box(rect);
+        dc->DrawText(trellis::toQString(text), &box, format & ~DT_CALCRECT);
+    }
+    void drawLine(CDC* dc, const vell::VLString& text, int x, int baseline, const CRect& clip) override
+    {
+        if (!dc || clip.IsRectEmpty())
+            return;
+        // The layout puts the baseline at the ascent below the top of the line.
+        const int saved = dc->SaveDC();
+        dc->IntersectClipRect(clip);
+        CRect box(x, baseline - ascent(dc), clip.right, clip.bottom);
+        dc->DrawText(trellis::toQString(text), &box, DT_NOPREFIX | DT_SINGLELINE | DT_NOCLIP);
+        dc->RestoreDC(saved);
+    }
+};
+
+DeviceTextMeasure& deviceMeasure()
+{
+    static DeviceTextMeasure measure;
+    return measure;
+}
+
+GTextMeasure* g_measure = nullptr;
+
+QScreen* primaryScreen()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen()
+                                                                          : nullptr;
+}
+
+int scaled(int pixels, int deviceDpi, int screenDpi)
+{
+    // Rounded like the platform's MulDiv, half away from zero.
+    const long long product = (long long)pixels * deviceDpi;
+    const long long half = screenDpi / 2;
+    return int(product >= 0 ? (product + half) / screenDpi : (product - half) / screenDpi);
+}
+
+COLORREF paletteColor(QPalette::ColorRole role, COLORREF fallback)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return fallback;
+    return fromQColor(QGuiApplication::palette().color(QPalette::Active, role));
+}
+
+} // namespace
+
+GTextMeasure& gTextMeasure()
+{
+    return g_measure ? *g_measure : deviceMeasure();
+}
+
+GTextMeasureScope::GTextMeasureScope(GTextMeasure& measure) noexcept : m_previous(g_measure)
+{
+    g_measure = &measure;
+}
+
+GTextMeasureScope::~GTextMeasureScope()
+{
+    g_measure = m_previous;
+}
+
+int gScreenDpiX()
+{
+    QScreen* screen = primaryScreen();
+    return screen ? std::max(1, qRound(screen->logicalDotsPerInchX())) : 96;
+}
+
+int gScreenDpiY()
+{
+    QScreen* screen = primaryScreen();
+    return screen ? std::max(1, qRound(screen->logicalDotsPerInchY())) : 96;
+}
+
+int gScreenToDeviceX(CDC* dc, int pixels)
+{
+    return scaled(pixels, dc ? dc->logicalDpiX() : 96, gScreenDpiX());
+}
+
+int gScreenToDeviceY(CDC* dc, int pixels)
+{
+    return scaled(pixels, dc ? dc->logicalDpiY() : 96, gScreenDpiY());
+}
+
+COLORREF gWindowTextColor()
+{
+    return paletteColor(QPalette::WindowText, RGB(0, 0, 0));
+}
+
+COLORREF gWindowColor()
+{
+    return paletteColor(QPalette::Base, RGB(255, 255, 255));
+}
