@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <Cantica/keytables.h>
+#include <Cantica/songconfig.h>
 #include <Cantica/songdisplayprofile.h>
 
 #include "songfiletesthelpers.h"
@@ -272,6 +273,30 @@ TEST(SongProfileFile, SaveWritesAtomicallyAndReportsFailures)
     EXPECT_EQ(profile.saveToFile(temp.file("missing/Words.sdp")), static_cast<vl_status>(ENOENT));
     EXPECT_EQ(profile.filename(), temp.file("missing/Words.sdp"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 2);
+}
+
+TEST(SongTextStyleForms, RegistryFormRoundTripsAndDefaultsWhenAbsent)
+{
+    const VLString group = "tests/TextStyle";
+    cantica::theAppConfig.removeRegistryKey(group);
+    SongTextStyle missing;
+    missing.face("Changed");
+    missing.loadFromRegistry(group);
+    EXPECT_EQ(missing, SongTextStyle());
+
+    SongTextStyle style;
+    style.face("Liberation Serif");
+    style.pointSize(13.5);
+    style.minPointSize(7.25);
+    style.maxPointSize(30);
+    style.styleBits(cantica::kStyleItalic);
+    style.color(0xC4C4FF);
+    style.indent(2);
+    style.saveToRegistry(group);
+    SongTextStyle read;
+    read.loadFromRegistry(group);
+    cantica::theAppConfig.removeRegistryKey(group);
+    EXPECT_EQ(read, style);
 }
 
 } // namespace
