@@ -245,3 +245,25 @@ TEST(SongFileTypeNames, ComeFromTheStringTables)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GuiHooks, WaitCursorHookSeesStartAndEndAndDefaultsToNothing)
+{
+    {
+        cantica::WaitCursorScope nothingInstalled; // the default does nothing
+    }
+    std::vector<bool> calls;
+    cantica::setWaitCursorHook([&calls](bool on) { calls.push_back(on); });
+    {
+        cantica::WaitCursorScope scope;
+        EXPECT_EQ(calls, std::vector<bool>{true});
+    }
+    cantica::setWaitCursorHook({});
+    {
+        cantica::WaitCursorScope afterRemoval;
+    }
+    EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+}
+
+} // namespace
