@@ -7,9 +7,13 @@
 
 # Every source under the folder belongs to the target, so a new subfolder can never be left
 # out of the build silently; only the folders of the test, benchmark and fuzz programs are not.
+# A folder named in EXCLUDE_DIRS holds a target of its own (a library built on this one).
 function(_suite_sources out dir)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.cpp ${dir}/*.c)
     list(FILTER sources EXCLUDE REGEX "^(tests|bench|fuzz)/")
+    foreach(excluded IN LISTS ARGN)
+        list(FILTER sources EXCLUDE REGEX "^${excluded}/")
+    endforeach()
     list(TRANSFORM sources PREPEND ${dir}/)
     set(${out} ${sources} PARENT_SCOPE)
 endfunction()
@@ -69,13 +73,15 @@ function(suite_tests_and_bench name)
     endif()
 endfunction()
 
-# suite_library(<name> [STATIC] [DEPS ...] [PUBLIC_DEPS ...] [TEST_DEPS ...] [BENCH_DEPS ...])
+# suite_library(<name> [STATIC] [DEPS ...] [PUBLIC_DEPS ...] [TEST_DEPS ...] [BENCH_DEPS ...]
+#               [EXCLUDE_DIRS ...])
 # A shared library from the folder's sources; headers are public through the parent folder.
 # DEPS are linked privately; PUBLIC_DEPS only for libraries whose types the public headers use.
+# EXCLUDE_DIRS names subfolders that hold targets of their own and are left out.
 function(suite_library name)
-    cmake_parse_arguments(ARG "STATIC" "" "DEPS;PUBLIC_DEPS;TEST_DEPS;BENCH_DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "STATIC" "" "DEPS;PUBLIC_DEPS;TEST_DEPS;BENCH_DEPS;EXCLUDE_DIRS" ${ARGN})
     _suite_check_arguments(${name} ${ARG_UNPARSED_ARGUMENTS})
-    _suite_sources(sources ${CMAKE_CURRENT_SOURCE_DIR})
+    _suite_sources(sources ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_EXCLUDE_DIRS})
     if(NOT sources)
         message(STATUS "${name}: no sources yet, not built")
         return()

@@ -1,6 +1,7 @@
 # Configures and builds the fixture project for one case; fails with a message when the build
 # helpers do not behave as the case expects.
-#   subfolders: a program's sources in workers/ are compiled and linked into it
+#   subfolders: a program's sources in workers/ are compiled and linked into it, and a
+#               library leaves out a subfolder named in EXCLUDE_DIRS (a library of its own)
 #   forbidden:  a library that links a dependency its CMakeLists does not name fails configure
 file(REMOVE_RECURSE ${WORK})
 set(options -S ${FIXTURE} -B ${WORK} -G ${GENERATOR})

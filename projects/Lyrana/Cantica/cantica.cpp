@@ -1,15 +1,53 @@
-// The module object's services, forwarding to the note, chord-line and name tables.
+// The module object's string tables, and its services forwarding to the note, chord-line and
+// name tables.
 #include <Cantica/cantica.h>
 
 #include <Cantica/chordline.h>
 #include <Cantica/enumnames.h>
 #include <Cantica/notes.h>
 
+#include <vellrt/vlfile.h>
+
+#include <mutex>
+
 using vell::VLString;
 
 namespace cantica {
 
-Cantica theBaseApp;
+Cantica::Cantica() = default;
+
+Cantica::~Cantica() = default;
+
+void Cantica::addStringTable(const VLString& path, bool append)
+{
+    if (path.isEmpty() || !vell::VLFileInfo::isFile(path))
+        return;
+    auto table = std::make_unique<vell::VLIniFile>();
+    table->setCaseSensitive(false); // section and key names are read as the platform reads INI files
+    if (table->load(path) != VL_STATUS_SUCCESS)
+        return;
+    std::unique_lock lock(m_tablesLock);
+    if (append)
+        m_stringTables.push_back(std::move(table));
+    else
+        m_stringTables.insert(m_stringTables.begin(), std::move(table));
+}
+
+VLString Cantica::loadString(const VLString& section, const VLString& key, const VLString& defaultText) const
+{
+    std::shared_lock lock(m_tablesLock);
+    for (const auto& table : m_stringTables) {
+        if (table->hasKey(section, key))
+            return table->getString(section, key);
+    }
+    return defaultText;
+}
+
+int Cantica::stringTableCount() const
+{
+    std::shared_lock lock(m_tablesLock);
+    return static_cast<int>(m_stringTables.size());
+}
 
 int Cantica::getNoteNumber(const VLString& text, VLString& rest) const
 {

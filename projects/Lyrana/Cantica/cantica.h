@@ -1,20 +1,41 @@
 // Cantica: the song library's module object (the global theBaseApp) with the services that do
-// not belong to one song: note names, chord lines, enumeration names and small text helpers.
-// This is its least form, with built-in English texts; string tables, dialogs and program
-// launching join it later.
+// not belong to one song: the string tables every text shown to users is looked up in, note
+// names, chord lines, enumeration names and small text helpers.
 #ifndef CANTICA_CANTICA_H
 #define CANTICA_CANTICA_H
 
 #include <Cantica/songchord.h>
 
 #include <vellrt/vlarray.h>
+#include <vellrt/vlinifile.h>
 #include <vellrt/vlstring.h>
+
+#include <memory>
+#include <shared_mutex>
+#include <vector>
 
 namespace cantica {
 
-// Every member is const and keeps no state, so any thread may call it.
+// Any thread may call every member: the string tables are guarded by a reader/writer lock,
+// and the other services keep no state.
 class Cantica {
 public:
+    Cantica();
+    Cantica(const Cantica&) = delete;
+    Cantica& operator=(const Cantica&) = delete;
+    // Deletes every string table.
+    ~Cantica();
+
+    // Adds the INI file at path to the string tables: at the end of the search order when
+    // append is true, at its front when false. A path that is no existing file (the empty
+    // path included) adds nothing.
+    void addStringTable(const vell::VLString& path, bool append);
+    // The text of key in section from the first table, front to back, that has both (an empty
+    // value counts as found); defaultText when none has.
+    vell::VLString loadString(const vell::VLString& section, const vell::VLString& key,
+                              const vell::VLString& defaultText) const;
+    int stringTableCount() const;
+
     // The note of the name at the start of text (C C# Db D D# Eb E F F# Gb G G# Ab A A# Bb B,
     // case counts), -1 when there is none; rest receives the text after the name, or the
     // whole text.
@@ -42,9 +63,14 @@ public:
     vell::VLString encloseXml(const vell::VLString& tag, const vell::VLString& content,
                               const vell::VLString& attributes, const vell::VLString& before,
                               const vell::VLString& after) const;
+
+private:
+    mutable std::shared_mutex m_tablesLock;
+    std::vector<std::unique_ptr<vell::VLIniFile>> m_stringTables;
 };
 
-// The library's one module object, alive for the life of the process.
+// The library's one module object, alive for the life of the process (defined with the
+// library's other globals in globals.cpp, which fixes their order).
 extern Cantica theBaseApp;
 
 } // namespace cantica

@@ -1,4 +1,4 @@
-// Per-key name and suggestion tables of a display profile.
+// The display profile record: copies, clearing, colours, styles and the per-key tables.
 #include <Cantica/songdisplayprofile.h>
 
 #include <Cantica/keytables.h>
@@ -9,6 +9,9 @@ using vell::VLString;
 namespace cantica {
 
 namespace {
+
+constexpr uint32_t kDefaultHighlightColor = 0x64FFFF;
+constexpr double kDefaultFadeSeconds = 3.0;
 
 int tableEntry(const vell::VLIntegerArray& table, int key)
 {
@@ -25,6 +28,95 @@ void setTableEntry(vell::VLIntegerArray& table, int key, int value)
 }
 
 } // namespace
+
+SongDisplayProfile::SongDisplayProfile()
+{
+    clear();
+}
+
+SongDisplayProfile::SongDisplayProfile(const SongDisplayProfile& other)
+{
+    copyFrom(other);
+    m_columnWidth = 0;
+}
+
+SongDisplayProfile& SongDisplayProfile::operator=(const SongDisplayProfile& other)
+{
+    if (this != &other) {
+        const int32_t columnWidth = m_columnWidth;
+        copyFrom(other);
+        m_columnWidth = columnWidth;
+    }
+    return *this;
+}
+
+SongDisplayProfile::~SongDisplayProfile() = default;
+
+void SongDisplayProfile::copyFrom(const SongDisplayProfile& other)
+{
+    m_filename = other.m_filename;
+    m_name = other.m_name;
+    m_title = other.m_title;
+    m_type = other.m_type;
+    m_transpose = other.m_transpose;
+    m_flags = other.m_flags;
+    m_columns = other.m_columns;
+    m_columnGap = other.m_columnGap;
+    m_pageBackgroundColor = other.m_pageBackgroundColor;
+    m_highlightBackgroundColor = other.m_highlightBackgroundColor;
+    m_highlightFadeTime = other.m_highlightFadeTime;
+    m_lineColors = other.m_lineColors;
+    m_styles = other.m_styles;
+    m_chordSets = other.m_chordSets;
+    m_keyNames = other.m_keyNames;
+    m_defaultCapo = other.m_defaultCapo;
+    m_defaultLocalTranspose = other.m_defaultLocalTranspose;
+    m_columnWidth = other.m_columnWidth;
+    m_currentKey = other.m_currentKey;
+    m_capoPosition = other.m_capoPosition;
+    m_infoWidth = other.m_infoWidth;
+}
+
+void SongDisplayProfile::clear()
+{
+    m_filename.clear();
+    m_name.clear();
+    m_title.clear();
+    m_type = 0;
+    m_transpose = 0;
+    m_flags = 0;
+    m_columns = 0;
+    m_columnGap = 0;
+    m_pageBackgroundColor = 0;
+    m_currentKey = 0;
+    m_lineColors.clear();
+    m_styles.clear();
+    m_chordSets.clear();
+    m_highlightFadeTime = kDefaultFadeSeconds;
+    m_highlightBackgroundColor = kDefaultHighlightColor;
+}
+
+void SongDisplayProfile::setLineColor(int index, uint32_t color)
+{
+    if (index >= m_lineColors.size())
+        m_lineColors.resize(index + 1);
+    m_lineColors[index] = color;
+}
+
+SongTextStyle& SongDisplayProfile::style(int index)
+{
+    if (index >= m_styles.size())
+        m_styles.resize(index + 1);
+    return m_styles[index];
+}
+
+const SongTextStyle& SongDisplayProfile::style(int index) const
+{
+    static const SongTextStyle kDefaultStyle;
+    if (index >= m_styles.size())
+        return kDefaultStyle;
+    return m_styles[index];
+}
 
 VLString SongDisplayProfile::getKeyName(int key) const
 {
@@ -48,10 +140,10 @@ VLString SongDisplayProfile::getNoteName(int key, int note, int capo) const
         capo = 0;
     key = wrapNote(wrapNote(key) + capo);
     note = wrapNote(wrapNote(note) + capo);
-    if (key < m_noteNames.size()) {
-        const vell::VLStringArray& names = m_noteNames[key];
-        if (note < names.size() && !names[note].isEmpty())
-            return names[note];
+    if (key < m_chordSets.size()) {
+        VLString name = m_chordSets[key].name(note);
+        if (!name.isEmpty())
+            return name;
     }
     return cantica::builtInNoteName(key, note);
 }
@@ -59,12 +151,12 @@ VLString SongDisplayProfile::getNoteName(int key, int note, int capo) const
 void SongDisplayProfile::setNoteName(int key, int note, const VLString& name)
 {
     key = wrapNote(key);
-    if (key >= m_noteNames.size())
-        m_noteNames.resize(key + 1);
-    vell::VLStringArray& names = m_noteNames[key];
-    if (names.size() < kNotesPerOctave)
-        names.resize(kNotesPerOctave);
-    names[wrapNote(note)] = name;
+    if (key >= m_chordSets.size())
+        m_chordSets.resize(key + 1);
+    SongChordSet& set = m_chordSets[key];
+    if (set.size() < kNotesPerOctave)
+        set.setName(kNotesPerOctave - 1, set.name(kNotesPerOctave - 1));
+    set.setName(wrapNote(note), name);
 }
 
 int SongDisplayProfile::defaultCapoPosition(int key) const
@@ -96,6 +188,16 @@ void SongDisplayProfile::useBuiltInKeyTables(bool withCapo, bool withLocalTransp
         defaultCapoPosition(key, withCapo ? cantica::builtInDefaultCapoPosition(key) : 0);
         defaultLocalTranspose(key, withLocalTranspose ? cantica::builtInDefaultLocalTranspose(key) : 0);
     }
+}
+
+bool SongDisplayProfile::editProfile(SongDisplayProfile*)
+{
+    return false;
+}
+
+bool SongDisplayProfile::removeProfile(SongDisplayProfile*)
+{
+    return false;
 }
 
 } // namespace cantica

@@ -3,6 +3,8 @@
 // and only forward to the song file code, so the model's own sources include none of it.
 #include <Cantica/song.h>
 
+#include <Cantica/cantica.h>
+
 #include <Cantica/opensong.h>
 #include <Cantica/songfile.h>
 #include <Cantica/songsng.h>
@@ -23,9 +25,11 @@ VLString Song::getFileExtension(int type)
     return songFileExtension(type);
 }
 
+// The name in the string tables; the English name where they have none, so that a missing
+// string table never leaves a file type without a name in a list.
 VLString Song::getFileTypeName(int type)
 {
-    return songFileTypeName(type);
+    return theBaseApp.loadString("SongFileType", songFileTypeKey(type), songFileTypeName(type));
 }
 
 VLString Song::getFileXmlNamespace(int type)

@@ -47,6 +47,11 @@ vell::VLString songFileTypeName(int type)
     return fileTypeInfo(type).name;
 }
 
+vell::VLString songFileTypeKey(int type)
+{
+    return fileTypeInfo(type).key;
+}
+
 vell::VLString songFileXmlNamespace(int type)
 {
     return fileTypeInfo(type).xmlNamespace;

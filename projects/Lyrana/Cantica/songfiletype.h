@@ -21,6 +21,9 @@ enum SongFileType : int {
 vell::VLString songFileExtension(int type);
 // The English name of the form ("Song file", ...), "Unknown" for an unknown type.
 vell::VLString songFileTypeName(int type);
+// The form's key in the string tables' "SongFileType" section: "standard", "text", "sng",
+// "opensong", "unknown" for every other type.
+vell::VLString songFileTypeKey(int type);
 // The XML namespace a form is written in, empty for the forms without one.
 vell::VLString songFileXmlNamespace(int type);
 // Every form but plain text is XML.

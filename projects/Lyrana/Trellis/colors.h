@@ -5,6 +5,7 @@
 #ifndef TRELLIS_COLORS_H
 #define TRELLIS_COLORS_H
 
+#include <Hearth/colornames.h>
 #include <desktop/wintypes.h>
 #include <vellrt/vlstring.h>
 
@@ -25,17 +26,11 @@ private:
     DWORD m_color;
 };
 
-/* The colour of a name: "#" with hexadecimal digits (three digits are doubled, otherwise the
- * low 24 bits give red, green, blue), "none" (0xFFFFFFFF), "default" (0xFF000000) or an X11
- * colour name, compared without regard to case. Anything else (the empty text, an unknown
- * name, "#" without a hexadecimal digit) gives defaultColor. */
-DWORD GetColorByName(const vell::VLString& name, DWORD defaultColor);
-
-/* The name of a colour: "none" for 0xFFFFFFFF and "default" for 0xFF000000 (also with
- * hexOnly, so that each reads back as itself and not as white or black); otherwise, unless
- * hexOnly, the alphabetically first space-free X11 name of that colour; else "#rrggbb" in
- * lower case. */
-vell::VLString GetColorName(DWORD color, bool hexOnly = false);
+/* The colour-name functions live below the toolkit, where the song model reads and writes
+ * colour names without a GUI library (Hearth/colornames.h documents them); the toolkit offers
+ * them under their own names. */
+using util::GetColorByName;
+using util::GetColorName;
 
 /* The grey of equal luminance: 0.59 G + 0.30 R + 0.11 B, truncated. */
 DWORD GetGrayscale(DWORD color);

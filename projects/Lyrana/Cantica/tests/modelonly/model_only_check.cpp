@@ -5,6 +5,7 @@
 #include <Cantica/cantica.h>
 #include <Cantica/chordline.h>
 #include <Cantica/enumnames.h>
+#include <Cantica/guihooks.h>
 #include <Cantica/keys.h>
 #include <Cantica/keytables.h>
 #include <Cantica/notes.h>
@@ -17,12 +18,14 @@
 #include <Cantica/songref.h>
 #include <Cantica/songreference.h>
 #include <Cantica/songsection.h>
+#include <Cantica/songtextstyle.h>
 
 #if defined(CANTICA_SONGFILE_H) || defined(CANTICA_SONGFILETYPE_H) || defined(CANTICA_SONGXML_H)     \
     || defined(CANTICA_SONGTEXT_H) || defined(CANTICA_SONGSNG_H) || defined(CANTICA_OPENSONG_H)      \
     || defined(CANTICA_TUNEWISE_H) || defined(CANTICA_INTERNAL_SONGFILEHELPERS_H)                   \
-    || defined(MARKLOOM_XMLNODE_H) || defined(MARKLOOM_XMLFILE_H) || defined(MARKLOOM_XMLOBJECT_H)
-#error "a song model header includes the song file code"
+    || defined(MARKLOOM_XMLNODE_H) || defined(MARKLOOM_XMLFILE_H) || defined(MARKLOOM_XMLOBJECT_H)     \
+    || defined(CANTICA_SONGCONFIG_H) || defined(HEARTH_APPCONFIG_H)
+#error "a song model header includes the song file or configuration code"
 #endif
 
 #include <cstdio>

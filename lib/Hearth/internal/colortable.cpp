@@ -3,7 +3,7 @@
 // Values are 0xRRGGBB (red in the high byte). gray100 and grey100 are not in the table.
 #include "colortable.h"
 
-namespace trellis::internal {
+namespace util::internal {
 
 namespace {
 constexpr ColorName kA[] = {
@@ -847,4 +847,4 @@ const ColorNameList kColorNameLists[26] = {
     {nullptr, 0},
 };
 
-} // namespace trellis::internal
+} // namespace util::internal

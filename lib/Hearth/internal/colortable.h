@@ -1,10 +1,10 @@
-/* The constant X11 colour-name table, read by the colour-name functions from any thread. */
-#ifndef TRELLIS_INTERNAL_COLORTABLE_H
-#define TRELLIS_INTERNAL_COLORTABLE_H
+// The constant X11 colour-name table, read by the colour-name functions from any thread.
+#ifndef HEARTH_INTERNAL_COLORTABLE_H
+#define HEARTH_INTERNAL_COLORTABLE_H
 
 #include <cstdint>
 
-namespace trellis::internal {
+namespace util::internal {
 
 struct ColorName {
     const char16_t* name;
@@ -19,6 +19,6 @@ struct ColorNameList {
 /* One list per first letter, 'a' to 'z'. */
 extern const ColorNameList kColorNameLists[26];
 
-} // namespace trellis::internal
+} // namespace util::internal
 
 #endif

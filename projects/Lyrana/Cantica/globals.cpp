@@ -1,0 +1,20 @@
+// The song library's global objects, in one place because their order matters: they are
+// built in this order when the library is loaded and destroyed in the reverse order. The
+// configuration's constructor adds the library's string table to the module object, so the
+// module object comes first; the profile list is filled on first use and read from the folder
+// the configuration names. The bible database, the managed-object manager and the song
+// database take their places in this order: the bible database and the object manager before
+// the module object, the song database last.
+#include <Cantica/cantica.h>
+#include <Cantica/songconfig.h>
+#include <Cantica/songdisplayprofile.h>
+
+namespace cantica {
+
+Cantica theBaseApp;
+
+SongConfig theAppConfig;
+
+std::deque<SongDisplayProfile> SongDisplayProfile::m_profileList;
+
+} // namespace cantica

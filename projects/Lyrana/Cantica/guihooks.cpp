@@ -1,0 +1,78 @@
+// The notice and wait-cursor hooks and their defaults.
+#include <Cantica/guihooks.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace cantica {
+
+namespace {
+
+std::mutex& hookLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+NoticeHook& noticeHook()
+{
+    static NoticeHook hook;
+    return hook;
+}
+
+WaitCursorHook& waitCursorHook()
+{
+    static WaitCursorHook hook;
+    return hook;
+}
+
+void setWaitCursor(bool on)
+{
+    WaitCursorHook hook;
+    {
+        std::lock_guard lock(hookLock());
+        hook = waitCursorHook();
+    }
+    if (hook)
+        hook(on);
+}
+
+} // namespace
+
+void setNoticeHook(NoticeHook hook)
+{
+    std::lock_guard lock(hookLock());
+    noticeHook() = std::move(hook);
+}
+
+void setWaitCursorHook(WaitCursorHook hook)
+{
+    std::lock_guard lock(hookLock());
+    waitCursorHook() = std::move(hook);
+}
+
+void showNotice(const vell::VLString& html, unsigned style)
+{
+    NoticeHook hook;
+    {
+        std::lock_guard lock(hookLock());
+        hook = noticeHook();
+    }
+    // Called outside the lock: a message box runs an event loop that may show another notice.
+    if (hook)
+        hook(html, style);
+    else
+        std::fprintf(stderr, "%s\n", html.toUtf8().c_str());
+}
+
+WaitCursorScope::WaitCursorScope()
+{
+    setWaitCursor(true);
+}
+
+WaitCursorScope::~WaitCursorScope()
+{
+    setWaitCursor(false);
+}
+
+} // namespace cantica

@@ -1,0 +1,144 @@
+// The process-wide profile list: loading a folder, the built-in profiles made and saved where
+// the folder lacks them, look-ups by name and target, and saves that fail.
+#include <gtest/gtest.h>
+
+#include <Cantica/canticalog.h>
+#include <Cantica/songdisplayprofile.h>
+
+#include "songfiletesthelpers.h"
+
+#include <vellrt/vlfile.h>
+
+namespace {
+
+using cantica::SongDisplayProfile;
+using songtest::TempFolder;
+using vell::VLString;
+namespace fs = std::filesystem;
+
+const char* const kTableOrder[] = {
+    "Words", "Chords", "GuitarWithCapo", "PianoWithLocalTranspose", "Bass", "LargePrint", "LargePrint",
+    "LargePrintInverted", "ExtraLargePrint", "ExtraLargePrintInverted", "Stagemirror", "Versewright",
+    "LyricglassWords", "LyricglassChords", "LyricglassLargePrint", "LyricglassLargePrint"};
+
+std::vector<std::string> profileNames()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < SongDisplayProfile::getProfileCount(); ++i)
+        names.push_back(SongDisplayProfile::getProfile(i)->name().toUtf8());
+    return names;
+}
+
+std::vector<std::string> filesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const VLString& name : vell::VLFolder::list(VLString(folder.string()), true, false))
+        names.push_back(name.toUtf8());
+    return names;
+}
+
+void writeProfile(const TempFolder& folder, const std::string& file, const char* name, int type)
+{
+    SongDisplayProfile profile;
+    profile.create(name, name, type, 0x1, 12, 0, false, false, false);
+    ASSERT_EQ(profile.saveToFile(folder.file(file)), VL_STATUS_SUCCESS);
+}
+
+TEST(SongProfileList, EmptyFolderGivesSixteenProfilesAndFifteenFiles)
+{
+    TempFolder folder;
+    SongDisplayProfile::loadProfileList(VLString(folder.path().string()));
+    EXPECT_EQ(profileNames(), std::vector<std::string>(std::begin(kTableOrder), std::end(kTableOrder)));
+    const std::vector<std::string> files = filesIn(folder.path());
+    EXPECT_EQ(files.size(), 15u);
+    EXPECT_EQ(std::count(files.begin(), files.end(), "LargePrint (Screen).sdp"), 1);
+    EXPECT_EQ(std::count(files.begin(), files.end(), "LyricglassLargePrint (Print).sdp"), 1);
+    EXPECT_TRUE(SongDisplayProfile::getProfile(6)->filename().isEmpty()); // print "LargePrint"
+
+    // The next start reads the same sixteen less the one kept in memory only.
+    SongDisplayProfile::loadProfileList(VLString(folder.path().string()));
+    EXPECT_EQ(SongDisplayProfile::getProfileCount(), 15);
+}
+
+TEST(SongProfileList, LookUpsTellTargetsApart)
+{
+    TempFolder folder;
+    SongDisplayProfile::loadProfileList(VLString(folder.path().string()));
+    const SongDisplayProfile* print = SongDisplayProfile::getProfileByName("LargePrint", 2);
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->type(), 2);
+    EXPECT_EQ(SongDisplayProfile::getProfileByName("LargePrint", 0)->type(), 1);
+    EXPECT_EQ(SongDisplayProfile::getProfileIndex("LargePrint", 2), 6);
+    EXPECT_EQ(SongDisplayProfile::getProfileIndex("largeprint", 0), -1);
+    EXPECT_EQ(SongDisplayProfile::getProfileByName("Stagemirror", 1), nullptr);
+    EXPECT_EQ(SongDisplayProfile::getProfile(-1), nullptr);
+    EXPECT_EQ(SongDisplayProfile::getProfile(16), nullptr);
+
+    const SongDisplayProfile* first = SongDisplayProfile::getProfile(0);
+    SongDisplayProfile added;
+    added.name("Mine");
+    for (int i = 0; i < 100; ++i)
+        SongDisplayProfile::addProfile(added);
+    EXPECT_EQ(SongDisplayProfile::getProfile(0), first); // adding never moves a profile
+    EXPECT_EQ(SongDisplayProfile::getProfileIndex("Mine", 0), 16);
+}
+
+TEST(SongProfileList, FolderWithOneGeneralProfileGetsOnlyTheProgramProfiles)
+{
+    TempFolder folder;
+    writeProfile(folder, "Words.sdp", "Words", 3);
+    writeProfile(folder, "mine.sdp", "Stagemirror", 1);
+    songtest::writeBytes(folder.file("broken.sdp"), "not a profile");
+    songtest::writeBytes(folder.file("notes.txt"), "<?xml version=\"1.0\"?><profile/>");
+    SongDisplayProfile::loadProfileList(VLString(folder.path().string()));
+    EXPECT_EQ(profileNames(), (std::vector<std::string>{"Words", "Stagemirror", "Versewright", "LyricglassWords",
+                                                        "LyricglassChords", "LyricglassLargePrint",
+                                                        "LyricglassLargePrint"}));
+    EXPECT_FALSE(fs::exists(folder.path() / "Stagemirror.sdp"));
+    EXPECT_FALSE(fs::exists(folder.path() / "Chords.sdp"));
+    EXPECT_EQ(songtest::readBytes(folder.file("broken.sdp")), "not a profile"); // left alone
+}
+
+// The piano profile suggests each key's local transpose and shows it; files on disk keep what
+// they hold.
+TEST(SongProfileList, PianoProfileUsesTheLocalTransposeTable)
+{
+    TempFolder folder;
+    SongDisplayProfile::loadProfileList(VLString(folder.path().string()));
+    const SongDisplayProfile* piano = SongDisplayProfile::getProfileByName("PianoWithLocalTranspose", 0);
+    ASSERT_NE(piano, nullptr);
+    EXPECT_TRUE(piano->showLocalTranspose());
+    EXPECT_EQ(piano->defaultLocalTranspose(1), -1);
+    EXPECT_EQ(piano->defaultLocalTranspose(11), 1);
+    EXPECT_EQ(piano->defaultCapoPosition(1), 0);
+    const SongDisplayProfile* guitar = SongDisplayProfile::getProfileByName("GuitarWithCapo", 0);
+    EXPECT_EQ(guitar->defaultCapoPosition(1), 1);
+    EXPECT_EQ(guitar->defaultLocalTranspose(1), 0);
+}
+
+TEST(SongProfileList, FailedSaveIsLoggedAndTheProfileStaysInTheList)
+{
+    TempFolder folder;
+    TempFolder logFolder;
+    // A folder in the place of "Words.sdp": refused for every user, root included.
+    fs::create_directory(folder.path() / "Words.sdp");
+    ASSERT_EQ(cantica::canticaLog().setHandler("file:" + logFolder.file("cantica.log")), VL_STATUS_SUCCESS);
+    SongDisplayProfile::loadProfileList(VLString(folder.path().string()));
+    cantica::canticaLog().setHandler("stdout:");
+
+    EXPECT_EQ(SongDisplayProfile::getProfileCount(), 16);
+    EXPECT_EQ(filesIn(folder.path()).size(), 14u);
+    const std::string log = songtest::readBytes(logFolder.file("cantica.log"));
+    EXPECT_NE(log.find("\"Words\" could not be saved"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\"Chords\""), std::string::npos) << log;
+}
+
+TEST(SongProfileList, MissingFolderKeepsTheProfilesInMemory)
+{
+    TempFolder folder;
+    SongDisplayProfile::loadProfileList(VLString((folder.path() / "missing").string()));
+    EXPECT_EQ(SongDisplayProfile::getProfileCount(), 16);
+    EXPECT_FALSE(fs::exists(folder.path() / "missing"));
+}
+
+} // namespace
