@@ -149,22 +149,13 @@ SongSection* Song::removeSection(int i, bool destroy)
 
 void Song::generateSectionIDs()
 {
-    // Types outside 1..8 are named as verses (the only name a reader can map them back to)
-    // but each keeps a count of its own.
-    std::vector<std::pair<int, int>> oddCounters;
+    // Types outside 1..8 are named as verses (the only name a reader can map them back to), so
+    // they count as verses too: ids stay unique within the song.
     std::array<int, cantica::kSectionMisc + 1> counters{};
     for (auto& section : m_sections) {
         const int type = section->type();
-        int count = 0;
-        if (type >= cantica::kSectionVerse && type <= cantica::kSectionMisc) {
-            count = ++counters[static_cast<size_t>(type)];
-        } else {
-            auto it = std::find_if(oddCounters.begin(), oddCounters.end(),
-                                   [type](const auto& entry) { return entry.first == type; });
-            if (it == oddCounters.end())
-                it = oddCounters.insert(oddCounters.end(), {type, 0});
-            count = ++it->second;
-        }
+        const bool named = type >= cantica::kSectionVerse && type <= cantica::kSectionMisc;
+        const int count = ++counters[static_cast<size_t>(named ? type : cantica::kSectionVerse)];
         VLString id = cantica::sectionTypeName(type).left(1);
         id += VLString::number(count);
         section->id(id);

@@ -11,6 +11,11 @@
 //     is the song; its children tell the form: "verses" 3 (".sng"), "lyrics" 4 (OpenSong),
 //     "songdata" 6 (Tunewise), else 1 (".song");
 //   - anything else is plain text (2).
+// A song element in the OpenLyrics namespace is no form the suite reads: its loaders report
+// VL_STATUS_NOT_SUPPORTED rather than an empty song.
+// Read failures keep their cause: VL_STATUS_NOT_FOUND for a missing file,
+// VL_STATUS_ACCESS_DENIED, VL_STATUS_NOT_A_FILE (a folder or a named pipe, never waited on),
+// VL_STATUS_TOO_LARGE above kMaxSongBytes.
 // Loading sets Song::loadedFileType to the form read; callers save a song back in that form.
 #ifndef CANTICA_SONGFILE_H
 #define CANTICA_SONGFILE_H
@@ -22,6 +27,8 @@
 #include <vellrt/vlstringarray.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace xml {
 class XmlFile;
@@ -31,6 +38,11 @@ class XmlNode;
 namespace cantica {
 
 class Song;
+
+// The largest song file or received song text (bytes, or UTF-16 units for a text) that is
+// read; larger ones give VL_STATUS_TOO_LARGE. A song's lyrics take a few kilobytes; the limit
+// leaves a wide margin and bounds what a stray large file in the songs folder costs.
+inline constexpr size_t kMaxSongBytes = size_t(1) << 20;
 
 // The steps behind Song's file methods of the same names (song.h says what each does). They
 // run on the calling thread and change only the song they are given.
@@ -43,6 +55,17 @@ vl_status loadSongFromXmlDocument(Song& song, xml::XmlFile& document);
 vl_status loadSongFromXmlString(Song& song, const vell::VLString& text);
 vl_status loadSongFromXmlSet(Song& song, xml::XmlNode* set);
 vl_status loadSongFromXmlNode(Song& song, xml::XmlNode* element);
+
+// The status a failed read of a song file gives: a missing file (or folder on the way) is
+// VL_STATUS_NOT_FOUND; access, read-only file system, not a regular file and too large keep
+// their own statuses; other errno values pass through the file error mapping.
+vl_status songReadFailureStatus(vl_status status);
+// Reads a whole song file (a regular file only, never waiting on a pipe, at most
+// kMaxSongBytes); 0 or the status songReadFailureStatus gives.
+vl_status readSongFileBytes(const vell::VLString& path, std::vector<uint8_t>& bytes);
+
+// Whether a song element is in the OpenLyrics namespace.
+bool isOpenLyricsSong(const xml::XmlNode& song);
 
 // The form of a song element, by its children: 3, 4, 6 or 1.
 int songElementFileType(const xml::XmlNode& song);
