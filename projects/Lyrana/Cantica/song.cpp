@@ -38,7 +38,7 @@ Song::Song(Song&& other) noexcept
       m_info(std::move(other.m_info)), m_sections(std::move(other.m_sections)),
       m_book(std::move(other.m_book)), m_numberInBook(other.m_numberInBook),
       m_filename(std::move(other.m_filename)), m_pageCount(other.m_pageCount),
-      m_loadedFileType(other.m_loadedFileType)
+      m_loadedFileType(other.m_loadedFileType), m_loadRepaired(other.m_loadRepaired)
 {
     other.m_sections.clear();
 }
@@ -57,6 +57,7 @@ Song& Song::operator=(Song&& other) noexcept
     m_filename = std::move(other.m_filename);
     m_pageCount = other.m_pageCount;
     m_loadedFileType = other.m_loadedFileType;
+    m_loadRepaired = other.m_loadRepaired;
     return *this;
 }
 
@@ -76,6 +77,7 @@ void Song::copyFrom(const Song& other)
     m_filename = other.m_filename;
     m_pageCount = other.m_pageCount;
     m_loadedFileType = other.m_loadedFileType;
+    m_loadRepaired = other.m_loadRepaired;
 }
 
 void Song::clear()
@@ -87,6 +89,7 @@ void Song::clear()
     m_filename.clear();
     m_pageCount = 1;
     m_loadedFileType = 0;
+    m_loadRepaired = false;
 }
 
 void Song::setBook(const std::shared_ptr<const SongBook>& book, int number)

@@ -10,6 +10,7 @@
 
 #include "internal/songfilehelpers.h"
 
+#include <Markloom/xmlencoding.h>
 #include <Markloom/xmlfile.h>
 #include <vellrt/vlfile.h>
 
@@ -187,6 +188,54 @@ vl_status readSongFileBytes(const VLString& path, std::vector<uint8_t>& bytes)
     return status == VL_STATUS_SUCCESS ? status : songReadFailureStatus(status);
 }
 
+namespace {
+
+// The first element of a document, or null.
+const xml::XmlNode* firstElement(const xml::XmlFile& document)
+{
+    const xml::XmlNode* found = nullptr;
+    forEachChildElement(document, [&found](xml::XmlNode& element) {
+        if (!found)
+            found = &element;
+    });
+    return found;
+}
+
+// Parses the bytes of a song file into document. Other programs write ".sng" files that stop
+// before the closing tag of their root element, and read them; a file of a foreign form whose
+// only fault is that is taken as if the tag followed, and repaired says so. Anything else
+// left open (a file cut inside its lyrics) and every fault of the suite's own form stays an
+// error, so a damaged file is never read as less than it holds.
+vl_status parseSongDocument(std::string_view bytes, xml::XmlFile& document, bool& repaired)
+{
+    repaired = false;
+    const vl_status status = document.loadFromBytes(bytes, true, kMaxSongBytes);
+    if (status != VL_STATUS_PARSE_ERROR)
+        return status;
+    xml::XmlFile closed;
+    closed.setParseOptions(xml::XmlFile::CloseOpenElementsAtEnd);
+    if (closed.loadFromBytes(bytes, true, kMaxSongBytes) != VL_STATUS_SUCCESS || !closed.wasRepaired())
+        return status;
+    const xml::XmlNode* root = firstElement(closed);
+    if (!root || !root->name().equalsNoCase(u"song") || songElementFileType(*root) == kSongFileSong)
+        return status;
+    // Only the root may have been open: the text with its closing tag added must be whole.
+    std::u16string text;
+    if (xml::decodeXmlBytes(bytes, text) != VL_STATUS_SUCCESS)
+        return status;
+    text += u"</";
+    text += root->name().utf16();
+    text += u">";
+    if (document.loadFromString(VLString(std::move(text)), true, kMaxSongBytes + 64) != VL_STATUS_SUCCESS) {
+        document.clear();
+        return status;
+    }
+    repaired = true;
+    return VL_STATUS_SUCCESS;
+}
+
+} // namespace
+
 vl_status loadSongFromFile(Song& song, const VLString& path)
 {
     song.clear();
@@ -196,12 +245,14 @@ vl_status loadSongFromFile(Song& song, const VLString& path)
         // keep the status
     } else if (size_t start = 0; beginsWithXmlDeclaration(bytes.data(), bytes.size(), &start)) {
         xml::XmlFile document;
-        status = document.loadFromBytes(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, bytes.size() - start), true,
-            kMaxSongBytes);
+        bool repaired = false;
+        status = parseSongDocument(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, bytes.size() - start), document,
+            repaired);
         std::vector<uint8_t>().swap(bytes); // the parsed document holds the text now
         if (status == VL_STATUS_SUCCESS)
             status = loadSongFromXmlDocument(song, document);
+        song.loadRepaired(repaired);
     } else {
         std::vector<uint8_t>().swap(bytes);
         status = readPlainTextFile(song, path);
@@ -229,11 +280,13 @@ vl_status loadSongFromXmlFile(Song& song, const VLString& path)
     if (status != VL_STATUS_SUCCESS)
         return status;
     xml::XmlFile document;
-    status = document.loadFromBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                    true, kMaxSongBytes);
+    bool repaired = false;
+    status = parseSongDocument(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                               document, repaired);
     std::vector<uint8_t>().swap(bytes);
     if (status != VL_STATUS_SUCCESS)
         return status;
+    song.loadRepaired(repaired);
     return loadSongFromXmlDocument(song, document);
 }
 
