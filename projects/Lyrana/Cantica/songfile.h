@@ -5,8 +5,12 @@
 //
 // Recognising a form (Song::loadFromFile, Song::loadFromText):
 //   - content that begins with "<?xml" (after a byte-order mark; UTF-8, UTF-16 either way;
-//     blank lines before it are skipped) is XML and must parse: a document that does not is a failure, never plain text, so a damaged
-//     song file is not read as lyrics and later written back over itself;
+//     blank lines before it are skipped) is XML and must parse: a document that does not is a
+//     failure, never plain text, so a damaged song file is not read as lyrics and later written
+//     back over itself. One repair is made for files of the foreign forms (".sng", OpenSong,
+//     Tunewise), which other programs write without the closing tag of their root element: when
+//     adding that tag is all the file needs, it loads and Song::loadRepaired says so. A ".song"
+//     file is never repaired;
 //   - in an XML document the first "song" element (or the first "song" inside the first "set")
 //     is the song; its children tell the form: "verses" 3 (".sng"), "lyrics" 4 (OpenSong),
 //     "songdata" 6 (Tunewise), else 1 (".song");
@@ -16,6 +20,10 @@
 // Read failures keep their cause: VL_STATUS_NOT_FOUND for a missing file,
 // VL_STATUS_ACCESS_DENIED, VL_STATUS_NOT_A_FILE (a folder or a named pipe, never waited on),
 // VL_STATUS_TOO_LARGE above kMaxSongBytes.
+// Saving plain lyrics whose text would begin like an XML document (a first line "<?xml...")
+// puts a blank before that line, which the text reader drops; a file whose UTF-8 text would
+// still be taken for XML (blank lines before such a line) is written in UTF-16 with its mark,
+// where only "<?xml" at the very start counts. So every file saveSongToFile writes loads back.
 // Loading sets Song::loadedFileType to the form read; callers save a song back in that form.
 #ifndef CANTICA_SONGFILE_H
 #define CANTICA_SONGFILE_H
