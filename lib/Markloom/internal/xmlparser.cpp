@@ -326,7 +326,7 @@ bool XmlParser<CharT>::parseStartTag() {
                     "elements are nested deeper than " + std::to_string(m_maxDepth) + " levels");
 
     reserveOneMore(m_children);
-    XmlNode* node = m_arena.create<XmlNode>(XmlObject::Name::shared(sharedName(lt + 1, q)));
+    XmlNode* node = m_arena.create<XmlNode>(XmlNode::Name::shared(sharedName(lt + 1, q)));
     m_children.push_back(node);
     m_seenElement = true;
 
@@ -371,7 +371,7 @@ bool XmlParser<CharT>::parseStartTag() {
         ++q;
         reserveOneMore(m_attributes);
         m_attributes.push_back(m_arena.create<XmlAttr>(
-            XmlObject::Name::shared(sharedName(attrName, attrNameEnd)), std::move(decoded)));
+            XmlNode::Name::shared(sharedName(attrName, attrNameEnd)), std::move(decoded)));
     }
 }
 

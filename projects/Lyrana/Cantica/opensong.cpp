@@ -9,6 +9,9 @@
 
 #include <Markloom/xmlnode.h>
 
+#include <vellrt/vltokenizer.h>
+
+#include <algorithm>
 #include <vector>
 
 using vell::VLString;
@@ -37,7 +40,7 @@ int headerSectionType(char16_t letter, int previous)
 
 class OpenSongLyricsReader {
 public:
-    explicit OpenSongLyricsReader(Song& song) : m_song(song) {}
+    OpenSongLyricsReader(Song& song, OpenSongLabels* labels) : m_song(song), m_labels(labels) {}
 
     void readLine(const VLString& rawLine)
     {
@@ -49,17 +52,24 @@ public:
         if (kind == u'[') {
             if (!rest.isEmpty())
                 m_type = headerSectionType(rest[0], m_type);
+            const int close = rest.find(u']');
+            m_header = (close >= 0 ? rest.left(close) : rest).trimmed();
             m_verses.clear();
             m_verses.push_back(newSection());
             m_current = m_verses.back();
+            label(m_header, m_current);
         } else if (kind == u'.') {
             readChordRuns(rest, m_pendingChords);
         } else if (kind >= u'1' && kind <= u'9') {
             const size_t number = static_cast<size_t>(kind - u'1');
             if (m_verses.size() <= number)
                 m_verses.resize(number + 1, nullptr);
-            if (!m_verses[number])
+            if (!m_verses[number]) {
                 m_verses[number] = newSection();
+                if (number == 0)
+                    label(m_header, m_verses[number]); // verse lines before any header
+            }
+            label(m_header + VLString(std::u16string(1, kind)), m_verses[number]);
             m_current = m_verses[number];
             addLyricLine(rest);
         } else if (kind == u' ') {
@@ -69,6 +79,16 @@ public:
     }
 
 private:
+    void label(const VLString& name, const SongSection* section)
+    {
+        if (!m_labels || name.isEmpty())
+            return;
+        for (const auto& [known, labelled] : *m_labels)
+            if (labelled == section && known.equalsNoCase(name))
+                return;
+        m_labels->emplace_back(name, section);
+    }
+
     SongSection* newSection()
     {
         auto section = std::make_unique<SongSection>(m_type);
@@ -108,6 +128,8 @@ private:
     }
 
     Song& m_song;
+    OpenSongLabels* m_labels;
+    VLString m_header; // the current header's label, "V1" for "[V1]"
     int m_type = kSectionVerse;
     SongSection* m_current = nullptr;
     // The sections under the current header by verse number (place 0 is the header's own).
@@ -117,11 +139,27 @@ private:
 
 } // namespace
 
-void readOpenSongLyrics(Song& song, const VLString& lyrics)
+void readOpenSongLyrics(Song& song, const VLString& lyrics, OpenSongLabels* labels)
 {
-    OpenSongLyricsReader reader(song);
+    OpenSongLyricsReader reader(song, labels);
     for (const VLString& line : splitNonEmptyLines(lyrics))
         reader.readLine(line);
+}
+
+void applyOpenSongPresentation(Song& song, const VLString& presentation, const OpenSongLabels& labels)
+{
+    VLString sequence;
+    for (const VLString& name : vell::VLTokenizer::split(presentation, u" \t\r\n,")) {
+        const auto found = std::find_if(labels.begin(), labels.end(),
+                                        [&name](const auto& entry) { return entry.first.equalsNoCase(name); });
+        if (found == labels.end() || found->second->id().isEmpty())
+            return; // a label the lyrics lack: the automatic order stays
+        if (!sequence.isEmpty())
+            sequence += u',';
+        sequence += found->second->id();
+    }
+    if (!sequence.isEmpty())
+        song.info().sequence(sequence);
 }
 
 void readOpenSongInfoElement(SongInfo& info, const xml::XmlNode& element)

@@ -8,7 +8,8 @@
 //   theme, category      a category (empty ones ignored), as in ".song" information
 //   index                an index entry (empty ones ignored), as in ".song" information
 //   reference            a reference of type "other", as in ".song" information
-//   ccli, presentation, background, user1, user2, user3, key_line    ignored
+//   presentation         the play sequence (below)
+//   ccli, background, user1, user2, user3, key_line    ignored
 //   any other            the information attribute of the element's name in lower case (title,
 //                        author, copyright, key, tempo, ...), holding the element text
 //
@@ -23,12 +24,19 @@
 //   "1".."9" a lyric line of the n-th verse under the current header (parallel verses: the
 //            header's own section is verse 1, the others are made as they first appear)
 //   other    ignored (";" comments and the rest)
+// The "presentation" element names the order in which the sections are sung by their header
+// labels ("V1 V2 C V3 C"; a header "[V]" with parallel verses gives "V", "V1", "V2", ...). It
+// becomes the song's stored sequence of section ids; an empty one, or one naming a label the
+// lyrics lack, leaves the automatic order.
 // In lyric lines "|" becomes a blank and "_" (a held syllable) is removed; the chords behind a
 // removed "_" move left with the text, on every lyric line.
 #ifndef CANTICA_OPENSONG_H
 #define CANTICA_OPENSONG_H
 
 #include <vellrt/vlstring.h>
+
+#include <utility>
+#include <vector>
 
 namespace xml {
 class XmlNode;
@@ -38,9 +46,20 @@ namespace cantica {
 
 class Song;
 class SongInfo;
+class SongSection;
 
-// Appends the sections of an OpenSong "lyrics" text to the song.
-void readOpenSongLyrics(Song& song, const vell::VLString& lyrics);
+// The header label ("V1", "C") of each section read from OpenSong lyrics; a section may have
+// several ("V" and "V1" for the first of parallel verses).
+using OpenSongLabels = std::vector<std::pair<vell::VLString, const SongSection*>>;
+
+// Appends the sections of an OpenSong "lyrics" text to the song; labels, when given, receive
+// the header labels of the sections made.
+void readOpenSongLyrics(Song& song, const vell::VLString& lyrics, OpenSongLabels* labels = nullptr);
+
+// Sets the song's stored sequence from an OpenSong "presentation" text, once the section ids
+// are generated: each label, separated by blanks, commas or line breaks, becomes the id of its
+// section. Nothing changes when the text is empty or names a label that is not in labels.
+void applyOpenSongPresentation(Song& song, const vell::VLString& presentation, const OpenSongLabels& labels);
 
 // Reads one child of an OpenSong "song" element other than "lyrics" into the information.
 void readOpenSongInfoElement(SongInfo& info, const xml::XmlNode& element);

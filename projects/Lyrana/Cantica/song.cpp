@@ -38,7 +38,7 @@ Song::Song(Song&& other) noexcept
       m_info(std::move(other.m_info)), m_sections(std::move(other.m_sections)),
       m_book(std::move(other.m_book)), m_numberInBook(other.m_numberInBook),
       m_filename(std::move(other.m_filename)), m_pageCount(other.m_pageCount),
-      m_loadedFileType(other.m_loadedFileType)
+      m_loadedFileType(other.m_loadedFileType), m_loadRepaired(other.m_loadRepaired)
 {
     other.m_sections.clear();
 }
@@ -57,6 +57,7 @@ Song& Song::operator=(Song&& other) noexcept
     m_filename = std::move(other.m_filename);
     m_pageCount = other.m_pageCount;
     m_loadedFileType = other.m_loadedFileType;
+    m_loadRepaired = other.m_loadRepaired;
     return *this;
 }
 
@@ -76,6 +77,7 @@ void Song::copyFrom(const Song& other)
     m_filename = other.m_filename;
     m_pageCount = other.m_pageCount;
     m_loadedFileType = other.m_loadedFileType;
+    m_loadRepaired = other.m_loadRepaired;
 }
 
 void Song::clear()
@@ -87,6 +89,7 @@ void Song::clear()
     m_filename.clear();
     m_pageCount = 1;
     m_loadedFileType = 0;
+    m_loadRepaired = false;
 }
 
 void Song::setBook(const std::shared_ptr<const SongBook>& book, int number)
@@ -149,22 +152,13 @@ SongSection* Song::removeSection(int i, bool destroy)
 
 void Song::generateSectionIDs()
 {
-    // Types outside 1..8 are named as verses (the only name a reader can map them back to)
-    // but each keeps a count of its own.
-    std::vector<std::pair<int, int>> oddCounters;
+    // Types outside 1..8 are named as verses (the only name a reader can map them back to), so
+    // they count as verses too: ids stay unique within the song.
     std::array<int, cantica::kSectionMisc + 1> counters{};
     for (auto& section : m_sections) {
         const int type = section->type();
-        int count = 0;
-        if (type >= cantica::kSectionVerse && type <= cantica::kSectionMisc) {
-            count = ++counters[static_cast<size_t>(type)];
-        } else {
-            auto it = std::find_if(oddCounters.begin(), oddCounters.end(),
-                                   [type](const auto& entry) { return entry.first == type; });
-            if (it == oddCounters.end())
-                it = oddCounters.insert(oddCounters.end(), {type, 0});
-            count = ++it->second;
-        }
+        const bool named = type >= cantica::kSectionVerse && type <= cantica::kSectionMisc;
+        const int count = ++counters[static_cast<size_t>(named ? type : cantica::kSectionVerse)];
         VLString id = cantica::sectionTypeName(type).left(1);
         id += VLString::number(count);
         section->id(id);

@@ -64,6 +64,10 @@ public:
     void filename(const vell::VLString& path) { m_filename = path; }
     int loadedFileType() const noexcept { return m_loadedFileType; }
     void loadedFileType(int type) noexcept { m_loadedFileType = type; }
+    // True when the last load read another program's file only by closing its root element,
+    // which the file left open at its end; the caller may tell the user or log it.
+    bool loadRepaired() const noexcept { return m_loadRepaired; }
+    void loadRepaired(bool repaired) noexcept { m_loadRepaired = repaired; }
     int getPageCount() const noexcept { return m_pageCount; }
 
     // The song book the song stands in and its number there. The song does not keep the book
@@ -162,6 +166,7 @@ private:
     vell::VLString m_filename;
     int m_pageCount = 1;
     int m_loadedFileType = 0;
+    bool m_loadRepaired = false;
     vell::VLString m_localSequence;
 };
 

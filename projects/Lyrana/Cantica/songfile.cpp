@@ -10,9 +10,11 @@
 
 #include "internal/songfilehelpers.h"
 
+#include <Markloom/xmlencoding.h>
 #include <Markloom/xmlfile.h>
 #include <vellrt/vlfile.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,12 @@ int songElementFileType(const xml::XmlNode& song)
     if (song.findNode(u"songdata"))
         return kSongFileTunewise;
     return kSongFileSong;
+}
+
+bool isOpenLyricsSong(const xml::XmlNode& song)
+{
+    const xml::XmlAttr* space = song.findAttr(u"xmlns");
+    return space && space->value().trimmed().startsWith(u"http://openlyrics.info/", false);
 }
 
 bool beginsWithXmlDeclaration(const void* data, size_t size, size_t* start)
@@ -133,11 +141,19 @@ vl_status saveSongToFile(Song& song, const VLString& path, int type)
     VLString text = saveSongToText(song, type, true);
     if (type != kSongFileSong)
         text.replace(u"\n", u"\r\n");
-    // The text file writes a temporary file and renames it into place only when every byte
-    // was written, so a failed save leaves the old song file as it was.
+    // Plain lyrics that would read back as an XML file (their first line begins with "<?xml"
+    // after blank lines) are written in UTF-16 with its mark, where only "<?xml" at the very
+    // start counts; the writer has already put a blank before a first line that begins so.
+    int mode = type == kSongFileSng ? vell::VLTextFile::ModeWriteUnicode : vell::VLTextFile::ModeWriteText;
+    if (type == kSongFileText) {
+        const std::string bytes = text.toUtf8();
+        if (beginsWithXmlDeclaration(bytes.data(), bytes.size()))
+            mode = vell::VLTextFile::ModeWriteUnicode;
+    }
+    // The text file writes through the atomic file: a temporary file renamed into place only
+    // when every byte was written, a symbolic link followed and kept, a read-only file refused.
     vell::VLTextFile file;
-    vl_status status = file.open(path, type == kSongFileSng ? vell::VLTextFile::ModeWriteUnicode
-                                                            : vell::VLTextFile::ModeWriteText);
+    vl_status status = file.open(path, mode);
     if (status != VL_STATUS_SUCCESS)
         return status;
     if (!file.write(text)) {
@@ -148,24 +164,101 @@ vl_status saveSongToFile(Song& song, const VLString& path, int type)
     return file.close();
 }
 
+vl_status songReadFailureStatus(vl_status status)
+{
+    switch (status) {
+    case VL_STATUS_TOO_LARGE:
+    case VL_STATUS_ACCESS_DENIED:
+    case VL_STATUS_READ_ONLY_FILE_SYSTEM:
+    case VL_STATUS_NOT_A_FILE:
+        return status;
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return VL_STATUS_NOT_FOUND;
+    default:
+        return vl_status_getFileErrorStatusForCode(static_cast<int>(status));
+    }
+}
+
+vl_status readSongFileBytes(const VLString& path, std::vector<uint8_t>& bytes)
+{
+    const vl_status status = vell::VLFile::readAll(path, bytes, kMaxSongBytes);
+    return status == VL_STATUS_SUCCESS ? status : songReadFailureStatus(status);
+}
+
+namespace {
+
+// The first element of a document, or null.
+const xml::XmlNode* firstElement(const xml::XmlFile& document)
+{
+    const xml::XmlNode* found = nullptr;
+    forEachChildElement(document, [&found](xml::XmlNode& element) {
+        if (!found)
+            found = &element;
+    });
+    return found;
+}
+
+// Parses the bytes of a song file into document. Other programs write ".sng" files that stop
+// before the closing tag of their root element, and read them; a file of a foreign form whose
+// only fault is that is taken as if the tag followed, and repaired says so. Anything else
+// left open (a file cut inside its lyrics) and every fault of the suite's own form stays an
+// error, so a damaged file is never read as less than it holds.
+vl_status parseSongDocument(std::string_view bytes, xml::XmlFile& document, bool& repaired)
+{
+    repaired = false;
+    const vl_status status = document.loadFromBytes(bytes, true, kMaxSongBytes);
+    if (status != VL_STATUS_PARSE_ERROR)
+        return status;
+    xml::XmlFile closed;
+    closed.setParseOptions(xml::XmlFile::CloseOpenElementsAtEnd);
+    if (closed.loadFromBytes(bytes, true, kMaxSongBytes) != VL_STATUS_SUCCESS || !closed.wasRepaired())
+        return status;
+    const xml::XmlNode* root = firstElement(closed);
+    if (!root || !root->name().equalsNoCase(u"song") || songElementFileType(*root) == kSongFileSong)
+        return status;
+    // Only the root may have been open: the text with its closing tag added must be whole.
+    std::u16string text;
+    if (xml::decodeXmlBytes(bytes, text) != VL_STATUS_SUCCESS)
+        return status;
+    text += u"</";
+    text += root->name().utf16();
+    text += u">";
+    if (document.loadFromString(VLString(std::move(text)), true, kMaxSongBytes + 64) != VL_STATUS_SUCCESS) {
+        document.clear();
+        return status;
+    }
+    repaired = true;
+    return VL_STATUS_SUCCESS;
+}
+
+} // namespace
+
 vl_status loadSongFromFile(Song& song, const VLString& path)
 {
     song.clear();
     std::vector<uint8_t> bytes;
-    vl_status status = vell::VLFile::readAll(path, bytes, xml::XmlFile::kMaxFileBytes);
-    if (status == VL_STATUS_TOO_LARGE) {
+    vl_status status = readSongFileBytes(path, bytes);
+    if (status != VL_STATUS_SUCCESS) {
         // keep the status
-    } else if (status != VL_STATUS_SUCCESS) {
-        status = VL_STATUS_NOT_FOUND;
     } else if (size_t start = 0; beginsWithXmlDeclaration(bytes.data(), bytes.size(), &start)) {
         xml::XmlFile document;
-        status = document.loadFromBytes(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, bytes.size() - start), true);
+        bool repaired = false;
+        status = parseSongDocument(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, bytes.size() - start), document,
+            repaired);
+        std::vector<uint8_t>().swap(bytes); // the parsed document holds the text now
         if (status == VL_STATUS_SUCCESS)
             status = loadSongFromXmlDocument(song, document);
+        song.loadRepaired(repaired);
     } else {
+        std::vector<uint8_t>().swap(bytes);
         status = readPlainTextFile(song, path);
     }
+    if (status != VL_STATUS_SUCCESS)
+        song.clear(); // a file that fails to load leaves no part of a song behind
     song.filename(path);
     return status;
 }
@@ -173,7 +266,7 @@ vl_status loadSongFromFile(Song& song, const VLString& path)
 vl_status loadSongFromText(Song& song, const VLString& text)
 {
     song.clear();
-    if (static_cast<size_t>(text.length()) > xml::XmlFile::kMaxNetworkChars)
+    if (static_cast<size_t>(text.length()) > kMaxSongBytes)
         return VL_STATUS_TOO_LARGE;
     if (text.startsWith(u"<?xml"))
         return loadSongFromXmlString(song, text);
@@ -182,10 +275,18 @@ vl_status loadSongFromText(Song& song, const VLString& text)
 
 vl_status loadSongFromXmlFile(Song& song, const VLString& path)
 {
-    xml::XmlFile document;
-    const vl_status status = document.load(path);
+    std::vector<uint8_t> bytes;
+    vl_status status = readSongFileBytes(path, bytes);
     if (status != VL_STATUS_SUCCESS)
         return status;
+    xml::XmlFile document;
+    bool repaired = false;
+    status = parseSongDocument(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                               document, repaired);
+    std::vector<uint8_t>().swap(bytes);
+    if (status != VL_STATUS_SUCCESS)
+        return status;
+    song.loadRepaired(repaired);
     return loadSongFromXmlDocument(song, document);
 }
 
@@ -207,7 +308,7 @@ vl_status loadSongFromXmlString(Song& song, const VLString& text)
     // Song text arrives from other programs and machines: the parser's nesting limit and the
     // size limit for network text bound what it may cost.
     xml::XmlFile document;
-    const vl_status status = document.loadFromString(text, true, xml::XmlFile::kMaxNetworkChars);
+    const vl_status status = document.loadFromString(text, true, kMaxSongBytes);
     if (status != VL_STATUS_SUCCESS)
         return status;
     return loadSongFromXmlDocument(song, document);
@@ -225,6 +326,8 @@ vl_status loadSongFromXmlNode(Song& song, xml::XmlNode* element)
 {
     if (!element)
         return VL_STATUS_BAD_REPLY;
+    if (isOpenLyricsSong(*element))
+        return VL_STATUS_NOT_SUPPORTED;
     const int type = songElementFileType(*element);
     song.loadedFileType(type);
     if (type == kSongFileTunewise) {
@@ -232,7 +335,9 @@ vl_status loadSongFromXmlNode(Song& song, xml::XmlNode* element)
         song.generateSectionIDs();
         return VL_STATUS_SUCCESS;
     }
-    forEachChildElement(*element, [&song, type](xml::XmlNode& child) {
+    OpenSongLabels labels;
+    VLString presentation;
+    forEachChildElement(*element, [&song, type, &labels, &presentation](xml::XmlNode& child) {
         const VLString name = child.name().toLower();
         if (name == u"uuid") {
             song.uuid(child.toString());
@@ -247,12 +352,16 @@ vl_status loadSongFromXmlNode(Song& song, xml::XmlNode* element)
         } else if (name == u"verses") {
             readSngVerses(song, child);
         } else if (name == u"lyrics") {
-            readOpenSongLyrics(song, child.toString());
+            readOpenSongLyrics(song, child.toString(), &labels);
+        } else if (type == kSongFileOpenSong && name == u"presentation") {
+            presentation = child.toString();
         } else if (type == kSongFileOpenSong) {
             readOpenSongInfoElement(song.info(), child);
         }
     });
     song.generateSectionIDs();
+    if (type == kSongFileOpenSong)
+        applyOpenSongPresentation(song, presentation, labels);
     return VL_STATUS_SUCCESS;
 }
 

@@ -5,12 +5,25 @@
 //
 // Recognising a form (Song::loadFromFile, Song::loadFromText):
 //   - content that begins with "<?xml" (after a byte-order mark; UTF-8, UTF-16 either way;
-//     blank lines before it are skipped) is XML and must parse: a document that does not is a failure, never plain text, so a damaged
-//     song file is not read as lyrics and later written back over itself;
+//     blank lines before it are skipped) is XML and must parse: a document that does not is a
+//     failure, never plain text, so a damaged song file is not read as lyrics and later written
+//     back over itself. One repair is made for files of the foreign forms (".sng", OpenSong,
+//     Tunewise), which other programs write without the closing tag of their root element: when
+//     adding that tag is all the file needs, it loads and Song::loadRepaired says so. A ".song"
+//     file is never repaired;
 //   - in an XML document the first "song" element (or the first "song" inside the first "set")
 //     is the song; its children tell the form: "verses" 3 (".sng"), "lyrics" 4 (OpenSong),
 //     "songdata" 6 (Tunewise), else 1 (".song");
 //   - anything else is plain text (2).
+// A song element in the OpenLyrics namespace is no form the suite reads: its loaders report
+// VL_STATUS_NOT_SUPPORTED rather than an empty song.
+// Read failures keep their cause: VL_STATUS_NOT_FOUND for a missing file,
+// VL_STATUS_ACCESS_DENIED, VL_STATUS_NOT_A_FILE (a folder or a named pipe, never waited on),
+// VL_STATUS_TOO_LARGE above kMaxSongBytes.
+// Saving plain lyrics whose text would begin like an XML document (a first line "<?xml...")
+// puts a blank before that line, which the text reader drops; a file whose UTF-8 text would
+// still be taken for XML (blank lines before such a line) is written in UTF-16 with its mark,
+// where only "<?xml" at the very start counts. So every file saveSongToFile writes loads back.
 // Loading sets Song::loadedFileType to the form read; callers save a song back in that form.
 #ifndef CANTICA_SONGFILE_H
 #define CANTICA_SONGFILE_H
@@ -22,6 +35,8 @@
 #include <vellrt/vlstringarray.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace xml {
 class XmlFile;
@@ -31,6 +46,11 @@ class XmlNode;
 namespace cantica {
 
 class Song;
+
+// The largest song file or received song text (bytes, or UTF-16 units for a text) that is
+// read; larger ones give VL_STATUS_TOO_LARGE. A song's lyrics take a few kilobytes; the limit
+// leaves a wide margin and bounds what a stray large file in the songs folder costs.
+inline constexpr size_t kMaxSongBytes = size_t(1) << 20;
 
 // The steps behind Song's file methods of the same names (song.h says what each does). They
 // run on the calling thread and change only the song they are given.
@@ -43,6 +63,17 @@ vl_status loadSongFromXmlDocument(Song& song, xml::XmlFile& document);
 vl_status loadSongFromXmlString(Song& song, const vell::VLString& text);
 vl_status loadSongFromXmlSet(Song& song, xml::XmlNode* set);
 vl_status loadSongFromXmlNode(Song& song, xml::XmlNode* element);
+
+// The status a failed read of a song file gives: a missing file (or folder on the way) is
+// VL_STATUS_NOT_FOUND; access, read-only file system, not a regular file and too large keep
+// their own statuses; other errno values pass through the file error mapping.
+vl_status songReadFailureStatus(vl_status status);
+// Reads a whole song file (a regular file only, never waiting on a pipe, at most
+// kMaxSongBytes); 0 or the status songReadFailureStatus gives.
+vl_status readSongFileBytes(const vell::VLString& path, std::vector<uint8_t>& bytes);
+
+// Whether a song element is in the OpenLyrics namespace.
+bool isOpenLyricsSong(const xml::XmlNode& song);
 
 // The form of a song element, by its children: 3, 4, 6 or 1.
 int songElementFileType(const xml::XmlNode& song);

@@ -5,9 +5,14 @@
 #include <Cantica/song.h>
 #include <Cantica/songfiletype.h>
 
+#include <Cantica/songfile.h>
+
 #include "internal/songfilehelpers.h"
 
+#include <vellrt/vlatomicfile.h>
 #include <vellrt/vlfile.h>
+
+#include <unistd.h>
 
 using vell::VLString;
 
@@ -22,6 +27,10 @@ VLString writePlainText(const Song& song)
             out += u'\n';
         out += writePlainTextSection(*section);
     }
+    // A blank before a first line that begins with "<?xml" keeps the text from reading back as
+    // an XML document; the reader drops leading blanks, so the line comes back as it was.
+    if (out.startsWith(u"<?xml"))
+        out = VLString(u" ") + out;
     return out;
 }
 
@@ -109,9 +118,22 @@ private:
 
 vl_status readPlainTextFile(Song& song, const VLString& path)
 {
+    // The text file reads through the same regular-file check as every song loader; the size
+    // is checked first so that a huge file is refused before it is decoded.
+    int fd = -1;
+    int64_t size = 0;
+    vl_status status = vell::VLAtomicFile::openRegularFileForReading(path, fd, &size);
+    if (status != VL_STATUS_SUCCESS)
+        return songReadFailureStatus(status);
+    ::close(fd);
+    if (static_cast<uint64_t>(size) > kMaxSongBytes)
+        return VL_STATUS_TOO_LARGE;
     vell::VLTextFile file;
-    if (file.open(path, vell::VLTextFile::ModeRead) != VL_STATUS_SUCCESS)
-        return VL_STATUS_NOT_FOUND;
+    status = file.open(path, vell::VLTextFile::ModeRead);
+    if (status != VL_STATUS_SUCCESS)
+        return songReadFailureStatus(status);
+    if (static_cast<size_t>(file.size()) > kMaxSongBytes)
+        return VL_STATUS_TOO_LARGE; // grew since the check
     PlainTextReader reader(song);
     VLString line;
     while (file.readLine(line))

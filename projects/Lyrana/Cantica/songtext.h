@@ -23,13 +23,15 @@ namespace cantica {
 class Song;
 class SongSection;
 
-// The plain text of a song, lines ended by a bare line feed.
+// The plain text of a song, lines ended by a bare line feed; a blank before the text when it
+// would begin with "<?xml", so that it reads back as lyrics.
 vell::VLString writePlainText(const Song& song);
 // The lines of one section, each ended by a line feed.
 vell::VLString writePlainTextSection(const SongSection& section);
 
 // Reads plain lyrics into the song, appending to what it holds: a text file in any encoding
-// (VL_STATUS_NOT_FOUND when it cannot be opened), or a received text whose empty lines separate
+// (when it cannot be read, the status songReadFailureStatus gives: VL_STATUS_NOT_FOUND,
+// VL_STATUS_ACCESS_DENIED, VL_STATUS_NOT_A_FILE, VL_STATUS_TOO_LARGE ...), or a received text whose empty lines separate
 // sections as in a file. Both then set the loaded file type to 2 and generate the section ids;
 // the text reader only when its text has a line that is not empty.
 vl_status readPlainTextFile(Song& song, const vell::VLString& path);

@@ -4,6 +4,7 @@
 
 #include <Cantica/enumnames.h>
 #include <Cantica/song.h>
+#include <Cantica/songfile.h>
 #include <Cantica/songfiletype.h>
 
 #include "internal/songfilehelpers.h"
@@ -63,26 +64,23 @@ VLString writeSongXmlLine(const SongLine& line)
     out += u'>';
 
     // Chords stand between the text pieces at their offsets. A chord past the end of the text
-    // gets blanks before it up to its offset: the reader counts the characters before a chord,
-    // so this is what keeps several chords over an empty or short line apart.
+    // stands after it with its offset written out: the lyric text stays as it is (no blanks
+    // added), and the reader places the chord where it was.
     const VLString text = line.text();
     const int length = text.length();
     int position = 0;
     for (int i = 0; i < line.getChordCount(); ++i) {
         const SongChord& chord = *line.getChord(i);
         const int offset = chord.offset();
-        if (offset > position) {
-            if (position < length) {
-                const int end = offset < length ? offset : length;
-                out += encodeXml(text.mid(position, end - position));
-                position = end;
-            }
-            if (offset > position) {
-                out += VLString(std::u16string(static_cast<size_t>(offset - position), u' '));
-                position = offset;
-            }
+        if (offset > position && position < length) {
+            const int end = offset < length ? offset : length;
+            out += encodeXml(text.mid(position, end - position));
+            position = end;
         }
-        out += VLString(u"<chord>");
+        out += VLString(u"<chord");
+        if (offset > length)
+            out += xmlAttribute(u"offset", VLString::number(offset));
+        out += u'>';
         out += encodeXml(chord.storedText());
         out += VLString(u"</chord>");
     }
@@ -129,6 +127,25 @@ void readSongXmlBlock(Song& song, const xml::XmlNode& element)
     song.addSection(std::move(section));
 }
 
+namespace {
+
+// No line of a song that can be read is longer than a song file.
+constexpr int kMaxChordOffset = static_cast<int>(kMaxSongBytes);
+
+// Where a chord element stands: after the text gathered so far, or at its "offset" attribute
+// when that lies further on (a chord past the end of the text). Other values are ignored.
+int chordOffset(const xml::XmlNode& chord, int gathered)
+{
+    const xml::XmlAttr* offset = chord.findAttr(u"offset");
+    if (!offset)
+        return gathered;
+    bool ok = false;
+    const int value = offset->value().trimmed().toInt(&ok);
+    return ok && value > gathered && value <= kMaxChordOffset ? value : gathered;
+}
+
+} // namespace
+
 void readSongXmlLine(const xml::XmlNode& element, SongSection& section)
 {
     auto line = std::make_unique<SongLine>();
@@ -158,7 +175,7 @@ void readSongXmlLine(const xml::XmlNode& element, SongSection& section)
         } else if (object->type() == xml::XmlObject::Element) {
             const auto* chord = static_cast<xml::XmlNode*>(object);
             if (chord->name().equalsNoCase(u"chord"))
-                target.addChord(std::make_unique<SongChord>(chord->toString(), text.length()));
+                target.addChord(std::make_unique<SongChord>(chord->toString(), chordOffset(*chord, text.length())));
         }
     }
     target.setText(text);

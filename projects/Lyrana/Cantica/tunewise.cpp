@@ -104,7 +104,10 @@ bool readTunewiseDate(const VLString& text, vell::VLLocalTime& time)
     const auto field = [&pieces](int index, int lowest, int highest) {
         return std::clamp(pieces[index].toInt(), lowest, highest);
     };
-    time = vell::VLLocalTime(field(0, 1970, 3000), field(1, 1, 12), field(2, 1, 31), field(3, 0, 23),
+    // The day is brought into the month's own range: 31 February is no date.
+    const int year = field(0, 1970, 3000);
+    const int month = field(1, 1, 12);
+    time = vell::VLLocalTime(year, month, field(2, 1, daysInMonth(year, month)), field(3, 0, 23),
                              field(4, 0, 59), field(5, 0, 59), 0);
     return true;
 }

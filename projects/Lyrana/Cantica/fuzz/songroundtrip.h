@@ -41,9 +41,6 @@ inline bool readBack(const vell::VLString& text, int type, Song& out)
 inline void checkTextRoundTrip(Song& song, int type)
 {
     const vell::VLString first = song.saveToText(type, true);
-    // Plain lyrics whose first line begins like XML are read as XML: content decides the form.
-    if (type == cantica::kSongFileText && first.startsWith(u"<?xml"))
-        return;
     Song again;
     if (!readBack(first, type, again))
         return;

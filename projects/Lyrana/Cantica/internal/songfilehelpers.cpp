@@ -36,7 +36,7 @@ VLString xmlAttribute(const VLString& name, const VLString& value)
     VLString out(u' ');
     out += name;
     out += VLString(u"=\"");
-    out += encodeXml(value);
+    out += xml::XmlString::encodeAttribute(value);
     out += u'"';
     return out;
 }
@@ -134,6 +134,13 @@ LineSurvey surveyLines(const Song& song)
     return survey;
 }
 
+int daysInMonth(int year, int month)
+{
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[(month - 1) % 12];
+}
+
 VLString formatSongTime(const vell::VLLocalTime& time)
 {
     return VLString::format("%04d%02d%02d%02d%02d%02d", time.year(), time.month(), time.day(),
@@ -154,7 +161,7 @@ bool parseSongTime(const VLString& text, vell::VLLocalTime& time)
     const int hour = field(8, 2);
     const int minute = field(10, 2);
     const int second = field(12, 2);
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(field(0, 4), month) || hour > 23 || minute > 59 || second > 60)
         return false;
     time = vell::VLLocalTime(field(0, 4), month, day, hour, minute, second);
     return true;

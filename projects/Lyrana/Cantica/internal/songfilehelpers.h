@@ -37,9 +37,11 @@ void forEachChildElement(const xml::XmlNode& node, Visit visit)
 // The text children of node joined, child elements left out.
 vell::VLString directText(const xml::XmlNode& node);
 
-// The text with "&", "<", ">" and the double quote as entities (the XML library's encoder).
+// The text escaped for XML character data by the XML library's one rule for every writer
+// ("&", "<", ">", the double quote; control characters XML forbids become U+FFFD).
 vell::VLString encodeXml(const vell::VLString& text);
-// " name="value"" with the value encoded.
+// " name="value"" with the value escaped for an attribute (tab, line feed and carriage return
+// as character references too, so they read back as they were).
 vell::VLString xmlAttribute(const vell::VLString& name, const vell::VLString& value);
 // True when name can stand as an element or attribute name. Names that came from a parsed
 // file always can; a name set in code that cannot is left out when writing, because one bad
@@ -83,9 +85,13 @@ struct LineSurvey {
 };
 LineSurvey surveyLines(const Song& song);
 
+// The number of days of a month (1..12) in a year of the Gregorian calendar.
+int daysInMonth(int year, int month);
+
 // The update time as the song files write it: "%Y%m%d%H%M%S".
 vell::VLString formatSongTime(const vell::VLLocalTime& time);
-// Reads "YYYYMMDDhhmmss" (blanks around it allowed); false, time untouched, for anything else.
+// Reads "YYYYMMDDhhmmss" (blanks around it allowed); false, time untouched, for anything else,
+// a day the month does not have (31 February) included.
 bool parseSongTime(const vell::VLString& text, vell::VLLocalTime& time);
 
 // The attributes of a ".song" block or ".sng" verse opening tag after its type: id, singers,

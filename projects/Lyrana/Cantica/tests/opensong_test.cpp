@@ -82,6 +82,39 @@ TEST(OpenSong, ReadsAFileWithParallelVersesCommentsAndOddSpacing)
     ASSERT_EQ(info.getIndexCount(), 2);
     EXPECT_EQ(info.getIndex(0), VLString(u"Licht"));
     EXPECT_EQ(info.getIndex(1), VLString(u"Light"));
+    // "V1 C V2": the first of the parallel verses under "[V]", the chorus, the second verse.
+    EXPECT_EQ(song.getSequence(), VLString(u"V1,C1,V2"));
+}
+
+TEST(OpenSong, PresentationOrderBecomesThePlaySequence)
+{
+    struct Case {
+        const char* presentation;
+        const char* sequence;
+    };
+    const Case cases[] = {
+        // A chorus written once after the verses is sung after each of them.
+        {"V1 V2 C V3 C", "V1,V2,C1,V3,C1"},
+        {"v3, c\nV1", "V3,C1,V1"},
+        {"B V1 V1", "B1,V1,V1"},
+        // Empty, or naming a section the lyrics lack: the automatic order.
+        {"", "V1,V2,V3,C1,B1,C1"},
+        {"V1 C V4", "V1,V2,V3,C1,B1,C1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.presentation);
+        const std::string file = std::string("<?xml version=\"1.0\"?><song><title>T</title><presentation>")
+                                 + c.presentation
+                                 + "</presentation><lyrics>[V1]\n one\n[V2]\n two\n[V3]\n three\n[C]\n "
+                                   "chorus\n[B]\n bridge</lyrics></song>";
+        Song song;
+        ASSERT_EQ(song.loadFromText(VLString::fromUtf8(file)), VL_STATUS_SUCCESS);
+        EXPECT_EQ(song.getSequence(), VLString(c.sequence));
+        // The suite's own form keeps it.
+        Song saved;
+        ASSERT_EQ(saved.loadFromText(song.saveToText(cantica::kSongFileSong, true)), VL_STATUS_SUCCESS);
+        EXPECT_EQ(saved.getSequence(), VLString(c.sequence));
+    }
 }
 
 TEST(OpenSong, HeldSyllablesMoveTheChordsBehindThemOnEveryLine)

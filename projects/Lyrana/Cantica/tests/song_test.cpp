@@ -69,10 +69,11 @@ TEST(SongSequence, BuildsIdsAndTheAutomaticSequence)
     }
 }
 
-TEST(SongSequence, OddTypesAreNamedAsVersesWithTheirOwnCount)
+TEST(SongSequence, OddTypesAreNamedAsVersesAndCountedWithThem)
 {
+    // Ids name the sections of a play sequence, so no two sections of a song share one.
     const Song song = songOfTypes({V, 0, 9, 0, V});
-    EXPECT_EQ(idsOf(song), VLString("V1,V1,V1,V2,V2"));
+    EXPECT_EQ(idsOf(song), VLString("V1,V2,V3,V4,V5"));
 }
 
 TEST(SongSequence, StoredSequencesWinUnlessAuto)

@@ -98,6 +98,120 @@ TEST(SongFile, DamagedXmlFailsClearlyAndCannotBeSavedBackOverItself)
     }
 }
 
+// Another program's ".sng" files stop after "</verses>" without the closing root tag.
+TEST(SongFile, ForeignFilesWhoseRootIsLeftOpenAtTheEndAreRepaired)
+{
+    const std::string sng = readBytes(dataFile("sng-foreign.sng"));
+    const std::string closing("<\0/\0s\0o\0n\0g\0>\0\r\0\n\0", 18);
+    ASSERT_TRUE(sng.ends_with(closing));
+    const std::string openSong = readBytes(dataFile("opensong-parallel-verses"));
+    const std::string own = richSong().saveToText(kSongFileSong, true).toUtf8();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        vl_status status;
+        bool repaired;
+    };
+    const Case cases[] = {
+        {"sng whole", sng, VL_STATUS_SUCCESS, false},
+        {"sng without its root's end", sng.substr(0, sng.size() - closing.size()), VL_STATUS_SUCCESS, true},
+        {"opensong without its root's end", openSong.substr(0, openSong.rfind("</song>")), VL_STATUS_SUCCESS, true},
+        // Cut inside an element below the root: content may be missing, so it stays an error.
+        {"sng cut inside its verses", sng.substr(0, sng.size() - closing.size() - 24), VL_STATUS_PARSE_ERROR,
+         false},
+        {"opensong cut inside its lyrics", openSong.substr(0, openSong.rfind("</lyrics>")), VL_STATUS_PARSE_ERROR,
+         false},
+        // The suite's own form is never repaired.
+        {"own song without its root's end", own.substr(0, own.rfind("</song>")), VL_STATUS_PARSE_ERROR, false},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VLString path = folder.file("song");
+        writeBytes(path, c.bytes);
+        Song song;
+        EXPECT_EQ(song.loadFromFile(path), c.status);
+        EXPECT_EQ(song.loadRepaired(), c.repaired);
+        EXPECT_EQ(song.getSectionCount() > 0, c.status == VL_STATUS_SUCCESS);
+        Song again;
+        EXPECT_EQ(again.loadFromXmlFile(path), c.status);
+        EXPECT_EQ(again.loadRepaired(), c.repaired);
+    }
+    // What a repaired file holds is what the whole file holds.
+    TempFolder other;
+    writeBytes(other.file("whole.sng"), sng);
+    writeBytes(other.file("cut.sng"), cases[1].bytes);
+    Song whole;
+    Song repaired;
+    ASSERT_EQ(whole.loadFromFile(other.file("whole.sng")), VL_STATUS_SUCCESS);
+    ASSERT_EQ(repaired.loadFromFile(other.file("cut.sng")), VL_STATUS_SUCCESS);
+    EXPECT_EQ(dumpSong(repaired), dumpSong(whole));
+    repaired.clear();
+    EXPECT_FALSE(repaired.loadRepaired());
+}
+
+TEST(SongFile, OpenLyricsIsReportedAsAFormTheSuiteDoesNotRead)
+{
+    const std::string openLyrics =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<song xmlns=\"http://openlyrics.info/namespace/2009/song\" version=\"0.9\">\n"
+        "  <properties><titles><title>Amazing Grace</title></titles></properties>\n"
+        "  <lyrics><verse name=\"v1\"><lines>Amazing grace how sweet the sound</lines></verse></lyrics>\n"
+        "</song>\n";
+    TempFolder folder;
+    const VLString path = folder.file("amazing.xml");
+    writeBytes(path, openLyrics);
+    Song song;
+    EXPECT_EQ(song.loadFromFile(path), VL_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(song.loadedFileType(), kSongFileNone);
+    EXPECT_EQ(song.getSectionCount(), 0);
+    EXPECT_EQ(song.loadFromText(VLString::fromUtf8(openLyrics)), VL_STATUS_NOT_SUPPORTED);
+    // Saving it "in the form it came in" is refused, so the file is never rewritten.
+    EXPECT_EQ(song.saveToFile(path, song.loadedFileType()), VL_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(readBytes(path), openLyrics);
+}
+
+// Plain lyrics whose first line begins like an XML document must not turn into one.
+TEST(SongFile, LyricsThatBeginLikeXmlLoadBackAsLyrics)
+{
+    const char16_t* firstLines[] = {u"<?xml version=\"1.0\"?> sung as written", u"<?xml", u"<?xml<song>"};
+    TempFolder folder;
+    for (const char16_t* firstLine : firstLines) {
+        SCOPED_TRACE(VLString(firstLine).toUtf8());
+        Song song;
+        auto verse = std::make_unique<SongSection>(1);
+        addLine(*verse, firstLine);
+        addLine(*verse, u"second line");
+        song.addSection(std::move(verse));
+        auto empty = std::make_unique<SongSection>(1);
+        song.addSection(std::move(empty)); // a section without lines before one that begins so
+        auto chorus = std::make_unique<SongSection>(1);
+        addLine(*chorus, firstLine);
+        song.addSection(std::move(chorus));
+        song.generateSectionIDs();
+
+        Song fromText;
+        ASSERT_EQ(fromText.loadFromText(song.saveToText(kSongFileText, true)), VL_STATUS_SUCCESS);
+        EXPECT_EQ(fromText.getSection(0)->getLine(0)->text(), VLString(firstLine));
+        EXPECT_EQ(fromText.loadedFileType(), kSongFileText);
+
+        const VLString path = folder.file("lyrics.txt");
+        ASSERT_EQ(song.saveToFile(path, kSongFileText), VL_STATUS_SUCCESS);
+        Song fromFile;
+        ASSERT_EQ(fromFile.loadFromFile(path), VL_STATUS_SUCCESS);
+        EXPECT_EQ(fromFile.loadedFileType(), kSongFileText);
+        EXPECT_EQ(fromFile.getSection(0)->getLine(0)->text(), VLString(firstLine));
+        EXPECT_EQ(dumpSong(fromFile, false), dumpSong(fromText, false));
+
+        // A song whose text begins with a line break before that line: a file reader skips
+        // blank lines before a declaration.
+        song.removeSection(0, true);
+        ASSERT_EQ(song.saveToFile(path, kSongFileText), VL_STATUS_SUCCESS);
+        ASSERT_EQ(fromFile.loadFromFile(path), VL_STATUS_SUCCESS);
+        EXPECT_EQ(fromFile.getSection(0)->getLine(0)->text(), VLString(firstLine));
+    }
+}
+
 TEST(SongFile, EveryCutOfASongFileEitherFailsOrReadsWhatItHolds)
 {
     Song original = richSong();
@@ -125,7 +239,7 @@ TEST(SongFile, MissingFileIsNotFoundWithTheNameKept)
     Song song;
     EXPECT_EQ(song.loadFromFile(folder.file("missing.song")), VL_STATUS_NOT_FOUND);
     EXPECT_EQ(song.filename(), folder.file("missing.song"));
-    EXPECT_EQ(song.loadFromFile(VLString(folder.path().string())), VL_STATUS_NOT_FOUND);
+    EXPECT_EQ(song.loadFromFile(folder.file("no-folder/missing.song")), VL_STATUS_NOT_FOUND);
 }
 
 TEST(SongFile, ReceivedTextIsXmlOnlyWithItsDeclarationAndWithinLimits)

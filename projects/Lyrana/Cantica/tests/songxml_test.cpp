@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Markloom/xmlfile.h>
+
 using namespace cantica;
 
 using vell::VLString;
@@ -89,6 +91,7 @@ TEST(SongXml, ChordsPastTheEndOfTheLyricKeepTheirOffsets)
     addLine(*section, u"End", {{"E", 3}, {"A", 6}, {"B7", 10}});
     addLine(*section, u"Go", {{"F", 5}});
     song.addSection(std::move(section));
+    song.generateSectionIDs();
 
     Song loaded;
     ASSERT_EQ(loaded.loadFromText(song.saveToText(cantica::kSongFileSong, true)), VL_STATUS_SUCCESS);
@@ -104,8 +107,67 @@ TEST(SongXml, ChordsPastTheEndOfTheLyricKeepTheirOffsets)
             EXPECT_EQ(line->getChord(k)->offset(), expected[i][k]);
             EXPECT_EQ(line->getChord(k)->toString(), source->getChord(k)->toString());
         }
-        // The lyric itself is unchanged; only blanks up to the last chord follow it.
-        EXPECT_EQ(line->text().trimmed().toUtf8(), texts[i]);
+        // The lyric itself is unchanged: no blanks are added for the chords behind it.
+        EXPECT_EQ(line->text().toUtf8(), texts[i]);
+    }
+    // Saved again it is the same text.
+    EXPECT_EQ(loaded.saveToText(cantica::kSongFileSong, true), song.saveToText(cantica::kSongFileSong, true));
+}
+
+TEST(SongXml, ControlCharactersAreWrittenSoEveryXmlReaderTakesTheFile)
+{
+    // Form feed and U+0001 are no XML 1.0 characters at all: each becomes U+FFFD, which keeps
+    // the chord offsets behind it. In attribute values tab, line feed and carriage return are
+    // written as references, so they read back as themselves instead of blanks.
+    Song song = oneVerseSong();
+    addLine(*song.getSection(0), u"a\fb\x01" u"c", {{"G", 4}});
+    song.getSection(0)->getLine(1)->setAttribute(u"note", u"x\ty\nz\rw\f");
+    song.info().setTitle(u"Title\x01\f");
+    SongReference reference(u"other", u"r\x02");
+    reference.setAttribute(u"where", u"p\tq");
+    song.info().addReference(reference);
+
+    for (int type : {cantica::kSongFileSong, cantica::kSongFileSng}) {
+        SCOPED_TRACE(type);
+        const VLString text = song.saveToText(type, true);
+        for (char16_t forbidden : {u'\f', u'\x01', u'\x02'})
+            EXPECT_LT(text.find(forbidden), 0);
+        EXPECT_TRUE(text.contains(u"where=\"p&#9;q\""));
+        xml::XmlFile strict;
+        ASSERT_EQ(strict.loadFromString(text, true), VL_STATUS_SUCCESS);
+        Song loaded;
+        ASSERT_EQ(loaded.loadFromText(text), VL_STATUS_SUCCESS);
+        EXPECT_EQ(loaded.info().title(), VLString(u"Title\uFFFD\uFFFD"));
+        EXPECT_EQ(loaded.getSection(0)->getLine(1)->text(), VLString(u"a\uFFFDb\uFFFD" u"c"));
+        EXPECT_EQ(loaded.info().getReference(0).getAttribute(u"where"), VLString(u"p\tq"));
+        if (type == cantica::kSongFileSong) {
+            EXPECT_EQ(loaded.getSection(0)->getLine(1)->getChord(0)->offset(), 4);
+            EXPECT_EQ(loaded.getSection(0)->getLine(1)->getStringAttribute(u"note", {}),
+                      VLString(u"x\ty\nz\rw\uFFFD"));
+        }
+    }
+}
+
+TEST(SongXml, AnUpdateTimeOnADayTheMonthLacksIsNotRead)
+{
+    struct Case {
+        const char16_t* updated;
+        int year; // 0: not read
+    };
+    const Case cases[] = {
+        {u"20090231120000", 0}, {u"20110431120000", 0}, {u"20100229120000", 0},
+        {u"20120229120000", 2012}, {u"20110430120000", 2011},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(VLString(c.updated).toUtf8());
+        Song song;
+        ASSERT_EQ(song.loadFromText(VLString(u"<?xml version=\"1.0\"?><song><updated>") + c.updated
+                                    + u"</updated></song>"),
+                  VL_STATUS_SUCCESS);
+        if (c.year == 0)
+            EXPECT_GT(song.updated().year(), 2020); // still the time of the load
+        else
+            EXPECT_EQ(song.updated().year(), c.year);
     }
 }
 

@@ -74,6 +74,11 @@ TEST(Tunewise, ModifiedDatePiecesAreBroughtIntoRange)
         {u"2009-13-05 07:61:10", true, vell::VLLocalTime(2009, 12, 5, 7, 59, 10)},
         {u"1900/0/0 0:0:99", true, vell::VLLocalTime(1970, 1, 1, 0, 0, 59)},
         {u"2010-02-03  04:05:06", true, vell::VLLocalTime(2010, 2, 3, 4, 5, 6)},
+        {u"2009-02-31 10:00:00", true, vell::VLLocalTime(2009, 2, 28, 10, 0, 0)},
+        {u"2012-02-30 10:00:00", true, vell::VLLocalTime(2012, 2, 29, 10, 0, 0)},
+        {u"2000-02-31 10:00:00", true, vell::VLLocalTime(2000, 2, 29, 10, 0, 0)},
+        {u"1900-02-31 10:00:00", true, vell::VLLocalTime(1970, 2, 28, 10, 0, 0)},
+        {u"2011-04-31 10:00:00", true, vell::VLLocalTime(2011, 4, 30, 10, 0, 0)},
         {u"2009-12-05 07:59", false, {}},
         {u"", false, {}},
     };
