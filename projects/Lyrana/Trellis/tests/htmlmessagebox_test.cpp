@@ -69,6 +69,10 @@ TEST_F(MessageBoxTest, ButtonsIdsDefaultAndEscapeFollowTheStyle)
         }
         EXPECT_EQ(ids, c.ids) << "style " << c.style;
         EXPECT_EQ(answerWithKey(box, Qt::Key_Escape), c.escape) << "style " << c.style;
+        box.setResult(-1);
+        box.show();
+        box.close(); // the close box answers as Escape does
+        EXPECT_EQ(box.result(), c.escape) << "style " << c.style;
         if (c.ids.empty())
             continue;
         EXPECT_EQ(answerWithKey(box, Qt::Key_Return), int(c.defaultId)) << "style " << c.style;
