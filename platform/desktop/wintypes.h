@@ -193,6 +193,15 @@ inline constexpr UINT MB_ICONERROR = 0x10;
 inline constexpr UINT MB_ICONQUESTION = 0x20;
 inline constexpr UINT MB_ICONWARNING = 0x30;
 inline constexpr UINT MB_ICONINFORMATION = 0x40;
+inline constexpr UINT MB_ICONHAND = MB_ICONERROR;
+inline constexpr UINT MB_ICONEXCLAMATION = MB_ICONWARNING;
+inline constexpr UINT MB_ICONASTERISK = MB_ICONINFORMATION;
+/* The default button's index in bits 8-11, and a Help button. */
+inline constexpr UINT MB_DEFBUTTON1 = 0x000;
+inline constexpr UINT MB_DEFBUTTON2 = 0x100;
+inline constexpr UINT MB_DEFBUTTON3 = 0x200;
+inline constexpr UINT MB_DEFBUTTON4 = 0x300;
+inline constexpr UINT MB_HELP = 0x4000;
 
 // ---- virtual-key codes -----------------------------------------------------------------------
 /* Letters and digits use their upper-case ASCII code ('A' 0x41, '0' 0x30). */

@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QWidget>
 
 #include <Hearth/appconfig.h>
 #include <Hearth/productvalues.h>
+#include <Trellis/htmlmessagebox.h>
 #include <Trellis/internal/mainthread.h>
 #include <Trellis/internal/exclusionname.h>
 #include <Trellis/qtext.h>
@@ -116,19 +116,7 @@ void CVellApp::OnHandOver(const QString&, const QStringList&)
 
 void CVellApp::ShowMessage(const VLString& text, UINT flags)
 {
-    const QString message = trellis::toQString(text);
-    const QString caption = trellis::toQString(m_appName);
-    switch (flags & 0xF0) {
-    case MB_ICONERROR:
-        QMessageBox::critical(m_mainWnd, caption, message);
-        break;
-    case MB_ICONWARNING:
-        QMessageBox::warning(m_mainWnd, caption, message);
-        break;
-    default:
-        QMessageBox::information(m_mainWnd, caption, message);
-        break;
-    }
+    HtmlMessageBox(text, flags, 0, 10.0, m_mainWnd);
 }
 
 void CVellApp::AddDocTemplate(std::unique_ptr<CVellDocTemplate> docTemplate)

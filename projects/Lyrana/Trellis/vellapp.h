@@ -85,7 +85,8 @@ public:
     /* A second start handed over its working folder and arguments (single instance). The
      * base brings the main window to the front. */
     virtual void OnHandOver(const QString& workingDir, const QStringList& arguments);
-    /* Shows a message to the user; the base uses a message box. flags: MB_ style bits. */
+    /* Shows a message to the user in the HTML message box (text in the HTML subset: outside
+     * text goes in through htmlEscape); flags: MB_ style bits. */
     virtual void ShowMessage(const vell::VLString& text, UINT flags);
 
     void SetAppTitle(const vell::VLString& title) { m_appName = title; }
