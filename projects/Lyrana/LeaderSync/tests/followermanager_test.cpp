@@ -246,9 +246,10 @@ TEST(FollowerManager, MisbehavingFollowerIsDroppedWhileTheOthersGoOn)
                 bad->close();
             }
         }
+        const auto got = good->messages();
         for (int i = 0; i < kMessages; ++i) {
             int32_t index = -1;
-            EXPECT_TRUE(LeaderMessageReader(good->messages()[size_t(i)]).songIndex(index));
+            EXPECT_TRUE(LeaderMessageReader(got[size_t(i)]).songIndex(index));
             EXPECT_EQ(index, i) << "in order, none lost";
         }
         EXPECT_TRUE(leader.waitForFollowers(1)) << "the misbehaving follower is dropped";
