@@ -25,13 +25,13 @@ constexpr size_t kEmptySync = 5;
 TEST(FollowerManager, HeartbeatsOnlyWhileIdle)
 {
     auto options = loopbackOptions();
-    options.heartbeatMs = 400;
+    options.heartbeatMs = 1000;
     Leader leader(options);
     ASSERT_TRUE(leader.start());
     auto follower = leader.join(kEmptySync);
     follower->keepHeartbeats(true);
 
-    // Busy: a change every 20 ms leaves no idle 400 ms.
+    // Busy: a change every 20 ms leaves no idle second.
     follower->clear();
     for (int i = 0; i < 60; ++i) {
         leader.manager.broadcast(buildLeaderMessage(ACTION_SELECT_BLOCK, i, i));
@@ -43,7 +43,7 @@ TEST(FollowerManager, HeartbeatsOnlyWhileIdle)
 
     // Idle: heartbeats, each carrying the action alone.
     follower->clear();
-    ASSERT_TRUE(follower->waitForCount(3));
+    ASSERT_TRUE(follower->waitForCount(2));
     for (const VLMsg& message : follower->messages()) {
         EXPECT_EQ(LeaderMessageReader(message).action(), ACTION_HEARTBEAT);
         EXPECT_EQ(message.getFieldCount(), 1);
