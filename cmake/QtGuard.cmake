@@ -1,6 +1,6 @@
 # Qt's GUI modules stay out of everything below the desktop layer: the configure step fails
 # when one of these targets links Qt6::Gui or Qt6::Widgets, directly or through a dependency.
-set(SUITE_QT_FREE_TARGETS Basalt vellrt Markloom Hearth TesselBase Tallydb TesselServer_core Cantica Beamcore Beamlink)
+set(SUITE_QT_FREE_TARGETS Basalt vellrt Markloom Hearth TesselBase Tallydb TesselServer_core Cantica LeaderSync Beamcore Beamlink)
 
 function(_suite_links_gui target out)
     set(found OFF)

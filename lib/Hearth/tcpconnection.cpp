@@ -164,7 +164,10 @@ bool TcpConnection::sendFrame(const TcpFrame& frame)
 {
     const vl_status status = m_socket->send(frame.bytes.data(), frame.bytes.size());
     if (status == VL_STATUS_SUCCESS)
+    {
+        m_lastSend = Clock::now();
         return true;
+    }
     if (m_log)
         m_log->error("%s: Failed to send message 0x%08x to %s - error 0x%x - closing socket",
                      m_logName.c_str(), frame.id, m_peerAddress.toString().toUtf8().c_str(), status);
@@ -314,9 +317,21 @@ int32_t TcpConnection::run()
     }
     auto idleDeadline = after(m_limits.idleTimeoutMs);
     Clock::time_point frameDeadline{};
+    m_lastSend = Clock::now();
     vell::VLMsg message;
     while (open && !m_closing && runnable() && sendQueued() && !m_closing)
     {
+        int32_t sendIdleLeftMs = vell::kWaitForever;
+        if (m_limits.sendIdleMs >= 0)
+        {
+            sendIdleLeftMs = msUntil(m_lastSend + std::chrono::milliseconds(m_limits.sendIdleMs));
+            if (sendIdleLeftMs == 0)
+            {
+                onSendIdle();
+                m_lastSend = Clock::now(); // also when the handler sent nothing: no busy loop
+                continue;
+            }
+        }
         int32_t waitMs = vell::kWaitForever;
         if (m_reader->inFrame())
         {
@@ -334,6 +349,8 @@ int32_t TcpConnection::run()
                 break;
             }
         }
+        if (sendIdleLeftMs >= 0 && (waitMs < 0 || sendIdleLeftMs < waitMs))
+            waitMs = sendIdleLeftMs;
         bool woken = false;
         vl_status status = waitForEvent(waitMs, woken);
         if (woken)

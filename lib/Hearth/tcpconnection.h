@@ -5,6 +5,8 @@
  *   onMessage(message)  for every whole frame received (frame in); answer with send() (frame
  *                       out) on this thread
  *   onClose()           last, on the connection's thread
+ *   onSendIdle()        when nothing was sent for sendIdleMs (a heartbeat), on the
+ *                       connection's thread
  * Other threads hand frames over with post() (a frame encoded once, shared by every queue it
  * goes to) or postMessage(); the connection's thread sends them in order.
  *
@@ -33,6 +35,7 @@
 #include <vellrt/vlthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -80,6 +83,9 @@ struct TcpConnectionLimits {
     // False for a stream the peer only listens to: what it sends is read and thrown away
     // (never parsed), so only its hang-up counts.
     bool readsMessages = true;
+    // After this long without a frame sent, onSendIdle() runs (a stream's heartbeat);
+    // kWaitForever: never.
+    int32_t sendIdleMs = vell::kWaitForever;
 };
 
 class TcpConnection : public vell::VLThread {
@@ -123,6 +129,7 @@ protected:
     virtual bool onOpen() { return true; }
     virtual void onMessage(vell::VLMsg& message) { (void)message; }
     virtual void onClose() {}
+    virtual void onSendIdle() {}
 
     // Connection thread only. Sends now; a failure is logged and ends the connection.
     bool send(const vell::VLMsg& message);
@@ -164,6 +171,7 @@ private:
     std::atomic<bool> m_subscribed{false};
     bool m_closing = false;   // the connection's thread only
     bool m_queueHeld = false; // the connection's thread only
+    std::chrono::steady_clock::time_point m_lastSend; // the connection's thread only
 };
 
 } // namespace util

@@ -331,3 +331,56 @@ TEST(TcpServer, KeepsServingAfterAcceptFailsAndStopsWithItsConnections)
     EXPECT_EQ(test.server.connectionCount(), 0u);
     EXPECT_TRUE(serverCloses(*before->socket()));
 }
+
+namespace {
+
+constexpr uint32_t kIdleNoteId = 0x30000011;
+
+// Sends a note whenever nothing was sent for the connection's sendIdleMs.
+class HeartbeatConnection : public TcpConnection {
+public:
+    using TcpConnection::TcpConnection;
+    ~HeartbeatConnection() override { stop(true); }
+
+protected:
+    void onSendIdle() override { send(VLMsg(kIdleNoteId)); }
+};
+
+} // namespace
+
+TEST(TcpServer, IdleSendHookRunsOnlyAfterTheIdleTime)
+{
+    TcpServerOptions options = loopbackOptions();
+    options.connection.readsMessages = false;
+    options.connection.idleTimeoutMs = vell::kWaitForever;
+    options.connection.sendIdleMs = 1000;
+    TcpServer server(options, nullptr, [&options](VLTcpSocket* socket) {
+        auto* connection = new HeartbeatConnection(socket, true, options.connection, nullptr);
+        connection->setSubscribed(true);
+        return connection;
+    });
+    ASSERT_EQ(server.start(), VL_STATUS_SUCCESS);
+    const uint16_t port = server.waitForListeningPort(5000);
+    auto reader = connectTo(port);
+    ASSERT_TRUE(waitFor([&] { return server.connectionCount() == 1; }));
+
+    // Frames every 30 ms keep the connection from ever being idle for a second.
+    for (int n = 0; n < 30; ++n)
+    {
+        VLMsg note(0x30000010);
+        note.add(1, n);
+        server.broadcast(note);
+        VLMsg received;
+        ASSERT_EQ(reader->receive(received, 10000), VL_STATUS_SUCCESS);
+        EXPECT_EQ(received.id(), 0x30000010u) << "no idle note while frames flow";
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    // Idle: the note comes again and again.
+    for (int n = 0; n < 2; ++n)
+    {
+        VLMsg received;
+        ASSERT_EQ(reader->receive(received, 10000), VL_STATUS_SUCCESS);
+        EXPECT_EQ(received.id(), kIdleNoteId);
+    }
+    server.stop(true);
+}
