@@ -36,7 +36,8 @@ public:
     // The region has been drawn: it is no longer changed.
     void rendered() noexcept { m_changed = false; }
 
-    bool changed() const noexcept { return m_changed || m_block.changed(); }
+    // Lines wait to be laid out or drawn (an empty region has nothing to do).
+    bool changed() const noexcept { return !isEmpty() && (m_changed || m_block.changed()); }
     bool isEmpty() const noexcept { return m_block.linecount() == 0; }
     beamcore::TextExtent size() const noexcept { return m_block.size(); }
     const beamcore::TextBlock& block() const noexcept { return m_block; }
