@@ -1,9 +1,15 @@
-// SHA-224/256/384/512 (FIPS 180-4). Byte counts are kept in 64 bits (128 bits for the 512
+// SHA-224/256/384/512 (FIPS 180-4), SHA-256 with the processor's SHA instructions where present.
+// Byte counts are kept in 64 bits (128 bits for the 512
 // family) and the padding writes the full-width bit length, so digests are right for inputs
 // of any size and for any way of splitting them across updates.
 #include "sha2.h"
 
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -142,8 +148,76 @@ void addLength(sha512_ctx* ctx, uint64_t bytes)
         ++ctx->totalLengthHigh;
 }
 
+#if defined(__x86_64__)
+// The processor's SHA-256 instructions, where it has them: several times the speed of the
+// portable rounds. The state is kept in the order the instructions want (ABEF, CDGH).
+__attribute__((target("sha,sse4.1,ssse3"))) void compressWithShaExtensions(uint32_t h[8],
+                                                                         const unsigned char* data,
+                                                                         size_t blocks)
+{
+    const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+    __m128i tmp = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h)), 0xB1);
+    __m128i state1 = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + 4)), 0x1B);
+    __m128i state0 = _mm_alignr_epi8(tmp, state1, 8); // ABEF
+    state1 = _mm_blend_epi16(state1, tmp, 0xF0);      // CDGH
+    for (size_t b = 0; b < blocks; ++b, data += SHA256_BLOCK_SIZE) {
+        const __m128i abefSaved = state0;
+        const __m128i cdghSaved = state1;
+        __m128i words[4];
+        for (int g = 0; g < 16; ++g) {
+            // Four rounds per group; the message schedule runs ahead in words[].
+            __m128i& current = words[g % 4];
+            if (g < 4)
+                current = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * g)), byteSwap);
+            __m128i message = _mm_add_epi32(current, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSha256Rounds + 4 * g)));
+            state1 = _mm_sha256rnds2_epu32(state1, state0, message);
+            if (g >= 3 && g <= 14) {
+                __m128i& next = words[(g + 1) % 4];
+                next = _mm_add_epi32(next, _mm_alignr_epi8(current, words[(g + 3) % 4], 4));
+                next = _mm_sha256msg2_epu32(next, current);
+            }
+            message = _mm_shuffle_epi32(message, 0x0E);
+            state0 = _mm_sha256rnds2_epu32(state0, state1, message);
+            if (g >= 1 && g <= 12) {
+                __m128i& previous = words[(g + 3) % 4];
+                previous = _mm_sha256msg1_epu32(previous, current);
+            }
+        }
+        state0 = _mm_add_epi32(state0, abefSaved);
+        state1 = _mm_add_epi32(state1, cdghSaved);
+    }
+    tmp = _mm_shuffle_epi32(state0, 0x1B);       // FEBA
+    state1 = _mm_shuffle_epi32(state1, 0xB1);    // DCHG
+    state0 = _mm_blend_epi16(tmp, state1, 0xF0); // DCBA
+    state1 = _mm_alignr_epi8(state1, tmp, 8);    // HGFE
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(h), state0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(h + 4), state1);
+}
+
+bool hasShaExtensions()
+{
+    static const bool has = [] {
+        unsigned eax, ebx, ecx, edx;
+        if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
+            return false;
+        const bool sse41 = (ecx & bit_SSE4_1) != 0;
+        const bool ssse3 = (ecx & bit_SSSE3) != 0;
+        if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx))
+            return false;
+        return sse41 && ssse3 && (ebx & bit_SHA) != 0;
+    }();
+    return has;
+}
+#endif
+
 void transform(sha256_ctx* ctx, const unsigned char* data, size_t blocks)
 {
+#if defined(__x86_64__)
+    if (hasShaExtensions()) {
+        compressWithShaExtensions(ctx->h, data, blocks);
+        return;
+    }
+#endif
     for (size_t i = 0; i < blocks; ++i)
         compress<Sha256Family>(ctx->h, data + i * SHA256_BLOCK_SIZE);
 }

@@ -6,7 +6,7 @@ namespace xml {
 XmlAttr::~XmlAttr() = default;
 
 void XmlAttr::clear() {
-    m_name.clear();
+    m_name.set({});
     m_value.clear();
 }
 

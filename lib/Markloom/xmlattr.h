@@ -25,14 +25,14 @@ class XmlAttr : public XmlObject {
 public:
     XmlAttr(const vell::VLString& name, const vell::VLString& value)
         : XmlObject(Attribute), m_name(name), m_value(value) {}
-    XmlAttr(vell::VLString&& name, vell::VLString&& value) noexcept
+    XmlAttr(Name name, vell::VLString&& value) noexcept
         : XmlObject(Attribute), m_name(std::move(name)), m_value(std::move(value)) {}
     XmlAttr(const XmlAttr& other) = default;
     XmlAttr& operator=(const XmlAttr& other) = default;
     ~XmlAttr() override;
 
-    const vell::VLString& name() const noexcept { return m_name; }
-    void name(const vell::VLString& text) { m_name = text; }
+    const vell::VLString& name() const noexcept { return m_name.text(); }
+    void name(const vell::VLString& text) { m_name.set(text); }
     // The value as plain text (see the rule above).
     const vell::VLString& value() const noexcept { return m_value; }
     void value(const vell::VLString& text) { m_value = text; }
@@ -41,7 +41,7 @@ public:
     void clear() override;
 
 private:
-    vell::VLString m_name;
+    Name m_name;
     vell::VLString m_value;
 };
 

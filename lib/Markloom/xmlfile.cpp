@@ -101,6 +101,7 @@ vl_status XmlFile::finish(vl_status status, int line, int column, vell::VLString
     if (status != VL_STATUS_SUCCESS)
         clear();  // a failed load keeps nothing of the tree
     m_status = status;
+    m_repaired = false;
     m_errorLine = line;
     m_errorColumn = column;
     m_errorText = std::move(text);
@@ -111,17 +112,22 @@ template <class CharT>
 vl_status XmlFile::parseText(const CharT* begin, const CharT* end, bool required) {
     internal::XmlParseError error;
     vl_status status;
+    bool repaired;
     {
         // The parser deletes what a failed parse left over, before the memory is released.
         internal::XmlParser<CharT> parser(begin, end, kMaxDepth, *m_arena);
+        parser.closeOpenElementsAtEnd((m_parseOptions & CloseOpenElementsAtEnd) != 0);
         status = parser.parse(*this, required, error);
+        repaired = parser.closedOpenElements();
     }
     if (status != VL_STATUS_SUCCESS) {
         return finish(status, error.line, error.column,
                       vell::VLString::format("line %d, column %d: %s", error.line, error.column,
                                              error.message.c_str()));
     }
-    return finish(VL_STATUS_SUCCESS, 0, 0, {});
+    finish(VL_STATUS_SUCCESS, 0, 0, {});
+    m_repaired = repaired;
+    return VL_STATUS_SUCCESS;
 }
 
 vl_status XmlFile::load(const vell::VLString& path) {

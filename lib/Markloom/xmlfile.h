@@ -72,6 +72,21 @@ public:
     // file is unchanged.
     vl_status save(const vell::VLString& path);
 
+    // What a load accepts beyond well-formed XML; nothing by default. Meant for reading other
+    // programs' files: the suite's own forms are never repaired.
+    enum ParseOption : unsigned {
+        // Elements left open at the end of the text are closed there, as if their closing
+        // tags followed (a file that stops before its last closing tags). A text that ends
+        // inside a tag, comment or section, or that has any other fault, is still an error.
+        CloseOpenElementsAtEnd = 1u << 0,
+    };
+    // Options (ParseOption bits) for the loads that follow.
+    void setParseOptions(unsigned options) noexcept { m_parseOptions = options; }
+    unsigned parseOptions() const noexcept { return m_parseOptions; }
+    // Whether the last load succeeded only through a repair the options allowed, so that the
+    // caller can log it.
+    bool wasRepaired() const noexcept { return m_repaired; }
+
     // The status of the last load or save (0 after success).
     vl_status status() const noexcept { return m_status; }
     // Where the last load failed: line and column from 1 (0 when it did not fail in the text).
@@ -89,6 +104,8 @@ private:
     int m_errorLine = 0;
     int m_errorColumn = 0;
     vell::VLString m_errorText;
+    unsigned m_parseOptions = 0;
+    bool m_repaired = false;
     // Memory of the parsed tree; objects added in code come from the heap.
     std::unique_ptr<internal::XmlArena> m_arena;
 };

@@ -34,7 +34,7 @@ XmlNode* XmlNode::findNode(const vell::VLString& name) const {
         if (child->type() != Element)
             continue;
         auto* node = static_cast<XmlNode*>(child);
-        if (sameName(node->m_name, name))
+        if (sameName(node->name(), name))
             return node;
     }
     return nullptr;
@@ -169,7 +169,7 @@ void XmlNode::clearElements() {
 }
 
 void XmlNode::clear() {
-    m_name.clear();
+    m_name.set({});
     clearAttributes();
     clearElements();
 }

@@ -31,15 +31,15 @@ class XmlParser;
 class XmlNode : public XmlObject {
 public:
     explicit XmlNode(const vell::VLString& name = {}) : XmlObject(Element), m_name(name) {}
-    explicit XmlNode(vell::VLString&& name) noexcept : XmlObject(Element), m_name(std::move(name)) {}
+    explicit XmlNode(Name name) noexcept : XmlObject(Element), m_name(std::move(name)) {}
     // Copying takes the name only: the copy has no attributes and no children, and an assigned
     // element keeps its own attributes and children.
     XmlNode(const XmlNode& other);
     XmlNode& operator=(const XmlNode& other);
     ~XmlNode() override;
 
-    const vell::VLString& name() const noexcept { return m_name; }
-    void name(const vell::VLString& text) { m_name = text; }
+    const vell::VLString& name() const noexcept { return m_name.text(); }
+    void name(const vell::VLString& text) { m_name.set(text); }
 
     // The attributes, first to last.
     vell::VLIterator<XmlAttr*> attributes() const { return m_attributes.iterator(); }
@@ -100,7 +100,7 @@ private:
     template <class CharT>
     friend class internal::XmlParser;
 
-    vell::VLString m_name;
+    Name m_name;
     vell::VLList<XmlAttr*> m_attributes;
     vell::VLList<XmlObject*> m_children;
 };

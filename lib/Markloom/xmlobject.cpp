@@ -1,4 +1,4 @@
-// The common base of the XML tree objects: nothing to clear and nothing to write.
+// The common base of the XML tree objects: nothing to clear and nothing to write; names.
 #include "xmlobject.h"
 
 namespace xml {
@@ -10,6 +10,39 @@ void XmlObject::operator delete(XmlObject* object, std::destroying_delete_t) {
     object->~XmlObject();  // virtual: destroys the whole object
     if (!inArena)
         ::operator delete(object);
+}
+
+XmlObject::Name::Name(const vell::VLString& text) : m_text(&empty()) {
+    set(text);
+}
+
+XmlObject::Name& XmlObject::Name::operator=(const Name& other) {
+    if (this != &other)
+        set(*other.m_text);
+    return *this;
+}
+
+XmlObject::Name::~Name() {
+    if (m_owned)
+        delete m_text;
+}
+
+void XmlObject::Name::set(const vell::VLString& text) {
+    if (m_owned) {
+        *const_cast<vell::VLString*>(m_text) = text;  // made by set, so never a shared name
+        return;
+    }
+    if (text.isEmpty()) {
+        m_text = &empty();
+        return;
+    }
+    m_text = new vell::VLString(text);
+    m_owned = true;
+}
+
+const vell::VLString& XmlObject::Name::empty() noexcept {
+    static const vell::VLString text;
+    return text;
 }
 
 void XmlObject::clear() {}

@@ -4,6 +4,7 @@
 #define MARKLOOM_XMLOBJECT_H
 
 #include <vellrt/vlobject.h>
+#include <vellrt/vlstring.h>
 
 #include <cstdint>
 #include <new>
@@ -46,6 +47,32 @@ protected:
         m_type = other.m_type;
         return *this;
     }
+
+    // A name an element or attribute shares with its document (parsed names are stored once
+    // per document), or its own heap copy; never null.
+    class Name {
+    public:
+        Name() noexcept : m_text(&empty()) {}
+        explicit Name(const vell::VLString& text);
+        Name(const Name& other) : Name(*other.m_text) {}
+        Name(Name&& other) noexcept : m_text(other.m_text), m_owned(other.m_owned) {
+            other.m_text = &empty();
+            other.m_owned = false;
+        }
+        Name& operator=(const Name& other);
+        ~Name();
+        // Shares a document's name, which must outlive this one.
+        static Name shared(const vell::VLString& text) noexcept { return Name(&text); }
+
+        const vell::VLString& text() const noexcept { return *m_text; }
+        void set(const vell::VLString& text);
+
+    private:
+        explicit Name(const vell::VLString* shared) noexcept : m_text(shared) {}
+        static const vell::VLString& empty() noexcept;
+        const vell::VLString* m_text;
+        bool m_owned = false;
+    };
 
 private:
     friend class internal::XmlArena;

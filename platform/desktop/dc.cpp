@@ -23,7 +23,7 @@ QImage desktop::newImage(QSize size, int dpi)
 }
 
 // Text recorded into a path is kept as placed glyphs, so that stroking and filling it can
-// draw cached glyph images instead of rasterising every outline again.
+// start from the glyphs' coverage instead of rasterising every outline again.
 struct CDC::RecordedGlyphs {
     std::vector<desktop::internal::PlacedGlyph> glyphs;
 };
@@ -378,8 +378,9 @@ bool CDC::StrokeAndFillPath()
     pen.setJoinStyle(Qt::RoundJoin);
     m_painter->save();
     m_painter->setRenderHint(QPainter::Antialiasing, true);
-    // Cached glyph images only match a stroked path when nothing scales or rotates them.
-    if (m_path.isEmpty() && m_glyphs && m_painter->transform().type() <= QTransform::TxTranslate) {
+    // Coverage masks only match a stroked path when nothing scales or rotates them.
+    if (m_path.isEmpty() && m_glyphs && m_painter->transform().type() <= QTransform::TxTranslate
+        && desktop::internal::canDrawOutlinedGlyphs(pen, m_state.brush.qbrush())) {
         desktop::internal::drawOutlinedGlyphs(*m_painter, m_glyphs->glyphs, pen, m_state.brush.qbrush());
     } else {
         const QPainterPath path = recordedPath();

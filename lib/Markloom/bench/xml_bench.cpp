@@ -1,14 +1,15 @@
 // Parsing speed against pugixml and libxml2's tree parser on the same bytes: one large
-// bible-like document and a set of song-sized documents. Prints each time and the ratios.
+// bible-like document and a set of song-sized documents. Prints each time and the ratios of
+// the median CPU times.
 #include <Markloom/xmlfile.h>
 
 #include <benchmark/benchmark.h>
+#include <benchsummary.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <pugixml.hpp>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -128,31 +129,20 @@ BENCHMARK(songsBench<parseMarkloom>)->Name("songs/Markloom")->Unit(benchmark::kM
 BENCHMARK(songsBench<parsePugixml>)->Name("songs/pugixml")->Unit(benchmark::kMillisecond);
 BENCHMARK(songsBench<parseLibxml2>)->Name("songs/libxml2")->Unit(benchmark::kMillisecond);
 
-// Prints the usual table and keeps each benchmark's time for the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-8s %12s %12s %12s %18s %18s\n", "input", "Markloom ms", "pugixml ms",
+    benchsummary::Collector results;
+    benchmark::RunSpecifiedBenchmarks(&results);
+    std::printf("\nmedian CPU time per parse over the repetitions (--benchmark_repetitions=N)\n");
+    std::printf("%-8s %12s %12s %12s %18s %18s\n", "input", "Markloom ms", "pugixml ms",
                 "libxml2 ms", "Markloom/pugixml", "Markloom/libxml2");
     for (const char* input : {"bible", "songs"}) {
         const std::string prefix = std::string(input) + "/";
-        const double own = reporter.times[prefix + "Markloom"];
-        const double pugi = reporter.times[prefix + "pugixml"];
-        const double libxml = reporter.times[prefix + "libxml2"];
+        const double own = results.medianMs(prefix + "Markloom");
+        const double pugi = results.medianMs(prefix + "pugixml");
+        const double libxml = results.medianMs(prefix + "libxml2");
         if (own <= 0 || pugi <= 0 || libxml <= 0)
             continue;
         std::printf("%-8s %12.2f %12.2f %12.2f %18.2f %18.2f\n", input, own, pugi, libxml,

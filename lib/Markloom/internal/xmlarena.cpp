@@ -1,4 +1,4 @@
-// Block memory for parsed documents: blocks double from 4 KiB up to 1 MiB.
+// Block memory for parsed documents: blocks double from 4 KiB up to 32 KiB.
 #include "xmlarena.h"
 
 #include <algorithm>
@@ -8,7 +8,9 @@ namespace xml::internal {
 namespace {
 
 constexpr size_t kFirstBlockBytes = 4096;
-constexpr size_t kLargestBlockBytes = size_t(1) << 20;
+// Blocks stay below the size whose free makes the C library merge all its small free chunks
+// (64 KiB in glibc): a large document's tree would otherwise pay that merge for every block.
+constexpr size_t kLargestBlockBytes = size_t(32) << 10;
 // Blocks a thread keeps for its next documents; loading a list of songs then reuses the same
 // few blocks instead of asking the heap for them again for every file.
 constexpr size_t kKeptBytesPerThread = size_t(256) << 10;
@@ -61,7 +63,19 @@ void* XmlArena::allocateInNewBlock(size_t size) {
     return result;
 }
 
+const vell::VLString& XmlArena::keepName(const std::u16string& text) {
+    if (m_names.size() == m_names.capacity())
+        m_names.reserve(std::max<size_t>(16, m_names.size() * 2));  // so the push cannot throw
+    auto* name = new (allocate(sizeof(vell::VLString), alignof(vell::VLString)))
+        vell::VLString(text.data(), text.size());
+    m_names.push_back(name);
+    return *name;
+}
+
 void XmlArena::release() noexcept {
+    for (vell::VLString* name : m_names)
+        name->~VLString();
+    m_names.clear();
     // Smallest blocks last in the spare list, so that the next document takes them first.
     SparePool* pool = m_blocks.empty() ? nullptr : sparePool();
     for (auto it = m_blocks.rbegin(); pool && it != m_blocks.rend(); ++it) {

@@ -5,9 +5,12 @@
 
 #include "../xmlobject.h"
 
+#include <vellrt/vlstring.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <new>
 #include <utility>
 #include <vector>
@@ -32,6 +35,9 @@ public:
         return object;
     }
 
+    // A name stored once for the whole document; it lives until release().
+    const vell::VLString& keepName(const std::u16string& text);
+
     // Frees every block; only when no object made here is alive any more.
     void release() noexcept;
 
@@ -54,6 +60,7 @@ private:
         size_t bytes;
     };
     std::vector<Block> m_blocks;
+    std::vector<vell::VLString*> m_names;  // made in the blocks, destroyed by release()
     std::byte* m_next = nullptr;
     size_t m_left = 0;
     size_t m_nextBlockBytes = 4096;

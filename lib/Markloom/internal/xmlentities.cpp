@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#include <emmintrin.h>
 
 namespace xml::internal {
 namespace {
@@ -122,33 +125,33 @@ const CharT* decodeReference(const CharT* p, const CharT* end, std::u16string& o
 
 namespace {
 
-// The high bit of every byte of a chunk from byte `count` on: the bytes after a short range.
-constexpr uint64_t bytesFrom(ptrdiff_t count) {
-    return count >= 8 ? 0 : (~uint64_t(0) << (8 * count)) & 0x8080808080808080ull;
-}
-
 template <bool kReferences>
 char16_t* convertUtf8(char16_t* dst, const char* begin, const char* end, const char* readable) {
     const auto* p = reinterpret_cast<const unsigned char*>(begin);
     const auto* stop = reinterpret_cast<const unsigned char*>(end);
     const auto* limit = reinterpret_cast<const unsigned char*>(readable);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ampersand = _mm_set1_epi8('&');
     while (p < stop) {
-        if (limit - p >= 8) {
-            // ASCII dominates XML: widen eight bytes at a time up to the first byte that needs
-            // a closer look or the end of the range. Writing all eight units is safe: the
-            // output is never ahead of the input, and a chunk that reaches past the range
+        if (limit - p >= 16) {
+            // ASCII dominates XML: widen sixteen bytes at a time up to the first byte that
+            // needs a closer look or the end of the range. Writing all sixteen units is safe:
+            // the output is never ahead of the input, and a chunk that reaches past the range
             // writes into the caller's slack.
-            const uint64_t chunk = load8(p);
-            uint64_t special = highBits(chunk) | bytesFrom(stop - p);
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            uint32_t special = static_cast<uint32_t>(_mm_movemask_epi8(chunk));
             if constexpr (kReferences)
-                special |= bytesEqual(chunk, '&');
-            widen8(dst, p);
+                special |= static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, ampersand)));
+            if (stop - p < 16)
+                special |= ~uint32_t(0) << (stop - p);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(chunk, zero));
             if (special == 0) {
-                p += 8;
-                dst += 8;
+                p += 16;
+                dst += 16;
                 continue;
             }
-            const int plain = std::countr_zero(special) / 8;
+            const int plain = std::countr_zero(special);
             p += plain;
             dst += plain;
         } else {
@@ -161,6 +164,12 @@ char16_t* convertUtf8(char16_t* dst, const char* begin, const char* end, const c
         if (byte < 0x80) {  // an "&"
             p = reinterpret_cast<const unsigned char*>(
                 referenceOrAmpersand(reinterpret_cast<const char*>(p), end, dst));
+            continue;
+        }
+        if (byte >= 0xC2 && byte <= 0xDF && stop - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            // Two-byte sequences (Latin accents) are the common case beyond ASCII.
+            *dst++ = static_cast<char16_t>(((byte & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
             continue;
         }
         char32_t cp;
@@ -199,19 +208,28 @@ char16_t* convertInto(char16_t* dst, const char16_t* begin, const char16_t* end,
 }
 
 template <class CharT>
-std::u16string convertText(const CharT* begin, const CharT* end, const CharT* readable,
-                           bool references, std::u16string& scratch) {
+vell::VLString convertText(const CharT* begin, const CharT* end, const CharT* readable,
+                           bool references) {
     if constexpr (sizeof(CharT) == 2) {
         if (!references || std::find(begin, end, u'&') == end)
-            return std::u16string(begin, end);
+            return vell::VLString(begin, static_cast<size_t>(end - begin));
     }
-    // Converted where the memory is warm, then copied once into a string of its exact size.
-    const size_t room = static_cast<size_t>(end - begin) + kConvertSlack;
-    if (scratch.size() < room)
-        scratch.resize(std::max(room, 2 * scratch.size()));
-    const char16_t* first = scratch.data();
-    const char16_t* last = convertInto(scratch.data(), begin, end, readable, references);
-    return std::u16string(first, last);
+    const size_t count = static_cast<size_t>(end - begin);
+    if (count <= kShortText && readable - end >= static_cast<std::ptrdiff_t>(kConvertSlack)) {
+        // Short text (most names and values) fits the string's own buffer: convert on the
+        // stack, where the whole chunk may be written.
+        char16_t units[kShortText + kConvertSlack];
+        const char16_t* last = convertInto(units, begin, end, readable, references);
+        return vell::VLString(units, static_cast<size_t>(last - units));
+    }
+    // Converted straight into the result: UTF-16 never has more units than the source has
+    // code units, so the string is cut to what was written without a second copy. Reading
+    // stops at the end of the range, so nothing is written past it.
+    std::u16string result;
+    result.resize(count);
+    char16_t* last = convertInto(result.data(), begin, end, end, references);
+    result.resize(static_cast<size_t>(last - result.data()));
+    return vell::VLString(std::move(result));
 }
 
 template <class CharT>
@@ -237,9 +255,8 @@ template const char16_t* decodeReference(const char16_t*, const char16_t*, char1
 template const char* decodeReference(const char*, const char*, char16_t*&);
 template const char16_t* decodeReference(const char16_t*, const char16_t*, std::u16string&);
 template const char* decodeReference(const char*, const char*, std::u16string&);
-template std::u16string convertText(const char16_t*, const char16_t*, const char16_t*, bool,
-                                    std::u16string&);
-template std::u16string convertText(const char*, const char*, const char*, bool, std::u16string&);
+template vell::VLString convertText(const char16_t*, const char16_t*, const char16_t*, bool);
+template vell::VLString convertText(const char*, const char*, const char*, bool);
 template void appendDecoded(std::u16string&, const char16_t*, const char16_t*);
 template void appendDecoded(std::u16string&, const char*, const char*);
 

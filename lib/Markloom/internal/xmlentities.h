@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include <vellrt/vlstring.h>
+
 namespace xml::internal {
 
 // p points at an "&". Writes the character of the reference starting there (one or two
@@ -25,17 +27,18 @@ const CharT* decodeReference(const CharT* p, const CharT* end, std::u16string& o
 // `readable` (at or after end) is how far the text may be read in eight-byte steps; when it
 // lies after end, dst needs room for kConvertSlack units more than end - begin. Returns the
 // end of what it wrote.
-constexpr size_t kConvertSlack = 8;
+constexpr size_t kConvertSlack = 16;
 char16_t* convertInto(char16_t* dst, const char* begin, const char* end, const char* readable,
                       bool references);
 char16_t* convertInto(char16_t* dst, const char16_t* begin, const char16_t* end,
                       const char16_t* readable, bool references);
 
-// [begin, end) as a new UTF-16 string of exact size (see convertInto), converted in `scratch`
-// (kept by the caller between calls so that it is not grown every time).
+// [begin, end) as a new UTF-16 string (see convertInto), converted in place; short ranges use
+// `readable` to convert in whole chunks.
+constexpr size_t kShortText = 16;
 template <class CharT>
-std::u16string convertText(const CharT* begin, const CharT* end, const CharT* readable,
-                           bool references, std::u16string& scratch);
+vell::VLString convertText(const CharT* begin, const CharT* end, const CharT* readable,
+                           bool references);
 
 // Appends [begin, end) to out as UTF-16 with every valid reference decoded and every other
 // "&" kept.

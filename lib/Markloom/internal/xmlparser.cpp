@@ -22,6 +22,8 @@
 // Limits: nesting deeper than the caller's maximum is VL_STATUS_TOO_LARGE; any other
 // malformation, including an unclosed element or tag at the end of the text (a truncated file)
 // and a document without any element, is VL_STATUS_PARSE_ERROR with its line and column.
+// On request, elements still open at the end of the text are closed there instead (other
+// programs write files that stop before their last closing tags); the caller is told.
 // Several top-level elements are accepted, as the suite's readers pick theirs by name.
 #include "xmlparser.h"
 
@@ -138,9 +140,31 @@ bool sameUnits(const std::u16string& name, const CharT* begin, const CharT* end)
 
 } // namespace
 
+// The working lists of the last parser on this thread, kept for the next one: loading a list
+// of songs then asks the heap for none of them again. Large ones are given back.
+template <class CharT>
+struct SpareLists {
+    std::vector<typename XmlParser<CharT>::OpenElement> stack;
+    std::vector<XmlObject*> children;
+    std::vector<XmlAttr*> attributes;
+    std::vector<typename XmlParser<CharT>::NameSlot> names;
+};
+
+template <class CharT>
+SpareLists<CharT>& spareLists() {
+    thread_local SpareLists<CharT> lists;
+    return lists;
+}
+
 template <class CharT>
 XmlParser<CharT>::XmlParser(const CharT* begin, const CharT* end, int maxDepth, XmlArena& arena)
     : m_begin(begin), m_end(end), m_p(begin), m_maxDepth(maxDepth), m_arena(arena) {
+    SpareLists<CharT>& spare = spareLists<CharT>();
+    m_stack.swap(spare.stack);
+    m_children.swap(spare.children);
+    m_attributes.swap(spare.attributes);
+    m_names.swap(spare.names);
+    std::fill(m_names.begin(), m_names.end(), NameSlot());
     m_stack.reserve(16);
     m_children.reserve(64);
     m_attributes.reserve(8);
@@ -153,6 +177,17 @@ XmlParser<CharT>::~XmlParser() {
         delete object;
     for (XmlAttr* attr : m_attributes)
         delete attr;
+    m_stack.clear();
+    m_children.clear();
+    m_attributes.clear();
+    constexpr size_t kKeptEntries = 4096;
+    if (m_children.capacity() > kKeptEntries || m_names.size() > kKeptEntries)
+        return;
+    SpareLists<CharT>& spare = spareLists<CharT>();
+    m_stack.swap(spare.stack);
+    m_children.swap(spare.children);
+    m_attributes.swap(spare.attributes);
+    m_names.swap(spare.names);
 }
 
 template <class CharT>
@@ -185,6 +220,14 @@ vl_status XmlParser<CharT>::parse(XmlNode& root, bool requireDeclaration, XmlPar
             return error.status;
     }
 
+    if (!m_stack.empty() && m_closeAtEnd) {
+        // Text before the end belongs to the innermost element, as it would before its tag.
+        if (!flushText())
+            return error.status;
+        while (!m_stack.empty())
+            closeElement();
+        m_closedAtEnd = true;
+    }
     if (!m_stack.empty()) {
         const OpenElement& open = m_stack.back();
         fail(m_end, "unexpected end of the document: element <" + nameOf(*open.node)
@@ -259,10 +302,9 @@ bool XmlParser<CharT>::flushText() {
             return fail(skipSpace(m_textStart, m_end), "text outside the root element");
     } else {
         reserveOneMore(m_children);
-        std::u16string value = m_rawTextEnd
-                                   ? convertText(m_textStart, m_rawTextEnd, m_end, true, m_scratch)
-                                   : std::u16string(m_text);
-        m_children.push_back(m_arena.create<XmlString>(vell::VLString(std::move(value))));
+        vell::VLString value = m_rawTextEnd ? convertText(m_textStart, m_rawTextEnd, m_end, true)
+                                            : vell::VLString(std::move(m_text));
+        m_children.push_back(m_arena.create<XmlString>(std::move(value)));
     }
     m_text.clear();
     m_rawTextEnd = nullptr;
@@ -284,7 +326,7 @@ bool XmlParser<CharT>::parseStartTag() {
                     "elements are nested deeper than " + std::to_string(m_maxDepth) + " levels");
 
     reserveOneMore(m_children);
-    XmlNode* node = m_arena.create<XmlNode>(vell::VLString(toUtf16(lt + 1, q)));
+    XmlNode* node = m_arena.create<XmlNode>(XmlObject::Name::shared(sharedName(lt + 1, q)));
     m_children.push_back(node);
     m_seenElement = true;
 
@@ -325,11 +367,11 @@ bool XmlParser<CharT>::parseStartTag() {
         if (q >= m_end)
             return fail(value - 1, "the value of attribute " + text(attrName, attrNameEnd)
                                        + " is not closed");
-        vell::VLString decoded(convertText(value, q, m_end, true, m_scratch));
+        vell::VLString decoded(convertText(value, q, m_end, true));
         ++q;
         reserveOneMore(m_attributes);
         m_attributes.push_back(m_arena.create<XmlAttr>(
-            vell::VLString(toUtf16(attrName, attrNameEnd)), std::move(decoded)));
+            XmlObject::Name::shared(sharedName(attrName, attrNameEnd)), std::move(decoded)));
     }
 }
 
@@ -360,14 +402,20 @@ bool XmlParser<CharT>::parseEndTag() {
                                 + std::to_string(lineOf(open.tag)));
         }
     }
+    closeElement();
+    m_p = q + 1;
+    return true;
+}
+
+template <class CharT>
+void XmlParser<CharT>::closeElement() {
     // The element takes its children in one piece; from here on it owns them.
+    const OpenElement& open = m_stack.back();
     const auto first = m_children.begin() + static_cast<std::ptrdiff_t>(open.firstChild);
     open.node->m_children.items().assign(first, m_children.end());
     m_children.erase(first, m_children.end());
     m_stack.pop_back();
     m_current = m_stack.empty() ? m_root : m_stack.back().node;
-    m_p = q + 1;
-    return true;
 }
 
 template <class CharT>
@@ -456,7 +504,44 @@ std::u16string XmlParser<CharT>::toUtf16(const CharT* begin, const CharT* end) {
     // Names are short and nearly always ASCII: widen them straight into their string.
     if (isAscii(begin, end))
         return std::u16string(begin, end);
-    return convertText(begin, end, m_end, false, m_scratch);
+    return convertText(begin, end, m_end, false).utf16();
+}
+
+template <class CharT>
+const vell::VLString& XmlParser<CharT>::sharedName(const CharT* begin, const CharT* end) {
+    const size_t length = static_cast<size_t>(end - begin);
+    size_t hash = length * 0x9E3779B97F4A7C15ull;
+    for (const CharT* p = begin; p < end; ++p)
+        hash = (hash ^ static_cast<std::make_unsigned_t<CharT>>(*p)) * 0x100000001B3ull;
+    hash ^= hash >> 29;
+    if (2 * (m_nameCount + 1) > m_names.size()) {
+        std::vector<NameSlot> grown(std::max<size_t>(64, 2 * m_names.size()));
+        for (const NameSlot& slot : m_names) {
+            if (!slot.name)
+                continue;
+            size_t i = slot.hash & (grown.size() - 1);
+            while (grown[i].name)
+                i = (i + 1) & (grown.size() - 1);
+            grown[i] = slot;
+        }
+        m_names.swap(grown);
+    }
+    size_t i = hash & (m_names.size() - 1);
+    for (; m_names[i].name; i = (i + 1) & (m_names.size() - 1)) {
+        const NameSlot& slot = m_names[i];
+        if (slot.hash != hash || slot.length != length)
+            continue;
+        // Names are short: compare them here rather than through a library call.
+        size_t same = 0;
+        while (same < length && slot.begin[same] == begin[same])
+            ++same;
+        if (same == length)
+            return *slot.name;
+    }
+    const vell::VLString& name = m_arena.keepName(toUtf16(begin, end));
+    m_names[i] = {begin, length, hash, &name};
+    ++m_nameCount;
+    return name;
 }
 
 template <class CharT>
@@ -518,10 +603,9 @@ bool XmlParser<CharT>::fail(vl_status status, const CharT* at, std::string messa
 
 template <class CharT>
 std::string XmlParser<CharT>::text(const CharT* begin, const CharT* end) const {
-    std::u16string scratch;
-    const std::u16string units = convertText(begin, end, end, false, scratch);
+    const vell::VLString units = convertText(begin, end, end, false);
     std::string result;
-    appendUtf8(result, std::u16string_view(units).substr(0, kMaxNameInMessage));
+    appendUtf8(result, std::u16string_view(units.utf16()).substr(0, kMaxNameInMessage));
     return result;
 }
 

@@ -4,6 +4,7 @@
 #define MARKLOOM_INTERNAL_XMLPARSER_H
 
 #include <Basalt/vl_status.h>
+#include <vellrt/vlstring.h>
 
 #include <string>
 #include <string_view>
@@ -44,13 +45,26 @@ public:
     // fills `error` and leaves `root` as it was.
     vl_status parse(XmlNode& root, bool requireDeclaration, XmlParseError& error);
 
-private:
+    // When set before parse(), a text that ends inside elements (and nowhere else wrong: not
+    // inside a tag, comment or section) is taken as if their closing tags followed.
+    void closeOpenElementsAtEnd(bool close) noexcept { m_closeAtEnd = close; }
+    // Whether the last parse closed elements left open at the end.
+    bool closedOpenElements() const noexcept { return m_closedAtEnd; }
+
     struct OpenElement {
         XmlNode* node;
         const CharT* tag;       // its "<", for messages about an element left open
         size_t firstChild;      // where its children begin in m_children
     };
 
+    struct NameSlot {
+        const CharT* begin = nullptr;
+        size_t length = 0;
+        size_t hash = 0;
+        const vell::VLString* name = nullptr;
+    };
+
+private:
     bool parseDeclaration(bool required);
     bool parseMarkup();
     bool parseStartTag();
@@ -60,6 +74,8 @@ private:
     bool skipProcessingInstruction();
     bool skipDoctype();
     bool flushText();
+    // Hands the innermost open element its children and makes its parent current.
+    void closeElement();
     void takeAttributes(XmlNode& node);
     bool hasText() const noexcept { return m_rawTextEnd || !m_text.empty(); }
     // Decodes a run still in the source into m_text, before more is appended to it.
@@ -68,6 +84,8 @@ private:
     bool pendingTextIsSpace();
     // A name or other range without references as UTF-16.
     std::u16string toUtf16(const CharT* begin, const CharT* end);
+    // The document's one copy of the name written as [begin, end).
+    const vell::VLString& sharedName(const CharT* begin, const CharT* end);
     bool fail(vl_status status, const CharT* at, std::string message);
     bool fail(const CharT* at, std::string message) {
         return fail(VL_STATUS_PARSE_ERROR, at, std::move(message));
@@ -95,7 +113,12 @@ private:
     std::u16string m_text;
     const CharT* m_textStart = nullptr;   // where that character data began
     const CharT* m_rawTextEnd = nullptr;
-    std::u16string m_scratch;             // names, values and text while they are converted
+    // Names seen so far, by their units in the source: an open-addressed table whose size is
+    // a power of two, at most half full.
+    std::vector<NameSlot> m_names;
+    size_t m_nameCount = 0;
+    bool m_closeAtEnd = false;
+    bool m_closedAtEnd = false;
     bool m_seenElement = false;
     bool m_seenDoctype = false;
     XmlParseError* m_error = nullptr;

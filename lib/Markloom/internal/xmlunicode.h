@@ -1,11 +1,9 @@
 // The byte-level Unicode rules shared by the encoding functions and the parser: one UTF-8
-// sequence, the windows-1252 reading of a stray byte, and eight-byte ASCII tests.
+// sequence, and the windows-1252 reading of a stray byte.
 #ifndef MARKLOOM_INTERNAL_XMLUNICODE_H
 #define MARKLOOM_INTERNAL_XMLUNICODE_H
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
 namespace xml::internal {
 
@@ -65,38 +63,6 @@ inline char16_t* putCodePoint(char16_t* dst, char32_t cp) {
         *dst++ = static_cast<char16_t>(cp);
     }
     return dst;
-}
-
-// Byte i of the text is byte i of a loaded chunk counted from the low end, so the lowest
-// marked bit finds the first match.
-static_assert(std::endian::native == std::endian::little, "the chunk tests assume little-endian");
-
-inline uint64_t load8(const unsigned char* p) {
-    uint64_t chunk;
-    std::memcpy(&chunk, p, 8);
-    return chunk;
-}
-
-// The high bit of each byte that is not ASCII.
-inline uint64_t highBits(uint64_t chunk) {
-    return chunk & 0x8080808080808080ull;
-}
-
-// The high bit of each byte equal to `byte`, exact up to the lowest such byte (which is what
-// a search needs: bytes above the first match may be marked falsely).
-inline uint64_t bytesEqual(uint64_t chunk, unsigned char byte) {
-    const uint64_t x = chunk ^ (0x0101010101010101ull * byte);
-    return (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
-}
-
-// Widens eight bytes into eight UTF-16 units (one vector instruction where there is one).
-inline void widen8(char16_t* dst, const unsigned char* p) {
-    typedef unsigned char Bytes8 __attribute__((vector_size(8)));
-    typedef uint16_t Units8 __attribute__((vector_size(16)));
-    Bytes8 bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    const Units8 units = __builtin_convertvector(bytes, Units8);
-    std::memcpy(dst, &units, sizeof units);
 }
 
 } // namespace xml::internal

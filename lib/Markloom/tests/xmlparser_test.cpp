@@ -266,3 +266,60 @@ TEST(XmlParser, UnknownEncodingIsNotSupported) {
 }
 
 } // namespace
+
+namespace {
+
+// Other programs write files that stop before their last closing tags; with the option on,
+// exactly that fault is mended, on both roads, and the caller learns it.
+TEST(XmlParser, ClosesElementsLeftOpenAtTheEndOnlyWhenAsked) {
+    const ParseCase repaired[] = {
+        {"root left open", u"<?xml version=\"1.0\"?>\n<song><verses>v</verses>\n",
+         "song(verses(\"v\") \"\\n\")"},
+        {"several levels left open, text kept", u"<a><b><c>last words", "a(b(c(\"last words\")))"},
+        {"left open after a comment", u"<a><b/><!-- end -->", "a(b())"},
+    };
+    for (const auto& c : repaired) {
+        for (const bool fromBytes : {false, true}) {
+            xml::XmlFile file;
+            file.setParseOptions(xml::XmlFile::CloseOpenElementsAtEnd);
+            const vl_status status = fromBytes ? file.loadFromBytes(vell::VLString(c.text).toUtf8(), false)
+                                               : file.loadFromString(c.text, false);
+            EXPECT_EQ(status, VL_STATUS_SUCCESS) << c.rule << ": " << file.errorText().toUtf8();
+            EXPECT_TRUE(file.wasRepaired()) << c.rule;
+            EXPECT_EQ(dumpDocument(file), c.tree) << c.rule;
+        }
+    }
+
+    // The same texts without the option stay errors; other faults stay errors with it.
+    const char16_t* stillBroken[] = {u"<a><b x=\"1\"", u"<a>x</a", u"<a><!-- x", u"<a><![CDATA[x",
+                                     u"<a></b>", u"<a>\n</b>junk", u""};
+    for (const char16_t* text : stillBroken) {
+        xml::XmlFile file;
+        file.setParseOptions(xml::XmlFile::CloseOpenElementsAtEnd);
+        EXPECT_EQ(file.loadFromString(text, false), VL_STATUS_PARSE_ERROR) << vell::VLString(text).toUtf8();
+        EXPECT_FALSE(file.wasRepaired());
+        EXPECT_EQ(file.childCount(), 0);
+    }
+    xml::XmlFile strict;
+    EXPECT_EQ(strict.loadFromString(u"<a><b>", false), VL_STATUS_PARSE_ERROR);
+
+    // A well-formed document is not reported as repaired, and a UTF-16 file with a byte-order
+    // mark (as such files often are) is mended too.
+    xml::XmlFile file;
+    file.setParseOptions(xml::XmlFile::CloseOpenElementsAtEnd);
+    ASSERT_EQ(file.loadFromString(u"<a><b/></a>", false), VL_STATUS_SUCCESS);
+    EXPECT_FALSE(file.wasRepaired());
+    const std::u16string text = u"\xFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?><song><lyrics>x</lyrics>";
+    std::string bytes;
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    ASSERT_EQ(file.loadFromBytes(bytes, true), VL_STATUS_SUCCESS) << file.errorText().toUtf8();
+    EXPECT_TRUE(file.wasRepaired());
+    EXPECT_EQ(file.findNode(u"song")->getNodeString(u"lyrics"), vell::VLString(u"x"));
+    ASSERT_EQ(file.loadFromString(u"<a/>", false), VL_STATUS_SUCCESS);
+    EXPECT_FALSE(file.wasRepaired()) << "the flag belongs to the last load";
+}
+
+} // namespace

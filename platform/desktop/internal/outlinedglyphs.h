@@ -1,7 +1,8 @@
-/* Outlined text drawn glyph by glyph from a per-thread cache of rendered glyphs. Stroking and
- * filling glyph outlines costs far more than copying a small image, and projected text
- * repeats the same glyphs of the same font on every slide. Positions are kept to a quarter
- * pixel, so cached glyphs land where a stroked path would. */
+/* Outlined text drawn from the glyphs' coverage instead of stroking their outlines: the text's
+ * alpha mask (drawn through the painter's own glyph cache, as plain text is) is widened by
+ * half the pen for the outline and narrowed by half the pen for the fill, and both are
+ * coloured in one pass when the result is composed. No image depends on a colour, so a colour
+ * change or a first slide costs what any other frame costs. */
 #ifndef DESKTOP_INTERNAL_OUTLINEDGLYPHS_H
 #define DESKTOP_INTERNAL_OUTLINEDGLYPHS_H
 
@@ -22,7 +23,12 @@ struct PlacedGlyph {
     QPointF position; // baseline origin in the painter's coordinates
 };
 
-/* Fills each glyph with brush, then strokes its edge with pen (straddling it). */
+/* Whether drawOutlinedGlyphs draws this pen and brush (solid colours or none); others need the
+ * stroked path. */
+bool canDrawOutlinedGlyphs(const QPen& pen, const QBrush& brush);
+
+/* Fills the glyphs with brush, then strokes their edges with pen (straddling them), as
+ * filling and stroking their path would, with a round join. The painter may only translate. */
 void drawOutlinedGlyphs(QPainter& painter, const std::vector<PlacedGlyph>& glyphs, const QPen& pen,
                         const QBrush& brush);
 

@@ -12,9 +12,9 @@
 #include <QVariant>
 
 #include <benchmark/benchmark.h>
+#include <benchsummary.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 using namespace vell;
@@ -166,34 +166,23 @@ BENCHMARK_CAPTURE(qtEncodeBench, bytes_1MiB, kBig);
 BENCHMARK_CAPTURE(vellDecode, bytes_1MiB, kBig);
 BENCHMARK_CAPTURE(qtDecodeBench, bytes_1MiB, kBig);
 
-// Remembers each run's time per iteration so the pairs can be compared at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nspeed against QDataStream (above 1.00 means the suite's form is faster):\n");
+    benchsummary::Collector results;
+    benchmark::RunSpecifiedBenchmarks(&results);
+    std::printf("\nspeed against QDataStream, from median CPU times (above 1.00 means the suite's "
+                "form is faster):\n");
     for (const char* kind : {"Encode", "Decode"})
         for (const char* data : {"reply", "bytes_1MiB"}) {
             std::string ours = std::string("vell") + kind + "/" + data;
             std::string theirs = std::string("qt") + kind + "Bench/" + data;
-            auto a = reporter.times.find(ours), b = reporter.times.find(theirs);
-            if (a != reporter.times.end() && b != reporter.times.end() && a->second > 0)
-                std::printf("  %-6s %-10s %6.2fx\n", kind, data, b->second / a->second);
+            const double a = results.medianSeconds(ours);
+            const double b = results.medianSeconds(theirs);
+            if (a > 0 && b > 0)
+                std::printf("  %-6s %-10s %6.2fx\n", kind, data, b / a);
         }
     benchmark::Shutdown();
     return 0;

@@ -3,7 +3,41 @@
 
 #include <QPaintDevice>
 
+#include <vector>
+
 namespace {
+
+/* Buffers are kept per thread for the next frame: a projector frame is 8 MB, and mapping
+ * fresh pages for it on every frame costs more than drawing the slide. */
+constexpr std::size_t kKeptBuffers = 2;
+
+std::vector<QImage>& spareBuffers()
+{
+    thread_local std::vector<QImage> images;
+    return images;
+}
+
+QImage takeBuffer(QSize size, int dpi)
+{
+    std::vector<QImage>& spare = spareBuffers();
+    for (auto it = spare.begin(); it != spare.end(); ++it) {
+        if (it->size() == size && it->logicalDpiY() == dpi) {
+            QImage image = std::move(*it);
+            spare.erase(it);
+            return image;
+        }
+    }
+    return desktop::newImage(size, dpi);
+}
+
+void giveBack(QImage& image)
+{
+    std::vector<QImage>& spare = spareBuffers();
+    if (spare.size() >= kKeptBuffers)
+        spare.erase(spare.begin());
+    spare.push_back(std::move(image));
+    image = QImage();
+}
 
 /* Starts painting into a fresh image of the target's clip box, in the target's coordinates.
  * False when there is nothing to buffer (no painter, or an empty clip box). */
@@ -13,7 +47,7 @@ bool beginBuffer(CDC& target, CDC& buffer, QImage& image, QPainter& painter, CRe
     if (!target.painter() || area.IsRectEmpty())
         return false;
     // The buffer keeps the target's resolution so text measures alike in both.
-    image = desktop::newImage(area.Size().toQSize(), target.logicalDpiY());
+    image = takeBuffer(area.Size().toQSize(), target.logicalDpiY());
     image.fill(toQColor(target.GetBkColor() == CLR_NONE ? RGB(255, 255, 255) : target.GetBkColor()));
     if (!painter.begin(&image))
         return false;
@@ -38,6 +72,7 @@ void copyToTarget(CDC& target, QImage& image, QPainter& painter, const CRect& ar
     out->setCompositionMode(QPainter::CompositionMode_Source);
     out->drawImage(QPoint(area.left, area.top), image);
     out->restore();
+    giveBack(image);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <Cantica/song.h>
 
 #include <benchmark/benchmark.h>
+#include <benchsummary.h>
 
 #include <cstdio>
 #include <map>
@@ -96,40 +97,24 @@ void PlainCopyOfSameData(benchmark::State& state)
 }
 BENCHMARK(PlainCopyOfSameData)->Unit(benchmark::kMicrosecond);
 
-// Keeps the time per iteration of every run so the ratio can be printed at the end.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            m_microseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double microseconds(const std::string& name) const
-    {
-        auto it = m_microseconds.find(name);
-        return it == m_microseconds.end() ? 0.0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> m_microseconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchsummary::Collector results;
+    benchmark::RunSpecifiedBenchmarks(&results);
+    const double noise = benchsummary::sleepOvershootP99Ms();
     benchmark::Shutdown();
 
-    const double model = reporter.microseconds("TransposeAndCopySongSet");
-    const double plain = reporter.microseconds("PlainCopyOfSameData");
+    const double model = results.medianSeconds("TransposeAndCopySongSet") * 1e6;
+    const double plain = results.medianSeconds("PlainCopyOfSameData") * 1e6;
     if (model > 0.0 && plain > 0.0) {
+        std::printf("median CPU time over the repetitions:\n");
         std::printf("transpose and copy: %.2f us per song (goal: under 1000 us)\n", model / kSongCount);
         std::printf("plain copy of the same texts: %.2f us per song; ratio %.1f\n", plain / kSongCount,
                     model / plain);
     }
+    std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     return 0;
 }

@@ -1,15 +1,20 @@
 // Cost of one projected slide: eight lines with outline and shadow through XDC into a double
-// buffer at 1080p, and one cross-fade frame between two such slides, beside the same slide
-// drawn with plain QPainter::drawText and no effects. Goals: slide under 8 ms, fade frame
-// under 4 ms.
-#include <map>
+// buffer at 1080p, each case beside the same text drawn with plain QPainter::drawText in the
+// same run: the first frame in a new process, a colour change, a new size (shrink-to-fit), new
+// lyrics in a known style, and the warm frame; and one cross-fade frame. Goals: every slide
+// frame under 8 ms, the first one included; fade frame under 4 ms.
+#include <ctime>
+#include <random>
 #include <string>
 
 #include <benchmark/benchmark.h>
+#include <benchsummary.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 
 #include <Trellis/gfont.h>
 #include <Trellis/xdc.h>
@@ -23,6 +28,7 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kLines = 8;
 constexpr int kLineHeight = kHeight / kLines;
+constexpr double kPoints = 48;
 
 const char* const kLyrics[kLines] = {
     "Amazing grace how sweet the sound", "That saved a wretch like me",
@@ -31,67 +37,155 @@ const char* const kLyrics[kLines] = {
     "Tis grace has brought me safe thus far", "And grace will lead me home",
 };
 
-void drawSlideWithEffects(QImage& target)
+struct Style {
+    double points = kPoints;
+    COLORREF outline = RGB(0, 0, 0);
+    COLORREF text = RGB(255, 255, 255);
+    bool shrink = false;
+};
+
+using Slide = std::vector<QString>;
+
+Slide knownLyrics()
+{
+    return Slide(std::begin(kLyrics), std::end(kLyrics));
+}
+
+// Eight lines of words from the known lyrics in a new order: new text, known glyphs.
+Slide newLyrics(std::mt19937& random)
+{
+    static const QStringList words = QString::fromLatin1(kLyrics[0]).split(' ')
+                                     + QString::fromLatin1(kLyrics[2]).split(' ')
+                                     + QString::fromLatin1(kLyrics[6]).split(' ');
+    Slide slide;
+    for (int i = 0; i < kLines; ++i) {
+        QStringList line;
+        for (int w = 0; w < 6; ++w)
+            line << words[int(random() % unsigned(words.size()))];
+        slide.push_back(line.join(' '));
+    }
+    return slide;
+}
+
+void drawSlideWithEffects(QImage& target, const Slide& slide, const Style& style)
 {
     QPainter painter(&target);
     CDC dc(&painter);
     XDC xdc(&dc);
     xdc.SetBkColor(RGB(20, 20, 60));
     XMemDC buffer(xdc);
-    buffer.setOutlineColor(RGB(0, 0, 0));
+    buffer.setOutlineColor(style.outline);
     buffer.setOutlineWidth(3);
     buffer.setShadowColor(RGB(40, 40, 40));
     buffer.setShadowOffset(4, 4);
-    const GFont font(vell::VLString("Arial"), 48, GFONT_BOLD, RGB(255, 255, 255));
+    const GFont font(vell::VLString("Arial"), style.points, GFONT_BOLD, style.text);
+    UINT flags = XDC_CENTER | XDC_VCENTER | XDC_OUTLINE | XDC_SHADOW;
+    int height = kLineHeight;
+    if (style.shrink) {
+        // A box lower than the text at the asked size: the fit takes a few steps down.
+        flags |= XDC_SHRINK;
+        height = kLineHeight * 2 / 3;
+    }
     for (int i = 0; i < kLines; ++i) {
-        CRect line(0, i * kLineHeight, kWidth, (i + 1) * kLineHeight);
-        buffer.drawText(vell::VLString(kLyrics[i]), line, XDC_CENTER | XDC_VCENTER | XDC_OUTLINE | XDC_SHADOW,
-                        font, CLR_DEFAULT, 0, nullptr);
+        CRect line(0, i * kLineHeight, kWidth, i * kLineHeight + height);
+        buffer.drawText(vell::VLString(slide[std::size_t(i)].toStdU16String()), line, flags, font,
+                        CLR_DEFAULT, 1.0, nullptr);
     }
 }
 
-void drawPlainSlide(QImage& target)
+void drawPlainSlide(QImage& target, const Slide& slide, const Style& style)
 {
     QPainter painter(&target);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.fillRect(target.rect(), QColor(20, 20, 60));
     QFont font(QStringLiteral("Liberation Sans"));
-    font.setPointSize(48);
+    font.setPointSizeF(style.points);
     font.setBold(true);
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(QColor(GetRValue(style.text), GetGValue(style.text), GetBValue(style.text)));
     for (int i = 0; i < kLines; ++i)
         painter.drawText(QRect(0, i * kLineHeight, kWidth, kLineHeight), Qt::AlignCenter,
-                         QString::fromLatin1(kLyrics[i]));
+                         slide[std::size_t(i)]);
 }
 
-void BM_SlideWithEffects(benchmark::State& state)
+using Draw = void (*)(QImage&, const Slide&, const Style&);
+
+// The same slide again: everything any cache keeps is warm.
+template <Draw draw>
+void warmFrame(benchmark::State& state)
 {
     QImage target = desktop::newImage(QSize(kWidth, kHeight));
+    const Slide slide = knownLyrics();
     for (auto _ : state) {
-        drawSlideWithEffects(target);
+        draw(target, slide, Style());
         benchmark::DoNotOptimize(target.constBits());
     }
 }
-BENCHMARK(BM_SlideWithEffects)->Unit(benchmark::kMillisecond);
 
-void BM_PlainDrawTextSlide(benchmark::State& state)
+// The operator changes the outline and text colours: a colour never drawn before every frame.
+template <Draw draw>
+void colourChange(benchmark::State& state)
 {
     QImage target = desktop::newImage(QSize(kWidth, kHeight));
+    const Slide slide = knownLyrics();
+    unsigned step = draw == drawPlainSlide ? 1 : 0; // the two never share a colour
     for (auto _ : state) {
-        drawPlainSlide(target);
+        Style style;
+        style.outline = RGB(step % 200, (step / 200) % 200, 30);
+        style.text = RGB(255, 255 - step % 50, 200 + step % 55);
+        step += 2;
+        draw(target, slide, style);
         benchmark::DoNotOptimize(target.constBits());
     }
 }
-BENCHMARK(BM_PlainDrawTextSlide)->Unit(benchmark::kMillisecond);
+
+// Shrink-to-fit from a size never used before, every frame (the plain slide draws at a new
+// size too, and the two never share one).
+template <Draw draw>
+void newSize(benchmark::State& state)
+{
+    QImage target = desktop::newImage(QSize(kWidth, kHeight));
+    const Slide slide = knownLyrics();
+    int step = draw == drawPlainSlide ? 1 : 0;
+    for (auto _ : state) {
+        Style style;
+        style.points = kPoints + 0.01 * (step % 4000);
+        style.shrink = draw != drawPlainSlide;
+        step += 2;
+        draw(target, slide, style);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+
+// New lyrics in the style already on screen.
+template <Draw draw>
+void newLyricsFrame(benchmark::State& state)
+{
+    QImage target = desktop::newImage(QSize(kWidth, kHeight));
+    std::mt19937 random(7);
+    draw(target, knownLyrics(), Style());
+    for (auto _ : state) {
+        const Slide slide = newLyrics(random);
+        draw(target, slide, Style());
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+
+BENCHMARK(warmFrame<drawSlideWithEffects>)->Name("warm/effects")->Unit(benchmark::kMillisecond);
+BENCHMARK(warmFrame<drawPlainSlide>)->Name("warm/plain")->Unit(benchmark::kMillisecond);
+BENCHMARK(colourChange<drawSlideWithEffects>)->Name("colour/effects")->Unit(benchmark::kMillisecond);
+BENCHMARK(colourChange<drawPlainSlide>)->Name("colour/plain")->Unit(benchmark::kMillisecond);
+BENCHMARK(newSize<drawSlideWithEffects>)->Name("size/effects")->Unit(benchmark::kMillisecond);
+BENCHMARK(newSize<drawPlainSlide>)->Name("size/plain")->Unit(benchmark::kMillisecond);
+BENCHMARK(newLyricsFrame<drawSlideWithEffects>)->Name("lyrics/effects")->Unit(benchmark::kMillisecond);
+BENCHMARK(newLyricsFrame<drawPlainSlide>)->Name("lyrics/plain")->Unit(benchmark::kMillisecond);
 
 void BM_CrossFadeFrame(benchmark::State& state)
 {
     QImage from = desktop::newImage(QSize(kWidth, kHeight));
     QImage to = desktop::newImage(QSize(kWidth, kHeight));
-    drawSlideWithEffects(from);
-    drawPlainSlide(to);
-    drawSlideWithEffects(to);
+    drawSlideWithEffects(from, knownLyrics(), Style());
+    drawPlainSlide(to, knownLyrics(), Style());
     QImage frame = desktop::newImage(QSize(kWidth, kHeight));
     double alpha = 0.0;
     for (auto _ : state) {
@@ -106,44 +200,84 @@ void BM_CrossFadeFrame(benchmark::State& state)
         benchmark::DoNotOptimize(frame.constBits());
     }
 }
-BENCHMARK(BM_CrossFadeFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrossFadeFrame)->Name("fade")->Unit(benchmark::kMillisecond);
 
-/* Prints each result as usual, then the effects slide and the fade frame against the plain
- * slide measured in the same run. */
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            m_msPerFrame[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto plain = m_msPerFrame.find("BM_PlainDrawTextSlide");
-        if (plain == m_msPerFrame.end() || plain->second <= 0)
-            return;
-        for (const char* name : {"BM_SlideWithEffects", "BM_CrossFadeFrame"}) {
-            const auto it = m_msPerFrame.find(name);
-            if (it != m_msPerFrame.end())
-                std::printf("%s: %.2f ms per frame, %.2fx the plain drawText slide (%.2f ms)\n", name,
-                            it->second, it->second / plain->second, plain->second);
-        }
-    }
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
-private:
-    std::map<std::string, double> m_msPerFrame;
-};
+/* In a child process: the CPU time of its first slide, printed in milliseconds. The font
+ * database is loaded first, as the application does at start for its own windows. */
+int drawFirstFrame(bool effects)
+{
+    desktop::ensureOffscreenApplication();
+    QFontDatabase::families();
+    QImage target = desktop::newImage(QSize(kWidth, kHeight));
+    const double start = processCpuMs();
+    if (effects)
+        drawSlideWithEffects(target, knownLyrics(), Style());
+    else
+        drawPlainSlide(target, knownLyrics(), Style());
+    std::printf("%.3f\n", processCpuMs() - start);
+    return 0;
+}
+
+// The median over several new processes of the first frame's CPU time; 0 when a child failed.
+double firstFrameMs(const QString& self, bool effects, int processes)
+{
+    std::vector<double> times;
+    for (int i = 0; i < processes; ++i) {
+        QProcess child;
+        child.start(self, {effects ? QStringLiteral("--first-frame=effects") : QStringLiteral("--first-frame=plain")});
+        if (!child.waitForFinished(60000) || child.exitCode() != 0)
+            return 0;
+        times.push_back(child.readAllStandardOutput().trimmed().toDouble());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void printLine(const char* what, double effects, double plain)
+{
+    if (effects <= 0 || plain <= 0)
+        return;
+    std::printf("%-34s %8.2f ms %8.2f ms %7.2fx %s\n", what, effects, plain, effects / plain,
+                effects < 8.0 ? "" : "  over the 8 ms goal");
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    desktop::ensureOffscreenApplication();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--first-frame=effects" || arg == "--first-frame=plain")
+            return drawFirstFrame(arg == "--first-frame=effects");
+    }
+    QApplication* app = desktop::ensureOffscreenApplication();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchsummary::Collector results;
+    benchmark::RunSpecifiedBenchmarks(&results);
+    const double noise = benchsummary::sleepOvershootP99Ms();
+    constexpr int kProcesses = 5;
+    const QString self = app->applicationFilePath();
+    const double firstEffects = firstFrameMs(self, true, kProcesses);
+    const double firstPlain = firstFrameMs(self, false, kProcesses);
+
+    std::printf("\nslide of eight lines at 1080p, median CPU time per frame "
+                "(outline and shadow | plain drawText | ratio)\n");
+    printLine("first frame in a new process", firstEffects, firstPlain);
+    printLine("outline and text colour change", results.medianMs("colour/effects"), results.medianMs("colour/plain"));
+    printLine("new size (shrink-to-fit)", results.medianMs("size/effects"), results.medianMs("size/plain"));
+    printLine("new lyrics in a known style", results.medianMs("lyrics/effects"), results.medianMs("lyrics/plain"));
+    printLine("warm frame", results.medianMs("warm/effects"), results.medianMs("warm/plain"));
+    if (const double fade = results.medianMs("fade"); fade > 0)
+        std::printf("%-34s %8.2f ms (goal: under 4 ms)\n", "cross-fade frame", fade);
+    std::printf("first frames: median of %d processes each; goal: every slide frame under 8 ms\n", kProcesses);
+    std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     benchmark::Shutdown();
     return 0;
 }

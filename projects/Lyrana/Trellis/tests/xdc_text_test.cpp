@@ -260,6 +260,39 @@ TEST_F(XdcText, OutlinedTextFollowsColourChangesAndScaling)
     }
 }
 
+TEST_F(XdcText, OutlineFromCoverageMatchesTheStrokedPath)
+{
+    // Outlined text is drawn from the glyphs' coverage when the painter only translates, and
+    // by stroking the glyph path otherwise: both must give the same outline and fill, for
+    // thin and wide pens.
+    for (const int width : {1, 3, 6}) {
+        QImage images[2];
+        for (int route = 0; route < 2; ++route) {
+            Canvas canvas;
+            if (route == 1)
+                canvas.painter->scale(1.0000001, 1.0000001); // not a translation: the path route
+            canvas.xdc->setOutlineColor(RGB(0, 0, 255));
+            canvas.xdc->setOutlineWidth(width);
+            GFont font(VLString("Arial"), 40, GFONT_BOLD, RGB(255, 0, 0));
+            CRect rect(5, 5, 195, 145);
+            canvas.xdc->drawText(VLString("Hag"), rect, XDC_OUTLINE, font, CLR_DEFAULT, 0, nullptr);
+            images[route] = canvas.finish();
+        }
+        const QRect coverageInk = inkBox(images[0]);
+        const QRect pathInk = inkBox(images[1]);
+        EXPECT_LE(std::abs(coverageInk.left() - pathInk.left()), 1) << width;
+        EXPECT_LE(std::abs(coverageInk.right() - pathInk.right()), 1) << width;
+        EXPECT_LE(std::abs(coverageInk.top() - pathInk.top()), 1) << width;
+        EXPECT_LE(std::abs(coverageInk.bottom() - pathInk.bottom()), 1) << width;
+        for (const QColor colour : {QColor(255, 0, 0), QColor(0, 0, 255)}) {
+            const double coverage = countNear(images[0], colour, 60);
+            const double path = countNear(images[1], colour, 60);
+            EXPECT_GT(path, 20) << width;
+            EXPECT_NEAR(coverage / path, 1.0, 0.25) << width << " " << colour.name().toStdString();
+        }
+    }
+}
+
 TEST_F(XdcText, FillAndOpaqueBackgroundUseTheBackgroundColour)
 {
     Canvas canvas;

@@ -115,9 +115,9 @@ TEST_F(AbuseTest, AdvertsWhoseFieldsAreOfTheWrongTypeAreDropped)
     }
     EXPECT_EQ(server.adverts().advertCount(), 0u);
 
-    sendAdvert(server.advertPort(), makeAdvert("tcp:good:13000", "Projector"));
     vell::VLMsg message;
-    ASSERT_TRUE(watcher.waitForNotification(message, 10000));
+    ASSERT_TRUE(announceUntilNotified(server.advertPort(), makeAdvert("tcp:good:13000", "Projector"),
+                                      watcher, message));
     util::VLAdvert announced;
     announced.loadFromMsg(message);
     EXPECT_EQ(announced.connection(), vell::VLString("tcp:good:13000")) << "only the sound advert is announced";
@@ -166,9 +166,9 @@ TEST_F(AbuseTest, ClosedWatchersAndIdleClientsLockNobodyOut)
         << "every closed watcher is noticed without a notification";
     AdvertNotifyClient watcher;
     server.connectWatcher(watcher);
-    sendAdvert(server.advertPort(), makeAdvert("tcp:stage:13000", "Projector"));
     vell::VLMsg message;
-    EXPECT_TRUE(watcher.waitForNotification(message, 10000));
+    EXPECT_TRUE(announceUntilNotified(server.advertPort(), makeAdvert("tcp:stage:13000", "Projector"),
+                                      watcher, message));
 
     // As many idle request connections as the service serves at once.
     std::vector<std::unique_ptr<vell::VLTcpSocket>> idle;

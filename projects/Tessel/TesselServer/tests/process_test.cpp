@@ -155,15 +155,9 @@ TEST_F(ProcessTest, ConsoleModeServesUntilInterrupted)
 
     AdvertNotifyClient watcher;
     ASSERT_TRUE(watcher.connect("127.0.0.1", portIn(notifyPort), 0));
-    // Adverts are datagrams that services repeat; a loaded machine may drop one, so the test
-    // repeats it too, as an advertiser would.
     vell::VLMsg message;
-    bool notified = false;
-    for (int attempt = 0; attempt < 20 && !notified; ++attempt) {
-        sendAdvert(portIn(advertPort), makeAdvert("tcp:stage:13000", "Stage"));
-        notified = watcher.waitForNotification(message, 1000);
-    }
-    ASSERT_TRUE(notified) << child.text();
+    ASSERT_TRUE(announceUntilNotified(portIn(advertPort), makeAdvert("tcp:stage:13000", "Stage"),
+                                      watcher, message)) << child.text();
     EXPECT_EQ(message.id(), 0x30000301u);
 
     child.signal(SIGINT);

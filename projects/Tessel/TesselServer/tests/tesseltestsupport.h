@@ -80,6 +80,19 @@ inline void sendAdvert(uint16_t port, const util::VLAdvert& advert)
 }
 
 // A message socket connected to a loopback port.
+// Adverts are datagrams that services repeat; a loaded machine may drop one, so tests repeat
+// them too, as an advertiser would, until the watcher hears of it.
+inline bool announceUntilNotified(uint16_t advertPort, const util::VLAdvert& advert,
+                                  AdvertNotifyClient& watcher, vell::VLMsg& message)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        sendAdvert(advertPort, advert);
+        if (watcher.waitForNotification(message, 1000))
+            return true;
+    }
+    return false;
+}
+
 inline std::unique_ptr<vell::VLMsgSocket> connectTo(uint16_t port)
 {
     auto* tcp = new vell::VLTcpSocket;

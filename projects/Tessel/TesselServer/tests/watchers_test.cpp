@@ -129,6 +129,5 @@ TEST(Watchers, ConnectionsPastTheLimitAreRefused)
     EXPECT_FALSE(second.waitForNotification(message, 5000));
     EXPECT_NE(second.status(), VL_STATUS_TIMEOUT); // closed by the server, not merely quiet
 
-    sendAdvert(server.advertPort(), makeAdvert("tcp:a:1", "A"));
-    EXPECT_TRUE(first.waitForNotification(message, 5000));
+    EXPECT_TRUE(announceUntilNotified(server.advertPort(), makeAdvert("tcp:a:1", "A"), first, message));
 }

@@ -1,0 +1,69 @@
+// Beaconwatch: the advert monitor's start and end: command line, application object, window
+// and reader.
+#include "beaconwatch.h"
+
+#include <desktop/threadcheck.h>
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace beaconwatch {
+
+Beaconwatch::Beaconwatch(const CommandLine& options)
+    : m_dialog(options.host), m_listener(options.host, options.port, m_dialog.windowId())
+{
+}
+
+Beaconwatch::~Beaconwatch()
+{
+    stop();
+}
+
+void Beaconwatch::start()
+{
+    DESKTOP_ASSERT_UI_THREAD();
+    m_dialog.show();
+    m_listener.start();
+}
+
+void Beaconwatch::stop()
+{
+    DESKTOP_ASSERT_UI_THREAD();
+    m_listener.stop(true);
+}
+
+int Beaconwatch::exec()
+{
+    start();
+    m_dialog.exec();
+    stop();
+    return 0;
+}
+
+int beaconwatchMain(int argc, char** argv)
+{
+    const std::vector<std::string> raw(argv, argv + argc);
+    const std::string programName = raw.empty() ? std::string("Beaconwatch") : raw[0];
+    if (asksForHelp(raw)) {
+        std::fputs(usageText(programName).c_str(), stdout);
+        return 0;
+    }
+    // The suite's windows live on X11; a -platform option still wins over this.
+    ::setenv("QT_QPA_PLATFORM", "xcb", 0);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Beaconwatch"));
+    QApplication::setDesktopFileName(QStringLiteral("beaconwatch"));
+    // The application object has taken its own options out of argv.
+    const CommandLine line = parseCommandLine(std::vector<std::string>(argv, argv + argc));
+    if (line.mode == CommandLine::Mode::BadOption) {
+        std::fprintf(stderr, "%s: %s\n%s", programName.c_str(), line.error.c_str(),
+                     usageText(programName).c_str());
+        return 2;
+    }
+    Beaconwatch monitor(line);
+    return monitor.exec();
+}
+
+} // namespace beaconwatch

@@ -1,0 +1,157 @@
+// The monitor's table and status without a server: row keys, column texts, connection changes.
+#include <Beaconwatch/controllers/monitorcontroller.h>
+#include <Beaconwatch/models/advertmodel.h>
+#include <Beaconwatch/monitormessages.h>
+
+#include <TesselServer/tests/tesseltestsupport.h>
+
+#include <desktop/testing/qtapptest.h>
+
+#include <Hearth/advert.h>
+#include <Hearth/appinfo.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using beaconwatch::AdvertModel;
+using beaconwatch::MonitorController;
+using tesseltest::makeAdvert;
+
+namespace {
+
+std::vector<std::string> column(const AdvertModel& model, int col)
+{
+    std::vector<std::string> texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts.push_back(model.data(model.index(row, col)).toString().toStdString());
+    return texts;
+}
+
+class AdvertModelTest : public desktop::testing::QtAppTest {};
+
+} // namespace
+
+TEST_F(AdvertModelTest, RowsAreKeyedByServiceAndExactConnection)
+{
+    const char* projector = util::VLAdvert::kProjectorServiceId;
+    const char* leader = util::VLAdvert::kLeaderServiceId;
+    struct Step {
+        bool add;
+        util::VLAdvert advert;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::string> titles; // the rows afterwards, in order
+    };
+    const std::vector<Case> cases = {
+        {"host names differing in case keep their own rows",
+         {{true, makeAdvert("tcp:Stage:13000", "upper")}, {true, makeAdvert("tcp:stage:13000", "lower")}},
+         {"upper", "lower"}},
+        {"one of them expiring leaves the other",
+         {{true, makeAdvert("tcp:Stage:13000", "upper")}, {true, makeAdvert("tcp:stage:13000", "lower")},
+          {false, makeAdvert("tcp:stage:13000", "lower")}},
+         {"upper"}},
+        {"two kinds at one address keep their own rows",
+         {{true, makeAdvert("tcp:hall:13000", "projector", projector)},
+          {true, makeAdvert("tcp:hall:13000", "leader", leader)}},
+         {"projector", "leader"}},
+        {"one kind expiring leaves the other",
+         {{true, makeAdvert("tcp:hall:13000", "projector", projector)},
+          {true, makeAdvert("tcp:hall:13000", "leader", leader)},
+          {false, makeAdvert("tcp:hall:13000", "projector", projector)}},
+         {"leader"}},
+        {"the same service again updates its row in place",
+         {{true, makeAdvert("tcp:a:1", "first")}, {true, makeAdvert("tcp:b:1", "other")},
+          {true, makeAdvert("tcp:a:1", "renamed")}},
+         {"renamed", "other"}},
+        {"an expiry without a row changes nothing",
+         {{true, makeAdvert("tcp:a:1", "a")}, {false, makeAdvert("tcp:b:1", "b")},
+          {false, makeAdvert("tcp:A:1", "a")}},
+         {"a"}},
+        // The service let the leader replace the projector under this string silently; its
+        // expiry carries the leader, and nothing is left there.
+        {"an expiry of a silently replaced kind removes the row of its connection string",
+         {{true, makeAdvert("tcp:hall:13000", "projector", projector)}, {true, makeAdvert("tcp:x:1", "x")},
+          {false, makeAdvert("tcp:hall:13000", "leader", leader)}},
+         {"x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AdvertModel model;
+        for (const Step& step : c.steps) {
+            if (step.add)
+                model.addOrUpdate(step.advert);
+            else
+                model.remove(step.advert);
+        }
+        EXPECT_EQ(column(model, AdvertModel::ColProgram), c.titles);
+    }
+}
+
+TEST_F(AdvertModelTest, ColumnsShowTheAdvertsFields)
+{
+    AdvertModel model;
+    EXPECT_EQ(model.columnCount(), 6);
+    std::vector<std::string> headers;
+    for (int col = 0; col < model.columnCount(); ++col)
+        headers.push_back(model.headerData(col, Qt::Horizontal).toString().toStdString());
+    EXPECT_EQ(headers, (std::vector<std::string>{"Program", "Version", "Status", "IP Addr", "Connection",
+                                                 "Additional Information"}));
+
+    util::VLAdvert full = makeAdvert("tcp:Stage-PC:13000", "Projector \xc3\xa9");
+    full.info(util::VLAppInfo(7, 0, "Projector", 1, 2, 30, 456));
+    full.status(0xC0FFEE1u);
+    full.text("main hall");
+    full.set("ipaddr", vell::VLString("192.0.2.7"));
+    util::VLAdvert bare = makeAdvert("tcp:b:1", "bare");
+    bare.status(26);
+    model.addOrUpdate(full);
+    model.addOrUpdate(bare);
+
+    std::vector<std::string> first;
+    for (int col = 0; col < model.columnCount(); ++col)
+        first.push_back(model.data(model.index(0, col)).toString().toStdString());
+    EXPECT_EQ(first, (std::vector<std::string>{"Projector \xc3\xa9", "v1.2.30.456", "0c0ffee1", "192.0.2.7",
+                                               "tcp:Stage-PC:13000", "main hall"}));
+    // No identity values: zeros, not an empty cell.
+    EXPECT_EQ(column(model, AdvertModel::ColVersion)[1], "v0.0.0.0");
+    EXPECT_EQ(column(model, AdvertModel::ColStatus)[1], "0000001a");
+    EXPECT_FALSE(model.data(model.index(2, 0)).isValid());
+}
+
+TEST_F(AdvertModelTest, LosingTheConnectionEmptiesTheTableAndSaysSo)
+{
+    struct Case {
+        const char* host;
+        const char* connected;
+        const char* notConnected;
+    };
+    for (const Case& c : {Case{"localhost", "Connected to local service", "Service not running"},
+                          Case{"127.0.0.1", "Connected to local service", "Service not running"},
+                          Case{"stage-pc", "Connected to the service on stage-pc",
+                               "Service on stage-pc not reachable"}}) {
+        SCOPED_TRACE(c.host);
+        MonitorController controller{vell::VLString(c.host)};
+        int changes = 0;
+        QObject::connect(&controller, &MonitorController::stateChanged, [&changes] { ++changes; });
+        EXPECT_FALSE(controller.connected());
+
+        controller.onConnectionState(true);
+        EXPECT_TRUE(controller.connected());
+        EXPECT_EQ(controller.statusText().toStdString(), c.connected);
+        controller.onNotification(beaconwatch::kAdvertAdded, makeAdvert("tcp:a:1", "a"));
+        controller.onNotification(beaconwatch::kAdvertAdded, makeAdvert("tcp:b:1", "b"));
+        controller.onNotification(0x303, makeAdvert("tcp:c:1", "c")); // not a notification we know
+        controller.onNotification(beaconwatch::kAdvertRemoved, makeAdvert("tcp:a:1", "a"));
+        EXPECT_EQ(column(controller.model(), AdvertModel::ColProgram), std::vector<std::string>{"b"});
+
+        controller.onConnectionState(false);
+        EXPECT_FALSE(controller.connected());
+        EXPECT_EQ(controller.statusText().toStdString(), c.notConnected);
+        EXPECT_EQ(controller.model().rowCount(), 0);
+        EXPECT_EQ(changes, 2);
+    }
+}
