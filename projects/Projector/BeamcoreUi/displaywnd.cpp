@@ -1,52 +1,11 @@
-// The output window base: its forwarding peer, timers, painting and title.
+// The output window base: timers, painting, size and title.
 #include "displaywnd.h"
 
-#include <QCloseEvent>
-#include <QPainter>
-#include <QPaintEvent>
-#include <QTimerEvent>
+#include <algorithm>
+
 #include <QWidget>
 
-#include <desktop/dc.h>
-
-class DisplayWnd::Peer : public QWidget {
-public:
-    Peer(DisplayWnd& owner, QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint), m_owner(owner)
-    {
-        // The display paints every pixel; Qt need not clear the background first.
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-    desktop::WindowId id() const noexcept { return m_registration.id(); }
-    void unregister() { m_registration.reset(); }
-
-protected:
-    bool event(QEvent* e) override { return desktop::dispatchAppMessage(e, m_owner) || QWidget::event(e); }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        m_owner.onPaint(painter, CRect(0, 0, width(), height()));
-    }
-    void resizeEvent(QResizeEvent*) override { m_owner.onSize(width(), height()); }
-    void timerEvent(QTimerEvent* e) override
-    {
-        if (e->timerId() == m_owner.m_alertTimer.timerId())
-            m_owner.onTimer(kAlertTimerId);
-        else if (e->timerId() == m_owner.m_transitionTimer.timerId())
-            m_owner.onTimer(kTransitionTimerId);
-        else
-            QWidget::timerEvent(e);
-    }
-    void closeEvent(QCloseEvent* e) override
-    {
-        e->accept();
-        m_owner.onClose();
-    }
-
-private:
-    DisplayWnd& m_owner;
-    desktop::WindowRegistration m_registration{this};
-};
+using namespace pk;
 
 DisplayWnd::DisplayWnd() = default;
 
@@ -54,67 +13,55 @@ DisplayWnd::~DisplayWnd()
 {
     stopTransitionTimer();
     stopAlertTimer();
-    delete m_peer.data();
 }
 
-bool DisplayWnd::create(QWidget* parent)
+bool DisplayWnd::create(PKParent parent, const CRect& rect, bool visible)
 {
-    if (m_peer)
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    CSize size;
+    getCreateStyle(style, exStyle, size);
+    style = (style & ~WS_VISIBLE) | (visible ? WS_VISIBLE : 0);
+    if (!createWindow(parent, rect, style, exStyle))
         return false;
-    m_peer = new Peer(*this, parent);
-    m_peer->setWindowTitle(title());
+    widget()->setWindowTitle(title());
     return true;
 }
 
-void DisplayWnd::destroyWindow()
+void DisplayWnd::getCreateStyle(DWORD& style, DWORD& exStyle, CSize& size)
 {
-    stopTransitionTimer();
-    stopAlertTimer();
-    if (m_peer) {
-        static_cast<Peer*>(m_peer.data())->unregister();
-        m_peer->deleteLater();
-        m_peer = nullptr;
-    }
-}
-
-desktop::WindowId DisplayWnd::windowId() const noexcept
-{
-    return m_peer ? static_cast<const Peer*>(m_peer.data())->id() : desktop::WindowId::none;
+    PKBaseWnd::getCreateStyle(style, exStyle, size);
+    style &= ~(WS_CHILD | WS_BORDER | WS_CAPTION | WS_HSCROLL | WS_VSCROLL);
+    style |= WS_POPUP;
 }
 
 void DisplayWnd::startTransitionTimer(int intervalMs)
 {
-    if (m_transitionIntervalMs > 0)
+    if (m_transitionTimerId != 0)
         return;
-    m_transitionIntervalMs = std::max(intervalMs, 1);
-    if (m_peer)
-        m_transitionTimer.start(m_transitionIntervalMs, m_peer);
+    m_transitionTimerId = kTransitionTimerId;
+    setTimer(kTransitionTimerId, static_cast<UINT>(std::max(intervalMs, 1)));
 }
 
 void DisplayWnd::stopTransitionTimer()
 {
-    m_transitionTimer.stop();
-    m_transitionIntervalMs = 0;
+    if (m_transitionTimerId != 0)
+        killTimer(kTransitionTimerId);
+    m_transitionTimerId = 0;
 }
 
 void DisplayWnd::startAlertTimer(int durationMs)
 {
-    m_alertTimer.stop();
-    m_alertMs = std::max(durationMs, 1);
-    if (m_peer)
-        m_alertTimer.start(m_alertMs, m_peer);
+    // setTimer on a running id starts it again from now.
+    m_alertTimerId = kAlertTimerId;
+    setTimer(kAlertTimerId, static_cast<UINT>(std::max(durationMs, 1)));
 }
 
 void DisplayWnd::stopAlertTimer()
 {
-    m_alertTimer.stop();
-    m_alertMs = 0;
-}
-
-void DisplayWnd::invalidate()
-{
-    if (m_peer)
-        m_peer->update();
+    if (m_alertTimerId != 0)
+        killTimer(kAlertTimerId);
+    m_alertTimerId = 0;
 }
 
 QString DisplayWnd::title() const
@@ -129,28 +76,32 @@ void DisplayWnd::updateDisplay()
 {
     m_display.update();
     invalidate();
-    if (m_peer)
-        m_peer->setWindowTitle(title());
+    if (QWidget* window = widget())
+        window->setWindowTitle(title());
 }
 
-void DisplayWnd::onPaint(QPainter& painter, const CRect& client)
+void DisplayWnd::onEraseBackground(XDC& dc)
 {
-    if (m_paintSuppressed)
-        return;
-    CDC dc(&painter);
-    XDC xdc(&dc);
-    m_display.draw(xdc, client);
+    if (!m_paintSuppressed)
+        PKBaseWnd::onEraseBackground(dc);
 }
 
-void DisplayWnd::onSize(int width, int height)
+void DisplayWnd::onDraw(XDC& dc)
 {
-    m_display.setSize(width, height);
+    if (!m_paintSuppressed)
+        m_display.draw(dc, clientRect());
+}
+
+void DisplayWnd::onSize(UINT type, int cx, int cy)
+{
+    PKBaseWnd::onSize(type, cx, cy);
+    m_display.setSize(cx, cy);
     updateDisplay();
 }
 
-void DisplayWnd::onTimer(int id)
+void DisplayWnd::onTimer(int timerId)
 {
-    if (id == kAlertTimerId) {
+    if (timerId == kAlertTimerId && m_alertTimerId != 0) {
         stopAlertTimer();
         m_display.setRegionText(vell::VLString(), REGION_ALERT);
         updateDisplay();
@@ -161,7 +112,7 @@ void DisplayWnd::onTimer(int id)
 
 void DisplayWnd::onClose()
 {
-    destroyWindow();
+    stopTransitionTimer();
+    stopAlertTimer();
+    PKBaseWnd::onClose();
 }
-
-void DisplayWnd::onAppMessage(UINT, WPARAM, LPARAM) {}

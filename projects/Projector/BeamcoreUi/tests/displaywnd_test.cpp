@@ -1,11 +1,12 @@
 // The output window base: title, alert timer (expiry, restart by a second alert), paint
-// suppression, the fade driven by the real timer, and closing.
+// suppression, the fade driven by the window's timer, and closing.
 #include <BeamcoreUi/displaywnd.h>
 
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
 
+#include <desktop/dc.h>
 #include <desktop/offscreenapp.h>
 #include <desktop/testing/qtapptest.h>
 
@@ -27,13 +28,11 @@ TEST_F(DisplayWndTest, TitleIsTheNameOrProjectorWithTheSize)
     wnd.displayStatus().name(VLString("Stage left"));
     EXPECT_EQ(wnd.title(), QStringLiteral("Stage left (1024 x 768)"));
 
-    ASSERT_TRUE(wnd.create());
-    EXPECT_TRUE(wnd.peer()->windowFlags() & Qt::FramelessWindowHint);
-    wnd.peer()->resize(320, 200);
-    wnd.peer()->show();
-    ASSERT_TRUE(desktop::processEventsUntil([&] { return wnd.peer()->windowTitle().endsWith(QStringLiteral("(320 x 200)")); },
-                                           kGenerousMs));
-    EXPECT_EQ(wnd.peer()->windowTitle(), QStringLiteral("Stage left (320 x 200)"));
+    ASSERT_TRUE(wnd.create(nullptr, CRect(0, 0, 320, 200)));
+    EXPECT_TRUE(wnd.widget()->windowFlags() & Qt::FramelessWindowHint);
+    ASSERT_TRUE(desktop::processEventsUntil(
+        [&] { return wnd.widget()->windowTitle().endsWith(QStringLiteral("(320 x 200)")); }, kGenerousMs));
+    EXPECT_EQ(wnd.widget()->windowTitle(), QStringLiteral("Stage left (320 x 200)"));
 }
 
 TEST_F(DisplayWndTest, AlertExpiryEmptiesTheAlertAndASecondAlertRestartsTheTimer)
@@ -41,11 +40,12 @@ TEST_F(DisplayWndTest, AlertExpiryEmptiesTheAlertAndASecondAlertRestartsTheTimer
     DisplayWnd wnd;
     wnd.display().setSize(100, 80);
     wnd.display().setRegionText(VLString("Parents of Sam"), REGION_ALERT);
+    wnd.startAlertTimer(600000);
     wnd.onTimer(DisplayWnd::kAlertTimerId);
     EXPECT_TRUE(wnd.display().region(REGION_ALERT).isEmpty());
     EXPECT_FALSE(wnd.alertTimerRunning());
 
-    ASSERT_TRUE(wnd.create());
+    ASSERT_TRUE(wnd.create(nullptr, CRect(0, 0, 100, 80), false));
     wnd.display().setRegionText(VLString("First"), REGION_ALERT);
     wnd.startAlertTimer(600000);
     wnd.display().setRegionText(VLString("Second"), REGION_ALERT);
@@ -60,12 +60,15 @@ TEST_F(DisplayWndTest, SuppressedPaintingDrawsNothing)
 {
     DisplayWnd wnd;
     wnd.displayStatus().colorPageBackground(RGB(0, 0, 255));
-    wnd.onSize(40, 30);
+    ASSERT_TRUE(wnd.create(nullptr, CRect(0, 0, 40, 30), false));
     QImage target(40, 30, QImage::Format_ARGB32_Premultiplied);
     auto paint = [&] {
         target.fill(Qt::magenta);
         QPainter painter(&target);
-        wnd.onPaint(painter, CRect(0, 0, 40, 30));
+        CDC cdc(&painter);
+        XDC dc(&cdc);
+        wnd.onEraseBackground(dc);
+        wnd.onDraw(dc);
     };
     wnd.setPaintSuppressed(true);
     paint();
@@ -78,9 +81,7 @@ TEST_F(DisplayWndTest, SuppressedPaintingDrawsNothing)
 TEST_F(DisplayWndTest, FadeRunsOnTheWindowTimerAndStops)
 {
     DisplayWnd wnd;
-    ASSERT_TRUE(wnd.create());
-    wnd.peer()->resize(64, 48);
-    wnd.peer()->show();
+    ASSERT_TRUE(wnd.create(nullptr, CRect(0, 0, 64, 48)));
     ASSERT_TRUE(desktop::processEventsUntil([&] { return wnd.displayStatus().size().width == 64; }, kGenerousMs));
     EXPECT_FALSE(wnd.transitionTimerRunning()) << "a resize never fades";
     wnd.displayStatus().setDisplayTransition(DisplayTransition(TRANSITION_FADE, 100));
@@ -95,18 +96,18 @@ TEST_F(DisplayWndTest, FadeRunsOnTheWindowTimerAndStops)
 TEST_F(DisplayWndTest, CloseStopsTheTimersAndDestroysTheWindowButNotTheObject)
 {
     DisplayWnd wnd;
-    ASSERT_TRUE(wnd.create());
+    ASSERT_TRUE(wnd.create(nullptr, CRect(0, 0, 64, 48)));
     const desktop::WindowId id = wnd.windowId();
     EXPECT_TRUE(desktop::isWindow(id));
     wnd.startAlertTimer(600000);
     wnd.startTransitionTimer(20);
-    wnd.peer()->close();
+    wnd.closeWindow();
     EXPECT_FALSE(wnd.alertTimerRunning());
     EXPECT_FALSE(wnd.transitionTimerRunning());
     EXPECT_FALSE(desktop::isWindow(id));
     EXPECT_EQ(wnd.windowId(), desktop::WindowId::none);
-    ASSERT_TRUE(desktop::processEventsUntil([&] { return wnd.peer() == nullptr; }, kGenerousMs));
-    EXPECT_TRUE(wnd.create()) << "the object can make its window again";
+    EXPECT_FALSE(wnd.hasWindow());
+    EXPECT_TRUE(wnd.create(nullptr, CRect(0, 0, 64, 48), false)) << "the object can make its window again";
 }
 
 } // namespace
