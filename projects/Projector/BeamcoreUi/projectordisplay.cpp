@@ -2,6 +2,8 @@
 // preparing the background and foreground images.
 #include "projectordisplay.h"
 
+#include <QPainter>
+
 #include <Trellis/imageplacement.h>
 
 #include "textpainter.h"
@@ -127,7 +129,8 @@ void ProjectorDisplay::calculate(XDC& dc)
 
 void ProjectorDisplay::renderRegion(XDC& dc, DisplayRegion& region, const CRect& rect)
 {
-    if (region.changed()) {
+    // Fitted again only when its lines changed since the page was laid out.
+    if (region.block().changed()) {
         beamcore::XdcMeasurer measurer(dc);
         region.calculate(measurer, rect.Width(), rect.Height(), m_status);
     }
@@ -146,9 +149,17 @@ void ProjectorDisplay::render(XDC& dc)
         dc.FillRect(&page, kBlack);
         return;
     }
-    dc.FillRect(&page, m_status.colorPageBackground());
-    if (m_backgroundImage && m_preparedBackground.isLoaded())
+    if (m_backgroundImage && m_preparedBackground.isLoaded()) {
+        // The prepared background is opaque and covers the page: it is copied, not blended,
+        // and the page colour under it need not be filled first.
+        QPainter* painter = dc.painter();
+        const QPainter::CompositionMode mode = painter->compositionMode();
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
         m_preparedBackground.draw(dc, page, XIMAGE_SCALE, 255);
+        painter->setCompositionMode(mode);
+    } else {
+        dc.FillRect(&page, m_status.colorPageBackground());
+    }
 
     DisplayRegion& alert = m_regions[REGION_ALERT];
     if (!alert.isEmpty()) {

@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
