@@ -1,0 +1,144 @@
+// Region text layout without a window: lines and paragraph starts, and the fitting of a block
+// by a fake measurer whose text grows with the font size (sizes, minimums, clamping, and how
+// many times a block is measured).
+#include <Beamcore/displayregion.h>
+#include <Beamcore/displaystatus.h>
+#include <Beamcore/textblock.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using vell::VLString;
+using namespace beamcore;
+
+namespace {
+
+/* Every character is half the size wide, a line is the size high (rounded up); text wraps at
+ * the width. Counts how often a font is chosen (one per layout tried). */
+class FakeMeasurer : public TextMeasurer {
+public:
+    double points = 0;
+    int fontsSelected = 0;
+
+    void selectFont(const DisplayFont&, double size) override
+    {
+        points = size;
+        ++fontsSelected;
+    }
+    TextExtent measure(const VLString& text, int width) override
+    {
+        const double textWidth = text.length() * points / 2;
+        const int lines = width > 0 ? std::max(1, static_cast<int>(std::ceil(textWidth / width))) : 1;
+        return {static_cast<int>(std::min<double>(textWidth, width)), lines * static_cast<int>(std::ceil(points))};
+    }
+};
+
+DisplayFont fontOf(double size)
+{
+    DisplayFont font;
+    font.size(size);
+    return font;
+}
+
+TEST(TextBlockTest, NonEmptyLinesAfterBlanksStartParagraphs)
+{
+    TextBlock block;
+    // A leading blank line is a line of the block, so the line after it starts a paragraph.
+    for (const char* line : {"", "a", "", "", "b", "c", "", "d"})
+        block.addline(VLString(line));
+    EXPECT_EQ(block.linecount(), 8);
+    EXPECT_EQ(block.paragraphStarts(), (std::vector<int>{1, 4, 7}));
+    EXPECT_EQ(block.lines()[0].text(), VLString(" ")) << "an empty line keeps a height";
+    block.clear();
+    EXPECT_EQ(block.linecount(), 0);
+    EXPECT_TRUE(block.paragraphStarts().empty());
+    EXPECT_TRUE(block.changed());
+}
+
+TEST(TextBlockTest, RegionLinesLoseTrailingBlanksAndLineEnds)
+{
+    DisplayRegion region(REGION_HEADER);
+    region.addline(VLString("Verse 1 \t\r\n"));
+    region.addline(VLString("  "));
+    EXPECT_EQ(region.block().lines()[0].text(), VLString("Verse 1"));
+    EXPECT_EQ(region.block().lines()[1].text(), VLString(" "));
+    EXPECT_FALSE(region.isEmpty());
+    region.clear();
+    EXPECT_TRUE(region.isEmpty());
+}
+
+struct FitCase {
+    const char* what;
+    double fontSize;
+    double minimum;
+    int height; // one line: fits at a size s when ceil(s) + 1 <= height
+    double expected;
+};
+
+TEST(TextBlockTest, FitsFromTheFontSizeDownToTheMinimum)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const FitCase cases[] = {
+        {"fits at once", 48, 30, 100, 48},
+        {"shrinks to the first size that fits", 48, 30, 42, 41},
+        {"keeps the minimum and overflows", 48, 45, 31, 45},
+        {"a font below the minimum stays", 20, 24, 5, 20},
+        {"fractional sizes fall in whole points", 40.5, 10, 40, 38.5},
+        {"the last step stops at the minimum", 40.5, 38.2, 39, 38.2},
+        {"from 200 down to 24", 200, 24, 25, 24},
+        {"a huge size is clamped to 1000", 1e9, 1, 2000, 1000},
+        {"a size that is not a number becomes 1", nan, 1, 2000, 1},
+        {"a minimum of 0 is taken as 1", 10, 0, 1, 1},
+    };
+    for (const FitCase& c : cases) {
+        TextBlock block;
+        block.addline(VLString("Amazing"));
+        FakeMeasurer measurer;
+        const double used = block.calculate(measurer, 10000, c.height, fontOf(c.fontSize), c.minimum);
+        EXPECT_DOUBLE_EQ(used, c.expected) << c.what;
+        EXPECT_DOUBLE_EQ(measurer.points, used) << c.what << ": the lines keep the sizes of the size used";
+        EXPECT_FALSE(block.changed()) << c.what;
+    }
+}
+
+TEST(TextBlockTest, WrappedLinesAddUpWithOnePixelBetween)
+{
+    TextBlock block;
+    block.addline(VLString("0123456789")); // 10 characters of 5 px at 10 pt: 50 px
+    block.addline(VLString("abc"));
+    FakeMeasurer measurer;
+    block.calculate(measurer, 20, 1000, fontOf(10), 1);
+    EXPECT_EQ(block.lines()[0].size(), (TextExtent{20, 30}));
+    EXPECT_EQ(block.lines()[1].size(), (TextExtent{15, 10}));
+    EXPECT_EQ(block.size(), (TextExtent{20, 30 + 1 + 10 + 1}));
+}
+
+TEST(TextBlockTest, FittingMeasuresLogarithmicallyManyLayouts)
+{
+    // From the largest size to the smallest a point at a time would be a thousand layouts; a
+    // size from a message must not be able to stall the window thread.
+    TextBlock block;
+    for (int i = 0; i < 8; ++i)
+        block.addline(VLString("Amazing grace how sweet the sound"));
+    FakeMeasurer measurer;
+    const double used = block.calculate(measurer, 1800, 8 * 25, fontOf(1e9), 1);
+    EXPECT_DOUBLE_EQ(used, 24);
+    EXPECT_LE(measurer.fontsSelected, 14);
+}
+
+TEST(TextBlockTest, RegionWritesTheSizeUsedIntoTheStatus)
+{
+    DisplayStatus status;
+    status.setDisplayFont(REGION_BODY, fontOf(48));
+    status.minimumSize(REGION_BODY, 30);
+    DisplayRegion region(REGION_BODY);
+    region.addline(VLString("Amazing"));
+    FakeMeasurer measurer;
+    region.calculate(measurer, 10000, 42, status);
+    EXPECT_DOUBLE_EQ(status.currentSize(REGION_BODY), 41);
+    EXPECT_EQ(status.displayFont(REGION_BODY).size(), 48) << "the font keeps its own size";
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+/* The text layout of a display region: the lines of a block, its paragraph starts, and the
+ * fitting that shrinks the region's font until the block fits its part of the page. Measuring
+ * goes through a small interface (TextMeasurer) that the drawing layer implements, so the
+ * layout runs and is tested without a window. The window's thread (one thread at a time). */
+#ifndef BEAMCORE_TEXTBLOCK_H
+#define BEAMCORE_TEXTBLOCK_H
+
+#include <vector>
+
+#include <Beamcore/displayfont.h>
+#include <vellrt/vlstring.h>
+
+namespace beamcore {
+
+/* Font sizes are clamped into this range before any layout uses them, so a size that came
+ * over the network can neither hang the fitting nor ask for a giant font. */
+inline constexpr double kMinFontPoints = 1.0;
+inline constexpr double kMaxFontPoints = 1000.0;
+/* points limited to kMinFontPoints..kMaxFontPoints; a value that is not a number gives the
+ * smallest. */
+double clampFontPoints(double points) noexcept;
+
+struct TextExtent {
+    int width = 0;
+    int height = 0;
+    bool operator==(const TextExtent&) const noexcept = default;
+};
+
+/* What the layout asks of the drawing layer: a font chosen, then the size of texts in it. */
+class TextMeasurer {
+public:
+    virtual ~TextMeasurer() = default;
+    /* The font for the following measurements: the display font's face, bold and italic bits,
+     * and shadow (measured with the font's shadow x offset on both axes), at points. */
+    virtual void selectFont(const DisplayFont& font, double points) = 0;
+    /* The size the text takes when wrapped at width pixels. */
+    virtual TextExtent measure(const vell::VLString& text, int width) = 0;
+};
+
+class TextLine {
+public:
+    /* An empty text is kept as one blank so that an empty line keeps a height. */
+    explicit TextLine(const vell::VLString& text);
+    virtual ~TextLine() = default;
+    TextLine(const TextLine&) = default;
+    TextLine& operator=(const TextLine&) = default;
+    TextLine(TextLine&&) noexcept = default;
+    TextLine& operator=(TextLine&&) noexcept = default;
+
+    const vell::VLString& text() const noexcept { return m_text; }
+    TextExtent size() const noexcept { return m_size; }
+    void size(int width, int height) noexcept { m_size = {width, height}; }
+    int column() const noexcept { return m_column; }
+    void column(int number) noexcept { m_column = number; }
+
+private:
+    vell::VLString m_text;
+    TextExtent m_size;
+    int m_column = 0;
+};
+
+class TextBlock {
+public:
+    /* Pixels between a line and the next. */
+    static constexpr int kLineGap = 1;
+
+    /* Appends a line; a non-empty line after one or more empty ones starts a paragraph. */
+    void addline(const vell::VLString& text);
+    /* No lines, no paragraph starts, size 0 x 0; changed. */
+    void clear();
+
+    /* Fits the block into width x height: from the font's size down in steps of one point,
+     * not below minimumPoints, the first size at which the lines (wrapped at width, one pixel
+     * apart) are not higher than height. Both sizes are clamped first (clampFontPoints); a font
+     * size below the minimum is kept; a block that does not fit at the minimum keeps the
+     * minimum and overflows. The sizes are searched by bisection, so a block measures its
+     * lines about log2(size - minimum) times, never once per point. Returns the size used;
+     * the lines keep their measured sizes at it; clears changed. */
+    double calculate(TextMeasurer& measurer, int width, int height, const DisplayFont& font,
+                     double minimumPoints);
+
+    bool changed() const noexcept { return m_changed; }
+    TextExtent size() const noexcept { return m_size; }
+    int linecount() const noexcept { return static_cast<int>(m_lines.size()); }
+    const std::vector<TextLine>& lines() const noexcept { return m_lines; }
+    /* Index of every line that begins a paragraph (never the first line). */
+    const std::vector<int>& paragraphStarts() const noexcept { return m_paragraphStarts; }
+
+private:
+    /* Measures every line at points; true when the block fits height. */
+    bool measureAt(TextMeasurer& measurer, const DisplayFont& font, double points, int width, int height);
+
+    std::vector<TextLine> m_lines;
+    std::vector<int> m_paragraphStarts;
+    TextExtent m_size;
+    bool m_changed = true;
+    bool m_afterBlank = false;
+};
+
+} // namespace beamcore
+
+#endif

@@ -1,0 +1,254 @@
+// Cost of what the projector draws: a 1080p slide through ProjectorDisplay (background image,
+// eight body lines with outline and shadow, header and footer), with new lyrics each frame and
+// the same slide again (warm), beside the same page drawn with plain QPainter::drawText in the
+// same run; one cross-fade tick of Display; and fitting a body that must shrink from 200 pt to
+// 24 pt. Goals: slide under 8 ms, fade frame under 4 ms, fitting under 2 ms.
+#include <cstdio>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <benchsummary.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <BeamcoreUi/display.h>
+#include <BeamcoreUi/projectordisplay.h>
+#include <BeamcoreUi/textpainter.h>
+#include <desktop/dc.h>
+#include <desktop/offscreenapp.h>
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+const char* const kVerses[3][8] = {
+    {"Amazing grace how sweet the sound", "That saved a wretch like me", "I once was lost but now am found",
+     "Was blind but now I see", "Twas grace that taught my heart to fear", "And grace my fears relieved",
+     "How precious did that grace appear", "The hour I first believed"},
+    {"Through many dangers toils and snares", "I have already come", "Tis grace has brought me safe thus far",
+     "And grace will lead me home", "The Lord has promised good to me", "His word my hope secures",
+     "He will my shield and portion be", "As long as life endures"},
+    {"When we've been there ten thousand years", "Bright shining as the sun", "We've no less days to sing God's praise",
+     "Than when we first begun", "Yea when this flesh and heart shall fail", "And mortal life shall cease",
+     "I shall possess within the veil", "A life of joy and peace"},
+};
+
+vell::VLString verseText(int verse)
+{
+    std::string text;
+    for (const char* line : kVerses[verse % 3]) {
+        text += line;
+        text += '\n';
+    }
+    return vell::VLString(text);
+}
+
+/* The background image file, made once per run. */
+const vell::VLString& backgroundFile()
+{
+    static QTemporaryDir folder;
+    static const vell::VLString file = [] {
+        QImage image(1280, 720, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient gradient(0, 0, 1280, 720);
+        gradient.setColorAt(0, QColor(20, 30, 90));
+        gradient.setColorAt(1, QColor(90, 20, 60));
+        painter.fillRect(image.rect(), gradient);
+        painter.end();
+        const QString path = folder.filePath(QStringLiteral("background.png"));
+        image.save(path, "PNG");
+        return vell::VLString(path.toStdU16String());
+    }();
+    return file;
+}
+
+DisplayFont slideFont(double size, uint32_t styles)
+{
+    DisplayFont font;
+    font.name(vell::VLString("Arial"));
+    font.size(size);
+    font.style(styles | DF_BOLD);
+    font.hAlign(1);
+    font.vAlign(1);
+    font.colorText(RGB(255, 255, 255));
+    font.colorOutline(RGB(0, 0, 0));
+    font.outlineWidth(3);
+    font.colorShadow(RGB(40, 40, 40));
+    font.shadowXOffset(4);
+    return font;
+}
+
+void setUpSlide(ProjectorDisplay& display)
+{
+    DisplayStatus status;
+    status.colorPageBackground(RGB(0, 0, 0));
+    status.setDisplayFont(REGION_BODY, slideFont(60, DF_OUTLINE | DF_SHADOW));
+    status.minimumSize(REGION_BODY, 24);
+    status.setDisplayFont(REGION_HEADER, slideFont(28, 0));
+    status.minimumSize(REGION_HEADER, 12);
+    status.setDisplayFont(REGION_FOOTER, slideFont(20, 0));
+    status.minimumSize(REGION_FOOTER, 10);
+    display.set(status, true, false);
+    display.setSize(kWidth, kHeight);
+    display.setBackgroundImage(backgroundFile(), IMAGE_MODE_STRETCH);
+    display.setRegionText(vell::VLString("Amazing Grace"), REGION_HEADER);
+    display.setRegionText(vell::VLString("John Newton, 1779"), REGION_FOOTER);
+    display.setRegionText(verseText(0), REGION_BODY);
+    display.update();
+}
+
+void BM_SlideNewLyrics(benchmark::State& state)
+{
+    ProjectorDisplay display;
+    setUpSlide(display);
+    int verse = 0;
+    for (auto _ : state) {
+        display.setRegionText(verseText(++verse), REGION_BODY);
+        display.update();
+        benchmark::DoNotOptimize(display.backBuffer().getImage().constBits());
+    }
+}
+BENCHMARK(BM_SlideNewLyrics)->Name("slide/lyrics")->Unit(benchmark::kMillisecond);
+
+void BM_SlideWarm(benchmark::State& state)
+{
+    ProjectorDisplay display;
+    setUpSlide(display);
+    const vell::VLString text = verseText(0);
+    for (auto _ : state) {
+        display.setRegionText(text, REGION_BODY);
+        display.update();
+        benchmark::DoNotOptimize(display.backBuffer().getImage().constBits());
+    }
+}
+BENCHMARK(BM_SlideWarm)->Name("slide/warm")->Unit(benchmark::kMillisecond);
+
+/* The same page with plain QPainter: the background scaled, header, eight lines at the size
+ * the renderer fitted, footer; no outline or shadow, no layout. */
+void BM_PlainSlide(benchmark::State& state)
+{
+    ProjectorDisplay display;
+    setUpSlide(display);
+    const double bodyPoints = display.status().currentSize(REGION_BODY);
+    QImage background(QString::fromStdU16String(backgroundFile().utf16()));
+    background = background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage target = desktop::newImage(QSize(kWidth, kHeight));
+    QFont body(QStringLiteral("Liberation Sans"));
+    body.setBold(true);
+    body.setPointSizeF(bodyPoints);
+    QFont small(QStringLiteral("Liberation Sans"));
+    small.setBold(true);
+    small.setPointSize(28);
+    int verse = 0;
+    for (auto _ : state) {
+        QPainter painter(&target);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.drawImage(target.rect(), background);
+        painter.setPen(Qt::white);
+        painter.setFont(small);
+        painter.drawText(QRect(16, 0, kWidth - 32, 60), Qt::AlignCenter, QStringLiteral("Amazing Grace"));
+        painter.drawText(QRect(16, kHeight - 60, kWidth - 32, 60), Qt::AlignCenter,
+                         QStringLiteral("John Newton, 1779"));
+        painter.setFont(body);
+        const int lineHeight = (kHeight - 200) / 8;
+        for (int i = 0; i < 8; ++i)
+            painter.drawText(QRect(16, 100 + i * lineHeight, kWidth - 32, lineHeight), Qt::AlignCenter,
+                             QString::fromLatin1(kVerses[++verse % 3][i]));
+        painter.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_PlainSlide)->Name("slide/plain")->Unit(benchmark::kMillisecond);
+
+class NoWindow : public DisplayOwner {
+public:
+    void startTransitionTimer(int) override { running = true; }
+    void stopTransitionTimer() override { running = false; }
+    void invalidate() override {}
+    bool running = false;
+};
+
+void BM_FadeTick(benchmark::State& state)
+{
+    NoWindow owner;
+    Display display(&owner);
+    setUpSlide(display);
+    display.status().setDisplayTransition(DisplayTransition(TRANSITION_FADE, 1000000));
+    display.setRegionText(verseText(1), REGION_BODY);
+    display.update();
+    for (auto _ : state) {
+        display.onTransitionTimer();
+        if (!owner.running) {
+            state.PauseTiming();
+            display.update();
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(display.shownPicture().getImage().constBits());
+    }
+}
+BENCHMARK(BM_FadeTick)->Name("fade")->Unit(benchmark::kMillisecond);
+
+/* A body of eight lines in a rectangle where it fits only at 24 pt, fitted from 200 pt. */
+void BM_FitFrom200To24(benchmark::State& state)
+{
+    QImage target = desktop::newImage(QSize(kWidth, kHeight));
+    QPainter painter(&target);
+    CDC cdc(&painter);
+    XDC dc(&cdc);
+    beamcore::XdcMeasurer measurer(dc);
+    auto makeBlock = [] {
+        beamcore::TextBlock block;
+        for (const char* line : kVerses[0])
+            block.addline(vell::VLString(line));
+        return block;
+    };
+    const DisplayFont body = slideFont(200, DF_OUTLINE | DF_SHADOW);
+    beamcore::TextBlock probe = makeBlock();
+    DisplayFont at24 = body;
+    at24.size(24);
+    probe.calculate(measurer, kWidth - 32, 100000, at24, 24);
+    const int height = probe.size().height;
+    double used = 0;
+    for (auto _ : state) {
+        beamcore::TextBlock block = makeBlock();
+        used = block.calculate(measurer, kWidth - 32, height, body, 24);
+        benchmark::DoNotOptimize(used);
+    }
+    state.counters["points"] = used;
+}
+BENCHMARK(BM_FitFrom200To24)->Name("fit")->Unit(benchmark::kMillisecond);
+
+void printLine(const char* what, double ms, double plain, double goalMs)
+{
+    if (ms <= 0)
+        return;
+    std::printf("%-38s %8.2f ms", what, ms);
+    if (plain > 0)
+        std::printf(" %8.2f ms %7.2fx", plain, ms / plain);
+    else
+        std::printf(" %8s    %7s ", "", "");
+    std::printf("  goal under %.0f ms%s\n", goalMs, ms < goalMs ? "" : "  (over)");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    desktop::ensureOffscreenApplication();
+    benchmark::Initialize(&argc, argv);
+    benchsummary::Collector results;
+    benchmark::RunSpecifiedBenchmarks(&results);
+    const double noise = benchsummary::sleepOvershootP99Ms();
+    const double plain = results.medianMs("slide/plain");
+    std::printf("\nprojector display at 1080p, median CPU time per frame (renderer | plain drawText | ratio)\n");
+    printLine("slide, new lyrics each frame", results.medianMs("slide/lyrics"), plain, 8);
+    printLine("slide, the same lyrics again (warm)", results.medianMs("slide/warm"), plain, 8);
+    printLine("cross-fade tick", results.medianMs("fade"), 0, 4);
+    printLine("fitting eight lines from 200 pt to 24", results.medianMs("fit"), 0, 2);
+    std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
+    benchmark::Shutdown();
+    return 0;
+}

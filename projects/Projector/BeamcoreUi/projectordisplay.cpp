@@ -1,0 +1,308 @@
+// The display renderer: layout of the regions on the page, rendering into the back buffer and
+// preparing the background and foreground images.
+#include "projectordisplay.h"
+
+#include <QPainter>
+
+#include <Trellis/imageplacement.h>
+
+#include "textpainter.h"
+
+namespace {
+
+constexpr DWORD kBlack = RGB(0, 0, 0);
+
+UINT imageModeFlags(int mode)
+{
+    switch (mode) {
+    case IMAGE_MODE_FIT:
+        return XIMAGE_SCALE | XIMAGE_KEEP_ASPECT | XIMAGE_HALIGN_CENTER | XIMAGE_VALIGN_MIDDLE;
+    case IMAGE_MODE_TILE:
+        return XIMAGE_TILE;
+    default:
+        return XIMAGE_SCALE;
+    }
+}
+
+} // namespace
+
+ProjectorDisplay::ProjectorDisplay()
+    : m_regions{DisplayRegion(REGION_BODY), DisplayRegion(REGION_HEADER), DisplayRegion(REGION_FOOTER),
+                DisplayRegion(REGION_ALERT)}
+{
+}
+
+ProjectorDisplay::~ProjectorDisplay() = default;
+
+bool ProjectorDisplay::hasDrawableSize() const noexcept
+{
+    const DisplaySize size = m_status.size();
+    return size.width > 0 && size.height > 0 && size.width <= kMaxSide && size.height <= kMaxSide;
+}
+
+void ProjectorDisplay::setSize(int width, int height)
+{
+    if (m_status.size() == DisplaySize{width, height})
+        return;
+    m_status.size(width, height);
+    m_changed = true;
+    prepareImages();
+    update();
+}
+
+void ProjectorDisplay::update()
+{
+    if (!hasDrawableSize())
+        return;
+    const DisplaySize size = m_status.size();
+    if (frozen()) {
+        if (!m_backBuffer.isLoaded())
+            m_backBuffer.size(size.width, size.height);
+        return;
+    }
+    m_backBuffer.size(size.width, size.height);
+    CDC* cdc = m_backBuffer.GetDC();
+    if (!cdc)
+        return;
+    {
+        XDC dc(cdc);
+        render(dc);
+    }
+    m_backBuffer.ReleaseDC();
+}
+
+void ProjectorDisplay::set(const DisplayStatus& status, bool keepIdentity, bool updateNow)
+{
+    const DisplaySize before = m_status.size();
+    m_status.set(status, keepIdentity);
+    for (int region = 0; region < REGION_COUNT; ++region) {
+        DisplayFont font = m_status.displayFont(region);
+        font.size(beamcore::clampFontPoints(font.size()));
+        m_status.setDisplayFont(region, font);
+        m_status.minimumSize(region, beamcore::clampFontPoints(m_status.minimumSize(region)));
+    }
+    m_changed = true;
+    if (!(m_status.size() == before))
+        prepareImages();
+    if (updateNow)
+        update();
+}
+
+void ProjectorDisplay::setRegionText(const vell::VLString& text, int region)
+{
+    if (!DisplayRegion::isValid(region))
+        return;
+    DisplayRegion& target = m_regions[static_cast<size_t>(region)];
+    target.clear();
+    int start = 0;
+    for (int end = text.find(u'\n'); end >= 0; end = text.find(u'\n', start)) {
+        target.addline(text.mid(start, end - start));
+        start = end + 1;
+    }
+    if (start < text.length())
+        target.addline(text.mid(start));
+    if (region == REGION_BODY)
+        m_status.text(text);
+    m_changed = true;
+}
+
+void ProjectorDisplay::calculate(XDC& dc)
+{
+    beamcore::XdcMeasurer measurer(dc);
+    const DisplaySize size = m_status.size();
+    CRect work(m_margin, 0, size.width - m_margin, size.height);
+    auto fit = [&](int number) {
+        m_regions[static_cast<size_t>(number)].calculate(measurer, work.Width(), work.Height(), m_status);
+        return m_regions[static_cast<size_t>(number)].size().height;
+    };
+    if (!m_regions[REGION_ALERT].isEmpty())
+        work.bottom -= fit(REGION_ALERT);
+    if (!m_regions[REGION_HEADER].isEmpty())
+        work.top += fit(REGION_HEADER);
+    if (!m_regions[REGION_FOOTER].isEmpty())
+        work.bottom -= fit(REGION_FOOTER);
+    work.top += m_margin;
+    work.bottom -= m_margin;
+    fit(REGION_BODY);
+    m_changed = false;
+}
+
+void ProjectorDisplay::renderRegion(XDC& dc, DisplayRegion& region, const CRect& rect)
+{
+    // Fitted again only when its lines changed since the page was laid out.
+    if (region.block().changed()) {
+        beamcore::XdcMeasurer measurer(dc);
+        region.calculate(measurer, rect.Width(), rect.Height(), m_status);
+    }
+    beamcore::drawTextBlock(dc, rect, m_status.displayFont(region.number()), m_status.currentSize(region.number()),
+                            region.block());
+    region.rendered();
+}
+
+void ProjectorDisplay::render(XDC& dc)
+{
+    const DisplaySize size = m_status.size();
+    CRect page(0, 0, size.width, size.height);
+    if (m_changed)
+        calculate(dc);
+    if (black() || inactive()) {
+        dc.FillRect(&page, kBlack);
+        return;
+    }
+    if (m_backgroundImage && m_preparedBackground.isLoaded()) {
+        // The prepared background is opaque and covers the page: it is copied, not blended,
+        // and the page colour under it need not be filled first.
+        QPainter* painter = dc.painter();
+        const QPainter::CompositionMode mode = painter->compositionMode();
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
+        m_preparedBackground.draw(dc, page, XIMAGE_SCALE, 255);
+        painter->setCompositionMode(mode);
+    } else {
+        dc.FillRect(&page, m_status.colorPageBackground());
+    }
+
+    DisplayRegion& alert = m_regions[REGION_ALERT];
+    if (!alert.isEmpty()) {
+        const CRect strip(0, page.bottom - alert.size().height, page.right, page.bottom);
+        const beamcore::Color background = m_status.colorBackground(REGION_ALERT);
+        if (background != beamcore::kColorNone)
+            dc.FillRect(&strip, background);
+        renderRegion(dc, alert, strip);
+        page.bottom = strip.top;
+    }
+    if (m_foregroundImage && m_preparedForeground.isLoaded()) {
+        m_preparedForeground.draw(dc, page, XIMAGE_HALIGN_CENTER | XIMAGE_VALIGN_MIDDLE, 255);
+        return;
+    }
+    page.left += m_margin;
+    page.right -= m_margin;
+    DisplayRegion& header = m_regions[REGION_HEADER];
+    if (!header.isEmpty()) {
+        const CRect strip(page.left, page.top, page.right, page.top + header.size().height);
+        renderRegion(dc, header, strip);
+        page.top = strip.bottom;
+    }
+    DisplayRegion& footer = m_regions[REGION_FOOTER];
+    if (!footer.isEmpty()) {
+        const CRect strip(page.left, page.bottom - footer.size().height, page.right, page.bottom);
+        renderRegion(dc, footer, strip);
+        page.bottom = strip.top;
+    }
+    page.top += m_margin;
+    page.bottom -= m_margin;
+    renderRegion(dc, m_regions[REGION_BODY], page);
+}
+
+void ProjectorDisplay::clear()
+{
+    m_status.text(vell::VLString());
+    for (DisplayRegion& region : m_regions)
+        region.clear();
+    m_changed = true;
+}
+
+void ProjectorDisplay::draw(XDC& dc, const CRect& rect)
+{
+    if (m_changed)
+        update();
+    if (m_backBuffer.isLoaded())
+        m_backBuffer.draw(dc, rect, XIMAGE_SCALE, 255);
+    else
+        dc.FillRect(&rect, kBlack);
+}
+
+bool ProjectorDisplay::changed() const
+{
+    if (m_changed)
+        return true;
+    for (const DisplayRegion& region : m_regions) {
+        if (region.changed())
+            return true;
+    }
+    return false;
+}
+
+void ProjectorDisplay::clearBackgroundImage()
+{
+    if (!m_backgroundImage)
+        return;
+    m_backgroundImage.reset();
+    m_preparedBackground.clear();
+    m_changed = true;
+}
+
+void ProjectorDisplay::setBackgroundImage(const CachedImageRef& image, int mode)
+{
+    clearBackgroundImage();
+    if (!image)
+        return;
+    m_backgroundImage = image;
+    m_backgroundMode = mode;
+    m_changed = true;
+    updateImage(m_backgroundImage, m_backgroundMode, false, m_preparedBackground);
+}
+
+void ProjectorDisplay::setBackgroundImage(const vell::VLString& path, int mode)
+{
+    setBackgroundImage(theImageMgr.findOrCreate(path), mode);
+}
+
+void ProjectorDisplay::clearForegroundImage()
+{
+    if (!m_foregroundImage)
+        return;
+    m_foregroundImage.reset();
+    m_preparedForeground.clear();
+    m_changed = true;
+}
+
+void ProjectorDisplay::setForegroundImage(const CachedImageRef& image, int mode)
+{
+    clearForegroundImage();
+    if (!image)
+        return;
+    m_foregroundImage = image;
+    m_foregroundMode = mode;
+    m_changed = true;
+    updateImage(m_foregroundImage, m_foregroundMode, true, m_preparedForeground);
+}
+
+void ProjectorDisplay::setForegroundImage(const vell::VLString& path, int mode)
+{
+    setForegroundImage(theImageMgr.findOrCreate(path), mode);
+}
+
+void ProjectorDisplay::prepareImages()
+{
+    if (m_backgroundImage)
+        updateImage(m_backgroundImage, m_backgroundMode, false, m_preparedBackground);
+    if (m_foregroundImage)
+        updateImage(m_foregroundImage, m_foregroundMode, true, m_preparedForeground);
+}
+
+CSize ProjectorDisplay::preparedSize(int imageWidth, int imageHeight, int width, int height, int mode, bool fit)
+{
+    if (!fit || mode != IMAGE_MODE_FIT || imageWidth <= 0 || imageHeight <= 0)
+        return CSize(width, height);
+    const long long iw = imageWidth, ih = imageHeight, w = width, h = height;
+    if (h * iw / ih > w)
+        return CSize(width, static_cast<int>(ih * w / iw));
+    return CSize(static_cast<int>(h * iw / ih), height);
+}
+
+void ProjectorDisplay::updateImage(const CachedImageRef& image, int mode, bool fit, MXImage& target)
+{
+    target.clear();
+    // An image that failed to load has nothing to draw; an empty picture is skipped by render
+    // instead of covering the page with an empty (black) one.
+    if (!image || !image->isLoaded() || !hasDrawableSize())
+        return;
+    const DisplaySize size = m_status.size();
+    const CSize targetSize = preparedSize(image->width(), image->height(), size.width, size.height, mode, fit);
+    target.size(targetSize);
+    CDC* cdc = target.GetDC();
+    if (!cdc)
+        return;
+    image->draw(cdc, CRect(0, 0, targetSize.cx, targetSize.cy), imageModeFlags(mode), 255);
+    target.ReleaseDC();
+}

@@ -1,0 +1,67 @@
+// Measuring and drawing region text through XDC.
+#include "textpainter.h"
+
+#include <Trellis/gfont.h>
+
+namespace beamcore {
+
+namespace {
+
+void selectDisplayFont(XDC& dc, const DisplayFont& font, double points)
+{
+    GFont(font.name(), points, font.getGFontStyle(), font.colorText()).select(dc);
+}
+
+} // namespace
+
+void XdcMeasurer::selectFont(const DisplayFont& font, double points)
+{
+    m_flags = 0;
+    if (font.isStyleSet(DF_SHADOW)) {
+        m_dc.setShadowOffset(font.shadowXOffset());
+        m_flags = XDC_SHADOW;
+    }
+    selectDisplayFont(m_dc, font, points);
+}
+
+TextExtent XdcMeasurer::measure(const vell::VLString& text, int width)
+{
+    const CSize extent = m_dc.getTextExtent(text, width, m_flags);
+    return {static_cast<int>(extent.cx), static_cast<int>(extent.cy)};
+}
+
+void drawTextBlock(XDC& dc, const CRect& rect, const DisplayFont& font, double points, const TextBlock& block)
+{
+    selectDisplayFont(dc, font, points);
+    UINT flags = 0;
+    if (font.isStyleSet(DF_OUTLINE)) {
+        dc.setOutlineColor(font.colorOutline());
+        dc.setOutlineWidth(font.outlineWidth());
+        flags |= XDC_OUTLINE;
+    }
+    if (font.isStyleSet(DF_SHADOW)) {
+        dc.setShadowColor(font.colorShadow());
+        dc.setShadowOffset(font.shadowXOffset());
+        flags |= XDC_SHADOW;
+    }
+    if (font.hAlign() == 1)
+        flags |= XDC_CENTER;
+    else if (font.hAlign() == 2)
+        flags |= XDC_RIGHT;
+    dc.setTextColor(font.colorText());
+
+    const int height = rect.Height();
+    int offset = 0;
+    if (font.vAlign() == 1)
+        offset = (height - block.size().height) / 2;
+    else if (font.vAlign() == 2)
+        offset = height - block.size().height;
+    const int columnWidth = block.size().width;
+    for (const TextLine& line : block.lines()) {
+        CRect lineRect(rect.left, rect.top + offset, rect.left + columnWidth, rect.top + offset + line.size().height);
+        dc.draw(line.text(), lineRect, flags);
+        offset += line.size().height + TextBlock::kLineGap;
+    }
+}
+
+} // namespace beamcore
