@@ -253,10 +253,7 @@ void CColorListCtrl::SetColumns(const vell::VLStringArray& columns)
 
 void CColorListCtrl::SetColumns(const wchar_t* const* columns)
 {
-    vell::VLStringArray list;
-    for (; columns && *columns; ++columns)
-        list.add(toVLString(QString::fromWCharArray(*columns)));
-    SetColumns(list);
+    SetColumns(textsOf(columns));
 }
 
 void CColorListCtrl::SetAllColumnWidths(int width)

@@ -119,37 +119,35 @@ QString CFilterEdit::filtered(const QString& text) const
     return result;
 }
 
-void CFilterEdit::keyPressEvent(QKeyEvent* event)
+void CFilterEdit::asUserInput(const std::function<void()>& handle)
 {
     m_lastText = text();
     UserInputScope scope(m_userInput);
-    QLineEdit::keyPressEvent(event);
+    handle();
+}
+
+void CFilterEdit::keyPressEvent(QKeyEvent* event)
+{
+    asUserInput([&] { QLineEdit::keyPressEvent(event); });
 }
 
 void CFilterEdit::inputMethodEvent(QInputMethodEvent* event)
 {
-    m_lastText = text();
-    UserInputScope scope(m_userInput);
-    QLineEdit::inputMethodEvent(event);
+    asUserInput([&] { QLineEdit::inputMethodEvent(event); });
 }
 
 void CFilterEdit::dropEvent(QDropEvent* event)
 {
-    m_lastText = text();
-    UserInputScope scope(m_userInput);
-    QLineEdit::dropEvent(event);
+    asUserInput([&] { QLineEdit::dropEvent(event); });
 }
 
 void CFilterEdit::contextMenuEvent(QContextMenuEvent* event)
 {
-    m_lastText = text();
-    UserInputScope scope(m_userInput);
-    QLineEdit::contextMenuEvent(event);
+    asUserInput([&] { QLineEdit::contextMenuEvent(event); });
 }
 
 void CFilterEdit::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_lastText = text();
-    UserInputScope scope(m_userInput);
-    QLineEdit::mouseReleaseEvent(event);
+    // Middle-button paste of the selection arrives here.
+    asUserInput([&] { QLineEdit::mouseReleaseEvent(event); });
 }

@@ -5,6 +5,8 @@
 #ifndef TRELLIS_FILTEREDIT_H
 #define TRELLIS_FILTEREDIT_H
 
+#include <functional>
+
 #include <QLineEdit>
 
 #include <vellrt/vlstring.h>
@@ -46,6 +48,8 @@ protected:
 private:
     class Validator;
     friend class Validator;
+    /* Runs an input handler with the filter on. */
+    void asUserInput(const std::function<void()>& handle);
 
     QString m_chars;
     FilterMode m_mode = FilterReject;

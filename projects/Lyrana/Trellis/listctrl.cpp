@@ -354,6 +354,16 @@ void CListCtrl::SortItemsByColumn(int column, bool ascending)
     });
 }
 
+vell::VLStringArray CListCtrl::textsOf(const wchar_t* const* strings)
+{
+    vell::VLStringArray list;
+    for (; strings && *strings; ++strings) {
+        const QString text = QString::fromWCharArray(*strings);
+        list.add(vell::VLString(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
+    }
+    return list;
+}
+
 void CListCtrl::sortItemsBy(const std::function<bool(const ListItem&, const ListItem&)>& less)
 {
     DESKTOP_ASSERT_UI_THREAD();

@@ -13,6 +13,7 @@
 #include <QTreeView>
 
 #include <vellrt/vlarray.h>
+#include <vellrt/vlstring.h>
 
 class CImageList;
 
@@ -103,6 +104,9 @@ public:
     void SortItemsByColumn(int column, bool ascending);
 
     trellis::ListCtrlModel* listModel() const noexcept { return m_model; }
+
+    /* The texts of a null-terminated array of wide strings (null gives none). Any thread. */
+    static vell::VLStringArray textsOf(const wchar_t* const* strings);
 
 protected:
     /* Mirror upkeep: called after the change took place. order[newIndex] = oldIndex. */

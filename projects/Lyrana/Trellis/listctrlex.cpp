@@ -28,10 +28,7 @@ void CListCtrlEx::SetColumns(const vell::VLStringArray& columns)
 
 void CListCtrlEx::SetColumns(const wchar_t* const* columns)
 {
-    vell::VLStringArray list;
-    for (; columns && *columns; ++columns)
-        list.add(toVLString(QString::fromWCharArray(*columns)));
-    SetColumns(list);
+    SetColumns(textsOf(columns));
 }
 
 void CListCtrlEx::SetAllColumnWidths(int width)

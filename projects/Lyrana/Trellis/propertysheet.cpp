@@ -409,6 +409,11 @@ int CGenericPropertySheet::CheckQuickKey(UINT key)
 
 void CGenericPropertySheet::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        OnHelp();
+        event->accept();
+        return;
+    }
     if ((event->modifiers() & Qt::AltModifier) && event->key() > 32 && event->key() < 0x10000 &&
         CheckQuickKey(UINT(event->key())) == 1) {
         event->accept();

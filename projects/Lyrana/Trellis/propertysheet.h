@@ -73,7 +73,8 @@ public:
     /* Activates the first tab whose caption marks the key's character ("&" + letter, any
      * case); 1 when one was activated, else 0. */
     int CheckQuickKey(UINT key);
-    /* Context help of the active page: an HTML help file of the application is opened. */
+    /* Context help (Help button or F1): the application's help file is opened when it is an
+     * HTML document; other help formats have no viewer here and nothing happens. */
     bool OnHelp();
 
     /* The wizard button bits shown now; a page's are applied after the current event. */

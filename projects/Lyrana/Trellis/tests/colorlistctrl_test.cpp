@@ -5,20 +5,14 @@
 #include <Trellis/colorlistctrl.h>
 #include <desktop/testing/qtapptest.h>
 
+#include "texts.h"
+
 namespace {
 
 using vell::VLString;
 using vell::VLStringArray;
 
 class ColorListCtrlTest : public desktop::testing::QtAppTest {};
-
-VLStringArray texts(std::initializer_list<const char*> list)
-{
-    VLStringArray result;
-    for (const char* t : list)
-        result.add(VLString(t));
-    return result;
-}
 
 TEST_F(ColorListCtrlTest, SetColumnsReadsTitlesAndAlignmentWords)
 {

@@ -8,6 +8,7 @@
 #include <desktop/testing/qtapptest.h>
 
 #include "modaldriver.h"
+#include "texts.h"
 
 namespace {
 
@@ -15,14 +16,6 @@ using vell::VLString;
 using vell::VLStringArray;
 
 class SelectByListTest : public desktop::testing::QtAppTest {};
-
-VLStringArray texts(std::initializer_list<const char*> list)
-{
-    VLStringArray result;
-    for (const char* t : list)
-        result.add(VLString(t));
-    return result;
-}
 
 void clickRow(CColorListCtrl* list, int row)
 {
