@@ -252,4 +252,30 @@ TEST_F(ColorListCtrlTest, ProgressCellPaintsBarAndRest)
     EXPECT_EQ(image.pixelColor(5, 10), QColor(255, 255, 255));
 }
 
+TEST_F(ColorListCtrlTest, ViewPaintsSelectionStylesAndCellBackgrounds)
+{
+    CColorListCtrl list;
+    list.resize(300, 120);
+    list.SetColumns(texts({"A", "B"}));
+    list.SetColumnWidth(0, 100);
+    list.SetColumnWidth(1, 100);
+    list.Add(texts({"", ""}));
+    list.Add(texts({"", ""}));
+    list.SetCellBackgroundColor(1, 1, RGB(0, 128, 0));
+    list.SelectItem(0, true);
+    const auto pixelAt = [&](int row, int column) {
+        const QImage image = list.viewport()->grab().toImage();
+        const QRect cell = list.visualRect(list.model()->index(row, column));
+        return image.pixelColor(cell.left() + 50, cell.center().y());
+    };
+    const QColor highlight = toQColor(list.sysColor(QPalette::Highlight));
+    // Full-row selection colours every cell; otherwise only the first cell's text area.
+    list.SetFlags(LCF_FULLROWSELECT);
+    EXPECT_EQ(pixelAt(0, 1), highlight);
+    list.SetFlags(0);
+    EXPECT_EQ(pixelAt(0, 0), highlight);
+    EXPECT_EQ(pixelAt(0, 1), toQColor(list.GetBackgroundColor()));
+    EXPECT_EQ(pixelAt(1, 1), QColor(0, 128, 0));
+}
+
 } // namespace
