@@ -15,6 +15,12 @@
 
 #include <desktop/wintypes.h>
 
+class QWidget;
+namespace vell {
+class VLString;
+class VLStringArray;
+}
+
 /* The toolkit's own resources. */
 inline constexpr UINT IDD_SELECTBYLIST = 821;    // "Select..." list chooser (list view 1202)
 inline constexpr UINT IDC_SELECTBYLIST_LIST = 1202;
@@ -81,6 +87,14 @@ public:
     const QString& moduleInstance() const noexcept { return m_module; }
     /* The root of the toolkit's own resources in the chain. */
     static QString resourceRoot();
+
+    /* The modal "Select..." list chooser: one column per title (a title may end in "|left",
+     * "|center" or "|right"), one row per row text split into cells at any of the separator
+     * characters. IDOK with the chosen row's index in selected, else IDCANCEL with selected -1.
+     * UI thread only. */
+    int dlgSelectByList(const vell::VLString& title, const vell::VLStringArray& columns,
+                        const vell::VLStringArray& rows, const vell::VLString& separators,
+                        int& selected, QWidget* parent = nullptr);
 
 private:
     QString m_module;
