@@ -240,11 +240,41 @@ bool moveEdge(SplitPanes panes, int index, int delta)
     return true;
 }
 
+namespace {
+
+/* Gives pane index exactly size and lets its neighbours along step absorb the difference;
+ * all or nothing. */
+bool resizeAgainst(SplitPanes panes, int index, int size, int step)
+{
+    SplitPane& pane = *panes[size_t(index)];
+    const int delta = size - pane.currentSize();
+    const std::vector<int> before = currentSizes(panes);
+    const int total = paneTotal(panes);
+    pane.currentSize(size);
+    if (!adjustSize(panes, index + step, -delta, step) || paneTotal(panes) != total) {
+        restoreSizes(panes, before);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// The pane asked for takes the size itself: handing the change to adjustSize would let a pane
+// at its contents size pass it on, so that a smaller size request moved the space between its
+// neighbours and left the pane as it was.
 bool setPaneSize(SplitPanes panes, int index, int size)
 {
     if (!inRange(panes, index))
         return false;
-    return moveEdge(panes, index, size - panes[size_t(index)]->currentSize());
+    const SplitPane& pane = *panes[size_t(index)];
+    const int delta = size - pane.currentSize();
+    if (pane.fixed() || delta == 0 || size < pane.minSize() || !canAdjustSize(panes, index + 1, -delta, +1))
+        return false;
+    if (!resizeAgainst(panes, index, size, +1))
+        return false;
+    keepCurrentAsPreferred(panes);
+    return true;
 }
 
 bool setPaneSize(SplitPanes panes, int index, int size, bool fixed)
@@ -252,24 +282,18 @@ bool setPaneSize(SplitPanes panes, int index, int size, bool fixed)
     if (!inRange(panes, index))
         return false;
     SplitPane& pane = *panes[size_t(index)];
+    if (size < pane.minSize())
+        return false;
     const bool wasFixed = pane.fixed();
     pane.fixed(false);
     const int delta = size - pane.currentSize();
-    const bool a = canAdjustSize(panes, index, delta, -1);
-    const bool b = canAdjustSize(panes, index + 1, -delta, +1);
-    const bool c = canAdjustSize(panes, index - 1, -delta, -1);
-    if (!a || !(b || c)) {
-        pane.fixed(wasFixed);
-        return false;
-    }
-    const std::vector<int> before = currentSizes(panes);
-    const int total = paneTotal(panes);
-    bool done = adjustSize(panes, index, delta, -1);
-    done = done && (b ? adjustSize(panes, index + 1, -delta, +1) : adjustSize(panes, index - 1, -delta, -1));
-    if (!done || paneTotal(panes) != total) {
-        restoreSizes(panes, before);
-        pane.fixed(wasFixed);
-        return false;
+    if (delta != 0) {
+        const bool following = canAdjustSize(panes, index + 1, -delta, +1);
+        const bool previous = !following && canAdjustSize(panes, index - 1, -delta, -1);
+        if ((!following && !previous) || !resizeAgainst(panes, index, size, following ? +1 : -1)) {
+            pane.fixed(wasFixed);
+            return false;
+        }
     }
     pane.fixed(fixed);
     keepCurrentAsPreferred(panes);

@@ -59,10 +59,12 @@ void fitPanes(SplitPanes panes, std::span<const int> barSizes, int available);
 /* Moves the edge after pane index by delta: pane index changes by delta, the panes after it
  * by -delta. All or nothing; on success every preferred size becomes the current size. */
 bool moveEdge(SplitPanes panes, int index, int delta);
-/* setPaneSize(index, size): the space comes from the following panes. */
+/* setPaneSize(index, size): pane index takes size (not below its minimum, not when fixed) and
+ * the following panes absorb the difference. All or nothing; on success every preferred size
+ * becomes the current size. */
 bool setPaneSize(SplitPanes panes, int index, int size);
-/* setPaneSize(index, size, fixed): the space comes from the following panes, else from the
- * previous ones; on success the pane's fixed flag becomes fixed. */
+/* setPaneSize(index, size, fixed): the same, fixed or not, with the space from the following
+ * panes, else from the previous ones; on success the pane's fixed flag becomes fixed. */
 bool setPaneSize(SplitPanes panes, int index, int size, bool fixed);
 
 /* Sizes the existing panes for a new one asked to be size pixels (with a bar of newBarSize in

@@ -135,15 +135,20 @@ void PKSplitterWnd::addPane(PKChildWnd* child, int size, int barWidth, int barBo
     const std::vector<SplitPane*> existing = paneList();
     const std::vector<int> bars = barSizes();
     const int newBar = barWidth + 2 * barBorder;
-    const int current = makeRoomForPane(existing, bars, available, size, newBar, pane->minSize());
-    pane->currentSize(current);
-    const std::vector<int> offsets = paneOffsets(existing, bars);
-    const int offset = existing.empty() ? 0 : offsets.back() + existing.back()->currentSize() + newBar;
-    pane->offset(offset);
-
+    const int rest = makeRoomForPane(existing, bars, available, size, newBar, pane->minSize());
+    // A fixed pane keeps its size; the panes before it share out the difference below.
+    if (!isFixed)
+        pane->currentSize(rest);
     if (!m_panes.empty())
         m_bars.emplace_back(stacked, barWidth, barBorder, lineColor, fillColor);
     m_panes.push_back(std::move(pane));
+    if (available > 0) {
+        const int minimum = along(CPoint(getMinSize().cx, getMinSize().cy));
+        fitPanes(paneList(), barSizes(), std::max(available, minimum));
+    }
+    const int current = m_panes.back()->currentSize();
+    const int offset = paneOffsets(paneList(), barSizes()).back();
+    m_panes.back()->offset(offset);
 
     child->setInitialSize(stacked ? CSize(r.Width(), current) : CSize(current, r.Height()));
     createChildWnd(child, stacked ? 0 : offset, stacked ? offset : 0);

@@ -184,6 +184,14 @@ TEST(SplitSizing, SetPaneSizeForms)
         EXPECT_EQ(set.sizes(), (std::vector<int>{90, 140, 70})) << "the fixed pane passes the change on";
     }
     {
+        Set set{{pane(100), pane(100), pane(100)}, {}};
+        EXPECT_TRUE(setPaneSize(set.list(), 1, 60)) << "the pane itself shrinks, not its neighbours";
+        EXPECT_EQ(set.sizes(), (std::vector<int>{100, 60, 140}));
+        EXPECT_TRUE(setPaneSize(set.list(), 2, 100, false));
+        EXPECT_EQ(set.sizes(), (std::vector<int>{100, 100, 100})) << "the last pane trades with the previous";
+        EXPECT_FALSE(setPaneSize(set.list(), 0, 5)) << "never below the pane's minimum";
+    }
+    {
         Set set{{pane(100), pane(100, 95)}, {}};
         EXPECT_FALSE(setPaneSize(set.list(), 0, 110, true));
         EXPECT_FALSE(set.panes[0].isFixed) << "a refused request restores the fixed flag";
