@@ -90,7 +90,9 @@ void PKButtonWnd::select(bool select, bool redraw)
 
 void PKButtonWnd::onLeftMouseButton(int action, CPoint point)
 {
-    if (action == 1) {
+    // The second press of a double click is a press too, so a double click gives a command
+    // for each of its releases.
+    if (action == 1 || action == 2) {
         m_pressed = true;
         invalidate();
         return;

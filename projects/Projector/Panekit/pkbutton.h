@@ -49,7 +49,7 @@ public:
 
     /* Action 0: clears pressed and repaints; when a press on the button came before, the
      * release lies on it and the button is enabled, sends WM_COMMAND (wParam the id) to the
-     * parent framework window. Action 1 sets pressed. */
+     * parent framework window. Actions 1 and 2 (double click) set pressed. */
     void onLeftMouseButton(int action, CPoint point) override;
     /* Sets mouse over and asks to hear of the pointer leaving. */
     void onMouseMove(UINT keyFlags, CPoint point) override;
