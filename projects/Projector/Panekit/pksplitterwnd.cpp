@@ -297,7 +297,7 @@ Qt::CursorShape PKSplitterWnd::cursorAt(CPoint point) const
         return Qt::PointingHandCursor;
     if (barIndex(point) >= 0)
         return isVerticalSplit() ? Qt::SizeVerCursor : Qt::SizeHorCursor;
-    return Qt::BitmapCursor;
+    return Qt::ArrowCursor;
 }
 
 void PKSplitterWnd::onClose()
@@ -335,9 +335,9 @@ bool PKSplitterWnd::onSetCursor(UINT hitTest, UINT message)
     QWidget* peer = widget();
     if (peer) {
         const QPoint local = peer->mapFromGlobal(QCursor::pos());
-        const Qt::CursorShape shape = cursorAt(CPoint(local.x(), local.y()));
-        if (shape != Qt::BitmapCursor) {
-            setCursor(shape);
+        const CPoint point(local.x(), local.y());
+        if (dragging() || barIndex(point) >= 0) {
+            setCursor(cursorAt(point));
             return true;
         }
     }

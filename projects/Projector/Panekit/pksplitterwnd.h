@@ -143,7 +143,7 @@ public:
     /* The first bar whose rectangle holds the client point; -1 when none. */
     int barIndex(CPoint point) const;
     /* The cursor for the pointer at a client point: the hand while dragging, the resize
-     * cursor of the split axis over a bar, none (Qt::BitmapCursor) elsewhere. */
+     * cursor of the split axis over a bar, the arrow elsewhere. */
     Qt::CursorShape cursorAt(CPoint point) const;
 
     bool isVerticalSplit() const { return (m_splitFlags & kStacked) != 0; }

@@ -136,7 +136,7 @@ TEST_F(SplitterWindow, DraggingABarMovesSpaceBetweenItsNeighbours)
     PaneWnd* a = host.add(100);
     PaneWnd* b = host.add(150);
     EXPECT_EQ(host.splitter->cursorAt(CPoint(101, 50)), Qt::SizeHorCursor);
-    EXPECT_EQ(host.splitter->cursorAt(CPoint(50, 50)), Qt::BitmapCursor) << "elsewhere the default cursor";
+    EXPECT_EQ(host.splitter->cursorAt(CPoint(50, 50)), Qt::ArrowCursor) << "elsewhere the default cursor";
 
     mouse(*host.splitter, WM_LBUTTONDOWN, 50, 50);
     EXPECT_FALSE(host.splitter->dragging()) << "a press away from a bar starts nothing";
