@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include <QFontMetricsF>
 
@@ -86,6 +88,68 @@ QFont fontFromRecord(const LOGFONT& log)
     return font;
 }
 
+QFont logicalFont(const LOGFONT& log)
+{
+    QFont font = fontFromRecord(log);
+    if (log.lfHeight < 0) {
+        font.setPixelSize(std::max(1, int(-log.lfHeight)));
+    } else if (log.lfHeight > 0) {
+        // A cell height: find the character height whose ascent plus descent gives it.
+        QFont probe = font;
+        probe.setPixelSize(100);
+        const qreal cell = QFontMetricsF(probe).height();
+        const qreal em = cell > 0 ? log.lfHeight * 100.0 / cell : log.lfHeight;
+        font.setPixelSize(std::max(1, int(std::lround(em))));
+    } else {
+        font.setPointSize(10);
+    }
+    return font;
+}
+
+QFont pointFont(const LOGFONT& log)
+{
+    QFont font = fontFromRecord(log);
+    // Qt scales point sizes by the device's resolution when it paints and measures, so one
+    // description gives the same physical size on screen, image and printer.
+    font.setPointSizeF(std::max(0.1, log.lfHeight / 10.0));
+    return font;
+}
+
+bool sameRecord(const LOGFONT& a, const LOGFONT& b)
+{
+    return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfEscapement == b.lfEscapement
+        && a.lfOrientation == b.lfOrientation && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic
+        && a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet
+        && a.lfOutPrecision == b.lfOutPrecision && a.lfClipPrecision == b.lfClipPrecision
+        && a.lfQuality == b.lfQuality && a.lfPitchAndFamily == b.lfPitchAndFamily
+        && std::equal(std::begin(a.lfFaceName), std::end(a.lfFaceName), std::begin(b.lfFaceName));
+}
+
+/* The Qt font of a record, kept for the records the thread used last. A Qt font that is
+ * reused keeps its resolved font engines, so selecting the same description again (every
+ * line and frame does) neither resolves the family nor builds engines and glyph caches anew.
+ * Fonts belong to the thread that paints with them, hence one cache per thread. */
+const QFont& cachedFont(const LOGFONT& log, bool points)
+{
+    struct Entry {
+        LOGFONT log;
+        bool points;
+        QFont font;
+    };
+    constexpr std::size_t kKept = 32;
+    thread_local std::vector<Entry> recent; // most recently used first
+    for (std::size_t i = 0; i < recent.size(); ++i) {
+        if (recent[i].points == points && sameRecord(recent[i].log, log)) {
+            std::rotate(recent.begin(), recent.begin() + std::ptrdiff_t(i), recent.begin() + std::ptrdiff_t(i) + 1);
+            return recent.front().font;
+        }
+    }
+    if (recent.size() == kKept)
+        recent.pop_back();
+    recent.insert(recent.begin(), Entry{log, points, points ? pointFont(log) : logicalFont(log)});
+    return recent.front().font;
+}
+
 } // namespace
 
 bool CFont::CreateFontIndirect(const LOGFONT* logFont)
@@ -93,19 +157,7 @@ bool CFont::CreateFontIndirect(const LOGFONT* logFont)
     if (!logFont)
         return false;
     m_log = *logFont;
-    m_font = fontFromRecord(m_log);
-    if (m_log.lfHeight < 0) {
-        m_font.setPixelSize(std::max(1, int(-m_log.lfHeight)));
-    } else if (m_log.lfHeight > 0) {
-        // A cell height: find the character height whose ascent plus descent gives it.
-        QFont probe = m_font;
-        probe.setPixelSize(100);
-        const qreal cell = QFontMetricsF(probe).height();
-        const qreal em = cell > 0 ? m_log.lfHeight * 100.0 / cell : m_log.lfHeight;
-        m_font.setPixelSize(std::max(1, int(std::lround(em))));
-    } else {
-        m_font.setPointSize(10);
-    }
+    m_font = cachedFont(m_log, false);
     m_null = false;
     return true;
 }
@@ -115,11 +167,8 @@ bool CFont::CreatePointFontIndirect(const LOGFONT* logFont, const CDC* dc)
     if (!logFont)
         return false;
     m_log = *logFont;
-    m_font = fontFromRecord(m_log);
+    m_font = cachedFont(m_log, true);
     const double points = std::max(0.1, m_log.lfHeight / 10.0);
-    // Qt scales point sizes by the device's resolution when it paints and measures, so one
-    // description gives the same physical size on screen, image and printer.
-    m_font.setPointSizeF(points);
     const int dpiY = dc ? dc->logicalDpiY() : 96;
     m_log.lfHeight = -LONG(std::lround(points * dpiY / 72.0));
     m_null = false;

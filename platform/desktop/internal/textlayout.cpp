@@ -1,9 +1,12 @@
 // Line breaking and placement of text for both measuring and drawing.
 #include "textlayout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -23,10 +26,8 @@ QStringList splitLines(const QString& text, bool singleLine)
     return normalised.split(QLatin1Char('\n'));
 }
 
-} // namespace
-
-TextLayout layoutText(const QString& text, const QFont& font, QPaintDevice* device, int boxWidth,
-                      bool wordBreak, bool singleLine)
+TextLayout buildLayout(const QString& text, const QFont& font, QPaintDevice* device, int boxWidth,
+                       bool wordBreak, bool singleLine)
 {
     TextLayout result;
     const QFontMetricsF metrics(font, device);
@@ -68,6 +69,47 @@ TextLayout layoutText(const QString& text, const QFont& font, QPaintDevice* devi
     }
     result.height = int(result.lines.size()) * result.lineHeight;
     return result;
+}
+
+} // namespace
+
+TextLayout layoutText(const QString& text, const QFont& font, QPaintDevice* device, int boxWidth,
+                      bool wordBreak, bool singleLine)
+{
+    // Text is measured before it is drawn, and drawn more than once (shadow, outline, fill), so
+    // the same line is laid out several times a frame and again each frame: the thread keeps
+    // its recent layouts. A device scales the font by its resolution; nothing else of it counts.
+    struct Entry {
+        QString text;
+        QFont font;
+        bool onDevice;
+        int dpiX;
+        int dpiY;
+        int boxWidth;
+        bool wordBreak;
+        bool singleLine;
+        TextLayout layout;
+    };
+    constexpr std::size_t kKept = 64;
+    thread_local std::vector<Entry> recent; // most recently used first
+    const bool onDevice = device != nullptr;
+    const int dpiX = device ? device->logicalDpiX() : 0;
+    const int dpiY = device ? device->logicalDpiY() : 0;
+    // The box width only matters where lines wrap.
+    const int width = wordBreak && !singleLine ? boxWidth : 0;
+    for (std::size_t i = 0; i < recent.size(); ++i) {
+        const Entry& e = recent[i];
+        if (e.boxWidth == width && e.wordBreak == wordBreak && e.singleLine == singleLine && e.onDevice == onDevice
+            && e.dpiX == dpiX && e.dpiY == dpiY && e.text == text && e.font == font) {
+            std::rotate(recent.begin(), recent.begin() + std::ptrdiff_t(i), recent.begin() + std::ptrdiff_t(i) + 1);
+            return recent.front().layout;
+        }
+    }
+    if (recent.size() == kKept)
+        recent.pop_back();
+    recent.insert(recent.begin(), Entry{text, font, onDevice, dpiX, dpiY, width, wordBreak, singleLine,
+                                        buildLayout(text, font, device, boxWidth, wordBreak, singleLine)});
+    return recent.front().layout;
 }
 
 void placeLines(TextLayout& layout, const CRect& rect, UINT format)
