@@ -15,9 +15,10 @@ vell::VLString fromQt(const QString& text)
 std::vector<XPrinterInfo> systemPrinters()
 {
     std::vector<XPrinterInfo> printers;
+    // A print queue is both the printer and where its jobs go: its name is also its port.
     for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
         printers.emplace_back(fromQt(info.printerName()), fromQt(info.location()), vell::VLString(),
-                              fromQt(info.makeAndModel()));
+                              fromQt(info.printerName()));
     return printers;
 }
 

@@ -1,7 +1,7 @@
 // Laying out and paginating a songbook: 300 songs of 24 lines (about 8,700 paragraphs) as a
 // GPage on a 600-dpi A4 PDF printer, beside a QTextDocument of the same text on the same device
-// and page size in the same run. Cold: a fresh page measures every word; warm: the same page
-// laid out again. Goal: within 1.5x of the text document.
+// and page size in the same run; run with --benchmark_repetitions for medians. Cold: a fresh
+// page measures every word; warm: the same page laid out again. Goal: within 1.5x.
 #include <cstdio>
 #include <memory>
 
@@ -120,9 +120,9 @@ void BM_TextDocument(benchmark::State& state)
     state.counters["pages"] = double(pages);
 }
 
-BENCHMARK(BM_PageCold)->Name("page/cold")->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_PageWarm)->Name("page/warm")->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_TextDocument)->Name("textdocument")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_PageCold)->Name("page/cold")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageWarm)->Name("page/warm")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextDocument)->Name("textdocument")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
