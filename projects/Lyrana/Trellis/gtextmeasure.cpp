@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QPalette>
 #include <QScreen>
 
@@ -14,10 +15,27 @@ namespace {
 
 /* Text through the device context's one text layout, so measuring and drawing agree. */
 class DeviceTextMeasure final : public GTextMeasure {
+    static constexpr qsizetype kMaxCachedExtents = 50000;
+    QHash<QString, CSize> m_extents;
+
 public:
     CSize extent(CDC* dc, const vell::VLString& text) override
     {
-        return dc ? dc->GetTextExtent(trellis::toQString(text)) : CSize();
+        if (!dc)
+            return CSize();
+        // Page layout measures the same words again and again (every fit of every paragraph):
+        // remember each word's extent per font and device resolution.
+        const QString qtext = trellis::toQString(text);
+        const QString key = dc->GetCurrentFont().qfont().key() + QLatin1Char('\x1f') +
+                            QString::number(dc->logicalDpiX()) + QLatin1Char('x') +
+                            QString::number(dc->logicalDpiY()) + QLatin1Char('\x1f') + qtext;
+        if (const auto it = m_extents.constFind(key); it != m_extents.constEnd())
+            return *it;
+        const CSize size = dc->GetTextExtent(qtext);
+        if (m_extents.size() >= kMaxCachedExtents)
+            m_extents.clear();
+        m_extents.insert(key, size);
+        return size;
     }
     int ascent(CDC* dc) override
     {
@@ -55,7 +73,8 @@ public:
 
 DeviceTextMeasure& deviceMeasure()
 {
-    static DeviceTextMeasure measure;
+    // Each thread that lays out pages has its own, so the word cache needs no lock.
+    thread_local DeviceTextMeasure measure;
     return measure;
 }
 
