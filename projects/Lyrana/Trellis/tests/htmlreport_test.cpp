@@ -332,7 +332,8 @@ TEST_F(HtmlReportTest, ViewShowsEscapedTitlesAndHandsProgramLinksToTheDocument)
         r.tableCellEnd();
         r.tableRowEnd();
         r.tableEnd();
-        r.htmlSection(VLString("a"), VLString("href=\"program:song=12&amp;mode=edit\""), VLString("Edit song"));
+        r.htmlSection(VLString("a"), VLString("href=\"program:song=12&amp;mode=edit&amp;t=a%41b\""),
+                      VLString("Edit song"));
         r.htmlSection(VLString("a"), VLString("href=\"") + toVLString(QUrl::fromLocalFile(other).toString()) + VLString("\""),
                       VLString("Other"));
         return VL_STATUS_SUCCESS;
@@ -347,15 +348,17 @@ TEST_F(HtmlReportTest, ViewShowsEscapedTitlesAndHandsProgramLinksToTheDocument)
     EXPECT_EQ(view.contextMenuPolicy(), Qt::NoContextMenu);
     EXPECT_TRUE(view.toPlainText().contains(toQString(injected)));
     // The title shows as written; the only links are the report's own.
-    EXPECT_EQ(anchors(view), (QStringList{QStringLiteral("program:song=12&mode=edit"),
+    EXPECT_EQ(anchors(view), (QStringList{QStringLiteral("program:song=12&mode=edit&t=a%41b"),
                                           QUrl::fromLocalFile(other).toString()}));
 
     const QUrl reportUrl = view.source();
-    const QPoint edit = anchorPoint(view, QStringLiteral("program:song=12&mode=edit"));
+    const QPoint edit = anchorPoint(view, QStringLiteral("program:song=12&mode=edit&t=a%41b"));
     ASSERT_GE(edit.x(), 0);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, edit);
     ASSERT_EQ(report.programLinks.size(), 1u);
-    EXPECT_EQ(report.programLinks[0], (std::map<std::string, std::string>{{"song", "12"}, {"mode", "edit"}}));
+    // The link as written: not decoded on its way through the browser.
+    EXPECT_EQ(report.programLinks[0],
+              (std::map<std::string, std::string>{{"song", "12"}, {"mode", "edit"}, {"t", "a%41b"}}));
     EXPECT_EQ(view.source(), reportUrl); // "#" stays on the page
 
     // A local file is shown in the view.
