@@ -55,9 +55,10 @@ public:
 
     // The one road to the projectors. Window thread: takes a snapshot of object (rule 2) and
     // queues it to display, or to every active display when display is null; the caller keeps
-    // its own reference. Also a display thread, for the display it is bringing up to date.
+    // its own reference.
     virtual void display(const DisplayObject& object, RemoteDisplay* display = nullptr) = 0;
-    // A display thread, once its display has connected: queues what is live to it.
+    // A display thread, once its display has connected: queues to it the snapshots that made
+    // what is live (kept under the live-state lock); it takes no snapshot of its own.
     virtual void onDisplayConnected(RemoteDisplay& display) = 0;
     // Any thread: posts a notification to the display list window (never waits).
     virtual void notifyDisplayList(DisplayNotification what) = 0;

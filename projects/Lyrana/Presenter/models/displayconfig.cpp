@@ -2,6 +2,8 @@
 // writing walk, so the two can never disagree on a name.
 #include <Presenter/models/displayconfig.h>
 
+#include <Presenter/presenterrules.h>
+
 #include <Hearth/appconfig.h>
 
 #include <cstdio>
@@ -290,6 +292,7 @@ const DisplayTransition& DisplayConfig::transition(int which) const noexcept
 
 bool DisplayConfig::setFormat(int index, const DisplayFormat& format)
 {
+    PRESENTER_ASSERT_WINDOW_THREAD();
     if (index < 0 || index >= kFormatCount)
         return false;
     m_formats[size_t(index)] = format;
@@ -302,6 +305,7 @@ bool DisplayConfig::setFormat(int index, const DisplayFormat& format)
 
 bool DisplayConfig::setTransition(int which, const DisplayTransition& transition)
 {
+    PRESENTER_ASSERT_WINDOW_THREAD();
     if (which < 0 || which >= kActionTransitionCount)
         return false;
     m_transitions[size_t(which)] = transition;
@@ -314,6 +318,7 @@ bool DisplayConfig::setTransition(int which, const DisplayTransition& transition
 
 bool DisplayConfig::setLogo(const VLString& file)
 {
+    PRESENTER_ASSERT_WINDOW_THREAD();
     m_logo = file.isEmpty() ? nullptr : theImageMgr.add(file);
     if (m_store == nullptr)
         return true;
@@ -324,6 +329,7 @@ bool DisplayConfig::setLogo(const VLString& file)
 
 bool DisplayConfig::setPinned(int pane, bool pinned)
 {
+    PRESENTER_ASSERT_WINDOW_THREAD();
     if (pane < 0 || pane >= 4)
         return false;
     m_pinned[size_t(pane)] = pinned;

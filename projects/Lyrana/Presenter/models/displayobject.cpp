@@ -2,6 +2,8 @@
 // the send and preview steps the kinds share.
 #include <Presenter/models/displayobject.h>
 
+#include <Presenter/presenterrules.h>
+
 #include <Cantica/ui/displayconnection.h>
 
 #include <BeamcoreUi/projectordisplay.h>
@@ -36,6 +38,7 @@ bool DisplayObject::click(const CPoint&) { return false; }
 
 DisplayObject* DisplayObject::playlistCopy(std::weak_ptr<PlaylistItem> owner) const
 {
+    PRESENTER_ASSERT_WINDOW_THREAD();
     DisplayObject* copy = clone();
     copy->m_owner = std::move(owner);
     copy->m_givenTransition.reset();
@@ -46,6 +49,7 @@ DisplayObject* DisplayObject::playlistCopy(std::weak_ptr<PlaylistItem> owner) co
 
 DisplayObject* DisplayObject::snapshot(const DisplayConfig& config) const
 {
+    PRESENTER_ASSERT_WINDOW_THREAD();
     DisplayObject* copy = clone();
     copy->m_resolved = resolve(config);
     return copy;
@@ -56,16 +60,12 @@ EffectiveFormat DisplayObject::effectiveFormat(const DisplayConfig& config) cons
     return m_resolved ? *m_resolved : resolve(config);
 }
 
-const EffectiveFormat& DisplayObject::effective() const
+EffectiveFormat DisplayObject::effective() const
 {
     if (m_resolved)
         return *m_resolved;
-    // Sent without a snapshot (a programming error): the built-in defaults, never the live
-    // configuration, which another thread may be changing.
     static const DisplayConfig defaults(nullptr);
-    thread_local EffectiveFormat fallback;
-    fallback = resolve(defaults);
-    return fallback;
+    return resolve(defaults);
 }
 
 EffectiveFormat DisplayObject::resolve(const DisplayConfig& config) const

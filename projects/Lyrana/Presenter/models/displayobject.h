@@ -98,7 +98,9 @@ public:
 
     // The effective format against config (window thread), or the snapshot's.
     EffectiveFormat effectiveFormat(const DisplayConfig& config) const;
-    const EffectiveFormat& effective() const;
+    // What send and preview use: the snapshot's format (the built-in defaults when the object is
+    // no snapshot, never the live configuration).
+    EffectiveFormat effective() const;
 
     int kind() const noexcept { return m_kind; }
     int formatIndex() const noexcept { return m_formatIndex; }
@@ -162,6 +164,13 @@ private:
     bool m_hasOwnTransition = false;
     DisplayTransition m_ownTransition;
     std::optional<EffectiveFormat> m_resolved; // set on snapshots only
+};
+
+// The base of the selection views' entries (kind 2): listed and drawn through the base
+// operations, never sent.
+class SelectionDisplayObject : public DisplayObject {
+protected:
+    SelectionDisplayObject() : DisplayObject(kKindSelectionItem, 0, nullptr) {}
 };
 
 // One reference held for a scope (or handed on with release()).

@@ -2,6 +2,7 @@
 #include <Presenter/models/mediaobjects.h>
 
 #include <Presenter/ipresenter.h>
+#include <Presenter/presenterrules.h>
 #include <Presenter/models/uiimages.h>
 
 #include <Cantica/ui/displayconnection.h>
@@ -89,6 +90,7 @@ int ControlBarDisplayObject::draw(IPresenter& app, int view, XDC& dc, const CRec
 
 bool ControlBarDisplayObject::click(const CPoint& point)
 {
+    PRESENTER_ASSERT_WINDOW_THREAD();
     m_pending = 0;
     for (const auto& [rect, id] : m_buttons) {
         if (rect.PtInRect(point)) {

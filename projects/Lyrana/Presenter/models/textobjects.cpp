@@ -49,7 +49,7 @@ EffectiveFormat TextDisplayObject::resolve(const DisplayConfig& config) const
 
 bool TextDisplayObject::send(cantica::DisplayConnection& connection) const
 {
-    const EffectiveFormat& format = effective();
+    const EffectiveFormat format = effective();
     connection.setMediaFile(VLString());
     DisplayStatus settings = connection.displayStatus();
     bool accepted = connection.beginTransaction();
@@ -73,7 +73,7 @@ bool TextDisplayObject::send(cantica::DisplayConnection& connection) const
 
 bool TextDisplayObject::preview(ProjectorDisplay& display, int32_t filter) const
 {
-    const EffectiveFormat& format = effective();
+    const EffectiveFormat format = effective();
     previewBackground(display, format, filter, true);
     if (!(filter & kFilterImages) && display.getForegroundImage())
         display.clearForegroundImage();
@@ -118,7 +118,7 @@ ImageDisplayObject::ImageDisplayObject(std::weak_ptr<PlaylistItem> owner, int im
 
 bool ImageDisplayObject::send(cantica::DisplayConnection& connection) const
 {
-    const EffectiveFormat& format = effective();
+    const EffectiveFormat format = effective();
     connection.setMediaFile(VLString());
     DisplayStatus settings = connection.displayStatus();
     bool accepted = connection.beginTransaction();
