@@ -6,10 +6,13 @@
 // database take their places in this order: the bible database and the object manager before
 // the module object, the song database last.
 #include <Cantica/cantica.h>
+#include <Cantica/managedobject.h>
 #include <Cantica/songconfig.h>
 #include <Cantica/songdisplayprofile.h>
 
 namespace cantica {
+
+ManagedObjectManager theObjMgr;
 
 Cantica theBaseApp;
 

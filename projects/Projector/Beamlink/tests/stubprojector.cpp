@@ -57,7 +57,12 @@ void StubProjector::serve(vell::VLTcpSocket& connection)
             continue;
         if (status != VL_STATUS_SUCCESS)
             return;
-        VLMsg reply = answer(request, peer);
+        bool refused;
+        {
+            std::lock_guard guard(m_mutex);
+            refused = m_requestCount + 1 == m_refuseNumber.load();
+        }
+        VLMsg reply = refused ? refusal(request) : answer(request, peer);
         {
             std::lock_guard guard(m_mutex);
             ++m_requestCount;
@@ -86,6 +91,15 @@ void StubProjector::serve(vell::VLTcpSocket& connection)
             break;
         }
     }
+}
+
+VLMsg StubProjector::refusal(const VLMsg& request) const
+{
+    std::lock_guard guard(m_mutex);
+    VLMsg reply = buildReply(request.id(), m_status, OUTCOME_IGNORED);
+    reply.removeFields(FLD_RESULT);
+    reply.add(FLD_RESULT, uint32_t(VL_STATUS_OPERATION_FAILED));
+    return reply;
 }
 
 VLMsg StubProjector::answer(const VLMsg& request, vell::VLIPAddress peer)

@@ -2,7 +2,7 @@
  * serves one connection at a time and answers every message as a projector does (field 1 =
  * 0, the outcome in field 2, then its display status), applying the commands through the
  * shared parsers. Modes make it misbehave: stay silent, answer garbage bytes, answer with
- * another command's id, or leave field 1 out. */
+ * another command's id, or leave field 1 out; one request can be refused. */
 #ifndef BEAMLINK_TESTS_STUBPROJECTOR_H
 #define BEAMLINK_TESTS_STUBPROJECTOR_H
 
@@ -36,6 +36,9 @@ public:
     // The projector's own filter: a set bit accepts a kind (default: every kind).
     void setAcceptFilter(int32_t bits) { m_acceptFilter = bits; }
     void setVersionTexts(const vell::VLString& first, const vell::VLString& second);
+    // The request with this number (counting from 1 over every request received) is refused:
+    // not applied, and answered with a failure status in field 1. 0 refuses none.
+    void refuseRequest(size_t number) { m_refuseNumber = number; }
     // Keeps a copy of every request (default); off, only their number (benchmarks).
     void keepRequests(bool keep) { m_keepRequests = keep; }
 
@@ -59,6 +62,7 @@ private:
     void acceptLoop();
     void serve(vell::VLTcpSocket& connection);
     vell::VLMsg answer(const vell::VLMsg& request, vell::VLIPAddress peer);
+    vell::VLMsg refusal(const vell::VLMsg& request) const;
     beamcore::RequestOutcome apply(const vell::VLMsg& request, vell::VLIPAddress peer, bool& changed);
     beamcore::RequestOutcome applyOne(const vell::VLMsg& request, vell::VLIPAddress peer, bool& changed);
 
@@ -70,6 +74,7 @@ private:
     std::atomic<int> m_accepted{0};
     std::atomic<bool> m_shutdown{false};
     std::atomic<bool> m_keepRequests{true};
+    std::atomic<size_t> m_refuseNumber{0};
 
     mutable std::mutex m_mutex; // guards everything below
     mutable std::condition_variable m_received;

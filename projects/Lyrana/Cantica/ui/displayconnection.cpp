@@ -1,0 +1,85 @@
+// DisplayConnection: image references kept in the image cache and the connect that renews the
+// connection and its status.
+#include <Cantica/ui/displayconnection.h>
+
+namespace cantica {
+
+DisplayConnection::DisplayConnection(const DisplayConnection& other)
+    : Beamlink(other),
+      m_foregroundImage(theImageMgr.add(other.m_foregroundImage)),
+      m_backgroundImage(theImageMgr.add(other.m_backgroundImage)),
+      m_foregroundImageMode(other.m_foregroundImageMode),
+      m_backgroundImageMode(other.m_backgroundImageMode),
+      m_mediaFile(other.m_mediaFile)
+{
+}
+
+DisplayConnection& DisplayConnection::operator=(const DisplayConnection& other)
+{
+    if (this != &other) {
+        releaseImages();
+        Beamlink::operator=(other);
+        m_foregroundImage = theImageMgr.add(other.m_foregroundImage);
+        m_backgroundImage = theImageMgr.add(other.m_backgroundImage);
+        m_foregroundImageMode = other.m_foregroundImageMode;
+        m_backgroundImageMode = other.m_backgroundImageMode;
+        m_mediaFile = other.m_mediaFile;
+    }
+    return *this;
+}
+
+DisplayConnection::~DisplayConnection() { releaseImages(); }
+
+void DisplayConnection::releaseImages()
+{
+    theImageMgr.remove(m_backgroundImage);
+    theImageMgr.remove(m_foregroundImage);
+}
+
+bool DisplayConnection::connect(const vell::VLString& host, int32_t port)
+{
+    if (isConnected())
+        disconnect();
+    if (Beamlink::connect(host, port))
+        updateDisplayStatus();
+    return isConnected();
+}
+
+bool DisplayConnection::getStatus(DisplayStatus& status)
+{
+    const bool fetched = updateDisplayStatus();
+    if (fetched)
+        status = displayStatus();
+    return fetched;
+}
+
+bool DisplayConnection::setBackgroundImage(const CachedImageRef& image, int mode, const DisplayTransition* transition)
+{
+    return sendImage(m_backgroundImage, m_backgroundImageMode, image, mode, transition, true);
+}
+
+bool DisplayConnection::setForegroundImage(const CachedImageRef& image, int mode, const DisplayTransition* transition)
+{
+    return sendImage(m_foregroundImage, m_foregroundImageMode, image, mode, transition, false);
+}
+
+bool DisplayConnection::sendImage(CachedImageRef& kept, int& keptMode, const CachedImageRef& image, int mode,
+                                  const DisplayTransition* transition, bool background)
+{
+    if (!isConnected())
+        return false;
+    // Taken before the old reference goes, so sending the kept image again never lets the
+    // cache drop it in between.
+    CachedImageRef next = theImageMgr.add(image);
+    theImageMgr.remove(kept);
+    vell::VLString file;
+    if (next) {
+        file = next->filename();
+        kept = std::move(next);
+        keptMode = mode;
+    }
+    return background ? Beamlink::setBackgroundImage(file, mode, transition)
+                      : Beamlink::setForegroundImage(file, mode, transition);
+}
+
+} // namespace cantica

@@ -1,0 +1,111 @@
+// What the Presenter's views, playlist items, display objects and workers call of the
+// application object. The application object implements it; tests use a recording fake. Each
+// function says which thread may call it (presenterrules.h).
+#ifndef PRESENTER_IPRESENTER_H
+#define PRESENTER_IPRESENTER_H
+
+#include <Trellis/cachedimage.h>
+
+#include <vellrt/vlstring.h>
+
+#include <cstdint>
+#include <memory>
+
+class Connection; // a leader or projector found through discovery (TesselBase)
+class XImage;
+
+namespace presenter {
+
+class DisplayConfig;
+class DisplayObject;
+class FileTypes;
+class Options;
+class PlaylistItem;
+class IPlaylistView;
+class ICurrentItemView;
+class ISelectedItemView;
+class SelectionView;
+class RemoteDisplay;
+
+// What a context-menu command applies to, set by the window that opens the menu.
+enum MenuScope {
+    kScopeNone = 0,
+    kScopeBlackButton = 17,
+    kScopeClearButton = 18,
+    kScopeLogoButton = 19,
+    kScopeSongFormat = 32,
+    kScopeBibleFormat = 33,
+    kScopeTextFormat = 34,
+    kScopeImageFormat = 35,
+    kScopeLogoFormat = 36,
+    kScopePlaylistItem = 37,
+    kScopeSelectedItem = 38,
+    kScopeSection = 39,
+};
+
+// The application's media state.
+enum MediaState { kMediaNone = 0, kMediaPlaying = 1, kMediaPaused = 2, kMediaSeeking = 3 };
+
+// What a display thread tells the display list window (posted, never called).
+enum DisplayNotification { kDisplayConnected = 1, kDisplayDisconnected = 2, kDisplayContentChanged = 3 };
+
+class IPresenter {
+public:
+    virtual ~IPresenter() = default;
+
+    // The one road to the projectors. Window thread: takes a snapshot of object (rule 2) and
+    // queues it to display, or to every active display when display is null; the caller keeps
+    // its own reference.
+    virtual void display(const DisplayObject& object, RemoteDisplay* display = nullptr) = 0;
+    // A display thread, once its display has connected: queues to it the snapshots that made
+    // what is live (kept under the live-state lock); it takes no snapshot of its own.
+    virtual void onDisplayConnected(RemoteDisplay& display) = 0;
+    // Any thread: posts a notification to the display list window (never waits).
+    virtual void notifyDisplayList(DisplayNotification what) = 0;
+
+    // Window thread: the live keys (character and virtual-key codes).
+    virtual void onKey(int key) = 0;
+    // Window thread: the main window's caption from the playlist's file name and changed flag.
+    virtual void updateTitle() = 0;
+    // Window thread.
+    virtual int menuScope() const = 0;
+    virtual void setMenuScope(int scope) = 0;
+
+    // Window thread: the views, each stored by the view itself when it is created (null until
+    // then and after it is destroyed).
+    virtual IPlaylistView* playlistView() const = 0;
+    virtual ICurrentItemView* liveView() const = 0;
+    virtual ISelectedItemView* selectedItemView() const = 0;
+    virtual SelectionView* activeSelectionView() const = 0;
+    virtual void setPlaylistView(IPlaylistView* view) = 0;
+    virtual void setLiveView(ICurrentItemView* view) = 0;
+    virtual void setSelectedItemView(ISelectedItemView* view) = 0;
+    virtual void setActiveSelectionView(SelectionView* view) = 0;
+
+    // Window thread: the display configuration (changes are written at once).
+    virtual DisplayConfig& displayConfig() = 0;
+    // Window thread: a user interface picture (0 to 44), null when it did not load.
+    virtual const XImage* uiImage(int id) const = 0;
+    // Any thread: media file types and their icons; the options.
+    virtual const FileTypes& fileTypes() const = 0;
+    virtual Options& options() = 0;
+
+    // Any thread (read under the live-state lock): what is live.
+    virtual int mediaState() const = 0;
+    virtual bool slideShowOpen() const = 0;
+
+    // Leader programs seen through discovery. Advert listener thread; they post to the window
+    // thread for the views' updates.
+    virtual void addLeader(const Connection& connection) = 0;
+    virtual void removeLeader(const Connection& connection) = 0;
+
+    // Window thread: the dialog seam. A question with message-box style bits, answered with a
+    // message-box result id; no lock may be held across it.
+    virtual int askQuestion(const vell::VLString& text, const vell::VLString& caption, unsigned style) = 0;
+    // Window thread: the text item dialog edits item, a copy the caller owns; true on OK.
+    virtual bool editTextItem(PlaylistItem& item) = 0;
+};
+
+} // namespace presenter
+
+#endif

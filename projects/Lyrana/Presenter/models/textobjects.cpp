@@ -1,0 +1,189 @@
+// Sending, previewing and drawing texts, pictures, black, cleared text and alerts.
+#include <Presenter/models/textobjects.h>
+
+#include <Presenter/ipresenter.h>
+
+#include <Cantica/ui/displayconnection.h>
+
+#include <BeamcoreUi/projectordisplay.h>
+#include <Trellis/xdc.h>
+
+using vell::VLString;
+
+namespace presenter {
+
+namespace {
+
+constexpr int kSampleColumn = 34; // the sample box's column at the right of a text row
+constexpr Color kSampleFrame = 0x646464;
+constexpr UINT kImageFitCentred = 0xC00002;
+
+bool emptyTexts(cantica::DisplayConnection& connection, const DisplayTransition* transition)
+{
+    return connection.setText(VLString(), VLString(), VLString(), transition);
+}
+
+} // namespace
+
+TextDisplayObject::TextDisplayObject(std::weak_ptr<PlaylistItem> owner, int formatIndex, const VLString& body,
+                                     const VLString& header, const VLString& footer, const DisplayTransition* given)
+    : DisplayObject(kKindText, formatIndex, given, std::move(owner)), m_body(body), m_header(header), m_footer(footer)
+{
+}
+
+void TextDisplayObject::setOwnFont(const DisplayFont& font)
+{
+    m_ownFont = font;
+    m_hasOwnFont = true;
+}
+
+EffectiveFormat TextDisplayObject::resolve(const DisplayConfig& config) const
+{
+    EffectiveFormat format;
+    const int index = formatIndex() >= kFormatSong && formatIndex() <= kFormatText ? formatIndex() : kFormatSong;
+    const DisplayFormat& base = config.format(index);
+    format.font = m_hasOwnFont ? m_ownFont : base.font;
+    resolveCommon(format, base, base.transition);
+    return format;
+}
+
+bool TextDisplayObject::send(cantica::DisplayConnection& connection) const
+{
+    const EffectiveFormat format = effective();
+    connection.setMediaFile(VLString());
+    DisplayStatus settings = connection.displayStatus();
+    bool accepted = connection.beginTransaction();
+    accepted = connection.setForegroundImage(nullptr, 0, nullptr) && accepted;
+    bool changed = false;
+    if (format.font != settings.displayFont(REGION_BODY)) {
+        settings.setDisplayFont(REGION_BODY, format.font);
+        changed = true;
+    }
+    if (format.pageColor != settings.colorPageBackground()) {
+        settings.colorPageBackground(format.pageColor);
+        changed = true;
+    }
+    accepted = sendBackgroundWhenChanged(connection, format) && accepted;
+    if (changed)
+        accepted = connection.setDisplaySettings(settings) && accepted;
+    accepted = connection.setText(m_body, m_header, m_footer, nullptr) && accepted;
+    const bool delivered = connection.endTransaction(&format.transition);
+    return accepted && delivered;
+}
+
+bool TextDisplayObject::preview(ProjectorDisplay& display, int32_t filter) const
+{
+    const EffectiveFormat format = effective();
+    previewBackground(display, format, filter, true);
+    if (!(filter & kFilterImages) && display.getForegroundImage())
+        display.clearForegroundImage();
+    previewTexts(display, m_body, m_header, m_footer, filter);
+    return true;
+}
+
+int TextDisplayObject::draw(IPresenter& app, int view, XDC& dc, const CRect& rect, Color text, Color background)
+{
+    (void)view;
+    const int textHeight = dc.getTextHeight(m_body, rect.Width() - kSampleColumn, DT_WORDBREAK);
+    CRect area(rect.left, rect.top, rect.right, rect.top + std::max(textHeight, kSampleColumn));
+    m_drawnRect = area;
+    if (background != kNoColor)
+        dc.FillRect(&area, background);
+    if (text != kNoColor)
+        dc.setTextColor(text);
+    CRect textArea(area.left, area.top, area.right - kSampleColumn, area.bottom);
+    dc.drawText(m_body, textArea, DT_LEFT | DT_WORDBREAK);
+
+    // The sample box shows the effective background and text colour.
+    const EffectiveFormat format = effectiveFormat(app.displayConfig());
+    CRect sample(area.right - 33, area.top + 1, area.right - 1, area.top + 33);
+    if (format.backgroundImage)
+        format.backgroundImage->draw(dc, sample, 0, 255);
+    else if (format.pageColor != kNoColor)
+        dc.FillRect(&sample, format.pageColor);
+    dc.FrameRect(&sample, kSampleFrame);
+    dc.setTextColor(format.font.colorText());
+    CRect label = sample;
+    dc.drawText(VLString("ABC"), label, DT_CENTER | DT_VCENTER);
+    return area.Height();
+}
+
+ImageDisplayObject::ImageDisplayObject(std::weak_ptr<PlaylistItem> owner, int imageFormatIndex, CachedImageRef image,
+                                       const DisplayTransition* given)
+    : DisplayObject(kKindImage, imageFormatIndex, given, std::move(owner)),
+      m_image(std::move(image)),
+      m_fileName(m_image ? m_image->filename() : VLString())
+{
+}
+
+bool ImageDisplayObject::send(cantica::DisplayConnection& connection) const
+{
+    const EffectiveFormat format = effective();
+    connection.setMediaFile(VLString());
+    DisplayStatus settings = connection.displayStatus();
+    bool accepted = connection.beginTransaction();
+    const bool colourChanged = format.pageColor != settings.colorPageBackground();
+    if (colourChanged)
+        settings.colorPageBackground(format.pageColor);
+    accepted = sendBackgroundWhenChanged(connection, format) && accepted;
+    if (connection.setForegroundImage(m_image, m_displayMode, nullptr))
+        accepted = emptyTexts(connection, nullptr) && accepted;
+    else
+        accepted = false;
+    if (colourChanged)
+        accepted = connection.setDisplaySettings(settings) && accepted;
+    const bool delivered = connection.endTransaction(&format.transition);
+    return accepted && delivered;
+}
+
+bool ImageDisplayObject::preview(ProjectorDisplay& display, int32_t filter) const
+{
+    for (int region : {REGION_BODY, REGION_HEADER, REGION_FOOTER})
+        display.setRegionText(VLString(), region);
+    previewBackground(display, effective(), filter, false);
+    if (!(filter & kFilterImages)) {
+        if (m_image)
+            display.setForegroundImage(m_image, m_displayMode);
+        else
+            display.clearForegroundImage();
+    }
+    return true;
+}
+
+int ImageDisplayObject::draw(IPresenter&, int view, XDC& dc, const CRect& rect, Color, Color)
+{
+    m_drawnRect = rect;
+    if (m_image && m_image->isLoaded()) {
+        CRect drawn = rect;
+        m_image->draw(dc, rect, kImageFitCentred, 255, &drawn);
+        m_drawnRect = drawn;
+    }
+    (void)view;
+    return m_drawnRect.bottom - rect.top;
+}
+
+bool BlackDisplayObject::send(cantica::DisplayConnection& connection) const
+{
+    connection.setMediaFile(VLString());
+    return connection.setDisplayBlack(true, givenPtr());
+}
+
+bool NoTextDisplayObject::send(cantica::DisplayConnection& connection) const
+{
+    connection.setMediaFile(VLString());
+    return emptyTexts(connection, givenPtr());
+}
+
+bool NoTextDisplayObject::preview(ProjectorDisplay& display, int32_t) const
+{
+    for (int region : {REGION_BODY, REGION_HEADER, REGION_FOOTER})
+        display.setRegionText(VLString(), region);
+    return true;
+}
+
+bool AlertDisplayObject::send(cantica::DisplayConnection& connection) const
+{
+    return connection.showAlert(m_text, m_displayMs, givenPtr());
+}
+
+} // namespace presenter

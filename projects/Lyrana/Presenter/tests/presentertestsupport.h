@@ -1,0 +1,108 @@
+/* Shared pieces of the Presenter's tests: a settings store of its own per test, the recording
+ * fake of the application object, and small images written to a temporary folder. */
+#ifndef PRESENTER_TESTS_PRESENTERTESTSUPPORT_H
+#define PRESENTER_TESTS_PRESENTERTESTSUPPORT_H
+
+#include <Presenter/ipresenter.h>
+#include <Presenter/models/displayconfig.h>
+#include <Presenter/models/filetypes.h>
+#include <Presenter/models/uiimages.h>
+
+#include <Hearth/appconfig.h>
+
+#include <QColor>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace presentertest {
+
+// A store under a registry root no other test uses, whose resource folder is the program's.
+inline std::unique_ptr<util::VLAppConfig> freshStore()
+{
+    static int counter = 0;
+    const std::string name = "PresenterTest-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    return std::make_unique<util::VLAppConfig>(vell::VLString(name), vell::VLString(PRESENTER_PROGRAM_DIR));
+}
+
+// A PNG of one colour in folder.
+inline vell::VLString writePng(const QTemporaryDir& folder, const char* name, QColor colour, int width = 8,
+                               int height = 8)
+{
+    const QString path = folder.filePath(QString::fromLatin1(name));
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    EXPECT_TRUE(image.save(path, "PNG"));
+    return vell::VLString(path.toStdString());
+}
+
+// The application object's fake: records what is called and answers from settable state.
+class FakePresenter : public presenter::IPresenter {
+public:
+    FakePresenter() : m_store(freshStore()), m_config(m_store.get()), m_fileTypes(*m_store), m_options(*m_store)
+    {
+        m_images.load([this](const vell::VLString& name) { return m_store->getResourceFile(name); });
+    }
+
+    void display(const presenter::DisplayObject&, presenter::RemoteDisplay*) override { calls.push_back("display"); }
+    void onDisplayConnected(presenter::RemoteDisplay&) override { calls.push_back("onDisplayConnected"); }
+    void notifyDisplayList(presenter::DisplayNotification what) override
+    {
+        calls.push_back("notify " + std::to_string(what));
+    }
+    void onKey(int key) override { calls.push_back("key " + std::to_string(key)); }
+    void updateTitle() override { calls.push_back("updateTitle"); }
+    int menuScope() const override { return m_scope; }
+    void setMenuScope(int scope) override { m_scope = scope; }
+    presenter::IPlaylistView* playlistView() const override { return nullptr; }
+    presenter::ICurrentItemView* liveView() const override { return nullptr; }
+    presenter::ISelectedItemView* selectedItemView() const override { return nullptr; }
+    presenter::SelectionView* activeSelectionView() const override { return nullptr; }
+    void setPlaylistView(presenter::IPlaylistView*) override {}
+    void setLiveView(presenter::ICurrentItemView*) override {}
+    void setSelectedItemView(presenter::ISelectedItemView*) override {}
+    void setActiveSelectionView(presenter::SelectionView*) override {}
+    presenter::DisplayConfig& displayConfig() override { return m_config; }
+    const XImage* uiImage(int id) const override { return m_images.image(id); }
+    const presenter::FileTypes& fileTypes() const override { return m_fileTypes; }
+    presenter::Options& options() override { return m_options; }
+    int mediaState() const override { return mediaStateValue; }
+    bool slideShowOpen() const override { return slideShowOpenValue; }
+    void addLeader(const Connection&) override { calls.push_back("addLeader"); }
+    void removeLeader(const Connection&) override { calls.push_back("removeLeader"); }
+    int askQuestion(const vell::VLString&, const vell::VLString&, unsigned) override
+    {
+        calls.push_back("askQuestion");
+        return answer;
+    }
+    bool editTextItem(presenter::PlaylistItem&) override
+    {
+        calls.push_back("editTextItem");
+        return false;
+    }
+
+    util::VLAppConfig& store() { return *m_store; }
+
+    std::vector<std::string> calls;
+    int mediaStateValue = 0;
+    bool slideShowOpenValue = false;
+    int answer = 1;
+
+private:
+    std::unique_ptr<util::VLAppConfig> m_store;
+    presenter::DisplayConfig m_config;
+    presenter::UIImages m_images;
+    presenter::FileTypes m_fileTypes;
+    presenter::Options m_options;
+    int m_scope = 0;
+};
+
+} // namespace presentertest
+
+#endif

@@ -1,0 +1,88 @@
+// What is called of the Presenter's playlist, live and selected-item views, and the base of its
+// four selection views. All on the window thread; items are shared (presenterrules.h rule 1).
+#ifndef PRESENTER_VIEWCONTRACTS_H
+#define PRESENTER_VIEWCONTRACTS_H
+
+#include <Cantica/songref.h>
+
+#include <memory>
+
+namespace presenter {
+
+class DisplayObject;
+class PlaylistItem;
+class RemoteDisplay;
+using PlaylistItemRef = std::shared_ptr<PlaylistItem>;
+
+class IPlaylistView {
+public:
+    virtual ~IPlaylistView() = default;
+    // Window title and button states.
+    virtual void updateControls() = 0;
+    virtual PlaylistItemRef selectedItem() const = 0;
+    virtual void clearSelection() = 0;
+    virtual void select(int index, bool goLive) = 0;
+    // The leader's row when following and valid, else the selected row, goes live.
+    virtual void goLive(bool followLeader) = 0;
+    virtual void markLeaderItem(const cantica::SongRef& song, bool redraw) = 0;
+    virtual void addSong(const cantica::SongRef& song, bool select) = 0;
+    virtual void addItem(PlaylistItemRef item, bool select) = 0;
+    // Adds a copy of item (the selection views' Add to playlist).
+    virtual void addCopy(const PlaylistItem& item, bool select) = 0;
+    virtual void autosave() = 0;
+    // The leader-driven changes.
+    virtual void addLeaderSong(const cantica::SongRef& song, bool autosave) = 0;
+    virtual void removeLeaderSong(const cantica::SongRef& song, bool redrawAndSave) = 0;
+    virtual void replaceLeaderSong(const cantica::SongRef& song, bool redrawAndSave) = 0;
+    virtual void syncLeaderItems(bool redraw) = 0;
+    // Component ids 1 New, 2 Open, 3 Save, 4 Save As, 6 Remove, 11 Add Text, 13 Add URL, 14 Up,
+    // 15 Down; others do nothing.
+    virtual void runCommand(int id) = 0;
+    virtual void repaint() = 0;
+};
+
+// The live view holds its own copy of the live item.
+class ICurrentItemView {
+public:
+    virtual ~ICurrentItemView() = default;
+    virtual void setItem(const PlaylistItem& item) = 0;
+    // Sends section index to display, or to all displays when null.
+    virtual void selectSection(int index, RemoteDisplay* display) = 0;
+    virtual void nextSection(RemoteDisplay* display) = 0;
+    virtual void previousSection(RemoteDisplay* display) = 0;
+    // The live item's song; empty when nothing is live or it is no song.
+    virtual cantica::SongRef liveSong() const = 0;
+    virtual void markLeaderSection(int songSection) = 0;
+    virtual void repaint() = 0;
+};
+
+// The selected-item view holds the item and one reference on each of its display objects.
+class ISelectedItemView {
+public:
+    virtual ~ISelectedItemView() = default;
+    // source 1: the playlist's selected item; -1: a preview of a selection entry.
+    virtual void setItem(PlaylistItemRef item, int source) = 0;
+    virtual void clear() = 0;
+    // The object of the section a context menu was opened on; null when none. Valid until the
+    // view's item changes.
+    virtual DisplayObject* contextObject() const = 0;
+    virtual void repaint() = 0;
+};
+
+// The base of the song, bible, image and media selection views (operations in slot order).
+class SelectionView {
+public:
+    virtual ~SelectionView() = default;
+    virtual void clear() = 0;
+    virtual void selectItem(int index, bool goLive, bool keepExpanded) = 0;
+    virtual void deselect() = 0;
+    // -1 when nothing is selected.
+    virtual int selectedIndex() const = 0;
+    virtual void addSelectedToPlaylist(bool select) = 0;
+    virtual void goLiveSelected() = 0;
+    virtual void onMenuCommand(int id) = 0;
+};
+
+} // namespace presenter
+
+#endif
