@@ -1,0 +1,28 @@
+// BibleVerse: accessors and the verse line of a book file.
+#include <Cantica/bibleverse.h>
+
+#include <Cantica/biblechapter.h>
+
+#include "internal/bibletext.h"
+
+#include <vellrt/vlfile.h>
+
+namespace cantica {
+
+BibleChapter* BibleVerse::chapter() const noexcept
+{
+    BibleObject* owner = this->owner();
+    return owner && owner->type() == kBibleObjectChapter ? static_cast<BibleChapter*>(owner) : nullptr;
+}
+
+vell::VLString BibleVerse::toString() const
+{
+    return m_number + vell::VLString(" - ") + m_text;
+}
+
+void BibleVerse::writeToFile(vell::VLTextFile& file) const
+{
+    file.writeLine(internal::oneLine(m_number) + vell::VLString(":\t") + internal::oneLine(m_text));
+}
+
+} // namespace cantica
