@@ -5,11 +5,14 @@
 // the configuration names. The bible database, the managed-object manager and the song
 // database take their places in this order: the bible database and the object manager before
 // the module object, the song database last.
+#include <Cantica/bibledatabase.h>
 #include <Cantica/cantica.h>
 #include <Cantica/songconfig.h>
 #include <Cantica/songdisplayprofile.h>
 
 namespace cantica {
+
+BibleDatabase theBibleDB;
 
 Cantica theBaseApp;
 
