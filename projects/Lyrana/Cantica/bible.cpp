@@ -1,6 +1,7 @@
 // Bible: the installed form ("bible.ini" and the book files), loading, saving and hiding.
 #include <Cantica/bible.h>
 
+#include "internal/biblefiles.h"
 #include "internal/bibletext.h"
 
 #include <vellrt/vlfile.h>
@@ -136,17 +137,30 @@ vl_status Bible::saveToFolder(const vell::VLString& folder)
     ini.setString(kInfo, "copyright", internal::oneLine(m_copyright));
     ini.setInteger(kInfo, "nbooks", bookCount());
     std::unordered_set<vell::VLString> taken;
+    internal::NewFileBatch newFiles(folder);
     for (int n = 1; n <= bookCount(); ++n) {
         BibleBook* book = m_books[static_cast<size_t>(n - 1)].get();
         const vell::VLString section = kBookSectionPrefix + vell::VLString::number(n);
         const vell::VLString fileName = uniqueBookFileName(book->title(), taken);
-        status = book->saveToFolder(folder, fileName);
+        const vell::VLString path = vell::VLFilename::concatPaths(folder, fileName);
+        // A file that exists is replaced atomically; a new one is flushed with the others below.
+        if (vell::VLFileInfo::exists(path)) {
+            status = book->saveToFolder(folder, fileName);
+        } else {
+            status = newFiles.write(path, vell::VLString(book->fileText()).toUtf8());
+            if (status == VL_STATUS_SUCCESS)
+                book->savedAs(path);
+        }
         if (status != VL_STATUS_SUCCESS)
             return status;
         ini.setString(section, "title", internal::oneLine(book->title()));
         ini.setString(section, "filename", fileName);
     }
-    status = ini.save(vell::VLFilename::concatPaths(folder, kIniName));
+    // The descriptor is written last and only once every book file is on disk, so a folder
+    // whose writing stopped half-way is never taken for a bible.
+    status = newFiles.flush();
+    if (status == VL_STATUS_SUCCESS)
+        status = ini.save(vell::VLFilename::concatPaths(folder, kIniName));
     if (status != VL_STATUS_SUCCESS)
         return status;
     m_folder = folder;

@@ -61,10 +61,11 @@ public:
     // Reads "bible.ini" of folder; the books' chapters are read on first use. 0 when the
     // bible has at least one book, else kBibleNotRead.
     vl_status loadFromFolder(const vell::VLString& folder);
-    // Creates folder when missing and writes every book file, then "bible.ini" (last, so a
-    // folder whose writing stopped half-way is never taken for a bible). Book file names are
-    // the titles made safe as file names and numbered when two books would share one. The
-    // folder becomes the bible's folder. 0, or the first write failure.
+    // Creates folder when missing and writes every book file, then "bible.ini" (last, once the
+    // book files are on disk, so a folder whose writing stopped half-way is never taken for a
+    // bible). A book file that exists is replaced atomically; new ones are flushed together.
+    // Book file names are the titles made safe as file names and numbered when two books
+    // would share one. The folder becomes the bible's folder. 0, or the first write failure.
     vl_status saveToFolder(const vell::VLString& folder);
     // Takes the title from the folder's name and appends a book for each of the 66 book names
     // whose ".bbl" file the folder holds, in the canonical order. Returns 0.

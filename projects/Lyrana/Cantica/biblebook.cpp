@@ -120,13 +120,28 @@ vl_status BibleBook::importBblFile(const vell::VLString& path)
     return VL_STATUS_SUCCESS;
 }
 
-void BibleBook::writeToFile(vell::VLTextFile& file)
+std::u16string BibleBook::fileText()
 {
     if (!m_loaded)
         load();
-    file.writeLine(vell::VLString("!title=") + internal::oneLine(m_title));
+    std::u16string text = u"!title=";
+    internal::appendOneLine(text, m_title);
+    text += u'\n';
     for (const auto& chapter : m_chapters)
-        chapter->writeToFile(file);
+        chapter->appendFileText(text);
+    return text;
+}
+
+void BibleBook::writeToFile(vell::VLTextFile& file)
+{
+    // The whole book goes to the file in one write.
+    file.write(vell::VLString(fileText()));
+}
+
+void BibleBook::savedAs(const vell::VLString& path)
+{
+    m_filename = path;
+    m_loaded = true;
 }
 
 vl_status BibleBook::saveToFolder(const vell::VLString& folder, const vell::VLString& fileName)
@@ -135,8 +150,6 @@ vl_status BibleBook::saveToFolder(const vell::VLString& folder, const vell::VLSt
                                     ? vell::VLFilename::makeSafeFileName(m_title, "Book") + vell::VLString(".book")
                                     : fileName;
     const vell::VLString path = vell::VLFilename::concatPaths(folder, name);
-    if (!m_loaded)
-        load();
     vell::VLTextFile file;
     vl_status status = file.open(path, vell::VLTextFile::ModeWriteText);
     if (status != VL_STATUS_SUCCESS)
@@ -145,9 +158,7 @@ vl_status BibleBook::saveToFolder(const vell::VLString& folder, const vell::VLSt
     status = file.close();
     if (status != VL_STATUS_SUCCESS)
         return status;
-    // The chapters in memory are what the file now holds, so the book counts as read from it.
-    m_filename = path;
-    m_loaded = true;
+    savedAs(path);
     return VL_STATUS_SUCCESS;
 }
 

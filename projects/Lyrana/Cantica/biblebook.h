@@ -10,6 +10,7 @@
 #include <vellrt/vlstring.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vell {
@@ -78,7 +79,13 @@ protected:
     vl_status load();
 
 private:
+    friend class Bible;
+
     void deleteChapters() noexcept;
+    // The text of the ".book" file (the book is read first when not loaded).
+    std::u16string fileText();
+    // The book now lives in the file at path, which holds the chapters in memory.
+    void savedAs(const vell::VLString& path);
 
     vell::VLString m_title;
     std::vector<std::unique_ptr<BibleChapter>> m_chapters;

@@ -47,11 +47,21 @@ vell::VLString BibleChapter::toString() const
 
 void BibleChapter::writeToFile(vell::VLTextFile& file) const
 {
-    file.writeLine(vell::VLString("[") + internal::oneLine(m_number) + vell::VLString(":") +
-                   internal::oneLine(m_title) + vell::VLString("]"));
+    std::u16string text;
+    appendFileText(text);
+    file.write(vell::VLString(std::move(text)));
+}
+
+void BibleChapter::appendFileText(std::u16string& text) const
+{
+    text += u'[';
+    internal::appendOneLine(text, m_number);
+    text += u':';
+    internal::appendOneLine(text, m_title);
+    text += u"]\n";
     for (const auto& verse : m_verses)
-        verse->writeToFile(file);
-    file.writeLine(vell::VLString());
+        verse->appendFileText(text);
+    text += u'\n';
 }
 
 } // namespace cantica

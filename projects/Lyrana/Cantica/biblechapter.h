@@ -9,6 +9,7 @@
 #include <vellrt/vlstring.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vell {
@@ -48,6 +49,8 @@ public:
     // Writes the chapter line "[" number ":" title "]", the verse lines and one empty line.
     // A write failure stays in the file's status, which its close() reports.
     void writeToFile(vell::VLTextFile& file) const;
+    // Appends the same lines to text.
+    void appendFileText(std::u16string& text) const;
 
 private:
     vell::VLString m_title;

@@ -22,7 +22,17 @@ vell::VLString BibleVerse::toString() const
 
 void BibleVerse::writeToFile(vell::VLTextFile& file) const
 {
-    file.writeLine(internal::oneLine(m_number) + vell::VLString(":\t") + internal::oneLine(m_text));
+    std::u16string text;
+    appendFileText(text);
+    file.write(vell::VLString(std::move(text)));
+}
+
+void BibleVerse::appendFileText(std::u16string& text) const
+{
+    internal::appendOneLine(text, m_number);
+    text += u":\t";
+    internal::appendOneLine(text, m_text);
+    text += u'\n';
 }
 
 } // namespace cantica

@@ -6,6 +6,8 @@
 
 #include <vellrt/vlstring.h>
 
+#include <string>
+
 namespace vell {
 class VLTextFile;
 }
@@ -34,6 +36,8 @@ public:
     // blanks, so that a text holding an empty line cannot end its chapter in the file).
     // A write failure stays in the file's status, which its close() reports.
     void writeToFile(vell::VLTextFile& file) const;
+    // Appends the same line, with its line feed, to text.
+    void appendFileText(std::u16string& text) const;
 
 private:
     vell::VLString m_number;

@@ -5,18 +5,28 @@
 
 namespace cantica::internal {
 
+void appendOneLine(std::u16string& out, const vell::VLString& text)
+{
+    const char16_t* in = text.data();
+    const size_t size = text.utf16().size();
+    size_t copied = 0;
+    for (size_t i = 0; i < size; ++i) {
+        if (in[i] != u'\r' && in[i] != u'\n')
+            continue;
+        out.append(in + copied, i - copied);
+        if (in[i] == u'\r' && i + 1 < size && in[i + 1] == u'\n')
+            ++i; // CR LF gives one blank
+        out += u' ';
+        copied = i + 1;
+    }
+    out.append(in + copied, size - copied);
+}
+
 vell::VLString oneLine(const vell::VLString& text)
 {
-    const std::u16string& in = text.utf16();
-    if (in.find_first_of(u"\r\n") == std::u16string::npos)
-        return text;
     std::u16string out;
-    out.reserve(in.size());
-    for (size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == u'\r' && i + 1 < in.size() && in[i + 1] == u'\n')
-            continue; // the LF that follows gives the blank
-        out += (in[i] == u'\r' || in[i] == u'\n') ? u' ' : in[i];
-    }
+    out.reserve(text.utf16().size());
+    appendOneLine(out, text);
     return vell::VLString(std::move(out));
 }
 

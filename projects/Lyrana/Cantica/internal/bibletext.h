@@ -5,11 +5,15 @@
 
 #include <vellrt/vlstring.h>
 
+#include <string>
+
 namespace cantica::internal {
 
 // The text with every line break (CR LF, CR or LF) turned into one blank. Book files and
 // "bible.ini" hold one item per line, so a text written there must not break its line.
 vell::VLString oneLine(const vell::VLString& text);
+// Appends the one-line form of text to out.
+void appendOneLine(std::u16string& out, const vell::VLString& text);
 
 // A verse line of a book or ".bbl" file: number ":" text. When the line holds a ":" after at
 // least one character, number receives the part before the first ":" and text the rest after

@@ -249,13 +249,16 @@ TEST(Bible, SavedBibleReadsBackUnchanged)
     // Written as UTF-8 without a mark.
     EXPECT_EQ(readBytes(folder.file("saved/Exodus.book")), "!title=Exodus\n[40:Chapter 40]\n38:\tlast verse\n\n");
 
-    // A bible read from its folder saves its books again, reading them first.
-    Bible again;
-    ASSERT_EQ(again.loadFromFolder(saved), VL_STATUS_SUCCESS);
-    ASSERT_EQ(again.saveToFolder(folder.file("copy")), VL_STATUS_SUCCESS);
-    Bible copy;
-    ASSERT_EQ(copy.loadFromFolder(folder.file("copy")), VL_STATUS_SUCCESS);
-    EXPECT_EQ(dump(copy), dump(loaded));
+    // A bible read from its folder saves its books again, reading them first: into a new
+    // folder, and over its own files.
+    for (const char* target : {"copy", "saved"}) {
+        Bible again;
+        ASSERT_EQ(again.loadFromFolder(saved), VL_STATUS_SUCCESS);
+        ASSERT_EQ(again.saveToFolder(folder.file(target)), VL_STATUS_SUCCESS);
+        Bible copy;
+        ASSERT_EQ(copy.loadFromFolder(folder.file(target)), VL_STATUS_SUCCESS);
+        EXPECT_EQ(dump(copy), dump(loaded)) << target;
+    }
 }
 
 TEST(Bible, BookTitlesBecomeSafeUniqueFileNames)
