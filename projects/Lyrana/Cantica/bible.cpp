@@ -90,6 +90,9 @@ vell::VLString Bible::toString() const
 vl_status Bible::hidden(bool hide)
 {
     m_hidden = hide;
+    // A bible that was never saved has no folder to mark (and must not mark the current one).
+    if (m_folder.isEmpty())
+        return VL_STATUS_INVALID_ARGUMENT;
     const vell::VLString path = vell::VLFilename::concatPaths(m_folder, kHiddenName);
     if (hide)
         return vell::VLFile::writeAtomically(path, "", 0);

@@ -51,7 +51,8 @@ public:
 
     bool hidden() const noexcept { return m_hidden; }
     // Sets the flag and creates (true) or deletes (false) the file ".hidden" in the bible's
-    // folder. 0, or why the file could not be written or deleted (the flag is set anyway).
+    // folder. 0, or why the file could not be written or deleted (the flag is set anyway);
+    // VL_STATUS_INVALID_ARGUMENT for a bible without a folder.
     vl_status hidden(bool hide);
 
     int bookCount() const noexcept { return static_cast<int>(m_books.size()); }

@@ -330,4 +330,9 @@ TEST(Bible, HiddenFlagFollowsTheMarkerFile)
     EXPECT_FALSE(reread.hidden());
     EXPECT_FALSE(vell::VLFileInfo::exists(folder.file("b/.hidden")));
     EXPECT_EQ(reread.importFolder(path), kBibleNotRead);
+
+    Bible unsaved;
+    EXPECT_EQ(unsaved.hidden(true), VL_STATUS_INVALID_ARGUMENT);
+    EXPECT_TRUE(unsaved.hidden());
+    EXPECT_FALSE(vell::VLFileInfo::exists(".hidden"));
 }
