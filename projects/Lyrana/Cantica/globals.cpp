@@ -5,6 +5,7 @@
 // the configuration names. The bible database, the managed-object manager and the song
 // database take their places in this order: the bible database and the object manager before
 // the module object, the song database last.
+#include <Cantica/bibledatabase.h>
 #include <Cantica/cantica.h>
 #include <Cantica/managedobject.h>
 #include <Cantica/songconfig.h>
@@ -12,6 +13,7 @@
 
 namespace cantica {
 
+BibleDatabase theBibleDB;
 ManagedObjectManager theObjMgr;
 
 Cantica theBaseApp;

@@ -1,0 +1,159 @@
+// Bibles: importing a whole XML bible (the World English Bible when the system's bible
+// packages are installed, else a generated bible of the same size) beside the XML library
+// parsing the same file, and opening Psalms (reading its book file, 150 chapters).
+// Goals: the import in under 2 s and at most 4 times the parse; a book opens in under 20 ms.
+#include <Cantica/bibledatabase.h>
+
+#include "../../tests/bibleimp.h"
+
+#include <Markloom/xmlfile.h>
+#include <vellrt/vlfile.h>
+
+#include <benchmark/benchmark.h>
+#include <benchsummary.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+using namespace cantica;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The bible file and an installed copy of it, for the whole run.
+class BibleData {
+public:
+    BibleData()
+    {
+        std::string pattern = (fs::temp_directory_path() / "cantica-bible-bench-XXXXXX").string();
+        m_folder = mkdtemp(pattern.data());
+        const std::string impPath = (m_folder / "web.imp").string();
+        bibleimp::Bible bible;
+        if (bibleimp::exportModule("engWEB2015eb", impPath)) {
+            bible = bibleimp::parseImp(bibleimp::readFile(impPath));
+            m_source = "the World English Bible (engWEB2015eb)";
+        } else {
+            bible = bibleimp::generated();
+            m_source = "a generated bible (engWEB2015eb is not installed)";
+        }
+        m_verseCount = bible.verseCount();
+        m_xmlPath = vell::VLString((m_folder / "bible.xml").string());
+        std::ofstream(m_xmlPath.toUtf8(), std::ios::binary) << bibleimp::toXml(bible, "Benchmark Bible");
+        m_xmlBytes = static_cast<size_t>(fs::file_size(m_xmlPath.toUtf8()));
+
+        BibleDatabase installed(installedFolder());
+        if (!installed.importFile(m_xmlPath, false, false))
+            throw std::runtime_error("the benchmark bible could not be installed");
+        m_installedBible = vell::VLString((m_folder / "installed" / "Benchmark Bible").string());
+    }
+    ~BibleData()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+
+    const vell::VLString& xmlPath() const { return m_xmlPath; }
+    const vell::VLString& installedBible() const { return m_installedBible; }
+    vell::VLString installedFolder() const { return vell::VLString((m_folder / "installed").string()); }
+    vell::VLString importFolder() const { return vell::VLString((m_folder / "imports").string()); }
+    const std::string& source() const { return m_source; }
+    size_t verseCount() const { return m_verseCount; }
+    size_t xmlBytes() const { return m_xmlBytes; }
+
+private:
+    fs::path m_folder;
+    vell::VLString m_xmlPath;
+    vell::VLString m_installedBible;
+    std::string m_source;
+    size_t m_verseCount = 0;
+    size_t m_xmlBytes = 0;
+};
+
+const BibleData& data()
+{
+    static const BibleData instance;
+    return instance;
+}
+
+// The peer: reading the file and parsing it into a document tree, as the import does first.
+void ParseWithMarkloom(benchmark::State& state)
+{
+    const BibleData& bible = data();
+    for (auto _ : state) {
+        std::vector<uint8_t> bytes;
+        vell::VLFile::readAll(bible.xmlPath(), bytes);
+        xml::XmlFile document;
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (document.loadFromBytes(text, false) != VL_STATUS_SUCCESS)
+            state.SkipWithError("the bible file did not parse");
+        benchmark::DoNotOptimize(document.childCount());
+    }
+}
+BENCHMARK(ParseWithMarkloom)->Unit(benchmark::kMillisecond);
+
+// Parse, build every book in memory and write the installed form into a new folder.
+void ImportBible(benchmark::State& state)
+{
+    const BibleData& bible = data();
+    for (auto _ : state) {
+        BibleDatabase database(bible.importFolder());
+        if (!database.importFile(bible.xmlPath(), false, false))
+            state.SkipWithError("the bible did not import");
+        state.PauseTiming();
+        database.close();
+        vell::VLFolder::remove(bible.importFolder(), true);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ImportBible)->Unit(benchmark::kMillisecond);
+
+// The operator opens Psalms in a freshly listed bible: its book file is read (the file itself
+// is in the system's page cache after the first round; the program keeps no cache of its own).
+void OpenPsalms(benchmark::State& state)
+{
+    const BibleData& bible = data();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bible installed;
+        installed.loadFromFolder(bible.installedBible());
+        BibleBook* psalms = nullptr;
+        for (int b = 0; b < installed.bookCount() && !psalms; ++b)
+            if (installed.book(b)->title() == vell::VLString("Psalms"))
+                psalms = installed.book(b);
+        state.ResumeTiming();
+        if (!psalms || psalms->chapterCount() != 150)
+            state.SkipWithError("Psalms is missing or incomplete");
+        benchmark::DoNotOptimize(psalms);
+    }
+}
+BENCHMARK(OpenPsalms)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchsummary::Collector results;
+    benchmark::RunSpecifiedBenchmarks(&results);
+    const double noise = benchsummary::sleepOvershootP99Ms();
+    benchmark::Shutdown();
+
+    const double parseMs = results.medianMs("ParseWithMarkloom");
+    const double importMs = results.medianMs("ImportBible");
+    const double psalmsMs = results.medianMs("OpenPsalms");
+    std::printf("median CPU time over the repetitions, %s: %zu verses, %.1f MB of XML\n", data().source().c_str(),
+                data().verseCount(), static_cast<double>(data().xmlBytes()) / 1e6);
+    if (importMs > 0.0 && parseMs > 0.0)
+        std::printf("import: %.0f ms (goal: under 2000 ms); the XML library parsing the same file: %.0f ms; "
+                    "ratio %.2f (goal: at most 4)\n",
+                    importMs, parseMs, importMs / parseMs);
+    if (psalmsMs > 0.0)
+        std::printf("opening Psalms (150 chapters): %.2f ms (goal: under 20 ms)\n", psalmsMs);
+    std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
+    return 0;
+}

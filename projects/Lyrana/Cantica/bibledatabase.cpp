@@ -1,0 +1,229 @@
+// BibleDatabase: listing the bible database folder, imports into new subfolders, removal and
+// the import dialogs.
+#include <Cantica/bibledatabase.h>
+
+#include <Cantica/canticalog.h>
+#include <Cantica/guihooks.h>
+#include <Cantica/songconfig.h>
+
+#include <vellrt/vlfile.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
+
+namespace cantica {
+
+namespace {
+
+const vell::VLString kIniName("bible.ini");
+const vell::VLString kImportFilter(
+    "XMM Bible Files (*.xmm)|*.xmm|XML Bible Files (*.xml)|*.xml|All Files (*.*)|*.*||");
+const vell::VLString kImportFolderTitle("Select Folder for Import");
+
+// What bibles are sorted by: the title without blanks, in lower case.
+vell::VLString sortKey(const vell::VLString& title)
+{
+    const vell::VLString lower = title.toLower();
+    std::u16string key;
+    for (char16_t c : lower.utf16())
+        if (c != u' ' && c != u'\t')
+            key += c;
+    return vell::VLString(std::move(key));
+}
+
+// The title made safe as a folder name that is listed: folders whose names begin with "." are
+// not, so leading dots become "_".
+vell::VLString bibleFolderName(const vell::VLString& title)
+{
+    vell::VLString name = vell::VLFilename::makeSafeFileName(title, "Bible");
+    int dots = 0;
+    while (dots < name.length() && name[dots] == u'.')
+        ++dots;
+    return dots == 0 ? name : vell::VLString(std::u16string(static_cast<size_t>(dots), u'_')) + name.mid(dots);
+}
+
+// Creates a new subfolder of parent for the title: its name, or the name + " 2", " 3" ...
+// while that is taken. The folder is created here, so no other import can take it too.
+vl_status createNewFolder(const vell::VLString& parent, const vell::VLString& title, vell::VLString& created)
+{
+    const vell::VLString base = vell::VLFilename::concatPaths(parent, bibleFolderName(title));
+    for (int n = 1;; ++n) {
+        const vell::VLString path = n == 1 ? base : base + vell::VLString(" ") + vell::VLString::number(n);
+        if (::mkdir(path.toUtf8().c_str(), 0777) == 0) {
+            created = path;
+            return VL_STATUS_SUCCESS;
+        }
+        if (errno != EEXIST)
+            return vl_status_getFileErrorStatusForCode(errno);
+    }
+}
+
+// Deletes a bible's folder when it is a direct child of parent. A link is removed itself and
+// what it leads to is left alone; inside the folder, links are removed without being followed.
+vl_status deleteBibleFolder(const vell::VLString& parent, const vell::VLString& folder)
+{
+    const vell::VLString base = vell::VLFilename::optimizePath(parent);
+    const vell::VLString path = vell::VLFilename::optimizePath(folder);
+    if (base.isEmpty() || path.isEmpty() || path == base || vell::VLFilename::getFolder(path) != base)
+        return VL_STATUS_INVALID_ARGUMENT;
+    struct stat info {};
+    if (::lstat(path.toUtf8().c_str(), &info) != 0)
+        return errno == ENOENT ? VL_STATUS_SUCCESS : vl_status_getFileErrorStatusForCode(errno);
+    if (S_ISLNK(info.st_mode))
+        return vell::VLFile::remove(path);
+    if (!S_ISDIR(info.st_mode))
+        return VL_STATUS_INVALID_ARGUMENT;
+    return vell::VLFolder::remove(path, true);
+}
+
+} // namespace
+
+BibleDatabase::BibleDatabase() = default;
+
+BibleDatabase::BibleDatabase(const vell::VLString& folder) : m_folder(folder) {}
+
+BibleDatabase::~BibleDatabase()
+{
+    close();
+}
+
+vell::VLString BibleDatabase::folder() const
+{
+    return m_folder.isEmpty() ? theAppConfig.getBibleDatabaseDir() : m_folder;
+}
+
+vl_status BibleDatabase::open()
+{
+    m_changed = false;
+    refresh();
+    return VL_STATUS_SUCCESS;
+}
+
+vl_status BibleDatabase::close()
+{
+    clear();
+    return VL_STATUS_SUCCESS;
+}
+
+void BibleDatabase::clear() noexcept
+{
+    for (Bible* bible : m_bibles)
+        delete bible;
+    m_bibles.clear();
+}
+
+void BibleDatabase::refresh()
+{
+    clear();
+    const vell::VLString parent = folder();
+    if (parent.isEmpty())
+        return;
+    for (const vell::VLString& name : vell::VLFolder::list(parent, false, true)) {
+        if (name.startsWith(vell::VLString(".")))
+            continue;
+        const vell::VLString path = vell::VLFilename::concatPaths(parent, name);
+        if (!vell::VLFileInfo::isFile(vell::VLFilename::concatPaths(path, kIniName)))
+            continue;
+        auto bible = std::make_unique<Bible>(nullptr);
+        if (bible->loadFromFolder(path) == VL_STATUS_SUCCESS)
+            m_bibles.push_back(bible.release());
+    }
+    std::vector<std::pair<vell::VLString, Bible*>> keyed;
+    keyed.reserve(m_bibles.size());
+    for (Bible* bible : m_bibles)
+        keyed.emplace_back(sortKey(bible->title()), bible);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        m_bibles[i] = keyed[i].second;
+}
+
+bool BibleDatabase::install(std::unique_ptr<Bible> bible)
+{
+    const vell::VLString parent = folder();
+    if (parent.isEmpty())
+        return false;
+    vell::VLString target;
+    vl_status status = vell::VLFolder::create(parent, true);
+    if (status == VL_STATUS_SUCCESS)
+        status = createNewFolder(parent, bible->title(), target);
+    if (status == VL_STATUS_SUCCESS) {
+        status = bible->saveToFolder(target);
+        if (status != VL_STATUS_SUCCESS)
+            vell::VLFolder::remove(target, true);
+    }
+    if (status != VL_STATUS_SUCCESS) {
+        canticaLog().warning("bible \"%s\" could not be written into \"%s\": status 0x%08X",
+                             bible->title().toUtf8().c_str(), parent.toUtf8().c_str(), status);
+        return false;
+    }
+    m_bibles.push_back(bible.release());
+    return true;
+}
+
+bool BibleDatabase::importFolder(const vell::VLString& folder)
+{
+    WaitCursorScope wait;
+    const vell::VLStringArray names = vell::VLFolder::list(folder);
+    const bool hasBblFile = std::any_of(names.begin(), names.end(), [](const vell::VLString& name) {
+        return name.endsWith(vell::VLString(".bbl"), false);
+    });
+    if (!hasBblFile)
+        return false;
+    auto bible = std::make_unique<Bible>(nullptr);
+    bible->importBblFolder(folder);
+    // A folder whose ".bbl" files name no book of the 66 would give a bible that is never listed.
+    if (bible->bookCount() == 0)
+        return false;
+    return install(std::move(bible));
+}
+
+bool BibleDatabase::importFile(const vell::VLString& path, bool, bool)
+{
+    auto bible = std::make_unique<Bible>(nullptr);
+    if (bible->importFromFile(path) != VL_STATUS_SUCCESS)
+        return false;
+    return install(std::move(bible));
+}
+
+void BibleDatabase::setImportDialogs(ChooseFilesHook chooseFiles, ChooseFolderHook chooseFolder)
+{
+    m_chooseFiles = std::move(chooseFiles);
+    m_chooseFolder = std::move(chooseFolder);
+}
+
+int BibleDatabase::selectAndImportFiles()
+{
+    if (!m_chooseFiles)
+        return 0;
+    const vell::VLStringArray paths = m_chooseFiles(kImportFilter);
+    if (paths.isEmpty())
+        return 0;
+    WaitCursorScope wait;
+    int imported = 0;
+    for (const vell::VLString& path : paths)
+        imported += importFile(path, false, false) ? 1 : 0;
+    return imported;
+}
+
+bool BibleDatabase::selectAndImportFolder()
+{
+    if (!m_chooseFolder)
+        return false;
+    const vell::VLString chosen = m_chooseFolder(kImportFolderTitle);
+    return !chosen.isEmpty() && importFolder(chosen);
+}
+
+vl_status BibleDatabase::removeEntry(Bible* bible)
+{
+    const auto found = std::find(m_bibles.begin(), m_bibles.end(), bible);
+    if (!bible || found == m_bibles.end())
+        return VL_STATUS_NOT_FOUND;
+    m_bibles.erase(found);
+    const std::unique_ptr<Bible> owned(bible);
+    return deleteBibleFolder(folder(), owned->folder());
+}
+
+} // namespace cantica

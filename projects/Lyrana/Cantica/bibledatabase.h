@@ -1,0 +1,99 @@
+// BibleDatabase: the installed bibles (the global theBibleDB), one subfolder of the bible
+// database folder each, sorted by title; imports into new subfolders and removal.
+#ifndef CANTICA_BIBLEDATABASE_H
+#define CANTICA_BIBLEDATABASE_H
+
+#include <Cantica/bible.h>
+
+#include <Basalt/vl_status.h>
+#include <vellrt/vliterator.h>
+#include <vellrt/vlstring.h>
+#include <vellrt/vlstringarray.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace cantica {
+
+/* The database lists every subfolder of its folder that holds a "bible.ini" with at least one
+ * book, except those whose names begin with "."; hidden bibles are listed too. An import
+ * writes the bible into a new subfolder named after its title (made safe as a folder name;
+ * " 2", " 3" ... added while the name is taken) and appends it to the list, which is sorted
+ * again only by the next open.
+ *
+ * Window thread only: the database takes no lock. */
+class BibleDatabase {
+public:
+    // The import dialogs, which a GUI program installs: the files chosen with the given filter
+    // ("Name (*.ext)|*.ext|...||"), or the folder chosen under the given title; empty when
+    // the user cancelled.
+    using ChooseFilesHook = std::function<vell::VLStringArray(const vell::VLString& filter)>;
+    using ChooseFolderHook = std::function<vell::VLString(const vell::VLString& title)>;
+
+    // The bible database folder of theAppConfig, read at each open and import.
+    BibleDatabase();
+    // A database in the given folder (tools acting for another installation, and tests).
+    explicit BibleDatabase(const vell::VLString& folder);
+    BibleDatabase(const BibleDatabase&) = delete;
+    BibleDatabase& operator=(const BibleDatabase&) = delete;
+    // Runs close.
+    virtual ~BibleDatabase();
+
+    // Clears the changed flag and lists the folder afresh. Returns 0.
+    vl_status open();
+    // Deletes every bible. Returns 0.
+    vl_status close();
+
+    // The bibles, valid until the list changes.
+    vell::VLIterator<Bible*> bibles() const { return vell::VLIterator<Bible*>(m_bibles); }
+    int bibleCount() const noexcept { return static_cast<int>(m_bibles.size()); }
+    vell::VLString folder() const;
+
+    // Imports a folder of ".bbl" files, with the wait cursor. False when the folder holds no
+    // ".bbl" file, no book of the 66 or the bible cannot be written.
+    bool importFolder(const vell::VLString& folder);
+    // Imports an XML bible file (the flags are not used). False when the file holds no bible
+    // or it cannot be written.
+    bool importFile(const vell::VLString& path, bool, bool);
+    // Asks the installed dialog for XML bible files and imports each, with the wait cursor.
+    // The number of bibles imported; 0 without a dialog or when cancelled.
+    int selectAndImportFiles();
+    // Asks the installed dialog for a folder titled "Select Folder for Import" and imports it.
+    bool selectAndImportFolder();
+    void setImportDialogs(ChooseFilesHook chooseFiles, ChooseFolderHook chooseFolder);
+
+    // Takes the bible out of the list, deletes its folder with everything in it and deletes
+    // the object. The folder is deleted only when it is a direct child of the database folder;
+    // a link there is removed without touching what it leads to. 0; VL_STATUS_NOT_FOUND for a
+    // bible that is not in the list (nothing is deleted); VL_STATUS_INVALID_ARGUMENT when the
+    // folder lies elsewhere (the bible still leaves the list); else why deleting failed.
+    vl_status removeEntry(Bible* bible);
+
+    bool changed() const noexcept { return m_changed; }
+    void changed(bool changed) noexcept { m_changed = changed; }
+
+protected:
+    // Deletes every bible.
+    void clear() noexcept;
+    // Lists the folder into the sorted list of bibles.
+    void refresh();
+
+private:
+    // Writes a freshly imported bible into a new subfolder and appends it; deletes it and
+    // leaves no folder behind when that fails.
+    bool install(std::unique_ptr<Bible> bible);
+
+    vell::VLString m_folder; // empty: theAppConfig's
+    bool m_changed = false;
+    std::vector<Bible*> m_bibles; // owned
+    ChooseFilesHook m_chooseFiles;
+    ChooseFolderHook m_chooseFolder;
+};
+
+// The song programs' bible database, empty until open (see globals.cpp).
+extern BibleDatabase theBibleDB;
+
+} // namespace cantica
+
+#endif

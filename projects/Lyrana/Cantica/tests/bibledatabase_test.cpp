@@ -1,0 +1,259 @@
+// The bible database: listing and sorting the installed bibles, imports into new folders,
+// failed imports that leave nothing behind, removal that stays inside its folder, and the
+// import dialogs with the wait cursor.
+#include <Cantica/bibledatabase.h>
+#include <Cantica/guihooks.h>
+
+#include "bibletesthelpers.h"
+
+#include <vellrt/vlfile.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace cantica;
+using namespace bibletest;
+using vell::VLString;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> titles(const BibleDatabase& database)
+{
+    std::vector<std::string> out;
+    vell::VLIterator<Bible*> bibles = database.bibles();
+    while (bibles.hasNext())
+        out.push_back(bibles.next()->title().toUtf8());
+    return out;
+}
+
+std::vector<std::string> folderNames(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A bible folder with one book holding one verse.
+void installBible(const fs::path& folder, const std::string& title)
+{
+    fs::create_directories(folder);
+    writeBytes(VLString((folder / "bible.ini").string()),
+               "[info]\ntitle=" + title + "\nnbooks=1\n[book_1]\ntitle=Book\nfilename=Book.book\n");
+    writeBytes(VLString((folder / "Book.book").string()), "!title=Book\n[1:Chapter 1]\n1:\tverse\n\n");
+}
+
+// Counts how the wait cursor is switched on and off.
+class WaitCursorLog {
+public:
+    WaitCursorLog()
+    {
+        setWaitCursorHook([this](bool on) { m_events += on ? "+" : "-"; });
+    }
+    ~WaitCursorLog() { setWaitCursorHook({}); }
+    const std::string& events() const { return m_events; }
+
+private:
+    std::string m_events;
+};
+
+class BibleDatabaseTest : public ::testing::Test {
+protected:
+    fs::path databaseFolder() const { return m_temp.path() / "Bible Database"; }
+    VLString file(const std::string& name) const { return m_temp.file(name); }
+    VLString xmlFile(const std::string& name, const std::string& title, int books = 1)
+    {
+        std::string inner;
+        for (int b = 1; b <= books; ++b)
+            inner += "<b n='Book " + std::to_string(b) + "'><c n='1'><v n='1'>text</v></c></b>";
+        const VLString path = m_temp.file(name);
+        writeBytes(path, xmlBible(title, inner));
+        return path;
+    }
+
+    TempFolder m_temp;
+    BibleDatabase m_database{VLString((m_temp.path() / "Bible Database").string())};
+};
+
+} // namespace
+
+TEST_F(BibleDatabaseTest, OpenListsBiblesSortedByTitleWithoutBlanksOrCase)
+{
+    installBible(databaseFolder() / "one", "b Bible");
+    installBible(databaseFolder() / "two", "A  Bible");
+    installBible(databaseFolder() / "three", "aBible Zero");
+    installBible(databaseFolder() / ".dotted", "Dotted");
+    fs::create_directories(databaseFolder() / "no descriptor");
+    fs::create_directories(databaseFolder() / "no books");
+    writeBytes(VLString((databaseFolder() / "no books" / "bible.ini").string()), "[info]\ntitle=Empty\n");
+    writeBytes(VLString((databaseFolder() / "bible.ini").string()), "[info]\n");
+    installBible(databaseFolder() / "hidden", "Hidden");
+    writeBytes(VLString((databaseFolder() / "hidden" / ".hidden").string()), "");
+
+    m_database.changed(true);
+    EXPECT_EQ(m_database.open(), VL_STATUS_SUCCESS);
+    EXPECT_FALSE(m_database.changed());
+    EXPECT_EQ(titles(m_database), (std::vector<std::string>{"A  Bible", "aBible Zero", "b Bible", "Hidden"}));
+    vell::VLIterator<Bible*> bibles = m_database.bibles();
+    while (bibles.hasNext()) {
+        Bible* bible = bibles.next();
+        EXPECT_EQ(bible->hidden(), bible->title() == VLString("Hidden"));
+        EXPECT_EQ(bible->book(0)->loaded(), false) << "books are read on first use";
+    }
+
+    EXPECT_EQ(m_database.close(), VL_STATUS_SUCCESS);
+    EXPECT_EQ(m_database.bibleCount(), 0);
+}
+
+TEST_F(BibleDatabaseTest, ImportsIntoNewFoldersNumberedWhileTaken)
+{
+    ASSERT_EQ(m_database.open(), VL_STATUS_SUCCESS);
+    const VLString path = xmlFile("web.xml", "Zeta Bible");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(m_database.importFile(path, false, false));
+    ASSERT_TRUE(m_database.importFile(xmlFile("other.xml", "Alpha Bible"), true, true));
+    EXPECT_EQ(folderNames(databaseFolder()),
+              (std::vector<std::string>{"Alpha Bible", "Zeta Bible", "Zeta Bible 2", "Zeta Bible 3"}));
+    // Imports are appended; the next open sorts.
+    EXPECT_EQ(titles(m_database), (std::vector<std::string>{"Zeta Bible", "Zeta Bible", "Zeta Bible", "Alpha Bible"}));
+    ASSERT_EQ(m_database.open(), VL_STATUS_SUCCESS);
+    EXPECT_EQ(titles(m_database), (std::vector<std::string>{"Alpha Bible", "Zeta Bible", "Zeta Bible", "Zeta Bible"}));
+    vell::VLIterator<Bible*> bibles = m_database.bibles();
+    Bible* alpha = bibles.next();
+    EXPECT_EQ(alpha->book(0)->chapter(0)->verse(0)->text(), VLString("text"));
+}
+
+TEST_F(BibleDatabaseTest, TitlesBecomeListedFolderNamesInsideTheDatabase)
+{
+    ASSERT_TRUE(m_database.importFile(xmlFile("a.xml", "../../escape"), false, false));
+    ASSERT_TRUE(m_database.importFile(xmlFile("b.xml", ".secret"), false, false));
+    ASSERT_TRUE(m_database.importFile(xmlFile("c.xml", ".."), false, false));
+    ASSERT_TRUE(m_database.importFile(xmlFile("d.xml", "a/b"), false, false));
+    EXPECT_EQ(folderNames(m_temp.path()), (std::vector<std::string>{"Bible Database", "a.xml", "b.xml", "c.xml", "d.xml"}));
+    // Separators and ".." become "_", and no name begins with "." (such folders are not listed).
+    EXPECT_EQ(folderNames(databaseFolder()), (std::vector<std::string>{"_", "___.._escape", "_secret", "a_b"}));
+    ASSERT_EQ(m_database.open(), VL_STATUS_SUCCESS);
+    EXPECT_EQ(m_database.bibleCount(), 4) << "every import is listed again";
+}
+
+TEST_F(BibleDatabaseTest, ImportsBblFolderWithTheWaitCursor)
+{
+    WaitCursorLog cursor;
+    ASSERT_TRUE(m_database.importFolder(dataFile("bbl-two-books")));
+    EXPECT_EQ(cursor.events(), "+-");
+    ASSERT_EQ(m_database.bibleCount(), 1);
+    EXPECT_EQ(folderNames(databaseFolder()), (std::vector<std::string>{"bbl-two-books"}));
+
+    // No ".bbl" file, or ".bbl" files that name no book: nothing is imported.
+    fs::create_directories(m_temp.path() / "plain");
+    writeBytes(file("plain/Genesis.txt"), "Genesis 1\n1: text\n");
+    EXPECT_FALSE(m_database.importFolder(file("plain")));
+    writeBytes(file("plain/notes.bbl"), "Genesis 1\n1: text\n");
+    EXPECT_FALSE(m_database.importFolder(file("plain")));
+    EXPECT_FALSE(m_database.importFolder(file("missing")));
+    EXPECT_EQ(m_database.bibleCount(), 1);
+    EXPECT_EQ(folderNames(databaseFolder()), (std::vector<std::string>{"bbl-two-books"}));
+}
+
+TEST_F(BibleDatabaseTest, FailedImportLeavesNoFolderAndAddsNoBible)
+{
+    ASSERT_TRUE(m_database.importFile(xmlFile("first.xml", "Kept"), false, false));
+    EXPECT_FALSE(m_database.importFile(file("missing.xml"), false, false));
+    writeBytes(file("broken.xml"), "<?xml version=\"1.0\"?><bible n='x'><b n='1'>");
+    EXPECT_FALSE(m_database.importFile(file("broken.xml"), false, false));
+
+    // The disk fills up half-way through the book files.
+    const VLString big = xmlFile("big.xml", "Too Big", 40);
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 40;
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool imported = m_database.importFile(big, false, false);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(imported);
+    EXPECT_EQ(titles(m_database), (std::vector<std::string>{"Kept"}));
+    EXPECT_EQ(folderNames(databaseFolder()), (std::vector<std::string>{"Kept"}));
+}
+
+TEST_F(BibleDatabaseTest, RemovalDeletesOnlyItsOwnFolderWithoutFollowingLinks)
+{
+    // A bible elsewhere that the database reaches through a link, and a file beside the
+    // database that a link inside a bible's folder leads to.
+    installBible(m_temp.path() / "outside", "Linked");
+    writeBytes(file("precious.txt"), "keep me");
+    ASSERT_TRUE(m_database.importFile(xmlFile("own.xml", "Own"), false, false));
+    fs::create_symlink(m_temp.path() / "outside", databaseFolder() / "linked");
+    fs::create_symlink(m_temp.path() / "precious.txt", databaseFolder() / "Own" / "link.txt");
+    fs::create_directory_symlink(m_temp.path() / "outside", databaseFolder() / "Own" / "linked folder");
+    ASSERT_EQ(m_database.open(), VL_STATUS_SUCCESS);
+    ASSERT_EQ(titles(m_database), (std::vector<std::string>{"Linked", "Own"}));
+
+    vell::VLIterator<Bible*> bibles = m_database.bibles();
+    Bible* linked = bibles.next();
+    Bible* own = bibles.next();
+    EXPECT_EQ(m_database.removeEntry(own), VL_STATUS_SUCCESS);
+    EXPECT_EQ(m_database.removeEntry(linked), VL_STATUS_SUCCESS);
+    EXPECT_EQ(m_database.bibleCount(), 0);
+    EXPECT_TRUE(folderNames(databaseFolder()).empty());
+    EXPECT_EQ(readBytes(file("precious.txt")), "keep me");
+    EXPECT_EQ(folderNames(m_temp.path() / "outside"), (std::vector<std::string>{"Book.book", "bible.ini"}));
+
+    // A bible saved elsewhere leaves the list, but its folder stays; one not in the list is
+    // not touched at all.
+    ASSERT_TRUE(m_database.importFile(xmlFile("moved.xml", "Moved"), false, false));
+    bibles = m_database.bibles();
+    Bible* moved = bibles.next();
+    ASSERT_EQ(moved->saveToFolder(file("moved")), VL_STATUS_SUCCESS);
+    EXPECT_EQ(m_database.removeEntry(moved), VL_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(m_database.bibleCount(), 0);
+    EXPECT_TRUE(vell::VLFileInfo::isFile(file("moved/bible.ini")));
+
+    Bible stranger;
+    ASSERT_EQ(stranger.loadFromFolder(file("moved")), VL_STATUS_SUCCESS);
+    EXPECT_EQ(m_database.removeEntry(&stranger), VL_STATUS_NOT_FOUND);
+    EXPECT_EQ(m_database.removeEntry(nullptr), VL_STATUS_NOT_FOUND);
+    EXPECT_TRUE(vell::VLFileInfo::isFile(file("moved/bible.ini")));
+}
+
+TEST_F(BibleDatabaseTest, ImportDialogsImportWhatIsChosen)
+{
+    // Without dialogs nothing happens.
+    EXPECT_EQ(m_database.selectAndImportFiles(), 0);
+    EXPECT_FALSE(m_database.selectAndImportFolder());
+
+    VLString askedFilter, askedTitle;
+    vell::VLStringArray chosenFiles;
+    VLString chosenFolder;
+    m_database.setImportDialogs(
+        [&](const VLString& filter) {
+            askedFilter = filter;
+            return chosenFiles;
+        },
+        [&](const VLString& title) {
+            askedTitle = title;
+            return chosenFolder;
+        });
+    WaitCursorLog cursor;
+    EXPECT_EQ(m_database.selectAndImportFiles(), 0) << "cancelled";
+    chosenFiles.add(xmlFile("one.xml", "One"));
+    chosenFiles.add(file("missing.xml"));
+    chosenFiles.add(xmlFile("two.xml", "Two"));
+    EXPECT_EQ(m_database.selectAndImportFiles(), 2);
+    EXPECT_EQ(askedFilter, VLString("XMM Bible Files (*.xmm)|*.xmm|XML Bible Files (*.xml)|*.xml|All Files (*.*)|*.*||"));
+    EXPECT_EQ(cursor.events(), "+-");
+
+    EXPECT_FALSE(m_database.selectAndImportFolder()) << "cancelled";
+    chosenFolder = dataFile("bbl-two-books");
+    EXPECT_TRUE(m_database.selectAndImportFolder());
+    EXPECT_EQ(askedTitle, VLString("Select Folder for Import"));
+    EXPECT_EQ(titles(m_database), (std::vector<std::string>{"One", "Two", "bbl-two-books"}));
+}
