@@ -7,6 +7,7 @@
 // the module object, the song database last.
 #include <Cantica/cantica.h>
 #include <Cantica/songconfig.h>
+#include <Cantica/songdatabase.h>
 #include <Cantica/songdisplayprofile.h>
 
 namespace cantica {
@@ -16,5 +17,7 @@ Cantica theBaseApp;
 SongConfig theAppConfig;
 
 std::deque<SongDisplayProfile> SongDisplayProfile::m_profileList;
+
+SongDatabase theSongDB;
 
 } // namespace cantica
