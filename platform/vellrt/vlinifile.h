@@ -58,6 +58,19 @@ public:
 
     VLStringArray getSections() const;
     VLStringArray getKeys(const VLString& section) const;
+    // Calls visit(key, value) for every value of the section in file order, comments left out;
+    // false when there is no such section. One look-up for a reader that takes a whole section.
+    template <class Visit>
+    bool forEachValue(const VLString& section, Visit visit) const
+    {
+        const Section* found = findSection(section);
+        if (!found)
+            return false;
+        for (const Line& line : found->lines)
+            if (!line.comment)
+                visit(line.key, line.value);
+        return true;
+    }
 
     void setCaseSensitive(bool caseSensitive);
     bool isChanged() const noexcept { return m_changed; }

@@ -4,6 +4,7 @@
 
 #include <Cantica/canticalog.h>
 #include <Cantica/songconfig.h>
+#include <Cantica/songsearch.h>
 
 #include "internal/songfilehelpers.h"
 
@@ -12,6 +13,12 @@
 #include <vellrt/vluuid.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <iterator>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using vell::VLString;
@@ -20,15 +27,52 @@ namespace cantica {
 
 namespace {
 
-// Whole seconds: the index keeps no more, so finer times would refresh every file each open.
-int64_t wholeSeconds(const vell::VLLocalTime& time)
-{
-    return time.toTime().seconds();
-}
-
 std::u16string uuidKey(const VLString& uuid)
 {
     return SongDBTextEntry::foldCase(uuid.utf16());
+}
+
+// Whether the index's "YYYYMMDDhhmmss" stamp names the file time (seconds since 1970) in
+// local time; without formatting text, as it runs once per song file at every open.
+bool stampMatches(const VLString& stamp, int64_t seconds)
+{
+    time_t time = static_cast<time_t>(seconds);
+    tm parts{};
+    if (stamp.length() != 14 || !localtime_r(&time, &parts))
+        return false;
+    const int fields[] = {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
+    const int widths[] = {4, 2, 2, 2, 2, 2};
+    int position = 0;
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        int value = 0;
+        for (int digit = 0; digit < widths[i]; ++digit, ++position) {
+            char16_t c = stamp[position];
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c - u'0');
+        }
+        if (value != fields[i])
+            return false;
+    }
+    return true;
+}
+
+// The regular files of a folder (links followed) by name, with their modification times in
+// seconds: one directory read and one stat per name, where asking per file would take three.
+std::unordered_map<std::u16string, int64_t> listRegularFiles(const VLString& folder)
+{
+    std::unordered_map<std::u16string, int64_t> files;
+    DIR* directory = ::opendir(folder.toUtf8().c_str());
+    if (!directory)
+        return files;
+    int fd = ::dirfd(directory);
+    while (dirent* item = ::readdir(directory)) {
+        struct stat status;
+        if (::fstatat(fd, item->d_name, &status, 0) == 0 && S_ISREG(status.st_mode))
+            files.emplace(VLString(item->d_name).utf16(), static_cast<int64_t>(status.st_mtim.tv_sec));
+    }
+    ::closedir(directory);
+    return files;
 }
 
 } // namespace
@@ -65,6 +109,8 @@ vl_status SongDatabase::open(const VLString& databaseDir)
     m_indexPath = vell::VLFilename::concatPaths(databaseDir, indexFileName());
     m_changed = false;
     m_index.clear();
+    m_listing = listRegularFiles(m_filesDir);
+    m_listingValid = true;
     if (vell::VLFileInfo::exists(m_indexPath) && m_index.load(m_indexPath) != VL_STATUS_SUCCESS)
         canticaLog().warning("song index \"%s\" could not be read: status 0x%08X; it is built again",
                              m_indexPath.toUtf8().c_str(), m_index.status());
@@ -92,6 +138,8 @@ vl_status SongDatabase::open(const VLString& databaseDir)
         m_index.removeSection(section);
 
     scanSongFolder();
+    m_listing.clear();
+    m_listingValid = false;
     sortTextEntries();
     return m_changed ? saveDatabaseFiles() : VL_STATUS_SUCCESS;
 }
@@ -101,23 +149,37 @@ vl_status SongDatabase::open(const VLString& databaseDir)
 // all changed files, so a folder of files that all changed is refreshed in linear time.
 void SongDatabase::scanSongFolder()
 {
-    if (!vell::VLFileInfo::isFolder(m_filesDir))
-        return;
-    vell::VLStringArray names = vell::VLFolder::list(m_filesDir, true, false);
+    std::unordered_map<std::u16string, int64_t> ownListing;
+    if (!m_listingValid)
+        ownListing = listRegularFiles(m_filesDir);
+    const std::unordered_map<std::u16string, int64_t>& listed = m_listingValid ? m_listing : ownListing;
+    static const std::u16string kExtension = u".song";
+    auto isSongFile = [](const std::u16string& name) {
+        if (name.size() < kExtension.size())
+            return false;
+        for (size_t i = 0; i < kExtension.size(); ++i)
+            if (vell::vl_foldCaseChar(name[name.size() - kExtension.size() + i]) != kExtension[i])
+                return false;
+        return true;
+    };
+    std::vector<const std::pair<const std::u16string, int64_t>*> songFiles;
+    for (const auto& item : listed)
+        if (isSongFile(item.first))
+            songFiles.push_back(&item);
+    // A fixed order: of two copies of one song that are both new, the first keeps the UUID.
+    std::sort(songFiles.begin(), songFiles.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+
     std::vector<SongDBFileEntry*> refreshed;
-    for (int i = 0; i < names.size(); ++i) {
-        const VLString& name = names[i];
-        if (!name.endsWith(".song", false))
-            continue;
-        VLString path = vell::VLFilename::concatPaths(m_filesDir, name);
-        SongDBFileEntry* entry = findEntryByFilename(name);
-        if (!entry) {
-            addFileEntry(path);
+    for (const auto* file : songFiles) {
+        auto known = m_byFilename.find(file->first);
+        if (known == m_byFilename.end()) {
+            addFileEntry(vell::VLFilename::concatPaths(m_filesDir, VLString(file->first)));
             continue;
         }
-        int64_t modified = vell::VLFileInfo::getModifiedTime(path);
-        if (modified < 0 || modified == wholeSeconds(entry->updated()))
+        SongDBFileEntry* entry = known->second;
+        if (stampMatches(entry->updatedStamp(), file->second))
             continue;
+        VLString path = vell::VLFilename::concatPaths(m_filesDir, VLString(file->first));
         // Read the file again: a new song object, so holders of the old one keep theirs.
         VLString oldUuid = entry->uuid();
         SongRef oldSong = std::move(entry->m_song);
@@ -167,12 +229,10 @@ SongDBFileEntry* SongDatabase::addFileEntry(const VLString& path)
 
 SongDBTextEntry* SongDatabase::addTextEntry(SongDBFileEntry* entry, int type, const VLString& text)
 {
-    auto made = std::make_unique<SongDBTextEntry>(entry, type, text);
-    m_textEntries.reserve(m_textEntries.size() + 1);
-    entry->m_textEntries.reserve(entry->m_textEntries.size() + 1);
-    SongDBTextEntry* added = made.release();
+    auto* added = new SongDBTextEntry(entry, type, text);
     m_textEntries.push_back(added);
     entry->m_textEntries.push_back(added);
+    m_searchIndex.reset();
     return added;
 }
 
@@ -198,6 +258,13 @@ void SongDatabase::unindexEntry(SongDBFileEntry* entry)
     auto byName = m_byFilename.find(entry->filename().utf16());
     if (byName != m_byFilename.end() && byName->second == entry)
         m_byFilename.erase(byName);
+}
+
+bool SongDatabase::songFileExists(const VLString& filename) const
+{
+    if (m_listingValid)
+        return m_listing.count(filename.utf16()) != 0;
+    return vell::VLFileInfo::isFile(vell::VLFilename::concatPaths(m_filesDir, filename));
 }
 
 SongDBFileEntry* SongDatabase::findEntryByUUID(const VLString& uuid) const
@@ -241,16 +308,44 @@ void SongDatabase::deleteTexts(const std::vector<SongDBTextEntry*>& texts)
 {
     if (texts.empty())
         return;
+    m_searchIndex.reset();
     std::unordered_set<const SongDBTextEntry*> doomed(texts.begin(), texts.end());
     std::erase_if(m_textEntries, [&doomed](SongDBTextEntry* text) { return doomed.count(text) != 0; });
     for (SongDBTextEntry* text : texts)
         delete text;
 }
 
+const SongSearchIndex& SongDatabase::searchIndex() const
+{
+    if (!m_searchIndex)
+        m_searchIndex = std::make_unique<SongSearchIndex>(m_textEntries);
+    return *m_searchIndex;
+}
+
+// Most comparisons are settled by the first four units of the keys, packed into a number that
+// sits beside the entry in one array; only equal beginnings reach the keys themselves, which
+// lie scattered in memory.
 void SongDatabase::sortTextEntries()
 {
-    std::stable_sort(m_textEntries.begin(), m_textEntries.end(),
-                     [](const SongDBTextEntry* a, const SongDBTextEntry* b) { return a->sortsBefore(*b); });
+    m_searchIndex.reset();
+    struct Keyed {
+        uint64_t prefix;
+        SongDBTextEntry* entry;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(m_textEntries.size());
+    for (SongDBTextEntry* entry : m_textEntries) {
+        const std::u16string& key = entry->sortKey();
+        uint64_t prefix = 0;
+        for (size_t i = 0; i < 4; ++i)
+            prefix = (prefix << 16) | (i < key.size() ? key[i] : 0u);
+        keyed.push_back({prefix, entry});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : a.entry->sortsBefore(*b.entry);
+    });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        m_textEntries[i] = keyed[i].entry;
 }
 
 vl_status SongDatabase::removeEntry(SongDBFileEntry* entry, bool save)
@@ -310,13 +405,11 @@ vl_status SongDatabase::flush()
 
 vl_status SongDatabase::saveDatabaseFiles()
 {
+    // Not logged here: the destructor may get here after the log has gone at process exit.
     vl_status status = m_index.save(m_indexPath);
-    if (status != VL_STATUS_SUCCESS) {
-        canticaLog().error("song index \"%s\" could not be written: status 0x%08X", m_indexPath.toUtf8().c_str(), status);
-        return status;
-    }
-    m_changed = false;
-    return VL_STATUS_SUCCESS;
+    if (status == VL_STATUS_SUCCESS)
+        m_changed = false;
+    return status;
 }
 
 vl_status SongDatabase::close()
@@ -324,6 +417,7 @@ vl_status SongDatabase::close()
     vl_status status = VL_STATUS_SUCCESS;
     if (m_changed && !m_indexPath.isEmpty())
         status = saveDatabaseFiles();
+    m_searchIndex.reset();
     for (SongDBTextEntry* text : m_textEntries)
         delete text;
     m_textEntries.clear();

@@ -14,6 +14,7 @@
 #include <vellrt/vliterator.h>
 #include <vellrt/vlstring.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -25,6 +26,8 @@ class DBDatabase;
 }
 
 namespace cantica {
+
+class SongSearchIndex;
 
 /* Threads: none of its own and no locks. A database, its entries and their texts are used on
  * one thread (the window thread of the program). The songs it hands out are counted
@@ -64,6 +67,9 @@ public:
     // The texts in list order: sorted after open and reload, imports appended at the end.
     vell::VLIterator<SongDBTextEntry*> entries() const { return vell::VLIterator<SongDBTextEntry*>(m_textEntries); }
     const std::vector<SongDBTextEntry*>& textEntries() const noexcept { return m_textEntries; }
+    // The texts in list order for the typed filter (songsearch.h), made on first use after
+    // each change of the list.
+    const SongSearchIndex& searchIndex() const;
     int fileCount() const noexcept { return static_cast<int>(m_files.size()); }
 
     // The entry of a UUID (without regard to case) or of a file name (exactly); null when none.
@@ -108,7 +114,7 @@ public:
 
 protected:
     // Writes the index file (atomically) and clears the changed flag; on failure the flag
-    // stays set and the status is returned and logged.
+    // stays set and the status is returned.
     vl_status saveDatabaseFiles();
     void scanSongFolder();
     // Loads the song file at path into a new entry, appends it and writes its index section;
@@ -129,6 +135,9 @@ private:
     void deleteTexts(const std::vector<SongDBTextEntry*>& texts);
     // Writes the entry's section anew (under its UUID) and sets the changed flag.
     void rewriteSection(SongDBFileEntry* entry);
+    // Whether the Song Files folder has a regular file of that name (from the folder's
+    // listing while open reads the index).
+    bool songFileExists(const vell::VLString& filename) const;
     // A random UUID no entry holds.
     vell::VLString unusedUuid() const;
     // The Song Files name a new song file gets: the cleaned name, then " 2", " 3" ... while a
@@ -144,6 +153,10 @@ private:
     vell::VLString m_filesDir;
     vell::VLString m_indexPath;
     std::unique_ptr<db::DBDatabase> m_db;
+    mutable std::unique_ptr<SongSearchIndex> m_searchIndex; // null when the list changed
+    // The Song Files folder's regular files and their modification times, while open runs.
+    std::unordered_map<std::u16string, int64_t> m_listing;
+    bool m_listingValid = false;
     std::unordered_map<std::u16string, SongDBFileEntry*> m_byUuid;     // folded UUID
     std::unordered_map<std::u16string, SongDBFileEntry*> m_byFilename; // exact name
 };

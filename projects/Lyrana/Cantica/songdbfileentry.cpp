@@ -4,6 +4,7 @@
 
 #include <Cantica/canticalog.h>
 #include <Cantica/songdatabase.h>
+#include <Cantica/songdbtextentry.h>
 #include <Cantica/songfiletype.h>
 
 #include "internal/songfilehelpers.h"
@@ -12,6 +13,8 @@
 #include <vellrt/vlfile.h>
 #include <vellrt/vlinifile.h>
 #include <vellrt/vluuid.h>
+
+#include <iterator>
 
 using vell::VLString;
 
@@ -51,6 +54,23 @@ VLString uuidForFileName(const VLString& filename)
 } // namespace
 
 SongDBFileEntry::SongDBFileEntry(SongDatabase& database) : m_database(&database) {}
+
+void SongDBFileEntry::updated(const vell::VLLocalTime& time)
+{
+    m_updated = time;
+    m_updatedStamp = time.isNull() ? VLString() : formatSongTime(time);
+    m_updatedParsed = true;
+}
+
+const vell::VLLocalTime& SongDBFileEntry::updated() const
+{
+    if (!m_updatedParsed) {
+        m_updated = vell::VLLocalTime();
+        parseSongTime(m_updatedStamp, m_updated);
+        m_updatedParsed = true;
+    }
+    return m_updated;
+}
 
 SongDBFileEntry::~SongDBFileEntry()
 {
@@ -136,7 +156,7 @@ bool SongDBFileEntry::load(const VLString& path)
     takeUuid(song, path);
     const SongInfo& info = song.info();
     m_author = info.author();
-    m_updated = song.updated();
+    updated(song.updated());
     m_key = info.keyName(0);
     m_tempo = info.getAttribute("tempo");
     m_timesignature = info.getAttribute("timesignature");
@@ -166,40 +186,109 @@ bool SongDBFileEntry::load(const VLString& path)
     return true;
 }
 
+namespace {
+
+// The values of one index section, each the first of its name (names without regard to case);
+// index and category values by their number.
+struct SectionValues {
+    const VLString* filename = nullptr;
+    const VLString* uuid = nullptr;
+    const VLString* author = nullptr;
+    const VLString* key = nullptr;
+    const VLString* tempo = nullptr;
+    const VLString* timesignature = nullptr;
+    const VLString* updated = nullptr;
+    const VLString* title = nullptr;
+    const VLString* firstline = nullptr;
+    std::vector<const VLString*> indexTexts; // number n at n - 1
+    std::vector<const VLString*> categories;
+
+    // A section is read in one pass rather than by a look-up per value: the index of a large
+    // library has tens of thousands of values.
+    SectionValues(const vell::VLIniFile& index, const VLString& section)
+    {
+        static const VLString kIndex("index");
+        static const VLString kCategory("category");
+        static const VLString kNames[] = {"filename", "uuid",    "author", "key",      "tempo",
+                                          "timesignature", "updated", "title", "firstline"};
+        const VLString** slots[] = {&filename, &uuid, &author, &key, &tempo, &timesignature, &updated, &title, &firstline};
+        index.forEachValue(section, [&](const VLString& name, const VLString& value) {
+            for (size_t i = 0; i < std::size(kNames); ++i)
+                if (name.equalsNoCase(kNames[i])) {
+                    if (!*slots[i])
+                        *slots[i] = &value;
+                    return;
+                }
+            if (name.startsWith(kIndex, false))
+                numbered(name.mid(kIndex.length()), value, indexTexts);
+            else if (name.startsWith(kCategory, false))
+                numbered(name.mid(kCategory.length()), value, categories);
+        });
+    }
+
+    // Only the numbers a reader counting from 1 would ask for ("index1", not "index01"); a
+    // run stops at its first gap, so a number past the values read so far is kept apart from
+    // a gap only up to a bound that no section reaches.
+    static void numbered(const VLString& digits, const VLString& value, std::vector<const VLString*>& values)
+    {
+        bool ok = false;
+        int n = digits.toInt(&ok);
+        if (!ok || n < 1 || n > 100000 || !(VLString::number(n) == digits))
+            return;
+        if (values.size() < static_cast<size_t>(n))
+            values.resize(static_cast<size_t>(n), nullptr);
+        if (!values[static_cast<size_t>(n - 1)])
+            values[static_cast<size_t>(n - 1)] = &value;
+    }
+
+    static const VLString* numberedValue(const std::vector<const VLString*>& values, int n)
+    {
+        return static_cast<size_t>(n) <= values.size() ? values[static_cast<size_t>(n - 1)] : nullptr;
+    }
+};
+
+} // namespace
+
 bool SongDBFileEntry::load(const vell::VLIniFile& index, const VLString& section)
 {
-    VLString filename = index.hasKey(section, "filename") ? index.getString(section, "filename")
-                                                         : section + VLString(".song");
-    if (!isPlainFileName(filename) ||
-        !vell::VLFileInfo::isFile(vell::VLFilename::concatPaths(m_database->filesDir(), filename)))
+    SectionValues values(index, section);
+    VLString filename = values.filename ? *values.filename : section + VLString(".song");
+    if (!isPlainFileName(filename) || !m_database->songFileExists(filename))
         return false;
     m_filename = filename;
-    m_uuid = index.getString(section, "uuid", section); // the section is named by it
-    m_author = index.getString(section, "author", m_author);
-    m_key = index.getString(section, "key", m_key);
-    m_tempo = index.getString(section, "tempo", m_tempo);
-    m_timesignature = index.getString(section, "timesignature", m_timesignature);
-    if (index.hasKey(section, "updated"))
-        parseSongTime(index.getString(section, "updated"), m_updated);
+    m_uuid = values.uuid ? *values.uuid : section; // the section is named by it
+    if (values.author)
+        m_author = *values.author;
+    if (values.key)
+        m_key = *values.key;
+    if (values.tempo)
+        m_tempo = *values.tempo;
+    if (values.timesignature)
+        m_timesignature = *values.timesignature;
+    if (values.updated) {
+        m_updatedStamp = values.updated->trimmed();
+        m_updatedParsed = false;
+    }
 
-    std::vector<VLString> taken;
+    const size_t firstTaken = m_textEntries.size();
     for (int i = 0;; ++i) {
         int type = i < 2 ? i : SongDBTextEntry::kIndexText;
-        VLString name = i == 0 ? VLString("title") : i == 1 ? VLString("firstline") : "index" + VLString::number(i - 1);
-        if (!index.hasKey(section, name)) {
+        const VLString* value = i == 0 ? values.title
+                                : i == 1 ? values.firstline
+                                         : SectionValues::numberedValue(values.indexTexts, i - 1);
+        if (!value) {
             if (i < 2)
                 continue;
             break;
         }
-        VLString text = strip(index.getString(section, name));
+        VLString text = strip(*value);
         if (text.isEmpty())
             continue;
-        bool seen = false;
-        for (const VLString& other : taken)
-            seen = seen || other.equalsNoCase(text);
+        bool seen = false; // the texts taken so far are the entry's newest text entries
+        for (size_t t = firstTaken; t < m_textEntries.size(); ++t)
+            seen = seen || m_textEntries[t]->text().equalsNoCase(text);
         if (seen)
             continue;
-        taken.push_back(text);
         m_database->addTextEntry(this, type, text);
         if (type == SongDBTextEntry::kTitle)
             m_title = text;
@@ -209,10 +298,10 @@ bool SongDBFileEntry::load(const vell::VLIniFile& index, const VLString& section
 
     m_categories.clear();
     for (int n = 1;; ++n) {
-        VLString name = "category" + VLString::number(n);
-        if (!index.hasKey(section, name))
+        const VLString* value = SectionValues::numberedValue(values.categories, n);
+        if (!value)
             break;
-        VLString text = strip(index.getString(section, name));
+        VLString text = strip(*value);
         if (!text.isEmpty())
             m_categories.add(text);
     }
@@ -231,7 +320,7 @@ void SongDBFileEntry::save(vell::VLIniFile& index, const VLString& section) cons
     index.removeSection(section);
     index.setString(section, "filename", m_filename);
     index.setString(section, "uuid", song.uuid());
-    index.setString(section, "updated", formatSongTime(m_updated));
+    index.setString(section, "updated", m_updatedStamp);
     index.setString(section, "title", info.title());
     index.setString(section, "author", info.author());
     index.setString(section, "key", info.keyName(0));

@@ -88,8 +88,11 @@ public:
     const vell::VLString& key() const noexcept { return m_key; }
     const vell::VLString& tempo() const noexcept { return m_tempo; }
     const vell::VLString& timesignature() const noexcept { return m_timesignature; }
-    const vell::VLLocalTime& updated() const noexcept { return m_updated; }
-    void updated(const vell::VLLocalTime& time) noexcept { m_updated = time; }
+    const vell::VLLocalTime& updated() const;
+    void updated(const vell::VLLocalTime& time);
+    // The updated time as the index keeps it, "YYYYMMDDhhmmss" in local time (whole seconds):
+    // a file is changed when its modification time, written so, differs.
+    const vell::VLString& updatedStamp() const noexcept { return m_updatedStamp; }
 
     // Whether name may stand as an entry's file name: one path component, no control
     // characters, not "." or "..", not empty.
@@ -114,7 +117,11 @@ private:
     vell::VLString m_firstline;
     vell::VLString m_key;
     SongRef m_song;
-    vell::VLLocalTime m_updated;
+    // The updated time is kept as its index text and broken down only when asked for: turning
+    // ten thousand local times into instants costs more than the rest of an open.
+    vell::VLString m_updatedStamp;
+    mutable vell::VLLocalTime m_updated;
+    mutable bool m_updatedParsed = true;
     std::vector<SongDBTextEntry*> m_textEntries;
     vell::VLStringArray m_categories;
 };

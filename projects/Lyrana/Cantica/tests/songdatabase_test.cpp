@@ -5,6 +5,7 @@
 
 #include <Cantica/guihooks.h>
 #include <Cantica/songdatabase.h>
+#include <Cantica/songsearch.h>
 
 #include "songdbtesthelpers.h"
 
@@ -385,6 +386,48 @@ TEST(SongDBTextEntry, SortIgnoresBlanksAndCase)
     EXPECT_FALSE(spaced.sortsBefore(joined));
     EXPECT_FALSE(joined.sortsBefore(spaced));
     EXPECT_TRUE(joined.sortsBefore(later));
+}
+
+} // namespace
+
+namespace {
+
+std::string joinTexts(const std::vector<SongDBTextEntry*>& texts)
+{
+    std::string out;
+    for (const SongDBTextEntry* text : texts)
+        out += (out.empty() ? "" : "|") + text->text().toUtf8();
+    return out;
+}
+
+// The database's one-buffer filter gives what the rule gives entry by entry, never a match
+// that runs from one text into the next, and follows the list as it changes.
+TEST_F(SongDatabaseTest, FilterThroughTheSearchIndexFollowsTheRule)
+{
+    folder.writeSong("a.song", tinySong("Amazing Grace (Live)", {"How sweet the sound"}, "u-a"));
+    folder.writeSong("b.song", tinySong("Holy, holy, holy", {"Lord God almighty"}, "u-b", {"Trinity"}));
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"", "Amazing Grace (Live)|Holy, holy, holy|How sweet the sound|Lord God almighty|Trinity"},
+        {u"HOLY H", "Holy, holy, holy"},
+        {u"o", "Holy, holy, holy|How sweet the sound|Lord God almighty"},
+        {u"livehow", ""},        // the end of one text and the start of the next
+        {u"y", "Holy, holy, holy|Lord God almighty|Trinity"},
+        {u"grace (", ""},
+        {u"\0", ""},
+    };
+    for (const auto& [typed, expected] : cases) {
+        // The last case is one NUL character, which no text holds.
+        size_t length = typed[0] == 0 && typed != cases[0].first ? 1 : std::char_traits<char16_t>::length(typed);
+        SongTextFilter filter(VLString(std::u16string(typed, length)));
+        EXPECT_EQ(joinTexts(filterTextEntries(database, filter)), expected) << filter.text().toUtf8();
+        EXPECT_EQ(joinTexts(filterTextEntries(database.textEntries(), filter)), expected) << filter.text().toUtf8();
+    }
+    writeBytes(folder.file("Zion.txt"), "Zion's hill\r\n");
+    ASSERT_NE(database.importFile(folder.file("Zion.txt"), false, false), nullptr);
+    EXPECT_EQ(joinTexts(filterTextEntries(database, SongTextFilter("zion"))), "Zion's hill|Zion's hill");
+    database.removeEntry(database.findEntryByFilename("b.song"), false);
+    EXPECT_EQ(joinTexts(filterTextEntries(database, SongTextFilter("o"))), "How sweet the sound|Zion's hill|Zion's hill");
 }
 
 } // namespace
