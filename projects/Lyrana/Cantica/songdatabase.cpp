@@ -116,8 +116,16 @@ vl_status SongDatabase::open(const VLString& databaseDir)
                              m_indexPath.toUtf8().c_str(), m_index.status());
 
     std::vector<VLString> dropped;
+    std::unordered_set<std::u16string> seen;
+    std::vector<VLString> repeated;
     vell::VLStringArray sections = m_index.getSections();
     for (int i = 0; i < sections.size(); ++i) {
+        // Names match without case, so a second section whose name differs only in case
+        // reads (and would be removed) as the first: such names are mended after the loop.
+        if (!seen.insert(uuidKey(sections[i])).second) {
+            repeated.push_back(sections[i]);
+            continue;
+        }
         auto entry = std::make_unique<SongDBFileEntry>(*this);
         bool loaded = !sections[i].isEmpty() && entry->load(m_index, sections[i]);
         // A second section for a file or UUID already taken (an index edited by hand) is
@@ -136,6 +144,14 @@ vl_status SongDatabase::open(const VLString& databaseDir)
     }
     for (const VLString& section : dropped)
         m_index.removeSection(section);
+    for (const VLString& section : repeated) {
+        while (m_index.removeSection(section))
+            m_changed = true;
+        if (SongDBFileEntry* entry = findEntryByUUID(section)) {
+            entry->song();
+            rewriteSection(entry);
+        }
+    }
 
     scanSongFolder();
     m_listing.clear();

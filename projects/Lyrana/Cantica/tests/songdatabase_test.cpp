@@ -90,7 +90,9 @@ TEST_F(SongDatabaseTest, ReadsIndexSectionsByTheirRules)
         // Names that leave the folder, and a file that is gone.
         "[d-uuid]\nfilename=../outside.song\ntitle=D\n"
         "[e-uuid]\nfilename=..\ntitle=E\n"
-        "[f-uuid]\nfilename=gone.song\ntitle=F\n";
+        "[f-uuid]\nfilename=gone.song\ntitle=F\n"
+        // A second section of one UUID in other letters: it never replaces the first.
+        "[A-UUID]\nfilename=c.song\ntitle=Dup\n";
     writeBytes(folder.indexPath(), index);
 
     ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
@@ -120,7 +122,10 @@ TEST_F(SongDatabaseTest, ReadsIndexSectionsByTheirRules)
     // touched.
     EXPECT_FALSE(database.changed());
     vell::VLIniFile written(folder.indexPath(), true);
-    EXPECT_EQ(written.getSections().join(","), VLString("a-uuid,b-uuid,c-uuid"));
+    vell::VLStringArray sections = written.getSections();
+    sections.sort();
+    EXPECT_EQ(sections.join(","), VLString("a-uuid,b-uuid,c-uuid"));
+    EXPECT_EQ(written.getString("a-uuid", "filename"), VLString("a.song"));
     EXPECT_EQ(readBytes(folder.file("outside.song")), "outside");
 }
 
