@@ -153,6 +153,7 @@ void SongDisplay::layout(SongDisplayProfile* profile, const cantica::SongDisplay
 {
     Lock lock(*this);
     MeasurerScope scope(*this, xdc);
+    ++m_layoutSerial;
     m_profile = profile;
     m_settings = settings;
     m_printing = measurer().isPrinting();

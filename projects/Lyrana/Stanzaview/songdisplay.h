@@ -98,6 +98,8 @@ public:
     int columnSpacing() const noexcept { return m_columnSpacing; }
     int lineGap() const noexcept { return m_lineGap; }
     double scale() const noexcept { return m_scale; }
+    /* Counts the layouts: elements keep what they measured within one layout. */
+    unsigned layoutSerial() const noexcept { return m_layoutSerial; }
     /* Whether the context of the last layout prints. */
     bool isPrinting() const noexcept { return m_printing; }
 
@@ -141,6 +143,7 @@ private:
     int m_pageCount = 1;
     int m_currentPage = 0;
     bool m_printing = false;
+    unsigned m_layoutSerial = 0;
 
     SongTextMeasurer* m_fixedMeasurer = nullptr;
     std::unique_ptr<SongTextMeasurer> m_deviceMeasurer;

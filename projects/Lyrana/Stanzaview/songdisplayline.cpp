@@ -98,6 +98,25 @@ void SongDisplayLine::makeWords()
 
 CSize SongDisplayLine::fit(SongDisplay& display, XDC&, const CRect& rect, double scale)
 {
+    // Within one layout the fonts follow from the scale alone: at a scale already measured
+    // (the engine trying another column count) only the wrapping is done again.
+    if (m_measuredLayout != display.layoutSerial() || m_measuredScale != scale) {
+        measure(display, scale);
+        m_measuredLayout = display.layoutSerial();
+        m_measuredScale = scale;
+    }
+    wrap(rect.Width() - m_indent - m_repeatMargin);
+    int furthest = 0;
+    for (const Line& sub : m_subLines) {
+        for (const Word* word : sub.words)
+            furthest = std::max(furthest, word->x + word->totalWidth);
+    }
+    m_size = CSize(furthest + m_indent + m_repeatMargin, int(m_subLines.size()) * m_subLineHeight);
+    return m_size;
+}
+
+void SongDisplayLine::measure(SongDisplay& display, double scale)
+{
     const cantica::SongDisplayProfile* profile = display.getProfile();
     const cantica::SongSection* section = m_line ? m_line->section() : nullptr;
     const int sectionType = section ? section->type() : cantica::kStyleVerse;
@@ -119,15 +138,6 @@ CSize SongDisplayLine::fit(SongDisplay& display, XDC&, const CRect& rect, double
     m_indent = lineIndent != 0 ? lineIndent * m_textSpace.cx * 4 : 0;
     const int repeat = m_line ? m_line->repeat() : 0;
     m_repeatMargin = repeat > 1 ? measurer.extent(m_textFont, repeatMarginText(repeat)).cx : 0;
-
-    wrap(rect.Width() - m_indent - m_repeatMargin);
-    int furthest = 0;
-    for (const Line& sub : m_subLines) {
-        for (const Word* word : sub.words)
-            furthest = std::max(furthest, word->x + word->totalWidth);
-    }
-    m_size = CSize(furthest + m_indent + m_repeatMargin, int(m_subLines.size()) * m_subLineHeight);
-    return m_size;
 }
 
 void SongDisplayLine::measureWords(SongDisplay& display, bool withChords)

@@ -70,6 +70,8 @@ public:
 
 private:
     void makeWords();
+    /* Fonts, spaces, word and chord widths, indent and repeat margin at the scale. */
+    void measure(SongDisplay& display, double scale);
     void measureWords(SongDisplay& display, bool withChords);
     void wrap(int availableWidth);
 
@@ -85,6 +87,9 @@ private:
     bool m_hidden = false;
     GFont m_textFont;
     GFont m_chordFont;
+    // The layout and scale the measurements above belong to.
+    unsigned m_measuredLayout = 0;
+    double m_measuredScale = 0.0;
 };
 
 /* Whether any line of the section holds a chord (read without changing the section, whose

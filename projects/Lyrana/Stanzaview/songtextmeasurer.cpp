@@ -7,21 +7,44 @@
 #include <desktop/dc.h>
 #include <desktop/gdi.h>
 
-#include <QHash>
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 namespace stanzaview {
 
 namespace {
 
+/* A font as the measurer tells fonts apart: face, size in tenths of a point, style bits. */
+struct FontKey {
+    std::u16string face;
+    long tenths = 0;
+    int style = 0;
+    bool operator==(const FontKey&) const = default;
+};
+
+struct FontKeyHash {
+    size_t operator()(const FontKey& key) const noexcept
+    {
+        return std::hash<std::u16string>()(key.face) ^ (size_t(key.tenths) * 31 + size_t(key.style));
+    }
+};
+
 /* Text in a font as the device context's own text layout measures it (single lines are as
  * wide as their laid-out advance, rounded up, and as high as the font's ascent plus descent),
- * so that what is measured here is what XDC draws. */
+ * so that what is measured here is what XDC draws. A fitting loop measures the same texts
+ * again and again at each size: each line is laid out once per font and every width of it,
+ * of its words and of its chords' positions, is read from that one layout. */
 class DeviceMeasurer final : public SongTextMeasurer {
+    static constexpr char16_t kSimpleScriptEnd = 0x0300;
+
 public:
     explicit DeviceMeasurer(XDC* xdc) : m_dc(xdc && xdc->dc() ? xdc->dc() : &m_noDevice) {}
 
@@ -29,21 +52,15 @@ public:
     {
         if (text.isEmpty())
             return CSize(0, 0);
-        const QString key = fontKey(font) + trellis::toQString(text);
-        if (const auto it = m_extents.constFind(key); it != m_extents.constEnd())
-            return *it;
-        const CFont previous = m_dc->SelectObject(&platformFont(font));
-        const CSize size = m_dc->GetTextExtent(trellis::toQString(text));
-        m_dc->SelectObject(&previous);
-        m_extents.insert(key, size);
-        return size;
+        FontEntry& entry = fontEntry(font);
+        return CSize(prefixes(entry, text).back(), entry.lineHeight);
     }
 
     CSize wrappedExtent(const GFont& font, const vell::VLString& text, int width) override
     {
         if (text.isEmpty())
             return CSize(0, 0);
-        const CFont previous = m_dc->SelectObject(&platformFont(font));
+        const CFont previous = m_dc->SelectObject(&fontEntry(font).font);
         CRect box(0, 0, std::max(1, width), 0);
         m_dc->DrawText(trellis::toQString(text), &box, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
         m_dc->SelectObject(&previous);
@@ -52,30 +69,7 @@ public:
 
     void prefixWidths(const GFont& font, const vell::VLString& text, std::vector<int>& widths) override
     {
-        const QString key = fontKey(font) + trellis::toQString(text);
-        if (const auto it = m_prefixes.constFind(key); it != m_prefixes.constEnd()) {
-            widths = *it;
-            return;
-        }
-        widths.assign(size_t(text.length()) + 1, 0);
-        if (!text.isEmpty()) {
-            // One layout of the whole line gives every prefix: measuring each word and each
-            // chord position apart costs many times more in a fitting loop.
-            QTextLayout layout(trellis::toQString(text), platformFont(font).qfont(), m_dc->device());
-            QTextOption option;
-            option.setWrapMode(QTextOption::NoWrap);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            QTextLine line = layout.createLine();
-            if (line.isValid())
-                line.setLineWidth(1.0e7);
-            layout.endLayout();
-            if (line.isValid()) {
-                for (int n = 1; n <= text.length(); ++n)
-                    widths[size_t(n)] = int(std::ceil(line.cursorToX(n) - 1e-6));
-            }
-        }
-        m_prefixes.insert(key, widths);
+        widths = prefixes(fontEntry(font), text);
     }
 
     bool isPrinting() const override { return m_dc->IsPrinting(); }
@@ -83,35 +77,100 @@ public:
 
     void reset() override
     {
-        m_extents.clear();
-        m_prefixes.clear();
         m_fonts.clear();
+        m_last = nullptr;
     }
 
 private:
-    static QString fontKey(const GFont& font)
+    struct FontEntry {
+        CFont font;
+        std::unique_ptr<QFontMetricsF> metrics;
+        int lineHeight = 0;
+        // Advances of the characters of simple scripts, learnt as they come (0: not yet).
+        std::array<double, kSimpleScriptEnd> advances{};
+        std::unordered_map<std::u16string, std::vector<int>> prefixes;
+    };
+
+    /* Whether every character of the text advances on its own, without shaping: Latin
+     * letters, digits and punctuation up to the combining marks. */
+    static bool isSimpleScript(const vell::VLString& text) noexcept
     {
-        return trellis::toQString(font.name()) + QLatin1Char('\x1f') + QString::number(font.size()) +
-               QLatin1Char('\x1f') + QString::number(font.style()) + QLatin1Char('\x1f');
+        for (int i = 0; i < text.length(); ++i) {
+            if (text[i] >= kSimpleScriptEnd || text[i] < 0x20)
+                return false;
+        }
+        return true;
     }
 
-    const CFont& platformFont(const GFont& font)
+    static void simplePrefixes(FontEntry& entry, const vell::VLString& text, std::vector<int>& widths)
     {
-        const QString key = fontKey(font);
+        double x = 0;
+        for (int n = 0; n < text.length(); ++n) {
+            double& advance = entry.advances[text[n]];
+            if (advance == 0)
+                advance = std::max(1e-9, entry.metrics->horizontalAdvance(QChar(text[n])));
+            x += advance;
+            widths[size_t(n) + 1] = int(std::ceil(x - 1e-6));
+        }
+    }
+
+    static void shapedPrefixes(FontEntry& entry, const vell::VLString& text, QPaintDevice* device,
+                               std::vector<int>& widths)
+    {
+        QTextLayout layout(trellis::toQString(text), entry.font.qfont(), device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid())
+            line.setLineWidth(1.0e7);
+        layout.endLayout();
+        if (line.isValid()) {
+            for (int n = 1; n <= text.length(); ++n)
+                widths[size_t(n)] = int(std::ceil(line.cursorToX(n) - 1e-6));
+        }
+    }
+
+    FontEntry& fontEntry(const GFont& font)
+    {
+        FontKey key{font.name().utf16(), std::lround(font.size() * 10), font.style()};
+        if (m_last && m_lastKey == key)
+            return *m_last;
         auto it = m_fonts.find(key);
         if (it == m_fonts.end()) {
-            CFont made;
-            made.CreatePointFontIndirect(&static_cast<const LOGFONT&>(font), m_dc);
-            it = m_fonts.insert(key, made);
+            FontEntry entry;
+            entry.font.CreatePointFontIndirect(&static_cast<const LOGFONT&>(font), m_dc);
+            entry.metrics = std::make_unique<QFontMetricsF>(entry.font.qfont(), m_dc->device());
+            entry.lineHeight = int(std::ceil(entry.metrics->ascent()) + std::ceil(entry.metrics->descent()));
+            it = m_fonts.emplace(key, std::move(entry)).first;
         }
-        return *it;
+        m_lastKey = std::move(key);
+        m_last = &it->second;
+        return *m_last;
+    }
+
+    const std::vector<int>& prefixes(FontEntry& entry, const vell::VLString& text)
+    {
+        auto it = entry.prefixes.find(text.utf16());
+        if (it != entry.prefixes.end())
+            return it->second;
+        std::vector<int> widths(size_t(text.length()) + 1, 0);
+        // A fitting loop measures every line at every size it tries: text of simple scripts
+        // adds up the advances of its characters (kerning pairs may make a word drawn a pixel
+        // narrower), any other text is shaped as a whole line.
+        if (isSimpleScript(text))
+            simplePrefixes(entry, text, widths);
+        else
+            shapedPrefixes(entry, text, m_dc->device(), widths);
+        return entry.prefixes.emplace(text.utf16(), std::move(widths)).first->second;
     }
 
     CDC m_noDevice;
     CDC* m_dc;
-    QHash<QString, CFont> m_fonts;
-    QHash<QString, CSize> m_extents;
-    QHash<QString, std::vector<int>> m_prefixes;
+    std::unordered_map<FontKey, FontEntry, FontKeyHash> m_fonts;
+    FontEntry* m_last = nullptr;
+    FontKey m_lastKey;
 };
 
 } // namespace

@@ -40,7 +40,7 @@ public:
 
 /* Measures with the device of a drawing context (96 DPI text without one), remembering each
  * text's measurements per font until reset(), so a fitting loop measures each line once per
- * font size. */
+ * font size. Lines of Latin script add up their characters' advances; others are shaped. */
 std::unique_ptr<SongTextMeasurer> makeDeviceMeasurer(XDC* xdc);
 
 } // namespace stanzaview
