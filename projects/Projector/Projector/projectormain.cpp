@@ -2,8 +2,14 @@
 #include "projectormain.h"
 
 #include "commandline.h"
+#include "projector.h"
+
+#include <BeamcoreUi/projectorconfig.h>
+
+#include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace projector {
 
@@ -21,8 +27,18 @@ int projectorMain(int argc, char** argv)
         std::fprintf(stderr, "Projector: %s\n", options.error.c_str());
         return 2;
     }
-    std::fputs("Projector: the output window is not available in this build\n", stderr);
-    return 1;
+    // Placement and "stay on top" need X11: under a Wayland session use its X server.
+    if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+
+    Projector application(theAppConfig);
+    application.createApplication(argc, argv);
+    if (!application.InitInstance()) {
+        std::fprintf(stderr, "Projector: %s\n", application.failure().c_str());
+        application.ExitInstance();
+        return 1;
+    }
+    return application.Run();
 }
 
 } // namespace projector

@@ -50,7 +50,7 @@ struct NoOwner : DisplayOwner {
 struct RenderingHost : projector::OutputHost {
     Display* display = nullptr;
     void refreshDisplay() override { display->update(); }
-    void closeWindow() override {}
+    void closeOutput() override {}
     void startAlertTimer(int32_t) override {}
     projector::ForeignContent* foreignContent() override { return nullptr; }
 };

@@ -90,7 +90,7 @@ CommandInterpreter::Step CommandInterpreter::dispatch(const VLMsg& request, uint
     case CMD_SHUTDOWN:
         if (!origin.localHost)
             return Step{false, false, OUTCOME_REFUSED_UNSAFE};
-        m_host.closeWindow();
+        m_host.closeOutput();
         return Step{};
     case CMD_TRANSACTION:
         return count > 0 ? transaction(request, origin, depth) : ignored;

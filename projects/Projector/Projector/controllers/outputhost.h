@@ -36,7 +36,7 @@ public:
     // The display changed: the renderer's update, then the whole window is painted again.
     virtual void refreshDisplay() = 0;
     // Closes the output window (the program ends).
-    virtual void closeWindow() = 0;
+    virtual void closeOutput() = 0;
     // Starts the alert timer with this time; a running one starts again from now.
     virtual void startAlertTimer(int32_t durationMs) = 0;
     // Null when the window hosts no foreign content.

@@ -2,6 +2,8 @@
 // the program's --help and exit codes.
 #include <Projector/commandline.h>
 
+#include "commandrun.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -107,15 +109,8 @@ TEST(CommandLine, HelpAndRefusalsFromTheProgram)
         {"--listen everywhere", 2, "--listen everywhere"},
     };
     for (const auto& c : cases) {
-        const std::string command = program + " " + c.arguments + " 2>&1";
-        std::FILE* pipe = ::popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
         std::string output;
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        const int status = ::pclose(pipe);
-        EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.arguments;
+        EXPECT_EQ(projectortest::runCommand(program + " " + c.arguments + " 2>&1", output), c.exitCode) << c.arguments;
         EXPECT_NE(output.find(c.output), std::string::npos) << output;
     }
 }

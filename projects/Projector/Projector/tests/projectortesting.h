@@ -76,7 +76,7 @@ public:
         if (render)
             m_display.update();
     }
-    void closeWindow() override { ++closes; }
+    void closeOutput() override { ++closes; }
     void startAlertTimer(int32_t ms) override { alertTimerStarts.push_back(ms); }
     projector::ForeignContent* foreignContent() override { return content; }
 
