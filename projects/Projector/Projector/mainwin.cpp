@@ -9,6 +9,7 @@
 
 #include <QMenu>
 #include <QMetaObject>
+#include <QTimer>
 #include <QWidget>
 
 namespace projector {
@@ -142,6 +143,19 @@ LRESULT MainWin::onSentMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return DisplayWnd::onSentMessage(message, wParam, lParam);
+}
+
+void MainWin::onAppMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    QWidget* window = widget();
+    if (message != WM_NO_CLIENTS_LEFT || !window || !m_noClients) {
+        DisplayWnd::onAppMessage(message, wParam, lParam);
+        return;
+    }
+    QTimer::singleShot(kCloseGraceMs, window, [this] {
+        if (m_noClients && m_noClients())
+            closeWindow();
+    });
 }
 
 void MainWin::closeOutput()

@@ -23,6 +23,7 @@
 
 #include <BeamcoreUi/displaywnd.h>
 
+#include <functional>
 #include <optional>
 
 namespace util {
@@ -39,6 +40,10 @@ struct ClientExchange {
 };
 
 inline constexpr UINT WM_RELOAD_DEFAULTS = 0x8001;
+// Posted by the command server when its last client has gone (close on disconnect).
+inline constexpr UINT WM_NO_CLIENTS_LEFT = 0x8010;
+// After the last client has gone, one that reconnects within this time keeps the window.
+inline constexpr int kCloseGraceMs = 1000;
 inline constexpr int ID_OPTIONS = 32810;
 inline constexpr int ID_APP_EXIT = 57665;
 
@@ -77,6 +82,8 @@ public:
     // record of it is not reliable on every platform).
     const CRect& normalRect() const noexcept { return m_normalRect; }
     void setHideMouse(bool hide);
+    // Asked kCloseGraceMs after WM_NO_CLIENTS_LEFT: true closes the window.
+    void setCloseWhenNoClients(std::function<bool()> noClients) { m_noClients = std::move(noClients); }
     bool hideMouse() const noexcept { return m_options.hideMouse; }
 
     // OutputHost
@@ -93,6 +100,7 @@ public:
     void onRightMouseButton(int action, CPoint point) override;
     bool onSetCursor(UINT hitTest, UINT message) override;
     LRESULT onSentMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void onAppMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void applyForm();
@@ -107,6 +115,7 @@ private:
     CRect m_normalRect;
     bool m_fullScreen = false;
     bool m_maximised = false;
+    std::function<bool()> m_noClients;
 };
 
 } // namespace projector

@@ -5,12 +5,11 @@
 #include "workers/clientmanager.h"
 
 #include <Hearth/appconfig.h>
+#include <desktop/appmessage.h>
 #include <desktop/synchandover.h>
 #include <vellrt/vllog.h>
 
 #include <QMessageBox>
-#include <QMetaObject>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -18,14 +17,6 @@
 namespace projector {
 
 using vell::VLString;
-
-namespace {
-
-// After the last client has gone, a client that reconnects within this time keeps the
-// Projector up.
-constexpr int kCloseGraceMs = 1000;
-
-} // namespace
 
 Projector::Projector(util::VLAppConfig& config, const VLString& instanceBase)
     : CVellApp(&config, true), m_registry(instanceBase), m_log(std::make_unique<vell::VLLog>(VLString("Projector")))
@@ -38,6 +29,8 @@ Projector::Projector(util::VLAppConfig& config, const VLString& instanceBase)
 
 Projector::~Projector()
 {
+    if (m_window)
+        m_window->setCloseWhenNoClients({});
     m_server.reset();
     m_window.reset();
 }
@@ -107,17 +100,11 @@ bool Projector::startServer()
             return exchange.reply;
         },
         m_log.get());
-    m_server->setNoClientsLeft([this, window] {
-        QWidget* widget = window->widget();
-        if (!widget)
-            return;
-        QMetaObject::invokeMethod(widget, [this, widget] {
-            QTimer::singleShot(kCloseGraceMs, widget, [this] {
-                if (m_server && !m_server->hasClients() && m_window)
-                    m_window->closeWindow();
-            });
-        }, Qt::QueuedConnection);
-    });
+    // A connection thread must not touch the window: it posts, and the window decides.
+    const desktop::WindowId windowId = window->windowId();
+    m_server->setNoClientsLeft([windowId] { desktop::postAppMessage(windowId, WM_NO_CLIENTS_LEFT, 0, 0); });
+    ClientManager* server = m_server.get();
+    window->setCloseWhenNoClients([server] { return !server->hasClients(); });
     if (!m_server->start()) {
         reportListeningFailure();
         if (m_options.closeOnDisconnect) {

@@ -213,3 +213,13 @@ TEST_F(MainWinTest, ReloadOnTheOptionsMessageWithoutRestart)
     window->sendMessage(projector::WM_RELOAD_DEFAULTS);
     EXPECT_EQ(window->displayStatus().displayFont(0).size(), 72.0);
 }
+
+TEST_F(MainWinTest, HiddenPointerFollowsTheOption)
+{
+    options.hideMouse = true;
+    auto window = makeWindow();
+    window->onSetCursor(0, 0);
+    EXPECT_EQ(window->widget()->cursor().shape(), Qt::BlankCursor);
+    window->setHideMouse(false);
+    EXPECT_EQ(window->widget()->cursor().shape(), Qt::ArrowCursor);
+}

@@ -66,11 +66,10 @@ protected:
 
 } // namespace
 
-// Starts the program on a free port with the arguments, lets check talk to it, then closes
-// it with 257; the program's exit status.
-int runAndDrive(std::vector<std::string> arguments, const std::function<void(Beamlink&)>& check)
+// Starts the program on port with the arguments (and --no-advertise --no-save-position); 0
+// when it could not be started.
+pid_t startProgram(uint16_t port, std::vector<std::string> arguments)
 {
-    const uint16_t port = freePort();
     std::vector<std::string> words = {kProgram, "--port", std::to_string(port), "--no-advertise", "--no-save-position"};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -78,13 +77,28 @@ int runAndDrive(std::vector<std::string> arguments, const std::function<void(Bea
         argv.push_back(word.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (::posix_spawn(&pid, kProgram.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return -2;
-    Beamlink link;
+    return ::posix_spawn(&pid, kProgram.c_str(), nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
+}
+
+// Connects once the program listens (it takes a moment to start).
+bool connectWhenListening(Beamlink& link, uint16_t port)
+{
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!link.connect(VLString("127.0.0.1"), port) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(link.isConnected()) << "the program never listened";
+    return link.isConnected();
+}
+
+// Starts the program on a free port with the arguments, lets check talk to it, then closes
+// it with 257; the program's exit status.
+int runAndDrive(std::vector<std::string> arguments, const std::function<void(Beamlink&)>& check)
+{
+    const uint16_t port = freePort();
+    const pid_t pid = startProgram(port, std::move(arguments));
+    if (pid == 0)
+        return -2;
+    Beamlink link;
+    EXPECT_TRUE(connectWhenListening(link, port)) << "the program never listened";
     if (link.isConnected()) {
         check(link);
         EXPECT_TRUE(link.shutdown());
@@ -132,6 +146,20 @@ TEST_F(ProgramTest, FullScreenCoversTheChosenOfTwoScreensAndAMissingOneIsDropped
         });
         EXPECT_EQ(exitCode, 0);
     }
+}
+
+TEST_F(ProgramTest, CloseOnDisconnectEndsTheProgramAfterItsLastClientHasGone)
+{
+    const uint16_t port = freePort();
+    const pid_t pid = startProgram(port, {"--close-on-disconnect"});
+    ASSERT_NE(pid, 0);
+    {
+        Beamlink link;
+        EXPECT_TRUE(connectWhenListening(link, port));
+        EXPECT_TRUE(link.setText(VLString("only while connected"), 0));
+    }
+    // No shutdown: the program ends by itself once its only client has gone.
+    EXPECT_EQ(waitForExit(pid, std::chrono::seconds(60)), 0);
 }
 
 TEST_F(ProgramTest, AProgramStartedForAnotherThatCannotListenEndsWithAFailure)
