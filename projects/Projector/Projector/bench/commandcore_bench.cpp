@@ -1,13 +1,19 @@
-// Going live through the command core: the transaction of a live text step (three texts and
-// four region fonts) sent by Beamlink over loopback, from receipt to the 1080p frame rendered
-// and the reply back, beside the renderer alone applying the same change to the same status
-// in the same run. Latencies are wall-clock per step (the step crosses three threads), with
-// p50 and p99 over every step of the run. Goal: p99 under 16.7 ms and at most 1.3x the
-// renderer alone.
+// Going live: the transaction of a live text step (three texts and four region fonts) sent by
+// Beamlink over loopback
+//   - through the command core: from receipt to the 1080p frame rendered and the reply back,
+//     beside the renderer alone applying the same change to the same status;
+//   - through the output window (offscreen): from the request sent to the window painted,
+//     beside the command core's figure.
+// All in the same run. Latencies are wall-clock per step (a step crosses three threads), with
+// p50 and p99 over every step of the run. Goals: the command core's p99 under 16.7 ms and at
+// most 1.3x the renderer alone; the window's p99 under 16.7 ms and at most 1.2x the command
+// core's.
 #include <Projector/controllers/commandinterpreter.h>
+#include <Projector/mainwin.h>
 #include <Projector/workers/clientmanager.h>
 
 #include <BeamcoreUi/display.h>
+#include <BeamcoreUi/projectorconfig.h>
 #include <Beamlink/beamlink.h>
 #include <desktop/offscreenapp.h>
 #include <desktop/synchandover.h>
@@ -16,6 +22,9 @@
 #include <benchsummary.h>
 
 #include <QThread>
+#include <QWidget>
+
+#include <thread>
 
 #include <algorithm>
 #include <atomic>
@@ -90,6 +99,7 @@ protected:
 
 std::vector<double> g_commandCoreMs;
 std::vector<double> g_rendererMs;
+std::vector<double> g_windowMs;
 
 double percentile(std::vector<double> samples, double p)
 {
@@ -156,6 +166,82 @@ void BM_LiveStepRendererAlone(benchmark::State& state)
 }
 BENCHMARK(BM_LiveStepRendererAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
+// The output window, told when it has painted.
+class PaintedWindow : public projector::MainWin {
+public:
+    using MainWin::MainWin;
+    std::atomic<int> paints{0};
+    std::atomic<int64_t> paintedAtNs{0};
+    void onDraw(XDC& dc) override
+    {
+        MainWin::onDraw(dc);
+        paintedAtNs.store(Clock::now().time_since_epoch().count());
+        ++paints;
+    }
+};
+
+void sendLiveStep(Beamlink& link, int step)
+{
+    link.beginTransaction();
+    link.setText(bodyText(step), VLString::format("Hymn %d", step), VLString("CCLI 1234567"));
+    for (int region = 0; region < 4; ++region)
+        link.setTextStyle(region, VLString(kFaces[region]), 0x1000 * (step % 2), 48.0 - region * 6, 48.0 - region * 6);
+    link.endTransaction();
+}
+
+void BM_LiveStepWindowPainted(benchmark::State& state)
+{
+    projector::CommandFilter filter;
+    projector::MainWinOptions windowOptions;
+    windowOptions.port = 0; // settings of no real Projector
+    windowOptions.savePosition = false;
+    windowOptions.loadPosition = false;
+    windowOptions.fullScreenOverride = -1;
+    windowOptions.requested = CRect(0, 0, kWidth, kHeight);
+    PaintedWindow window(theAppConfig, filter, windowOptions);
+    if (!window.create()) {
+        state.SkipWithError("no window");
+        return;
+    }
+    desktop::processEventsUntil([&] { return window.paints.load() > 0; }, 10000);
+    desktop::SyncHandover handover;
+    projector::ServerOptions options;
+    options.listenHost = VLString("127.0.0.1");
+    options.port = 0;
+    options.advertise = false;
+    projector::ClientManager manager(options, handover, [&](const vell::VLMsg& message, bool local) {
+        projector::ClientExchange exchange{&message, local, vell::VLMsg()};
+        window.sendMessage(WM_APP, 0, reinterpret_cast<LPARAM>(&exchange));
+        return exchange.reply;
+    });
+    manager.start();
+    Beamlink link;
+    std::thread connecting([&] { link.connect(VLString("127.0.0.1"), manager.port()); });
+    desktop::processEventsUntil([&] { return link.isConnected(); }, 10000);
+    connecting.join();
+    int step = 0;
+    for (auto _ : state) {
+        const int paintsBefore = window.paints.load();
+        std::atomic<bool> replied{false};
+        const auto start = Clock::now();
+        std::thread client([&] {
+            sendLiveStep(link, step);
+            replied.store(true);
+        });
+        desktop::processEventsUntil([&] { return replied.load() && window.paints.load() > paintsBefore; }, 10000);
+        client.join();
+        const double took = double(window.paintedAtNs.load() - start.time_since_epoch().count()) / 1e6;
+        g_windowMs.push_back(took);
+        state.SetIterationTime(took / 1e3);
+        ++step;
+    }
+    link.disconnect();
+    handover.shutdown();
+    manager.stopListening();
+    window.destroyWindow();
+}
+BENCHMARK(BM_LiveStepWindowPainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -173,6 +259,11 @@ int main(int argc, char** argv)
     if (aloneP99 > 0)
         std::printf("p99 ratio %.2fx (goal at most 1.3x); p99 %s 16.7 ms\n", coreP99 / aloneP99,
                     coreP99 < 16.7 ? "under" : "over");
+    const double windowP50 = percentile(g_windowMs, 0.50), windowP99 = percentile(g_windowMs, 0.99);
+    std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "output window (sent to painted)", windowP50, windowP99);
+    if (coreP99 > 0)
+        std::printf("window p99 ratio to the command core %.2fx (goal at most 1.2x); p99 %s 16.7 ms\n", windowP99 / coreP99,
+                    windowP99 < 16.7 ? "under" : "over");
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     benchmark::Shutdown();
     return 0;
