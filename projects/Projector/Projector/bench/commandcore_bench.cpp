@@ -50,6 +50,16 @@ VLString bodyText(int step)
     return VLString(verses[step % 2]);
 }
 
+// A server on a free loopback port, without an advert.
+projector::ServerOptions loopbackServer()
+{
+    projector::ServerOptions options;
+    options.listenHost = VLString("127.0.0.1");
+    options.port = 0;
+    options.advertise = false;
+    return options;
+}
+
 struct NoOwner : DisplayOwner {
     void startTransitionTimer(int) override {}
     void stopTransitionTimer() override {}
@@ -82,11 +92,7 @@ protected:
         projector::ReceivedImages images;
         projector::CommandInterpreter interpreter(display, host, filter, images);
         desktop::SyncHandover handover;
-        projector::ServerOptions options;
-        options.listenHost = VLString("127.0.0.1");
-        options.port = 0;
-        options.advertise = false;
-        projector::ClientManager manager(options, handover, [&](const vell::VLMsg& message, bool local) {
+        projector::ClientManager manager(loopbackServer(), handover, [&](const vell::VLMsg& message, bool local) {
             return interpreter.handleRequest(message, projector::RequestOrigin{local});
         });
         manager.start();
@@ -205,11 +211,7 @@ void BM_LiveStepWindowPainted(benchmark::State& state)
     }
     desktop::processEventsUntil([&] { return window.paints.load() > 0; }, 10000);
     desktop::SyncHandover handover;
-    projector::ServerOptions options;
-    options.listenHost = VLString("127.0.0.1");
-    options.port = 0;
-    options.advertise = false;
-    projector::ClientManager manager(options, handover, [&](const vell::VLMsg& message, bool local) {
+    projector::ClientManager manager(loopbackServer(), handover, [&](const vell::VLMsg& message, bool local) {
         projector::ClientExchange exchange{&message, local, vell::VLMsg()};
         window.sendMessage(WM_APP, 0, reinterpret_cast<LPARAM>(&exchange));
         return exchange.reply;
