@@ -15,7 +15,7 @@ ProjectorAccess ProjectorAccess::fromSettings(bool startedByProgram, const VLStr
     ProjectorAccess access;
     access.m_loopbackOnly = startedByProgram;
     if (!parseAllowedPeers(allowedPeers, access.m_allowedPeers))
-        access.m_allowedPeers = {VLIPAddress::loopback()}; // a broken list never opens the door
+        access.m_allowedPeers = {PeerRange{VLIPAddress::loopback()}}; // a broken list never opens the door
     return access;
 }
 
@@ -29,11 +29,16 @@ bool ProjectorAccess::isPeerAllowed(VLIPAddress peer) const noexcept
         return false;
     if (m_allowedPeers.empty())
         return true;
-    for (VLIPAddress allowed : m_allowedPeers) {
-        if (allowed == peer)
+    for (const PeerRange& allowed : m_allowedPeers) {
+        if (allowed.contains(peer))
             return true;
     }
     return false;
+}
+
+bool ProjectorAccess::isPeerAllowed(VLIPAddress peer, VLIPAddress local) const noexcept
+{
+    return (peer == local && !peer.isAny()) || isPeerAllowed(peer);
 }
 
 bool ProjectorAccess::isCommandAllowedFrom(uint32_t command, VLIPAddress peer) noexcept
@@ -41,17 +46,30 @@ bool ProjectorAccess::isCommandAllowedFrom(uint32_t command, VLIPAddress peer) n
     return commandOf(command) != CMD_SHUTDOWN || isLoopback(peer);
 }
 
-bool ProjectorAccess::parseAllowedPeers(const VLString& text, std::vector<VLIPAddress>& out)
+bool ProjectorAccess::parseAllowedPeers(const VLString& text, std::vector<PeerRange>& out)
 {
     out.clear();
     VLString piece;
     auto take = [&out, &piece]() {
         if (piece.isEmpty())
             return true;
-        VLIPAddress address;
-        const bool ok = VLIPAddress::parse(piece, address);
+        PeerRange range;
+        const int slash = piece.find(u'/');
+        bool ok = VLIPAddress::parse(slash < 0 ? piece : piece.left(slash), range.network);
+        if (ok && slash >= 0) {
+            const VLString bits = piece.mid(slash + 1);
+            int prefix = 0;
+            ok = !bits.isEmpty() && bits.length() <= 2;
+            for (int i = 0; ok && i < bits.length(); ++i) {
+                ok = bits[i] >= u'0' && bits[i] <= u'9';
+                prefix = prefix * 10 + (bits[i] - u'0');
+            }
+            ok = ok && prefix <= 32;
+            if (ok)
+                range.mask = prefix == 0 ? 0u : 0xFFFFFFFFu << (32 - prefix);
+        }
         if (ok)
-            out.push_back(address);
+            out.push_back(range);
         piece.clear();
         return ok;
     };

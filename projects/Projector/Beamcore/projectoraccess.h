@@ -2,7 +2,8 @@
  * no handshake, so there is no shared secret; the server limits its peers instead:
  *  - a projector that another program starts on the same machine listens on loopback only;
  *  - a projector that listens on the network may be limited to an allow-list of peer
- *    addresses (the setting "AllowedPeers"); the local host is always allowed;
+ *    addresses and CIDR ranges (the setting "AllowedClients" of group "options"); the local
+ *    host is always allowed;
  *  - the shutdown command (257) is taken only from the local host;
  *  - an image sent whole (520, 532) is stored only under an extension of the image
  *    allow-list, never under a name that came over the network.
@@ -18,9 +19,19 @@
 
 namespace beamcore {
 
-// Registry value of a projector's allow-list: dotted quads separated by commas, semicolons
-// or blanks; empty allows every peer.
-inline constexpr const char* kAllowedPeersSetting = "AllowedPeers";
+// Registry value of a projector's allow-list: dotted quads with an optional "/bits" (a CIDR
+// range, 0..32), separated by commas, semicolons or blanks; empty allows every peer.
+inline constexpr const char* kAllowedClientsSetting = "AllowedClients";
+
+// An address with a prefix length: "10.0.4.0/24"; a bare address is /32.
+struct PeerRange {
+    vell::VLIPAddress network;
+    uint32_t mask = 0xFFFFFFFFu;
+    bool contains(vell::VLIPAddress address) const noexcept
+    {
+        return (address.toUInt32() & mask) == (network.toUInt32() & mask);
+    }
+};
 
 class ProjectorAccess {
 public:
@@ -31,20 +42,24 @@ public:
     // The address to listen on: "127.0.0.1" for loopback only, else "" (every local address).
     vell::VLString listenHost() const;
     bool loopbackOnly() const noexcept { return m_loopbackOnly; }
-    const std::vector<vell::VLIPAddress>& allowedPeers() const noexcept { return m_allowedPeers; }
+    const std::vector<PeerRange>& allowedPeers() const noexcept { return m_allowedPeers; }
 
     // Whether a connection from peer may be served.
     bool isPeerAllowed(vell::VLIPAddress peer) const noexcept;
+    // The same for a connection whose local end is local: a peer using one of this host's own
+    // addresses (peer == local) is the local host and always passes.
+    bool isPeerAllowed(vell::VLIPAddress peer, vell::VLIPAddress local) const noexcept;
     // Whether a peer may send this command (257 only from the local host).
     static bool isCommandAllowedFrom(uint32_t command, vell::VLIPAddress peer) noexcept;
     static bool isLoopback(vell::VLIPAddress address) noexcept { return (address.toUInt32() >> 24) == 127; }
 
-    // Reads an allow-list text; false (out empty) when an entry is not a dotted quad.
-    static bool parseAllowedPeers(const vell::VLString& text, std::vector<vell::VLIPAddress>& out);
+    // Reads an allow-list text; false (out empty) when an entry is neither a dotted quad nor
+    // a dotted quad with "/bits".
+    static bool parseAllowedPeers(const vell::VLString& text, std::vector<PeerRange>& out);
 
 private:
     bool m_loopbackOnly = false;
-    std::vector<vell::VLIPAddress> m_allowedPeers;
+    std::vector<PeerRange> m_allowedPeers;
 };
 
 // The lower-case extension (without the dot) of a sender's image path when it is one of the

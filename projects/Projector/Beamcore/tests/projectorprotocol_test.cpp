@@ -230,6 +230,34 @@ TEST(ProjectorAccessTest, PeersAndShutdownFollowTheRules)
     EXPECT_TRUE(ProjectorAccess::isCommandAllowedFrom(CMD_SET_TEXT, lan));
 }
 
+TEST(ProjectorAccessTest, AllowListTakesAddressesAndRanges)
+{
+    const struct {
+        const char* list;
+        const char* peer;
+        const char* local;
+        bool allowed;
+    } cases[] = {
+        {"10.0.4.0/24", "10.0.4.77", "10.0.9.1", true},
+        {"10.0.4.0/24", "10.0.5.1", "10.0.9.1", false},
+        {"10.0.4.0/24 192.168.1.10", "192.168.1.10", "10.0.9.1", true},
+        {"0.0.0.0/0", "203.0.113.9", "10.0.9.1", true},
+        {"172.16.0.0/12", "172.31.255.1", "10.0.9.1", true},
+        {"172.16.0.0/12", "172.32.0.1", "10.0.9.1", false},
+        {"10.0.4.0/24", "127.0.0.9", "127.0.0.1", true},   // loopback always passes
+        {"10.0.4.0/24", "192.168.1.50", "192.168.1.50", true}, // this host through its own address
+        {"10.0.4.0/33", "10.0.4.1", "10.0.9.1", false},    // a broken list: the local host only
+        {"10.0.4.0/", "10.0.4.1", "10.0.9.1", false},
+        {"10.0.4.0/2x", "10.0.4.1", "10.0.9.1", false},
+        {"", "198.51.100.7", "10.0.9.1", true},
+    };
+    for (const auto& c : cases) {
+        const ProjectorAccess access = ProjectorAccess::fromSettings(false, VLString(c.list));
+        EXPECT_EQ(access.isPeerAllowed(VLIPAddress(VLString(c.peer)), VLIPAddress(VLString(c.local))), c.allowed)
+            << c.list << " " << c.peer;
+    }
+}
+
 TEST(ProjectorAccessTest, ImageExtensionsComeFromTheAllowList)
 {
     const struct {

@@ -1,0 +1,272 @@
+// Going live: the transaction of a live text step (three texts and four region fonts) sent by
+// Beamlink over loopback
+//   - through the command core: from receipt to the 1080p frame rendered and the reply back,
+//     beside the renderer alone applying the same change to the same status;
+//   - through the output window (offscreen): from the request sent to the window painted,
+//     beside the command core's figure.
+// All in the same run. Latencies are wall-clock per step (a step crosses three threads), with
+// p50 and p99 over every step of the run. Goals: the command core's p99 under 16.7 ms and at
+// most 1.3x the renderer alone; the window's p99 under 16.7 ms and at most 1.2x the command
+// core's.
+#include <Projector/controllers/commandinterpreter.h>
+#include <Projector/mainwin.h>
+#include <Projector/workers/clientmanager.h>
+
+#include <BeamcoreUi/display.h>
+#include <BeamcoreUi/projectorconfig.h>
+#include <Beamlink/beamlink.h>
+#include <desktop/offscreenapp.h>
+#include <desktop/synchandover.h>
+
+#include <benchmark/benchmark.h>
+#include <benchsummary.h>
+
+#include <QThread>
+#include <QWidget>
+
+#include <thread>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using vell::VLString;
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+const char* const kFaces[4] = {"Liberation Sans", "Liberation Serif", "DejaVu Sans", "Liberation Sans"};
+
+VLString bodyText(int step)
+{
+    static const char* const verses[2] = {
+        "Amazing grace how sweet the sound\nThat saved a wretch like me\nI once was lost but now am found\nWas blind but now I see",
+        "Through many dangers toils and snares\nI have already come\nTis grace has brought me safe thus far\nAnd grace will lead me home"};
+    return VLString(verses[step % 2]);
+}
+
+// A server on a free loopback port, without an advert.
+projector::ServerOptions loopbackServer()
+{
+    projector::ServerOptions options;
+    options.listenHost = VLString("127.0.0.1");
+    options.port = 0;
+    options.advertise = false;
+    return options;
+}
+
+struct NoOwner : DisplayOwner {
+    void startTransitionTimer(int) override {}
+    void stopTransitionTimer() override {}
+    void invalidate() override {}
+};
+
+struct RenderingHost : projector::OutputHost {
+    Display* display = nullptr;
+    void refreshDisplay() override { display->update(); }
+    void closeOutput() override {}
+    void startAlertTimer(int32_t) override {}
+    projector::ForeignContent* foreignContent() override { return nullptr; }
+};
+
+// The output window's side: the renderer, the interpreter and the server on a thread with an
+// event loop, as the window thread runs them.
+class WindowThread : public QThread {
+public:
+    std::atomic<uint16_t> port{0};
+
+protected:
+    void run() override
+    {
+        NoOwner owner;
+        Display display(&owner);
+        display.setSize(kWidth, kHeight);
+        RenderingHost host;
+        host.display = &display;
+        projector::CommandFilter filter;
+        projector::ReceivedImages images;
+        projector::CommandInterpreter interpreter(display, host, filter, images);
+        desktop::SyncHandover handover;
+        projector::ClientManager manager(loopbackServer(), handover, [&](const vell::VLMsg& message, bool local) {
+            return interpreter.handleRequest(message, projector::RequestOrigin{local});
+        });
+        manager.start();
+        port.store(manager.port());
+        exec();
+        handover.shutdown();
+        manager.stopListening();
+    }
+};
+
+std::vector<double> g_commandCoreMs;
+std::vector<double> g_rendererMs;
+std::vector<double> g_windowMs;
+
+double percentile(std::vector<double> samples, double p)
+{
+    if (samples.empty())
+        return 0.0;
+    std::sort(samples.begin(), samples.end());
+    return samples[std::min(samples.size() - 1, size_t(double(samples.size()) * p))];
+}
+
+void BM_LiveStepCommandCore(benchmark::State& state)
+{
+    WindowThread window;
+    window.start();
+    while (window.port.load() == 0)
+        QThread::msleep(1);
+    Beamlink link;
+    if (!link.connect(VLString("127.0.0.1"), window.port.load())) {
+        state.SkipWithError("cannot connect");
+        window.quit();
+        window.wait();
+        return;
+    }
+    int step = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        link.beginTransaction();
+        link.setText(bodyText(step), VLString::format("Hymn %d", step), VLString("CCLI 1234567"));
+        for (int region = 0; region < 4; ++region)
+            link.setTextStyle(region, VLString(kFaces[region]), 0x1000 * (step % 2), 48.0 - region * 6, 48.0 - region * 6);
+        if (!link.endTransaction())
+            state.SkipWithError("transaction failed");
+        const std::chrono::duration<double, std::milli> took = Clock::now() - start;
+        g_commandCoreMs.push_back(took.count());
+        state.SetIterationTime(took.count() / 1e3);
+        ++step;
+    }
+    link.disconnect();
+    window.quit();
+    window.wait();
+}
+BENCHMARK(BM_LiveStepCommandCore)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_LiveStepRendererAlone(benchmark::State& state)
+{
+    NoOwner owner;
+    Display display(&owner);
+    display.setSize(kWidth, kHeight);
+    int step = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        display.setRegionText(bodyText(step), 0);
+        display.setRegionText(VLString::format("Hymn %d", step), 1);
+        display.setRegionText(VLString("CCLI 1234567"), 2);
+        DisplayStatus status = display.status();
+        for (int region = 0; region < 4; ++region)
+            status.setFontInfo(region, VLString(kFaces[region]), 0x1000 * (step % 2), 48.0 - region * 6, 48.0 - region * 6);
+        display.set(status, true, false);
+        display.update();
+        const std::chrono::duration<double, std::milli> took = Clock::now() - start;
+        g_rendererMs.push_back(took.count());
+        state.SetIterationTime(took.count() / 1e3);
+        ++step;
+    }
+}
+BENCHMARK(BM_LiveStepRendererAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The output window, told when it has painted.
+class PaintedWindow : public projector::MainWin {
+public:
+    using MainWin::MainWin;
+    std::atomic<int> paints{0};
+    std::atomic<int64_t> paintedAtNs{0};
+    void onDraw(XDC& dc) override
+    {
+        MainWin::onDraw(dc);
+        paintedAtNs.store(Clock::now().time_since_epoch().count());
+        ++paints;
+    }
+};
+
+void sendLiveStep(Beamlink& link, int step)
+{
+    link.beginTransaction();
+    link.setText(bodyText(step), VLString::format("Hymn %d", step), VLString("CCLI 1234567"));
+    for (int region = 0; region < 4; ++region)
+        link.setTextStyle(region, VLString(kFaces[region]), 0x1000 * (step % 2), 48.0 - region * 6, 48.0 - region * 6);
+    link.endTransaction();
+}
+
+void BM_LiveStepWindowPainted(benchmark::State& state)
+{
+    projector::CommandFilter filter;
+    projector::MainWinOptions windowOptions;
+    windowOptions.port = 0; // settings of no real Projector
+    windowOptions.savePosition = false;
+    windowOptions.loadPosition = false;
+    windowOptions.fullScreenOverride = -1;
+    windowOptions.requested = CRect(0, 0, kWidth, kHeight);
+    PaintedWindow window(theAppConfig, filter, windowOptions);
+    if (!window.create()) {
+        state.SkipWithError("no window");
+        return;
+    }
+    desktop::processEventsUntil([&] { return window.paints.load() > 0; }, 10000);
+    desktop::SyncHandover handover;
+    projector::ClientManager manager(loopbackServer(), handover, [&](const vell::VLMsg& message, bool local) {
+        projector::ClientExchange exchange{&message, local, vell::VLMsg()};
+        window.sendMessage(WM_APP, 0, reinterpret_cast<LPARAM>(&exchange));
+        return exchange.reply;
+    });
+    manager.start();
+    Beamlink link;
+    std::thread connecting([&] { link.connect(VLString("127.0.0.1"), manager.port()); });
+    desktop::processEventsUntil([&] { return link.isConnected(); }, 10000);
+    connecting.join();
+    int step = 0;
+    for (auto _ : state) {
+        const int paintsBefore = window.paints.load();
+        std::atomic<bool> replied{false};
+        const auto start = Clock::now();
+        std::thread client([&] {
+            sendLiveStep(link, step);
+            replied.store(true);
+        });
+        desktop::processEventsUntil([&] { return replied.load() && window.paints.load() > paintsBefore; }, 10000);
+        client.join();
+        const double took = double(window.paintedAtNs.load() - start.time_since_epoch().count()) / 1e6;
+        g_windowMs.push_back(took);
+        state.SetIterationTime(took / 1e3);
+        ++step;
+    }
+    link.disconnect();
+    handover.shutdown();
+    manager.stopListening();
+    window.destroyWindow();
+}
+BENCHMARK(BM_LiveStepWindowPainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    desktop::ensureOffscreenApplication();
+    benchmark::Initialize(&argc, argv);
+    benchsummary::Collector results;
+    benchmark::RunSpecifiedBenchmarks(&results);
+    const double noise = benchsummary::sleepOvershootP99Ms();
+    const double coreP50 = percentile(g_commandCoreMs, 0.50), coreP99 = percentile(g_commandCoreMs, 0.99);
+    const double aloneP50 = percentile(g_rendererMs, 0.50), aloneP99 = percentile(g_rendererMs, 0.99);
+    std::printf("\nlive text step at 1080p, wall time per step over every repetition\n");
+    std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "command core (receipt to reply)", coreP50, coreP99);
+    std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "renderer alone, same change", aloneP50, aloneP99);
+    if (aloneP99 > 0)
+        std::printf("p99 ratio %.2fx (goal at most 1.3x); p99 %s 16.7 ms\n", coreP99 / aloneP99,
+                    coreP99 < 16.7 ? "under" : "over");
+    const double windowP50 = percentile(g_windowMs, 0.50), windowP99 = percentile(g_windowMs, 0.99);
+    std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "output window (sent to painted)", windowP50, windowP99);
+    if (coreP99 > 0)
+        std::printf("window p99 ratio to the command core %.2fx (goal at most 1.2x); p99 %s 16.7 ms\n", windowP99 / coreP99,
+                    windowP99 < 16.7 ? "under" : "over");
+    std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,393 @@
+// The command interpreter: one request, or a transaction of many, applied to the renderer.
+#include "commandinterpreter.h"
+
+#include <BeamcoreUi/display.h>
+#include <Beamcore/projectorrequests.h>
+#include <Hearth/colornames.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace projector {
+
+using namespace beamcore;
+using vell::VLMsg;
+using vell::VLString;
+using vell::VLValue;
+
+namespace {
+
+// The worse of two outcomes: the first that is not "applied" wins.
+RequestOutcome combine(RequestOutcome so_far, RequestOutcome next)
+{
+    return so_far != OUTCOME_APPLIED ? so_far : next;
+}
+
+bool isExistingRegularFile(const VLString& path, int64_t maxBytes)
+{
+    struct stat info {};
+    return !path.isEmpty() && ::stat(path.toUtf8().c_str(), &info) == 0 && S_ISREG(info.st_mode)
+           && info.st_size <= maxBytes;
+}
+
+std::string colorText(uint32_t color) { return util::GetColorName(color, true).toUtf8(); }
+
+} // namespace
+
+CommandInterpreter::CommandInterpreter(Display& display, OutputHost& host, const CommandFilter& filter,
+                                       ReceivedImages& images)
+    : m_display(display), m_host(host), m_filter(filter), m_images(images)
+{
+}
+
+VLMsg CommandInterpreter::handleRequest(const VLMsg& message, const RequestOrigin& origin)
+{
+    const uint32_t command = commandOf(message.id());
+    RequestOutcome outcome = OUTCOME_APPLIED;
+    if (!isRequestId(message.id())) {
+        outcome = OUTCOME_IGNORED;
+    } else if (command == CMD_GET_STATUS || command == CMD_GET_SETTINGS) {
+        // Answered with the status, nothing applied.
+    } else if (!m_filter.isCommandAllowed(command)) {
+        outcome = OUTCOME_FILTERED;
+    } else if (processClientMessage(&message, origin, &outcome)) {
+        m_host.refreshDisplay();
+    }
+    return buildReply(message.id(), m_display.status(), outcome);
+}
+
+void CommandInterpreter::addDisplayStatus(VLMsg& reply) const { m_display.status().writeToMsg(reply); }
+
+bool CommandInterpreter::processClientMessage(const VLMsg* request, const RequestOrigin& origin,
+                                              RequestOutcome* outcome, int depth)
+{
+    Step step;
+    if (request) {
+        const uint32_t command = commandOf(request->id());
+        trace("MainWin::processClientMessage - processing message id %d", int(command));
+        step = dispatch(*request, command, origin, depth);
+        if (step.changed && step.transition)
+            applyTransition(*request);
+    }
+    refreshMediaState();
+    if (outcome)
+        *outcome = step.outcome;
+    return step.changed;
+}
+
+CommandInterpreter::Step CommandInterpreter::dispatch(const VLMsg& request, uint32_t command,
+                                                      const RequestOrigin& origin, int depth)
+{
+    const int count = request.getFieldCount();
+    Step ignored;
+    ignored.outcome = OUTCOME_IGNORED;
+    switch (command) {
+    case CMD_GET_VERSION:
+    case CMD_GET_STATUS:
+    case CMD_GET_SETTINGS:
+        return Step{};
+    case CMD_SHUTDOWN:
+        if (!origin.localHost)
+            return Step{false, false, OUTCOME_REFUSED_UNSAFE};
+        m_host.closeOutput();
+        return Step{};
+    case CMD_TRANSACTION:
+        return count > 0 ? transaction(request, origin, depth) : ignored;
+    case CMD_SET_TEXT:
+        return setText(request);
+    case CMD_SET_TEXT_COLOR:
+    case CMD_SET_HALIGN:
+    case CMD_SET_VALIGN:
+        return count >= 2 ? regionValue(request, command) : ignored;
+    case CMD_SET_BACKGROUND_COLOR: {
+        VLValue value;
+        if (count == 0 || !parseValue(request, value))
+            return ignored;
+        const uint32_t color = value.toUInt();
+        m_display.status().colorPageBackground(color);
+        trace("SET BACKGROUND COLOR %s", colorText(color).c_str());
+        return Step{true, true};
+    }
+    case CMD_SET_ACTIVE:
+        return flag(request, DS_INACTIVE, "ON", "OFF", false);
+    case CMD_SET_BACKGROUND_IMAGE:
+        return count >= 3 ? receivedImage(request, false) : ignored;
+    case CMD_SET_FOREGROUND_IMAGE:
+        return count >= 3 ? receivedImage(request, true) : ignored;
+    case CMD_CLEAR_BACKGROUND_IMAGE:
+        return clearImage(false);
+    case CMD_CLEAR_FOREGROUND_IMAGE:
+        return clearImage(true);
+    case CMD_SET_FREEZE:
+        return flag(request, DS_FROZEN, "FREEZE", "UNFREEZE", true);
+    case CMD_SET_BLACK:
+        return flag(request, DS_BLACK, "SET BLACK", "CLEAR BLACK", true);
+    case CMD_SET_TRANSITION:
+        return transitionCommand(request);
+    case CMD_SET_TEXT_STYLE:
+        return count >= 5 ? textStyle(request) : ignored;
+    case CMD_SET_SETTINGS:
+        return count > 0 ? settings(request) : ignored;
+    case CMD_SHOW_ALERT:
+        return count > 0 ? alert(request) : ignored;
+    case CMD_SET_LOCAL_BACKGROUND_IMAGE:
+        return count > 0 ? localImage(request) : ignored;
+    case CMD_MEDIA_OPEN:
+    case CMD_MEDIA_PLAY:
+    case CMD_MEDIA_PAUSE:
+    case CMD_MEDIA_STOP:
+    case CMD_MEDIA_VOLUME:
+    case CMD_MEDIA_COMMAND:
+    case CMD_PPT_COMMAND:
+    case CMD_BROWSER_COMMAND:
+        return foreign(request, command);
+    default:
+        // 518 and 519 pass the filter but have no action; every other number does nothing.
+        return ignored;
+    }
+}
+
+CommandInterpreter::Step CommandInterpreter::transaction(const VLMsg& request, const RequestOrigin& origin, int depth)
+{
+    if (depth >= kMaxTransactionDepth)
+        return Step{false, false, OUTCOME_REFUSED_UNSAFE};
+    trace("BEGIN TRANSACTION");
+    Step step{false, true};
+    for (const VLMsg& item : parseTransaction(request)) {
+        RequestOutcome itemOutcome = OUTCOME_APPLIED;
+        if (!m_filter.isCommandAllowed(commandOf(item.id())))
+            itemOutcome = OUTCOME_FILTERED;
+        else if (processClientMessage(&item, origin, &itemOutcome, depth + 1))
+            step.changed = true;
+        step.outcome = combine(step.outcome, itemOutcome);
+    }
+    trace("END TRANSACTION");
+    return step;
+}
+
+CommandInterpreter::Step CommandInterpreter::setText(const VLMsg& request)
+{
+    std::vector<RegionText> texts;
+    bool outOfRange = false;
+    if (!parseSetText(request, texts, &outOfRange))
+        return Step{false, false, OUTCOME_IGNORED};
+    clearBlack();
+    for (const RegionText& text : texts) {
+        m_display.setRegionText(text.text, text.region);
+        trace("SET TEXT - region = %d", int(text.region));
+    }
+    return Step{true, true, outOfRange ? OUTCOME_REFUSED_UNSAFE : OUTCOME_APPLIED};
+}
+
+CommandInterpreter::Step CommandInterpreter::regionValue(const VLMsg& request, uint32_t command)
+{
+    int32_t region = 0;
+    int32_t value = 0;
+    if (!parseRegionValue(request, region, value)) {
+        const bool badRegion = request.hasField(FLD_REGION) && !DisplayRegion::isValid(request.getInt(FLD_REGION));
+        return Step{false, false, badRegion ? OUTCOME_REFUSED_UNSAFE : OUTCOME_IGNORED};
+    }
+    DisplayStatus status = m_display.status();
+    DisplayFont font = status.displayFont(region);
+    if (command == CMD_SET_TEXT_COLOR) {
+        font.colorText(uint32_t(value));
+        trace("SET TEXT COLOR %s - region %d", colorText(uint32_t(value)).c_str(), int(region));
+    } else if (command == CMD_SET_HALIGN) {
+        font.hAlign(value);
+        trace("SET HALIGN region=%d align=%d", int(region), int(value));
+    } else {
+        font.vAlign(value);
+        trace("SET VALIGN region=%d align=%d", int(region), int(value));
+    }
+    status.setDisplayFont(region, font);
+    m_display.set(status, true, false);
+    return Step{true, true};
+}
+
+CommandInterpreter::Step CommandInterpreter::flag(const VLMsg& request, uint32_t bit, const char* onLine,
+                                                  const char* offLine, bool setWhenTrue)
+{
+    VLValue value;
+    if (request.getFieldCount() == 0 || !parseValue(request, value))
+        return Step{false, false, OUTCOME_IGNORED};
+    const bool on = value.toBool();
+    m_display.status().setFlag(bit, on == setWhenTrue);
+    trace("%s", on ? onLine : offLine);
+    return Step{true, true};
+}
+
+CommandInterpreter::Step CommandInterpreter::receivedImage(const VLMsg& request, bool foreground)
+{
+    ImageRequest image;
+    if (!parseImage(request, image))
+        return Step{false, false, OUTCOME_IGNORED};
+    trace(foreground ? "SET FOREGROUND IMAGE" : "SET BACKGROUND IMAGE");
+    VLString path;
+    const ReceivedImages::Result result = m_images.store(image.path, image.bytes, path);
+    if (result != ReceivedImages::Result::Stored)
+        return Step{false, false, result == ReceivedImages::Result::RefusedType ? OUTCOME_REFUSED_UNSAFE : OUTCOME_NOT_STORED};
+    clearBlack();
+    VLString& previous = foreground ? m_foregroundFile : m_backgroundFile;
+    m_images.remove(previous);
+    previous = path;
+    if (foreground)
+        m_display.setForegroundImage(m_images.load(path), image.mode);
+    else
+        m_display.setBackgroundImage(m_images.load(path), image.mode);
+    m_images.releaseUnused();
+    return Step{true, true};
+}
+
+CommandInterpreter::Step CommandInterpreter::clearImage(bool foreground)
+{
+    trace(foreground ? "CLEAR FOREGROUND IMAGE" : "CLEAR BACKGROUND IMAGE");
+    if (foreground) {
+        m_images.remove(m_foregroundFile);
+        m_display.clearForegroundImage();
+    } else {
+        m_images.remove(m_backgroundFile);
+        m_display.clearBackgroundImage();
+    }
+    m_images.releaseUnused();
+    return Step{true, true};
+}
+
+CommandInterpreter::Step CommandInterpreter::localImage(const VLMsg& request)
+{
+    ImageRequest image;
+    if (!parseLocalImage(request, image))
+        return Step{false, false, OUTCOME_IGNORED};
+    trace("SET LOCAL BACKGROUND IMAGE");
+    if (!isExistingRegularFile(image.path, kMaxLocalImageBytes))
+        return Step{false, false, OUTCOME_REFUSED_UNSAFE};
+    clearBlack();
+    m_images.remove(m_backgroundFile);
+    m_display.setBackgroundImage(theImageMgr.findOrCreate(image.path), image.mode);
+    m_images.releaseUnused();
+    return Step{true, true};
+}
+
+CommandInterpreter::Step CommandInterpreter::transitionCommand(const VLMsg& request)
+{
+    DisplayTransition transition;
+    int32_t kind = 0;
+    if (!parseSetTransition(request, transition, kind))
+        return Step{false, false, OUTCOME_IGNORED};
+    if (kind == TRANSITION_KIND_DEFAULT)
+        m_display.status().setDisplayTransition(transition);
+    else
+        m_display.setNextTransition(transition.type(), transition.duration());
+    trace("SET TRANSITION type=%d mode=%d duration=%d", int(kind), int(transition.type()), int(transition.duration()));
+    return Step{true, false};
+}
+
+CommandInterpreter::Step CommandInterpreter::textStyle(const VLMsg& request)
+{
+    TextStyleRequest style;
+    if (!parseTextStyle(request, style)) {
+        const bool badRegion = request.hasField(FLD_REGION) && !DisplayRegion::isValid(request.getInt(FLD_REGION));
+        return Step{false, false, badRegion ? OUTCOME_REFUSED_UNSAFE : OUTCOME_IGNORED};
+    }
+    DisplayStatus status = m_display.status();
+    status.setFontInfo(style.region, style.face, style.style, style.firstSize, style.size);
+    m_display.set(status, true, false);
+    trace("SET TEXT STYLE");
+    return Step{true, true};
+}
+
+CommandInterpreter::Step CommandInterpreter::settings(const VLMsg& request)
+{
+    DisplayStatus status;
+    status.readFromMsg(request);
+    m_display.set(status, true, false);
+    trace("SET DISPLAY SETTINGS");
+    return Step{true, true};
+}
+
+CommandInterpreter::Step CommandInterpreter::alert(const VLMsg& request)
+{
+    AlertRequest alert;
+    if (!parseAlert(request, alert))
+        return Step{false, false, OUTCOME_IGNORED};
+    clearBlack();
+    if (alert.text)
+        m_display.setRegionText(*alert.text, REGION_ALERT);
+    if (alert.displayMs > 0)
+        m_host.startAlertTimer(alert.displayMs);
+    trace("SHOW ALERT");
+    return Step{true, true};
+}
+
+CommandInterpreter::Step CommandInterpreter::foreign(const VLMsg& request, uint32_t command)
+{
+    ForeignContent* content = m_host.foreignContent();
+    const Step missing{false, false, OUTCOME_COMPONENT_MISSING};
+    int32_t subcommand = 0;
+    VLValue value;
+    switch (command) {
+    case CMD_MEDIA_OPEN:
+        if (!parseValue(request, value))
+            return Step{false, false, OUTCOME_IGNORED};
+        return content && content->mediaOpen(value.toString()) ? Step{} : missing;
+    case CMD_MEDIA_PLAY:
+        if (content)
+            content->closeSlideShow();
+        return content && content->mediaCommand(MEDIA_PLAY, 0) ? Step{} : missing;
+    case CMD_MEDIA_PAUSE:
+        return content && content->mediaCommand(MEDIA_PAUSE, 0) ? Step{} : missing;
+    case CMD_MEDIA_STOP:
+        return content && content->mediaCommand(MEDIA_STOP, 0) ? Step{} : missing;
+    case CMD_MEDIA_VOLUME:
+        if (!parseValue(request, value))
+            return Step{false, false, OUTCOME_IGNORED};
+        return content && content->mediaCommand(MEDIA_VOLUME, value.toInt()) ? Step{} : missing;
+    default:
+        break;
+    }
+    if (!parseSubcommand(request, subcommand, value))
+        return Step{false, false, OUTCOME_IGNORED};
+    bool done = false;
+    if (content) {
+        if (command == CMD_MEDIA_COMMAND)
+            done = content->mediaCommand(subcommand, value.toInt());
+        else if (command == CMD_PPT_COMMAND)
+            done = content->slideShowCommand(subcommand, value);
+        else
+            done = content->browserCommand(subcommand, value);
+    }
+    return done ? Step{} : missing;
+}
+
+void CommandInterpreter::applyTransition(const VLMsg& request)
+{
+    if (const std::optional<DisplayTransition> transition = readTransition(request))
+        m_display.setNextTransition(transition->type(), transition->duration());
+}
+
+void CommandInterpreter::refreshMediaState()
+{
+    ForeignContent* content = m_host.foreignContent();
+    int32_t volume = 0;
+    int32_t playState = 0;
+    if (!content || !content->mediaState(volume, playState))
+        return;
+    DisplayStatus& status = m_display.status();
+    status.setMediaState(playState, volume, status.getMediaDuration(), status.getMediaPosition());
+}
+
+void CommandInterpreter::clearBlack() { m_display.status().clearFlag(DS_BLACK); }
+
+void CommandInterpreter::trace(const char* format, ...)
+{
+    if (!m_trace)
+        return;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    m_trace(std::string("MainWin: ") + text);
+}
+
+} // namespace projector

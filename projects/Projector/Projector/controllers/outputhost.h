@@ -1,0 +1,48 @@
+/* What the command interpreter asks of the output window that it drives, kept small so the
+ * interpreter has no widget code and tests drive it with a fake: the refresh after a change,
+ * closing, the alert timer, and the foreign content (media player, slide show viewer, web
+ * page) that the window hosts.
+ *
+ * Threads: the window thread only. */
+#ifndef PROJECTOR_OUTPUTHOST_H
+#define PROJECTOR_OUTPUTHOST_H
+
+#include <vellrt/vlstring.h>
+#include <vellrt/vlvalue.h>
+
+#include <cstdint>
+
+namespace projector {
+
+/* The media player, slide show viewer and web page over the output window. Each call returns
+ * false when its component cannot be created or is missing. */
+class ForeignContent {
+public:
+    virtual ~ForeignContent() = default;
+    // Opens a media path or URL (auto start off, no controls).
+    virtual bool mediaOpen(const vell::VLString& pathOrUrl) = 0;
+    // Subcommands 1 play, 2 pause, 3 stop, ... 8 volume (value 0..100).
+    virtual bool mediaCommand(int32_t subcommand, int32_t value) = 0;
+    // The media player's volume and play state; false when there is no player.
+    virtual bool mediaState(int32_t& volume, int32_t& playState) = 0;
+    virtual void closeSlideShow() = 0;
+    virtual bool slideShowCommand(int32_t subcommand, const vell::VLValue& value) = 0;
+    virtual bool browserCommand(int32_t subcommand, const vell::VLValue& value) = 0;
+};
+
+class OutputHost {
+public:
+    virtual ~OutputHost() = default;
+    // The display changed: the renderer's update, then the whole window is painted again.
+    virtual void refreshDisplay() = 0;
+    // Closes the output window (the program ends).
+    virtual void closeOutput() = 0;
+    // Starts the alert timer with this time; a running one starts again from now.
+    virtual void startAlertTimer(int32_t durationMs) = 0;
+    // Null when the window hosts no foreign content.
+    virtual ForeignContent* foreignContent() = 0;
+};
+
+} // namespace projector
+
+#endif

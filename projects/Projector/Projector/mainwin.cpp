@@ -1,0 +1,229 @@
+// The output window: defaults, start-up look, placement, forms, menu, pointer and requests.
+#include "mainwin.h"
+
+#include "screenforms.h"
+
+#include <Hearth/appconfig.h>
+#include <Panekit/pkmessages.h>
+#include <vellrt/vlfile.h>
+
+#include <QMenu>
+#include <QMetaObject>
+#include <QTimer>
+#include <QWidget>
+
+namespace projector {
+
+using vell::VLString;
+
+MainWin::MainWin(util::VLAppConfig& config, const CommandFilter& filter, MainWinOptions options)
+    : m_settings(config, options.port), m_options(std::move(options)),
+      m_interpreter(display(), *this, filter, m_images)
+{
+}
+
+MainWin::~MainWin() = default;
+
+void MainWin::getCreateStyle(DWORD& style, DWORD& exStyle, CSize& size)
+{
+    DisplayWnd::getCreateStyle(style, exStyle, size);
+    if (!m_fullScreen) {
+        style &= ~pk::WS_POPUP;
+        style |= pk::WS_CAPTION;
+    }
+}
+
+bool MainWin::create()
+{
+    const StoredPlacement stored = m_settings.placement();
+    m_fullScreen = m_options.fullScreenOverride > 0 || (m_options.fullScreenOverride == 0 && stored.fullScreen);
+    loadDefaults();
+
+    PlacementRequest request;
+    request.screens = attachedScreens();
+    request.primary = primaryScreenIndex();
+    request.fullScreen = m_fullScreen;
+    request.displayNumber = m_options.displayNumber;
+    request.requested = m_options.requested;
+    request.loadPosition = m_options.loadPosition;
+    request.stored = stored;
+    m_placement = choosePlacement(request);
+    m_options.displayNumber = m_placement.displayNumber;
+    m_normalRect = m_placement.normal;
+    m_maximised = m_placement.maximised;
+
+    if (!DisplayWnd::create(PKParent(nullptr), m_fullScreen ? m_placement.screen : m_normalRect, false))
+        return false;
+    widget()->setWindowTitle(QStringLiteral("Projector"));
+    onScreenRemoved(widget(), [this] { screenRemoved(); });
+    applyStartupLook();
+    refresh();
+    restorePlacement();
+    return true;
+}
+
+void MainWin::loadDefaults() { m_settings.loadDefaults(displayStatus()); }
+
+void MainWin::applyStartupLook()
+{
+    const StartupLook look = m_settings.startupLook();
+    if (look.blackOnly) {
+        displayStatus().colorPageBackground(0);
+        displayStatus().setFlag(DS_BLACK, true);
+        return;
+    }
+    if (look.showText)
+        display().setRegionText(look.text, REGION_BODY);
+    if (look.showImage && vell::VLFileInfo::isFile(look.image))
+        display().setBackgroundImage(look.image, look.imageMode);
+}
+
+void MainWin::restorePlacement()
+{
+    applyForm();
+    if (QWidget* window = widget())
+        window->update();
+}
+
+void MainWin::applyForm()
+{
+    if (QWidget* window = widget()) {
+        if (m_fullScreen)
+            showFullScreenForm(window, m_placement.screen, m_settings.topMostWindow());
+        else
+            showWindowedForm(window, m_normalRect, m_maximised);
+    }
+}
+
+void MainWin::toggleFullScreen()
+{
+    m_fullScreen = !m_fullScreen;
+    m_settings.storeFullScreen(m_fullScreen);
+    applyForm();
+}
+
+void MainWin::screenRemoved()
+{
+    if (!m_fullScreen)
+        return;
+    const std::vector<ScreenArea> screens = attachedScreens();
+    for (const ScreenArea& screen : screens) {
+        if (screen.geometry == m_placement.screen)
+            return;
+    }
+    if (screens.empty())
+        return;
+    m_placement.screen = screens[size_t(primaryScreenIndex())].geometry;
+    applyForm();
+}
+
+void MainWin::refresh() { updateDisplay(); }
+
+bool MainWin::processClientMessage(const vell::VLMsg* request, bool fromLocalHost)
+{
+    return m_interpreter.processClientMessage(request, RequestOrigin{fromLocalHost});
+}
+
+LRESULT MainWin::OnClientMessage(WPARAM, LPARAM lParam)
+{
+    auto* exchange = reinterpret_cast<ClientExchange*>(lParam);
+    if (exchange && exchange->request)
+        exchange->reply = m_interpreter.handleRequest(*exchange->request, RequestOrigin{exchange->fromLocalHost});
+    return 0;
+}
+
+LRESULT MainWin::onSentMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_APP)
+        return OnClientMessage(wParam, lParam);
+    if (message == WM_RELOAD_DEFAULTS) {
+        loadDefaults();
+        display().set(displayStatus(), true, false);
+        refresh();
+        return 0;
+    }
+    return DisplayWnd::onSentMessage(message, wParam, lParam);
+}
+
+void MainWin::onAppMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    QWidget* window = widget();
+    if (message != WM_NO_CLIENTS_LEFT || !window || !m_noClients) {
+        DisplayWnd::onAppMessage(message, wParam, lParam);
+        return;
+    }
+    QTimer::singleShot(kCloseGraceMs, window, [this] {
+        if (m_noClients && m_noClients())
+            closeWindow();
+    });
+}
+
+void MainWin::closeOutput()
+{
+    // Closing destroys the window: never in the middle of the request that asked for it.
+    if (QWidget* window = widget())
+        QMetaObject::invokeMethod(window, [this] { closeWindow(); }, Qt::QueuedConnection);
+}
+
+void MainWin::onSize(UINT type, int cx, int cy)
+{
+    DisplayWnd::onSize(type, cx, cy);
+    QWidget* window = widget();
+    if (window && !m_fullScreen && window->isVisible() && !window->isMaximized() && !window->isMinimized()
+        && !window->isFullScreen())
+        m_normalRect = CRect(window->geometry());
+}
+
+void MainWin::onClose()
+{
+    if (m_options.savePosition && widget()) {
+        QWidget* window = widget();
+        if (!m_fullScreen && !window->isMaximized() && !window->isMinimized())
+            m_normalRect = CRect(window->geometry());
+        StoredPlacement placement;
+        placement.fullScreen = m_fullScreen;
+        placement.normal = m_normalRect;
+        placement.state = !m_fullScreen && window->isMaximized() ? 3 : 1;
+        m_settings.storePlacement(placement);
+    }
+    DisplayWnd::onClose();
+}
+
+void MainWin::onLeftMouseButton(int action, CPoint point)
+{
+    if (action == 2)
+        toggleFullScreen();
+    else
+        DisplayWnd::onLeftMouseButton(action, point);
+}
+
+void MainWin::onRightMouseButton(int action, CPoint point)
+{
+    QWidget* window = widget();
+    if (action != 1 || !window)
+        return;
+    QMenu menu(window);
+    // The options sheet is a program of its own work; until then the item is shown disabled.
+    QAction* options = menu.addAction(QStringLiteral("&Options"));
+    options->setEnabled(false);
+    menu.addSeparator();
+    QAction* exitAction = menu.addAction(QStringLiteral("&Exit"));
+    const QAction* chosen = menu.exec(window->mapToGlobal(QPoint(point.x, point.y)));
+    if (chosen == exitAction)
+        closeOutput();
+}
+
+bool MainWin::onSetCursor(UINT, UINT)
+{
+    setCursor(m_options.hideMouse ? Qt::BlankCursor : Qt::ArrowCursor);
+    return true;
+}
+
+void MainWin::setHideMouse(bool hide)
+{
+    m_options.hideMouse = hide;
+    if (QWidget* window = widget())
+        window->setCursor(hide ? Qt::BlankCursor : Qt::ArrowCursor);
+}
+
+} // namespace projector

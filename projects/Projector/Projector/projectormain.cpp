@@ -1,0 +1,44 @@
+// The Projector program's entry.
+#include "projectormain.h"
+
+#include "commandline.h"
+#include "projector.h"
+
+#include <BeamcoreUi/projectorconfig.h>
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace projector {
+
+int projectorMain(int argc, char** argv)
+{
+    vell::VLString line;
+    for (int i = 1; i < argc; ++i)
+        line += vell::VLString(argv[i]) + vell::VLString(" ");
+    const CommandLineOptions options = parseCommandLine(line);
+    if (options.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "Projector: %s\n", options.error.c_str());
+        return 2;
+    }
+    // Placement and "stay on top" need X11: under a Wayland session use its X server.
+    if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+
+    Projector application(theAppConfig);
+    application.createApplication(argc, argv);
+    if (!application.InitInstance()) {
+        std::fprintf(stderr, "Projector: %s\n", application.failure().c_str());
+        application.ExitInstance();
+        return 1;
+    }
+    return application.Run();
+}
+
+} // namespace projector

@@ -1,0 +1,334 @@
+// The command server over real loopback sockets with the Beamlink client: every command,
+// two clients' transactions, close on disconnect, a port in use, garbled frames, loopback-only
+// listening, the advert seen by a discovery server, and the options from the command line.
+#include "projectortesting.h"
+
+#include <Projector/workers/clientmanager.h>
+
+#include <Beamlink/beamlink.h>
+#include <Hearth/netadapters.h>
+#include <TesselServer/tests/tesseltestsupport.h>
+#include <desktop/synchandover.h>
+#include <vellrt/vlmsgsocket.h>
+#include <vellrt/vlsocket.h>
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <thread>
+
+using namespace beamcore;
+using projector::ClientManager;
+using projector::RequestOrigin;
+using projector::ServerOptions;
+using projectortest::InterpreterBench;
+using projectortest::runWhileServing;
+using vell::VLString;
+
+namespace {
+
+ServerOptions loopbackOptions()
+{
+    ServerOptions options;
+    options.listenHost = VLString("127.0.0.1");
+    options.port = 0;
+    options.advertise = false;
+    options.acceptTimeoutMs = 200;
+    return options;
+}
+
+// A served display: the interpreter on this (the window) thread behind a running server.
+struct ServedDisplay {
+    InterpreterBench bench;
+    desktop::SyncHandover handover;
+    ClientManager manager;
+
+    explicit ServedDisplay(ServerOptions options = loopbackOptions())
+        : manager(std::move(options), handover, [this](const vell::VLMsg& message, bool local) {
+              return bench.interpreter.handleRequest(message, RequestOrigin{local});
+          })
+    {
+    }
+    ~ServedDisplay() { manager.stopListening(); }
+};
+
+bool connectTo(Beamlink& link, uint16_t port) { return link.connect(VLString("127.0.0.1"), port); }
+
+std::vector<vell::VLIPAddress> nonLoopbackAddresses()
+{
+    std::vector<util::VLNetworkAdapter> adapters;
+    util::VLNetworkAdapter::getLocalAdapters(adapters);
+    std::vector<vell::VLIPAddress> found;
+    for (const auto& adapter : adapters) {
+        for (int i = 0; i < adapter.ipAddressCount(); ++i) {
+            const vell::VLIPAddress address = adapter.ipAddress(i);
+            if (!address.isAny() && (address.toUInt32() >> 24) != 127)
+                found.push_back(address);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+class ClientManagerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { desktop::ensureOffscreenApplication(); }
+};
+
+TEST_F(ClientManagerTest, EveryCommandOverLoopback)
+{
+    ServedDisplay served;
+    ASSERT_TRUE(served.manager.start());
+    projectortest::FakeContent content;
+    served.bench.host.content = &content;
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("cross.png"));
+    QImage(16, 16, QImage::Format_RGB32).save(picture, "PNG");
+    const VLString picturePath(picture.toStdU16String());
+
+    runWhileServing([&] {
+        Beamlink link;
+        ASSERT_TRUE(connectTo(link, served.manager.port()));
+        const DisplayTransition fade(TRANSITION_FADE, 300);
+        const struct {
+            const char* name;
+            std::function<bool()> call;
+        } calls[] = {
+            {"setText", [&] { return link.setText(VLString("Body"), VLString("Head"), VLString("Foot"), &fade); }},
+            {"setTextColor", [&] { return link.setTextColor(0, 0x00FFFF); }},
+            {"setBackgroundColor", [&] { return link.setBackgroundColor(0x330000); }},
+            {"setHAlign", [&] { return link.setHAlign(1, 2); }},
+            {"setVAlign", [&] { return link.setVAlign(1, 2); }},
+            {"setTextStyle", [&] { return link.setTextStyle(2, VLString("Liberation Sans"), 0x1000, 20.0, 20.0); }},
+            {"setTransistion", [&] { return link.setTransistion(TRANSITION_FADE, 250); }},
+            {"setNextDisplayTransition", [&] { return link.setNextDisplayTransition(fade); }},
+            {"setBackgroundImage", [&] { return link.setBackgroundImage(picturePath, IMAGE_FIT); }},
+            {"setForegroundImage", [&] { return link.setForegroundImage(picturePath, IMAGE_FIT); }},
+            {"setLocalBackgroundImage", [&] { return link.setLocalBackgroundImage(picturePath); }},
+            {"showAlert", [&] { return link.showAlert(VLString("Alert"), 5000); }},
+            {"setDisplayFreeze", [&] { return link.setDisplayFreeze(false); }},
+            {"setDisplayActive", [&] { return link.setDisplayActive(true); }},
+            {"setDisplayBlack", [&] { return link.setDisplayBlack(false); }},
+            {"mediaOpen", [&] { return link.mediaOpen(VLString("/m.mp4")); }},
+            {"mediaPlay", [&] { return link.mediaPlay(); }},
+            {"mediaSetVolume", [&] { return link.mediaSetVolume(55); }},
+            {"pptClose", [&] { return link.pptClose(); }},
+            {"browserClose", [&] { return link.browserClose(); }},
+            {"setDisplaySettings", [&] { return link.setDisplaySettings(link.displayStatus()); }},
+            {"setBackgroundImage none", [&] { return link.setBackgroundImage(VLString("none"), 0); }},
+            {"setForegroundImage none", [&] { return link.setForegroundImage(VLString(""), 0); }},
+        };
+        for (const auto& c : calls) {
+            EXPECT_TRUE(c.call()) << c.name;
+            EXPECT_EQ(link.status(), VL_STATUS_SUCCESS) << c.name;
+            EXPECT_EQ(link.lastOutcome(), int32_t(OUTCOME_APPLIED)) << c.name;
+        }
+        VLString version;
+        EXPECT_TRUE(link.getVersionInfo(version));
+        DisplayStatus status;
+        ASSERT_TRUE(link.getDisplayStatus(status, true));
+        EXPECT_EQ(status.text(), VLString("Body"));
+        EXPECT_EQ(status.colorText(0), 0x00FFFFu);
+        EXPECT_EQ(status.displayFont(2).name(), VLString("Liberation Sans"));
+        EXPECT_EQ(status.getMediaVolume(), 40); // the player's state, read back on every request
+        DisplayTransition transition;
+        status.getDisplayTransition(transition);
+        EXPECT_EQ(transition, DisplayTransition(TRANSITION_FADE, 250));
+        EXPECT_TRUE(link.shutdown());
+        EXPECT_EQ(link.lastOutcome(), int32_t(OUTCOME_APPLIED));
+    });
+    EXPECT_EQ(served.bench.host.closes, 1);
+    EXPECT_EQ(served.bench.host.alertTimerStarts, std::vector<int32_t>{5000});
+    EXPECT_FALSE(served.bench.display.getBackgroundImage());
+    EXPECT_NE(std::find(content.calls.begin(), content.calls.end(), "media 8 55"), content.calls.end());
+}
+
+TEST_F(ClientManagerTest, TwoClientsTransactionsEachReplyShowsItsOwnWholeChange)
+{
+    ServedDisplay served;
+    ASSERT_TRUE(served.manager.start());
+    std::atomic<int> inconsistent{0};
+    std::atomic<int> failed{0};
+    runWhileServing([&] {
+        auto client = [&](char name, beamcore::Color base) {
+            Beamlink link;
+            if (!connectTo(link, served.manager.port())) {
+                ++failed;
+                return;
+            }
+            for (int i = 0; i < 40; ++i) {
+                const VLString text = VLString::format("%c%d", name, i);
+                const beamcore::Color color = base + beamcore::Color(i);
+                link.beginTransaction();
+                link.setText(text, VLString(), VLString());
+                link.setBackgroundColor(color);
+                link.setTextColor(0, color);
+                if (!link.endTransaction()) {
+                    ++failed;
+                    return;
+                }
+                const DisplayStatus& status = link.displayStatus();
+                if (status.text() != text || status.colorPageBackground() != color || status.colorText(0) != color)
+                    ++inconsistent;
+            }
+        };
+        std::thread a(client, 'A', 0x100000);
+        std::thread b(client, 'B', 0x200000);
+        a.join();
+        b.join();
+    });
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(inconsistent.load(), 0);
+    EXPECT_EQ(served.bench.host.refreshes, 80); // one per transaction
+}
+
+TEST_F(ClientManagerTest, CloseOnDisconnectOnlyAfterAClientHasComeAndGone)
+{
+    ServerOptions options = loopbackOptions();
+    options.closeOnDisconnect = true;
+    ServedDisplay served(options);
+    std::atomic<int> calls{0};
+    served.manager.setNoClientsLeft([&] { ++calls; });
+    ASSERT_TRUE(served.manager.start());
+    EXPECT_FALSE(served.manager.clientSeen());
+    runWhileServing([&] {
+        Beamlink first;
+        Beamlink second;
+        ASSERT_TRUE(connectTo(first, served.manager.port()));
+        ASSERT_TRUE(connectTo(second, served.manager.port()));
+        ASSERT_TRUE(first.updateDisplayStatus());
+        ASSERT_TRUE(second.updateDisplayStatus());
+        first.disconnect();
+        ASSERT_TRUE(tesseltest::waitUntil([&] { return served.manager.clientCount() == 1; }));
+        EXPECT_EQ(calls.load(), 0);
+        second.disconnect();
+        EXPECT_TRUE(tesseltest::waitUntil([&] { return calls.load() == 1; }));
+    });
+    EXPECT_TRUE(served.manager.clientSeen());
+    EXPECT_FALSE(served.manager.hasClients());
+}
+
+TEST_F(ClientManagerTest, APortInUseIsReportedAndNothingIsAdvertised)
+{
+    ServedDisplay first;
+    ASSERT_TRUE(first.manager.start());
+    ServerOptions options = loopbackOptions();
+    options.port = first.manager.port();
+    options.advertise = true;
+    options.advertTargets.add("127.0.0.1");
+    ServedDisplay second(options);
+    EXPECT_FALSE(second.manager.start());
+    EXPECT_EQ(second.manager.port(), 0);
+    EXPECT_TRUE(second.manager.advert().connection().isEmpty());
+}
+
+TEST_F(ClientManagerTest, GarbledFramesEndOnlyTheirConnectionAndTheServerGoesOn)
+{
+    ServedDisplay served;
+    ASSERT_TRUE(served.manager.start());
+    const std::vector<std::vector<uint8_t>> garbage = {
+        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x02},
+        std::vector<uint8_t>(64, 0x00),
+        {'G', 'E', 'T', ' ', '/', ' ', 'H', 'T', 'T', 'P', '/', '1', '.', '1', '\r', '\n', '\r', '\n'},
+    };
+    runWhileServing([&] {
+        for (const auto& bytes : garbage) {
+            vell::VLTcpSocket socket;
+            ASSERT_EQ(socket.connect(VLString("127.0.0.1"), served.manager.port(), 5000), VL_STATUS_SUCCESS);
+            ASSERT_EQ(socket.send(bytes.data(), bytes.size()), VL_STATUS_SUCCESS);
+            // The server closes the connection: the read ends without a reply.
+            uint8_t reply[16];
+            size_t got = 0;
+            const vl_status status = socket.receive(reply, sizeof reply, got, 10000);
+            EXPECT_TRUE(status != VL_STATUS_SUCCESS || got == 0) << "a reply to garbage";
+        }
+        Beamlink link;
+        ASSERT_TRUE(connectTo(link, served.manager.port()));
+        EXPECT_TRUE(link.setText(VLString("after the garbage"), 0));
+    });
+    EXPECT_EQ(served.bench.display.status().text(), VLString("after the garbage"));
+}
+
+TEST_F(ClientManagerTest, ARequestWhoseHandOverIsRefusedClosesTheConnection)
+{
+    ServedDisplay served;
+    ASSERT_TRUE(served.manager.start());
+    served.handover.shutdown(); // the window is going away
+    runWhileServing([&] {
+        auto* tcp = new vell::VLTcpSocket;
+        ASSERT_EQ(tcp->connect(VLString("127.0.0.1"), served.manager.port(), 5000), VL_STATUS_SUCCESS);
+        vell::VLMsgSocket socket(tcp, true);
+        ASSERT_EQ(socket.send(vell::VLMsg(requestId(CMD_GET_STATUS))), VL_STATUS_SUCCESS);
+        // No reply at all: the connection is closed, so nothing can come out of step.
+        vell::VLMsg reply;
+        EXPECT_NE(socket.receive(reply, 20000), VL_STATUS_SUCCESS);
+        EXPECT_EQ(reply.id(), 0u);
+    });
+}
+
+TEST_F(ClientManagerTest, NoAdvertiseListensOnLoopbackOnly)
+{
+    projector::CommandLineOptions line = projector::parseCommandLine(VLString("--no-advertise --close-on-disconnect"));
+    ServerOptions options = projector::serverOptionsFor(line, 0, VLString(), util::VLAppInfo());
+    EXPECT_EQ(options.listenHost, VLString("127.0.0.1"));
+    EXPECT_FALSE(options.advertise);
+    EXPECT_TRUE(options.closeOnDisconnect);
+    EXPECT_TRUE(options.access.loopbackOnly());
+    // --listen overrides; without --no-advertise every address, limited by the allow-list.
+    EXPECT_EQ(projector::serverOptionsFor(projector::parseCommandLine(VLString("--no-advertise --listen 10.1.2.3")), 1,
+                                          VLString(), util::VLAppInfo()).listenHost, VLString("10.1.2.3"));
+    const ServerOptions open = projector::serverOptionsFor(projector::parseCommandLine(VLString()), 12000,
+                                                           VLString("192.168.7.0/24"), util::VLAppInfo());
+    EXPECT_TRUE(open.listenHost.isEmpty());
+    EXPECT_TRUE(open.access.isPeerAllowed(vell::VLIPAddress(VLString("192.168.7.20"))));
+    EXPECT_FALSE(open.access.isPeerAllowed(vell::VLIPAddress(VLString("192.168.8.20"))));
+
+    options.acceptTimeoutMs = 200;
+    ServedDisplay served(options);
+    ASSERT_TRUE(served.manager.start());
+    const std::vector<vell::VLIPAddress> addresses = nonLoopbackAddresses();
+    runWhileServing([&] {
+        Beamlink local;
+        EXPECT_TRUE(connectTo(local, served.manager.port()));
+        for (const vell::VLIPAddress& address : addresses) {
+            vell::VLTcpSocket socket;
+            EXPECT_NE(socket.connect(address.toString(), served.manager.port(), 5000), VL_STATUS_SUCCESS)
+                << address.toString().toUtf8();
+        }
+    });
+    if (addresses.empty())
+        GTEST_SKIP() << "no address but loopback on this machine to try";
+}
+
+TEST_F(ClientManagerTest, TheAdvertReachesADiscoveryServer)
+{
+    tesseltest::ManualClock clock;
+    tesseltest::RunningServer discovery(tesseltest::testSettings(clock));
+    ServerOptions options = loopbackOptions();
+    options.advertise = true;
+    options.advertPort = discovery.advertPort();
+    options.advertIntervalMs = 200;
+    options.advertTargets.add("127.0.0.1");
+    options.hostName = VLString("stage");
+    options.program = util::VLAppInfo(0, 0, VLString("Projector 2"), 1, 0, 5, 0);
+    ServedDisplay served(options);
+    ASSERT_TRUE(served.manager.start());
+    const VLString connection = VLString::format("tcp:stage:%d", int(served.manager.port()));
+    EXPECT_EQ(served.manager.advert().connection(), connection);
+    std::optional<util::VLAdvert> heard;
+    ASSERT_TRUE(tesseltest::waitUntil([&] {
+        for (const util::VLAdvert& advert : discovery.adverts().adverts()) {
+            if (advert.connection() == connection)
+                heard = advert;
+        }
+        return heard.has_value();
+    }));
+    EXPECT_EQ(heard->uuid(), vell::VLUUID::fromString(util::VLAdvert::kProjectorServiceId));
+    EXPECT_EQ(heard->title(), VLString("Projector 2"));
+    EXPECT_EQ(heard->info().name(), VLString("Projector 2"));
+}

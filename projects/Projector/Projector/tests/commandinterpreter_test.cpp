@@ -1,0 +1,469 @@
+// The command interpreter: every command's effect on the display status, its changed flag,
+// outcome and trace lines; transactions, the filter at every depth, the nesting bound, the
+// shutdown rule, received and local images, media refresh and the alert timer.
+#include "projectortesting.h"
+
+#include <Beamcore/projectorrequests.h>
+#include <vellrt/vlmsgcodec.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <optional>
+
+using namespace beamcore;
+using projector::CommandInterpreter;
+using projector::RequestOrigin;
+using projectortest::FakeContent;
+using projectortest::InterpreterBench;
+using vell::VLMsg;
+using vell::VLString;
+using vell::VLValue;
+
+namespace {
+
+constexpr RequestOrigin kLocal{true};
+constexpr RequestOrigin kRemote{false};
+
+VLMsg request(uint32_t command) { return VLMsg(requestId(command)); }
+
+VLMsg textRequest(std::vector<RegionText> texts, std::optional<DisplayTransition> transition = std::nullopt)
+{
+    VLMsg msg = request(CMD_SET_TEXT);
+    buildSetText(msg, texts);
+    if (transition)
+        appendTransition(msg, *transition);
+    return msg;
+}
+
+VLMsg regionValue(uint32_t command, int32_t region, int32_t value)
+{
+    VLMsg msg = request(command);
+    buildRegionValue(msg, region, value);
+    return msg;
+}
+
+VLMsg valueRequest(uint32_t command, const VLValue& value)
+{
+    VLMsg msg = request(command);
+    buildValue(msg, value);
+    return msg;
+}
+
+VLMsg transitionRequest(int32_t type, int32_t duration, int32_t kind)
+{
+    VLMsg msg = request(CMD_SET_TRANSITION);
+    buildSetTransition(msg, DisplayTransition(type, duration), kind);
+    return msg;
+}
+
+VLMsg textStyle(int32_t region, const char* face, uint32_t style, double size)
+{
+    VLMsg msg = request(CMD_SET_TEXT_STYLE);
+    buildTextStyle(msg, region, VLString(face), style, size, size);
+    return msg;
+}
+
+VLMsg alert(const char* text, int32_t ms)
+{
+    VLMsg msg = request(CMD_SHOW_ALERT);
+    buildAlert(msg, VLString(text), ms);
+    return msg;
+}
+
+VLMsg transactionOf(const std::vector<VLMsg>& items)
+{
+    VLMsg msg = request(CMD_TRANSACTION);
+    for (const VLMsg& item : items)
+        appendTransactionItem(msg, item, commandOf(item.id()));
+    return msg;
+}
+
+VLMsg nestedTransactions(int levels, const VLMsg& innermost)
+{
+    VLMsg msg = innermost;
+    for (int i = 0; i < levels; ++i)
+        msg = transactionOf({msg});
+    return msg;
+}
+
+VLMsg imageRequest(uint32_t command, const char* senderPath, vell::VLBytes bytes, uint64_t declared)
+{
+    VLMsg msg = request(command);
+    msg.add(FLD_IMAGE_PATH, VLValue(VLString(senderPath)));
+    msg.add(FLD_IMAGE_SIZE, VLValue(declared));
+    msg.add(FLD_IMAGE_DATA, VLValue(std::move(bytes)));
+    msg.add(FLD_IMAGE_MODE, VLValue(int32_t(IMAGE_STRETCH)));
+    return msg;
+}
+
+vell::VLBytes pngBytes(int width, int height, QColor color)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.png"));
+    image.save(path, "PNG");
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return vell::VLBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct Case {
+    const char* name;
+    std::function<void(InterpreterBench&)> before; // may be empty
+    VLMsg message;
+    bool changed;
+    RequestOutcome outcome;
+    std::vector<std::string> trace; // after the "processing message id" line
+    std::function<bool(const InterpreterBench&)> check;
+};
+
+const DisplayStatus& statusOf(const InterpreterBench& bench) { return bench.display.status(); }
+VLString regionText(const InterpreterBench& bench, int region)
+{
+    VLString text;
+    for (const TextLine& line : bench.display.region(region).block().lines())
+        text += (text.isEmpty() ? VLString() : VLString("\n")) + line.text();
+    return text;
+}
+void setBlack(InterpreterBench& bench) { bench.display.status().setFlag(DS_BLACK, true); }
+
+std::vector<Case> commandCases()
+{
+    VLMsg textABC = request(CMD_SET_TEXT);
+    textABC.add(FLD_REGION, VLValue(int32_t(1)));
+    textABC.add(FLD_TEXT, VLValue(VLString("A")));
+    textABC.add(FLD_TEXT, VLValue(VLString("B")));
+    textABC.add(FLD_REGION, VLValue(int32_t(0)));
+    textABC.add(FLD_TEXT, VLValue(VLString("C")));
+    VLMsg onlyRegion = request(CMD_SET_TEXT);
+    onlyRegion.add(FLD_REGION, VLValue(int32_t(2)));
+    VLMsg settings = request(CMD_SET_SETTINGS);
+    DisplayStatus wanted;
+    wanted.colorPageBackground(0x123456);
+    wanted.setDisplayTransition(DisplayTransition(1, 700));
+    wanted.writeToMsg(settings);
+
+    return {
+        {"TextGoesToTheRegionOfTheLast163", setBlack, textABC, true, OUTCOME_APPLIED,
+         {"SET TEXT - region = 1", "SET TEXT - region = 1", "SET TEXT - region = 0"},
+         [](const InterpreterBench& b) {
+             return regionText(b, 1) == VLString("B") && regionText(b, 0) == VLString("C") && !statusOf(b).isFlagSet(DS_BLACK);
+         }},
+        {"TextWithoutFieldsChangesNothing", setBlack, request(CMD_SET_TEXT), false, OUTCOME_IGNORED, {},
+         [](const InterpreterBench& b) { return statusOf(b).isFlagSet(DS_BLACK); }},
+        {"TextWithOnlyARegionClearsBlack", setBlack, onlyRegion, true, OUTCOME_APPLIED, {},
+         [](const InterpreterBench& b) { return !statusOf(b).isFlagSet(DS_BLACK); }},
+        {"TextForRegionOutsideTheFourIsDropped", {}, textRequest({{7, VLString("X")}}), true, OUTCOME_REFUSED_UNSAFE, {},
+         [](const InterpreterBench& b) { return regionText(b, 0).isEmpty(); }},
+        {"TextColor", {}, regionValue(CMD_SET_TEXT_COLOR, 2, 0x0000FF), true, OUTCOME_APPLIED,
+         {"SET TEXT COLOR #ff0000 - region 2"},
+         [](const InterpreterBench& b) { return statusOf(b).colorText(2) == 0x0000FFu; }},
+        {"TextColorOutsideTheRegionsTouchesNothing", {}, regionValue(CMD_SET_TEXT_COLOR, 4, 0x0000FF), false,
+         OUTCOME_REFUSED_UNSAFE, {}, [](const InterpreterBench&) { return true; }},
+        {"BackgroundColor", {}, valueRequest(CMD_SET_BACKGROUND_COLOR, VLValue(uint32_t(0x00DC00))), true,
+         OUTCOME_APPLIED, {"SET BACKGROUND COLOR #00dc00"},
+         [](const InterpreterBench& b) { return statusOf(b).colorPageBackground() == 0x00DC00u; }},
+        {"HAlign", {}, regionValue(CMD_SET_HALIGN, 0, 2), true, OUTCOME_APPLIED, {"SET HALIGN region=0 align=2"},
+         [](const InterpreterBench& b) { return statusOf(b).displayFont(0).hAlign() == 2; }},
+        {"VAlign", {}, regionValue(CMD_SET_VALIGN, 1, 1), true, OUTCOME_APPLIED, {"SET VALIGN region=1 align=1"},
+         [](const InterpreterBench& b) { return statusOf(b).displayFont(1).vAlign() == 1; }},
+        {"ActiveOff", {}, valueRequest(CMD_SET_ACTIVE, VLValue(int32_t(0))), true, OUTCOME_APPLIED, {"OFF"},
+         [](const InterpreterBench& b) { return statusOf(b).isFlagSet(DS_INACTIVE); }},
+        {"FreezeOn", {}, valueRequest(CMD_SET_FREEZE, VLValue(int32_t(1))), true, OUTCOME_APPLIED, {"FREEZE"},
+         [](const InterpreterBench& b) { return statusOf(b).isFlagSet(DS_FROZEN); }},
+        {"BlackOn", {}, valueRequest(CMD_SET_BLACK, VLValue(int32_t(1))), true, OUTCOME_APPLIED, {"SET BLACK"},
+         [](const InterpreterBench& b) { return statusOf(b).isFlagSet(DS_BLACK); }},
+        {"BlackOff", setBlack, valueRequest(CMD_SET_BLACK, VLValue(int32_t(0))), true, OUTCOME_APPLIED, {"CLEAR BLACK"},
+         [](const InterpreterBench& b) { return !statusOf(b).isFlagSet(DS_BLACK); }},
+        {"DefaultTransition", {}, transitionRequest(1, 500, TRANSITION_KIND_DEFAULT), true, OUTCOME_APPLIED,
+         {"SET TRANSITION type=0 mode=1 duration=500"},
+         [](const InterpreterBench& b) {
+             DisplayTransition t;
+             statusOf(b).getDisplayTransition(t);
+             return t == DisplayTransition(1, 500);
+         }},
+        {"TransitionWithOneFieldChangesNothing", {}, [] {
+             VLMsg m = request(CMD_SET_TRANSITION);
+             m.add(FLD_TRANSITION_TYPE, VLValue(int32_t(1)));
+             return m;
+         }(), false, OUTCOME_IGNORED, {}, [](const InterpreterBench&) { return true; }},
+        {"TextStyle", {}, textStyle(1, "Liberation Serif", 0x1000, 30.0), true, OUTCOME_APPLIED, {"SET TEXT STYLE"},
+         [](const InterpreterBench& b) {
+             return statusOf(b).displayFont(1).name() == VLString("Liberation Serif") && statusOf(b).displayFont(1).size() == 30.0;
+         }},
+        {"Settings", {}, settings, true, OUTCOME_APPLIED, {"SET DISPLAY SETTINGS"},
+         [](const InterpreterBench& b) { return statusOf(b).colorPageBackground() == 0x123456u; }},
+        {"Alert", setBlack, alert("Car park full", 4000), true, OUTCOME_APPLIED, {"SHOW ALERT"},
+         [](const InterpreterBench& b) {
+             return regionText(b, REGION_ALERT) == VLString("Car park full") && !statusOf(b).isFlagSet(DS_BLACK)
+                    && b.host.alertTimerStarts == std::vector<int32_t>{4000};
+         }},
+        {"ClearBackgroundImage", {}, request(CMD_CLEAR_BACKGROUND_IMAGE), true, OUTCOME_APPLIED, {"CLEAR BACKGROUND IMAGE"},
+         [](const InterpreterBench& b) { return !b.display.getBackgroundImage(); }},
+        {"VersionIsAQuery", {}, request(CMD_GET_VERSION), false, OUTCOME_APPLIED, {}, [](const InterpreterBench&) { return true; }},
+        {"UnknownCommandsDoNothing", {}, request(600), false, OUTCOME_IGNORED, {}, [](const InterpreterBench&) { return true; }},
+        {"NoActionFor518", {}, regionValue(518, 0, 1), false, OUTCOME_IGNORED, {}, [](const InterpreterBench&) { return true; }},
+        {"ShutdownFromThisHostCloses", {}, request(CMD_SHUTDOWN), false, OUTCOME_APPLIED, {},
+         [](const InterpreterBench& b) { return b.host.closes == 1; }},
+        {"MediaWithoutAPlayerIsReported", {}, valueRequest(CMD_MEDIA_OPEN, VLValue(VLString("/v.mp4"))), false,
+         OUTCOME_COMPONENT_MISSING, {}, [](const InterpreterBench&) { return true; }},
+    };
+}
+
+} // namespace
+
+class CommandInterpreterTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { desktop::ensureOffscreenApplication(); }
+};
+
+TEST_F(CommandInterpreterTest, EachCommandChangesTheStatusAsItsRowSays)
+{
+    for (const Case& c : commandCases()) {
+        InterpreterBench bench;
+        if (c.before)
+            c.before(bench);
+        const VLMsg reply = bench.interpreter.handleRequest(c.message, kLocal);
+        EXPECT_EQ(bench.host.refreshes, c.changed ? 1 : 0) << c.name;
+        EXPECT_EQ(reply.getInt(FLD_RESULT, -1), 0) << c.name;
+        EXPECT_EQ(reply.getInt(FLD_OUTCOME, -1), int(c.outcome)) << c.name;
+        EXPECT_TRUE(isReplyIdFor(reply.id(), commandOf(c.message.id()))) << c.name;
+        EXPECT_TRUE(c.check(bench)) << c.name;
+        ASSERT_FALSE(bench.traceLines.empty()) << c.name;
+        EXPECT_EQ(bench.traceLines.front(),
+                  "MainWin: MainWin::processClientMessage - processing message id " + std::to_string(commandOf(c.message.id())))
+            << c.name;
+        std::vector<std::string> rest(bench.traceLines.begin() + 1, bench.traceLines.end());
+        std::vector<std::string> expected;
+        for (const std::string& line : c.trace)
+            expected.push_back("MainWin: " + line);
+        EXPECT_EQ(rest, expected) << c.name;
+        // The reply carries the status as it stands after the request.
+        DisplayStatus replied;
+        replied.readFromMsg(reply);
+        EXPECT_EQ(replied.flags(), bench.display.status().flags()) << c.name;
+    }
+}
+
+TEST_F(CommandInterpreterTest, NoTraceWithoutTheSwitch)
+{
+    InterpreterBench bench;
+    bench.interpreter.setTrace({});
+    bench.interpreter.handleRequest(textRequest({{0, VLString("x")}}), kLocal);
+    EXPECT_TRUE(bench.traceLines.empty());
+}
+
+TEST_F(CommandInterpreterTest, QueriesAndNonRequestsAreAnsweredWithoutBeingApplied)
+{
+    for (uint32_t id : {requestId(CMD_GET_STATUS), requestId(CMD_GET_SETTINGS), 0x10000000u | CMD_SET_BLACK,
+                        0x30000000u | CMD_SET_BLACK}) {
+        InterpreterBench bench;
+        VLMsg message(id);
+        buildValue(message, VLValue(int32_t(1)));
+        const VLMsg reply = bench.interpreter.handleRequest(message, kLocal);
+        EXPECT_EQ(reply.id(), 0x10000000u | commandOf(id)) << std::hex << id;
+        EXPECT_FALSE(bench.display.status().isFlagSet(DS_BLACK)) << std::hex << id;
+        EXPECT_TRUE(bench.traceLines.empty()) << std::hex << id;
+        EXPECT_EQ(bench.host.refreshes, 0);
+    }
+}
+
+TEST_F(CommandInterpreterTest, TransactionAppliesItsItemsAndRefreshesOnceWithTheOuterTransition)
+{
+    InterpreterBench bench;
+    const VLMsg transaction = transactionOf({transitionRequest(1, 500, TRANSITION_KIND_NEXT), textRequest({{0, VLString("Verse")}}),
+                                             regionValue(CMD_SET_TEXT_COLOR, 0, 0x00FFFF)});
+    const VLMsg reply = bench.interpreter.handleRequest(transaction, kLocal);
+    EXPECT_EQ(bench.host.refreshes, 1);
+    EXPECT_EQ(reply.getInt(FLD_OUTCOME), int(OUTCOME_APPLIED));
+    EXPECT_EQ(regionText(bench, 0), VLString("Verse"));
+    EXPECT_EQ(bench.display.status().colorText(0), 0x00FFFFu);
+    ASSERT_GE(bench.traceLines.size(), 3u);
+    EXPECT_EQ(bench.traceLines[1], "MainWin: BEGIN TRANSACTION");
+    EXPECT_EQ(bench.traceLines.back(), "MainWin: END TRANSACTION");
+
+    InterpreterBench empty;
+    empty.interpreter.handleRequest(request(CMD_TRANSACTION), kLocal);
+    EXPECT_EQ(empty.host.refreshes, 0);
+}
+
+TEST_F(CommandInterpreterTest, TheFilterHoldsAtTheTopAndInsideTransactionsAtAnyDepth)
+{
+    const VLMsg color = regionValue(CMD_SET_TEXT_COLOR, 0, 0x0000FF);
+    for (int depth : {0, 1, 3, 7}) { // 7 wraps the items' transaction in 8 levels
+        InterpreterBench bench;
+        bench.filter.setBits(0);
+        const VLMsg message = nestedTransactions(depth, transactionOf({color, textRequest({{0, VLString("still shown")}})}));
+        const VLMsg reply = bench.interpreter.handleRequest(depth == 0 ? color : message, kLocal);
+        EXPECT_EQ(reply.getInt(FLD_OUTCOME), int(OUTCOME_FILTERED)) << depth;
+        EXPECT_NE(bench.display.status().colorText(0), 0x0000FFu) << depth;
+        if (depth > 0) {
+            EXPECT_EQ(regionText(bench, 0), VLString("still shown")) << depth;
+        }
+    }
+    // Filter 0 refuses exactly the five kinds; the rest still act.
+    for (uint32_t refused : {513u, 514u, 515u, 516u, 518u, 519u, 520u, 521u, 523u, 524u}) {
+        InterpreterBench bench;
+        bench.filter.setBits(0);
+        EXPECT_EQ(bench.interpreter.handleRequest(request(refused), kLocal).getInt(FLD_OUTCOME), int(OUTCOME_FILTERED)) << refused;
+    }
+    for (uint32_t passes : {512u, 517u, 522u, 533u, 534u, 535u, 540u}) {
+        InterpreterBench bench;
+        bench.filter.setBits(0);
+        EXPECT_NE(bench.interpreter.handleRequest(request(passes), kLocal).getInt(FLD_OUTCOME), int(OUTCOME_FILTERED)) << passes;
+    }
+}
+
+TEST_F(CommandInterpreterTest, TransactionsNestAtMostEightDeep)
+{
+    const VLMsg text = textRequest({{0, VLString("deep")}});
+    for (const auto& [levels, applied] : std::vector<std::pair<int, bool>>{{1, true}, {8, true}, {9, false}, {40, false}}) {
+        InterpreterBench bench;
+        const VLMsg reply = bench.interpreter.handleRequest(nestedTransactions(levels, text), kLocal);
+        EXPECT_EQ(regionText(bench, 0) == VLString("deep"), applied) << levels;
+        EXPECT_EQ(reply.getInt(FLD_OUTCOME), int(applied ? OUTCOME_APPLIED : OUTCOME_REFUSED_UNSAFE)) << levels;
+    }
+}
+
+TEST_F(CommandInterpreterTest, ShutdownOnlyFromThisHostEvenInsideATransaction)
+{
+    struct {
+        RequestOrigin origin;
+        bool wrapped;
+        int closes;
+    } cases[] = {{kLocal, false, 1}, {kLocal, true, 1}, {kRemote, false, 0}, {kRemote, true, 0}};
+    for (const auto& c : cases) {
+        InterpreterBench bench;
+        const VLMsg message = c.wrapped ? transactionOf({request(CMD_SHUTDOWN)}) : request(CMD_SHUTDOWN);
+        const VLMsg reply = bench.interpreter.handleRequest(message, c.origin);
+        EXPECT_EQ(bench.host.closes, c.closes);
+        EXPECT_EQ(reply.getInt(FLD_OUTCOME), int(c.closes ? OUTCOME_APPLIED : OUTCOME_REFUSED_UNSAFE));
+        EXPECT_EQ(reply.getInt(FLD_RESULT, -1), 0);
+    }
+}
+
+TEST_F(CommandInterpreterTest, ReceivedImagesAreStoredPrivatelyAndReplaced)
+{
+    QTemporaryDir parent;
+    InterpreterBench bench(320, 240, parent.path().toStdString());
+    const vell::VLBytes red = pngBytes(8, 8, Qt::red);
+    const vell::VLBytes blue = pngBytes(8, 8, Qt::blue);
+
+    // The byte count below the field cuts the bytes; above it never reads past them.
+    struct {
+        const char* path;
+        vell::VLBytes bytes;
+        uint64_t declared;
+        RequestOutcome outcome;
+        bool loaded;
+    } cases[] = {
+        {"C:\\Pictures\\Red.PNG", red, red.size(), OUTCOME_APPLIED, true},
+        {"/home/op/blue.png", blue, blue.size() + 5000, OUTCOME_APPLIED, true},
+        {"cut.png", red, 10, OUTCOME_APPLIED, false},
+        {"../../.bashrc", red, red.size(), OUTCOME_REFUSED_UNSAFE, true},
+        {"evil.png/../../x.sh", red, red.size(), OUTCOME_REFUSED_UNSAFE, true},
+    };
+    for (const auto& c : cases) {
+        const VLString before = bench.interpreter.receivedBackgroundFile();
+        const VLMsg reply = bench.interpreter.handleRequest(imageRequest(CMD_SET_BACKGROUND_IMAGE, c.path, c.bytes, c.declared), kLocal);
+        EXPECT_EQ(reply.getInt(FLD_OUTCOME), int(c.outcome)) << c.path;
+        const VLString file = bench.interpreter.receivedBackgroundFile();
+        if (c.outcome != OUTCOME_APPLIED) {
+            EXPECT_EQ(file, before) << c.path;
+            continue;
+        }
+        const std::string path = file.toUtf8();
+        EXPECT_EQ(path.rfind(bench.images.folder() + "/tmp", 0), 0u) << path;
+        EXPECT_EQ(path.substr(path.size() - 4), ".png");
+        EXPECT_EQ(QFileInfo(QString::fromStdString(path)).size(), qint64(std::min<uint64_t>(c.declared, c.bytes.size())));
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(before.toUtf8()))) << "the previous file is deleted";
+        ASSERT_TRUE(bench.display.getBackgroundImage());
+        EXPECT_EQ(!bench.display.getBackgroundImage()->image().isNull(), c.loaded) << c.path;
+    }
+    EXPECT_EQ(QFileInfo(QString::fromStdString(bench.images.folder())).permissions() & 0x0077, 0)
+        << "only the owner may open the folder";
+    // Only the image shown is kept in memory; a new file never reuses an old name.
+    EXPECT_LE(bench.images.cachedCount(), 1u);
+    bench.interpreter.handleRequest(request(CMD_CLEAR_BACKGROUND_IMAGE), kLocal);
+    EXPECT_TRUE(bench.interpreter.receivedBackgroundFile().isEmpty());
+    EXPECT_EQ(QDir(QString::fromStdString(bench.images.folder())).entryList(QDir::Files).size(), 0);
+}
+
+TEST_F(CommandInterpreterTest, ANewImageIsNeverMistakenForAnOldOne)
+{
+    InterpreterBench bench(64, 64);
+    bench.interpreter.handleRequest(imageRequest(CMD_SET_FOREGROUND_IMAGE, "a.png", pngBytes(4, 4, Qt::red), 1 << 20), kLocal);
+    bench.interpreter.handleRequest(request(CMD_CLEAR_FOREGROUND_IMAGE), kLocal);
+    bench.interpreter.handleRequest(imageRequest(CMD_SET_FOREGROUND_IMAGE, "a.png", pngBytes(4, 4, Qt::blue), 1 << 20), kLocal);
+    ASSERT_TRUE(bench.display.getForegroundImage());
+    const QImage shown = bench.display.getForegroundImage()->image();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(QColor(shown.pixel(1, 1)), QColor(Qt::blue));
+}
+
+TEST_F(CommandInterpreterTest, LocalImageOpensOnlyAnExistingRegularFile)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("local.png"));
+    QImage(4, 4, QImage::Format_RGB32).save(picture, "PNG");
+    struct {
+        QString path;
+        RequestOutcome outcome;
+    } cases[] = {
+        {picture, OUTCOME_APPLIED},
+        {dir.path(), OUTCOME_REFUSED_UNSAFE},
+        {dir.filePath(QStringLiteral("missing.png")), OUTCOME_REFUSED_UNSAFE},
+        {QStringLiteral("/dev/zero"), OUTCOME_REFUSED_UNSAFE},
+    };
+    for (const auto& c : cases) {
+        InterpreterBench bench(64, 64);
+        setBlack(bench);
+        VLMsg message = request(CMD_SET_LOCAL_BACKGROUND_IMAGE);
+        buildLocalImage(message, VLString(c.path.toStdU16String()));
+        const VLMsg reply = bench.interpreter.handleRequest(message, kLocal);
+        EXPECT_EQ(reply.getInt(FLD_OUTCOME), int(c.outcome)) << c.path.toStdString();
+        EXPECT_EQ(bool(bench.display.getBackgroundImage()), c.outcome == OUTCOME_APPLIED) << c.path.toStdString();
+        EXPECT_EQ(bench.display.status().isFlagSet(DS_BLACK), c.outcome != OUTCOME_APPLIED);
+    }
+}
+
+TEST_F(CommandInterpreterTest, EveryAlertRestartsTheTimerWithItsOwnTime)
+{
+    InterpreterBench bench;
+    bench.interpreter.handleRequest(alert("first", 10000), kLocal);
+    bench.interpreter.handleRequest(alert("second", 2000), kLocal);
+    bench.interpreter.handleRequest(alert("kept", 0), kLocal);
+    EXPECT_EQ(bench.host.alertTimerStarts, (std::vector<int32_t>{10000, 2000}));
+    EXPECT_EQ(regionText(bench, REGION_ALERT), VLString("kept"));
+}
+
+TEST_F(CommandInterpreterTest, MediaCommandsReachThePlayerAndItsStateIsReported)
+{
+    InterpreterBench bench;
+    FakeContent content;
+    bench.host.content = &content;
+    VLMsg command = request(CMD_MEDIA_COMMAND);
+    buildSubcommand(command, MEDIA_VOLUME, VLValue(int32_t(70)));
+    VLMsg slides = request(CMD_PPT_COMMAND);
+    buildSubcommand(slides, PPT_NEXT, std::nullopt);
+    VLMsg browser = request(CMD_BROWSER_COMMAND);
+    buildSubcommand(browser, BROWSER_OPEN, VLValue(VLString("https://example.org/")));
+    for (const VLMsg& message : {valueRequest(CMD_MEDIA_OPEN, VLValue(VLString("/media/song.mp4"))), request(CMD_MEDIA_PLAY),
+                                 request(CMD_MEDIA_PAUSE), request(CMD_MEDIA_STOP),
+                                 valueRequest(CMD_MEDIA_VOLUME, VLValue(int32_t(30))), command, slides, browser}) {
+        const VLMsg reply = bench.interpreter.handleRequest(message, kLocal);
+        EXPECT_EQ(reply.getInt(FLD_OUTCOME), int(OUTCOME_APPLIED)) << commandOf(message.id());
+    }
+    EXPECT_EQ(content.calls, (std::vector<std::string>{"open /media/song.mp4", "close slides", "media 1 0", "media 2 0",
+                                                      "media 3 0", "media 8 30", "media 8 70", "slides 3 ",
+                                                      "browser 1 https://example.org/"}));
+    EXPECT_EQ(bench.host.refreshes, 0);
+    EXPECT_EQ(bench.display.status().getMediaVolume(), 40);
+    EXPECT_EQ(bench.display.status().getMediaPlayState(), 3);
+}

@@ -1,0 +1,174 @@
+// The built program end to end, offscreen: texts set over the protocol and read back, then
+// closed by 257; and a program started for another's use that cannot listen ends with a
+// failure instead of staying up where nothing can drive it.
+#include "commandrun.h"
+
+#include <Beamlink/beamlink.h>
+#include <vellrt/vlsocket.h>
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+using vell::VLString;
+
+namespace {
+
+const std::string kProgram = std::string(SUITE_BIN_DIR) + "/Projector";
+
+// A port that was free a moment ago.
+uint16_t freePort()
+{
+    vell::VLTcpSocket probe;
+    EXPECT_EQ(probe.listen(VLString("127.0.0.1"), 0), VL_STATUS_SUCCESS);
+    return probe.localPort();
+}
+
+// Waits for the child to end; its exit status, or -1 when it did not end in time (it is then
+// killed).
+int waitForExit(pid_t pid, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8().constData(), 1);
+    }
+    QTemporaryDir m_runtime;
+};
+
+} // namespace
+
+// Starts the program on port with the arguments (and --no-advertise --no-save-position); 0
+// when it could not be started.
+pid_t startProgram(uint16_t port, std::vector<std::string> arguments)
+{
+    std::vector<std::string> words = {kProgram, "--port", std::to_string(port), "--no-advertise", "--no-save-position"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return ::posix_spawn(&pid, kProgram.c_str(), nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
+}
+
+// Connects once the program listens (it takes a moment to start).
+bool connectWhenListening(Beamlink& link, uint16_t port)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!link.connect(VLString("127.0.0.1"), port) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return link.isConnected();
+}
+
+// Starts the program on a free port with the arguments, lets check talk to it, then closes
+// it with 257; the program's exit status.
+int runAndDrive(std::vector<std::string> arguments, const std::function<void(Beamlink&)>& check)
+{
+    const uint16_t port = freePort();
+    const pid_t pid = startProgram(port, std::move(arguments));
+    if (pid == 0)
+        return -2;
+    Beamlink link;
+    EXPECT_TRUE(connectWhenListening(link, port)) << "the program never listened";
+    if (link.isConnected()) {
+        check(link);
+        EXPECT_TRUE(link.shutdown());
+    } else {
+        ::kill(pid, SIGTERM);
+    }
+    return waitForExit(pid, std::chrono::seconds(60));
+}
+
+TEST_F(ProgramTest, TextsSetOverTheProtocolAreReadBackAndShutdownCloses)
+{
+    const int exitCode = runAndDrive({}, [](Beamlink& link) {
+        EXPECT_TRUE(link.setText(VLString("Amazing grace"), VLString("Hymn 1"), VLString("Public domain")));
+        DisplayStatus status;
+        ASSERT_TRUE(link.getDisplayStatus(status, true));
+        EXPECT_EQ(status.text(), VLString("Amazing grace"));
+        EXPECT_FALSE(status.isFlagSet(DS_BLACK));
+        EXPECT_EQ(status.size().width, 640);
+        EXPECT_EQ(status.size().height, 480);
+    });
+    EXPECT_EQ(exitCode, 0);
+}
+
+TEST_F(ProgramTest, FullScreenCoversTheChosenOfTwoScreensAndAMissingOneIsDropped)
+{
+    const std::string screens = m_runtime.filePath(QStringLiteral("screens.json")).toStdString();
+    std::FILE* file = std::fopen(screens.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("{\"screens\": [{\"name\": \"left\", \"x\": 0, \"y\": 0, \"width\": 1280, \"height\": 1024},"
+               " {\"name\": \"right\", \"x\": 1280, \"y\": 0, \"width\": 1920, \"height\": 1080}]}",
+               file);
+    std::fclose(file);
+    ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens).c_str(), 1);
+    const struct {
+        const char* display;
+        int width;
+        int height;
+    } cases[] = {{"2", 1920, 1080}, {"3", 1280, 1024}};
+    for (const auto& c : cases) {
+        const int exitCode = runAndDrive({"--fullscreen", "--display", c.display}, [&](Beamlink& link) {
+            DisplayStatus status;
+            ASSERT_TRUE(link.getDisplayStatus(status, true));
+            EXPECT_EQ(status.size().width, c.width) << c.display;
+            EXPECT_EQ(status.size().height, c.height) << c.display;
+        });
+        EXPECT_EQ(exitCode, 0);
+    }
+}
+
+TEST_F(ProgramTest, CloseOnDisconnectEndsTheProgramAfterItsLastClientHasGone)
+{
+    const uint16_t port = freePort();
+    const pid_t pid = startProgram(port, {"--close-on-disconnect"});
+    ASSERT_NE(pid, 0);
+    {
+        Beamlink link;
+        EXPECT_TRUE(connectWhenListening(link, port));
+        EXPECT_TRUE(link.setText(VLString("only while connected"), 0));
+    }
+    // No shutdown: the program ends by itself once its only client has gone.
+    EXPECT_EQ(waitForExit(pid, std::chrono::seconds(60)), 0);
+}
+
+TEST_F(ProgramTest, AProgramStartedForAnotherThatCannotListenEndsWithAFailure)
+{
+    vell::VLTcpSocket taken;
+    ASSERT_EQ(taken.listen(VLString("127.0.0.1"), 0), VL_STATUS_SUCCESS);
+    const std::string command = "timeout 120 " + kProgram + " --port " + std::to_string(taken.localPort())
+                                + " --no-advertise --close-on-disconnect 2>&1";
+    std::string output;
+    EXPECT_EQ(projectortest::runCommand(command, output), 1) << output;
+    EXPECT_NE(output.find("cannot listen on port " + std::to_string(taken.localPort())), std::string::npos) << output;
+}
