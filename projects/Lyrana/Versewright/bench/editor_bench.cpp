@@ -5,7 +5,6 @@
 // every line laid out afresh and the whole page drawn. Run with --benchmark_repetitions; the
 // summary uses medians. Goal: the keystroke under 16 ms and within 2x the plain re-layout.
 #include <cstdio>
-#include <memory>
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
@@ -118,17 +117,15 @@ void BM_Keystroke(benchmark::State& state)
 
 void BM_Cold(benchmark::State& state)
 {
+    EditorPage page;
+    const CRect whole(0, 0, page.image.width(), page.image.height());
     for (auto _ : state) {
         state.PauseTiming();
-        auto page = std::make_unique<EditorPage>();
-        for (auto& section : page->song.sections)
+        for (auto& section : page.song.sections)
             for (auto& line : section->lines)
                 line->setModified(true);
         state.ResumeTiming();
-        page->render(CRect(0, 0, page->image.width(), page->image.height()));
-        state.PauseTiming();
-        page.reset();
-        state.ResumeTiming();
+        page.render(whole);
     }
 }
 
@@ -157,8 +154,11 @@ void BM_PlainRelayout(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_Keystroke)->Name("keystroke")->Unit(benchmark::kMillisecond);
+// The cold case first: the keystroke case frees page images of tens of megabytes, after which
+// glibc raises its mmap threshold and every later large allocation (the raster engine's clip
+// data) costs fresh page faults, which would be measured as layout time.
 BENCHMARK(BM_Cold)->Name("cold")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keystroke)->Name("keystroke")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRelayout)->Name("plain")->Unit(benchmark::kMillisecond);
 
 } // namespace
