@@ -139,6 +139,27 @@ inline std::string chordDump(const EditorLine& line)
     return out;
 }
 
+// The song in one line: sections joined by " | ", lines by " / ", each line's chords in braces
+// and its indent after "^".
+inline std::string compactDump(const EditorSong& song)
+{
+    std::string out;
+    for (const auto& section : song.sections) {
+        if (section != song.sections.front())
+            out += " | ";
+        std::string lines;
+        for (const auto& line : section->lines) {
+            lines += (lines.empty() ? "" : " / ") + line->text.toUtf8();
+            if (line->getChordCount() > 0)
+                lines += "{" + chordDump(*line) + "}";
+            if (line->indent > 0)
+                lines += "^" + std::to_string(line->indent);
+        }
+        out += lines;
+    }
+    return out;
+}
+
 // Everything of the tree the files carry, one text per element.
 inline std::string treeDump(const EditorSong& song)
 {
