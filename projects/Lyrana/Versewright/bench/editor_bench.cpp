@@ -2,8 +2,10 @@
 // (8 sections), the song measured again and drawn into its page image (the rows of the edited
 // line, as a view repaints them), beside a plain re-layout of the same text in the same run
 // (one QTextLayout per lyric line drawn into an image of the same size). Also the cold case:
-// every line laid out afresh and the whole page drawn. Run with --benchmark_repetitions; the
-// summary uses medians. Goal: the keystroke under 16 ms and within 2x the plain re-layout.
+// every line laid out afresh and the whole page drawn; the keystroke through the editor view
+// (a key event until the viewport is painted); and a 200-line chord chart pasted into an empty
+// song with one layout at the end. Run with --benchmark_repetitions; the summary uses medians.
+// Goals: a keystroke under 16 ms and within 2x the plain re-layout; the paste within 4x.
 #include <cstdio>
 
 #include <benchmark/benchmark.h>
@@ -15,6 +17,10 @@
 #include <QTextLayout>
 
 #include <Versewright/models/editorsong.h>
+#include <Versewright/views/versewrightview.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
 
 #include <Cantica/songdisplayprofile.h>
 #include <Cantica/ui/songfonts.h>
@@ -129,6 +135,49 @@ void BM_Cold(benchmark::State& state)
     }
 }
 
+void BM_ViewKeystroke(benchmark::State& state)
+{
+    versewright::EditorDocument document;
+    buildSong(document.song);
+    versewright::VersewrightView view(document, &profile());
+    view.resize(kPageWidth, 800);
+    view.show();
+    view.controller().cursor = {kEditedSection, 0, 5};
+    view.refreshView(true, true);
+    int typed = 0;
+    for (auto _ : state) {
+        const QString text = typed++ % 2 ? QStringLiteral("a") : QStringLiteral("e");
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(&view, &key);
+        benchmark::DoNotOptimize(view.viewport()->grab());
+    }
+}
+
+void BM_PasteChart(benchmark::State& state)
+{
+    QString chart;
+    for (int i = 0; i < kSections * kLinesPerSection; ++i)
+        chart += QStringLiteral("G          D/F#       Em7\r\n") + lyricLine(i) + QStringLiteral("\r\n");
+    const vell::VLString text(chart.toStdU16String());
+    for (auto _ : state) {
+        versewright::EditorDocument document;
+        versewright::EditController editor(document);
+        editor.pasteText(text);
+        QImage image = desktop::newImage(QSize(10, 10), 96);
+        QPainter painter(&image);
+        CDC cdc(&painter);
+        XDC dc(&cdc);
+        profile().infoWidth(0);
+        const CSize size = document.song.measure(dc, CRect(0, 0, kPageWidth, 100), &profile());
+        painter.end();
+        QImage page = desktop::newImage(QSize(kPageWidth, size.cy), 96);
+        QPainter pagePainter(&page);
+        CDC pageCdc(&pagePainter);
+        XDC pageDc(&pageCdc);
+        document.song.draw(pageDc, CRect(0, 0, kPageWidth, size.cy), &profile());
+    }
+}
+
 void BM_PlainRelayout(benchmark::State& state)
 {
     EditorPage page; // for the same image size
@@ -159,6 +208,8 @@ void BM_PlainRelayout(benchmark::State& state)
 // data) costs fresh page faults, which would be measured as layout time.
 BENCHMARK(BM_Cold)->Name("cold")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke)->Name("keystroke")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewKeystroke)->Name("view keystroke")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteChart)->Name("paste chart")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRelayout)->Name("plain")->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -173,11 +224,17 @@ int main(int argc, char** argv)
     std::printf("\n%d-line song with chords, one character typed into line %d, median CPU time\n",
                 kSections * kLinesPerSection, kEditedSection * kLinesPerSection);
     std::printf("%-36s %9.2f ms\n", "QTextLayout per line (peer)", peer);
-    for (const char* name : {"keystroke", "cold"}) {
-        const double ms = results.medianMs(name);
-        const bool keystroke = std::string(name) == "keystroke";
-        std::printf("%-36s %9.2f ms %6.2fx %s\n", name, ms, peer > 0 ? ms / peer : 0.0,
-                    keystroke && (ms > 16.0 || ms > 2 * peer) ? "  over the goal (16 ms, 2x)" : "");
+    struct Goal {
+        const char* name;
+        double ratio; // 0: no goal
+        bool underFrame;
+    };
+    for (const Goal& goal : {Goal{"keystroke", 2.0, true}, Goal{"view keystroke", 2.0, true},
+                             Goal{"paste chart", 4.0, false}, Goal{"cold", 0.0, false}}) {
+        const double ms = results.medianMs(goal.name);
+        const bool over = goal.ratio > 0 && (ms > goal.ratio * peer || (goal.underFrame && ms > 16.0));
+        std::printf("%-36s %9.2f ms %6.2fx %s\n", goal.name, ms, peer > 0 ? ms / peer : 0.0,
+                    over ? "  over the goal" : "");
     }
     benchmark::Shutdown();
     return 0;

@@ -17,6 +17,9 @@ namespace versewright {
 namespace {
 
 constexpr int kChordStyle = 9;
+// Words and chords are drawn in boxes of their own measured extent, so they need no clipping
+// (which costs the raster engine a clip region per word on a tall page).
+constexpr UINT kRowTextFlags = XDC_NOWRAP | XDC_NOCLIP;
 
 bool isSeparator(char16_t c)
 {
@@ -247,7 +250,7 @@ void EditorLine::draw(XDC& dc, const CRect& target, cantica::SongDisplayProfile*
             const int lead = word->leading < word->positionCount ? word->positions[std::size_t(word->leading)] : 0;
             CRect box(word->rect.left + lead, word->rect.top, word->rect.right, word->rect.bottom);
             if (paint)
-                dc.drawText(word->text, box, XDC_NOWRAP);
+                dc.drawText(word->text, box, kRowTextFlags);
         }
     }
     if (paint)
@@ -259,7 +262,7 @@ void EditorLine::draw(XDC& dc, const CRect& target, cantica::SongDisplayProfile*
                 CRect box(x0 + word->x + chord->x, rowTop, x0 + word->x + chord->x + chord->width,
                           rowTop + chordRowHeight);
                 if (paint)
-                    dc.drawText(chord->text, box, XDC_NOWRAP);
+                    dc.drawText(chord->text, box, kRowTextFlags);
                 chord->chord->rect = box;
             }
         }
