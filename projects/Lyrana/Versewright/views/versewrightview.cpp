@@ -116,6 +116,9 @@ void VersewrightView::renderSong()
     m_profile->infoWidth(0);
     song.measure(dc, page, m_profile);
     song.draw(dc, page, m_profile);
+    // The page now shows every change; the next paint only copies it (the document keeps its
+    // own modified flag for saving).
+    song.modified = false;
     setScrollRanges();
 }
 
