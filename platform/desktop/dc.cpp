@@ -311,6 +311,12 @@ CSize CDC::GetTextExtent(const QString& text) const
     return CSize(layout.width, layout.height);
 }
 
+std::vector<int> CDC::GetCharacterAdvances(const QString& text) const
+{
+    const_cast<CDC*>(this)->ensureFont();
+    return desktop::internal::characterAdvances(text, m_state.font.qfont(), device());
+}
+
 bool CDC::GetTextMetrics(TEXTMETRICW* metrics) const
 {
     if (!metrics)

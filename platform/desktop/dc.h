@@ -90,6 +90,10 @@ public:
     /* Single-line extent of the text in the selected font; (0, 0) for an empty text. */
     CSize GetTextExtent(const QString& text) const;
     bool GetTextMetrics(TEXTMETRICW* metrics) const;
+    /* The kerned advance of each UTF-16 unit of a one-line text in the selected font, whole
+     * pixels, from the same layout DrawText draws with: the running sums are the x positions of
+     * the drawn glyphs (the platform's character placement with kerning). */
+    std::vector<int> GetCharacterAdvances(const QString& text) const;
 
     bool BeginPath();
     bool EndPath();

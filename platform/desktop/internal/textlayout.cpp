@@ -134,4 +134,35 @@ void placeLines(TextLayout& layout, const CRect& rect, UINT format)
     }
 }
 
+std::vector<int> characterAdvances(const QString& text, const QFont& font, QPaintDevice* device)
+{
+    std::vector<int> advances(std::size_t(text.size()), 0);
+    if (text.isEmpty())
+        return advances;
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(1.0e7);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+    if (!line.isValid())
+        return advances;
+    int previous = 0;
+    int lastStop = 0; // the unit that began the cluster now being walked
+    for (int i = 1; i <= text.size(); ++i) {
+        if (i < text.size() && !layout.isValidCursorPosition(i))
+            continue;
+        const int x = int(std::lround(line.cursorToX(i)));
+        advances[std::size_t(lastStop)] = x - previous;
+        previous = x;
+        lastStop = i;
+    }
+    return advances;
+}
+
 } // namespace desktop::internal

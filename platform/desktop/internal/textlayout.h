@@ -41,6 +41,12 @@ TextLayout layoutText(const QString& text, const QFont& font, QPaintDevice* devi
  * single-line text, its vertical bits (DT_VCENTER, DT_BOTTOM). */
 void placeLines(TextLayout& layout, const CRect& rect, UINT format);
 
+/* The advance of each UTF-16 unit of a one-line text laid out as above (no wrap), whole pixels,
+ * kerning included: the rounded x of the caret after the unit minus the rounded x before it,
+ * so the running sums are where the drawn glyphs stand. Units inside a cluster (the second half
+ * of a surrogate pair, joined marks) get 0. */
+std::vector<int> characterAdvances(const QString& text, const QFont& font, QPaintDevice* device);
+
 } // namespace desktop::internal
 
 #endif

@@ -53,6 +53,11 @@ CSize XDC::GetTextExtent(const vell::VLString& text) const
     return m_dc->GetTextExtent(trellis::toQString(text));
 }
 
+std::vector<int> XDC::getCharacterAdvances(const vell::VLString& text) const
+{
+    return m_dc->GetCharacterAdvances(trellis::toQString(text));
+}
+
 void XDC::FillRect(const RECT* rect, DWORD color)
 {
     const CBrush brush(color);

@@ -11,6 +11,8 @@
 #include <desktop/wintypes.h>
 #include <vellrt/vlstring.h>
 
+#include <vector>
+
 class GFont;
 class XMemDC;
 class CXMemDC;
@@ -80,6 +82,10 @@ public:
     int DrawTextW(const vell::VLString& text, RECT* rect, UINT format);
     /* Single-line extent in the selected font; (0, 0) for an empty text. */
     CSize GetTextExtent(const vell::VLString& text) const;
+    /* The kerned advance of each character (UTF-16 unit) of a one-line text in the selected
+     * font, whole pixels, from the layout text is drawn with, so carets and hit tests built on
+     * the running sums match the drawn glyphs. */
+    std::vector<int> getCharacterAdvances(const vell::VLString& text) const;
     void FillRect(const RECT* rect, DWORD color);
     void FrameRect(const RECT* rect, DWORD color);
     void FillRect(const RECT* rect, const CBrush* brush);

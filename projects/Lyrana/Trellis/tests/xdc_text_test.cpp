@@ -324,3 +324,32 @@ TEST_F(XdcText, ClipsToTheRectangleUnlessAskedNotTo)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(XdcText, CharacterAdvancesAddUpToTheDrawnText)
+{
+    Canvas canvas;
+    GFont(VLString("Arial"), 24, 0, 0).select(*canvas.xdc);
+    EXPECT_TRUE(canvas.xdc->getCharacterAdvances(VLString()).empty());
+
+    // The advances add up to the drawn text's width, and a kerned pair stands closer than the
+    // same letter before one that is not kerned.
+    const VLString text("AVAWAY To");
+    const std::vector<int> advances = canvas.xdc->getCharacterAdvances(text);
+    ASSERT_EQ(int(advances.size()), text.length());
+    int sum = 0;
+    for (int advance : advances)
+        sum += advance;
+    EXPECT_NEAR(sum, canvas.xdc->GetTextExtent(text).cx, 1);
+    EXPECT_LT(canvas.xdc->getCharacterAdvances(VLString("AV"))[0], canvas.xdc->getCharacterAdvances(VLString("AH"))[0]);
+
+    // A character outside the basic plane takes its advance on its first unit.
+    const VLString astral(u"a\U0001F600b");
+    const std::vector<int> units = canvas.xdc->getCharacterAdvances(astral);
+    ASSERT_EQ(units.size(), 4u);
+    EXPECT_GT(units[1], 0);
+    EXPECT_EQ(units[2], 0);
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+// The editor view offscreen: keys and input-method text reach the song, clicks land on the
+// character under the pointer with the page's top margin counted, whole wheel notches scroll,
+// and Paste reads the clipboard.
+#include "editortesthelpers.h"
+
+#include <Versewright/views/textcursor.h>
+#include <Versewright/views/versewrightview.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace editortest {
+namespace {
+
+using vell::VLString;
+
+struct ViewFixture {
+    EditorDocument document;
+    cantica::SongDisplayProfile profile = editorProfile();
+    std::unique_ptr<VersewrightView> view;
+
+    explicit ViewFixture(int lines = 2)
+    {
+        desktop::ensureOffscreenApplication();
+        auto* section = document.song.addSection(new EditorSection());
+        for (int i = 0; i < lines; ++i)
+            section->addLine(makeLine(i == 0 ? VLString(u"Amazing grace") : VLString(u"how sweet the sound"),
+                                      {{"G", 0}, {"C", 8}}));
+        document.modified = false;
+        view = std::make_unique<VersewrightView>(document, &profile);
+        view->resize(600, 300);
+        view->show();
+        view->renderSong();
+        view->refreshView(false, false);
+    }
+
+    void key(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString())
+    {
+        QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, text);
+        QCoreApplication::sendEvent(view.get(), &press);
+    }
+
+    void click(const QPoint& at, QEvent::Type type = QEvent::MouseButtonPress)
+    {
+        QMouseEvent event(type, QPointF(at), QPointF(view->viewport()->mapToGlobal(at)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &event);
+    }
+
+    EditorLine& line(int i) { return *document.song.getSection(0)->getLine(i); }
+};
+
+TEST(VersewrightView, KeysAndTextEditAtTheCaret)
+{
+    ViewFixture f;
+    f.view->controller().cursor = {0, 0, 8};
+    f.key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    EXPECT_EQ(f.line(0).text.toUtf8(), "Amazing xgrace");
+    EXPECT_EQ(chordDump(f.line(0)), "0:G 9:C");
+    EXPECT_TRUE(f.document.modified);
+
+    // An input method's commit string (dead keys, compose).
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("\u00e9"));
+    QCoreApplication::sendEvent(f.view.get(), &commit);
+    EXPECT_EQ(f.line(0).text.toUtf8(), VLString(u"Amazing x\u00e9grace").toUtf8());
+
+    f.key(Qt::Key_Backspace);
+    f.key(Qt::Key_Backspace);
+    EXPECT_EQ(f.line(0).text.toUtf8(), "Amazing grace");
+    f.key(Qt::Key_Tab);
+    EXPECT_EQ(f.line(0).indent, 1);
+    f.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(f.line(0).indent, 0);
+
+    // A control character typed through a key's text is ignored; the caret stays on its text.
+    f.document.modified = false;
+    f.key(Qt::Key_K, Qt::ControlModifier, QStringLiteral("\u000b"));
+    EXPECT_FALSE(f.document.modified);
+    f.key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(f.view->controller().cursor, (EditorCursor{0, 1, 0}));
+    EXPECT_EQ(f.line(1).text.toUtf8(), "grace");
+    const CRect caret = f.line(1).getCursorRect(0);
+    EXPECT_EQ(f.view->caret().geometry().topLeft(), f.view->toViewport(CPoint(caret.left, caret.top)));
+    EXPECT_EQ(f.view->caret().geometry().height(), caret.Height());
+}
+
+TEST(VersewrightView, ClicksHitTheCharacterUnderThePointer)
+{
+    ViewFixture f;
+    EditorLine& second = f.line(1);
+    // Just inside the left half of character 4 of the second line, one pixel below its text
+    // row's top: with the page's margin counted this lands on that line, not the one above.
+    const CRect at4 = second.getCursorRect(4);
+    const QPoint point = f.view->toViewport(CPoint(at4.left, at4.top + 1));
+    EXPECT_EQ(point.y(), at4.top + 1 + VersewrightView::kTopMargin);
+    f.click(point);
+    EXPECT_EQ(f.view->controller().cursor, (EditorCursor{0, 1, 4}));
+
+    // Left of a line's text: its start; right of it: its end.
+    f.click(f.view->toViewport(CPoint(second.rect.left + second.indentWidth - 1, at4.top + 1)));
+    EXPECT_EQ(f.view->controller().cursor, (EditorCursor{0, 1, 0}));
+    f.click(f.view->toViewport(CPoint(second.rect.right - 2, at4.top + 1)));
+    EXPECT_EQ(f.view->controller().cursor, (EditorCursor{0, 1, second.text.length()}));
+
+    // The pointer's kind over a character, a chord and nothing.
+    f.click(point, QEvent::MouseMove);
+    EXPECT_EQ(f.view->cursorKind(), VersewrightView::OverCharacter);
+    const CRect chordAt = second.getChord(0)->rect;
+    f.click(f.view->toViewport(CPoint(chordAt.left + 1, chordAt.top + 1)), QEvent::MouseMove);
+    EXPECT_EQ(f.view->cursorKind(), VersewrightView::OverChord);
+    f.click(QPoint(5, 290), QEvent::MouseMove);
+    EXPECT_EQ(f.view->cursorKind(), VersewrightView::OverNothing);
+
+    // Double click on a chord edits it through the replaced dialog; Cancel changes nothing.
+    bool answer = false;
+    f.view->setChordDialog([&answer](cantica::SongChord& chord, QWidget* parent) {
+        EXPECT_NE(parent, nullptr);
+        chord = VLString(u"Dm");
+        return answer;
+    });
+    const CRect chordRect = second.getChord(1)->rect;
+    const QPoint onChord = f.view->toViewport(CPoint(chordRect.left + 1, chordRect.top + 1));
+    f.click(onChord, QEvent::MouseButtonDblClick);
+    EXPECT_EQ(chordDump(second), "0:G 8:C");
+    answer = true;
+    f.click(onChord, QEvent::MouseButtonDblClick);
+    EXPECT_EQ(chordDump(f.line(1)), "0:G 8:Dm");
+
+    // In sequence editing mode a click appends the section and leaves the cursor.
+    f.view->onCommand(cmd::kSequenceEdit);
+    const EditorCursor before = f.view->controller().cursor;
+    f.click(point);
+    EXPECT_EQ(f.document.song.sequence.toUtf8(), "V1");
+    EXPECT_EQ(f.view->controller().cursor, before);
+}
+
+TEST(VersewrightView, WheelScrollsByWholeNotches)
+{
+    struct Step {
+        int delta;
+        int lines; // scrolled up
+    };
+    const std::vector<std::vector<Step>> cases = {{{240, 2}}, {{100, 0}}, {{100, 0}, {20, 1}}, {{-120, -1}}};
+    for (const auto& steps : cases) {
+        ViewFixture f(40);
+        QScrollBar* bar = f.view->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 10 * f.view->lineHeight());
+        for (const Step& step : steps) {
+            bar->setValue(bar->maximum() / 2);
+            const int start = bar->value();
+            QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, step.delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(f.view->viewport(), &wheel);
+            EXPECT_EQ(start - bar->value(), step.lines * f.view->lineHeight()) << step.delta;
+        }
+    }
+}
+
+TEST(VersewrightView, PasteReadsTheClipboard)
+{
+    ViewFixture f;
+    f.view->controller().cursor = {0, 1, 0};
+    QApplication::clipboard()->setText(QStringLiteral("D       A\r\nwas blind\r\n"));
+    EXPECT_TRUE(f.view->updateRule(cmd::kPaste)->enabled);
+    f.key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\u0016"));
+    EXPECT_EQ(f.line(1).text.toUtf8(), "was blind");
+    EXPECT_EQ(chordDump(f.line(1)), "0:D 8:A");
+    EXPECT_EQ(f.line(2).text.toUtf8(), "how sweet the sound");
+    EXPECT_TRUE(f.document.modified);
+    QApplication::clipboard()->clear();
+    EXPECT_FALSE(f.view->updateRule(cmd::kPaste)->enabled);
+}
+
+} // namespace
+} // namespace editortest
