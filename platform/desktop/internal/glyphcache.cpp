@@ -130,7 +130,7 @@ bool GlyphCache::coverage(const QRawFont& font, quint32 glyph, GlyphMask& mask)
             const QRectF bounds = font.boundingRect(glyph);
             const QRect box(qRound(bounds.x()), qRound(bounds.y()), image.width(), image.height());
             made.bytes = std::size_t(box.width()) * std::size_t(box.height());
-            made.pixels = std::make_unique<uchar[]>(made.bytes);
+            made.pixels = std::make_unique_for_overwrite<uchar[]>(made.bytes);
             copyRows(image, image.rect(), made.pixels.get());
             made.first = GlyphMask{made.pixels.get(), box.width(), box};
             made.drawable = true;
@@ -174,7 +174,7 @@ bool GlyphCache::outlined(const QRawFont& font, quint32 glyph, qreal radius, Out
             const QRect innerArea(margin, margin, cover.box.width(), cover.box.height());
             const std::size_t outerBytes = std::size_t(outerArea.width()) * std::size_t(outerArea.height());
             made.bytes = outerBytes + std::size_t(innerArea.width()) * std::size_t(innerArea.height());
-            made.pixels = std::make_unique<uchar[]>(made.bytes);
+            made.pixels = std::make_unique_for_overwrite<uchar[]>(made.bytes);
             copyRows(outer, outerArea, made.pixels.get());
             copyRows(inner, innerArea, made.pixels.get() + outerBytes);
             made.first = GlyphMask{made.pixels.get(), outerArea.width(), cover.box.adjusted(-reach, -reach, reach, reach)};

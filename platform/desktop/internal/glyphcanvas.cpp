@@ -52,22 +52,39 @@ inline void blendFour(quint32* dst, quint32 four, __m128i colour)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(outLow, outHigh));
 }
 
+// Four pixels: skipped without coverage, set where an opaque colour covers them fully.
+inline void blendFourChecked(quint32* dst, const uchar* coverage, __m128i colour16, __m128i solid, bool opaque)
+{
+    quint32 four;
+    std::memcpy(&four, coverage, 4);
+    if (four == 0xFFFFFFFFu && opaque)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), solid);
+    else if (four != 0)
+        blendFour(dst, four, colour16);
+}
+
 void blendRow(quint32* dst, const uchar* coverage, int width, quint32 colour)
 {
     const __m128i colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), _mm_setzero_si128());
+    const __m128i solid = _mm_set1_epi32(int(colour));
     const bool opaque = qAlpha(colour) == 255;
     int x = 0;
-    for (; x + 4 <= width; x += 4) {
-        quint32 four;
-        std::memcpy(&four, coverage + x, 4);
-        if (four == 0)
-            continue; // most of a glyph's box
-        if (four == 0xFFFFFFFFu && opaque) {
-            dst[x] = dst[x + 1] = dst[x + 2] = dst[x + 3] = colour;
+    // Sixteen at a time where a glyph's box is empty or its inside fully covered, which is
+    // most of it at projection sizes; four at a time along the edges.
+    for (; x + 16 <= width; x += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_setzero_si128())) == 0xFFFF)
             continue;
+        const bool full = _mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(char(0xFF)))) == 0xFFFF;
+        for (int i = 0; i < 16; i += 4) {
+            if (full && opaque)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + i), solid);
+            else
+                blendFourChecked(dst + x + i, coverage + x + i, colour16, solid, opaque);
         }
-        blendFour(dst + x, four, colour16);
     }
+    for (; x + 4 <= width; x += 4)
+        blendFourChecked(dst + x, coverage + x, colour16, solid, opaque);
     if (x < width) {
         quint32 pixels[4] = {};
         quint32 four = 0;
