@@ -18,6 +18,9 @@ namespace {
 constexpr std::size_t kDefaultBudgetBytes = std::size_t(32) << 20;
 // What an entry costs besides its pixels (map node, bookkeeping).
 constexpr std::size_t kEntryOverheadBytes = 128;
+// A kept font holds the painter's font engine for its size (the face's tables and glyphs) open:
+// past this many, the least recently used fonts go whatever their glyphs weigh.
+constexpr std::size_t kKeptFonts = 32;
 
 // The key of a glyph's coverage (radius 0) or of its outlined masks, radius in 1/16 pixel.
 quint64 keyOf(quint32 glyph, quint32 radiusSixteenths)
@@ -66,9 +69,20 @@ GlyphCache::Font& GlyphCache::fontFor(const QRawFont& font)
             return *m_fonts.front();
         }
     }
+    while (m_fonts.size() >= kKeptFonts && !inUse(*m_fonts.back())) {
+        for (const auto& [key, entry] : m_fonts.back()->glyphs)
+            m_bytes -= entry.bytes;
+        m_fonts.pop_back();
+    }
     m_fonts.insert(m_fonts.begin(), std::make_unique<Font>());
     m_fonts.front()->font = font;
     return *m_fonts.front();
+}
+
+bool GlyphCache::inUse(const Font& font) const
+{
+    return std::any_of(font.glyphs.begin(), font.glyphs.end(),
+                       [this](const auto& glyph) { return glyph.second.lastUsed == m_clock; });
 }
 
 GlyphCache::Entry* GlyphCache::find(Font& font, quint64 key)

@@ -50,6 +50,7 @@ public:
     bool outlined(const QRawFont& font, quint32 glyph, qreal radius, OutlinedGlyph& masks);
 
     std::size_t bytes() const noexcept { return m_bytes; }
+    std::size_t fontCount() const noexcept { return m_fonts.size(); }
     std::size_t budgetBytes() const noexcept { return m_budget; }
     void setBudgetBytes(std::size_t bytes) noexcept { m_budget = bytes; }
 
@@ -65,6 +66,7 @@ private:
     struct Font;
 
     Font& fontFor(const QRawFont& font);
+    bool inUse(const Font& font) const; // by the current draw
     Entry* find(Font& font, quint64 key);
     Entry& insert(Font& font, quint64 key, Entry entry);
     void evict();

@@ -1,5 +1,7 @@
 // Glyphs drawn from the coverage cache: large text really draws, glyphs that touch share one
 // fill, the cache keeps what is in use and stays within its budget.
+#include <algorithm>
+
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -134,6 +136,23 @@ TEST_F(GlyphCoverage, CacheKeepsWhatIsInUseWithinItsBudget)
             EXPECT_LE(cache.bytes(), cache.budgetBytes());
         }
     }
+}
+
+TEST_F(GlyphCoverage, CacheLetsGoOfFontsNoLongerDrawn)
+{
+    // Each size is a font of its own that holds the painter's font engine open: a fit that
+    // tries many sizes must not keep them all.
+    GlyphCache cache;
+    std::size_t most = 0;
+    for (int pixels = 20; pixels < 120; ++pixels) {
+        const std::vector<PlacedGlyph> glyphs = glyphsOf(QStringLiteral("a"), pixels);
+        cache.beginDraw();
+        GlyphMask mask;
+        ASSERT_TRUE(cache.coverage(glyphs[0].font, glyphs[0].glyph, mask));
+        most = std::max(most, cache.fontCount());
+    }
+    EXPECT_GE(most, 8u);
+    EXPECT_LE(most, 32u);
 }
 
 } // namespace

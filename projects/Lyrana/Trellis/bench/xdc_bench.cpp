@@ -1,8 +1,9 @@
 // Cost of one projected slide: eight lines with outline and shadow through XDC into a double
 // buffer at 1080p, each case beside the same text drawn with plain QPainter::drawText in the
 // same run: the first frame in a new process, a colour change, a new size (shrink-to-fit), new
-// lyrics in a known style, and the warm frame; and one cross-fade frame. Goals: every slide
-// frame under 8 ms, the first one included; fade frame under 4 ms.
+// lyrics in a known style, and the warm frame; and one cross-fade frame. Every case checks that
+// the text was drawn. Goals: every slide frame under 8 ms, the first one included; fade frame
+// under 4 ms.
 #include <random>
 #include <string>
 
