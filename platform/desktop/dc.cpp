@@ -293,10 +293,14 @@ int CDC::DrawText(const QString& text, RECT* rect, UINT format)
         for (const auto& line : layout.lines)
             m_painter->fillRect(QRect(line.x, line.y, line.width, layout.lineHeight), toQColor(m_state.bkColor));
     }
-    m_painter->setPen(toQColor(m_state.textColor));
+    const QColor colour = toQColor(m_state.textColor);
+    m_painter->setPen(colour);
     for (const auto& line : layout.lines) {
-        for (const QGlyphRun& run : line.runs)
-            m_painter->drawGlyphRun(QPointF(line.x, line.y), run);
+        for (const QGlyphRun& run : line.runs) {
+            const QPointF origin(line.x, line.y);
+            if (!desktop::internal::drawLargeGlyphRun(*m_painter, origin, run, colour))
+                m_painter->drawGlyphRun(origin, run);
+        }
     }
     m_painter->restore();
     return layout.height;
@@ -385,9 +389,9 @@ bool CDC::StrokeAndFillPath()
     m_painter->save();
     m_painter->setRenderHint(QPainter::Antialiasing, true);
     // Coverage masks only match a stroked path when nothing scales or rotates them.
-    if (m_path.isEmpty() && m_glyphs && m_painter->transform().type() <= QTransform::TxTranslate
-        && desktop::internal::canDrawOutlinedGlyphs(pen, m_state.brush.qbrush())) {
-        desktop::internal::drawOutlinedGlyphs(*m_painter, m_glyphs->glyphs, pen, m_state.brush.qbrush());
+    if (m_path.isEmpty() && m_glyphs && m_painter->deviceTransform().type() <= QTransform::TxTranslate
+        && desktop::internal::drawOutlinedGlyphs(*m_painter, m_glyphs->glyphs, pen, m_state.brush.qbrush())) {
+        // drawn from the glyphs' coverage
     } else {
         const QPainterPath path = recordedPath();
         m_painter->fillPath(path, m_state.brush.qbrush());

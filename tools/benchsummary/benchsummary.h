@@ -1,13 +1,20 @@
 // What every benchmark program's summary lines are computed from: the median CPU time of each
 // benchmark over its repetitions, collected in any reporting mode (every run, aggregates only,
-// aggregates displayed only), and the noise floor of the machine during the same run.
+// aggregates displayed only), the noise floor of the machine during the same run, and cold
+// cases measured in new processes.
 #ifndef TOOLS_BENCHSUMMARY_H
 #define TOOLS_BENCHSUMMARY_H
 
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <thread>
@@ -68,6 +75,56 @@ inline double sleepOvershootP99Ms(int samples = 300)
     }
     std::sort(late.begin(), late.end());
     return late[std::min(late.size() - 1, std::size_t(samples * 0.99))];
+}
+
+// The CPU time the process has used, in milliseconds.
+inline double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Runs `program argument` and returns the number it printed; 0 when it failed.
+inline double runChild(const std::string& program, const std::string& argument)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    std::vector<char*> args{const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    std::string output;
+    char buffer[256];
+    for (ssize_t n; spawned == 0 && (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, std::size_t(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return 0;
+    return std::strtod(output.c_str(), nullptr);
+}
+
+// The median over `processes` new processes of the number each printed (a cold case's CPU
+// milliseconds); 0 when one failed, negative when one printed a negative number (a child's way
+// of saying its result does not count).
+inline double childMedianMs(const std::string& program, const std::string& argument, int processes)
+{
+    std::vector<double> values;
+    for (int i = 0; i < processes; ++i) {
+        const double value = runChild(program, argument);
+        if (value <= 0)
+            return value;
+        values.push_back(value);
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 } // namespace benchsummary

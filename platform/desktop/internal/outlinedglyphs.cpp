@@ -1,295 +1,106 @@
-// Outlined text from the glyphs' coverage: one mask, widened and narrowed, coloured once.
+// Outlined and large text from cached glyph coverage: outlines blended first, fills over them.
 #include "outlinedglyphs.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <utility>
 #include <vector>
 
-#include <emmintrin.h>
-
-#include <QGlyphRun>
-#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+
+#include "coveragespread.h"
+#include "glyphcache.h"
+#include "glyphcanvas.h"
 
 namespace desktop::internal {
 
 namespace {
 
-// One offset of a round structuring element and what a pixel there adds to the coverage it
-// passes on: 255 × (radius - distance), given as a raise or a cut so that bytes saturate.
-struct Tap {
-    int dx;
-    int dy;
-    quint8 raise;
-    quint8 cut;
+// Plain text this large (pixels) is drawn from the coverage cache too. The painter fills glyphs
+// above 64 pixels from their outlines at every draw; below that it keeps glyph images of its
+// own, but projected text at these sizes is mostly outlined or shadowed, and the shadow then
+// shares the coverage the outline is made from instead of rasterising every glyph twice.
+constexpr qreal kLargeGlyphPixels = 48;
+
+struct Placed {
+    GlyphMask cover;
+    OutlinedGlyph outlined;
+    QPoint at;
 };
 
-std::vector<Tap> discTaps(qreal radius, int reach)
+// Whether a pixel of b's ink lies on or next to a pixel of a's ink.
+bool inksTouch(const Placed& a, const Placed& b)
 {
-    std::vector<Tap> taps;
-    for (int dy = -reach; dy <= reach; ++dy) {
-        for (int dx = -reach; dx <= reach; ++dx) {
-            const qreal gain = radius - std::hypot(qreal(dx), qreal(dy));
-            if (gain <= -1.0)
-                continue; // passes nothing on
-            const int units = int(std::lround(std::clamp(gain, -1.0, 1.0) * 255));
-            taps.push_back({dx, dy, quint8(std::max(units, 0)), quint8(std::max(-units, 0))});
-        }
-    }
-    return taps;
-}
-
-/* For each row and each run of sixteen pixels that spread() writes (from x = reach on),
- * whether any pixel within reach of it has ink. Most of a line's box has none, and a run
- * without ink nearby stays empty both when the edge moves out and when it moves in. */
-struct InkNearby {
-    int runs = 0;
-    std::vector<uchar> flags; // height × runs
-
-    InkNearby(const QImage& mask, int reach)
-    {
-        const int width = mask.width();
-        const int height = mask.height();
-        runs = std::max(0, (width - 2 * reach) / 16);
-        const int cells = (width + 15) / 16;
-        // Ink per row in each sixteen-pixel cell from x = 0; a run's neighbourhood
-        // [x0 - reach, x0 + 16 + reach) starts at cell j and spans `span` cells.
-        std::vector<uchar> cellInk(std::size_t(height) * std::size_t(cells), 0);
-        for (int y = 0; y < height; ++y) {
-            const uchar* row = mask.constScanLine(y);
-            for (int c = 0; c < cells; ++c) {
-                const int from = c * 16;
-                const int to = std::min(width, from + 16);
-                bool ink = false;
-                if (to - from == 16) {
-                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + from));
-                    ink = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) != 0xFFFF;
-                } else {
-                    ink = std::any_of(row + from, row + to, [](uchar b) { return b != 0; });
+    const QRect boxA = a.cover.box.translated(a.at);
+    const QRect boxB = b.cover.box.translated(b.at);
+    const QRect area = boxA.adjusted(-1, -1, 1, 1) & boxB;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!b.cover.at(x - boxB.left(), y - boxB.top()))
+                continue;
+            for (int ny = std::max(y - 1, boxA.top()); ny <= std::min(y + 1, boxA.bottom()); ++ny) {
+                for (int nx = std::max(x - 1, boxA.left()); nx <= std::min(x + 1, boxA.right()); ++nx) {
+                    if (a.cover.at(nx - boxA.left(), ny - boxA.top()))
+                        return true;
                 }
-                cellInk[std::size_t(y) * std::size_t(cells) + std::size_t(c)] = ink;
-            }
-        }
-        const int span = (16 + 2 * reach + 15) / 16;
-        std::vector<int> count(std::size_t(runs), 0);
-        flags.assign(std::size_t(height) * std::size_t(runs), 0);
-        auto rowInk = [&](int y, int j) {
-            for (int c = j; c < std::min(cells, j + span); ++c)
-                if (cellInk[std::size_t(y) * std::size_t(cells) + std::size_t(c)])
-                    return 1;
-            return 0;
-        };
-        // A window of 2 × reach + 1 rows slides down; row y's flags are set when it is centred.
-        for (int y = 0; y < height + reach; ++y) {
-            for (int j = 0; j < runs; ++j) {
-                if (y < height)
-                    count[std::size_t(j)] += rowInk(y, j);
-                if (y - 2 * reach - 1 >= 0)
-                    count[std::size_t(j)] -= rowInk(y - 2 * reach - 1, j);
-                const int centre = y - reach;
-                if (centre >= 0 && centre < height)
-                    flags[std::size_t(centre) * std::size_t(runs) + std::size_t(j)] = count[std::size_t(j)] > 0;
             }
         }
     }
-    bool near(int y, int run) const { return flags[std::size_t(y) * std::size_t(runs) + std::size_t(run)] != 0; }
-};
+    return false;
+}
 
-/* Grey-scale dilation of an 8-bit mask by a disc: coverage read as how far a pixel lies
- * inside the edge, so each pixel takes the largest coverage any inked pixel within reach
- * gives it once the edge moved out by the radius (coverage + radius - distance); an empty
- * pixel says nothing about where the edge is. `inside`, when given, receives the same with
- * the edge moved in (the uncovered part grown). Pixels closer than `reach` to the border are
- * left at zero: callers keep a margin there. */
-void spread(const QImage& in, QImage& outline, QImage* inside, const std::vector<Tap>& taps, int reach,
-            const InkNearby& ink)
+/* Where glyphs touch (joined scripts, overlapping accents), the fill must be their joined
+ * coverage moved in, not each glyph's: moving each in on its own would draw the outline across
+ * the joint. */
+bool anyInksTouch(const std::vector<Placed>& placed)
 {
-    const int width = in.width();
-    const int height = in.height();
-    const qsizetype stride = in.bytesPerLine();
-    const uchar* bits = in.constBits();
-    struct VectorTap {
-        qsizetype offset;
-        __m128i raise;
-        __m128i cut;
-    };
-    std::vector<VectorTap> vectorTaps;
-    vectorTaps.reserve(taps.size());
-    for (const Tap& tap : taps)
-        vectorTaps.push_back({tap.dy * stride + tap.dx, _mm_set1_epi8(char(tap.raise)), _mm_set1_epi8(char(tap.cut))});
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi8(char(0xFF));
-    outline.fill(0);
-    if (inside)
-        inside->fill(0);
-    for (int y = reach; y < height - reach; ++y) {
-        quint8* out = outline.scanLine(y);
-        quint8* in8 = inside ? inside->scanLine(y) : nullptr;
-        int x = reach;
-        for (int run = 0; x + 16 <= width - reach; x += 16, ++run) {
-            if (!ink.near(y, run))
-                continue; // stays empty (the outputs start cleared)
-            // One pass moves the edge out (from the coverage) and in (from what is left).
-            __m128i grown = zero;
-            __m128i shrunk = zero;
-            const uchar* centre = bits + y * stride + x;
-            for (const VectorTap& tap : vectorTaps) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + tap.offset));
-                const __m128i moved = _mm_subs_epu8(_mm_adds_epu8(v, tap.raise), tap.cut);
-                grown = _mm_max_epu8(grown, _mm_andnot_si128(_mm_cmpeq_epi8(v, zero), moved));
-                const __m128i left = _mm_xor_si128(v, full);
-                const __m128i movedIn = _mm_subs_epu8(_mm_adds_epu8(left, tap.raise), tap.cut);
-                shrunk = _mm_max_epu8(shrunk, _mm_andnot_si128(_mm_cmpeq_epi8(left, zero), movedIn));
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), grown);
-            if (in8)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(in8 + x), _mm_xor_si128(shrunk, full));
-        }
-        for (; x < width - reach; ++x) {
-            int grown = 0;
-            int shrunk = 0;
-            for (const Tap& tap : taps) {
-                const int v = bits[(y + tap.dy) * stride + x + tap.dx];
-                if (v > 0)
-                    grown = std::max(grown, std::max(std::min(v + tap.raise, 255) - tap.cut, 0));
-                if (v < 255)
-                    shrunk = std::max(shrunk, std::max(std::min(255 - v + tap.raise, 255) - tap.cut, 0));
-            }
-            out[x] = quint8(grown);
-            if (in8)
-                in8[x] = quint8(255 - shrunk);
+    // Glyphs in order of their left edge: a glyph only meets those that start before its
+    // right edge ends.
+    thread_local std::vector<std::pair<QRect, const Placed*>> boxes;
+    boxes.clear();
+    for (const Placed& p : placed) {
+        if (!p.cover.box.isEmpty())
+            boxes.emplace_back(p.cover.box.translated(p.at), &p);
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const auto& a, const auto& b) { return a.first.left() < b.first.left(); });
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (std::size_t j = i + 1; j < boxes.size() && boxes[j].first.left() <= boxes[i].first.right() + 1; ++j) {
+            if (inksTouch(*boxes[i].second, *boxes[j].second))
+                return true;
         }
     }
+    return false;
 }
 
-/* An image over memory the thread keeps, so that frames do not map fresh pages for every
- * line of text. Each slot is one image in use at a time; its content is undefined. */
-QImage scratchImage(int slot, QSize size, QImage::Format format)
+/* Outlines joined glyphs: their coverage combined into one mask, moved out and in together. */
+void drawJoined(GlyphCanvas& canvas, const std::vector<Placed>& placed, qreal radius, quint32 penColour,
+                quint32 fillColour)
 {
-    thread_local std::vector<uchar> memory[4];
-    const int depth = format == QImage::Format_Alpha8 ? 1 : 4;
-    const qsizetype stride = (qsizetype(size.width()) * depth + 15) & ~qsizetype(15);
-    const std::size_t bytes = std::size_t(stride) * std::size_t(size.height()) + 16;
-    std::vector<uchar>& buffer = memory[slot];
-    if (buffer.size() < bytes)
-        buffer.resize(bytes);
-    constexpr std::size_t kKeptBytes = std::size_t(16) << 20; // one 1080p frame of ARGB pixels, twice
-    if (buffer.capacity() > kKeptBytes && bytes <= kKeptBytes / 4)
-        std::vector<uchar>(bytes).swap(buffer);
-    return QImage(buffer.data(), size.width(), size.height(), stride, format);
-}
-
-/* The glyphs' coverage, drawn with the painter's own glyph cache into an 8-bit mask whose
- * top-left corner is `origin` in the caller's coordinates. */
-QImage coverageMask(const std::vector<PlacedGlyph>& glyphs, int margin, QPoint& origin)
-{
-    QRectF bounds;
-    for (const PlacedGlyph& g : glyphs)
-        bounds |= g.font.boundingRect(g.glyph).translated(g.position);
-    const QRect area = bounds.toAlignedRect().adjusted(-margin, -margin, margin, margin);
-    origin = area.topLeft();
-    QImage mask = scratchImage(0, area.size(), QImage::Format_Alpha8);
+    QRect ink;
+    for (const Placed& p : placed)
+        ink |= p.cover.box.translated(p.at);
+    const int margin = 2 * spreadReach(radius);
+    const QRect area = ink.adjusted(-margin, -margin, margin, margin);
+    QImage mask = scratchMask(ScratchSlot::JoinedCoverage, area.size());
     mask.fill(0);
-    QPainter painter(&mask);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(Qt::black);
-    painter.translate(-origin);
-    // Consecutive glyphs of one font go into one run, as the layout made them.
-    std::size_t first = 0;
-    while (first < glyphs.size()) {
-        std::size_t last = first + 1;
-        while (last < glyphs.size() && glyphs[last].font == glyphs[first].font)
-            ++last;
-        QList<quint32> indexes;
-        QList<QPointF> positions;
-        indexes.reserve(qsizetype(last - first));
-        positions.reserve(qsizetype(last - first));
-        for (std::size_t i = first; i < last; ++i) {
-            indexes.push_back(glyphs[i].glyph);
-            positions.push_back(glyphs[i].position);
+    for (const Placed& p : placed) {
+        const QRect box = p.cover.box.translated(p.at - area.topLeft());
+        for (int y = 0; y < box.height(); ++y) {
+            uchar* row = mask.scanLine(box.top() + y) + box.left();
+            const uchar* from = p.cover.bits + qsizetype(y) * p.cover.stride;
+            // Added, not laid one over the other: where two glyphs' antialiased edges meet,
+            // each covers its part of the pixel, and the joint must read as solid ink.
+            for (int x = 0; x < box.width(); ++x)
+                row[x] = uchar(std::min(row[x] + from[x], 255));
         }
-        QGlyphRun run;
-        run.setRawFont(glyphs[first].font);
-        run.setGlyphIndexes(indexes);
-        run.setPositions(positions);
-        painter.drawGlyphRun(QPointF(0, 0), run);
-        first = last;
     }
-    return mask;
-}
-
-quint32 premultiplied(const QColor& color)
-{
-    return qPremultiply(color.rgba());
-}
-
-// x / 255, rounded, for each 16-bit lane holding at most 255 * 255.
-inline __m128i div255(__m128i x)
-{
-    x = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-}
-
-// Four coverage bytes, each repeated over the four channels of its pixel, as 16-bit lanes:
-// pixels 0-1 in `low`, 2-3 in `high`.
-inline void spreadCoverage(const uchar* p, __m128i& low, __m128i& high)
-{
-    quint32 four;
-    std::memcpy(&four, p, 4);
-    __m128i v = _mm_cvtsi32_si128(int(four));
-    v = _mm_unpacklo_epi8(v, v);              // c0 c0 c1 c1 c2 c2 c3 c3
-    v = _mm_unpacklo_epi16(v, v);             // each coverage four times
-    low = _mm_unpacklo_epi8(v, _mm_setzero_si128());
-    high = _mm_unpackhi_epi8(v, _mm_setzero_si128());
-}
-
-/* Four premultiplied pixels: the fill colour by the inner coverage over the outline colour by
- * the outer coverage (source-over in premultiplied arithmetic). */
-inline void composeFour(quint32* dst, const uchar* inner, const uchar* outer, quint32 fillColor,
-                        quint32 penColor)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i fill16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(fillColor)), zero);
-    const __m128i pen16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(penColor)), zero);
-    const __m128i fillAlpha = _mm_set1_epi16(short(qAlpha(fillColor)));
-    const __m128i full = _mm_set1_epi16(255);
-    __m128i inLow, inHigh, outLow, outHigh;
-    spreadCoverage(inner, inLow, inHigh);
-    spreadCoverage(outer, outLow, outHigh);
-    // What the fill leaves of the outline: outer × (1 - fill alpha × inner).
-    outLow = div255(_mm_mullo_epi16(outLow, _mm_sub_epi16(full, div255(_mm_mullo_epi16(inLow, fillAlpha)))));
-    outHigh = div255(_mm_mullo_epi16(outHigh, _mm_sub_epi16(full, div255(_mm_mullo_epi16(inHigh, fillAlpha)))));
-    const __m128i low = _mm_add_epi16(div255(_mm_mullo_epi16(fill16, inLow)), div255(_mm_mullo_epi16(pen16, outLow)));
-    const __m128i high = _mm_add_epi16(div255(_mm_mullo_epi16(fill16, inHigh)), div255(_mm_mullo_epi16(pen16, outHigh)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(low, high));
-}
-
-// One row of composeFour; rows without ink (most of a line's box) are only cleared.
-void composeRow(quint32* dst, const uchar* inner, const uchar* outer, int width, quint32 fillColor,
-                quint32 penColor)
-{
-    int x = 0;
-    for (; x + 4 <= width; x += 4) {
-        quint32 in4;
-        quint32 out4;
-        std::memcpy(&in4, inner + x, 4);
-        std::memcpy(&out4, outer + x, 4);
-        if ((in4 | out4) == 0)
-            std::memset(dst + x, 0, 16);
-        else
-            composeFour(dst + x, inner + x, outer + x, fillColor, penColor);
-    }
-    if (x < width) {
-        uchar in[4] = {};
-        uchar out[4] = {};
-        quint32 pixels[4];
-        std::memcpy(in, inner + x, std::size_t(width - x));
-        std::memcpy(out, outer + x, std::size_t(width - x));
-        composeFour(pixels, in, out, fillColor, penColor);
-        std::memcpy(dst + x, pixels, std::size_t(width - x) * 4);
-    }
+    QImage outer = scratchMask(ScratchSlot::JoinedOuter, area.size());
+    QImage inner = scratchMask(ScratchSlot::JoinedInner, area.size());
+    spreadCoverage(mask, outer, &inner, radius);
+    const QRect whole(QPoint(0, 0), area.size());
+    canvas.blend(GlyphMask{outer.constBits(), int(outer.bytesPerLine()), whole}, area.topLeft(), penColour);
+    canvas.blend(GlyphMask{inner.constBits(), int(inner.bytesPerLine()), whole}, area.topLeft(), fillColour);
 }
 
 } // namespace
@@ -297,50 +108,77 @@ void composeRow(quint32* dst, const uchar* inner, const uchar* outer, int width,
 bool canDrawOutlinedGlyphs(const QPen& pen, const QBrush& brush)
 {
     const bool penPlain = pen.style() == Qt::NoPen || (pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern);
-    const bool brushPlain = brush.style() == Qt::NoBrush || brush.style() == Qt::SolidPattern;
+    // A pen without a fill leaves the glyphs hollow: that is the stroked path's job.
+    const bool brushPlain = brush.style() == Qt::SolidPattern || (brush.style() == Qt::NoBrush && pen.style() == Qt::NoPen);
     return penPlain && brushPlain;
 }
 
-void drawOutlinedGlyphs(QPainter& painter, const std::vector<PlacedGlyph>& glyphs, const QPen& pen,
+bool drawOutlinedGlyphs(QPainter& painter, const std::vector<PlacedGlyph>& glyphs, const QPen& pen,
                         const QBrush& brush)
 {
-    if (glyphs.empty())
-        return;
+    if (!canDrawOutlinedGlyphs(pen, brush))
+        return false;
     const bool stroke = pen.style() != Qt::NoPen;
     const bool fill = brush.style() != Qt::NoBrush;
+    if (glyphs.empty() || !fill)
+        return true;
     // The pen straddles the glyph edges: its outer half widens the text, its inner half covers
     // the fill's edge, so the fill shows where the text narrowed by half the pen remains.
     const qreal radius = stroke ? std::max<qreal>(pen.widthF(), 1.0) / 2.0 : 0.0;
-    const int reach = stroke ? int(std::ceil(radius + 1.0)) : 0;
-    QPoint origin;
-    const QImage mask = coverageMask(glyphs, reach + 2, origin);
-    QImage outline;
-    QImage inside;
-    if (stroke) {
-        const std::vector<Tap> taps = discTaps(radius, reach);
-        const InkNearby ink(mask, reach);
-        outline = scratchImage(1, mask.size(), QImage::Format_Alpha8);
-        if (fill)
-            inside = scratchImage(2, mask.size(), QImage::Format_Alpha8);
-        spread(mask, outline, fill ? &inside : nullptr, taps, reach, ink);
-    } else {
-        inside = mask;
+    GlyphCache& cache = GlyphCache::forThisThread();
+    cache.beginDraw();
+    thread_local std::vector<Placed> placed;
+    placed.clear();
+    QRect bounds;
+    for (const PlacedGlyph& g : glyphs) {
+        Placed p;
+        p.at = QPoint(qRound(g.position.x()), qRound(g.position.y()));
+        if (!cache.coverage(g.font, g.glyph, p.cover))
+            return false;
+        if (stroke && !cache.outlined(g.font, g.glyph, radius, p.outlined))
+            return false;
+        bounds |= (stroke ? p.outlined.outer.box : p.cover.box).translated(p.at);
+        placed.push_back(p);
     }
+    if (bounds.isEmpty())
+        return true;
 
     // Colours are applied here, once per pixel: a new colour costs no new mask.
-    const quint32 fillColor = fill ? premultiplied(brush.color()) : 0;
-    const quint32 penColor = stroke ? premultiplied(pen.color()) : 0;
-    QImage coloured = scratchImage(3, mask.size(), QImage::Format_ARGB32_Premultiplied);
-    const int width = mask.width();
-    thread_local std::vector<uchar> noCoverage;
-    if (noCoverage.size() < std::size_t(width))
-        noCoverage.assign(std::size_t(width), 0);
-    for (int y = 0; y < mask.height(); ++y) {
-        const uchar* outer = stroke ? outline.constScanLine(y) : noCoverage.data();
-        const uchar* inner = fill ? inside.constScanLine(y) : noCoverage.data();
-        composeRow(reinterpret_cast<quint32*>(coloured.scanLine(y)), inner, outer, width, fillColor, penColor);
+    const quint32 fillColour = qPremultiply(brush.color().rgba());
+    GlyphCanvas canvas(painter, bounds);
+    if (!stroke) {
+        for (const Placed& p : placed)
+            canvas.blend(p.cover, p.at, fillColour);
+    } else if (anyInksTouch(placed)) {
+        drawJoined(canvas, placed, radius, qPremultiply(pen.color().rgba()), fillColour);
+    } else {
+        // Every outline before any fill, so that no outline covers a neighbour's fill; blending
+        // the two one after the other equals blending their combination once.
+        const quint32 penColour = qPremultiply(pen.color().rgba());
+        for (const Placed& p : placed)
+            canvas.blend(p.outlined.outer, p.at, penColour);
+        for (const Placed& p : placed)
+            canvas.blend(p.outlined.inner, p.at, fillColour);
     }
-    painter.drawImage(origin, coloured);
+    canvas.finish();
+    return true;
+}
+
+bool drawLargeGlyphRun(QPainter& painter, QPointF origin, const QGlyphRun& run, const QColor& colour)
+{
+    const QRawFont font = run.rawFont();
+    // Only where the painter rasterises too: printers and PDF keep text as text.
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || font.pixelSize() < kLargeGlyphPixels || painter.deviceTransform().type() > QTransform::TxTranslate
+        || run.underline() || run.overline() || run.strikeOut())
+        return false;
+    const QList<quint32> indexes = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    std::vector<PlacedGlyph> glyphs;
+    glyphs.reserve(std::size_t(indexes.size()));
+    for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i)
+        glyphs.push_back({font, indexes[i], origin + positions[i]});
+    return drawOutlinedGlyphs(painter, glyphs, Qt::NoPen, QBrush(colour));
 }
 
 } // namespace desktop::internal

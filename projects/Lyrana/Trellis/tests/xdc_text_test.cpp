@@ -1,6 +1,8 @@
 // Text through XDC: measuring agrees with drawing; alignment, word break, shrink-to-fit by
 // geometry; outline and shadow by sampled pixels.
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <Trellis/gfont.h>
 #include <Trellis/xdc.h>
@@ -290,6 +292,53 @@ TEST_F(XdcText, OutlineFromCoverageMatchesTheStrokedPath)
             EXPECT_GT(path, 20) << width;
             EXPECT_NEAR(coverage / path, 1.0, 0.25) << width << " " << colour.name().toStdString();
         }
+    }
+}
+
+TEST_F(XdcText, LargeOutlinedTextDrawsLikeTheStrokedPath)
+{
+    // Far above the sizes the painter keeps glyph images for: drawn from the glyphs' coverage
+    // (the painter only translates) and from the stroked path (it scales), the same colours
+    // must lie at the same places, sampled along a line across the letters.
+    const auto classify = [](QRgb p) {
+        if (qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60)
+            return 'r';
+        if (qBlue(p) > 200 && qRed(p) < 60 && qGreen(p) < 60)
+            return 'b';
+        return qGreen(p) > 200 ? 'w' : '.';
+    };
+    for (const int points : {100, 160}) {
+        QImage images[2];
+        for (int route = 0; route < 2; ++route) {
+            Canvas canvas(700, 320);
+            if (route == 1)
+                canvas.painter->scale(1.0000001, 1.0000001);
+            canvas.xdc->setOutlineColor(RGB(0, 0, 255));
+            canvas.xdc->setOutlineWidth(6);
+            canvas.xdc->setShadowColor(RGB(0, 160, 0));
+            canvas.xdc->setShadowOffset(5, 5);
+            GFont font(VLString("Arial"), points, GFONT_BOLD, RGB(255, 0, 0));
+            CRect rect(10, 10, 690, 310);
+            canvas.xdc->drawText(VLString("HIM"), rect, XDC_OUTLINE | XDC_SHADOW | XDC_VCENTER, font, CLR_DEFAULT,
+                                 0, nullptr);
+            images[route] = canvas.finish();
+        }
+        const QRect ink = inkBox(images[0]);
+        ASSERT_FALSE(ink.isNull()) << points;
+        EXPECT_LE((ink.topLeft() - inkBox(images[1]).topLeft()).manhattanLength(), 2) << points;
+        EXPECT_LE((ink.bottomRight() - inkBox(images[1]).bottomRight()).manhattanLength(), 2) << points;
+        const int y = ink.center().y();
+        std::string sampled[2];
+        for (int i = 0; i < 2; ++i) {
+            for (int x = ink.left(); x <= ink.right(); ++x)
+                sampled[i] += classify(images[i].pixel(x, y));
+        }
+        EXPECT_GT(std::count(sampled[0].begin(), sampled[0].end(), 'r'), 60) << points;
+        EXPECT_GT(std::count(sampled[0].begin(), sampled[0].end(), 'b'), 20) << points;
+        int differ = 0;
+        for (std::size_t x = 0; x < sampled[0].size(); ++x)
+            differ += sampled[0][x] != sampled[1][x] && sampled[0][x] != '.' && sampled[1][x] != '.';
+        EXPECT_LE(differ, 4) << points << "\n" << sampled[0] << "\n" << sampled[1];
     }
 }
 

@@ -1,14 +1,17 @@
 // Cost of what the projector draws: a 1080p slide through ProjectorDisplay (background image,
-// eight body lines with outline and shadow, header and footer), with new lyrics each frame and
-// the same slide again (warm), beside the same page drawn with plain QPainter::drawText in the
-// same run; one cross-fade tick of Display; and fitting a body that must shrink from 200 pt to
-// 24 pt. Goals: slide under 8 ms, fade frame under 4 ms, fitting under 2 ms.
+// eight body lines with outline and shadow, header and footer) as the first slide in a new
+// process, with new lyrics each frame, at a new body size each frame and the same slide again
+// (warm), beside the same page drawn with plain QPainter::drawText in the same run; one
+// cross-fade tick of Display; and fitting a body that must shrink from 200 pt to 24 pt. Goals:
+// every slide under 8 ms, fade frame under 4 ms, fitting under 2 ms.
 #include <cstdio>
 #include <string>
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
 
+#include <QCoreApplication>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -81,7 +84,9 @@ DisplayFont slideFont(double size, uint32_t styles)
     return font;
 }
 
-void setUpSlide(ProjectorDisplay& display)
+/* The display ready for its first slide: fonts, size, background, header and footer; the page
+ * drawn once without lyrics, as the window shows it when it opens. */
+void prepareDisplay(ProjectorDisplay& display)
 {
     DisplayStatus status;
     status.colorPageBackground(RGB(0, 0, 0));
@@ -96,8 +101,36 @@ void setUpSlide(ProjectorDisplay& display)
     display.setBackgroundImage(backgroundFile(), IMAGE_MODE_STRETCH);
     display.setRegionText(vell::VLString("Amazing Grace"), REGION_HEADER);
     display.setRegionText(vell::VLString("John Newton, 1779"), REGION_FOOTER);
+    display.update();
+}
+
+void setUpSlide(ProjectorDisplay& display)
+{
+    prepareDisplay(display);
     display.setRegionText(verseText(0), REGION_BODY);
     display.update();
+}
+
+/* Whether the body shows white text with its black outline: a route that silently draws
+ * nothing must not pass for a fast one. */
+bool bodyIsInked(const QImage& image)
+{
+    int white = 0;
+    int black = 0;
+    for (int y = kHeight / 4; y < kHeight * 3 / 4; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < kWidth; ++x) {
+            white += (row[x] & 0xFFFFFF) == 0xFFFFFF;
+            black += (row[x] & 0xFFFFFF) == 0;
+        }
+    }
+    return white > 5000 && black > 1000;
+}
+
+void checkInked(benchmark::State& state, const ProjectorDisplay& display)
+{
+    if (!bodyIsInked(display.backBuffer().getImage()))
+        state.SkipWithError("the slide shows no lyrics");
 }
 
 void BM_SlideNewLyrics(benchmark::State& state)
@@ -110,6 +143,7 @@ void BM_SlideNewLyrics(benchmark::State& state)
         display.update();
         benchmark::DoNotOptimize(display.backBuffer().getImage().constBits());
     }
+    checkInked(state, display);
 }
 BENCHMARK(BM_SlideNewLyrics)->Name("slide/lyrics")->Unit(benchmark::kMillisecond);
 
@@ -123,27 +157,49 @@ void BM_SlideWarm(benchmark::State& state)
         display.update();
         benchmark::DoNotOptimize(display.backBuffer().getImage().constBits());
     }
+    checkInked(state, display);
 }
 BENCHMARK(BM_SlideWarm)->Name("slide/warm")->Unit(benchmark::kMillisecond);
 
-/* The same page with plain QPainter: the background scaled, header, eight lines at the size
- * the renderer fitted, footer; no outline or shadow, no layout. */
-void BM_PlainSlide(benchmark::State& state)
+/* The operator sets a body size never used before, every frame: the lyrics are fitted and
+ * drawn at it. */
+void BM_SlideNewSize(benchmark::State& state)
 {
     ProjectorDisplay display;
     setUpSlide(display);
-    const double bodyPoints = display.status().currentSize(REGION_BODY);
-    QImage background(QString::fromStdU16String(backgroundFile().utf16()));
-    background = background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage target = desktop::newImage(QSize(kWidth, kHeight));
-    QFont body(QStringLiteral("Liberation Sans"));
-    body.setBold(true);
-    body.setPointSizeF(bodyPoints);
-    QFont small(QStringLiteral("Liberation Sans"));
-    small.setBold(true);
-    small.setPointSize(28);
-    int verse = 0;
+    int step = 0;
     for (auto _ : state) {
+        DisplayStatus status = display.status();
+        DisplayFont body = status.displayFont(REGION_BODY);
+        body.size(56 + 0.01 * (++step % 800));
+        status.setDisplayFont(REGION_BODY, body);
+        display.set(status, true, true);
+        benchmark::DoNotOptimize(display.backBuffer().getImage().constBits());
+    }
+    checkInked(state, display);
+    state.counters["points"] = display.status().currentSize(REGION_BODY);
+}
+BENCHMARK(BM_SlideNewSize)->Name("slide/size")->Unit(benchmark::kMillisecond);
+
+/* The same page with plain QPainter: the background scaled, header, eight lines at the size
+ * the renderer fitted, footer; no outline or shadow, no layout. */
+struct PlainPage {
+    QImage background;
+    QImage target = desktop::newImage(QSize(kWidth, kHeight));
+    QFont body{QStringLiteral("Liberation Sans")};
+    QFont small{QStringLiteral("Liberation Sans")};
+
+    explicit PlainPage(double bodyPoints)
+        : background(QImage(QString::fromStdU16String(backgroundFile().utf16()))
+                         .convertToFormat(QImage::Format_ARGB32_Premultiplied))
+    {
+        body.setBold(true);
+        body.setPointSizeF(bodyPoints);
+        small.setBold(true);
+        small.setPointSize(28);
+    }
+    void draw(int verse)
+    {
         QPainter painter(&target);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
         painter.drawImage(target.rect(), background);
@@ -156,9 +212,19 @@ void BM_PlainSlide(benchmark::State& state)
         const int lineHeight = (kHeight - 200) / 8;
         for (int i = 0; i < 8; ++i)
             painter.drawText(QRect(16, 100 + i * lineHeight, kWidth - 32, lineHeight), Qt::AlignCenter,
-                             QString::fromLatin1(kVerses[++verse % 3][i]));
-        painter.end();
-        benchmark::DoNotOptimize(target.constBits());
+                             QString::fromLatin1(kVerses[verse % 3][i]));
+    }
+};
+
+void BM_PlainSlide(benchmark::State& state)
+{
+    ProjectorDisplay display;
+    setUpSlide(display);
+    PlainPage page(display.status().currentSize(REGION_BODY));
+    int verse = 0;
+    for (auto _ : state) {
+        page.draw(++verse);
+        benchmark::DoNotOptimize(page.target.constBits());
     }
 }
 BENCHMARK(BM_PlainSlide)->Name("slide/plain")->Unit(benchmark::kMillisecond);
@@ -221,9 +287,40 @@ void BM_FitFrom200To24(benchmark::State& state)
 }
 BENCHMARK(BM_FitFrom200To24)->Name("fit")->Unit(benchmark::kMillisecond);
 
+
+/* In a child process: the CPU time of the first slide, printed in milliseconds (-1 when it
+ * shows no lyrics). The font database is loaded and the page shown without lyrics first, as
+ * at the start of the program. */
+int drawFirstSlide(bool plain)
+{
+    desktop::ensureOffscreenApplication();
+    QFontDatabase::families();
+    if (plain) {
+        PlainPage page(60);
+        page.target.fill(Qt::black);
+        const double start = benchsummary::processCpuMs();
+        page.draw(0);
+        std::printf("%.3f\n", benchsummary::processCpuMs() - start);
+        return 0;
+    }
+    ProjectorDisplay display;
+    prepareDisplay(display);
+    const double start = benchsummary::processCpuMs();
+    display.setRegionText(verseText(0), REGION_BODY);
+    display.update();
+    const double ms = benchsummary::processCpuMs() - start;
+    std::printf("%.3f\n", bodyIsInked(display.backBuffer().getImage()) ? ms : -1.0);
+    return 0;
+}
+
+
 void printLine(const char* what, double ms, double plain, double goalMs)
 {
-    if (ms <= 0)
+    if (ms < 0) {
+        std::printf("%-38s drew no lyrics: not measured\n", what);
+        return;
+    }
+    if (ms == 0)
         return;
     std::printf("%-38s %8.2f ms", what, ms);
     if (plain > 0)
@@ -237,17 +334,29 @@ void printLine(const char* what, double ms, double plain, double goalMs)
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--first-slide=renderer" || arg == "--first-slide=plain")
+            return drawFirstSlide(arg == "--first-slide=plain");
+    }
     desktop::ensureOffscreenApplication();
     benchmark::Initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     const double noise = benchsummary::sleepOvershootP99Ms();
+    constexpr int kProcesses = 5;
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    const double firstRenderer = benchsummary::childMedianMs(self, "--first-slide=renderer", kProcesses);
+    const double firstPlain = benchsummary::childMedianMs(self, "--first-slide=plain", kProcesses);
     const double plain = results.medianMs("slide/plain");
     std::printf("\nprojector display at 1080p, median CPU time per frame (renderer | plain drawText | ratio)\n");
+    printLine("first slide in a new process", firstRenderer, firstPlain, 8);
     printLine("slide, new lyrics each frame", results.medianMs("slide/lyrics"), plain, 8);
+    printLine("slide, a new body size each frame", results.medianMs("slide/size"), plain, 8);
     printLine("slide, the same lyrics again (warm)", results.medianMs("slide/warm"), plain, 8);
     printLine("cross-fade tick", results.medianMs("fade"), 0, 4);
     printLine("fitting eight lines from 200 pt to 24", results.medianMs("fit"), 0, 2);
+    std::printf("first slides: median of %d processes each\n", kProcesses);
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     benchmark::Shutdown();
     return 0;
