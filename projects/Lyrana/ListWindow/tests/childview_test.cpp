@@ -25,7 +25,10 @@ constexpr int kOpenCommand = 40007;
 
 class TestView : public ChildView {
 public:
-    explicit TestView(ListDisplayConfig& config, bool withFilter = false) : ChildView(config, nullptr, withFilter) {}
+    explicit TestView(ListDisplayConfig& config, bool withFilter = false, const util::VLAppConfig* appConfig = nullptr)
+        : ChildView(config, appConfig, withFilter)
+    {
+    }
 
     int rowCount = 0;
     std::vector<int> commands;
@@ -49,9 +52,9 @@ protected:
     QWidget host;
     std::unique_ptr<TestView> view;
 
-    void make(int rows, int height, bool withFilter = false)
+    void make(int rows, int height, bool withFilter = false, const util::VLAppConfig* appConfig = nullptr)
     {
-        view = std::make_unique<TestView>(config, withFilter);
+        view = std::make_unique<TestView>(config, withFilter, appConfig);
         view->rowCount = rows;
         view->rebuildRows();
         view->setInitialSize(300, height);
@@ -128,6 +131,27 @@ TEST_F(ListView, AHeaderClickFlipsTheSortDirection)
     view->onLeftMouseButton(1, CPoint(second.left + 3, second.top + 2));
     EXPECT_EQ(view->state().sortColumn(), 1);
     EXPECT_FALSE(view->state().descending());
+}
+
+TEST_F(ListView, TheSortColumnShowsItsArrowFromTheResourceFiles)
+{
+    const util::VLAppConfig appConfig("ListWindowTest", SUITE_BIN_DIR);
+    make(3, 200, false, &appConfig);
+    const auto arrowPixels = [&](int column) {
+        const QImage image = render();
+        const CRect cell = view->headerCells()[size_t(column)];
+        int count = 0;
+        for (int y = cell.top; y < cell.bottom; ++y) {
+            for (int x = cell.left; x < cell.right + 20 && x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() < 80 && c.green() < 80 && c.blue() < 80)
+                    ++count;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(arrowPixels(0), 10);
+    EXPECT_EQ(arrowPixels(1), 0);
 }
 
 TEST_F(ListView, ClickingTheFilterLabelClearsTheFilter)
