@@ -195,9 +195,4 @@ bool SongDisplayProfile::editProfile(SongDisplayProfile*)
     return false;
 }
 
-bool SongDisplayProfile::removeProfile(SongDisplayProfile*)
-{
-    return false;
-}
-
 } // namespace cantica

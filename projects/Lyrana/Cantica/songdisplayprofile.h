@@ -221,13 +221,20 @@ public:
     // Clears, loads the file, then loadFromXml; on success path becomes the file name.
     vl_status loadFromFile(const vell::VLString& path);
 
-    // Profile editing lives in the programs; these change nothing and return false.
+    // Profile editing lives in the programs; this changes nothing and returns false.
     static bool editProfile(SongDisplayProfile* profile);
+    /* Deletes the profile's file (only inside the folder the list was loaded from; a profile
+     * without a file has none to delete) and takes the profile out of the process-wide list.
+     * False, with the list and the file unchanged, when the profile is not in the list or its
+     * file cannot be deleted. Pointers to later profiles of the list are invalidated. */
     static bool removeProfile(SongDisplayProfile* profile);
+    /* Whether a program makes a profile of this name again at its next start when none is
+     * found (the program profiles of the built-in list). */
+    static bool isProgramProfileName(const vell::VLString& name);
 
     /* The process-wide list of profiles. The four look-ups load it (loadProfileList) when it
      * is empty. Pointers into the list stay valid for the life of the process: the list only
-     * grows until it is loaded again. Any thread; the list is guarded by a lock, the profiles
+     * grows until it is loaded again or a profile is removed (removeProfile). Any thread; the list is guarded by a lock, the profiles
      * themselves belong to the window thread. */
     static int getProfileCount();
     // Null for an index outside the list.

@@ -7,7 +7,9 @@
 
 #include <vellrt/vlfile.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <mutex>
 
 using vell::VLString;
@@ -77,6 +79,26 @@ std::recursive_mutex& listLock()
 
 void loadListLocked(const VLString& folder);
 
+// The folder the list was last loaded from: the only place removeProfile deletes files.
+VLString& listFolder()
+{
+    static VLString folder;
+    return folder;
+}
+
+// Whether path names a file directly inside folder (names resolved, links followed).
+bool isInsideFolder(const VLString& path, const VLString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(std::filesystem::path(path.toUtf8()), error);
+    if (error)
+        return false;
+    const std::filesystem::path base = std::filesystem::weakly_canonical(std::filesystem::path(folder.toUtf8()), error);
+    return !error && file.parent_path() == base;
+}
+
 void ensureLoaded()
 {
     if (SongDisplayProfile::m_profileList.empty())
@@ -128,6 +150,7 @@ void loadListLocked(const VLString& folder)
 {
     std::deque<SongDisplayProfile>& list = SongDisplayProfile::m_profileList;
     list.clear();
+    listFolder() = folder;
     if (!folder.isEmpty() && vell::VLFileInfo::isFolder(folder)) {
         // VLFolder::list sorts by name, so the profiles come in the same order at every start.
         for (const VLString& entry : vell::VLFolder::list(folder, true, false)) {
@@ -188,6 +211,41 @@ void SongDisplayProfile::addProfile(const SongDisplayProfile& profile)
 {
     std::lock_guard lock(listLock());
     m_profileList.push_back(profile);
+}
+
+bool SongDisplayProfile::removeProfile(SongDisplayProfile* profile)
+{
+    std::lock_guard lock(listLock());
+    auto it = std::find_if(m_profileList.begin(), m_profileList.end(),
+                           [profile](const SongDisplayProfile& held) { return &held == profile; });
+    if (it == m_profileList.end())
+        return false;
+    const VLString file = it->filename();
+    if (!file.isEmpty()) {
+        if (!isInsideFolder(file, listFolder())) {
+            canticaLog().warning("display profile file \"%s\" is not in the profiles folder; not deleted",
+                                 file.toUtf8().c_str());
+            return false;
+        }
+        std::error_code error;
+        std::filesystem::remove(std::filesystem::path(file.toUtf8()), error);
+        if (error) {
+            canticaLog().warning("display profile file \"%s\" could not be deleted: %s", file.toUtf8().c_str(),
+                                 error.message().c_str());
+            return false;
+        }
+    }
+    m_profileList.erase(it);
+    return true;
+}
+
+bool SongDisplayProfile::isProgramProfileName(const VLString& name)
+{
+    for (size_t row = kGeneralProfileCount; row < kBuiltInProfiles.size(); ++row) {
+        if (name == VLString(kBuiltInProfiles[row].name))
+            return true;
+    }
+    return false;
 }
 
 void SongDisplayProfile::loadProfileList()

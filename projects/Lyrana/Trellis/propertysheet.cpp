@@ -50,6 +50,9 @@ CGenericPropertySheet::CGenericPropertySheet(bool wizard, const vell::VLString& 
 
 CGenericPropertySheet::~CGenericPropertySheet()
 {
+    // Deleting a page makes the tabs pick another current page: no page may be activated
+    // while the pages go.
+    m_initialized = false;
     // Pages not owned outlive the sheet: take them out before the widgets go.
     for (CGenericPropertyPage* page : m_pages) {
         if (!page->IsOwned()) {

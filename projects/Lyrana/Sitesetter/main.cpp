@@ -1,0 +1,7 @@
+// The site setup program.
+#include "sitesetter.h"
+
+int main(int argc, char** argv)
+{
+    return sitesetterMain(argc, argv);
+}

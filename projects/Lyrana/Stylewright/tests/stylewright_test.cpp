@@ -1,0 +1,251 @@
+// The display profile program: the rows, the naming of new profiles, Add, Edit and Remove with a
+// stand-in wizard and message box over a temporary profiles folder, refused names, failed
+// writes, and the program started for real.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <Cantica/songdisplayprofile.h>
+#include <Hearth/appconfig.h>
+#include <ListWindow/listdisplayconfig.h>
+#include <Trellis/qtext.h>
+#include <desktop/offscreenapp.h>
+#include <desktop/testing/qtapptest.h>
+#include <desktop/wintypes.h>
+
+#include "../profileentry.h"
+#include "../profilenaming.h"
+#include "../profileview.h"
+
+namespace {
+
+using cantica::SongDisplayProfile;
+using vell::VLString;
+
+class StylewrightTest : public desktop::testing::QtAppTest {
+protected:
+    QTemporaryDir folder;
+    ListDisplayConfig config{"Stylewright/DisplayConfig", 1, false};
+    QWidget host;
+    std::unique_ptr<ProfileView> view;
+    std::vector<VLString> messages;
+    int answer = IDYES;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        SongDisplayProfile::loadProfileList(trellis::toVLString(folder.path()));
+        view = std::make_unique<ProfileView>(config, nullptr, trellis::toVLString(folder.path()));
+        view->setMessageBox([this](const VLString& text, UINT) {
+            messages.push_back(text);
+            return answer;
+        });
+        view->rebuildRows();
+        view->setInitialSize(400, 300);
+        host.resize(400, 300);
+        ASSERT_TRUE(view->createAt(0, 0, &host));
+    }
+    void TearDown() override { view.reset(); }
+
+    bool exists(const char* name) const { return QFile::exists(folder.filePath(QString::fromUtf8(name))); }
+    /* Selects the shown row of the profile with that name; false when none. */
+    bool selectProfile(const VLString& name)
+    {
+        for (int i = 0; i < view->state().shownCount(); ++i) {
+            if (static_cast<ProfileEntry*>(view->state().shownRow(i))->profile()->name() == name) {
+                view->state().select(i);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(StylewrightTest, RowsShowEveryProfileWithItsCells)
+{
+    EXPECT_EQ(view->state().shownCount(), SongDisplayProfile::getProfileCount());
+    SongDisplayProfile profile;
+    ProfileEntry entry(&profile);
+    struct Case {
+        int transpose;
+        int flags;
+        const char* chords;
+        const char* transposeText;
+    };
+    const Case cases[] = {{-2, 0x2, "Yes", "-2"}, {0, 0x1, "No", "0"}, {3, 0xF33, "Yes", "3"}};
+    for (const Case& c : cases) {
+        profile.transpose(c.transpose);
+        profile.flags(c.flags);
+        entry.textsChanged();
+        EXPECT_EQ(entry.getCellText(2), VLString(c.chords));
+        EXPECT_EQ(entry.getCellText(3), VLString(c.transposeText));
+    }
+    EXPECT_EQ(ProfileEntry::getColumnTitle(3), VLString("Transpose"));
+}
+
+TEST_F(StylewrightTest, NewProfilesTakeTheFirstFreeName)
+{
+    view->setWizardRunner([](SongDisplayProfile&, QWidget*) { return IDOK; });
+    const int before = SongDisplayProfile::getProfileCount();
+    view->onAdd();
+    view->onAdd();
+    EXPECT_TRUE(exists("NewProfile.sdp"));
+    EXPECT_TRUE(exists("NewProfile-2.sdp"));
+    EXPECT_FALSE(exists("NewProfile-3.sdp"));
+    EXPECT_EQ(SongDisplayProfile::getProfileCount(), before + 2);
+    EXPECT_EQ(view->state().shownCount(), before + 2);
+    EXPECT_EQ(view->state().selection(), -1);
+
+    SongDisplayProfile read;
+    ASSERT_EQ(read.loadFromFile(trellis::toVLString(folder.filePath(QStringLiteral("NewProfile.sdp")))), VL_STATUS_SUCCESS);
+    EXPECT_EQ(read.title(), VLString("New Profile"));
+    EXPECT_EQ(read.type(), 3);
+    EXPECT_EQ(read.flags(), 0xF33);
+}
+
+TEST_F(StylewrightTest, CancellingANewProfileWritesNothing)
+{
+    view->setWizardRunner([](SongDisplayProfile&, QWidget*) { return IDCANCEL; });
+    const int before = SongDisplayProfile::getProfileCount();
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files);
+    view->onAdd();
+    EXPECT_EQ(SongDisplayProfile::getProfileCount(), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), files);
+}
+
+TEST_F(StylewrightTest, EditRewritesTheProfilesFile)
+{
+    view->setWizardRunner([](SongDisplayProfile& profile, QWidget*) {
+        profile.title("Edited Title");
+        profile.transpose(-2);
+        return IDOK;
+    });
+    ASSERT_TRUE(selectProfile("Chords"));
+    view->onEdit();
+    SongDisplayProfile read;
+    ASSERT_EQ(read.loadFromFile(trellis::toVLString(folder.filePath(QStringLiteral("Chords.sdp")))), VL_STATUS_SUCCESS);
+    EXPECT_EQ(read.title(), VLString("Edited Title"));
+    EXPECT_EQ(read.transpose(), -2);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(view->state().selection(), -1);
+}
+
+TEST_F(StylewrightTest, RemoveAsksThenDeletesTheFileAndTheProfile)
+{
+    const int before = SongDisplayProfile::getProfileCount();
+    ASSERT_TRUE(selectProfile("Bass"));
+    answer = IDNO;
+    view->onRemove();
+    EXPECT_TRUE(exists("Bass.sdp"));
+    EXPECT_EQ(SongDisplayProfile::getProfileCount(), before);
+
+    answer = IDYES;
+    ASSERT_TRUE(selectProfile("Bass"));
+    view->onRemove();
+    EXPECT_FALSE(exists("Bass.sdp"));
+    EXPECT_EQ(SongDisplayProfile::getProfileCount(), before - 1);
+    EXPECT_EQ(SongDisplayProfile::getProfileIndex("Bass", 0), -1);
+    EXPECT_EQ(view->state().shownCount(), before - 1);
+}
+
+TEST_F(StylewrightTest, RemovingAProgramsProfileSaysItComesBack)
+{
+    answer = IDNO;
+    ASSERT_TRUE(selectProfile("Stagemirror"));
+    view->onRemove();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains("again the next time"));
+    messages.clear();
+    ASSERT_TRUE(selectProfile("Words"));
+    view->onRemove();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_FALSE(messages[0].contains("again the next time"));
+}
+
+TEST_F(StylewrightTest, AProfileThatCannotBeDeletedKeepsItsRow)
+{
+    // A profile whose file lies outside the profiles folder is not deleted.
+    QTemporaryDir elsewhere;
+    SongDisplayProfile outside;
+    outside.create("Outside", "Outside", 1, 0x1, 18, 0, false, false, false);
+    ASSERT_EQ(outside.saveToFile(trellis::toVLString(elsewhere.filePath(QStringLiteral("Outside.sdp")))), VL_STATUS_SUCCESS);
+    SongDisplayProfile::addProfile(outside);
+    view->rebuildRows();
+    const int before = view->state().shownCount();
+    ASSERT_TRUE(selectProfile("Outside"));
+    view->onRemove();
+    EXPECT_TRUE(QFile::exists(elsewhere.filePath(QStringLiteral("Outside.sdp"))));
+    EXPECT_EQ(view->state().shownCount(), before);
+    ASSERT_EQ(messages.size(), 2u) << "the question, then the failure";
+    EXPECT_TRUE(messages[1].contains("could not be deleted"));
+}
+
+TEST_F(StylewrightTest, AProfileThatCannotBeWrittenIsReportedAndGetsNoRow)
+{
+    // The profiles folder is a file: nothing can be written into it.
+    const QString blocked = folder.filePath(QStringLiteral("not-a-folder"));
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ProfileView blockedView(config, nullptr, trellis::toVLString(blocked));
+    blockedView.setMessageBox([this](const VLString& text, UINT) {
+        messages.push_back(text);
+        return IDOK;
+    });
+    blockedView.setWizardRunner([](SongDisplayProfile&, QWidget*) { return IDOK; });
+    const int before = SongDisplayProfile::getProfileCount();
+    blockedView.onAdd();
+    EXPECT_EQ(SongDisplayProfile::getProfileCount(), before);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains("could not be saved"));
+}
+
+TEST(ProfileNaming, UnsafeNamesAreRefused)
+{
+    struct Case {
+        const char* name;
+        bool accepted;
+    };
+    const Case cases[] = {{"Chords", true},  {"My-Profile_2", true}, {"", false},      {"a b", false},
+                          {"a/b", false},    {"..", false},          {"a..b", false},  {".hidden", false},
+                          {"tab\there", false}, {"Жизнь", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(profileNameProblem(VLString(c.name)).isEmpty(), c.accepted) << '"' << c.name << '"';
+}
+
+TEST(StylewrightProgram, AnswersHelpAndStartsOffscreen)
+{
+    desktop::ensureOffscreenApplication();
+    const QString program = QString::fromUtf8(SUITE_BIN_DIR) + QStringLiteral("/Stylewright");
+    QProcess help;
+    help.start(program, {QStringLiteral("--help")});
+    ASSERT_TRUE(help.waitForFinished(60000));
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_TRUE(help.readAllStandardOutput().contains("Usage:"));
+
+    // Started, it fills its list: the profiles folder gets the built-in profiles.
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, {});
+    ASSERT_TRUE(process.waitForStarted(60000));
+    const QString words = home.filePath(QStringLiteral("Documents/Lyrana/Display Profiles/Words.sdp"));
+    const bool started = desktop::processEventsUntil(
+        [&] { return QFile::exists(words) || process.state() == QProcess::NotRunning; }, 60000);
+    EXPECT_TRUE(started && QFile::exists(words)) << process.readAllStandardError().constData();
+    EXPECT_EQ(process.state(), QProcess::Running);
+    process.terminate();
+    process.waitForFinished(60000);
+}
+
+} // namespace
