@@ -1,0 +1,28 @@
+// The base of the laid-out song elements.
+#include "songdisplayobject.h"
+
+#include <Trellis/xdc.h>
+
+namespace stanzaview {
+
+SongDisplayObject::~SongDisplayObject() = default;
+
+void SongDisplayObject::clear() {}
+
+CSize SongDisplayObject::fit(SongDisplay&, XDC&, const CRect&, double)
+{
+    return CSize(0, 0);
+}
+
+void SongDisplayObject::place(const CRect& rect)
+{
+    m_rect = rect;
+}
+
+void SongDisplayObject::render(SongDisplay&, XDC& xdc, double)
+{
+    if (m_backgroundColor != kNoColor && xdc.dc())
+        xdc.FillRect(&m_rect, m_backgroundColor);
+}
+
+} // namespace stanzaview
