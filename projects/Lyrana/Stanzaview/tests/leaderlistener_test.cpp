@@ -12,6 +12,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -102,7 +103,8 @@ protected:
     bool waitFor(const std::function<bool()>& condition) { return desktop::processEventsUntil(condition, kWaitMs); }
     std::vector<int> eventsBeginningWith(size_t count)
     {
-        return std::vector<int>(window.events.begin(), window.events.begin() + static_cast<long>(count));
+        const size_t taken = std::min(count, window.events.size());
+        return std::vector<int>(window.events.begin(), window.events.begin() + static_cast<long>(taken));
     }
 
     desktop::SyncHandover handover;
@@ -111,20 +113,25 @@ protected:
 
 TEST_F(LeaderListenerTest, HandsOverMessagesInOrderAndTellsUpAndDown)
 {
-    FakeLeader leader([](vell::VLMsgSocket& socket) {
+    std::atomic<int> connections = 0;
+    FakeLeader leader([&](vell::VLMsgSocket& socket) {
+        if (++connections > 1)
+            return holdOpen(leader, socket);
         for (int32_t action : {3, 4, 11})
             socket.send(leaderMessage(action));
     });
     LeaderListener listener(handover, window.id());
-    listener.setRetryMs(60000); // a second connection would not come within the test
     listener.connect(leader.connection());
     ASSERT_EQ(listener.start(), VL_STATUS_SUCCESS);
-    ASSERT_TRUE(waitFor([&] { return window.events.size() >= 5; }));
-    EXPECT_EQ(window.events, (std::vector<int>{1, 103, 104, 111, 0}));
-    EXPECT_FALSE(listener.isConnected());
-    EXPECT_EQ(listener.connection(), leader.connection()); // kept for the retry
+    // The leader hangs up after three messages; the recorded leader is connected again.
+    ASSERT_TRUE(waitFor([&] { return window.events.size() >= 6; }));
+    EXPECT_EQ(window.events, (std::vector<int>{1, 103, 104, 111, 0, 1}));
+    EXPECT_TRUE(listener.isConnected());
+    EXPECT_EQ(listener.connection(), leader.connection());
     listener.shutdown();
     EXPECT_TRUE(listener.stopped());
+    EXPECT_FALSE(listener.isConnected());
+    EXPECT_TRUE(listener.connection().isEmpty());
 }
 
 TEST_F(LeaderListenerTest, AConnectedListenerKeepsItsLeaderAndReconnectsToIt)
@@ -142,7 +149,7 @@ TEST_F(LeaderListenerTest, AConnectedListenerKeepsItsLeaderAndReconnectsToIt)
     EXPECT_TRUE(listener.connect(other.connection()));
     EXPECT_EQ(listener.connection(), first.connection());
     listener.disconnect(false);
-    ASSERT_TRUE(waitFor([&] { return first.accepted() == 2 && listener.isConnected(); }));
+    ASSERT_TRUE(waitFor([&] { return first.accepted() == 2 && window.events.size() >= 3; }));
     EXPECT_EQ(other.accepted(), 0);
     EXPECT_EQ(eventsBeginningWith(3), (std::vector<int>{1, 0, 1}));
     listener.shutdown();
