@@ -29,10 +29,12 @@ using vell::VLString;
 
 namespace {
 
+// A port the system gave out and that is free again.
 template <typename Socket>
 uint16_t freePort()
 {
     Socket probe;
+    EXPECT_EQ(probe.open(), VL_STATUS_SUCCESS);
     EXPECT_EQ(probe.bind(VLString("127.0.0.1"), 0), VL_STATUS_SUCCESS);
     return probe.localPort();
 }
@@ -136,16 +138,20 @@ TEST_F(AdvertListenerTest, AdvertsBecomeOneDisplayPerProjectorAndLeadersReachThe
     }));
     EXPECT_EQ(manager.activeDisplays().size(), 1u);
 
-    // Expiry, as the service streams it, removes the display; a new advert builds a new one.
+    // An expiry as the service streams it (the service's own expiry takes 20 s) removes the
+    // display. The service still knows the advert and streams it again to a listener that
+    // connects anew: a new display is built for it.
+    listener.stop(true);
+    EXPECT_TRUE(listener.stopped());
     vell::VLMsg expired(AdvertNotifyClient::MSG_SERVICE_REMOVED);
     projector.saveToMsg(expired);
     listener.handle(expired);
     EXPECT_TRUE(manager.activeDisplays().empty());
-    ASSERT_TRUE(announceUntil(service.advertPort, projector, [&] { return !manager.activeDisplays().empty(); }));
+    EXPECT_EQ(manager.removedCount(), 1u); // stopped, kept until the idle thread deletes it
+    listener.start();
+    ASSERT_TRUE(waitUntil([&] { return !manager.activeDisplays().empty(); }));
     EXPECT_NE(manager.activeDisplays()[0], first);
-
     listener.stop(true);
-    EXPECT_TRUE(listener.stopped());
 }
 
 TEST_F(AdvertListenerTest, AMissingServiceIsRetriedAndAStopEndsTheWait)

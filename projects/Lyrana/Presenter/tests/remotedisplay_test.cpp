@@ -25,14 +25,20 @@ Connection stubAddress(const StubProjector& stub)
     return Connection(VLString("stub"), VLString("127.0.0.1"), stub.port());
 }
 
+// A text section whose references the test can count.
+class ProbeText : public TextDisplayObject {
+public:
+    explicit ProbeText(const char* body)
+        : TextDisplayObject({}, kFormatSong, VLString(body), VLString("Title"), VLString("(c)"))
+    {
+    }
+    using cantica::ManagedObject::refCount;
+};
+
 class RemoteDisplayTest : public desktop::testing::QtAppTest {
 protected:
-    // A snapshot of a song section, as Presenter::display queues it.
-    DisplayObjectRef textSnapshot(const char* body)
-    {
-        TextDisplayObject text({}, kFormatSong, VLString(body), VLString("Title"), VLString("(c)"));
-        return DisplayObjectRef(text.snapshot(app.displayConfig()));
-    }
+    DisplayObjectRef probe(const char* body) { return DisplayObjectRef(new ProbeText(body)); }
+    static int refCount(const DisplayObjectRef& object) { return static_cast<ProbeText&>(*object).refCount(); }
 
     WorkerPresenter app;
     StubProjector stub;
@@ -43,17 +49,17 @@ TEST_F(RemoteDisplayTest, ARefusedSendIsRetriedOnANewConnectionAndDeliveredOnce)
     RemoteDisplay display(app, app.store(), stubAddress(stub), false);
     display.start();
     ASSERT_TRUE(app.waitForNotes(1));
-    EXPECT_EQ(app.onDisplayConnectedCalls(), 1);
     EXPECT_TRUE(display.rowSnapshot()->connected);
     const size_t before = stub.requestCount();
     stub.refuseRequest(before + 1);
 
-    DisplayObjectRef object = textSnapshot("Amazing grace");
+    DisplayObjectRef object = probe("Amazing grace");
     ASSERT_TRUE(display.queue(*object));
     ASSERT_TRUE(app.waitForNotes(4));
     EXPECT_EQ(app.notes(), (std::vector<int>{kDisplayConnected, kDisplayDisconnected, kDisplayConnected,
                                              kDisplayContentChanged}));
     EXPECT_EQ(stub.connectionsAccepted(), 2);
+    EXPECT_EQ(app.onDisplayConnectedCalls(), 1); // once, after the first connection
     EXPECT_EQ(stub.regionText(REGION_BODY), VLString("Amazing grace"));
     EXPECT_EQ(stub.redraws(), 1); // the refused request changed nothing
     // The row shows the same: connected, and a preview of the text.
@@ -63,7 +69,7 @@ TEST_F(RemoteDisplayTest, ARefusedSendIsRetriedOnANewConnectionAndDeliveredOnce)
 
     display.stop(true);
     EXPECT_EQ(app.notes().back(), kDisplayDisconnected);
-    EXPECT_EQ(object->refCount(), 1); // only this test's reference is left
+    EXPECT_EQ(refCount(object), 1); // only this test's reference is left
 }
 
 TEST_F(RemoteDisplayTest, ASilentProjectorNeverHoldsTheWindowThread)
@@ -74,7 +80,7 @@ TEST_F(RemoteDisplayTest, ASilentProjectorNeverHoldsTheWindowThread)
     ASSERT_TRUE(app.waitForNotes(1));
     const size_t before = stub.requestCount();
     stub.setMode(StubProjector::Mode::Silent);
-    DisplayObjectRef object = textSnapshot("Silence");
+    DisplayObjectRef object = probe("Silence");
     display->queue(*object);
     // The display thread is inside the exchange now, waiting for a reply that never comes.
     ASSERT_TRUE(stub.waitForRequests(before + 1));
@@ -85,7 +91,7 @@ TEST_F(RemoteDisplayTest, ASilentProjectorNeverHoldsTheWindowThread)
     EXPECT_TRUE(display->rowSnapshot()->connected);
     // Stopping wakes the exchange: the test ends instead of waiting for the reply limit.
     display.reset();
-    EXPECT_EQ(object->refCount(), 1);
+    EXPECT_EQ(refCount(object), 1);
 }
 
 TEST_F(RemoteDisplayTest, DisplayCodesAndRowActionsRunOnTheDisplayThread)
@@ -120,9 +126,9 @@ TEST_F(RemoteDisplayTest, TheManagerKeepsOneDisplayPerAddressAndDeletesRemovedOn
 {
     RemoteDisplayManager manager(app, app.store());
     manager.start();
-    DisplayObjectRef object = textSnapshot("Nobody sees this");
+    DisplayObjectRef object = probe("Nobody sees this");
     manager.queue(*object); // no display: nothing queued, no reference taken
-    EXPECT_EQ(object->refCount(), 1);
+    EXPECT_EQ(refCount(object), 1);
 
     RemoteDisplayRef first = manager.add(stubAddress(stub), false);
     EXPECT_EQ(manager.add(Connection(VLString("STUB"), VLString("10.0.0.9"), stub.port()), false), first);

@@ -66,6 +66,8 @@ bool RemoteDisplay::applyDisplayCode(int code)
 
 vl_status RemoteDisplay::stop(bool wait)
 {
+    // The flag first: a thread woken from an exchange below must not connect again.
+    vell::VLThread::stop(false);
     if (m_stopMarker.exchange(false)) {
         m_queue.close();
         for (Job& job : m_queue.drain())

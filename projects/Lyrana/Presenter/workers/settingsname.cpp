@@ -1,7 +1,6 @@
 // Escaping a peer's name for use as a settings group level.
 #include <Presenter/workers/settingsname.h>
 
-#include <cstdio>
 #include <string>
 
 namespace presenter {
@@ -16,9 +15,10 @@ vell::VLString settingsGroupName(const vell::VLString& name)
         const char16_t c = text[i];
         const bool dotRun = c == u'.' && ((i > 0 && text[i - 1] == u'.') || (i + 1 < text.size() && text[i + 1] == u'.'));
         if (c < 0x20 || c == 0x7F || c == u'%' || c == u'/' || c == u'\\' || dotRun) {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned>(c));
-            escaped.append(hex, hex + 3);
+            static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+            escaped.push_back(u'%');
+            escaped.push_back(kDigits[(c >> 4) & 0xF]);
+            escaped.push_back(kDigits[c & 0xF]);
         } else {
             escaped.push_back(c);
         }

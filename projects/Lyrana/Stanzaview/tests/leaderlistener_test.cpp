@@ -245,7 +245,8 @@ TEST_F(LeaderListenerTest, AStopCutsAConnectAndARetryWaitShort)
         listener->setConnectTimeoutMs(600000);
         listener->setRetryMs(600000);
         vell::VLTcpSocket closed; // bound, never listening: the connect is refused at once
-        closed.bind(vell::VLString("127.0.0.1"), 0);
+        ASSERT_EQ(closed.open(), VL_STATUS_SUCCESS);
+        ASSERT_EQ(closed.bind(vell::VLString("127.0.0.1"), 0), VL_STATUS_SUCCESS);
         const int port = retrying ? closed.localPort() : full.localPort();
         listener->connect(Connection(vell::VLString("leader"), vell::VLString("127.0.0.1"), port));
         listener->start();
