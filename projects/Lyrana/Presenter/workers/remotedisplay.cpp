@@ -33,7 +33,7 @@ RemoteDisplay::RemoteDisplay(IPresenter& app, util::VLAppConfig& store, const Co
 RemoteDisplay::~RemoteDisplay()
 {
     stop(true);
-    m_queue.drain(); // references of objects never taken
+    m_queue.drain(); // what was queued after the thread ended
 }
 
 void RemoteDisplay::setTimeouts(int32_t connectMs, int32_t replyMs)
@@ -70,8 +70,7 @@ vl_status RemoteDisplay::stop(bool wait)
     vell::VLThread::stop(false);
     if (m_stopMarker.exchange(false)) {
         m_queue.close();
-        for (Job& job : m_queue.drain())
-            job = Job{};
+        m_queue.drain(); // releases the references of what was never sent
         if (!m_closeOnExit)
             m_connection.disconnect();
     }
