@@ -1,0 +1,177 @@
+// The projector displays against the loopback projector stand-in: the retry of a refused send,
+// the fan-out to displays, a silent projector that must not hold the window thread, the
+// display lists, and the settings group of hostile names.
+#include "presentertestsupport.h"
+#include "stubprojector.h"
+#include "workertestsupport.h"
+
+#include <Presenter/models/textobjects.h>
+#include <Presenter/workers/remotedisplay.h>
+#include <Presenter/workers/remotedisplaymanager.h>
+#include <Presenter/workers/settingsname.h>
+
+#include <Beamcore/projectorprotocol.h>
+
+#include <desktop/testing/qtapptest.h>
+
+using namespace presenter;
+using presentertest::WorkerPresenter;
+using vell::VLString;
+
+namespace {
+
+Connection stubAddress(const StubProjector& stub)
+{
+    return Connection(VLString("stub"), VLString("127.0.0.1"), stub.port());
+}
+
+// A text section whose references the test can count.
+class ProbeText : public TextDisplayObject {
+public:
+    explicit ProbeText(const char* body)
+        : TextDisplayObject({}, kFormatSong, VLString(body), VLString("Title"), VLString("(c)"))
+    {
+    }
+    using cantica::ManagedObject::refCount;
+};
+
+class RemoteDisplayTest : public desktop::testing::QtAppTest {
+protected:
+    DisplayObjectRef probe(const char* body) { return DisplayObjectRef(new ProbeText(body)); }
+    static int refCount(const DisplayObjectRef& object) { return static_cast<ProbeText&>(*object).refCount(); }
+
+    WorkerPresenter app;
+    StubProjector stub;
+};
+
+TEST_F(RemoteDisplayTest, ARefusedSendIsRetriedOnANewConnectionAndDeliveredOnce)
+{
+    RemoteDisplay display(app, app.store(), stubAddress(stub), false);
+    display.start();
+    ASSERT_TRUE(app.waitForNotes(1));
+    EXPECT_TRUE(display.rowSnapshot()->connected);
+    const size_t before = stub.requestCount();
+    stub.refuseRequest(before + 1);
+
+    DisplayObjectRef object = probe("Amazing grace");
+    ASSERT_TRUE(display.queue(*object));
+    ASSERT_TRUE(app.waitForNotes(4));
+    EXPECT_EQ(app.notes(), (std::vector<int>{kDisplayConnected, kDisplayDisconnected, kDisplayConnected,
+                                             kDisplayContentChanged}));
+    EXPECT_EQ(stub.connectionsAccepted(), 2);
+    EXPECT_EQ(app.onDisplayConnectedCalls(), 1); // once, after the first connection
+    EXPECT_EQ(stub.regionText(REGION_BODY), VLString("Amazing grace"));
+    EXPECT_EQ(stub.redraws(), 1); // the refused request changed nothing
+    // The row shows the same: connected, and a preview of the text.
+    const auto row = display.rowSnapshot();
+    EXPECT_TRUE(row->connected);
+    EXPECT_FALSE(row->preview->region(REGION_BODY).isEmpty());
+
+    display.stop(true);
+    EXPECT_EQ(app.notes().back(), kDisplayDisconnected);
+    EXPECT_EQ(refCount(object), 1); // only this test's reference is left
+}
+
+TEST_F(RemoteDisplayTest, ASilentProjectorNeverHoldsTheWindowThread)
+{
+    auto display = std::make_unique<RemoteDisplay>(app, app.store(), stubAddress(stub), false);
+    display->setTimeouts(3000, 600000);
+    display->start();
+    ASSERT_TRUE(app.waitForNotes(1));
+    const size_t before = stub.requestCount();
+    stub.setMode(StubProjector::Mode::Silent);
+    DisplayObjectRef object = probe("Silence");
+    display->queue(*object);
+    // The display thread is inside the exchange now, waiting for a reply that never comes.
+    ASSERT_TRUE(stub.waitForRequests(before + 1));
+
+    // What the window thread does meanwhile returns at once: queued actions, the row snapshot.
+    EXPECT_TRUE(display->applyDisplayCode(kCodeInactive));
+    EXPECT_TRUE(display->queueAction([](cantica::DisplayConnection&, ProjectorDisplay&) {}, true));
+    EXPECT_TRUE(display->rowSnapshot()->connected);
+    // Stopping wakes the exchange: the test ends instead of waiting for the reply limit.
+    display.reset();
+    EXPECT_EQ(refCount(object), 1);
+}
+
+TEST_F(RemoteDisplayTest, DisplayCodesAndRowActionsRunOnTheDisplayThread)
+{
+    RemoteDisplay display(app, app.store(), stubAddress(stub), false);
+    display.start();
+    ASSERT_TRUE(app.waitForNotes(1));
+    display.applyDisplayCode(kCodeFreeze);
+    ASSERT_TRUE(app.waitForNotes(2));
+    EXPECT_TRUE(stub.status().isFlagSet(DS_FROZEN));
+    EXPECT_TRUE(display.rowSnapshot()->status.isFlagSet(DS_FROZEN));
+    EXPECT_FALSE(display.applyDisplayCode(3)); // no display code
+
+    // A row action is sent with the filter off and the filter comes back afterwards.
+    std::atomic<int32_t> filterDuringAction = -1;
+    display.queueAction([](cantica::DisplayConnection& connection, ProjectorDisplay&) { connection.setFilter(7); });
+    ASSERT_TRUE(app.waitForNotes(3));
+    display.queueAction(
+        [&](cantica::DisplayConnection& connection, ProjectorDisplay&) { filterDuringAction = connection.getFilter(); },
+        true);
+    ASSERT_TRUE(app.waitForNotes(4));
+    EXPECT_EQ(filterDuringAction.load(), 0);
+    EXPECT_EQ(display.rowSnapshot()->filter, 7);
+    display.stop(true);
+    // The filter is kept under the display's name.
+    EXPECT_EQ(app.store().getRegistryInteger(RemoteDisplay::registrySection(stub.status().name(), stubAddress(stub)),
+                                             VLString("Filter"), 0),
+              7);
+}
+
+TEST_F(RemoteDisplayTest, TheManagerKeepsOneDisplayPerAddressAndDeletesRemovedOnes)
+{
+    RemoteDisplayManager manager(app, app.store());
+    manager.start();
+    DisplayObjectRef object = probe("Nobody sees this");
+    manager.queue(*object); // no display: nothing queued, no reference taken
+    EXPECT_EQ(refCount(object), 1);
+
+    RemoteDisplayRef first = manager.add(stubAddress(stub), false);
+    EXPECT_EQ(manager.add(Connection(VLString("STUB"), VLString("10.0.0.9"), stub.port()), false), first);
+    ASSERT_TRUE(app.waitForNotes(1));
+    manager.queue(*object);
+    ASSERT_TRUE(app.waitForNotes(2));
+    EXPECT_EQ(stub.regionText(REGION_BODY), VLString("Nobody sees this"));
+
+    const std::weak_ptr<RemoteDisplay> removed = first;
+    EXPECT_TRUE(manager.remove(stubAddress(stub)));
+    EXPECT_FALSE(manager.remove(stubAddress(stub)));
+    EXPECT_TRUE(manager.activeDisplays().empty());
+    const RemoteDisplayRef second = manager.add(stubAddress(stub), false);
+    EXPECT_NE(second, first);
+    // The idle thread joins and deletes the removed display once nobody else holds it.
+    first.reset();
+    ASSERT_TRUE(presentertest::waitUntil([&] { return manager.removedCount() == 0 && removed.expired(); }));
+    manager.stop(true);
+    manager.stopAll();
+    EXPECT_TRUE(manager.activeDisplays().empty());
+}
+
+TEST(SettingsGroupName, EscapesWhatWouldLeaveTheGroup)
+{
+    const struct {
+        const char16_t* name;
+        const char* group;
+    } cases[] = {
+        {u"Main Hall", "Main Hall"},
+        {u"Hall.Left", "Hall.Left"},
+        {u"../../Options", "%2E%2E%2F%2E%2E%2FOptions"},
+        {u"..", "%2E%2E"},
+        {u"a/b\\c", "a%2Fb%5Cc"},
+        {u"tab\there\n", "tab%09here%0A"},
+        {u"100%", "100%25"},
+        {u"", "%00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(settingsGroupName(VLString(c.name)), VLString(c.group)) << VLString(c.name).toUtf8();
+    EXPECT_EQ(RemoteDisplay::registrySection(VLString(), Connection(VLString("stage"), VLString("10.0.0.2"), 13001)),
+              VLString("Presenter/Projector/stage-13001"));
+    EXPECT_EQ(RemoteDisplay::registrySection(VLString(u"x/../y"), Connection()),
+              VLString("Presenter/Projector/x%2F%2E%2E%2Fy"));
+}
+
+} // namespace

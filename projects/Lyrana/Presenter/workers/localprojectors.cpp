@@ -1,0 +1,159 @@
+// Finding, starting and counting the local projectors.
+#include <Presenter/workers/localprojectors.h>
+
+#include <Presenter/models/filetypes.h>
+#include <Presenter/workers/remotedisplaymanager.h>
+
+#include <desktop/monitorlist.h>
+
+#include <Hearth/appconfig.h>
+
+#include <vellrt/vlprocess.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <unistd.h>
+
+namespace presenter {
+
+namespace {
+
+class SystemProcess : public LaunchedProcess {
+public:
+    explicit SystemProcess(std::unique_ptr<vell::VLProcess> process) : m_process(std::move(process)) {}
+    bool hasEnded() override { return !m_process->isRunning(); }
+
+private:
+    std::unique_ptr<vell::VLProcess> m_process;
+};
+
+bool isProgram(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+}
+
+} // namespace
+
+std::unique_ptr<LaunchedProcess> SystemProcessLauncher::launch(const vell::VLString& program,
+                                                               const vell::VLStringArray& arguments)
+{
+    auto process = std::make_unique<vell::VLProcess>();
+    if (process->start(program, arguments) != VL_STATUS_SUCCESS)
+        return nullptr;
+    return std::make_unique<SystemProcess>(std::move(process));
+}
+
+LocalProjectors::LocalProjectors(RemoteDisplayManager& displays, util::VLAppConfig& store, ProcessLauncher& launcher)
+    : m_displays(displays), m_store(store), m_launcher(launcher),
+      m_nextPort(store.getRegistryInteger(Options::kGroup, kBasePortSetting, kDefaultBasePort))
+{
+}
+
+bool LocalProjectors::findProjectorProgram()
+{
+    if (!m_programPath.isEmpty())
+        return true;
+    const vell::VLString folders[] = {
+        m_store.getRegistryString(kInstallKey, kInstallValue, vell::VLString(), util::VLAppConfig::HiveMachine),
+        m_store.getInstallDir(),
+        m_store.getProgDir(),
+    };
+    for (const vell::VLString& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const std::filesystem::path candidate = std::filesystem::path(folder.toUtf8()) / kProgramName;
+        if (isProgram(candidate)) {
+            m_programPath = vell::VLString(candidate.string());
+            return true;
+        }
+    }
+    return false;
+}
+
+vell::VLStringArray LocalProjectors::arguments(int port, std::optional<int> displayNumber)
+{
+    vell::VLStringArray args;
+    for (const char* fixed : {"--close-on-disconnect", "--no-advertise", "--port"})
+        args.add(vell::VLString(fixed));
+    args.add(vell::VLString::number(port));
+    if (displayNumber) {
+        args.add(vell::VLString("--fullscreen"));
+        args.add(vell::VLString("--display"));
+        args.add(vell::VLString::number(*displayNumber));
+    }
+    return args;
+}
+
+Connection LocalProjectors::localConnection(int port)
+{
+    return Connection(vell::VLString("localhost"), vell::VLString("127.0.0.1"), port);
+}
+
+void LocalProjectors::startOne(std::optional<int> displayNumber)
+{
+    const int port = m_nextPort++;
+    std::unique_ptr<LaunchedProcess> process;
+    if (!m_programPath.isEmpty())
+        process = m_launcher.launch(m_programPath, arguments(port, displayNumber));
+    // Without a program the display is added all the same and stays disconnected.
+    m_displays.add(localConnection(port), true);
+    if (process)
+        m_started.push_back(Started{port, !displayNumber, std::move(process)});
+}
+
+bool LocalProjectors::startWindowed()
+{
+    if (m_programPath.isEmpty())
+        return false;
+    Options options(m_store);
+    const int32_t count = options.localProjectorCount();
+    startOne(std::nullopt);
+    options.setLocalProjectorCount(count + 1);
+    return true;
+}
+
+void LocalProjectors::autoStart(const std::vector<CRect>& monitors, const CRect& mainWindow)
+{
+    Options options(m_store);
+    if (options.autoStartLocalProjectors()) {
+        const CPoint centre = mainWindow.CenterPoint();
+        for (size_t i = 0; i < monitors.size(); ++i)
+            if (!monitors[i].PtInRect(centre))
+                startOne(desktop::displayNumberOf(static_cast<int>(i)));
+    }
+    const int32_t windowed = std::max(0, options.localProjectorCount());
+    for (int32_t i = 0; i < windowed; ++i)
+        startOne(std::nullopt);
+}
+
+void LocalProjectors::lowerCount()
+{
+    Options options(m_store);
+    options.setLocalProjectorCount(std::max(0, options.localProjectorCount() - 1));
+}
+
+void LocalProjectors::remove(const Connection& address)
+{
+    m_displays.remove(address);
+    // The process ends because it was asked to: that end must not lower the count again.
+    std::erase_if(m_started, [&](const Started& started) { return localConnection(started.port) == address; });
+    lowerCount();
+}
+
+void LocalProjectors::reapEnded()
+{
+    for (auto it = m_started.begin(); it != m_started.end();) {
+        if (!it->process->hasEnded()) {
+            ++it;
+            continue;
+        }
+        if (it->windowed) {
+            m_displays.remove(localConnection(it->port));
+            lowerCount();
+        }
+        it = m_started.erase(it);
+    }
+}
+
+} // namespace presenter

@@ -1,0 +1,110 @@
+// LocalProjectors: the projector programs the Presenter starts on this machine. Each listens on
+// its own loopback port (from 13000 unless a setting moves the base), does not advertise, ends
+// when the Presenter disconnects, and gets a display that asks it to shut down at exit. At
+// start-up one full-screen projector opens on every monitor but the main window's, numbered by
+// the desktop's one monitor list, and the windowed ones the user had are started again.
+#ifndef PRESENTER_WORKERS_LOCALPROJECTORS_H
+#define PRESENTER_WORKERS_LOCALPROJECTORS_H
+
+#include <TesselBase/connection.h>
+
+#include <desktop/wintypes.h>
+
+#include <vellrt/vlstring.h>
+#include <vellrt/vlstringarray.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace util {
+class VLAppConfig;
+}
+
+namespace presenter {
+
+class RemoteDisplayManager;
+
+// A started projector process.
+class LaunchedProcess {
+public:
+    virtual ~LaunchedProcess() = default;
+    // True once the process has ended (and was reaped).
+    virtual bool hasEnded() = 0;
+};
+
+// Starts programs from an argument array, never through a shell.
+class ProcessLauncher {
+public:
+    virtual ~ProcessLauncher() = default;
+    // The started process, or null when it could not start. The process is not ended when
+    // the handle goes.
+    virtual std::unique_ptr<LaunchedProcess> launch(const vell::VLString& program, const vell::VLStringArray& arguments) = 0;
+};
+
+// The launcher of the running program (vell::VLProcess).
+class SystemProcessLauncher : public ProcessLauncher {
+public:
+    std::unique_ptr<LaunchedProcess> launch(const vell::VLString& program, const vell::VLStringArray& arguments) override;
+};
+
+// Threads: the window thread.
+class LocalProjectors {
+public:
+    static constexpr const char* kProgramName = "Projector";
+    static constexpr int kDefaultBasePort = 13000;
+    // Group "presenter/options": the first local port (moved by tests).
+    static constexpr const char* kBasePortSetting = "LocalProjectorBasePort";
+    // Machine hive: where the projection product is installed.
+    static constexpr const char* kInstallKey = "Software/Orvanta/Lumora";
+    static constexpr const char* kInstallValue = "InstallDir";
+
+    // displays, store and launcher outlive this object.
+    LocalProjectors(RemoteDisplayManager& displays, util::VLAppConfig& store, ProcessLauncher& launcher);
+
+    // The projector program in the product's installation folder, the program's installation
+    // folder or beside the Presenter, the first that exists; stored once found. Returns
+    // whether a path is stored.
+    bool findProjectorProgram();
+    const vell::VLString& programPath() const noexcept { return m_programPath; }
+
+    // The Start Local Projector button: false (nothing started) when no program was found;
+    // else a windowed projector on the next port, and LocalProjectorCount raised by 1.
+    bool startWindowed();
+    // Start-up: the full-screen projectors (when AutoStartLocalProjectors), one per monitor that
+    // does not hold the centre of mainWindow, then LocalProjectorCount windowed ones.
+    void autoStart(const std::vector<CRect>& monitors, const CRect& mainWindow);
+    // The remove button of a local projector's row: the display goes (its thread shuts the
+    // projector down) and LocalProjectorCount is lowered, never below 0.
+    void remove(const Connection& address);
+    // A windowed projector whose process ended by itself lowers LocalProjectorCount and loses
+    // its display, as the remove button would.
+    void reapEnded();
+
+    // The arguments of a local projector on port; displayNumber for a full-screen one.
+    static vell::VLStringArray arguments(int port, std::optional<int> displayNumber);
+    // The connection address of the local projector on port.
+    static Connection localConnection(int port);
+    int nextPort() const noexcept { return m_nextPort; }
+
+private:
+    struct Started {
+        int port;
+        bool windowed;
+        std::unique_ptr<LaunchedProcess> process;
+    };
+
+    void startOne(std::optional<int> displayNumber);
+    void lowerCount();
+
+    RemoteDisplayManager& m_displays;
+    util::VLAppConfig& m_store;
+    ProcessLauncher& m_launcher;
+    vell::VLString m_programPath;
+    int m_nextPort;
+    std::vector<Started> m_started;
+};
+
+} // namespace presenter
+
+#endif

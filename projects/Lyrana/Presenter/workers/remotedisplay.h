@@ -1,0 +1,126 @@
+// RemoteDisplay: one projector the Presenter shows on. Its thread owns the connection and the
+// local preview, sends the queued display-object snapshots and the queued per-display actions
+// (display codes, the row buttons) in order, and publishes an immutable row snapshot that the
+// display list window paints from; the window thread never waits for the network.
+#ifndef PRESENTER_WORKERS_REMOTEDISPLAY_H
+#define PRESENTER_WORKERS_REMOTEDISPLAY_H
+
+#include <Presenter/models/displayobject.h>
+
+#include <TesselBase/connection.h>
+
+#include <BeamcoreUi/projectordisplay.h>
+#include <Cantica/ui/displayconnection.h>
+
+#include <vellrt/vlqueue.h>
+#include <vellrt/vlthread.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace util {
+class VLAppConfig;
+}
+
+namespace presenter {
+
+class IPresenter;
+
+// Display codes of the display-control buttons and menu.
+enum DisplayCode { kCodeActive = 24, kCodeInactive = 25, kCodeFreeze = 26, kCodeUnfreeze = 27 };
+
+// What the window thread paints and hit-tests a display's row from. Never changed once
+// published; the preview is rendered already.
+struct DisplayRowSnapshot {
+    Connection address;
+    bool closeOnExit = false;
+    bool connected = false;
+    DisplayStatus status;
+    int32_t filter = 0;
+    std::shared_ptr<const ProjectorDisplay> preview;
+
+    // The display's name, or its host " on port " its port.
+    vell::VLString title() const;
+};
+
+// A request of the window thread, run on the display thread with the connection and the
+// preview (which it may change to show the same).
+using DisplayAction = std::function<void(cantica::DisplayConnection&, ProjectorDisplay&)>;
+
+class RemoteDisplay : public vell::VLThread {
+public:
+    static constexpr int32_t kConnectTimeoutMs = 3000;
+    static constexpr const char* kSettingsGroup = "Presenter/Projector/";
+
+    // Not started. app and store outlive the display.
+    RemoteDisplay(IPresenter& app, util::VLAppConfig& store, const Connection& address, bool closeOnExit);
+    ~RemoteDisplay() override;
+    RemoteDisplay(const RemoteDisplay&) = delete;
+    RemoteDisplay& operator=(const RemoteDisplay&) = delete;
+
+    // Any thread: queues a reference to object (a snapshot); false once the display stopped.
+    bool queue(DisplayObject& object);
+    // Any thread: queues an action; with unfiltered, the connection's message filter is 0
+    // while it runs, so that a per-display request is never filtered. False once stopped.
+    bool queueAction(DisplayAction action, bool unfiltered = false);
+    // Any thread: queues a display code (24 active, 25 inactive, 26 freeze, 27 unfreeze).
+    bool applyDisplayCode(int code);
+
+    // Any thread, once: ends the queue (objects still queued are released) and asks the thread
+    // to stop. A display that is no local projector is also disconnected at once, which wakes
+    // an exchange with a projector that stopped answering; a local projector keeps its
+    // connection, so that the thread can still ask it to shut down.
+    vl_status stop(bool wait = false) override;
+    int32_t run() override;
+
+    // Any thread: the latest row snapshot (taken under a short lock, never null).
+    std::shared_ptr<const DisplayRowSnapshot> rowSnapshot() const;
+    const Connection& address() const noexcept { return m_address; }
+    bool closeOnExit() const noexcept { return m_closeOnExit; }
+
+    // The settings group of a display name, or of host "-" port when the name is empty.
+    static vell::VLString registrySection(const vell::VLString& displayName, const Connection& address);
+
+    // The window thread's row geometry (Part of the display list window's state).
+    CRect rowRect;
+    int rowHeight = 0;
+    std::array<CRect, 14> buttonRects{};
+
+    // Tests and the benchmark: the connect and reply limits of the connection.
+    void setTimeouts(int32_t connectMs, int32_t replyMs);
+
+private:
+    struct Job {
+        DisplayObjectRef object;
+        DisplayAction action;
+        bool unfiltered = false;
+    };
+
+    bool connectDisplay();
+    void sendObject(const DisplayObject& object);
+    void runAction(const Job& job);
+    void updatePreviewFromStatus();
+    void publishRow();
+    void finish();
+    vell::VLString ownSection() const;
+
+    IPresenter& m_app;
+    util::VLAppConfig& m_store;
+    std::atomic<bool> m_stopMarker{true};
+    const bool m_closeOnExit;
+    const Connection m_address;
+    cantica::DisplayConnection m_connection; // the display thread's, but for stop's disconnect
+    vell::VLQueue<Job> m_queue;
+    ProjectorDisplay m_preview; // the display thread's
+    bool m_filterLoaded = false; // the display thread's
+
+    mutable std::mutex m_rowMutex; // guards m_row (the pointer, not what it points at)
+    std::shared_ptr<const DisplayRowSnapshot> m_row;
+};
+
+} // namespace presenter
+
+#endif

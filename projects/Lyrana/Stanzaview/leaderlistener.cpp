@@ -1,0 +1,184 @@
+// The leader listener's thread: connect, receive, hand each message to the window, retry.
+#include <Stanzaview/leaderlistener.h>
+
+#include <LeaderSync/leaderprotocol.h>
+
+#include <memory>
+
+LeaderListener::LeaderListener(desktop::SyncHandover& handover, desktop::WindowId notifyWnd)
+    : m_handover(handover), m_notifyWnd(notifyWnd)
+{
+}
+
+LeaderListener::~LeaderListener()
+{
+    shutdown();
+}
+
+void LeaderListener::setNotifyWnd(desktop::WindowId window)
+{
+    vell::VLObjectLock guard(*this);
+    m_notifyWnd = window;
+}
+
+bool LeaderListener::connect(const Connection& leader)
+{
+    vell::VLObjectLock guard(*this);
+    if (!m_socket.isConnected())
+        m_leader = leader;
+    return true;
+}
+
+void LeaderListener::setConnection(const Connection& leader)
+{
+    vell::VLObjectLock guard(*this);
+    m_leader = leader;
+}
+
+Connection LeaderListener::connection() const
+{
+    vell::VLObjectLock guard(const_cast<LeaderListener&>(*this));
+    return m_leader;
+}
+
+bool LeaderListener::disconnect(bool forget)
+{
+    vell::VLObjectLock guard(*this);
+    if (forget)
+        m_leader.clear();
+    // Closing the descriptor would not wake the thread's receive on Linux; shutting the
+    // socket down does, and the thread then drops the connection and tells the window.
+    if (m_socket.socket())
+        m_socket.shutdown();
+    return true;
+}
+
+void LeaderListener::shutdown()
+{
+    disconnect(true);
+    stop(true);
+}
+
+vl_status LeaderListener::stop(bool wait)
+{
+    // The flag first, so that a thread about to connect or receive sees it after the wake-up.
+    vell::VLThread::stop(false);
+    {
+        vell::VLObjectLock guard(*this);
+        if (m_connecting)
+            m_connecting->shutdown();
+        if (m_socket.socket())
+            m_socket.shutdown();
+    }
+    return vell::VLThread::stop(wait);
+}
+
+int32_t LeaderListener::run()
+{
+    while (runnable()) {
+        vell::VLMsgSocket socket;
+        {
+            vell::VLObjectLock guard(*this);
+            socket = m_socket;
+        }
+        if (!socket.isConnected()) {
+            doConnect();
+            vell::VLObjectLock guard(*this);
+            socket = m_socket;
+        }
+        if (!socket.isConnected()) {
+            sleepBeforeRetry();
+            continue;
+        }
+        vell::VLMsg message;
+        if (socket.receive(message, m_receiveTimeoutMs.load()) != VL_STATUS_SUCCESS) {
+            doDisconnect(false);
+            continue;
+        }
+        notify(kMsgLeaderMessage, 0, reinterpret_cast<LPARAM>(&message));
+    }
+    doDisconnect(true);
+    return 0;
+}
+
+void LeaderListener::doConnect()
+{
+    Connection leader;
+    auto tcp = std::make_unique<vell::VLTcpSocket>();
+    {
+        vell::VLObjectLock guard(*this);
+        if (m_socket.isConnected()) {
+            m_status.store(kStatusAlreadyConnected);
+            return;
+        }
+        leader = m_leader;
+        if (leader.isEmpty() || tcp->open() != VL_STATUS_SUCCESS)
+            return;
+        m_connecting = tcp.get();
+    }
+    vl_status status = VL_STATUS_CLOSED;
+    if (leader.port() < 1 || leader.port() > 65535)
+        status = VL_STATUS_INVALID_ARGUMENT;
+    else if (runnable()) // checked after m_connecting is visible to stop()
+        status = tcp->connect(leader.address(), static_cast<uint16_t>(leader.port()), m_connectTimeoutMs.load());
+    bool connected = false;
+    {
+        vell::VLObjectLock guard(*this);
+        m_connecting = nullptr;
+        // A leader forgotten or replaced during the connect is not followed.
+        if (status == VL_STATUS_SUCCESS && (!runnable() || m_leader.isEmpty() || !(m_leader == leader)))
+            status = VL_STATUS_CLOSED;
+        if (status == VL_STATUS_SUCCESS) {
+            tcp->setNoDelay(true);
+            tcp->setSendTimeLimitMs(kSendTimeoutMs);
+            m_socket.attach(tcp.release(), true);
+            // Frames with a whole song file fit; a larger announced length is a broken stream.
+            m_socket.setMaxFrameBytes(leadersync::kMaxFrameBytes);
+            m_connected.store(true);
+            connected = true;
+        }
+    }
+    m_status.store(status);
+    if (connected)
+        notify(kMsgConnectionState, 1, 0);
+}
+
+bool LeaderListener::doDisconnect(bool forget)
+{
+    bool released = false;
+    {
+        vell::VLObjectLock guard(*this);
+        if (m_socket.socket()) {
+            m_connected.store(false);
+            m_socket.shutdown();
+            m_socket.detach();
+            released = true;
+        }
+        if (forget)
+            m_leader.clear();
+    }
+    if (released)
+        notify(kMsgConnectionState, 0, 0);
+    return m_status.load() == VL_STATUS_SUCCESS;
+}
+
+void LeaderListener::notify(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    desktop::WindowId window;
+    {
+        vell::VLObjectLock guard(*this);
+        window = m_notifyWnd;
+    }
+    if (window == desktop::WindowId::none)
+        return;
+    // The window handles the message before the next one is read; a stop ends the wait.
+    m_handover.sendAppMessage(window, msg, wParam, lParam, nullptr, [this] { return runnable(); });
+}
+
+void LeaderListener::sleepBeforeRetry()
+{
+    for (int32_t slept = 0; slept < m_retryMs.load(); slept += kSleepStepMs) {
+        if (!sleepUnlessStopped(kSleepStepMs))
+            return;
+    }
+}
