@@ -3,6 +3,8 @@
 
 #include <vellrt/vlfile.h>
 
+#include <iterator>
+
 namespace vell {
 
 VLIniFile::VLIniFile(const VLString& path, bool autoLoad, bool autoSave)
@@ -18,9 +20,68 @@ VLIniFile::~VLIniFile()
         save(m_path);
 }
 
+// The index holds iterators into the list it was built for, so a copy builds its own.
+VLIniFile::VLIniFile(const VLIniFile& other)
+    : m_path(other.m_path), m_sections(other.m_sections), m_autoSave(other.m_autoSave),
+      m_changed(other.m_changed), m_caseSensitive(other.m_caseSensitive), m_status(other.m_status)
+{
+    rebuildIndex();
+}
+
+VLIniFile& VLIniFile::operator=(const VLIniFile& other)
+{
+    if (this != &other)
+    {
+        m_path = other.m_path;
+        m_sections = other.m_sections;
+        m_autoSave = other.m_autoSave;
+        m_changed = other.m_changed;
+        m_caseSensitive = other.m_caseSensitive;
+        m_status = other.m_status;
+        rebuildIndex();
+    }
+    return *this;
+}
+
+void VLIniFile::setCaseSensitive(bool caseSensitive)
+{
+    if (caseSensitive == m_caseSensitive)
+        return;
+    m_caseSensitive = caseSensitive;
+    rebuildIndex();
+}
+
 bool VLIniFile::same(const VLString& a, const VLString& b) const
 {
     return m_caseSensitive ? a == b : a.equalsNoCase(b);
+}
+
+std::u16string VLIniFile::indexKey(const VLString& name) const
+{
+    std::u16string key = name.utf16();
+    if (!m_caseSensitive)
+        for (char16_t& c : key)
+            c = vl_foldCaseChar(c);
+    return key;
+}
+
+void VLIniFile::rebuildIndex()
+{
+    m_index.clear();
+    if (m_sections.empty())
+        return;
+    for (auto it = std::next(m_sections.begin()); it != m_sections.end(); ++it)
+        if (!it->name.isEmpty())
+            m_index[indexKey(it->name)].push_back(it);
+}
+
+VLIniFile::Section& VLIniFile::appendSection(const VLString& name)
+{
+    m_sections.push_back(Section{name, {}});
+    auto added = std::prev(m_sections.end());
+    if (m_sections.size() > 1 && !name.isEmpty())
+        m_index[indexKey(name)].push_back(added);
+    return *added;
 }
 
 vl_status VLIniFile::load(const VLString& path)
@@ -39,6 +100,7 @@ vl_status VLIniFile::load(const VLString& path)
 void VLIniFile::loadFromString(const VLString& text)
 {
     m_sections.clear();
+    m_index.clear();
     m_sections.push_back(Section{}); // the nameless section before the first header
     // Lines end at "\n", "\r\n" or a lone "\r" (older files), as text files read them.
     VLString normalized = text;
@@ -55,7 +117,7 @@ void VLIniFile::loadFromString(const VLString& text)
         VLString line = raw.trimmed();
         if (line.startsWith("[") && line.endsWith("]") && line.length() >= 2)
         {
-            m_sections.push_back(Section{line.mid(1, line.length() - 2).trimmed(), {}});
+            appendSection(line.mid(1, line.length() - 2).trimmed());
             continue;
         }
         int equals = line.find(u'=');
@@ -73,10 +135,12 @@ void VLIniFile::loadFromString(const VLString& text)
 VLString VLIniFile::toString() const
 {
     VLString text;
-    for (size_t index = 0; index < m_sections.size(); ++index)
+    bool first = true;
+    for (const Section& section : m_sections)
     {
-        const Section& section = m_sections[index];
-        if (index > 0 || !section.name.isEmpty())
+        bool nameless = first && section.name.isEmpty();
+        first = false;
+        if (!nameless)
             text += VLString("[") + section.name + VLString("]\n");
         for (const Line& line : section.lines)
         {
@@ -104,12 +168,13 @@ vl_status VLIniFile::save(const VLString& path)
     return status;
 }
 
+// The empty name finds the nameless section before the first header only.
 const VLIniFile::Section* VLIniFile::findSection(const VLString& name) const
 {
-    for (const Section& section : m_sections)
-        if (same(section.name, name) && (!name.isEmpty() || &section == &m_sections.front()))
-            return &section;
-    return nullptr;
+    if (name.isEmpty())
+        return m_sections.empty() ? nullptr : &m_sections.front();
+    auto found = m_index.find(indexKey(name));
+    return found == m_index.end() ? nullptr : &*found->second.front();
 }
 
 VLIniFile::Section* VLIniFile::findSection(const VLString& name)
@@ -187,10 +252,7 @@ void VLIniFile::setString(const VLString& section, const VLString& key, const VL
         m_sections.push_back(Section{});
     Section* found = findSection(section);
     if (!found)
-    {
-        m_sections.push_back(Section{section, {}});
-        found = &m_sections.back();
-    }
+        found = &appendSection(section);
     for (Line& line : found->lines)
         if (!line.comment && same(line.key, cleanKey))
         {
@@ -230,30 +292,50 @@ bool VLIniFile::removeKey(const VLString& section, const VLString& key)
     return false;
 }
 
+// Removes the first section of that name; the empty name removes the first "[]" section after
+// the nameless one (never the nameless one itself).
 bool VLIniFile::removeSection(const VLString& section)
 {
-    for (auto it = m_sections.begin(); it != m_sections.end(); ++it)
-        if (same(it->name, section) && (it != m_sections.begin() || !section.isEmpty()))
-        {
-            m_sections.erase(it);
-            m_changed = true;
-            return true;
-        }
-    return false;
+    if (section.isEmpty())
+    {
+        for (auto it = m_sections.begin(); it != m_sections.end(); ++it)
+            if (it != m_sections.begin() && it->name.isEmpty())
+            {
+                m_sections.erase(it);
+                m_changed = true;
+                return true;
+            }
+        return false;
+    }
+    auto found = m_index.find(indexKey(section));
+    if (found == m_index.end())
+        return false;
+    std::vector<SectionList::iterator>& named = found->second;
+    m_sections.erase(named.front());
+    named.erase(named.begin());
+    if (named.empty())
+        m_index.erase(found);
+    m_changed = true;
+    return true;
 }
 
 void VLIniFile::clear()
 {
     m_sections.clear();
+    m_index.clear();
     m_changed = true;
 }
 
 VLStringArray VLIniFile::getSections() const
 {
     VLStringArray names;
-    for (size_t index = 0; index < m_sections.size(); ++index)
-        if (index > 0 || !m_sections[index].name.isEmpty())
-            names.add(m_sections[index].name);
+    bool first = true;
+    for (const Section& section : m_sections)
+    {
+        if (!first || !section.name.isEmpty())
+            names.add(section.name);
+        first = false;
+    }
     return names;
 }
 

@@ -5,6 +5,8 @@
  * header; lines starting with ";" or "#" and blank lines are comments, kept in place when the
  * file is written back. Section and key names compare with case unless setCaseSensitive(false).
  * Files are read with byte-order-mark detection and written as UTF-8, atomically.
+ * Sections are found through a hash index by name, so files of many thousand sections (the
+ * song database's index has one per song) are read and changed in linear time.
  * An object belongs to one thread. */
 #ifndef VELLRT_VLINIFILE_H
 #define VELLRT_VLINIFILE_H
@@ -14,6 +16,9 @@
 #include <vellrt/vlstringarray.h>
 
 #include <cstdint>
+#include <list>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vell {
@@ -24,8 +29,8 @@ public:
     // changed object writes itself back when destroyed.
     explicit VLIniFile(const VLString& path = VLString(), bool autoLoad = false, bool autoSave = false);
     ~VLIniFile();
-    VLIniFile(const VLIniFile&) = default;
-    VLIniFile& operator=(const VLIniFile&) = default;
+    VLIniFile(const VLIniFile& other);
+    VLIniFile& operator=(const VLIniFile& other);
 
     // Replaces the content with the file's; a missing or unreadable file leaves the object
     // unchanged and returns the error. The path is remembered for save().
@@ -53,8 +58,21 @@ public:
 
     VLStringArray getSections() const;
     VLStringArray getKeys(const VLString& section) const;
+    // Calls visit(key, value) for every value of the section in file order, comments left out;
+    // false when there is no such section. One look-up for a reader that takes a whole section.
+    template <class Visit>
+    bool forEachValue(const VLString& section, Visit visit) const
+    {
+        const Section* found = findSection(section);
+        if (!found)
+            return false;
+        for (const Line& line : found->lines)
+            if (!line.comment)
+                visit(line.key, line.value);
+        return true;
+    }
 
-    void setCaseSensitive(bool caseSensitive) { m_caseSensitive = caseSensitive; }
+    void setCaseSensitive(bool caseSensitive);
     bool isChanged() const noexcept { return m_changed; }
     const VLString& path() const noexcept { return m_path; }
     vl_status status() const noexcept { return m_status; }
@@ -70,13 +88,23 @@ private:
         std::vector<Line> lines;
     };
 
+    using SectionList = std::list<Section>;
+
     bool same(const VLString& a, const VLString& b) const;
+    // The name as the index keys it: folded when names compare without case.
+    std::u16string indexKey(const VLString& name) const;
+    void rebuildIndex();
+    Section& appendSection(const VLString& name);
     const Section* findSection(const VLString& name) const;
     Section* findSection(const VLString& name);
     const Line* findLine(const VLString& section, const VLString& key) const;
 
     VLString m_path;
-    std::vector<Section> m_sections;
+    // The nameless section before the first header is always first (empty when the file has
+    // none); sections are kept in file order.
+    SectionList m_sections;
+    // Every named section by its key, in file order: the first is the one found by name.
+    std::unordered_map<std::u16string, std::vector<SectionList::iterator>> m_index;
     bool m_autoSave = false;
     bool m_changed = false;
     bool m_caseSensitive = true;

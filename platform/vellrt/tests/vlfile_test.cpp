@@ -256,6 +256,37 @@ TEST_F(TempFolder, IniFileRoundTripKeepsOrderAndComments)
     EXPECT_EQ(again.getKeys("a-uuid").join(","), VLString("filename,tempo,title"));
 }
 
+// Sections are found through an index: it must follow removals, repeated names, a change of
+// case rule and copies.
+TEST(IniFile, SectionIndexFollowsChanges)
+{
+    VLIniFile ini;
+    ini.loadFromString("top=0\n[A]\nx=1\n[b]\nx=2\n[a]\nx=3\n");
+    EXPECT_EQ(ini.getString("A", "x"), VLString("1"));
+    EXPECT_EQ(ini.getString("a", "x"), VLString("3"));
+    EXPECT_EQ(ini.getString("", "top"), VLString("0"));
+
+    ini.setCaseSensitive(false);
+    EXPECT_EQ(ini.getString("a", "x"), VLString("1")); // the first of either spelling
+    EXPECT_EQ(ini.getString("B", "x"), VLString("2"));
+    ASSERT_TRUE(ini.removeSection("a"));
+    EXPECT_EQ(ini.getString("A", "x"), VLString("3")); // the next one of that name
+    ASSERT_TRUE(ini.removeSection("A"));
+    EXPECT_FALSE(ini.hasSection("a"));
+    EXPECT_FALSE(ini.removeSection("a"));
+
+    VLIniFile copy = ini;
+    ini.removeSection("b");
+    ini.setString("c", "x", "4");
+    EXPECT_EQ(copy.getString("b", "x"), VLString("2"));
+    EXPECT_FALSE(copy.hasSection("c"));
+    copy = ini;
+    EXPECT_EQ(copy.getString("C", "x"), VLString("4"));
+    EXPECT_EQ(copy.getSections().join(","), VLString("c"));
+    copy.setString("c", "y", "5");
+    EXPECT_FALSE(ini.hasKey("c", "y"));
+}
+
 TEST(IniFile, EveryLineEndSeparatesLines)
 {
     VLIniFile ini;

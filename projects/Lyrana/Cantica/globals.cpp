@@ -9,6 +9,7 @@
 #include <Cantica/cantica.h>
 #include <Cantica/managedobject.h>
 #include <Cantica/songconfig.h>
+#include <Cantica/songdatabase.h>
 #include <Cantica/songdisplayprofile.h>
 
 namespace cantica {
@@ -21,5 +22,7 @@ Cantica theBaseApp;
 SongConfig theAppConfig;
 
 std::deque<SongDisplayProfile> SongDisplayProfile::m_profileList;
+
+SongDatabase theSongDB;
 
 } // namespace cantica

@@ -2,6 +2,8 @@
 // (what any copy of the data must at least cost). Goal: under 1 ms per song.
 #include <Cantica/song.h>
 
+#include "benchsummaries.h"
+
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
 
@@ -115,6 +117,7 @@ int main(int argc, char** argv)
         std::printf("plain copy of the same texts: %.2f us per song; ratio %.1f\n", plain / kSongCount,
                     model / plain);
     }
+    printSongDatabaseSummary(results);
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     return 0;
 }

@@ -1,0 +1,434 @@
+// The song database: open, scan of the Song Files folder, look-ups, removal, reload, sorting
+// and the index file. Imports are in songdatabaseimport.cpp.
+#include <Cantica/songdatabase.h>
+
+#include <Cantica/canticalog.h>
+#include <Cantica/songconfig.h>
+#include <Cantica/songsearch.h>
+
+#include "internal/songfilehelpers.h"
+
+#include <Tallydb/dbdatabase.h>
+#include <vellrt/vlfile.h>
+#include <vellrt/vluuid.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <iterator>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using vell::VLString;
+
+namespace cantica {
+
+namespace {
+
+std::u16string uuidKey(const VLString& uuid)
+{
+    return SongDBTextEntry::foldCase(uuid.utf16());
+}
+
+// Whether the index's "YYYYMMDDhhmmss" stamp names the file time (seconds since 1970) in
+// local time; without formatting text, as it runs once per song file at every open.
+bool stampMatches(const VLString& stamp, int64_t seconds)
+{
+    time_t time = static_cast<time_t>(seconds);
+    tm parts{};
+    if (stamp.length() != 14 || !localtime_r(&time, &parts))
+        return false;
+    const int fields[] = {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
+    const int widths[] = {4, 2, 2, 2, 2, 2};
+    int position = 0;
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        int value = 0;
+        for (int digit = 0; digit < widths[i]; ++digit, ++position) {
+            char16_t c = stamp[position];
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c - u'0');
+        }
+        if (value != fields[i])
+            return false;
+    }
+    return true;
+}
+
+// The regular files of a folder (links followed) by name, with their modification times in
+// seconds: one directory read and one stat per name, where asking per file would take three.
+std::unordered_map<std::u16string, int64_t> listRegularFiles(const VLString& folder)
+{
+    std::unordered_map<std::u16string, int64_t> files;
+    DIR* directory = ::opendir(folder.toUtf8().c_str());
+    if (!directory)
+        return files;
+    int fd = ::dirfd(directory);
+    while (dirent* item = ::readdir(directory)) {
+        struct stat status;
+        if (::fstatat(fd, item->d_name, &status, 0) == 0 && S_ISREG(status.st_mode))
+            files.emplace(VLString(item->d_name).utf16(), static_cast<int64_t>(status.st_mtim.tv_sec));
+    }
+    ::closedir(directory);
+    return files;
+}
+
+} // namespace
+
+SongDatabase::SongDatabase() : m_db(std::make_unique<db::DBDatabase>())
+{
+    m_index.setCaseSensitive(false); // sections are named by UUIDs, which match without case
+}
+
+SongDatabase::~SongDatabase()
+{
+    close();
+}
+
+VLString SongDatabase::indexFileName()
+{
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0')
+        std::snprintf(host, sizeof host, "localhost");
+    // A host name is one name already; cleaning keeps a strange one from leaving the folder.
+    return "songdb-" + vell::VLFilename::makeSafeFileName(VLString(host), "localhost") + VLString(".ini");
+}
+
+vl_status SongDatabase::open()
+{
+    return open(theAppConfig.getSongDatabaseDir());
+}
+
+vl_status SongDatabase::open(const VLString& databaseDir)
+{
+    close();
+    m_databaseDir = databaseDir;
+    m_filesDir = vell::VLFilename::concatPaths(databaseDir, "Song Files");
+    m_indexPath = vell::VLFilename::concatPaths(databaseDir, indexFileName());
+    m_changed = false;
+    m_index.clear();
+    m_listing = listRegularFiles(m_filesDir);
+    m_listingValid = true;
+    if (vell::VLFileInfo::exists(m_indexPath) && m_index.load(m_indexPath) != VL_STATUS_SUCCESS)
+        canticaLog().warning("song index \"%s\" could not be read: status 0x%08X; it is built again",
+                             m_indexPath.toUtf8().c_str(), m_index.status());
+
+    std::vector<VLString> dropped;
+    vell::VLStringArray sections = m_index.getSections();
+    for (int i = 0; i < sections.size(); ++i) {
+        auto entry = std::make_unique<SongDBFileEntry>(*this);
+        bool loaded = !sections[i].isEmpty() && entry->load(m_index, sections[i]);
+        // A second section for a file or UUID already taken (an index edited by hand) is
+        // dropped: the scan adds the file again under a UUID of its own.
+        if (loaded && (findEntryByUUID(entry->uuid()) || findEntryByFilename(entry->filename()))) {
+            removeTextEntriesForFile(entry.get());
+            loaded = false;
+        }
+        if (!loaded) {
+            m_changed = true;
+            dropped.push_back(sections[i]);
+            continue;
+        }
+        m_files.push_back(entry.get());
+        indexEntry(entry.release());
+    }
+    for (const VLString& section : dropped)
+        m_index.removeSection(section);
+
+    scanSongFolder();
+    m_listing.clear();
+    m_listingValid = false;
+    sortTextEntries();
+    return m_changed ? saveDatabaseFiles() : VL_STATUS_SUCCESS;
+}
+
+// A changed file gets its section written anew from the song and its texts taken again from
+// that section (which is how they read at every later open). Texts are dropped in one pass for
+// all changed files, so a folder of files that all changed is refreshed in linear time.
+void SongDatabase::scanSongFolder()
+{
+    std::unordered_map<std::u16string, int64_t> ownListing;
+    if (!m_listingValid)
+        ownListing = listRegularFiles(m_filesDir);
+    const std::unordered_map<std::u16string, int64_t>& listed = m_listingValid ? m_listing : ownListing;
+    static const std::u16string kExtension = u".song";
+    auto isSongFile = [](const std::u16string& name) {
+        if (name.size() < kExtension.size())
+            return false;
+        for (size_t i = 0; i < kExtension.size(); ++i)
+            if (vell::vl_foldCaseChar(name[name.size() - kExtension.size() + i]) != kExtension[i])
+                return false;
+        return true;
+    };
+    std::vector<const std::pair<const std::u16string, int64_t>*> songFiles;
+    for (const auto& item : listed)
+        if (isSongFile(item.first))
+            songFiles.push_back(&item);
+    // A fixed order: of two copies of one song that are both new, the first keeps the UUID.
+    std::sort(songFiles.begin(), songFiles.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+
+    std::vector<SongDBFileEntry*> refreshed;
+    for (const auto* file : songFiles) {
+        auto known = m_byFilename.find(file->first);
+        if (known == m_byFilename.end()) {
+            addFileEntry(vell::VLFilename::concatPaths(m_filesDir, VLString(file->first)));
+            continue;
+        }
+        SongDBFileEntry* entry = known->second;
+        if (stampMatches(entry->updatedStamp(), file->second))
+            continue;
+        VLString path = vell::VLFilename::concatPaths(m_filesDir, VLString(file->first));
+        // Read the file again: a new song object, so holders of the old one keep theirs.
+        VLString oldUuid = entry->uuid();
+        SongRef oldSong = std::move(entry->m_song);
+        entry->m_song.reset();
+        std::vector<SongDBTextEntry*> oldTexts;
+        oldTexts.swap(entry->m_textEntries);
+        unindexEntry(entry);
+        if (!entry->load(path)) {
+            // A file that no longer loads keeps its entry and section as they were and is
+            // tried again at the next open.
+            entry->m_textEntries.swap(oldTexts);
+            entry->m_song = std::move(oldSong);
+            indexEntry(entry);
+            continue;
+        }
+        m_index.removeSection(oldUuid);
+        entry->updated(vell::VLLocalTime(vell::VLTime::fromSeconds(vell::VLFileInfo::getModifiedTime(path))));
+        indexEntry(entry);
+        rewriteSection(entry);
+        // The texts load made and the old ones both go; the section gives the texts again.
+        entry->m_textEntries.insert(entry->m_textEntries.end(), oldTexts.begin(), oldTexts.end());
+        refreshed.push_back(entry);
+    }
+    if (refreshed.empty())
+        return;
+    removeTextEntriesForFiles({refreshed.begin(), refreshed.end()});
+    for (SongDBFileEntry* entry : refreshed)
+        entry->load(m_index, entry->uuid());
+}
+
+SongDBFileEntry* SongDatabase::addFileEntry(const VLString& path)
+{
+    auto entry = std::make_unique<SongDBFileEntry>(*this);
+    if (!entry->load(path)) {
+        removeTextEntriesForFile(entry.get());
+        return nullptr;
+    }
+    int64_t modified = vell::VLFileInfo::getModifiedTime(path);
+    if (modified >= 0)
+        entry->updated(vell::VLLocalTime(vell::VLTime::fromSeconds(modified)));
+    SongDBFileEntry* added = entry.release();
+    m_files.push_back(added);
+    indexEntry(added);
+    rewriteSection(added);
+    return added;
+}
+
+SongDBTextEntry* SongDatabase::addTextEntry(SongDBFileEntry* entry, int type, const VLString& text)
+{
+    auto* added = new SongDBTextEntry(entry, type, text);
+    m_textEntries.push_back(added);
+    entry->m_textEntries.push_back(added);
+    m_searchIndex.reset();
+    return added;
+}
+
+void SongDatabase::rewriteSection(SongDBFileEntry* entry)
+{
+    m_index.removeSection(entry->uuid());
+    entry->save(m_index, entry->uuid());
+    m_changed = true;
+}
+
+void SongDatabase::indexEntry(SongDBFileEntry* entry)
+{
+    if (!entry->uuid().isEmpty())
+        m_byUuid.emplace(uuidKey(entry->uuid()), entry);
+    m_byFilename.emplace(entry->filename().utf16(), entry);
+}
+
+void SongDatabase::unindexEntry(SongDBFileEntry* entry)
+{
+    auto byUuid = m_byUuid.find(uuidKey(entry->uuid()));
+    if (byUuid != m_byUuid.end() && byUuid->second == entry)
+        m_byUuid.erase(byUuid);
+    auto byName = m_byFilename.find(entry->filename().utf16());
+    if (byName != m_byFilename.end() && byName->second == entry)
+        m_byFilename.erase(byName);
+}
+
+bool SongDatabase::songFileExists(const VLString& filename) const
+{
+    if (m_listingValid)
+        return m_listing.count(filename.utf16()) != 0;
+    return vell::VLFileInfo::isFile(vell::VLFilename::concatPaths(m_filesDir, filename));
+}
+
+SongDBFileEntry* SongDatabase::findEntryByUUID(const VLString& uuid) const
+{
+    auto found = m_byUuid.find(uuidKey(uuid));
+    return found == m_byUuid.end() ? nullptr : found->second;
+}
+
+SongDBFileEntry* SongDatabase::findEntryByFilename(const VLString& filename) const
+{
+    auto found = m_byFilename.find(filename.utf16());
+    return found == m_byFilename.end() ? nullptr : found->second;
+}
+
+VLString SongDatabase::unusedUuid() const
+{
+    VLString uuid;
+    do
+        uuid = vell::VLUUID::generate().toString();
+    while (findEntryByUUID(uuid));
+    return uuid;
+}
+
+void SongDatabase::removeTextEntriesForFile(SongDBFileEntry* entry)
+{
+    removeTextEntriesForFiles({entry});
+}
+
+void SongDatabase::removeTextEntriesForFiles(const std::unordered_set<const SongDBFileEntry*>& entries)
+{
+    std::vector<SongDBTextEntry*> texts;
+    for (const SongDBFileEntry* constEntry : entries) {
+        auto* entry = const_cast<SongDBFileEntry*>(constEntry);
+        texts.insert(texts.end(), entry->m_textEntries.begin(), entry->m_textEntries.end());
+        entry->m_textEntries.clear();
+    }
+    deleteTexts(texts);
+}
+
+void SongDatabase::deleteTexts(const std::vector<SongDBTextEntry*>& texts)
+{
+    if (texts.empty())
+        return;
+    m_searchIndex.reset();
+    std::unordered_set<const SongDBTextEntry*> doomed(texts.begin(), texts.end());
+    std::erase_if(m_textEntries, [&doomed](SongDBTextEntry* text) { return doomed.count(text) != 0; });
+    for (SongDBTextEntry* text : texts)
+        delete text;
+}
+
+const SongSearchIndex& SongDatabase::searchIndex() const
+{
+    if (!m_searchIndex)
+        m_searchIndex = std::make_unique<SongSearchIndex>(m_textEntries);
+    return *m_searchIndex;
+}
+
+// Most comparisons are settled by the first four units of the keys, packed into a number that
+// sits beside the entry in one array; only equal beginnings reach the keys themselves, which
+// lie scattered in memory.
+void SongDatabase::sortTextEntries()
+{
+    m_searchIndex.reset();
+    struct Keyed {
+        uint64_t prefix;
+        SongDBTextEntry* entry;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(m_textEntries.size());
+    for (SongDBTextEntry* entry : m_textEntries) {
+        const std::u16string& key = entry->sortKey();
+        uint64_t prefix = 0;
+        for (size_t i = 0; i < 4; ++i)
+            prefix = (prefix << 16) | (i < key.size() ? key[i] : 0u);
+        keyed.push_back({prefix, entry});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : a.entry->sortsBefore(*b.entry);
+    });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        m_textEntries[i] = keyed[i].entry;
+}
+
+vl_status SongDatabase::removeEntry(SongDBFileEntry* entry, bool save)
+{
+    auto position = std::find(m_files.begin(), m_files.end(), entry);
+    if (!entry || position == m_files.end())
+        return VL_STATUS_INVALID_ARGUMENT;
+    // Removing the section does not set the changed flag: without save the removal reaches
+    // the index file with the next write.
+    bool changed = m_changed;
+    m_index.removeSection(entry->uuid());
+    m_changed = changed;
+    removeTextEntriesForFile(entry);
+    unindexEntry(entry);
+    m_files.erase(position);
+    VLString path = entry->path();
+    if (SongDBFileEntry::isPlainFileName(entry->filename()) && vell::VLFilename::isInside(m_filesDir, path)) {
+        vl_status removed = vell::VLFile::remove(path);
+        if (removed != VL_STATUS_SUCCESS)
+            canticaLog().warning("song file \"%s\" could not be deleted: status 0x%08X", path.toUtf8().c_str(), removed);
+    }
+    delete entry;
+    return save ? saveDatabaseFiles() : VL_STATUS_SUCCESS;
+}
+
+vl_status SongDatabase::reload(SongDBFileEntry* entry)
+{
+    if (!entry || std::find(m_files.begin(), m_files.end(), entry) == m_files.end())
+        return VL_STATUS_INVALID_ARGUMENT;
+    VLString path = entry->path();
+    VLString oldUuid = entry->uuid();
+    std::vector<SongDBTextEntry*> oldTexts;
+    oldTexts.swap(entry->m_textEntries);
+    unindexEntry(entry);
+    // A new song object: holders of the old one keep theirs.
+    SongRef oldSong = std::move(entry->m_song);
+    entry->m_song.reset();
+    if (!entry->load(path)) {
+        // An edit that left a file which does not load changes nothing here.
+        entry->m_textEntries.swap(oldTexts);
+        entry->m_song = std::move(oldSong);
+        indexEntry(entry);
+        return VL_STATUS_PARSE_ERROR;
+    }
+    deleteTexts(oldTexts);
+    m_index.removeSection(oldUuid);
+    indexEntry(entry);
+    rewriteSection(entry);
+    sortTextEntries();
+    return flush();
+}
+
+vl_status SongDatabase::flush()
+{
+    return saveDatabaseFiles();
+}
+
+vl_status SongDatabase::saveDatabaseFiles()
+{
+    // Not logged here: the destructor may get here after the log has gone at process exit.
+    vl_status status = m_index.save(m_indexPath);
+    if (status == VL_STATUS_SUCCESS)
+        m_changed = false;
+    return status;
+}
+
+vl_status SongDatabase::close()
+{
+    vl_status status = VL_STATUS_SUCCESS;
+    if (m_changed && !m_indexPath.isEmpty())
+        status = saveDatabaseFiles();
+    m_searchIndex.reset();
+    for (SongDBTextEntry* text : m_textEntries)
+        delete text;
+    m_textEntries.clear();
+    for (SongDBFileEntry* entry : m_files) {
+        entry->m_textEntries.clear();
+        delete entry;
+    }
+    m_files.clear();
+    m_byUuid.clear();
+    m_byFilename.clear();
+    return status;
+}
+
+} // namespace cantica

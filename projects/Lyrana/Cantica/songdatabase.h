@@ -1,0 +1,170 @@
+// SongDatabase: the index of every song of the suite (the global theSongDB). The songs are
+// ".song" files in the "Song Files" folder of the song database folder; the index is the INI
+// file "songdb-" + host name + ".ini" beside that folder (its sections: songdbfileentry.h). In
+// memory the database keeps one file entry per song file and a sorted list of the searchable
+// texts of all songs (songdbtextentry.h) for the selection views and their typed filters.
+#ifndef CANTICA_SONGDATABASE_H
+#define CANTICA_SONGDATABASE_H
+
+#include <Cantica/songdbfileentry.h>
+#include <Cantica/songdbtextentry.h>
+
+#include <Basalt/vl_status.h>
+#include <vellrt/vlinifile.h>
+#include <vellrt/vliterator.h>
+#include <vellrt/vlstring.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace db {
+class DBDatabase;
+}
+
+namespace cantica {
+
+class SongSearchIndex;
+
+/* Threads: none of its own and no locks. A database, its entries and their texts are used on
+ * one thread (the window thread of the program). The songs it hands out are counted
+ * references (SongRef) that any thread may keep and read; removing or reloading an entry
+ * never frees a song someone still holds.
+ *
+ * Files: only ".song" files directly in the Song Files folder are indexed (names match
+ * exactly, so two names that differ in case are two songs); UUIDs match without regard to
+ * case. A file is rewritten only when it was read as the suite's own song form and lacked a
+ * UUID of its own (none, or one another file holds); every other file is indexed as it is.
+ * Removing an entry deletes its file only when the file lies in the Song Files folder. */
+class SongDatabase {
+public:
+    SongDatabase();
+    SongDatabase(const SongDatabase&) = delete;
+    SongDatabase& operator=(const SongDatabase&) = delete;
+    // Runs close.
+    virtual ~SongDatabase();
+
+    // Reads the index, drops the sections whose files are gone, brings the index up to date
+    // with the Song Files folder, sorts the texts and writes the index when anything changed.
+    // The folder is theAppConfig's song database folder or the one given. A database that is
+    // open is closed first. 0, or the status of a failed index write (the database is open
+    // either way and the changes stay pending).
+    vl_status open();
+    vl_status open(const vell::VLString& databaseDir);
+    // Writes the index when changed, then deletes every entry. 0 or the failed write's status
+    // (the entries are deleted either way).
+    vl_status close();
+    // Writes the index: 0, or the failure, after which the changed flag stays set.
+    vl_status flush();
+
+    bool changed() const noexcept { return m_changed; }
+    void changed(bool changed) noexcept { m_changed = changed; }
+
+    vell::VLIterator<SongDBFileEntry*> files() const { return vell::VLIterator<SongDBFileEntry*>(m_files); }
+    // The texts in list order: sorted after open and reload, imports appended at the end.
+    vell::VLIterator<SongDBTextEntry*> entries() const { return vell::VLIterator<SongDBTextEntry*>(m_textEntries); }
+    const std::vector<SongDBTextEntry*>& textEntries() const noexcept { return m_textEntries; }
+    // The texts in list order for the typed filter (songsearch.h), made on first use after
+    // each change of the list.
+    const SongSearchIndex& searchIndex() const;
+    int fileCount() const noexcept { return static_cast<int>(m_files.size()); }
+
+    // The entry of a UUID (without regard to case) or of a file name (exactly); null when none.
+    SongDBFileEntry* findEntryByUUID(const vell::VLString& uuid) const;
+    SongDBFileEntry* findEntryByFilename(const vell::VLString& filename) const;
+
+    // Copies a song file of any form the library reads into the Song Files folder as ".song"
+    // and adds its entry. The file is named after the song's title (nameByTitle, when it has
+    // one) or the source file's base name, cleaned into one safe file name; a name in use gets
+    // " 2", " 3" ... The song is refused (null, nothing written) when it does not load or its
+    // UUID is in the database already; a song without one gets a new one. With save the index
+    // is written. The texts are appended unsorted.
+    SongDBFileEntry* importFile(const vell::VLString& path, bool save, bool nameByTitle);
+    // Imports every ".song", ".sng", ".xml" and ".txt" file of the folder and its sub-folders
+    // (each folder once, so links that loop are harmless) with importFile(path, false, false),
+    // under the wait cursor. True when at least one file was imported. The index is not written.
+    bool importFolder(const vell::VLString& folder);
+    // Takes the entry out of the index and both lists, deletes its song file (only one inside
+    // the Song Files folder) and the entry; with save the index is written (0 or the write's
+    // status). Holders of its song keep it.
+    vl_status removeEntry(SongDBFileEntry* entry, bool save);
+    // Takes the entry again from its file after an edit: new texts, a new song object (holders
+    // of the old one keep theirs), its index section written anew, the texts sorted and the
+    // index written. 0 or the status of the failed write; VL_STATUS_PARSE_ERROR, the entry
+    // unchanged, when the file does not load.
+    vl_status reload(SongDBFileEntry* entry);
+    // Sorts the texts by their texts without blanks, without regard to case (keys made once
+    // per text); texts that compare equal keep their order.
+    void sortTextEntries();
+    // Takes every text of the file entry out of both lists and deletes them.
+    void removeTextEntriesForFile(SongDBFileEntry* entry);
+
+    // The song database folder, the Song Files folder and the index file of the last open.
+    const vell::VLString& databaseDir() const noexcept { return m_databaseDir; }
+    const vell::VLString& filesDir() const noexcept { return m_filesDir; }
+    const vell::VLString& indexPath() const noexcept { return m_indexPath; }
+    // The index as it stands in memory.
+    const vell::VLIniFile& index() const noexcept { return m_index; }
+
+    // "songdb-" + the host name + ".ini".
+    static vell::VLString indexFileName();
+
+protected:
+    // Writes the index file (atomically) and clears the changed flag; on failure the flag
+    // stays set and the status is returned.
+    vl_status saveDatabaseFiles();
+    void scanSongFolder();
+    // Loads the song file at path into a new entry, appends it and writes its index section;
+    // null when the file does not load.
+    SongDBFileEntry* addFileEntry(const vell::VLString& path);
+    // Makes a text entry of the file entry and appends it to both lists.
+    SongDBTextEntry* addTextEntry(SongDBFileEntry* entry, int type, const vell::VLString& text);
+
+private:
+    friend class SongDBFileEntry;
+
+    // The look-up maps follow the entries' UUIDs and file names through these two.
+    void indexEntry(SongDBFileEntry* entry);
+    void unindexEntry(SongDBFileEntry* entry);
+    // Deletes the texts of every entry in the set with one pass over the list.
+    void removeTextEntriesForFiles(const std::unordered_set<const SongDBFileEntry*>& entries);
+    // Takes the texts out of the database's list with one pass and deletes them.
+    void deleteTexts(const std::vector<SongDBTextEntry*>& texts);
+    // Writes the entry's section anew (under its UUID) and sets the changed flag.
+    void rewriteSection(SongDBFileEntry* entry);
+    // Whether the Song Files folder has a regular file of that name (from the folder's
+    // listing while open reads the index).
+    bool songFileExists(const vell::VLString& filename) const;
+    // A random UUID no entry holds.
+    vell::VLString unusedUuid() const;
+    // The Song Files name a new song file gets: the cleaned name, then " 2", " 3" ... while a
+    // file or an entry has it.
+    vell::VLString freeFileName(const vell::VLString& name) const;
+    bool importFolder(const vell::VLString& folder, std::unordered_set<std::string>& visited);
+
+    bool m_changed = false;
+    std::vector<SongDBFileEntry*> m_files;         // owned
+    std::vector<SongDBTextEntry*> m_textEntries;   // owned
+    vell::VLIniFile m_index;
+    vell::VLString m_databaseDir;
+    vell::VLString m_filesDir;
+    vell::VLString m_indexPath;
+    std::unique_ptr<db::DBDatabase> m_db;
+    mutable std::unique_ptr<SongSearchIndex> m_searchIndex; // null when the list changed
+    // The Song Files folder's regular files and their modification times, while open runs.
+    std::unordered_map<std::u16string, int64_t> m_listing;
+    bool m_listingValid = false;
+    std::unordered_map<std::u16string, SongDBFileEntry*> m_byUuid;     // folded UUID
+    std::unordered_map<std::u16string, SongDBFileEntry*> m_byFilename; // exact name
+};
+
+// The process's song database, built when the library is loaded (see globals.cpp) and used on
+// the window thread.
+extern SongDatabase theSongDB;
+
+} // namespace cantica
+
+#endif

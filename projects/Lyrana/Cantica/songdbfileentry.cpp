@@ -1,0 +1,360 @@
+// A song database entry: taken from a song file or from its index section, and written back
+// into the index.
+#include <Cantica/songdbfileentry.h>
+
+#include <Cantica/canticalog.h>
+#include <Cantica/songdatabase.h>
+#include <Cantica/songdbtextentry.h>
+#include <Cantica/songfiletype.h>
+
+#include "internal/songfilehelpers.h"
+
+#include <Basalt/sha2.h>
+#include <vellrt/vlfile.h>
+#include <vellrt/vlinifile.h>
+#include <vellrt/vluuid.h>
+
+#include <iterator>
+
+using vell::VLString;
+
+namespace cantica {
+
+namespace {
+
+// The text without blanks, tabs, line feeds and carriage returns at both ends.
+VLString strip(const VLString& text)
+{
+    const std::u16string& units = text.utf16();
+    size_t begin = 0;
+    size_t end = units.size();
+    auto stripped = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+    while (begin < end && stripped(units[begin]))
+        ++begin;
+    while (end > begin && stripped(units[end - 1]))
+        --end;
+    return VLString(units.substr(begin, end - begin));
+}
+
+// A UUID that stands for the file name alone, so an index rebuilt from the folder gives a file
+// without a UUID of its own the same one again (and sets that name the song still find it).
+// Made from a SHA-256 of the name, marked as version 8 (a UUID of the maker's own scheme).
+VLString uuidForFileName(const VLString& filename)
+{
+    std::string bytes = "Song Files/" + filename.toUtf8();
+    unsigned char digest[32];
+    sha256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+    vell::VLUUID::Bytes id;
+    std::copy(digest, digest + id.size(), id.begin());
+    id[6] = static_cast<uint8_t>((id[6] & 0x0F) | 0x80);
+    id[8] = static_cast<uint8_t>((id[8] & 0x3F) | 0x80);
+    return vell::VLUUID(id).toString();
+}
+
+} // namespace
+
+SongDBFileEntry::SongDBFileEntry(SongDatabase& database) : m_database(&database) {}
+
+void SongDBFileEntry::updated(const vell::VLLocalTime& time)
+{
+    m_updated = time;
+    m_updatedStamp = time.isNull() ? VLString() : formatSongTime(time);
+    m_updatedParsed = true;
+}
+
+const vell::VLLocalTime& SongDBFileEntry::updated() const
+{
+    if (!m_updatedParsed) {
+        m_updated = vell::VLLocalTime();
+        parseSongTime(m_updatedStamp, m_updated);
+        m_updatedParsed = true;
+    }
+    return m_updated;
+}
+
+SongDBFileEntry::~SongDBFileEntry()
+{
+    clear();
+}
+
+void SongDBFileEntry::clear()
+{
+    m_song.reset();
+    m_uuid.clear();
+    m_filename.clear();
+    m_author.clear();
+    m_key.clear();
+    m_title.clear();
+    m_firstline.clear();
+    m_tempo.clear();
+    m_timesignature.clear();
+    m_textEntries.clear();
+    m_categories.clear();
+}
+
+bool SongDBFileEntry::isPlainFileName(const VLString& name)
+{
+    if (name.isEmpty() || name == VLString(".") || name == VLString(".."))
+        return false;
+    for (char16_t c : name.utf16())
+        if (c == u'/' || c < 32 || c == 127)
+            return false;
+    return true;
+}
+
+VLString SongDBFileEntry::firstLineOf(const Song& song)
+{
+    for (int s = 0; s < song.getSectionCount(); ++s) {
+        const SongSection* section = song.getSection(s);
+        for (int l = 0; l < section->getLineCount(); ++l) {
+            VLString text = strip(section->getLine(l)->text());
+            if (!text.isEmpty())
+                return text;
+        }
+    }
+    return VLString();
+}
+
+void SongDBFileEntry::takeUuid(Song& song, const VLString& path)
+{
+    auto takenByOther = [this](const VLString& uuid) {
+        SongDBFileEntry* holder = m_database->findEntryByUUID(uuid);
+        return holder != nullptr && holder != this;
+    };
+    if (song.hasUUID() && !takenByOther(song.uuid())) {
+        m_uuid = song.uuid();
+        return;
+    }
+    // No UUID, or the UUID of another entry's song: this file is a copy. The entry keeps the
+    // UUID it had when it has one (sets and playlists refer to it).
+    bool ownForm = song.loadedFileType() == kSongFileSong;
+    VLString chosen = m_uuid;
+    if (chosen.isEmpty() || takenByOther(chosen))
+        chosen = ownForm ? VLString() : uuidForFileName(m_filename);
+    if (chosen.isEmpty() || takenByOther(chosen))
+        chosen = m_database->unusedUuid();
+    song.uuid(chosen);
+    m_uuid = chosen;
+    if (!ownForm)
+        return; // another program's file, or one that only the index describes: left as it is
+    vl_status status = song.saveToFile(path, kSongFileSong);
+    if (status != VL_STATUS_SUCCESS)
+        canticaLog().warning("song file \"%s\" could not be given its UUID %s: status 0x%08X",
+                             path.toUtf8().c_str(), chosen.toUtf8().c_str(), status);
+}
+
+bool SongDBFileEntry::load(const VLString& path)
+{
+    if (path.isEmpty())
+        return hasSong();
+    Song song;
+    if (song.loadFromFile(path) != VL_STATUS_SUCCESS) {
+        m_song.reset();
+        return false;
+    }
+    m_filename = vell::VLFilename::getFileName(path);
+    takeUuid(song, path);
+    const SongInfo& info = song.info();
+    m_author = info.author();
+    updated(song.updated());
+    m_key = info.keyName(0);
+    m_tempo = info.getAttribute("tempo");
+    m_timesignature = info.getAttribute("timesignature");
+
+    // The title and first line as a load from the index gives them, so an entry reads the
+    // same whichever way it was taken.
+    VLString firstLine = firstLineOf(song);
+    m_title = strip(info.title());
+    m_firstline = firstLine.equalsNoCase(m_title) ? VLString() : firstLine;
+
+    VLString titleText = info.title().isEmpty() ? firstLine : info.title();
+    if (!titleText.isEmpty())
+        m_database->addTextEntry(this, SongDBTextEntry::kTitle, titleText);
+    if (!firstLine.isEmpty())
+        m_database->addTextEntry(this, SongDBTextEntry::kFirstLine, firstLine);
+    // Index texts and categories of nothing but blanks are skipped, as a load from the index
+    // skips them.
+    for (int i = 0; i < info.getIndexCount(); ++i)
+        if (VLString text = strip(info.getIndex(i)); !text.isEmpty())
+            m_database->addTextEntry(this, SongDBTextEntry::kIndexText, text);
+
+    m_categories.clear();
+    for (int i = 0; i < info.getCategoryCount(); ++i)
+        if (VLString text = strip(info.getCategory(i)); !text.isEmpty())
+            m_categories.add(text);
+    m_song = SongRef(std::move(song));
+    return true;
+}
+
+namespace {
+
+// The values of one index section, each the first of its name (names without regard to case);
+// index and category values by their number.
+struct SectionValues {
+    const VLString* filename = nullptr;
+    const VLString* uuid = nullptr;
+    const VLString* author = nullptr;
+    const VLString* key = nullptr;
+    const VLString* tempo = nullptr;
+    const VLString* timesignature = nullptr;
+    const VLString* updated = nullptr;
+    const VLString* title = nullptr;
+    const VLString* firstline = nullptr;
+    std::vector<const VLString*> indexTexts; // number n at n - 1
+    std::vector<const VLString*> categories;
+
+    // A section is read in one pass rather than by a look-up per value: the index of a large
+    // library has tens of thousands of values.
+    SectionValues(const vell::VLIniFile& index, const VLString& section)
+    {
+        static const VLString kIndex("index");
+        static const VLString kCategory("category");
+        static const VLString kNames[] = {"filename", "uuid",    "author", "key",      "tempo",
+                                          "timesignature", "updated", "title", "firstline"};
+        const VLString** slots[] = {&filename, &uuid, &author, &key, &tempo, &timesignature, &updated, &title, &firstline};
+        index.forEachValue(section, [&](const VLString& name, const VLString& value) {
+            for (size_t i = 0; i < std::size(kNames); ++i)
+                if (name.equalsNoCase(kNames[i])) {
+                    if (!*slots[i])
+                        *slots[i] = &value;
+                    return;
+                }
+            if (name.startsWith(kIndex, false))
+                numbered(name.mid(kIndex.length()), value, indexTexts);
+            else if (name.startsWith(kCategory, false))
+                numbered(name.mid(kCategory.length()), value, categories);
+        });
+    }
+
+    // Only the numbers a reader counting from 1 would ask for ("index1", not "index01"); a
+    // run stops at its first gap, so a number past the values read so far is kept apart from
+    // a gap only up to a bound that no section reaches.
+    static void numbered(const VLString& digits, const VLString& value, std::vector<const VLString*>& values)
+    {
+        bool ok = false;
+        int n = digits.toInt(&ok);
+        if (!ok || n < 1 || n > 100000 || !(VLString::number(n) == digits))
+            return;
+        if (values.size() < static_cast<size_t>(n))
+            values.resize(static_cast<size_t>(n), nullptr);
+        if (!values[static_cast<size_t>(n - 1)])
+            values[static_cast<size_t>(n - 1)] = &value;
+    }
+
+    static const VLString* numberedValue(const std::vector<const VLString*>& values, int n)
+    {
+        return static_cast<size_t>(n) <= values.size() ? values[static_cast<size_t>(n - 1)] : nullptr;
+    }
+};
+
+} // namespace
+
+bool SongDBFileEntry::load(const vell::VLIniFile& index, const VLString& section)
+{
+    SectionValues values(index, section);
+    VLString filename = values.filename ? *values.filename : section + VLString(".song");
+    if (!isPlainFileName(filename) || !m_database->songFileExists(filename))
+        return false;
+    m_filename = filename;
+    m_uuid = values.uuid ? *values.uuid : section; // the section is named by it
+    if (values.author)
+        m_author = *values.author;
+    if (values.key)
+        m_key = *values.key;
+    if (values.tempo)
+        m_tempo = *values.tempo;
+    if (values.timesignature)
+        m_timesignature = *values.timesignature;
+    if (values.updated) {
+        m_updatedStamp = values.updated->trimmed();
+        m_updatedParsed = false;
+    }
+
+    const size_t firstTaken = m_textEntries.size();
+    for (int i = 0;; ++i) {
+        int type = i < 2 ? i : SongDBTextEntry::kIndexText;
+        const VLString* value = i == 0 ? values.title
+                                : i == 1 ? values.firstline
+                                         : SectionValues::numberedValue(values.indexTexts, i - 1);
+        if (!value) {
+            if (i < 2)
+                continue;
+            break;
+        }
+        VLString text = strip(*value);
+        if (text.isEmpty())
+            continue;
+        bool seen = false; // the texts taken so far are the entry's newest text entries
+        for (size_t t = firstTaken; t < m_textEntries.size(); ++t)
+            seen = seen || m_textEntries[t]->text().equalsNoCase(text);
+        if (seen)
+            continue;
+        m_database->addTextEntry(this, type, text);
+        if (type == SongDBTextEntry::kTitle)
+            m_title = text;
+        else if (type == SongDBTextEntry::kFirstLine)
+            m_firstline = text;
+    }
+
+    m_categories.clear();
+    for (int n = 1;; ++n) {
+        const VLString* value = SectionValues::numberedValue(values.categories, n);
+        if (!value)
+            break;
+        VLString text = strip(*value);
+        if (!text.isEmpty())
+            m_categories.add(text);
+    }
+    m_valid = true;
+    return true;
+}
+
+// The section is written anew, so values of an older state of the song (an index text it no
+// longer has) do not stay behind.
+void SongDBFileEntry::save(vell::VLIniFile& index, const VLString& section) const
+{
+    if (!m_song)
+        return;
+    const Song& song = *m_song;
+    const SongInfo& info = song.info();
+    index.removeSection(section);
+    index.setString(section, "filename", m_filename);
+    index.setString(section, "uuid", song.uuid());
+    index.setString(section, "updated", m_updatedStamp);
+    index.setString(section, "title", info.title());
+    index.setString(section, "author", info.author());
+    index.setString(section, "key", info.keyName(0));
+    index.setString(section, "tempo", info.getAttribute("tempo"));
+    index.setString(section, "timesignature", info.getAttribute("timesignature"));
+    VLString firstLine = firstLineOf(song);
+    if (!firstLine.isEmpty())
+        index.setString(section, "firstline", firstLine);
+    for (int i = 0; i < info.getIndexCount(); ++i)
+        index.setString(section, "index" + VLString::number(i + 1), info.getIndex(i));
+    for (int i = 0; i < info.getCategoryCount(); ++i)
+        index.setString(section, "category" + VLString::number(i + 1), info.getCategory(i));
+}
+
+SongRef SongDBFileEntry::song()
+{
+    if (!m_song) {
+        Song song;
+        song.loadFromFile(path()); // a file that no longer loads gives an empty song
+        if (!m_uuid.isEmpty())
+            song.uuid(m_uuid); // the index may hold the UUID of a file that has none
+        m_song = SongRef(std::move(song));
+    }
+    return m_song;
+}
+
+VLString SongDBFileEntry::path() const
+{
+    return vell::VLFilename::concatPaths(m_database->filesDir(), m_filename);
+}
+
+VLString SongDBFileEntry::categoriesAsString(const VLString& separator) const
+{
+    return m_categories.join(separator);
+}
+
+} // namespace cantica

@@ -1,0 +1,433 @@
+// The song database: building and reading the index, refreshing changed files, copies and
+// foreign files in the Song Files folder, imports, removal and reload while songs are held,
+// and a failing index write.
+#include <gtest/gtest.h>
+
+#include <Cantica/guihooks.h>
+#include <Cantica/songdatabase.h>
+#include <Cantica/songsearch.h>
+
+#include "songdbtesthelpers.h"
+
+#include <vellrt/vlinifile.h>
+
+#include <vector>
+
+using namespace cantica;
+using namespace songtest;
+using vell::VLString;
+
+namespace {
+
+const VLString kGraceUuid = "11111111-2222-4333-8444-555555555555";
+const VLString kHolyUuid = "aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee";
+
+class SongDatabaseTest : public ::testing::Test {
+protected:
+    SongDBFolder folder;
+    SongDatabase database;
+};
+
+TEST_F(SongDatabaseTest, OpenIndexesTheFolderAndWritesTheIndex)
+{
+    folder.writeSong("Grace.song", tinySong("Amazing Grace (Live)", {"  Amazing grace, how sweet  "}, kGraceUuid,
+                                            {"Grace hymn", "", "  "}, {"Hymn", "", "Classic"}));
+    folder.writeSong("Holy.song", tinySong("Holy, holy, holy", {"Holy holy holy"}, kHolyUuid));
+    writeBytes(folder.songFile("notes.txt"), "not a song file");
+
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    EXPECT_EQ(database.fileCount(), 2);
+    EXPECT_FALSE(database.changed());
+    ASSERT_TRUE(vell::VLFileInfo::isFile(folder.indexPath()));
+
+    SongDBFileEntry* grace = database.findEntryByUUID(kGraceUuid.toUpper()); // UUIDs match without case
+    ASSERT_NE(grace, nullptr);
+    EXPECT_EQ(grace, database.findEntryByFilename("Grace.song"));
+    EXPECT_EQ(grace->title(), VLString("Amazing Grace (Live)"));
+    EXPECT_EQ(grace->firstline(), VLString("Amazing grace, how sweet"));
+    EXPECT_EQ(grace->categoriesAsString(", "), VLString("Hymn, Classic"));
+    EXPECT_EQ(grace->path(), folder.songFile("Grace.song"));
+    // Sorted by the texts without blanks, without regard to case (punctuation counts).
+    EXPECT_EQ(textList(database), "Amazing Grace (Live)|Amazing grace, how sweet|Grace hymn|Holy, holy, holy|"
+                                  "Holy holy holy");
+
+    // A second open reads the same from the index alone.
+    SongDatabase again;
+    ASSERT_EQ(again.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    EXPECT_FALSE(again.changed());
+    EXPECT_EQ(textList(again), textList(database));
+    SongDBFileEntry* fromIndex = again.findEntryByUUID(kGraceUuid);
+    ASSERT_NE(fromIndex, nullptr);
+    EXPECT_TRUE(fromIndex->valid());
+    EXPECT_FALSE(fromIndex->hasSong()); // songs are read only when asked for
+    EXPECT_EQ(fromIndex->categoriesAsString("/"), VLString("Hymn/Classic"));
+    EXPECT_EQ(fromIndex->updated(), grace->updated());
+    EXPECT_EQ(fromIndex->song()->info().title(), VLString("Amazing Grace (Live)"));
+}
+
+// The index's own rules: what a section gives, and which sections are dropped.
+TEST_F(SongDatabaseTest, ReadsIndexSectionsByTheirRules)
+{
+    folder.writeSong("a.song", tinySong("A", {"a"}, "a-uuid"));
+    folder.writeSong("b-uuid.song", tinySong("B", {"b"}, "b-uuid"));
+    folder.writeSong("c.song", tinySong("C", {"c"}, "c-uuid"));
+    writeBytes(folder.file("outside.song"), "outside");
+    auto when = [](const VLString& path) {
+        vell::VLLocalTime time(vell::VLTime::fromSeconds(vell::VLFileInfo::getModifiedTime(path)));
+        return VLString::format("%04d%02d%02d%02d%02d%02d", time.year(), time.month(), time.day(), time.hour(),
+                                time.minute(), time.second());
+    };
+    std::string index =
+        // No title: only the first line; index texts stop at the first missing number, empty
+        // and repeated texts are skipped; categories likewise.
+        "[a-uuid]\nfilename=a.song\nuuid=a-uuid\nupdated=" + when(folder.songFile("a.song")).toUtf8() +
+        "\nfirstline= Only line \nindex1=  \nindex2=ONLY LINE\nindex3=Third\nindex5=Fifth\n"
+        "category1=One\ncategory2= \ncategory3=Three\ncategory5=Five\n"
+        // The first line equal to the title (without case): one text, no first line.
+        "[b-uuid]\nuuid=b-uuid\nupdated=" + when(folder.songFile("b-uuid.song")).toUtf8() +
+        "\ntitle=Same\nfirstline=same\n"
+        "[c-uuid]\nfilename=c.song\nuuid=c-uuid\nupdated=" + when(folder.songFile("c.song")).toUtf8() + "\ntitle=C\n"
+        // Names that leave the folder, and a file that is gone.
+        "[d-uuid]\nfilename=../outside.song\ntitle=D\n"
+        "[e-uuid]\nfilename=..\ntitle=E\n"
+        "[f-uuid]\nfilename=gone.song\ntitle=F\n";
+    writeBytes(folder.indexPath(), index);
+
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    EXPECT_EQ(database.fileCount(), 3);
+    SongDBFileEntry* a = database.findEntryByUUID("a-uuid");
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->title().isEmpty());
+    EXPECT_EQ(a->firstline(), VLString("Only line"));
+    std::vector<std::pair<int, std::string>> texts;
+    for (auto it = a->iterator(); it.hasNext();) {
+        const SongDBTextEntry* text = it.next();
+        texts.emplace_back(text->type(), text->text().toUtf8());
+    }
+    EXPECT_EQ(texts, (std::vector<std::pair<int, std::string>>{{1, "Only line"}, {2, "Third"}}));
+    EXPECT_EQ(a->categoriesAsString(","), VLString("One,Three"));
+
+    SongDBFileEntry* b = database.findEntryByFilename("b-uuid.song"); // no "filename": section name + ".song"
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->title(), VLString("Same"));
+    EXPECT_TRUE(b->firstline().isEmpty());
+    auto bTexts = b->iterator();
+    ASSERT_TRUE(bTexts.hasNext());
+    EXPECT_EQ(bTexts.next()->type(), SongDBTextEntry::kTitle);
+    EXPECT_FALSE(bTexts.hasNext());
+
+    // The dropped sections are gone from the index file, and nothing outside the folder is
+    // touched.
+    EXPECT_FALSE(database.changed());
+    vell::VLIniFile written(folder.indexPath(), true);
+    EXPECT_EQ(written.getSections().join(","), VLString("a-uuid,b-uuid,c-uuid"));
+    EXPECT_EQ(readBytes(folder.file("outside.song")), "outside");
+}
+
+// Foreign files and files that do not parse are indexed or skipped, never rewritten; a song
+// of the suite's own form without a UUID is given one in its file.
+TEST_F(SongDatabaseTest, RewritesOnlyOwnSongsThatLackAUuid)
+{
+    VLString own = folder.writeSong("Own.song", tinySong("Own", {"own line"}));
+    VLString broken = folder.songFile("Broken.song");
+    VLString foreign = folder.songFile("Foreign.song");
+    VLString sng = folder.songFile("Sng.song");
+    writeBytes(broken, "<?xml version=\"1.0\"?>\n<song xmlns=\"orvanta/song\"><info><title>x</info></song>\n");
+    writeBytes(foreign, "Plain words\r\nof another program\r\n");
+    writeBytes(sng, readBytes(dataFile("sng-foreign.sng")));
+    const std::string brokenBytes = readBytes(broken);
+    const std::string foreignBytes = readBytes(foreign);
+    const std::string sngBytes = readBytes(sng);
+
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    EXPECT_EQ(database.fileCount(), 3);
+    EXPECT_EQ(database.findEntryByFilename("Broken.song"), nullptr);
+    EXPECT_EQ(readBytes(broken), brokenBytes);
+    EXPECT_EQ(readBytes(foreign), foreignBytes);
+    EXPECT_EQ(readBytes(sng), sngBytes);
+
+    SongDBFileEntry* ownEntry = database.findEntryByFilename("Own.song");
+    ASSERT_NE(ownEntry, nullptr);
+    Song reread;
+    ASSERT_EQ(reread.loadFromFile(own), VL_STATUS_SUCCESS);
+    EXPECT_FALSE(ownEntry->uuid().isEmpty());
+    EXPECT_EQ(reread.uuid(), ownEntry->uuid());
+
+    // A foreign file's UUID lives in the index; the song handed out carries it, and a rebuilt
+    // index gives the same one again (it stands for the file name).
+    SongDBFileEntry* foreignEntry = database.findEntryByFilename("Foreign.song");
+    ASSERT_NE(foreignEntry, nullptr);
+    VLString foreignUuid = foreignEntry->uuid();
+    EXPECT_FALSE(foreignUuid.isEmpty());
+    EXPECT_EQ(foreignEntry->song()->uuid(), foreignUuid);
+    EXPECT_EQ(database.findEntryByUUID(foreignUuid), foreignEntry);
+    database.close();
+    vell::VLFile::remove(folder.indexPath());
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    ASSERT_NE(database.findEntryByFilename("Foreign.song"), nullptr);
+    EXPECT_EQ(database.findEntryByFilename("Foreign.song")->uuid(), foreignUuid);
+    EXPECT_EQ(readBytes(foreign), foreignBytes);
+}
+
+// A copy of a song file holds its original's UUID: the copy gets a UUID of its own once, and
+// the index keeps both files apart at every later open.
+TEST_F(SongDatabaseTest, CopiedSongGetsAUuidOfItsOwn)
+{
+    VLString original = folder.writeSong("Grace.song", tinySong("Grace", {"line"}, kGraceUuid));
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    database.close();
+    const std::string originalBytes = readBytes(original);
+    writeBytes(folder.songFile("Grace copy.song"), originalBytes);
+
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    ASSERT_EQ(database.fileCount(), 2);
+    SongDBFileEntry* kept = database.findEntryByFilename("Grace.song");
+    SongDBFileEntry* copy = database.findEntryByFilename("Grace copy.song");
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(kept->uuid(), kGraceUuid);
+    EXPECT_NE(copy->uuid(), kGraceUuid);
+    EXPECT_EQ(database.findEntryByUUID(kGraceUuid), kept);
+    EXPECT_EQ(readBytes(original), originalBytes);
+    Song reread;
+    ASSERT_EQ(reread.loadFromFile(folder.songFile("Grace copy.song")), VL_STATUS_SUCCESS);
+    EXPECT_EQ(reread.uuid(), copy->uuid());
+    VLString copyUuid = copy->uuid();
+
+    for (int run = 0; run < 2; ++run) {
+        database.close();
+        ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+        EXPECT_EQ(database.findEntryByUUID(kGraceUuid), database.findEntryByFilename("Grace.song"));
+        EXPECT_EQ(database.findEntryByUUID(copyUuid), database.findEntryByFilename("Grace copy.song"));
+        EXPECT_FALSE(database.changed());
+    }
+}
+
+TEST_F(SongDatabaseTest, FileNamesMatchExactly)
+{
+    folder.writeSong("Holy.song", tinySong("Upper", {"one"}, "u-1"));
+    folder.writeSong("holy.song", tinySong("Lower", {"two"}, "u-2"));
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    EXPECT_EQ(database.fileCount(), 2);
+    ASSERT_NE(database.findEntryByFilename("Holy.song"), nullptr);
+    EXPECT_EQ(database.findEntryByFilename("Holy.song")->title(), VLString("Upper"));
+    EXPECT_EQ(database.findEntryByFilename("holy.song")->title(), VLString("Lower"));
+    EXPECT_EQ(database.findEntryByFilename("HOLY.song"), nullptr);
+}
+
+// A file edited between two runs is taken again once: new texts, categories not doubled.
+TEST_F(SongDatabaseTest, RefreshesAFileChangedBetweenRuns)
+{
+    VLString path = folder.writeSong("Grace.song", tinySong("Grace", {"old line"}, kGraceUuid, {}, {"Hymn"}));
+    setModifiedTime(path, 1600000000);
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    SongRef before = database.findEntryByUUID(kGraceUuid)->song();
+    database.close();
+
+    folder.writeSong("Grace.song", tinySong("Grace Renewed", {"new line"}, kGraceUuid, {"Renewal"}, {"Hymn", "Easter"}));
+    setModifiedTime(path, 1700000000);
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    SongDBFileEntry* entry = database.findEntryByUUID(kGraceUuid);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->title(), VLString("Grace Renewed"));
+    EXPECT_EQ(entry->categoriesAsString(","), VLString("Hymn,Easter"));
+    EXPECT_EQ(entry->updated().toTime().seconds(), 1700000000);
+    EXPECT_EQ(textList(database), "Grace Renewed|new line|Renewal");
+    EXPECT_EQ(before->info().title(), VLString("Grace")); // an old holder keeps its song
+
+    database.close();
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    EXPECT_FALSE(database.changed()); // refreshed once, not at every open
+    EXPECT_EQ(textList(database), "Grace Renewed|new line|Renewal");
+}
+
+TEST_F(SongDatabaseTest, ImportNamesFilesSafelyAndNeverOverwrites)
+{
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    folder.writeSong("Holy.song", tinySong("First", {"a"}, "h-1"));
+    folder.writeSong("Holy 2.song", tinySong("Second", {"b"}, "h-2"));
+    writeBytes(folder.file("Holy.txt"), "Holy, holy, holy\r\nLord God almighty\r\n");
+
+    SongDBFileEntry* entry = database.importFile(folder.file("Holy.txt"), false, false);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->filename(), VLString("Holy 3.song"));
+    EXPECT_TRUE(vell::VLFileInfo::isFile(folder.songFile("Holy 3.song")));
+    EXPECT_TRUE(database.changed());
+    // The same song again (it has the UUID now): refused, nothing written.
+    EXPECT_EQ(database.importFile(folder.songFile("Holy 3.song"), true, true), nullptr);
+    EXPECT_FALSE(vell::VLFileInfo::exists(folder.songFile("Holy 4.song")));
+
+    struct Case {
+        const char* title;
+        const char* fileName;
+    };
+    const Case cases[] = {
+        {"Rock & Roll", "Rock & Roll.song"},
+        {"../../escape", ".._.._escape.song"},
+        {"a/b", "a_b.song"},
+        {"..", "_.song"},
+        {"Tab\there", "Tab_here.song"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Song song = tinySong(c.title, {"words"});
+        VLString source = folder.file("source.song");
+        ASSERT_EQ(song.saveToFile(source, kSongFileSong), VL_STATUS_SUCCESS);
+        SongDBFileEntry* imported = database.importFile(source, true, true);
+        ASSERT_NE(imported, nullptr);
+        EXPECT_EQ(imported->filename().toUtf8(), c.fileName);
+        EXPECT_TRUE(vell::VLFilename::isInside(database.filesDir(), imported->path()));
+        EXPECT_TRUE(vell::VLFileInfo::isFile(imported->path()));
+        EXPECT_FALSE(database.changed()); // save writes the index
+    }
+    EXPECT_FALSE(vell::VLFileInfo::exists(folder.file("escape.song")));
+    EXPECT_EQ(database.importFile(folder.file("missing.song"), true, true), nullptr);
+}
+
+TEST_F(SongDatabaseTest, ImportsAFolderOnceEvenThroughLinkLoops)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(folder.path() / "import" / "sub");
+    writeBytes(folder.file("import/one.txt"), "One\r\n");
+    writeBytes(folder.file("import/sub/two.TXT"), "Two\r\n");
+    writeBytes(folder.file("import/sub/skip.doc"), "Skip\r\n");
+    fs::create_directory_symlink(folder.path() / "import", folder.path() / "import" / "sub" / "loop");
+    std::vector<bool> cursor;
+    setWaitCursorHook([&cursor](bool on) { cursor.push_back(on); });
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    EXPECT_TRUE(database.importFolder(folder.file("import")));
+    setWaitCursorHook({});
+    EXPECT_EQ(database.fileCount(), 2);
+    EXPECT_EQ(cursor, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(database.importFolder(folder.file("no such folder")));
+}
+
+// Songs are handed out by counted reference: removing or reloading an entry leaves every
+// holder's song intact (the sanitizers watch for a song freed under its holder).
+TEST_F(SongDatabaseTest, RemoveAndReloadLeaveHeldSongsIntact)
+{
+    VLString path = folder.writeSong("Grace.song", tinySong("Grace", {"line"}, kGraceUuid));
+    folder.writeSong("Holy.song", tinySong("Holy", {"holy"}, kHolyUuid));
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+
+    SongDBFileEntry* grace = database.findEntryByUUID(kGraceUuid);
+    SongRef held = grace->song();
+    folder.writeSong("Grace.song", tinySong("Grace Edited", {"edited line"}, kGraceUuid));
+    ASSERT_EQ(database.reload(grace), VL_STATUS_SUCCESS);
+    EXPECT_EQ(held->info().title(), VLString("Grace"));
+    EXPECT_EQ(grace->song()->info().title(), VLString("Grace Edited"));
+    EXPECT_EQ(textList(database), "edited line|Grace Edited|Holy|holy");
+
+    // A reload of a file that no longer loads keeps the entry as it was.
+    writeBytes(path, "<?xml version=\"1.0\"?>\n<song");
+    EXPECT_EQ(database.reload(grace), VL_STATUS_PARSE_ERROR);
+    EXPECT_EQ(grace->song()->info().title(), VLString("Grace Edited"));
+    EXPECT_EQ(textList(database), "edited line|Grace Edited|Holy|holy");
+
+    SongRef edited = grace->song();
+    ASSERT_EQ(database.removeEntry(grace, true), VL_STATUS_SUCCESS);
+    EXPECT_EQ(edited->info().title(), VLString("Grace Edited"));
+    EXPECT_EQ(edited->getSection(0)->getLine(0)->text(), VLString("edited line"));
+    EXPECT_FALSE(vell::VLFileInfo::exists(path));
+    EXPECT_EQ(database.findEntryByUUID(kGraceUuid), nullptr);
+    EXPECT_EQ(textList(database), "Holy|holy");
+    vell::VLIniFile written(folder.indexPath(), true);
+    EXPECT_FALSE(written.hasSection(kGraceUuid));
+    EXPECT_EQ(database.removeEntry(grace, true), VL_STATUS_INVALID_ARGUMENT); // no longer an entry
+}
+
+// A failed index write is reported and leaves the changes pending.
+TEST_F(SongDatabaseTest, FailedIndexWriteKeepsTheChangedFlag)
+{
+    folder.writeSong("Grace.song", tinySong("Grace", {"line"}, kGraceUuid));
+    std::filesystem::create_directories(folder.indexPath().toUtf8()); // the index cannot be replaced
+    EXPECT_EQ(database.open(folder.databaseDir()), VL_STATUS_NOT_A_FILE);
+    EXPECT_EQ(database.fileCount(), 1);
+    EXPECT_TRUE(database.changed());
+    EXPECT_EQ(database.flush(), VL_STATUS_NOT_A_FILE);
+    EXPECT_TRUE(database.changed());
+
+    std::filesystem::remove(folder.indexPath().toUtf8());
+    EXPECT_EQ(database.flush(), VL_STATUS_SUCCESS);
+    EXPECT_FALSE(database.changed());
+    EXPECT_TRUE(vell::VLFileInfo::isFile(folder.indexPath()));
+}
+
+TEST(SongDBTextEntry, BareTextKeepsLettersDigitsAndOtherScripts)
+{
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"Amazing Grace (Live)", u"Amazing Grace Live"},
+        {u"Lord, I lift Your name on high!", u"Lord I lift Your name on high"},
+        {u"  \tÉl es   el Señor -- 2 ", u"Él es el Señor 2"},
+        {u"...", u""},
+        {u"a\x7f" u"b", u"a\x7f" u"b"},
+    };
+    for (const auto& [text, bare] : cases)
+        EXPECT_EQ(SongDBTextEntry::makeBareText(text), VLString(bare)) << VLString(text).toUtf8();
+}
+
+TEST(SongDBTextEntry, FilterIsCaseBlindContainmentInTheBareText)
+{
+    SongDBTextEntry entry(nullptr, SongDBTextEntry::kTitle, u"Amazing Grace (Live)");
+    const std::pair<const char*, bool> cases[] = {
+        {"", true}, {"amazing gr", true}, {"GRACE LIVE", true}, {"grace (", false}, {"gracelive", false},
+        {"zing", true}, {"amazing  grace", false},
+    };
+    for (const auto& [filter, expected] : cases)
+        EXPECT_EQ(entry.matches(filter), expected) << filter;
+    EXPECT_TRUE(SongDBTextEntry(nullptr, 0, u"Ärger über Öl").matches(u"über öl"));
+}
+
+TEST(SongDBTextEntry, SortIgnoresBlanksAndCase)
+{
+    SongDBTextEntry spaced(nullptr, 0, "Amazing Grace");
+    SongDBTextEntry joined(nullptr, 0, "amazinggrace");
+    SongDBTextEntry later(nullptr, 0, "Amazing Love");
+    EXPECT_FALSE(spaced.sortsBefore(joined));
+    EXPECT_FALSE(joined.sortsBefore(spaced));
+    EXPECT_TRUE(joined.sortsBefore(later));
+}
+
+} // namespace
+
+namespace {
+
+std::string joinTexts(const std::vector<SongDBTextEntry*>& texts)
+{
+    std::string out;
+    for (const SongDBTextEntry* text : texts)
+        out += (out.empty() ? "" : "|") + text->text().toUtf8();
+    return out;
+}
+
+// The database's one-buffer filter gives what the rule gives entry by entry, never a match
+// that runs from one text into the next, and follows the list as it changes.
+TEST_F(SongDatabaseTest, FilterThroughTheSearchIndexFollowsTheRule)
+{
+    folder.writeSong("a.song", tinySong("Amazing Grace (Live)", {"How sweet the sound"}, "u-a"));
+    folder.writeSong("b.song", tinySong("Holy, holy, holy", {"Lord God almighty"}, "u-b", {"Trinity"}));
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"", "Amazing Grace (Live)|Holy, holy, holy|How sweet the sound|Lord God almighty|Trinity"},
+        {u"HOLY H", "Holy, holy, holy"},
+        {u"o", "Holy, holy, holy|How sweet the sound|Lord God almighty"},
+        {u"livehow", ""},        // the end of one text and the start of the next
+        {u"y", "Holy, holy, holy|Lord God almighty|Trinity"},
+        {u"grace (", ""},
+        {u"\0", ""},
+    };
+    for (const auto& [typed, expected] : cases) {
+        // The last case is one NUL character, which no text holds.
+        size_t length = typed[0] == 0 && typed != cases[0].first ? 1 : std::char_traits<char16_t>::length(typed);
+        SongTextFilter filter(VLString(std::u16string(typed, length)));
+        EXPECT_EQ(joinTexts(filterTextEntries(database, filter)), expected) << filter.text().toUtf8();
+        EXPECT_EQ(joinTexts(filterTextEntries(database.textEntries(), filter)), expected) << filter.text().toUtf8();
+    }
+    writeBytes(folder.file("Zion.txt"), "Zion's hill\r\n");
+    ASSERT_NE(database.importFile(folder.file("Zion.txt"), false, false), nullptr);
+    EXPECT_EQ(joinTexts(filterTextEntries(database, SongTextFilter("zion"))), "Zion's hill|Zion's hill");
+    database.removeEntry(database.findEntryByFilename("b.song"), false);
+    EXPECT_EQ(joinTexts(filterTextEntries(database, SongTextFilter("o"))), "How sweet the sound|Zion's hill|Zion's hill");
+}
+
+} // namespace
