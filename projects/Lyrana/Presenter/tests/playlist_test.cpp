@@ -16,7 +16,10 @@
 
 #include <QFile>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace presenter;
 using presentertest::FakePresenter;
@@ -357,6 +360,57 @@ TEST_F(PlaylistTest, CopiesOwnTheirObjectsAndConversionClearsTheLeaderFlag)
     EXPECT_FALSE(leader->isLeaderItem());
     EXPECT_EQ(bodies(*leader), (std::vector<VLString>{VLString("one"), VLString("two")}));
     EXPECT_EQ(leader->title(), VLString("Lead"));
+}
+
+} // namespace
+
+namespace {
+
+// A child saving two playlists in turn is killed again and again at whatever point it has
+// reached; the file always reads whole as one of the two.
+TEST_F(PlaylistTest, KilledSaveLeavesTheOldOrTheNewPlaylist)
+{
+    PlaylistModel small;
+    PlaylistModel large;
+    for (int i = 0; i < 30; ++i) {
+        PlaylistItemRef item = PlaylistItem::create();
+        item->buildFromText(kFormatText, VLString::format("Item %d", i), VLString("line one\nline two\n\nsecond"),
+                            VLString("head"), VLString("foot"));
+        large.append(item);
+        if (i < 2)
+            small.append(item);
+    }
+    const VLString target = path("CurrentPlaylist.xml");
+    ASSERT_EQ(small.write(target), VL_STATUS_SUCCESS);
+    for (int round = 0; round < 15; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            for (int n = 0;; ++n) {
+                (n % 2 ? small : large).write(target);
+                const char tick = 1;
+                if (::write(ready[1], &tick, 1) != 1)
+                    ::_exit(0);
+            }
+        }
+        ::close(ready[1]);
+        // Kill after a varying number of completed saves, mid-way through the next one.
+        char tick = 0;
+        for (int n = 0; n <= round % 4; ++n)
+            ASSERT_EQ(::read(ready[0], &tick, 1), 1);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(ready[0]);
+
+        PlaylistModel restored;
+        const PlaylistReadResult result = restored.read(target, app.fileTypes(), lookup);
+        ASSERT_TRUE(result.complete()) << "round " << round;
+        EXPECT_TRUE(restored.count() == small.count() || restored.count() == large.count()) << restored.count();
+    }
 }
 
 } // namespace
