@@ -421,12 +421,6 @@ int PlaylistItem::hitTest(int view, const CPoint& point) const noexcept
     return m_headerRects[size_t(view)].PtInRect(point) ? 1 : 0;
 }
 
-void PlaylistItem::setDrawnRects(int view, const CRect& header, const CRect& sampleBox)
-{
-    m_headerRects[clampView(view)] = header;
-    m_sampleRects[clampView(view)] = sampleBox;
-}
-
 void PlaylistItem::select(IPresenter& app, bool goLiveToo, int section, int source)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();

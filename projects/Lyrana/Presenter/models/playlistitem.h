@@ -102,8 +102,9 @@ public:
     int objectForSection(int songSection) const noexcept;
     // 2 in the view's sample box, 1 in its header row, 0 elsewhere.
     int hitTest(int view, const CPoint& point) const noexcept;
-    // Where the views last drew the header and sample box (set by the views' drawing).
-    void setDrawnRects(int view, const CRect& header, const CRect& sampleBox);
+    // Draws the header row in view at rect (the sample box at its right) in the list state of
+    // selected and leader, and keeps the rectangles for hitTest. Returns the row height.
+    int drawHeader(IPresenter& app, int view, XDC& dc, const CRect& rect, bool selected, bool leader);
 
     // The selected-item view shows the item with source; with goLive it then goes live.
     void select(IPresenter& app, bool goLive, int section, int source);

@@ -11,7 +11,11 @@
 #include <Cantica/songline.h>
 #include <Cantica/songsection.h>
 
+#include <Trellis/xdc.h>
+#include <desktop/dc.h>
 #include <desktop/testing/qtapptest.h>
+
+#include <QPainter>
 #include <vellrt/vlfile.h>
 
 #include <QFile>
@@ -411,6 +415,36 @@ TEST_F(PlaylistTest, KilledSaveLeavesTheOldOrTheNewPlaylist)
         ASSERT_TRUE(result.complete()) << "round " << round;
         EXPECT_TRUE(restored.count() == small.count() || restored.count() == large.count()) << restored.count();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The header row: its colours by list state, the sample box in the item's own colour, and
+// clicks tested against what was drawn.
+TEST_F(PlaylistTest, HeaderRowShowsStateAndSampleBox)
+{
+    PlaylistItemRef item = PlaylistItem::create();
+    item->buildFromText(kFormatText, VLString("Title"), VLString("x"), VLString(), VLString());
+    item->setBackgroundColor(0x0000FF); // red, as a Windows colour
+    QImage image = desktop::newImage(QSize(300, 60));
+    QPainter painter(&image);
+    CDC cdc(&painter);
+    XDC dc(&cdc);
+    const CRect row(0, 0, 300, 60);
+    const int height = item->drawHeader(app, kViewPlaylist, dc, row, true, false);
+    EXPECT_GE(height, 36);
+    const CRect box = item->sampleBoxRect(kViewPlaylist);
+    EXPECT_EQ(box, CRect(266, 2, 298, 34));
+    EXPECT_EQ(item->hitTest(kViewPlaylist, CPoint(270, 5)), 2);
+    EXPECT_EQ(item->hitTest(kViewPlaylist, CPoint(10, 5)), 1);
+    EXPECT_EQ(item->hitTest(kViewPlaylist, CPoint(10, height + 5)), 0);
+    EXPECT_EQ(item->hitTest(kViewLive, CPoint(10, 5)), 0); // never drawn there
+    painter.end();
+    const Color selectedBg = app.displayConfig().listBgColors[1];
+    EXPECT_EQ(image.pixelColor(150, 30), QColor(int(selectedBg & 0xFF), int((selectedBg >> 8) & 0xFF), int(selectedBg >> 16)));
+    EXPECT_EQ(image.pixelColor(box.left + 2, box.bottom - 2), QColor(Qt::red));
 }
 
 } // namespace
