@@ -269,12 +269,6 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
     bool result = false;
     forEachChild(element, [&](const xml::XmlNode& child) {
         const VLString& name = child.name();
-        // A builder clears the item; the title read from the attribute stays (clear keeps it).
-        auto keepTitle = [this](bool built) {
-            if (built && !m_title.isEmpty() && m_kind == kItemText)
-                m_displayTitle = m_title;
-            return built;
-        };
         if (name.equalsNoCase(VLString("song"))) {
             if (m_leader) {
                 // The item holds the leader's song itself: the mirror of the leader's set is
@@ -299,7 +293,7 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
         } else if (name.equalsNoCase(VLString("text"))) {
             const int textType = textTypeByName(attrValue(child, "type"), m_textType);
             appendText(textType, childText(child, "body"), childText(child, "header"), childText(child, "footer"));
-            result = keepTitle(true);
+            result = true;
         } else if (name.equalsNoCase(VLString("displayfont"))) {
             m_font.loadFromNode(child);
             m_mask |= kOverrideFont;

@@ -12,19 +12,36 @@
 #include <desktop/testing/qtapptest.h>
 #include <vellrt/vlfile.h>
 
-#include <cstdlib>
+#include <ctime>
 
 using namespace presenter;
 using vell::VLString;
 
 namespace {
 
+constexpr std::time_t kShownAt = 1700000000;
+
+// The record's first line at kShownAt, in local time as the log writes it.
+std::string stamp()
+{
+    std::tm local{};
+    localtime_r(&kShownAt, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "[%Y%m%d%H%M%S]\n", &local);
+    return text;
+}
+
+// The log's text with each record's time line replaced by "@".
 std::string readLog(const DisplayLog& log)
 {
     std::vector<uint8_t> bytes;
     if (vell::VLFile::readAll(log.path(), bytes) != VL_STATUS_SUCCESS)
         return {};
-    return std::string(bytes.begin(), bytes.end());
+    std::string text(bytes.begin(), bytes.end());
+    const std::string time = stamp();
+    for (size_t at = text.find(time); at != std::string::npos; at = text.find(time, at))
+        text.replace(at, time.size(), "@");
+    return text;
 }
 
 class DisplayLogTest : public desktop::testing::QtAppTest {
@@ -32,8 +49,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
-        ::setenv("TZ", "UTC", 1);
-        ::tzset();
         ASSERT_EQ(m_bible.importFromFile(VLString(PRESENTER_PROGRAM_DIR "/tests/data/small-bible.xml")), VL_STATUS_SUCCESS);
     }
     PlaylistItemRef passage(int book, int verse)
@@ -53,7 +68,7 @@ protected:
 
     QTemporaryDir m_folder;
     cantica::Bible m_bible;
-    DisplayLog log{VLString(m_folder.path().toStdString()), [] { return std::time_t(1700000000); }};
+    DisplayLog log{VLString(m_folder.path().toStdString()), [] { return kShownAt; }};
 };
 
 TEST_F(DisplayLogTest, OneRecordPerItemAndEscapedValues)
@@ -66,9 +81,9 @@ TEST_F(DisplayLogTest, OneRecordPerItemAndEscapedValues)
     page->buildFromUrl(app.fileTypes(), VLString("https://example.org/\r\n[x]"));
     ASSERT_EQ(log.writeLog(*page), VL_STATUS_SUCCESS);
     ASSERT_EQ(log.writeLog(*first), VL_STATUS_SUCCESS); // the item again after another one
-    EXPECT_EQ(readLog(log), "[20231114221320]\ntype=text\ntitle=Welcome\\ntype=forged\\\\\n\n"
-                            "[20231114221320]\ntype=webpage\nurl=https://example.org/\\r\\n[x]\n\n"
-                            "[20231114221320]\ntype=text\ntitle=Welcome\\ntype=forged\\\\\n\n");
+    EXPECT_EQ(readLog(log), "@type=text\ntitle=Welcome\\ntype=forged\\\\\n\n"
+                            "@type=webpage\nurl=https://example.org/\\r\\n[x]\n\n"
+                            "@type=text\ntitle=Welcome\\ntype=forged\\\\\n\n");
 }
 
 TEST_F(DisplayLogTest, ABibleBookIsLoggedOnceAcrossItems)
@@ -76,8 +91,8 @@ TEST_F(DisplayLogTest, ABibleBookIsLoggedOnceAcrossItems)
     ASSERT_EQ(log.writeLog(*passage(0, -1)), VL_STATUS_SUCCESS);
     ASSERT_EQ(log.writeLog(*passage(0, 1)), VL_STATUS_SUCCESS); // same book, another item
     ASSERT_EQ(log.writeLog(*passage(1, 0)), VL_STATUS_SUCCESS);
-    EXPECT_EQ(readLog(log), "[20231114221320]\ntype=bible\ntitle=Plain Test Bible\nbook=Jonah\n\n"
-                            "[20231114221320]\ntype=bible\ntitle=Plain Test Bible\nbook=Ruth\n\n");
+    EXPECT_EQ(readLog(log), "@type=bible\ntitle=Plain Test Bible\nbook=Jonah\n\n"
+                            "@type=bible\ntitle=Plain Test Bible\nbook=Ruth\n\n");
 }
 
 } // namespace
