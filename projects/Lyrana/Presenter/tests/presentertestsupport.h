@@ -84,7 +84,7 @@ public:
     bool editTextItem(presenter::PlaylistItem&) override
     {
         calls.push_back("editTextItem");
-        return false;
+        return acceptTextItem;
     }
 
     util::VLAppConfig& store() { return *m_store; }
@@ -93,6 +93,7 @@ public:
     int mediaStateValue = 0;
     bool slideShowOpenValue = false;
     int answer = 1;
+    bool acceptTextItem = false; // the text item dialog's OK
 
 private:
     std::unique_ptr<util::VLAppConfig> m_store;

@@ -1,0 +1,54 @@
+// The display log: "display.log" in the folder "Presenter" of the log files folder, one text
+// record for each item shown on all displays. Records are UTF-8 lines; line breaks and other
+// control characters of titles and file names (which remote leaders also supply) are escaped,
+// so that no value can start a line of its own and forge a record.
+#ifndef PRESENTER_MODELS_DISPLAYLOG_H
+#define PRESENTER_MODELS_DISPLAYLOG_H
+
+#include <Basalt/vl_status.h>
+#include <vellrt/vlfile.h>
+#include <vellrt/vlstring.h>
+
+#include <ctime>
+#include <functional>
+#include <memory>
+
+namespace presenter {
+
+class PlaylistItem;
+
+// Window thread only (one per application).
+class DisplayLog {
+public:
+    using Clock = std::function<std::time_t()>;
+
+    // logFolder: the log files folder; clock: the time of the records (the system clock
+    // when empty).
+    explicit DisplayLog(vell::VLString logFolder, Clock clock = {});
+
+    // Appends item's record and flushes, unless item is the item of the previous record, or
+    // a bible passage of the book and bible of the previous bible record. The file and its
+    // folder are made on first use. 0, or why the file could not be opened or written.
+    vl_status writeLog(const PlaylistItem& item);
+
+    // The record of item at time (local time), ending with its empty line.
+    static vell::VLString record(const PlaylistItem& item, std::time_t time);
+    // Backslash, line breaks and control characters written as escapes ("\\", "\n", "\r",
+    // "\t", "\xHH").
+    static vell::VLString escape(const vell::VLString& value);
+
+    vell::VLString path() const;
+
+private:
+    vell::VLString m_folder;
+    Clock m_clock;
+    vell::VLStdioFile m_file;
+    std::weak_ptr<const PlaylistItem> m_lastItem;
+    const PlaylistItem* m_lastAddress = nullptr;
+    const void* m_lastBook = nullptr;
+    const void* m_lastBible = nullptr;
+};
+
+} // namespace presenter
+
+#endif

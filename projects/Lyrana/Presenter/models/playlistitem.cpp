@@ -1,0 +1,530 @@
+// Playlist items: the builders that turn songs, passages, pictures, files, addresses and texts
+// into display objects, copies, overrides, and selecting, going live and conversion to text.
+#include <Presenter/models/playlistitem.h>
+
+#include <Presenter/ipresenter.h>
+#include <Presenter/models/filetypes.h>
+#include <Presenter/models/mediaobjects.h>
+#include <Presenter/models/textobjects.h>
+#include <Presenter/presenterrules.h>
+
+#include <Cantica/bible.h>
+#include <Cantica/biblebook.h>
+#include <Cantica/biblechapter.h>
+#include <Cantica/bibleverse.h>
+#include <Cantica/songsection.h>
+#include <Cantica/songline.h>
+
+#include <vellrt/vlfile.h>
+
+#include <filesystem>
+#include <system_error>
+
+using vell::VLString;
+
+namespace presenter {
+
+namespace {
+
+constexpr unsigned kYesNoQuestion = 0x04 | 0x20; // MB_YESNO | MB_ICONQUESTION
+constexpr int kAnswerYes = 6;                     // IDYES
+constexpr int kMediaPlay = 1;
+constexpr int kAudienceTarget = 4;
+
+VLString baseName(const VLString& path)
+{
+    return VLString(std::filesystem::path(path.toUtf8()).filename().string());
+}
+
+bool isBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+VLString stripBlanks(const VLString& text)
+{
+    int begin = 0;
+    int end = text.length();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+void forEachParagraph(const VLString& text, const std::function<void(const VLString&)>& deliver)
+{
+    VLString paragraph;
+    auto piece = [&](const VLString& raw) {
+        const VLString line = stripBlanks(raw);
+        if (!line.isEmpty()) {
+            if (!paragraph.isEmpty())
+                paragraph += u'\n';
+            paragraph += line;
+        } else if (!paragraph.isEmpty()) {
+            deliver(paragraph);
+            paragraph = VLString();
+        }
+    };
+    const std::u16string& chars = text.utf16();
+    size_t start = 0;
+    for (size_t i = 0; i <= chars.size(); ++i) {
+        if (i == chars.size() || chars[i] == u'\r' || chars[i] == u'\n') {
+            piece(VLString(chars.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    if (!paragraph.isEmpty())
+        deliver(paragraph);
+}
+
+PlaylistItem::~PlaylistItem()
+{
+    clear();
+}
+
+PlaylistItemRef PlaylistItem::copyShared(const PlaylistItem& other)
+{
+    PlaylistItemRef copy = create();
+    copy->copyFrom(other);
+    return copy;
+}
+
+void PlaylistItem::releaseObjects()
+{
+    m_objects.clear();
+}
+
+void PlaylistItem::append(DisplayObject* object)
+{
+    m_objects.emplace_back(object);
+}
+
+void PlaylistItem::appendText(int textType, const VLString& body, const VLString& header, const VLString& footer)
+{
+    append(new TextDisplayObject(self(), textType, body, header, footer));
+}
+
+void PlaylistItem::resetRects()
+{
+    m_headerRects = {};
+    m_sampleRects = {};
+}
+
+void PlaylistItem::clear()
+{
+    clearBackgroundImage();
+    releaseObjects();
+    m_ownImage.reset();
+    m_song.reset();
+    m_passage.reset();
+    m_kind = kItemSong;
+    m_textType = kFormatSong;
+    m_mask = 0;
+    m_displayTitle = VLString();
+    m_backgroundColor = kNoColor;
+    m_transition = DisplayTransition();
+    m_sectionMap.clear();
+    m_backgroundImageMode = 0;
+    m_source = VLString();
+}
+
+bool PlaylistItem::buildFromSong(const cantica::SongRef& song)
+{
+    clear();
+    if (!song)
+        return false;
+    m_kind = kItemSong;
+    m_textType = kFormatSong;
+    m_song = song;
+    const cantica::SongInfo& info = song->info();
+    const VLString footer = info.copyright().isEmpty() ? info.author() : info.copyright();
+    VLString firstLine;
+    for (int i = 0; i < song->getSectionCount(); ++i) {
+        m_sectionMap.push_back(-1);
+        const cantica::SongSection* section = song->getSection(i);
+        if (section == nullptr || (section->target() != 0 && !section->isTarget(kAudienceTarget)))
+            continue;
+        VLString body;
+        for (int l = 0; l < section->getLineCount(); ++l) {
+            const VLString text = section->getLine(l)->text();
+            if (text.isEmpty())
+                continue;
+            if (!body.isEmpty()) {
+                if (firstLine.isEmpty())
+                    firstLine = body;
+                body += u'\n';
+            }
+            body += text;
+        }
+        if (firstLine.isEmpty() && !body.isEmpty())
+            firstLine = body; // a section of one line counts too
+        if (!body.isEmpty()) {
+            m_sectionMap.back() = int(m_objects.size());
+            appendText(kFormatSong, body, VLString(), footer);
+        }
+    }
+    m_displayTitle = info.title();
+    if (m_displayTitle.isEmpty()) {
+        m_displayTitle = firstLine.isEmpty() ? song->filename() : firstLine;
+        // The title found is kept with this item's own copy of the song.
+        m_song.edit().info().setTitle(m_displayTitle);
+    }
+    resetRects();
+    return true;
+}
+
+bool PlaylistItem::buildFromBible(BiblePassageRef passage)
+{
+    clear();
+    if (!passage)
+        return false;
+    m_kind = kItemBible;
+    m_textType = kFormatBible;
+    m_passage = std::move(passage);
+    auto addVerse = [this](const cantica::BibleVerse& verse) {
+        const cantica::BibleChapter* chapter = verse.chapter();
+        const cantica::BibleBook* book = chapter ? chapter->book() : nullptr;
+        const cantica::Bible* bible = book ? book->bible() : nullptr;
+        const VLString header = (book ? book->title() : VLString()) + VLString(" ") +
+                                (chapter ? chapter->number() : VLString()) + VLString(":") + verse.number();
+        appendText(kFormatBible, verse.text(), header, bible ? bible->toString() : VLString());
+    };
+    if (m_passage->type() == cantica::kBibleObjectChapter) {
+        const auto& chapter = static_cast<const cantica::BibleChapter&>(*m_passage);
+        for (int v = 0; v < chapter.verseCount(); ++v)
+            addVerse(*chapter.verse(v));
+    } else if (m_passage->type() == cantica::kBibleObjectVerse) {
+        addVerse(static_cast<const cantica::BibleVerse&>(*m_passage));
+    }
+    return true;
+}
+
+bool PlaylistItem::buildFromImage(const CachedImageRef& image)
+{
+    clear();
+    if (!image || !image->isLoaded())
+        return false;
+    m_kind = kItemImage;
+    m_ownImage = image;
+    append(new ImageDisplayObject(self(), 0, image));
+    m_displayTitle = VLString("Image: ") + baseName(image->filename());
+    m_source = image->filename();
+    resetRects();
+    return true;
+}
+
+bool PlaylistItem::buildFromFile(const FileTypes& types, const VLString& path)
+{
+    clear();
+    std::error_code error;
+    if (path.isEmpty() || !std::filesystem::is_regular_file(path.toUtf8(), error))
+        return false;
+    m_ownImage = types.fileImage(path);
+    m_source = path;
+    switch (types.fileType(path)) {
+    case kFileTypeImage:
+        if (m_ownImage && m_ownImage->isLoaded()) {
+            append(new ImageDisplayObject(self(), 0, m_ownImage));
+            m_kind = kItemImage;
+        }
+        break;
+    case kFileTypeVideo:
+    case kFileTypeAudio:
+        append(new MediaDisplayObject(self(), path, m_ownImage));
+        m_kind = kItemMedia;
+        break;
+    case kFileTypePowerpoint:
+        append(new PowerpointDisplayObject(self(), path, m_ownImage));
+        m_kind = kItemPowerpoint;
+        break;
+    case kFileTypeText: {
+        vell::VLTextFile file;
+        if (file.open(path, vell::VLTextFile::ModeRead) == VL_STATUS_SUCCESS) {
+            m_kind = kItemTextFile;
+            forEachParagraph(file.readAll(), [this](const VLString& paragraph) {
+                appendText(kFormatText, paragraph, VLString(), VLString());
+            });
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    m_displayTitle = VLString("Media: ") + baseName(path);
+    resetRects();
+    return true;
+}
+
+bool PlaylistItem::buildFromUrl(const FileTypes& types, const VLString& url)
+{
+    clear();
+    m_ownImage = types.fileTypeIcon(kFileTypeWebpage);
+    append(new WebpageDisplayObject(self(), url, m_ownImage));
+    m_kind = kItemWebpage;
+    m_source = m_displayTitle = url;
+    resetRects();
+    return true;
+}
+
+bool PlaylistItem::buildFromText(int textType, const VLString& title, const VLString& text, const VLString& header,
+                                 const VLString& footer)
+{
+    releaseObjects();
+    VLString unified = text;
+    unified.replace(VLString("\r\n"), VLString("\n"));
+    m_kind = kItemText;
+    m_textType = textType;
+    m_title = m_displayTitle = title;
+    forEachParagraph(unified, [&](const VLString& paragraph) { appendText(textType, paragraph, header, footer); });
+    return true;
+}
+
+void PlaylistItem::copyFrom(const PlaylistItem& other)
+{
+    if (&other == this)
+        return;
+    clear();
+    m_kind = other.m_kind;
+    m_displayTitle = other.m_displayTitle;
+    m_textType = other.m_textType;
+    m_source = other.m_source;
+    m_title = other.m_title;
+    m_mask = other.m_mask;
+    m_backgroundColor = other.m_backgroundColor;
+    m_leader = other.m_leader;
+    m_sampleWidth = other.m_sampleWidth;
+    m_sampleHeight = other.m_sampleHeight;
+    m_font = other.m_font;
+    m_transition = other.m_transition;
+    m_sectionMap = other.m_sectionMap;
+    m_backgroundImageMode = other.m_backgroundImageMode;
+    m_backgroundImage = other.m_backgroundImage;
+    m_ownImage = other.m_ownImage;
+    m_song = other.m_song;
+    m_passage = other.m_passage;
+    for (const DisplayObjectRef& object : other.m_objects) {
+        switch (object->kind()) {
+        case kKindText:
+        case kKindImage:
+        case kKindMedia:
+        case kKindSlideShow:
+        case kKindWebpage:
+            append(object->playlistCopy(self()));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void PlaylistItem::setFont(const DisplayFont& font)
+{
+    m_font = font;
+    m_mask |= kOverrideFont;
+    for (const DisplayObjectRef& object : m_objects)
+        if (object->kind() == kKindText)
+            static_cast<TextDisplayObject&>(*object).setOwnFont(font);
+}
+
+void PlaylistItem::clearFont()
+{
+    m_mask &= ~kOverrideFont;
+    for (const DisplayObjectRef& object : m_objects)
+        if (object->kind() == kKindText)
+            static_cast<TextDisplayObject&>(*object).clearOwnFont();
+}
+
+void PlaylistItem::setTransition(const DisplayTransition& transition)
+{
+    m_transition = transition;
+    m_mask |= kOverrideTransition;
+    for (const DisplayObjectRef& object : m_objects)
+        object->setOwnTransition(transition);
+}
+
+void PlaylistItem::clearTransition()
+{
+    m_mask &= ~kOverrideTransition;
+    for (const DisplayObjectRef& object : m_objects)
+        object->clearOwnTransition();
+}
+
+void PlaylistItem::setBackgroundColor(Color color)
+{
+    clearBackgroundImage();
+    m_backgroundColor = color;
+    if (color != kNoColor)
+        m_mask |= kOverrideBgColor;
+    else
+        m_mask &= ~kOverrideBgColor;
+    for (const DisplayObjectRef& object : m_objects)
+        if (object->kind() == kKindText)
+            object->setBackgroundColor(color);
+}
+
+void PlaylistItem::setBackgroundImage(const CachedImageRef& image, int32_t mode)
+{
+    m_backgroundColor = kNoColor;
+    m_mask &= ~kOverrideBgColor;
+    clearBackgroundImage();
+    m_backgroundImageMode = mode;
+    if (!image)
+        return;
+    m_backgroundImage = image;
+    m_mask |= kOverrideBgImage;
+    for (const DisplayObjectRef& object : m_objects)
+        if (object->kind() == kKindText)
+            object->setBackgroundImage(image, mode);
+}
+
+void PlaylistItem::setBackgroundImageFile(const VLString& path, int32_t mode)
+{
+    setBackgroundImage(path.isEmpty() ? CachedImageRef() : theImageMgr.add(path), mode);
+}
+
+void PlaylistItem::clearBackgroundImage()
+{
+    m_backgroundImage.reset();
+    m_mask &= ~kOverrideBgImage;
+    for (const DisplayObjectRef& object : m_objects)
+        object->clearBackgroundImage();
+}
+
+VLString PlaylistItem::backgroundImageFile() const
+{
+    return m_backgroundImage ? m_backgroundImage->filename() : VLString();
+}
+
+int PlaylistItem::backgroundKind() const noexcept
+{
+    if (m_backgroundImage)
+        return 2;
+    return backgroundColor() != kNoColor ? 1 : 0;
+}
+
+int PlaylistItem::objectForSection(int songSection) const noexcept
+{
+    if (songSection < 0 || songSection >= int(m_sectionMap.size()))
+        return -1;
+    return m_sectionMap[size_t(songSection)];
+}
+
+int PlaylistItem::hitTest(int view, const CPoint& point) const noexcept
+{
+    if (view < 0 || view > 2)
+        return 0;
+    if (m_sampleRects[size_t(view)].PtInRect(point))
+        return 2;
+    return m_headerRects[size_t(view)].PtInRect(point) ? 1 : 0;
+}
+
+void PlaylistItem::select(IPresenter& app, bool goLiveToo, int section, int source)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    if (ISelectedItemView* view = app.selectedItemView())
+        view->setItem(shared_from_this(), source);
+    if (goLiveToo)
+        goLive(app, section);
+}
+
+void PlaylistItem::goLive(IPresenter& app, int section)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    if (section < 0 && app.options().liveAutoSelect())
+        section = 0;
+    if (ICurrentItemView* live = app.liveView()) {
+        live->setItem(*this);
+        live->selectSection(section, nullptr);
+    }
+    if (section == 0 && !m_objects.empty() && m_objects.front()->kind() == kKindMedia) {
+        DisplayObjectRef play(new CommandDisplayObject(kKindMediaCommand, kMediaPlay, 0));
+        app.display(*play);
+    }
+}
+
+bool PlaylistItem::convertToText(IPresenter& app)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    VLString title;
+    if (m_kind == kItemSong) {
+        if (!m_song || app.askQuestion(VLString("Convert this song to text?"), VLString(), kYesNoQuestion) != kAnswerYes)
+            return false;
+        title = m_song->info().title();
+    } else if (m_kind == kItemTextFile) {
+        if (app.askQuestion(VLString("Convert this file to text?"), VLString(), kYesNoQuestion) != kAnswerYes)
+            return false;
+        title = baseName(m_source);
+    } else if (m_kind == kItemText) {
+        title = m_title;
+    } else {
+        return false;
+    }
+    VLString text;
+    VLString header;
+    VLString footer;
+    for (const DisplayObjectRef& object : m_objects) {
+        if (object->kind() != kKindText)
+            continue;
+        const auto& section = static_cast<const TextDisplayObject&>(*object);
+        if (!text.isEmpty())
+            text += VLString("\n\n");
+        text += section.body();
+        header = section.header();
+        footer = section.footer();
+    }
+    // The dialog edits a copy; this item changes only on OK.
+    PlaylistItemRef draft = create();
+    draft->buildFromText(m_textType, title, text, header, footer);
+    if (!app.editTextItem(*draft))
+        return false;
+    VLString edited;
+    header = footer = VLString();
+    for (const DisplayObjectRef& object : draft->m_objects) {
+        const auto& section = static_cast<const TextDisplayObject&>(*object);
+        if (!edited.isEmpty())
+            edited += VLString("\n\n");
+        edited += section.body();
+        header = section.header();
+        footer = section.footer();
+    }
+    buildFromText(draft->m_textType, draft->m_title, edited, header, footer);
+    m_leader = false;
+    return true;
+}
+
+const char* PlaylistItem::kindName(int kind) noexcept
+{
+    static const char* const names[] = {"song", "image", "bible", "media", "powerpoint", "textfile", "text", "webpage"};
+    return kind >= 0 && kind < 8 ? names[kind] : "unknown";
+}
+
+const char* PlaylistItem::textTypeName(int textType) noexcept
+{
+    return textType == kFormatSong ? "song" : textType == kFormatBible ? "bible" : "text";
+}
+
+const char* PlaylistItem::modeName(int mode) noexcept
+{
+    return mode == 1 ? "fit" : mode == 2 ? "tile" : "stretch";
+}
+
+int PlaylistItem::modeByName(const VLString& name) noexcept
+{
+    if (name.equalsNoCase(VLString("fit")))
+        return 1;
+    return name.equalsNoCase(VLString("tile")) ? 2 : 0;
+}
+
+int PlaylistItem::textTypeByName(const VLString& name, int fallback) noexcept
+{
+    if (name.equalsNoCase(VLString("text")))
+        return kFormatText;
+    if (name.equalsNoCase(VLString("song")))
+        return kFormatSong;
+    return name.equalsNoCase(VLString("bible")) ? kFormatBible : fallback;
+}
+
+} // namespace presenter

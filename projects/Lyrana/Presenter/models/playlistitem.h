@@ -1,0 +1,194 @@
+// PlaylistItem: one entry of the operator's playlist (a song, image, bible passage, media file,
+// slide show, text file, free text or web page) with the display objects of its sections and
+// the font, transition and background overrides the operator set on it.
+#ifndef PRESENTER_MODELS_PLAYLISTITEM_H
+#define PRESENTER_MODELS_PLAYLISTITEM_H
+
+#include <Presenter/models/displayobject.h>
+#include <Presenter/viewcontracts.h>
+
+#include <Cantica/songref.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace cantica {
+class BibleObject;
+class Bible;
+}
+namespace xml {
+class XmlNode;
+}
+
+namespace presenter {
+
+class FileTypes;
+class IPresenter;
+class TextDisplayObject;
+
+enum PlaylistItemKind {
+    kItemSong = 0,
+    kItemImage = 1,
+    kItemBible = 2,
+    kItemMedia = 3,
+    kItemPowerpoint = 4,
+    kItemTextFile = 5,
+    kItemText = 6,
+    kItemWebpage = 7,
+};
+
+// Override mask bits.
+enum PlaylistOverride { kOverrideBgColor = 1, kOverrideBgImage = 2, kOverrideFont = 4, kOverrideTransition = 8 };
+
+// A bible passage: a chapter or a verse of an installed bible. The passage objects belong to
+// their bible; an item that owns its passage holds it through this pointer alone, so copies
+// of the item keep it alive.
+using BiblePassageRef = std::shared_ptr<cantica::BibleObject>;
+
+// What reading a playlist looks things up in: songs by UUID and installed bibles by title.
+// The defaults use theSongDB and theBibleDB.
+struct PlaylistLookup {
+    std::function<cantica::SongRef(const vell::VLString& uuid)> songByUuid;
+    std::function<cantica::Bible*(const vell::VLString& title)> bibleByTitle;
+    static PlaylistLookup installed();
+};
+
+// Window thread only. Items live in std::shared_ptr (presenterrules.h rule 1): their display
+// objects name them as owner through a weak reference, so build items with std::make_shared
+// before calling a builder.
+class PlaylistItem : public std::enable_shared_from_this<PlaylistItem> {
+public:
+    PlaylistItem() = default;
+    // The default item, then copyFrom(other) (display objects owned by this new item once it is
+    // held by a shared_ptr; use copyShared for that).
+    PlaylistItem(const PlaylistItem& other) = delete;
+    PlaylistItem& operator=(const PlaylistItem&) = delete;
+    ~PlaylistItem();
+
+    static PlaylistItemRef create() { return std::make_shared<PlaylistItem>(); }
+    // A new item holding a copy of other (copyFrom).
+    static PlaylistItemRef copyShared(const PlaylistItem& other);
+
+    // Builders: all but buildFromText begin with clear; false when given nothing usable.
+    bool buildFromSong(const cantica::SongRef& song);
+    bool buildFromBible(BiblePassageRef passage);
+    bool buildFromImage(const CachedImageRef& image);
+    bool buildFromFile(const FileTypes& types, const vell::VLString& path);
+    bool buildFromUrl(const FileTypes& types, const vell::VLString& url);
+    bool buildFromText(int textType, const vell::VLString& title, const vell::VLString& text,
+                       const vell::VLString& header, const vell::VLString& footer);
+
+    void clear();
+    void copyFrom(const PlaylistItem& other);
+
+    // Overrides of the item and all its sections.
+    void setFont(const DisplayFont& font);
+    void clearFont();
+    void setTransition(const DisplayTransition& transition);
+    void clearTransition();
+    void setBackgroundColor(Color color);
+    void setBackgroundImage(const CachedImageRef& image, int32_t mode);
+    void setBackgroundImageFile(const vell::VLString& path, int32_t mode);
+    void clearBackgroundImage();
+    bool hasFont() const noexcept { return (m_mask & kOverrideFont) != 0; }
+    bool hasTransition() const noexcept { return (m_mask & kOverrideTransition) != 0; }
+    Color backgroundColor() const noexcept { return (m_mask & kOverrideBgColor) ? m_backgroundColor : kNoColor; }
+    vell::VLString backgroundImageFile() const;
+    int backgroundKind() const noexcept;
+
+    // -1 for an index outside the section map, else the index of the section's object.
+    int objectForSection(int songSection) const noexcept;
+    // 2 in the view's sample box, 1 in its header row, 0 elsewhere.
+    int hitTest(int view, const CPoint& point) const noexcept;
+    // Draws the header row in view at rect (the sample box at its right) in the list state of
+    // selected and leader, and keeps the rectangles for hitTest. Returns the row height.
+    int drawHeader(IPresenter& app, int view, XDC& dc, const CRect& rect, bool selected, bool leader);
+
+    // The selected-item view shows the item with source; with goLive it then goes live.
+    void select(IPresenter& app, bool goLive, int section, int source);
+    // The live view takes a copy and selects section (LiveAutoSelect makes a negative one 0);
+    // a media item starting at section 0 is sent the play command.
+    void goLive(IPresenter& app, int section);
+    // Song, text file and text items become text items through the text item dialog, after a
+    // Yes to the question for songs and text files. A converted item no longer mirrors a
+    // leader's song, so the next set transfer leaves it alone. True when converted.
+    bool convertToText(IPresenter& app);
+
+    // The item element of the playlist form, ending in a line feed.
+    vell::VLString toXml() const;
+    // Reads an item element into this default item; false when no content was restored.
+    bool fromXml(const xml::XmlNode& element, const FileTypes& types, const PlaylistLookup& lookup);
+
+    // Display log record fields (displaylog.h writes them).
+    int kind() const noexcept { return m_kind; }
+    int textType() const noexcept { return m_textType; }
+    const cantica::SongRef& song() const noexcept { return m_song; }
+    const BiblePassageRef& passage() const noexcept { return m_passage; }
+    const CachedImageRef& ownImage() const noexcept { return m_ownImage; }
+    bool isLeaderItem() const noexcept { return m_leader; }
+    void setLeaderItem(bool leader) noexcept { m_leader = leader; }
+    const vell::VLString& title() const noexcept { return m_title; }
+    void setTitle(const vell::VLString& title) { m_title = title; }
+    const vell::VLString& displayTitle() const noexcept { return m_displayTitle; }
+    const vell::VLString& source() const noexcept { return m_source; }
+    int32_t overrideMask() const noexcept { return m_mask; }
+    const DisplayFont& font() const noexcept { return m_font; }
+    const DisplayTransition& transition() const noexcept { return m_transition; }
+    const CachedImageRef& backgroundImage() const noexcept { return m_backgroundImage; }
+    int32_t backgroundImageMode() const noexcept { return m_backgroundImageMode; }
+    const std::vector<DisplayObjectRef>& objects() const noexcept { return m_objects; }
+    const std::vector<int>& sectionMap() const noexcept { return m_sectionMap; }
+    const CRect& headerRect(int view) const noexcept { return m_headerRects[clampView(view)]; }
+    const CRect& sampleBoxRect(int view) const noexcept { return m_sampleRects[clampView(view)]; }
+
+    // The names of the playlist form and the display log.
+    static const char* kindName(int kind) noexcept;
+    static const char* textTypeName(int textType) noexcept;
+    static const char* modeName(int mode) noexcept;
+    static int modeByName(const vell::VLString& name) noexcept;
+    static int textTypeByName(const vell::VLString& name, int fallback) noexcept;
+
+private:
+    static size_t clampView(int view) noexcept { return view >= 0 && view < 3 ? size_t(view) : 0; }
+    void releaseObjects();
+    void append(DisplayObject* object);
+    void appendText(int textType, const vell::VLString& body, const vell::VLString& header, const vell::VLString& footer);
+    void resetRects();
+    std::weak_ptr<PlaylistItem> self() { return weak_from_this(); }
+    bool readBible(const xml::XmlNode& element, const PlaylistLookup& lookup);
+    void readSection(const xml::XmlNode& element);
+    vell::VLString passageXml() const;
+
+    int m_kind = kItemSong;
+    int m_textType = kFormatText;
+    cantica::SongRef m_song;
+    BiblePassageRef m_passage;
+    CachedImageRef m_ownImage;
+    int32_t m_backgroundImageMode = 0;
+    bool m_leader = false;
+    std::vector<DisplayObjectRef> m_objects;
+    vell::VLString m_title;
+    vell::VLString m_displayTitle;
+    vell::VLString m_source;
+    int32_t m_mask = 0;
+    Color m_backgroundColor = kNoColor;
+    CachedImageRef m_backgroundImage;
+    int m_sampleWidth = 32;
+    int m_sampleHeight = 32;
+    DisplayFont m_font;
+    DisplayTransition m_transition;
+    std::array<CRect, 3> m_headerRects{};
+    std::array<CRect, 3> m_sampleRects{};
+    std::vector<int> m_sectionMap;
+};
+
+// The text of a section's lines joined for the audience; helper of the text builders: splits
+// text at every line end, strips each piece, and hands each paragraph (non-empty pieces joined
+// with "\n", ended by an empty piece or the end) to deliver.
+void forEachParagraph(const vell::VLString& text, const std::function<void(const vell::VLString&)>& deliver);
+
+} // namespace presenter
+
+#endif

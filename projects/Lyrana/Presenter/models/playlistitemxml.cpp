@@ -1,0 +1,314 @@
+// The item element of the playlist form: writing an item with its overrides and sections, and
+// reading one back, bible passages included.
+#include <Presenter/models/playlistitem.h>
+
+#include <Presenter/models/textobjects.h>
+
+#include <Cantica/bible.h>
+#include <Cantica/biblebook.h>
+#include <Cantica/bibledatabase.h>
+#include <Cantica/biblechapter.h>
+#include <Cantica/bibleverse.h>
+#include <Cantica/songdatabase.h>
+#include <Cantica/songdbfileentry.h>
+
+#include <Hearth/colornames.h>
+#include <Markloom/xmlattr.h>
+#include <Markloom/xmlnode.h>
+#include <Markloom/xmlstring.h>
+
+using vell::VLString;
+
+namespace presenter {
+
+namespace {
+
+VLString enc(const VLString& text)
+{
+    return xml::XmlString::encode(text);
+}
+
+VLString attr(const char* name, const VLString& value)
+{
+    return VLString(" ") + VLString(name) + VLString("=\"") + xml::XmlString::encodeAttribute(value) + VLString("\"");
+}
+
+// tabs + <name>text</name> + line feed
+VLString element(const char* tabs, const char* name, const VLString& text)
+{
+    const VLString tag(name);
+    return VLString(tabs) + VLString("<") + tag + VLString(">") + enc(text) + VLString("</") + tag + VLString(">\n");
+}
+
+VLString bgImageElement(const char* tabs, int mode, const VLString& file)
+{
+    return VLString(tabs) + VLString("<bgimage") + attr("mode", VLString(PlaylistItem::modeName(mode))) +
+           VLString(">") + enc(file) + VLString("</bgimage>\n");
+}
+
+VLString attrValue(const xml::XmlNode& node, const char* name)
+{
+    const xml::XmlAttr* attribute = node.findAttr(VLString(name));
+    return attribute ? attribute->value() : VLString();
+}
+
+template <class Visit>
+void forEachChild(const xml::XmlNode& node, Visit visit)
+{
+    for (auto it = node.elements(); it.hasNext();) {
+        xml::XmlObject* child = it.next();
+        if (child && child->type() == xml::XmlObject::Element)
+            visit(static_cast<const xml::XmlNode&>(*child));
+    }
+}
+
+VLString childText(const xml::XmlNode& node, const char* name)
+{
+    const xml::XmlNode* child = node.findNode(VLString(name));
+    return child ? child->toString() : VLString();
+}
+
+int toInteger(const VLString& text, int fallback)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : fallback;
+}
+
+} // namespace
+
+PlaylistLookup PlaylistLookup::installed()
+{
+    PlaylistLookup lookup;
+    lookup.songByUuid = [](const VLString& uuid) {
+        cantica::SongDBFileEntry* entry = cantica::theSongDB.findEntryByUUID(uuid);
+        return entry ? entry->song() : cantica::SongRef();
+    };
+    lookup.bibleByTitle = [](const VLString& title) -> cantica::Bible* {
+        for (auto it = cantica::theBibleDB.bibles(); it.hasNext();) {
+            cantica::Bible* bible = it.next();
+            if (bible && bible->title() == title)
+                return bible;
+        }
+        return nullptr;
+    };
+    return lookup;
+}
+
+VLString PlaylistItem::passageXml() const
+{
+    const cantica::BibleChapter* chapter = nullptr;
+    VLString verse;
+    if (m_passage && m_passage->type() == cantica::kBibleObjectChapter) {
+        chapter = static_cast<const cantica::BibleChapter*>(m_passage.get());
+    } else if (m_passage && m_passage->type() == cantica::kBibleObjectVerse) {
+        const auto* v = static_cast<const cantica::BibleVerse*>(m_passage.get());
+        chapter = v->chapter();
+        verse = v->number();
+    }
+    const cantica::BibleBook* book = chapter ? chapter->book() : nullptr;
+    const cantica::Bible* bible = book ? book->bible() : nullptr;
+    if (bible == nullptr)
+        return VLString();
+    VLString text = VLString("\t<passage") + attr("bible", bible->title()) + attr("book", book->title()) +
+                    attr("chapter", chapter->number());
+    if (!verse.isEmpty())
+        text += attr("verse", verse);
+    return text + VLString("/>\n");
+}
+
+VLString PlaylistItem::toXml() const
+{
+    VLString out("<item");
+    const int writtenKind = (m_kind == kItemPowerpoint || m_kind == kItemTextFile) ? kItemMedia : m_kind;
+    out += attr("type", VLString(kindName(writtenKind)));
+    if (m_kind == kItemText)
+        out += attr("texttype", VLString(textTypeName(m_textType)));
+    if (!m_title.isEmpty())
+        out += attr("title", m_title);
+    if (m_leader)
+        out += attr("leaderautoitem", VLString("1"));
+    out += VLString(">\n");
+
+    switch (m_kind) {
+    case kItemSong:
+        if (m_song && !m_leader) {
+            out += element("\t", "song", m_song->uuid());
+        } else if (m_song) {
+            cantica::Song copy(*m_song); // the writer is not const: it may give the song a UUID
+            out += copy.saveToText(1, false);
+        }
+        break;
+    case kItemImage:
+        if (m_ownImage)
+            out += element("\t", "image", m_ownImage->filename());
+        break;
+    case kItemMedia:
+    case kItemPowerpoint:
+    case kItemTextFile:
+        out += element("\t", "media", m_source);
+        break;
+    case kItemText:
+        for (const DisplayObjectRef& object : m_objects) {
+            if (object->kind() != kKindText)
+                continue;
+            const auto& text = static_cast<const TextDisplayObject&>(*object);
+            out += VLString("\t<text") + attr("type", VLString(textTypeName(text.formatIndex()))) + VLString(">\n");
+            out += element("\t\t", "body", text.body());
+            out += element("\t\t", "header", text.header());
+            out += element("\t\t", "footer", text.footer());
+            out += VLString("\t</text>\n");
+        }
+        break;
+    case kItemWebpage:
+        out += element("\t", "url", m_source);
+        break;
+    case kItemBible:
+        out += passageXml();
+        break;
+    default:
+        break;
+    }
+
+    if (m_mask & kOverrideFont)
+        out += VLString("\t") + m_font.toXmlString() + VLString("\n");
+    if (m_mask & kOverrideTransition)
+        out += VLString("\t") + m_transition.toXmlString() + VLString("\n");
+    if (m_backgroundColor != kNoColor)
+        out += element("\t", "bgcolor", util::GetColorName(m_backgroundColor, true));
+    if (m_backgroundImage)
+        out += bgImageElement("\t", m_backgroundImageMode, m_backgroundImage->filename());
+
+    int index = 0;
+    for (const DisplayObjectRef& object : m_objects) {
+        if (object->kind() != kKindText)
+            continue;
+        const auto& text = static_cast<const TextDisplayObject&>(*object);
+        out += VLString("\t<section") + attr("index", VLString::number(index++)) + VLString(">\n");
+        if (text.hasOwnFont())
+            out += VLString("\t\t") + text.ownFont().toXmlString() + VLString("\n");
+        if (text.hasOwnTransition())
+            out += VLString("\t\t") + text.ownTransition().toXmlString() + VLString("\n");
+        if (text.backgroundColor() != kNoColor)
+            out += element("\t\t", "bgcolor", util::GetColorName(text.backgroundColor(), true));
+        if (text.backgroundImage())
+            out += bgImageElement("\t\t", text.backgroundImageMode(), text.backgroundImage()->filename());
+        out += VLString("\t</section>\n");
+    }
+    out += VLString("</item>\n");
+    return out;
+}
+
+bool PlaylistItem::readBible(const xml::XmlNode& element, const PlaylistLookup& lookup)
+{
+    cantica::Bible* bible = lookup.bibleByTitle ? lookup.bibleByTitle(attrValue(element, "bible")) : nullptr;
+    if (bible == nullptr)
+        return false;
+    const VLString bookTitle = attrValue(element, "book");
+    const VLString chapterNumber = attrValue(element, "chapter");
+    const VLString verseNumber = attrValue(element, "verse");
+    for (int b = 0; b < bible->bookCount(); ++b) {
+        cantica::BibleBook* book = bible->book(b);
+        if (book == nullptr || book->title() != bookTitle)
+            continue;
+        for (int c = 0; c < book->chapterCount(); ++c) {
+            cantica::BibleChapter* chapter = book->chapter(c);
+            if (chapter == nullptr || chapter->number() != chapterNumber)
+                continue;
+            auto borrowed = [](cantica::BibleObject* object) { return BiblePassageRef(object, [](cantica::BibleObject*) {}); };
+            if (verseNumber.isEmpty())
+                return buildFromBible(borrowed(chapter));
+            for (int v = 0; v < chapter->verseCount(); ++v)
+                if (chapter->verse(v)->number() == verseNumber)
+                    return buildFromBible(borrowed(chapter->verse(v)));
+            return false;
+        }
+    }
+    return false;
+}
+
+void PlaylistItem::readSection(const xml::XmlNode& element)
+{
+    const int index = toInteger(attrValue(element, "index"), -1);
+    if (index < 0 || index >= int(m_objects.size()))
+        return;
+    DisplayObject& object = *m_objects[size_t(index)];
+    forEachChild(element, [&object](const xml::XmlNode& child) {
+        const VLString& name = child.name();
+        if (name.equalsNoCase(VLString("displayfont"))) {
+            if (object.kind() == kKindText) {
+                DisplayFont font;
+                font.loadFromNode(child);
+                static_cast<TextDisplayObject&>(object).setOwnFont(font);
+            }
+        } else if (name.equalsNoCase(VLString("displaytransition"))) {
+            DisplayTransition transition;
+            transition.loadFromNode(child);
+            object.setOwnTransition(transition);
+        } else if (name.equalsNoCase(VLString("bgcolor"))) {
+            object.setBackgroundColor(util::GetColorByName(child.toString(), 0));
+        } else if (name.equalsNoCase(VLString("bgimage"))) {
+            object.setBackgroundImage(child.toString(), modeByName(attrValue(child, "mode")));
+        }
+    });
+}
+
+bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, const PlaylistLookup& lookup)
+{
+    const VLString type = attrValue(element, "type");
+    if (const xml::XmlAttr* title = element.findAttr(VLString("title")))
+        m_title = m_displayTitle = title->value();
+    static const char* const kinds[] = {"song", "image", "bible", "media", "powerpoint", "textfile", "text", "webpage"};
+    m_kind = kItemSong;
+    for (int k = 0; k < 8; ++k)
+        if (type.equalsNoCase(VLString(kinds[k])))
+            m_kind = k;
+    m_textType = textTypeByName(attrValue(element, "texttype"), kFormatText);
+    m_leader = toInteger(attrValue(element, "leaderautoitem"), 0) != 0;
+
+    bool result = false;
+    forEachChild(element, [&](const xml::XmlNode& child) {
+        const VLString& name = child.name();
+        if (name.equalsNoCase(VLString("song"))) {
+            if (m_leader) {
+                // The item holds the leader's song itself: the mirror of the leader's set is
+                // rebuilt by the next set transfer, and its indexes must not shift.
+                cantica::Song song;
+                result = song.loadFromXmlNode(const_cast<xml::XmlNode*>(&child)) == VL_STATUS_SUCCESS &&
+                         buildFromSong(cantica::SongRef(std::move(song)));
+            } else {
+                cantica::SongRef song = lookup.songByUuid ? lookup.songByUuid(child.toString().trimmed()) : cantica::SongRef();
+                result = buildFromSong(song);
+            }
+        } else if (name.equalsNoCase(VLString("image"))) {
+            result = buildFromImage(theImageMgr.add(child.toString()));
+        } else if (name.equalsNoCase(VLString("media"))) {
+            result = buildFromFile(types, child.toString());
+        } else if (name.equalsNoCase(VLString("url"))) {
+            result = buildFromUrl(types, child.toString());
+        } else if (name.equalsNoCase(VLString("passage"))) {
+            result = readBible(child, lookup);
+        } else if (name.equalsNoCase(VLString("title"))) {
+            m_displayTitle = child.toString();
+        } else if (name.equalsNoCase(VLString("text"))) {
+            const int textType = textTypeByName(attrValue(child, "type"), m_textType);
+            appendText(textType, childText(child, "body"), childText(child, "header"), childText(child, "footer"));
+            result = true;
+        } else if (name.equalsNoCase(VLString("displayfont"))) {
+            m_font.loadFromNode(child);
+            m_mask |= kOverrideFont;
+        } else if (name.equalsNoCase(VLString("displaytransition"))) {
+            m_transition.loadFromNode(child);
+            m_mask |= kOverrideTransition;
+        } else if (name.equalsNoCase(VLString("bgcolor"))) {
+            setBackgroundColor(util::GetColorByName(child.toString(), 0));
+        } else if (name.equalsNoCase(VLString("bgimage"))) {
+            setBackgroundImageFile(child.toString(), modeByName(attrValue(child, "mode")));
+        } else if (name.equalsNoCase(VLString("section"))) {
+            readSection(child);
+        }
+    });
+    return result;
+}
+
+} // namespace presenter

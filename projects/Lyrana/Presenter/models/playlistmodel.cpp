@@ -1,0 +1,145 @@
+// The playlist's items and its file form: atomic writing, and reading that keeps what it
+// could not restore.
+#include <Presenter/models/playlistmodel.h>
+
+#include <Presenter/presenterrules.h>
+
+#include <Markloom/xmlfile.h>
+
+#include <vellrt/vlfile.h>
+
+#include <utility>
+
+using vell::VLString;
+
+namespace presenter {
+
+PlaylistItemRef PlaylistModel::item(int index) const
+{
+    return index >= 0 && index < count() ? m_items[size_t(index)] : PlaylistItemRef();
+}
+
+void PlaylistModel::append(PlaylistItemRef item)
+{
+    if (item)
+        m_items.push_back(std::move(item));
+}
+
+bool PlaylistModel::remove(int index)
+{
+    if (index < 0 || index >= count())
+        return false;
+    m_items.erase(m_items.begin() + index);
+    return true;
+}
+
+bool PlaylistModel::move(int from, int to)
+{
+    if (from < 0 || from >= count() || to < 0 || to >= count())
+        return false;
+    PlaylistItemRef moving = m_items[size_t(from)];
+    m_items.erase(m_items.begin() + from);
+    m_items.insert(m_items.begin() + to, std::move(moving));
+    return true;
+}
+
+void PlaylistModel::clear()
+{
+    m_items.clear();
+}
+
+VLString PlaylistModel::toText() const
+{
+    VLString text("<?xml version=\"1.0\"?>\n<presenteritemlist xmlns=\"");
+    text += VLString(kNamespace) + VLString("\">\n");
+    for (const PlaylistItemRef& item : m_items)
+        text += item->toXml() + VLString("\n");
+    text += VLString("</presenteritemlist>\n");
+    return text;
+}
+
+vl_status PlaylistModel::write(const VLString& path)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    const VLString folder = vell::VLFilename::getFolder(path);
+    if (!folder.isEmpty() && !vell::VLFileInfo::isFolder(folder)) {
+        const vl_status status = vell::VLFolder::create(folder, true);
+        if (status != VL_STATUS_SUCCESS)
+            return status;
+    }
+    const std::string bytes = toText().toUtf8();
+    const vl_status status = vell::VLFile::writeAtomically(path, bytes.data(), bytes.size());
+    if (status == VL_STATUS_SUCCESS)
+        m_modified = false;
+    return status;
+}
+
+VLString PlaylistModel::backupPathFor(const VLString& path)
+{
+    return path + VLString(".bak");
+}
+
+PlaylistReadResult PlaylistModel::read(const VLString& path, const FileTypes& types, const PlaylistLookup& lookup)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    std::vector<uint8_t> bytes;
+    const vl_status readStatus = vell::VLFile::readAll(path, bytes, xml::XmlFile::kMaxFileBytes);
+    PlaylistReadResult result;
+    if (readStatus != VL_STATUS_SUCCESS) {
+        clear();
+        result.status = readStatus;
+    } else {
+        result = readBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), types, lookup);
+    }
+    // A file that exists but gave less than it holds is kept before anything replaces it.
+    if (!result.complete() && !bytes.empty()) {
+        result.backupPath = backupPathFor(path);
+        result.backupStatus = vell::VLFile::writeAtomically(result.backupPath, bytes.data(), bytes.size());
+    }
+    return result;
+}
+
+PlaylistReadResult PlaylistModel::readText(const VLString& text, const FileTypes& types, const PlaylistLookup& lookup)
+{
+    const std::string bytes = text.toUtf8();
+    return readBytes(bytes, types, lookup);
+}
+
+PlaylistReadResult PlaylistModel::readBytes(std::string_view bytes, const FileTypes& types, const PlaylistLookup& lookup)
+{
+    clear();
+    PlaylistReadResult result;
+    xml::XmlFile document;
+    result.status = document.loadFromBytes(bytes, true);
+    if (result.status != VL_STATUS_SUCCESS)
+        return result;
+    const xml::XmlNode* root = nullptr;
+    for (auto it = document.elements(); it.hasNext() && root == nullptr;) {
+        xml::XmlObject* child = it.next();
+        if (child->type() == xml::XmlObject::Element &&
+            static_cast<xml::XmlNode*>(child)->name().equalsNoCase(VLString("presenteritemlist")))
+            root = static_cast<xml::XmlNode*>(child);
+    }
+    if (root == nullptr) {
+        result.status = VL_STATUS_PARSE_ERROR;
+        return result;
+    }
+    for (auto it = root->elements(); it.hasNext();) {
+        xml::XmlObject* child = it.next();
+        if (child->type() != xml::XmlObject::Element)
+            continue;
+        const auto& element = static_cast<const xml::XmlNode&>(*child);
+        if (!element.name().equalsNoCase(VLString("item")))
+            continue;
+        PlaylistItemRef item = PlaylistItem::create();
+        if (item->fromXml(element, types, lookup)) {
+            m_items.push_back(std::move(item));
+            ++result.restored;
+        } else {
+            ++result.dropped;
+        }
+    }
+    return result;
+}
+
+} // namespace presenter

@@ -1,0 +1,450 @@
+// Playlist items and playlist files: the builders, the file form written, read and written
+// again byte for byte, the reader's tolerance, and saving that never loses a playlist.
+#include "presentertestsupport.h"
+
+#include <Presenter/models/playlistmodel.h>
+#include <Presenter/models/textobjects.h>
+
+#include <Cantica/bible.h>
+#include <Cantica/biblebook.h>
+#include <Cantica/biblechapter.h>
+#include <Cantica/songline.h>
+#include <Cantica/songsection.h>
+
+#include <Trellis/xdc.h>
+#include <desktop/dc.h>
+#include <desktop/testing/qtapptest.h>
+
+#include <QPainter>
+#include <vellrt/vlfile.h>
+
+#include <QFile>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace presenter;
+using presentertest::FakePresenter;
+using vell::VLString;
+
+namespace {
+
+VLString dataFile(const char* name)
+{
+    return VLString(std::string(PRESENTER_PROGRAM_DIR) + "/tests/data/" + name);
+}
+
+std::string readBytes(const VLString& path)
+{
+    std::vector<uint8_t> bytes;
+    if (vell::VLFile::readAll(path, bytes) != VL_STATUS_SUCCESS)
+        return "<unreadable>";
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A song of sections, each given as its target bits and its lines.
+cantica::SongRef makeSong(const char* title, const char* author, const char* copyright,
+                          const std::vector<std::pair<int, std::vector<const char*>>>& sections)
+{
+    cantica::Song song;
+    song.info().setTitle(VLString(title));
+    song.info().setAuthor(VLString(author));
+    song.info().setCopyright(VLString(copyright));
+    song.generateUUID();
+    for (const auto& [target, lines] : sections) {
+        auto section = std::make_unique<cantica::SongSection>();
+        section->target(target);
+        for (const char* text : lines) {
+            auto line = std::make_unique<cantica::SongLine>();
+            line->setText(VLString(text));
+            section->addLine(std::move(line));
+        }
+        song.addSection(std::move(section));
+    }
+    song.generateSectionIDs();
+    return cantica::SongRef(std::move(song));
+}
+
+std::vector<VLString> bodies(const PlaylistItem& item)
+{
+    std::vector<VLString> result;
+    for (const DisplayObjectRef& object : item.objects())
+        if (object->kind() == kKindText)
+            result.push_back(static_cast<const TextDisplayObject&>(*object).body());
+    return result;
+}
+
+class PlaylistTest : public desktop::testing::QtAppTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        ASSERT_EQ(m_bible.importFromFile(dataFile("small-bible.xml")), VL_STATUS_SUCCESS);
+        lookup.songByUuid = [this](const VLString& uuid) {
+            for (const cantica::SongRef& song : songs)
+                if (song->uuid() == uuid)
+                    return song;
+            return cantica::SongRef();
+        };
+        lookup.bibleByTitle = [this](const VLString& title) { return title == m_bible.title() ? &m_bible : nullptr; };
+    }
+    VLString path(const char* name) const { return VLString(m_folder.filePath(QString::fromLatin1(name)).toStdString()); }
+    VLString touch(const char* name, const char* content = "x")
+    {
+        const VLString file = path(name);
+        EXPECT_EQ(vell::VLFile::writeAtomically(file, content, std::strlen(content)), VL_STATUS_SUCCESS);
+        return file;
+    }
+    cantica::BibleChapter* jonah2() { return m_bible.book(0)->chapter(0); }
+    BiblePassageRef borrowed(cantica::BibleObject* object)
+    {
+        return BiblePassageRef(object, [](cantica::BibleObject*) {});
+    }
+
+    QTemporaryDir m_folder;
+    FakePresenter app;
+    cantica::Bible m_bible;
+    std::vector<cantica::SongRef> songs;
+    PlaylistLookup lookup;
+};
+
+TEST_F(PlaylistTest, SongBuilderKeepsAudienceSectionsAndTheirLines)
+{
+    // Band-only sections give no object and map to -1; empty lines are left out of a body.
+    const cantica::SongRef song = makeSong("Morning", "A. Writer", "", {{2, {"band only"}},
+                                                                       {0, {"one", "", "two"}},
+                                                                       {4 | 2, {"three"}},
+                                                                       {1, {"stage"}}});
+    PlaylistItemRef item = PlaylistItem::create();
+    ASSERT_TRUE(item->buildFromSong(song));
+    EXPECT_EQ(bodies(*item), (std::vector<VLString>{VLString("one\ntwo"), VLString("three")}));
+    EXPECT_EQ(item->sectionMap(), (std::vector<int>{-1, 0, 1, -1}));
+    EXPECT_EQ(item->objectForSection(2), 1);
+    EXPECT_EQ(item->objectForSection(-1), -1);
+    EXPECT_EQ(item->objectForSection(4), -1);
+    EXPECT_EQ(item->displayTitle(), VLString("Morning"));
+    const auto& first = static_cast<const TextDisplayObject&>(*item->objects()[0]);
+    EXPECT_EQ(first.footer(), VLString("A. Writer"));
+    EXPECT_EQ(first.owner().lock(), item);
+
+    PlaylistItemRef withCopyright = PlaylistItem::create();
+    withCopyright->buildFromSong(makeSong("", "Author", "(c) Someone", {{0, {"first line", "second"}}}));
+    EXPECT_EQ(static_cast<const TextDisplayObject&>(*withCopyright->objects()[0]).footer(), VLString("(c) Someone"));
+    EXPECT_EQ(withCopyright->displayTitle(), VLString("first line"));
+
+    PlaylistItemRef bandOnly = PlaylistItem::create();
+    ASSERT_TRUE(bandOnly->buildFromSong(makeSong("B", "", "", {{2, {"x"}}, {8, {"y"}}})));
+    EXPECT_TRUE(bandOnly->objects().empty());
+    EXPECT_EQ(bandOnly->sectionMap(), (std::vector<int>{-1, -1}));
+    EXPECT_FALSE(bandOnly->buildFromSong(cantica::SongRef()));
+}
+
+TEST_F(PlaylistTest, TextBuilderSplitsParagraphsAtBlankRuns)
+{
+    struct Case {
+        const char* text;
+        std::vector<const char*> expected;
+    };
+    const Case cases[] = {
+        {"one\r\n\r\n\r\ntwo", {"one", "two"}},
+        {"one\ntwo", {"one\ntwo"}},
+        {"  a \t\r\n b \n\n\n", {"a\nb"}},
+        {"\n\nonly\n", {"only"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        PlaylistItemRef item = PlaylistItem::create();
+        ASSERT_TRUE(item->buildFromText(kFormatBible, VLString("T"), VLString(c.text), VLString("H"), VLString("F")));
+        std::vector<VLString> expected;
+        for (const char* e : c.expected)
+            expected.push_back(VLString(e));
+        EXPECT_EQ(bodies(*item), expected) << c.text;
+        EXPECT_EQ(item->kind(), kItemText);
+        for (const DisplayObjectRef& object : item->objects())
+            EXPECT_EQ(static_cast<const TextDisplayObject&>(*object).header(), VLString("H"));
+    }
+}
+
+TEST_F(PlaylistTest, BibleChapterGivesOneObjectPerVerse)
+{
+    PlaylistItemRef item = PlaylistItem::create();
+    ASSERT_TRUE(item->buildFromBible(borrowed(jonah2())));
+    ASSERT_EQ(item->objects().size(), 3u);
+    for (int v = 0; v < 3; ++v) {
+        const auto& verse = static_cast<const TextDisplayObject&>(*item->objects()[size_t(v)]);
+        EXPECT_EQ(verse.header(), VLString::format("Jonah 2:%d", v + 1));
+        EXPECT_EQ(verse.footer(), VLString("Plain Test Bible"));
+        EXPECT_EQ(verse.formatIndex(), kFormatBible);
+    }
+    EXPECT_TRUE(item->displayTitle().isEmpty());
+    EXPECT_FALSE(item->buildFromBible(nullptr));
+}
+
+TEST_F(PlaylistTest, WriteReadWriteIsByteIdentical)
+{
+    const VLString picture = presentertest::writePng(m_folder, "picture.png", Qt::red);
+    const VLString background = presentertest::writePng(m_folder, "back.png", Qt::blue);
+    PlaylistModel model;
+
+    PlaylistItemRef text = PlaylistItem::create();
+    text->buildFromText(kFormatBible, VLString("Fish & Chips <Menu>"), VLString("a & b\n\n<c>"), VLString("Head"),
+                        VLString("Foot \"q\""));
+    DisplayFont font;
+    font.hAlign(2);
+    text->setFont(font);
+    text->setTransition(DisplayTransition(3, 750));
+    text->setBackgroundImageFile(background, 2);
+    model.append(text);
+
+    PlaylistItemRef colored = PlaylistItem::create();
+    colored->buildFromText(kFormatText, VLString(), VLString("plain"), VLString(), VLString());
+    colored->setBackgroundColor(0x112233);
+    model.append(colored);
+
+    for (const char* name : {"clip.mp3", "slides.ppt", "notes.txt"}) {
+        PlaylistItemRef media = PlaylistItem::create();
+        ASSERT_TRUE(media->buildFromFile(app.fileTypes(), touch(name, "para one\n\npara two\n")));
+        model.append(media);
+    }
+    PlaylistItemRef image = PlaylistItem::create();
+    ASSERT_TRUE(image->buildFromImage(theImageMgr.add(picture)));
+    model.append(image);
+    PlaylistItemRef page = PlaylistItem::create();
+    page->buildFromUrl(app.fileTypes(), VLString("https://example.org/?a=1&b=2"));
+    model.append(page);
+
+    songs.push_back(makeSong("Database Song", "W", "", {{0, {"la"}}}));
+    PlaylistItemRef song = PlaylistItem::create();
+    song->buildFromSong(songs.back());
+    model.append(song);
+
+    PlaylistItemRef leader = PlaylistItem::create();
+    leader->buildFromSong(makeSong("Leader Song", "L", "", {{0, {"from the leader"}}}));
+    leader->setLeaderItem(true);
+    model.append(leader);
+
+    PlaylistItemRef chapter = PlaylistItem::create();
+    chapter->buildFromBible(borrowed(jonah2()));
+    model.append(chapter);
+    PlaylistItemRef verse = PlaylistItem::create();
+    verse->buildFromBible(borrowed(jonah2()->verse(1)));
+    model.append(verse);
+
+    const VLString first = path("first.playlist");
+    ASSERT_EQ(model.write(first), VL_STATUS_SUCCESS);
+    const std::string written = readBytes(first);
+    EXPECT_EQ(written.rfind("<?xml version=\"1.0\"?>\n<presenteritemlist xmlns=\"orvanta/presenteritemlist\">\n", 0), 0u);
+    EXPECT_NE(written.find("<bgimage mode=\"tile\">"), std::string::npos);
+
+    PlaylistModel again;
+    const PlaylistReadResult result = again.read(first, app.fileTypes(), lookup);
+    EXPECT_TRUE(result.complete());
+    ASSERT_EQ(again.count(), model.count());
+    EXPECT_TRUE(result.backupPath.isEmpty());
+
+    EXPECT_EQ(again.item(0)->title(), VLString("Fish & Chips <Menu>"));
+    EXPECT_EQ(bodies(*again.item(0)), (std::vector<VLString>{VLString("a & b"), VLString("<c>")}));
+    EXPECT_TRUE(again.item(0)->hasFont());
+    EXPECT_EQ(again.item(0)->backgroundImageMode(), 2);
+    EXPECT_EQ(again.item(2)->kind(), kItemMedia);
+    EXPECT_EQ(again.item(3)->kind(), kItemPowerpoint);
+    EXPECT_EQ(again.item(4)->kind(), kItemTextFile);
+    EXPECT_EQ(again.item(7)->song(), songs.back());
+    EXPECT_TRUE(again.item(8)->isLeaderItem());
+    ASSERT_TRUE(again.item(8)->song());
+    EXPECT_EQ(again.item(8)->song()->info().title(), VLString("Leader Song"));
+    EXPECT_EQ(again.item(9)->objects().size(), 3u);
+    EXPECT_EQ(again.item(10)->objects().size(), 1u);
+
+    const VLString second = path("second.playlist");
+    ASSERT_EQ(again.write(second), VL_STATUS_SUCCESS);
+    EXPECT_EQ(readBytes(second), written);
+}
+
+TEST_F(PlaylistTest, ReaderToleratesWhatItDoesNotKnow)
+{
+    PlaylistModel model;
+    const PlaylistReadResult result = model.read(dataFile("tolerant.playlist"), app.fileTypes(), lookup);
+    EXPECT_EQ(result.status, VL_STATUS_SUCCESS);
+    EXPECT_EQ(result.restored, 1);
+    EXPECT_EQ(result.dropped, 2); // the missing song and the item without content
+    ASSERT_EQ(model.count(), 1);
+    const PlaylistItem& item = *model.item(0);
+    EXPECT_EQ(item.kind(), kItemText);
+    EXPECT_EQ(item.textType(), kFormatBible);
+    EXPECT_EQ(item.displayTitle(), VLString("Kept"));
+    ASSERT_EQ(item.objects().size(), 2u);
+    EXPECT_EQ(item.objects()[0]->formatIndex(), kFormatSong);
+    EXPECT_EQ(item.objects()[1]->formatIndex(), kFormatBible);
+    EXPECT_EQ(item.objects()[0]->backgroundColor(), kNoColor);
+    EXPECT_EQ(item.objects()[1]->backgroundColor(), 0x00FF00u);
+}
+
+TEST_F(PlaylistTest, FilesThatDoNotReadWholeAreKeptAsBackups)
+{
+    struct Case {
+        const char* name;
+        const char* content;
+        bool parses;
+    };
+    const Case cases[] = {
+        {"truncated.playlist", "<?xml version=\"1.0\"?>\n<presenteritemlist>\n<item type=\"text\">\n\t<text ty", false},
+        {"corrupt.playlist", "\x01\x02 not xml at all <<<", false},
+        {"noroot.playlist", "<?xml version=\"1.0\"?>\n<somethingelse/>\n", false},
+        {"missing-song.playlist",
+         "<?xml version=\"1.0\"?>\n<presenteritemlist><item type=\"song\"><song>gone</song></item></presenteritemlist>\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        const VLString file = touch(c.name, c.content);
+        PlaylistModel model;
+        model.append(PlaylistItem::create());
+        const PlaylistReadResult result = model.read(file, app.fileTypes(), lookup);
+        EXPECT_FALSE(result.complete()) << c.name;
+        EXPECT_EQ(result.status == VL_STATUS_SUCCESS, c.parses) << c.name;
+        EXPECT_EQ(model.count(), 0) << c.name;
+        EXPECT_EQ(result.backupPath, PlaylistModel::backupPathFor(file));
+        EXPECT_EQ(readBytes(result.backupPath), std::string(c.content)) << c.name;
+        EXPECT_EQ(readBytes(file), std::string(c.content)) << c.name;
+    }
+    PlaylistModel model;
+    const PlaylistReadResult missing = model.read(path("absent.playlist"), app.fileTypes(), lookup);
+    EXPECT_NE(missing.status, VL_STATUS_SUCCESS);
+    EXPECT_TRUE(missing.backupPath.isEmpty());
+}
+
+TEST_F(PlaylistTest, FailedWriteKeepsTheFlagAndTheOldFile)
+{
+    PlaylistModel model;
+    PlaylistItemRef item = PlaylistItem::create();
+    item->buildFromText(kFormatText, VLString("T"), VLString("new"), VLString(), VLString());
+    model.append(item);
+    model.setModified(true);
+
+    // A folder that cannot be made (its parent is a file), and a file marked read-only.
+    const VLString blocked = vell::VLFilename::concatPaths(touch("plainfile"), VLString("CurrentPlaylist.xml"));
+    EXPECT_NE(model.write(blocked), VL_STATUS_SUCCESS);
+    EXPECT_TRUE(model.modified());
+
+    const VLString target = touch("CurrentPlaylist.xml", "old");
+    ASSERT_EQ(::chmod(target.toUtf8().c_str(), 0444), 0);
+    EXPECT_EQ(model.write(target), VL_STATUS_FILE_READ_ONLY);
+    EXPECT_TRUE(model.modified());
+    EXPECT_EQ(readBytes(target), "old");
+    ASSERT_EQ(::chmod(target.toUtf8().c_str(), 0644), 0);
+
+    EXPECT_EQ(model.write(target), VL_STATUS_SUCCESS);
+    EXPECT_FALSE(model.modified());
+}
+
+TEST_F(PlaylistTest, CopiesOwnTheirObjectsAndConversionClearsTheLeaderFlag)
+{
+    PlaylistItemRef leader = PlaylistItem::create();
+    leader->buildFromSong(makeSong("Lead", "", "", {{0, {"one"}}, {0, {"two"}}}));
+    leader->setLeaderItem(true);
+    PlaylistItemRef copy = PlaylistItem::copyShared(*leader);
+    ASSERT_EQ(copy->objects().size(), 2u);
+    EXPECT_EQ(copy->objects()[0]->owner().lock(), copy);
+    EXPECT_NE(copy->objects()[0].get(), leader->objects()[0].get());
+    EXPECT_EQ(copy->song(), leader->song());
+
+    // No: nothing changes and the dialog never opens.
+    app.answer = 7;
+    EXPECT_FALSE(leader->convertToText(app));
+    EXPECT_EQ(leader->kind(), kItemSong);
+    EXPECT_TRUE(leader->isLeaderItem());
+    EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "editTextItem"), 0);
+
+    app.answer = 6;
+    app.acceptTextItem = true;
+    EXPECT_TRUE(leader->convertToText(app));
+    EXPECT_EQ(leader->kind(), kItemText);
+    EXPECT_FALSE(leader->isLeaderItem());
+    EXPECT_EQ(bodies(*leader), (std::vector<VLString>{VLString("one"), VLString("two")}));
+    EXPECT_EQ(leader->title(), VLString("Lead"));
+}
+
+} // namespace
+
+namespace {
+
+// A child saving two playlists in turn is killed again and again at whatever point it has
+// reached; the file always reads whole as one of the two.
+TEST_F(PlaylistTest, KilledSaveLeavesTheOldOrTheNewPlaylist)
+{
+    PlaylistModel small;
+    PlaylistModel large;
+    for (int i = 0; i < 30; ++i) {
+        PlaylistItemRef item = PlaylistItem::create();
+        item->buildFromText(kFormatText, VLString::format("Item %d", i), VLString("line one\nline two\n\nsecond"),
+                            VLString("head"), VLString("foot"));
+        large.append(item);
+        if (i < 2)
+            small.append(item);
+    }
+    const VLString target = path("CurrentPlaylist.xml");
+    ASSERT_EQ(small.write(target), VL_STATUS_SUCCESS);
+    for (int round = 0; round < 15; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            for (int n = 0;; ++n) {
+                (n % 2 ? small : large).write(target);
+                const char tick = 1;
+                if (::write(ready[1], &tick, 1) != 1)
+                    ::_exit(0);
+            }
+        }
+        ::close(ready[1]);
+        // Kill after a varying number of completed saves, mid-way through the next one.
+        char tick = 0;
+        for (int n = 0; n <= round % 4; ++n)
+            ASSERT_EQ(::read(ready[0], &tick, 1), 1);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(ready[0]);
+
+        PlaylistModel restored;
+        const PlaylistReadResult result = restored.read(target, app.fileTypes(), lookup);
+        ASSERT_TRUE(result.complete()) << "round " << round;
+        EXPECT_TRUE(restored.count() == small.count() || restored.count() == large.count()) << restored.count();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The header row: its colours by list state, the sample box in the item's own colour, and
+// clicks tested against what was drawn.
+TEST_F(PlaylistTest, HeaderRowShowsStateAndSampleBox)
+{
+    PlaylistItemRef item = PlaylistItem::create();
+    item->buildFromText(kFormatText, VLString("Title"), VLString("x"), VLString(), VLString());
+    item->setBackgroundColor(0x0000FF); // red, as a Windows colour
+    QImage image = desktop::newImage(QSize(300, 60));
+    QPainter painter(&image);
+    CDC cdc(&painter);
+    XDC dc(&cdc);
+    const CRect row(0, 0, 300, 60);
+    const int height = item->drawHeader(app, kViewPlaylist, dc, row, true, false);
+    EXPECT_GE(height, 36);
+    const CRect box = item->sampleBoxRect(kViewPlaylist);
+    EXPECT_EQ(box, CRect(266, 2, 298, 34));
+    EXPECT_EQ(item->hitTest(kViewPlaylist, CPoint(270, 5)), 2);
+    EXPECT_EQ(item->hitTest(kViewPlaylist, CPoint(10, 5)), 1);
+    EXPECT_EQ(item->hitTest(kViewPlaylist, CPoint(10, height + 5)), 0);
+    EXPECT_EQ(item->hitTest(kViewLive, CPoint(10, 5)), 0); // never drawn there
+    painter.end();
+    const Color selectedBg = app.displayConfig().listBgColors[1];
+    EXPECT_EQ(image.pixelColor(150, 30), QColor(int(selectedBg & 0xFF), int((selectedBg >> 8) & 0xFF), int(selectedBg >> 16)));
+    EXPECT_EQ(image.pixelColor(box.left + 2, box.bottom - 2), QColor(Qt::red));
+}
+
+} // namespace
