@@ -4,6 +4,7 @@
 #define CANTICA_BIBLEDATABASE_H
 
 #include <Cantica/bible.h>
+#include <Cantica/guihooks.h>
 
 #include <Basalt/vl_status.h>
 #include <vellrt/vliterator.h>
@@ -25,11 +26,9 @@ namespace cantica {
  * Window thread only: the database takes no lock. */
 class BibleDatabase {
 public:
-    // The import dialogs, which a GUI program installs: the files chosen with the given filter
-    // ("Name (*.ext)|*.ext|...||"), or the folder chosen under the given title; empty when
-    // the user cancelled.
-    using ChooseFilesHook = std::function<vell::VLStringArray(const vell::VLString& filter)>;
-    using ChooseFolderHook = std::function<vell::VLString(const vell::VLString& title)>;
+    // The import dialogs, which a GUI program installs (guihooks.h).
+    using ChooseFilesHook = cantica::ChooseFilesHook;
+    using ChooseFolderHook = cantica::ChooseFolderHook;
 
     // The bible database folder of theAppConfig, read at each open and import.
     BibleDatabase();

@@ -6,6 +6,7 @@
 #ifndef CANTICA_SONGDATABASE_H
 #define CANTICA_SONGDATABASE_H
 
+#include <Cantica/guihooks.h>
 #include <Cantica/songdbfileentry.h>
 #include <Cantica/songdbtextentry.h>
 
@@ -87,6 +88,15 @@ public:
     // (each folder once, so links that loop are harmless) with importFile(path, false, false),
     // under the wait cursor. True when at least one file was imported. The index is not written.
     bool importFolder(const vell::VLString& folder);
+    // Asks the installed dialog for song files (every form the library reads) and imports
+    // each with importFile(path, false, false), under the wait cursor; when any was imported
+    // the index is written. The number imported; 0 without a dialog or when cancelled.
+    int selectAndImportFiles();
+    // Asks the installed dialog for a folder titled "Select Folder for Import" and imports it
+    // with importFolder; when any file was imported the index is written. False without a
+    // dialog, when cancelled or when nothing was imported.
+    bool selectAndImportFolder();
+    void setImportDialogs(ChooseFilesHook chooseFiles, ChooseFolderHook chooseFolder);
     // Takes the entry out of the index and both lists, deletes its song file (only one inside
     // the Song Files folder) and the entry; with save the index is written (0 or the write's
     // status). Holders of its song keep it.
@@ -159,6 +169,8 @@ private:
     bool m_listingValid = false;
     std::unordered_map<std::u16string, SongDBFileEntry*> m_byUuid;     // folded UUID
     std::unordered_map<std::u16string, SongDBFileEntry*> m_byFilename; // exact name
+    ChooseFilesHook m_chooseFiles;
+    ChooseFolderHook m_chooseFolder;
 };
 
 // The process's song database, built when the library is loaded (see globals.cpp) and used on

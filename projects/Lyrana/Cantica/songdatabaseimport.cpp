@@ -1,7 +1,9 @@
-// Importing song files into the song database: one file, or a folder with its sub-folders.
+// Importing song files into the song database: one file, or a folder with its sub-folders,
+// and the dialogs that choose them.
 #include <Cantica/songdatabase.h>
 
 #include <Cantica/canticalog.h>
+#include <Cantica/filefilter.h>
 #include <Cantica/guihooks.h>
 #include <Cantica/songfiletype.h>
 
@@ -83,6 +85,40 @@ bool SongDatabase::importFolder(const VLString& folder, std::unordered_set<std::
             }
     }
     return imported;
+}
+
+void SongDatabase::setImportDialogs(ChooseFilesHook chooseFiles, ChooseFolderHook chooseFolder)
+{
+    m_chooseFiles = std::move(chooseFiles);
+    m_chooseFolder = std::move(chooseFolder);
+}
+
+int SongDatabase::selectAndImportFiles()
+{
+    if (!m_chooseFiles)
+        return 0;
+    const vell::VLStringArray paths = m_chooseFiles(VLString(kSongOpenFilter));
+    if (paths.size() == 0)
+        return 0;
+    WaitCursorScope waitCursor;
+    int imported = 0;
+    for (const VLString& path : paths)
+        imported += importFile(path, false, false) ? 1 : 0;
+    // A failed write leaves the changed flag set, so the index goes out with the next write.
+    if (imported > 0)
+        flush();
+    return imported;
+}
+
+bool SongDatabase::selectAndImportFolder()
+{
+    if (!m_chooseFolder)
+        return false;
+    const VLString folder = m_chooseFolder(VLString("Select Folder for Import"));
+    if (folder.isEmpty() || !importFolder(folder))
+        return false;
+    flush();
+    return true;
 }
 
 } // namespace cantica

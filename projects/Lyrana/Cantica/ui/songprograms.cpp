@@ -1,0 +1,108 @@
+// The song editor and viewer started on a song file, and the default process launcher.
+#include <Cantica/ui/songprograms.h>
+
+#include <Cantica/cantica.h>
+#include <Cantica/songdatabase.h>
+
+#include <Trellis/qtext.h>
+
+#include <vellrt/vlprocess.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+using vell::VLString;
+
+namespace cantica {
+
+namespace {
+
+// How often the local event loop looks whether the editor has ended.
+constexpr int kExitPollMs = 50;
+
+// The file's modification time to the nanosecond, so a save within the same second as the
+// start still counts; a file that appears or vanishes counts as changed too.
+struct FileStamp {
+    bool exists = false;
+    int64_t seconds = 0;
+    long nanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp fileStamp(const VLString& path)
+{
+    struct stat info {};
+    if (::stat(path.toUtf8().c_str(), &info) != 0)
+        return {};
+    return {true, static_cast<int64_t>(info.st_mtim.tv_sec), info.st_mtim.tv_nsec};
+}
+
+} // namespace
+
+bool launchSongProgram(const VLString& program, const vell::VLStringArray& arguments, bool wait)
+{
+    if (!wait) {
+        QStringList qtArguments;
+        for (const VLString& argument : arguments)
+            qtArguments.push_back(trellis::toQString(argument));
+        return QProcess::startDetached(trellis::toQString(program), qtArguments);
+    }
+    vell::VLProcess process;
+    if (process.start(program, arguments) != VL_STATUS_SUCCESS)
+        return false;
+    if (!QCoreApplication::instance()) {
+        process.wait();
+        return true;
+    }
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(kExitPollMs);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!process.isRunning())
+            loop.quit();
+    });
+    poll.start();
+    if (process.isRunning())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return true;
+}
+
+bool Cantica::editSong(const VLString& path)
+{
+    vell::VLStringArray arguments;
+    arguments.add(VLString("--exclusive"));
+    arguments.add(path);
+    const FileStamp before = fileStamp(path);
+    const VLString program = getSongProgramPath(VLString(kSongEditorProgram));
+    const bool started = m_songProgramLauncher ? m_songProgramLauncher(program, arguments, true)
+                                               : launchSongProgram(program, arguments, true);
+    return started && !(fileStamp(path) == before);
+}
+
+bool Cantica::editSong(SongDBFileEntry* entry)
+{
+    if (!entry || !editSong(entry->path()))
+        return false;
+    theSongDB.reload(entry);
+    return true;
+}
+
+bool Cantica::viewSong(const VLString& path)
+{
+    vell::VLStringArray arguments;
+    arguments.add(path);
+    const VLString program = getSongProgramPath(VLString(kSongViewerProgram));
+    return m_songProgramLauncher ? m_songProgramLauncher(program, arguments, false)
+                                 : launchSongProgram(program, arguments, false);
+}
+
+bool Cantica::viewSong(SongDBFileEntry* entry)
+{
+    return entry && viewSong(entry->path());
+}
+
+} // namespace cantica

@@ -1,0 +1,24 @@
+// Starting the song programs (the editor Versewright and the viewer Lyricglass) on a song file:
+// the default launcher behind Cantica::editSong and Cantica::viewSong.
+#ifndef CANTICA_UI_SONGPROGRAMS_H
+#define CANTICA_UI_SONGPROGRAMS_H
+
+#include <vellrt/vlstring.h>
+#include <vellrt/vlstringarray.h>
+
+namespace cantica {
+
+// The file names of the song programs beside the running program.
+inline constexpr const char* kSongEditorProgram = "Versewright";
+inline constexpr const char* kSongViewerProgram = "Lyricglass";
+
+// Starts program with the arguments as given (never through a shell). With wait, returns once
+// the program has ended; meanwhile, when a Qt application exists, a local event loop runs in
+// which windows repaint and timers fire but user input waits until the program has ended.
+// Without wait the program runs on detached (nothing is left to reap). True when it started.
+// Window thread.
+bool launchSongProgram(const vell::VLString& program, const vell::VLStringArray& arguments, bool wait);
+
+} // namespace cantica
+
+#endif

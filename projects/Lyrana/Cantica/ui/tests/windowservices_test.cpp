@@ -1,0 +1,61 @@
+// The library's notices, the start-up configuration message among them, in the suite's
+// message box, and the wait cursor as the application's override cursor.
+#include <gtest/gtest.h>
+
+#include <Cantica/cantica.h>
+#include <Cantica/guihooks.h>
+#include <Cantica/songconfig.h>
+#include <Cantica/ui/windowservices.h>
+
+#include "modaldriver.h"
+
+#include <Trellis/htmlmessagebox.h>
+#include <Trellis/htmlstatic.h>
+#include <desktop/testing/qtapptest.h>
+#include <desktop/wintypes.h>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+namespace {
+
+using vell::VLString;
+
+class WindowServices : public desktop::testing::QtAppTest {
+protected:
+    void SetUp() override { cantica::installWindowServices(); }
+    void TearDown() override { cantica::removeWindowServices(); }
+};
+
+TEST_F(WindowServices, MissingProductFileShowsTheStartUpMessage)
+{
+    QTemporaryDir programDir; // no "product.bcf" in it or above it
+    ASSERT_TRUE(programDir.isValid());
+    cantica::Cantica module;
+    cantica::SongConfig config(VLString(programDir.path().toStdString() + "/bin"), module);
+    std::string shown;
+    UINT style = 0;
+    testing_ui::onNextModal<CHtmlMessageBox>([&](CHtmlMessageBox* box) {
+        shown = box->textControl()->GetWindowText().toUtf8();
+        style = box->messageStyle();
+        box->done(IDOK);
+    });
+    EXPECT_FALSE(config.init());
+    EXPECT_NE(shown.find("There is a problem with the software configuration."), std::string::npos) << shown;
+    EXPECT_EQ(style, cantica::kNoticeError);
+}
+
+TEST_F(WindowServices, WaitCursorShowsWhileALongOperationRuns)
+{
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    {
+        cantica::WaitCursorScope outer;
+        cantica::WaitCursorScope inner;
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
