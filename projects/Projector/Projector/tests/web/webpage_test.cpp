@@ -61,8 +61,8 @@ TEST(WebPage, ALoopbackPageLoadsWithItsTitleAndOtherSchemesAreRefused)
     EXPECT_EQ(page.browser(), nullptr);
     ASSERT_TRUE(page.open(server.url()));
     projector::SimpleBrowser* browser = page.browser();
-    ASSERT_TRUE(desktop::processEventsUntil([&] { return browser->view()->title() == QStringLiteral("Fixture page"); }, kWaitMs));
-    EXPECT_TRUE(browser->documentReady());
+    ASSERT_TRUE(desktop::processEventsUntil(
+        [&] { return browser->documentReady() && browser->view()->title() == QStringLiteral("Fixture page"); }, kWaitMs));
     EXPECT_EQ(browser->geometry(), window.rect());
 
     for (const char* refused : {"file:///etc/hostname", "javascript:void(0)", "data:text/html,x"})
