@@ -3,6 +3,11 @@
 
 #include "screenforms.h"
 
+#include <Projector/content/contenthost.h>
+#include <Projector/content/mediapane.h>
+#include <Projector/content/slideshow.h>
+#include <Projector/content/webpage.h>
+
 #include <Hearth/appconfig.h>
 #include <Panekit/pkmessages.h>
 #include <vellrt/vlfile.h>
@@ -22,7 +27,33 @@ MainWin::MainWin(util::VLAppConfig& config, const CommandFilter& filter, MainWin
 {
 }
 
-MainWin::~MainWin() = default;
+MainWin::~MainWin()
+{
+    // The content's widgets are children of the window: they go first.
+    m_content.reset();
+}
+
+ForeignContent* MainWin::foreignContent() { return m_content.get(); }
+
+void MainWin::createContent()
+{
+    QWidget* window = widget();
+    SlideConverter::Options converter;
+    converter.program = QString::fromStdString(m_options.slideConverter);
+    ContentHost::Factories factories;
+    factories.media = [this, window]() -> std::unique_ptr<MediaPart> {
+        return std::make_unique<MediaPane>(window, [this](bool covered) {
+            setPaintSuppressed(covered);
+            if (!covered)
+                invalidate();
+        });
+    };
+    factories.slides = [window, converter]() -> std::unique_ptr<SlidePart> {
+        return std::make_unique<SlideShow>(window, converter);
+    };
+    factories.web = [window]() -> std::unique_ptr<WebPart> { return std::make_unique<WebPage>(window); };
+    m_content = std::make_unique<ContentHost>(std::move(factories));
+}
 
 void MainWin::getCreateStyle(DWORD& style, DWORD& exStyle, CSize& size)
 {
@@ -55,6 +86,7 @@ bool MainWin::create()
     if (!DisplayWnd::create(PKParent(nullptr), m_fullScreen ? m_placement.screen : m_normalRect, false))
         return false;
     widget()->setWindowTitle(QStringLiteral("Projector"));
+    createContent();
     onScreenRemoved(widget(), [this] { screenRemoved(); });
     applyStartupLook();
     refresh();
@@ -176,6 +208,8 @@ void MainWin::onSize(UINT type, int cx, int cy)
 
 void MainWin::onClose()
 {
+    if (m_content)
+        m_content->closeAll();
     if (m_options.savePosition && widget()) {
         QWidget* window = widget();
         if (!m_fullScreen && !window->isMaximized() && !window->isMinimized())

@@ -10,8 +10,10 @@
  * lParam points to a ClientExchange, valid during the call; OnClientMessage applies it and
  * fills in the reply.
  *
- * The slide show masks of the original design are not made: slides are drawn inside this
- * window, so there is no outside viewer whose frame would need hiding.
+ * The media player, slide show and web page (ContentHost) are children of this window that
+ * cover its client area while shown; a playing video also switches painting off. No masks
+ * are made: slides are drawn inside this window, so there is no outside viewer whose frame
+ * would need hiding.
  *
  * Threads: the window thread only. */
 #ifndef PROJECTOR_MAINWIN_H
@@ -24,13 +26,17 @@
 #include <BeamcoreUi/displaywnd.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 
 namespace util {
 class VLAppConfig;
 }
 
 namespace projector {
+
+class ContentHost;
 
 // lParam of WM_APP: one received message and the reply to fill in.
 struct ClientExchange {
@@ -55,6 +61,8 @@ struct MainWinOptions {
     int displayNumber = -1;
     std::optional<CRect> requested;
     bool hideMouse = false;
+    // The program that turns presentations into PDF (a name looked up in PATH, or a path).
+    std::string slideConverter = "soffice";
 };
 
 class MainWin : public DisplayWnd, public OutputHost {
@@ -90,7 +98,7 @@ public:
     void refreshDisplay() override { refresh(); }
     void closeOutput() override;
     void startAlertTimer(int32_t durationMs) override { DisplayWnd::startAlertTimer(durationMs); }
-    ForeignContent* foreignContent() override { return nullptr; }
+    ForeignContent* foreignContent() override;
 
     // Window hooks.
     void getCreateStyle(DWORD& style, DWORD& exStyle, CSize& size) override;
@@ -106,6 +114,7 @@ private:
     void applyForm();
     void applyStartupLook();
     void screenRemoved();
+    void createContent();
 
     ProjectorSettings m_settings;
     MainWinOptions m_options;
@@ -116,6 +125,8 @@ private:
     bool m_fullScreen = false;
     bool m_maximised = false;
     std::function<bool()> m_noClients;
+    // The media player, slide show and web page; made with the window.
+    std::unique_ptr<ContentHost> m_content;
 };
 
 } // namespace projector

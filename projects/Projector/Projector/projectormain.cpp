@@ -31,6 +31,9 @@ int projectorMain(int argc, char** argv)
     if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
 
+    // The web page's renderer shares its GL contexts; this must be set before the
+    // application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     Projector application(theAppConfig);
     application.createApplication(argc, argv);
     if (!application.InitInstance()) {

@@ -8,6 +8,8 @@
 // p50 and p99 over every step of the run. Goals: the command core's p99 under 16.7 ms and at
 // most 1.3x the renderer alone; the window's p99 under 16.7 ms and at most 1.2x the command
 // core's.
+#include "slidestep.h"
+
 #include <Projector/controllers/commandinterpreter.h>
 #include <Projector/mainwin.h>
 #include <Projector/workers/clientmanager.h>
@@ -266,6 +268,7 @@ int main(int argc, char** argv)
     if (coreP99 > 0)
         std::printf("window p99 ratio to the command core %.2fx (goal at most 1.2x); p99 %s 16.7 ms\n", windowP99 / coreP99,
                     windowP99 < 16.7 ? "under" : "over");
+    printSlideStepSummary(results);
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,8 @@
 // The command interpreter: one request, or a transaction of many, applied to the renderer.
 #include "commandinterpreter.h"
 
+#include "contentsources.h"
+
 #include <BeamcoreUi/display.h>
 #include <Beamcore/projectorrequests.h>
 #include <Hearth/colornames.h>
@@ -29,6 +31,16 @@ bool isExistingRegularFile(const VLString& path, int64_t maxBytes)
     struct stat info {};
     return !path.isEmpty() && ::stat(path.toUtf8().c_str(), &info) == 0 && S_ISREG(info.st_mode)
            && info.st_size <= maxBytes;
+}
+
+// "m:ss" of a time in milliseconds (whole seconds, rounded down; negative counts as 0).
+std::string minutesAndSeconds(int64_t ms)
+{
+    const int64_t seconds = ms > 0 ? ms / 1000 : 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
+    return text;
 }
 
 std::string colorText(uint32_t color) { return util::GetColorName(color, true).toUtf8(); }
@@ -329,6 +341,8 @@ CommandInterpreter::Step CommandInterpreter::foreign(const VLMsg& request, uint3
     case CMD_MEDIA_OPEN:
         if (!parseValue(request, value))
             return Step{false, false, OUTCOME_IGNORED};
+        if (!isAllowedMediaSource(value.toString().toUtf8()))
+            return Step{false, false, OUTCOME_REFUSED_UNSAFE};
         return content && content->mediaOpen(value.toString()) ? Step{} : missing;
     case CMD_MEDIA_PLAY:
         if (content)
@@ -347,6 +361,13 @@ CommandInterpreter::Step CommandInterpreter::foreign(const VLMsg& request, uint3
     }
     if (!parseSubcommand(request, subcommand, value))
         return Step{false, false, OUTCOME_IGNORED};
+    const bool opens = (command == CMD_PPT_COMMAND && subcommand == PPT_OPEN)
+                       || (command == CMD_BROWSER_COMMAND && subcommand == BROWSER_OPEN);
+    if (opens) {
+        const std::string target = value.toString().toUtf8();
+        if (command == CMD_PPT_COMMAND ? !isAllowedSlideShowFile(target) : !isAllowedWebPage(target))
+            return Step{false, false, OUTCOME_REFUSED_UNSAFE};
+    }
     bool done = false;
     if (content) {
         if (command == CMD_MEDIA_COMMAND)
@@ -373,7 +394,13 @@ void CommandInterpreter::refreshMediaState()
     if (!content || !content->mediaState(volume, playState))
         return;
     DisplayStatus& status = m_display.status();
-    status.setMediaState(playState, volume, status.getMediaDuration(), status.getMediaPosition());
+    int64_t durationMs = 0;
+    int64_t positionMs = 0;
+    if (content->mediaTimes(durationMs, positionMs))
+        status.setMediaState(playState, volume, VLString(minutesAndSeconds(durationMs)),
+                             VLString(minutesAndSeconds(positionMs)));
+    else
+        status.setMediaState(playState, volume, VLString(), VLString());
 }
 
 void CommandInterpreter::clearBlack() { m_display.status().clearFlag(DS_BLACK); }

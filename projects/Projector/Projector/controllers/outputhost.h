@@ -25,6 +25,13 @@ public:
     virtual bool mediaCommand(int32_t subcommand, int32_t value) = 0;
     // The media player's volume and play state; false when there is no player.
     virtual bool mediaState(int32_t& volume, int32_t& playState) = 0;
+    // The open medium's length and play position in milliseconds; false when there is none.
+    virtual bool mediaTimes(int64_t& durationMs, int64_t& positionMs)
+    {
+        (void)durationMs;
+        (void)positionMs;
+        return false;
+    }
     virtual void closeSlideShow() = 0;
     virtual bool slideShowCommand(int32_t subcommand, const vell::VLValue& value) = 0;
     virtual bool browserCommand(int32_t subcommand, const vell::VLValue& value) = 0;

@@ -114,7 +114,7 @@ TEST_F(ClientManagerTest, EveryCommandOverLoopback)
             {"setDisplayFreeze", [&] { return link.setDisplayFreeze(false); }},
             {"setDisplayActive", [&] { return link.setDisplayActive(true); }},
             {"setDisplayBlack", [&] { return link.setDisplayBlack(false); }},
-            {"mediaOpen", [&] { return link.mediaOpen(VLString("/m.mp4")); }},
+            {"mediaOpen", [&] { return link.mediaOpen(VLString("https://media.example/m.mp4")); }},
             {"mediaPlay", [&] { return link.mediaPlay(); }},
             {"mediaSetVolume", [&] { return link.mediaSetVolume(55); }},
             {"pptClose", [&] { return link.pptClose(); }},

@@ -211,7 +211,7 @@ std::vector<Case> commandCases()
         {"NoActionFor518", {}, regionValue(518, 0, 1), false, OUTCOME_IGNORED, {}, [](const InterpreterBench&) { return true; }},
         {"ShutdownFromThisHostCloses", {}, request(CMD_SHUTDOWN), false, OUTCOME_APPLIED, {},
          [](const InterpreterBench& b) { return b.host.closes == 1; }},
-        {"MediaWithoutAPlayerIsReported", {}, valueRequest(CMD_MEDIA_OPEN, VLValue(VLString("/v.mp4"))), false,
+        {"MediaWithoutAPlayerIsReported", {}, valueRequest(CMD_MEDIA_OPEN, VLValue(VLString("https://media.example/v.mp4"))), false,
          OUTCOME_COMPONENT_MISSING, {}, [](const InterpreterBench&) { return true; }},
     };
 }
@@ -454,13 +454,13 @@ TEST_F(CommandInterpreterTest, MediaCommandsReachThePlayerAndItsStateIsReported)
     buildSubcommand(slides, PPT_NEXT, std::nullopt);
     VLMsg browser = request(CMD_BROWSER_COMMAND);
     buildSubcommand(browser, BROWSER_OPEN, VLValue(VLString("https://example.org/")));
-    for (const VLMsg& message : {valueRequest(CMD_MEDIA_OPEN, VLValue(VLString("/media/song.mp4"))), request(CMD_MEDIA_PLAY),
+    for (const VLMsg& message : {valueRequest(CMD_MEDIA_OPEN, VLValue(VLString("https://media.example/song.mp4"))), request(CMD_MEDIA_PLAY),
                                  request(CMD_MEDIA_PAUSE), request(CMD_MEDIA_STOP),
                                  valueRequest(CMD_MEDIA_VOLUME, VLValue(int32_t(30))), command, slides, browser}) {
         const VLMsg reply = bench.interpreter.handleRequest(message, kLocal);
         EXPECT_EQ(reply.getInt(FLD_OUTCOME), int(OUTCOME_APPLIED)) << commandOf(message.id());
     }
-    EXPECT_EQ(content.calls, (std::vector<std::string>{"open /media/song.mp4", "close slides", "media 1 0", "media 2 0",
+    EXPECT_EQ(content.calls, (std::vector<std::string>{"open https://media.example/song.mp4", "close slides", "media 1 0", "media 2 0",
                                                       "media 3 0", "media 8 30", "media 8 70", "slides 3 ",
                                                       "browser 1 https://example.org/"}));
     EXPECT_EQ(bench.host.refreshes, 0);

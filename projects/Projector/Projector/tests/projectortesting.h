@@ -67,7 +67,7 @@ public:
     int refreshes = 0;
     int closes = 0;
     std::vector<int32_t> alertTimerStarts;
-    FakeContent* content = nullptr;
+    projector::ForeignContent* content = nullptr;
     bool render = false; // refreshes render the picture
 
     void refreshDisplay() override

@@ -1,0 +1,141 @@
+// The output window's foreign content: media, slide show and web page kept apart.
+#include "contenthost.h"
+
+#include <Beamcore/projectorprotocol.h>
+#include <vellrt/vlvalue.h>
+
+#include <QString>
+
+namespace projector {
+
+using namespace beamcore;
+
+namespace {
+
+QString toQString(const vell::VLString& text) { return QString::fromStdString(text.toUtf8()); }
+
+} // namespace
+
+ContentHost::ContentHost(Factories factories) : m_factories(std::move(factories)) {}
+
+// Each part's own destructor ends what it shows.
+ContentHost::~ContentHost() = default;
+
+MediaPart* ContentHost::media()
+{
+    if (!m_media && m_factories.media)
+        m_media = m_factories.media();
+    return m_media.get();
+}
+
+SlidePart* ContentHost::slides()
+{
+    if (!m_slides && m_factories.slides)
+        m_slides = m_factories.slides();
+    return m_slides.get();
+}
+
+WebPart* ContentHost::web()
+{
+    if (!m_web && m_factories.web)
+        m_web = m_factories.web();
+    return m_web.get();
+}
+
+void ContentHost::stopMedia()
+{
+    if (m_media)
+        m_media->command(MEDIA_STOP, 0);
+}
+
+bool ContentHost::mediaOpen(const vell::VLString& pathOrUrl)
+{
+    MediaPart* part = media();
+    return part && part->open(toQString(pathOrUrl));
+}
+
+bool ContentHost::mediaCommand(int32_t subcommand, int32_t value)
+{
+    MediaPart* part = media();
+    return part && part->command(subcommand, value);
+}
+
+bool ContentHost::mediaState(int32_t& volume, int32_t& playState)
+{
+    if (!m_media)
+        return false;
+    const MediaReading reading = m_media->reading();
+    volume = reading.volume;
+    playState = reading.playState;
+    return true;
+}
+
+bool ContentHost::mediaTimes(int64_t& durationMs, int64_t& positionMs)
+{
+    if (!m_media)
+        return false;
+    const MediaReading reading = m_media->reading();
+    if (!reading.opened)
+        return false;
+    durationMs = reading.durationMs;
+    positionMs = reading.positionMs;
+    return true;
+}
+
+void ContentHost::closeSlideShow()
+{
+    if (m_slides)
+        m_slides->close();
+}
+
+bool ContentHost::slideShowCommand(int32_t subcommand, const vell::VLValue& value)
+{
+    switch (subcommand) {
+    case PPT_OPEN: {
+        stopMedia();
+        closeSlideShow();
+        SlidePart* part = slides();
+        return part && part->open(toQString(value.toString()));
+    }
+    case PPT_CLOSE:
+        closeSlideShow();
+        return true;
+    case PPT_NEXT:
+        if (m_slides)
+            m_slides->next();
+        return true;
+    case PPT_PREVIOUS:
+        if (m_slides)
+            m_slides->previous();
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool ContentHost::browserCommand(int32_t subcommand, const vell::VLValue& value)
+{
+    switch (subcommand) {
+    case BROWSER_OPEN: {
+        stopMedia();
+        closeSlideShow();
+        WebPart* part = web();
+        return part && part->open(toQString(value.toString()));
+    }
+    case BROWSER_CLOSE:
+        if (m_web)
+            m_web->close();
+        return true;
+    default:
+        return true;
+    }
+}
+
+void ContentHost::closeAll()
+{
+    closeSlideShow();
+    if (m_web)
+        m_web->close();
+}
+
+} // namespace projector

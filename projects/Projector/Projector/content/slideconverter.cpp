@@ -1,0 +1,162 @@
+// The presentation-to-PDF conversion, run as a child process with a time limit.
+#include "slideconverter.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace projector {
+
+SlideConverter::SlideConverter(Options options) : m_options(std::move(options))
+{
+    if (m_options.cacheFolder.isEmpty())
+        m_options.cacheFolder = defaultCacheFolder();
+}
+
+SlideConverter::~SlideConverter() { cancel(); }
+
+QString SlideConverter::defaultCacheFolder()
+{
+    QString base = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!base.startsWith(QLatin1Char('/')))
+        base = QDir::homePath() + QStringLiteral("/.cache");
+    return base + QStringLiteral("/Lyrana/slides");
+}
+
+bool SlideConverter::available() const
+{
+    if (m_options.program.contains(QLatin1Char('/')))
+        return QFileInfo(m_options.program).isExecutable();
+    return !QStandardPaths::findExecutable(m_options.program).isEmpty();
+}
+
+QString SlideConverter::keyOf(const QString& file) const
+{
+    const QFileInfo info(file);
+    const QString identity = info.absoluteFilePath() + QLatin1Char('\n') + QString::number(info.size())
+                             + QLatin1Char('\n')
+                             + QString::number(info.lastModified().toMSecsSinceEpoch());
+    return QString::fromLatin1(QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString SlideConverter::cachedPdf(const QString& file) const
+{
+    const QString pdf = m_options.cacheFolder + QLatin1Char('/') + keyOf(file) + QStringLiteral(".pdf");
+    return QFileInfo(pdf).isFile() ? pdf : QString();
+}
+
+QStringList SlideConverter::argumentsFor(const QString& file, const QString& outFolder) const
+{
+    const QString profile = m_options.cacheFolder + QStringLiteral("/profile");
+    return {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
+            QStringLiteral("--headless"),
+            QStringLiteral("--convert-to"),
+            QStringLiteral("pdf"),
+            QStringLiteral("--outdir"),
+            outFolder,
+            QFileInfo(file).absoluteFilePath()};
+}
+
+bool SlideConverter::convert(const QString& file, Done done)
+{
+    cancel();
+    if (!available() || !QFileInfo(file).isFile())
+        return false;
+    const QString key = keyOf(file);
+    m_workFolder = m_options.cacheFolder + QStringLiteral("/work-") + key;
+    QDir(m_workFolder).removeRecursively();
+    if (!QDir().mkpath(m_workFolder))
+        return false;
+    m_file = file;
+    m_done = std::move(done);
+    m_process = new QProcess;
+    m_process->setProgram(m_options.program);
+    m_process->setArguments(argumentsFor(file, m_workFolder));
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    // Its own process group, so a time limit ends the helpers the office suite starts too.
+    m_process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    QObject::connect(m_process, &QProcess::finished, m_process, [this](int code, QProcess::ExitStatus status) {
+        finish(status == QProcess::NormalExit && code == 0 ? Outcome::Converted : Outcome::Failed);
+    });
+    QObject::connect(m_process, &QProcess::errorOccurred, m_process, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            finish(Outcome::Failed);
+    });
+    m_timer = new QTimer;
+    m_timer->setSingleShot(true);
+    QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] { finish(Outcome::TimedOut); });
+    m_timer->start(m_options.timeLimitMs);
+    m_process->start();
+    return true;
+}
+
+void SlideConverter::finish(Outcome outcome)
+{
+    if (!m_process)
+        return;
+    QString pdf;
+    if (outcome == Outcome::Converted) {
+        const QString written = m_workFolder + QLatin1Char('/') + QFileInfo(m_file).completeBaseName() + QStringLiteral(".pdf");
+        pdf = m_options.cacheFolder + QLatin1Char('/') + keyOf(m_file) + QStringLiteral(".pdf");
+        QFile::remove(pdf);
+        if (!QFileInfo(written).isFile() || !QFile::rename(written, pdf)) {
+            outcome = Outcome::Failed;
+            pdf.clear();
+        }
+    }
+    endProcess(true);
+    Done done = std::move(m_done);
+    m_done = nullptr;
+    if (done)
+        done(outcome, pdf);
+}
+
+void SlideConverter::cancel()
+{
+    m_done = nullptr;
+    endProcess(false);
+}
+
+void SlideConverter::endProcess(bool fromItsSignal)
+{
+    if (m_timer) {
+        m_timer->stop();
+        if (fromItsSignal)
+            m_timer->deleteLater();
+        else
+            delete m_timer;
+        m_timer = nullptr;
+    }
+    if (m_process) {
+        QProcess* process = m_process;
+        m_process = nullptr;
+        process->disconnect();
+        if (process->state() != QProcess::NotRunning) {
+            const qint64 pid = process->processId();
+            if (pid > 0)
+                ::kill(-static_cast<pid_t>(pid), SIGKILL);
+            process->kill();
+        }
+        // A killed child is reaped at once; inside the process's own signal it goes later.
+        if (fromItsSignal)
+            process->deleteLater();
+        else
+            delete process;
+    }
+    if (!m_workFolder.isEmpty()) {
+        QDir(m_workFolder).removeRecursively();
+        m_workFolder.clear();
+    }
+}
+
+} // namespace projector

@@ -1,0 +1,74 @@
+/* SlideConverter: turns a presentation file into a PDF with the office suite's converter
+ * ("soffice --headless --convert-to pdf --outdir DIR FILE"), run as an argument list (never a
+ * shell line), off the window thread (the window thread only starts it and hears its end),
+ * within a time limit, and with a private profile folder so that an office session the user
+ * has open does not take the job over and leave no file.
+ *
+ * Results are kept in the cache folder under a name made from the file's path, size and
+ * modification time, so showing the same file again needs no conversion. One conversion runs
+ * at a time: a new one, or cancel(), ends the running one, whose callback then never runs.
+ *
+ * Threads: the window thread only. */
+#ifndef PROJECTOR_SLIDECONVERTER_H
+#define PROJECTOR_SLIDECONVERTER_H
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QProcess;
+class QTimer;
+
+namespace projector {
+
+class SlideConverter {
+public:
+    struct Options {
+        // The converter program: a name looked up in PATH, or a path.
+        QString program = QStringLiteral("soffice");
+        // Where PDFs and the private profile are kept (empty: defaultCacheFolder()).
+        QString cacheFolder;
+        int timeLimitMs = 120000;
+    };
+    enum class Outcome { Converted, Failed, TimedOut };
+    using Done = std::function<void(Outcome outcome, const QString& pdfPath)>;
+
+    explicit SlideConverter(Options options);
+    ~SlideConverter();
+
+    // $XDG_CACHE_HOME (else ~/.cache) + "/Lyrana/slides".
+    static QString defaultCacheFolder();
+
+    // True when the converter program can be found.
+    bool available() const;
+    // The cached PDF of this file, or empty when it has none (or the file changed since).
+    QString cachedPdf(const QString& file) const;
+    // The converter's arguments for one file written into outFolder.
+    QStringList argumentsFor(const QString& file, const QString& outFolder) const;
+
+    /* Starts converting an existing file; done runs on the window thread when it ends (not
+     * when cancelled). False (and done never runs) when the program cannot be found or the
+     * cache folder cannot be made. */
+    bool convert(const QString& file, Done done);
+    void cancel();
+    bool running() const noexcept { return m_process != nullptr; }
+    const QString& cacheFolder() const noexcept { return m_options.cacheFolder; }
+
+private:
+    QString keyOf(const QString& file) const;
+    void finish(Outcome outcome);
+    void endProcess(bool fromItsSignal);
+
+    Options m_options;
+    QProcess* m_process = nullptr;
+    QTimer* m_timer = nullptr;
+    QString m_file;
+    QString m_workFolder;
+    Done m_done;
+};
+
+} // namespace projector
+
+#endif

@@ -1,0 +1,278 @@
+// The foreign content's rules, with fake parts: which open closes what, a close and an open in
+// one transaction, refused sources, and the media times in the status.
+#include "projectortesting.h"
+
+#include <Projector/content/contenthost.h>
+#include <Projector/controllers/contentsources.h>
+
+#include <Beamcore/projectorrequests.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace beamcore;
+using projector::ContentHost;
+using projector::MediaReading;
+using projector::RequestOrigin;
+using projectortest::InterpreterBench;
+using vell::VLMsg;
+using vell::VLString;
+using vell::VLValue;
+
+namespace {
+
+constexpr RequestOrigin kLocal{true};
+
+// What the fake parts did, in order, and what each shows.
+struct Journal {
+    std::vector<std::string> calls;
+    std::string mediaSource;
+    bool mediaCovering = false;
+    std::string slideShown;
+    std::string pageShown;
+    MediaReading reading;
+};
+
+class FakeMedia : public projector::MediaPart {
+public:
+    explicit FakeMedia(Journal& journal) : m(journal) {}
+    bool open(const QString& source) override
+    {
+        m.calls.push_back("media open");
+        m.mediaSource = source.toStdString();
+        return true;
+    }
+    bool command(int32_t sub, int32_t) override
+    {
+        m.calls.push_back("media " + std::to_string(sub));
+        if (sub == MEDIA_PLAY || sub == MEDIA_STOP)
+            m.mediaCovering = sub == MEDIA_PLAY;
+        return true;
+    }
+    MediaReading reading() const override { return m.reading; }
+
+private:
+    Journal& m;
+};
+
+class FakeSlides : public projector::SlidePart {
+public:
+    explicit FakeSlides(Journal& journal) : m(journal) {}
+    bool open(const QString& path) override
+    {
+        m.calls.push_back("slides open");
+        m.slideShown = path.toStdString();
+        return true;
+    }
+    void close() override
+    {
+        m.calls.push_back("slides close");
+        m.slideShown.clear();
+    }
+    void next() override { m.calls.push_back("slides next"); }
+    void previous() override { m.calls.push_back("slides previous"); }
+
+private:
+    Journal& m;
+};
+
+class FakeWeb : public projector::WebPart {
+public:
+    explicit FakeWeb(Journal& journal) : m(journal) {}
+    bool open(const QString& url) override
+    {
+        m.calls.push_back("web open");
+        m.pageShown = url.toStdString();
+        return true;
+    }
+    void close() override
+    {
+        m.calls.push_back("web close");
+        m.pageShown.clear();
+    }
+
+private:
+    Journal& m;
+};
+
+// An interpreter whose host holds a ContentHost over the fake parts.
+struct ContentBench {
+    Journal journal;
+    ContentHost content{ContentHost::Factories{
+        [this] { return std::make_unique<FakeMedia>(journal); },
+        [this] { return std::make_unique<FakeSlides>(journal); },
+        [this] { return std::make_unique<FakeWeb>(journal); },
+    }};
+    InterpreterBench bench;
+    QTemporaryDir folder;
+    std::string presentation;
+
+    ContentBench()
+    {
+        bench.host.content = &content;
+        presentation = folder.filePath(QStringLiteral("hymns.odp")).toStdString();
+        QFile file(QString::fromStdString(presentation));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    int send(const VLMsg& message)
+    {
+        return int(bench.interpreter.handleRequest(message, kLocal).getInt(FLD_OUTCOME));
+    }
+};
+
+VLMsg subcommand(uint32_t command, int32_t sub, std::optional<VLValue> value = std::nullopt)
+{
+    VLMsg msg(requestId(command));
+    buildSubcommand(msg, sub, value);
+    return msg;
+}
+
+VLMsg valueRequest(uint32_t command, const VLValue& value)
+{
+    VLMsg msg(requestId(command));
+    buildValue(msg, value);
+    return msg;
+}
+
+VLMsg transactionOf(const std::vector<VLMsg>& items)
+{
+    VLMsg msg(requestId(CMD_TRANSACTION));
+    for (const VLMsg& item : items)
+        appendTransactionItem(msg, item, commandOf(item.id()));
+    return msg;
+}
+
+VLValue text(const std::string& value) { return VLValue(VLString(value)); }
+
+} // namespace
+
+class ContentHostTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { desktop::ensureOffscreenApplication(); }
+};
+
+TEST_F(ContentHostTest, OpeningASlideShowStopsTheMediaAndClosesTheShownOne)
+{
+    ContentBench b;
+    EXPECT_EQ(b.send(valueRequest(CMD_MEDIA_OPEN, text("https://media.example/clip.ogv"))), OUTCOME_APPLIED);
+    EXPECT_EQ(b.send(VLMsg(requestId(CMD_MEDIA_PLAY))), OUTCOME_APPLIED);
+    ASSERT_TRUE(b.journal.mediaCovering);
+    b.journal.calls.clear();
+    EXPECT_EQ(b.send(subcommand(CMD_PPT_COMMAND, PPT_OPEN, text(b.presentation))), OUTCOME_APPLIED);
+    EXPECT_EQ(b.journal.calls, (std::vector<std::string>{"media 3", "slides open"}));
+    EXPECT_FALSE(b.journal.mediaCovering);
+    EXPECT_EQ(b.journal.slideShown, b.presentation);
+    b.journal.calls.clear();
+    EXPECT_EQ(b.send(subcommand(CMD_PPT_COMMAND, PPT_OPEN, text(b.presentation))), OUTCOME_APPLIED);
+    EXPECT_EQ(b.journal.calls, (std::vector<std::string>{"media 3", "slides close", "slides open"}));
+}
+
+TEST_F(ContentHostTest, OpeningAWebPageStopsTheMediaAndClosesTheSlideShow)
+{
+    ContentBench b;
+    b.send(valueRequest(CMD_MEDIA_OPEN, text("https://media.example/clip.ogv")));
+    b.send(subcommand(CMD_PPT_COMMAND, PPT_OPEN, text(b.presentation)));
+    b.journal.calls.clear();
+    EXPECT_EQ(b.send(subcommand(CMD_BROWSER_COMMAND, BROWSER_OPEN, text("https://example.org/"))), OUTCOME_APPLIED);
+    EXPECT_EQ(b.journal.calls, (std::vector<std::string>{"media 3", "slides close", "web open"}));
+    EXPECT_TRUE(b.journal.slideShown.empty());
+    EXPECT_EQ(b.journal.pageShown, "https://example.org/");
+}
+
+TEST_F(ContentHostTest, PlayClosesTheSlideShowAndCommandsWithoutAPartDoNothing)
+{
+    ContentBench b;
+    // Nothing opened yet: close, next, previous and web close do nothing and harm nothing.
+    for (const VLMsg& message : {subcommand(CMD_PPT_COMMAND, PPT_CLOSE), subcommand(CMD_PPT_COMMAND, PPT_NEXT),
+                                 subcommand(CMD_PPT_COMMAND, PPT_PREVIOUS), subcommand(CMD_BROWSER_COMMAND, BROWSER_CLOSE)})
+        EXPECT_EQ(b.send(message), OUTCOME_APPLIED);
+    EXPECT_TRUE(b.journal.calls.empty());
+    b.send(subcommand(CMD_PPT_COMMAND, PPT_OPEN, text(b.presentation)));
+    b.journal.calls.clear();
+    b.send(VLMsg(requestId(CMD_MEDIA_PLAY)));
+    EXPECT_EQ(b.journal.calls, (std::vector<std::string>{"slides close", "media 1"}));
+}
+
+TEST_F(ContentHostTest, ACloseThenAnOpenInOneTransactionLeavesTheNewContentShown)
+{
+    ContentBench b;
+    b.send(subcommand(CMD_BROWSER_COMMAND, BROWSER_OPEN, text("https://example.org/old")));
+    b.send(transactionOf({subcommand(CMD_BROWSER_COMMAND, BROWSER_CLOSE),
+                          subcommand(CMD_BROWSER_COMMAND, BROWSER_OPEN, text("https://example.org/new"))}));
+    EXPECT_EQ(b.journal.pageShown, "https://example.org/new");
+
+    b.send(subcommand(CMD_PPT_COMMAND, PPT_OPEN, text(b.presentation)));
+    b.send(transactionOf({subcommand(CMD_PPT_COMMAND, PPT_CLOSE), subcommand(CMD_PPT_COMMAND, PPT_OPEN, text(b.presentation))}));
+    EXPECT_EQ(b.journal.slideShown, b.presentation);
+}
+
+TEST_F(ContentHostTest, SourcesThatAreNotAllowedAreRefusedBeforeAnyPartSeesThem)
+{
+    ContentBench b;
+    const std::string folder = b.folder.path().toStdString();
+    struct Case {
+        VLMsg message;
+        const char* what;
+    };
+    const std::vector<Case> cases{
+        {valueRequest(CMD_MEDIA_OPEN, text("gst-pipeline: videotestsrc ! autovideosink")), "pipeline URL"},
+        {valueRequest(CMD_MEDIA_OPEN, text("appsrc://")), "appsrc"},
+        {valueRequest(CMD_MEDIA_OPEN, text(folder)), "a folder"},
+        {valueRequest(CMD_MEDIA_OPEN, text(folder + "/missing.ogv")), "a missing file"},
+        {valueRequest(CMD_MEDIA_OPEN, text("file://otherhost" + b.presentation)), "a remote file URL"},
+        {valueRequest(CMD_MEDIA_OPEN, text("http://")), "no host"},
+        {subcommand(CMD_PPT_COMMAND, PPT_OPEN, text(folder)), "slides from a folder"},
+        {subcommand(CMD_PPT_COMMAND, PPT_OPEN, text("https://example.org/a.odp")), "slides from a URL"},
+        {subcommand(CMD_BROWSER_COMMAND, BROWSER_OPEN, text("file://" + b.presentation)), "file page"},
+        {subcommand(CMD_BROWSER_COMMAND, BROWSER_OPEN, text("javascript:alert(1)")), "script page"},
+        {subcommand(CMD_BROWSER_COMMAND, BROWSER_OPEN, text("data:text/html,<b>x</b>")), "data page"},
+        {subcommand(CMD_BROWSER_COMMAND, BROWSER_OPEN, text("https://exa mple.org/")), "a space"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(b.send(c.message), OUTCOME_REFUSED_UNSAFE) << c.what;
+    EXPECT_TRUE(b.journal.calls.empty());
+
+    for (const std::string& allowed : {b.presentation, "file://" + b.presentation, std::string("rtsp://camera.local/stream"),
+                                       std::string("HTTPS://media.example/a.ogv")}) {
+        EXPECT_EQ(b.send(valueRequest(CMD_MEDIA_OPEN, text(allowed))), OUTCOME_APPLIED) << allowed;
+        EXPECT_EQ(b.journal.mediaSource, allowed);
+    }
+}
+
+TEST(ContentSources, FileUrlsAreDecodedAndOnlyLocal)
+{
+    EXPECT_EQ(projector::localPathOf("file:///tmp/a%20b.ogv"), "/tmp/a b.ogv");
+    EXPECT_EQ(projector::localPathOf("file://localhost/tmp/x"), "/tmp/x");
+    EXPECT_EQ(projector::localPathOf("file://server/tmp/x"), "");
+    EXPECT_EQ(projector::localPathOf("file:///tmp/x%00.ogv"), "");
+    EXPECT_EQ(projector::localPathOf("/plain/path.ogv"), "/plain/path.ogv");
+    EXPECT_EQ(projector::localPathOf("rtsp://h/x"), "");
+    EXPECT_TRUE(projector::isAllowedNavigation("about:blank"));
+    EXPECT_FALSE(projector::isAllowedNavigation("about:config"));
+}
+
+TEST_F(ContentHostTest, TheStatusCarriesTheMediaTimesAsMinutesAndSeconds)
+{
+    ContentBench b;
+    b.journal.reading = MediaReading{55, projector::PLAY_STATE_PLAYING, 754000, 61999, true};
+    b.send(valueRequest(CMD_MEDIA_OPEN, text("https://media.example/clip.ogv")));
+    const DisplayStatus& status = b.bench.display.status();
+    EXPECT_EQ(status.getMediaDuration(), VLString("12:34"));
+    EXPECT_EQ(status.getMediaPosition(), VLString("1:01"));
+    EXPECT_EQ(status.getMediaVolume(), 55);
+    EXPECT_EQ(status.getMediaPlayState(), 3);
+
+    // A closed medium reports no times.
+    b.journal.reading = MediaReading{55, projector::PLAY_STATE_NONE, 0, 0, false};
+    b.send(subcommand(CMD_MEDIA_COMMAND, MEDIA_PAUSE));
+    EXPECT_EQ(status.getMediaDuration(), VLString());
+    EXPECT_EQ(status.getMediaPosition(), VLString());
+}

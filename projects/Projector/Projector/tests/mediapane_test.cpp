@@ -1,0 +1,69 @@
+// The media player with a real backend on a one-second clip without sound: the play states,
+// the times, the cover switch, the clamped volume and stop. Skipped where the machine has no
+// media backend.
+#include <Projector/content/mediapane.h>
+
+#include <Beamcore/projectorprotocol.h>
+#include <desktop/offscreenapp.h>
+
+#include <gtest/gtest.h>
+
+#include <QMediaPlayer>
+#include <QWidget>
+
+using namespace beamcore;
+using projector::MediaPane;
+using projector::MediaReading;
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+const QString kClip = QStringLiteral(SUITE_TEST_DATA_DIR "/clip.ogv");
+
+} // namespace
+
+class MediaPaneTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { desktop::ensureOffscreenApplication(); }
+};
+
+TEST_F(MediaPaneTest, PlayStatesTimesAndTheCoverSwitch)
+{
+    QWidget window;
+    window.resize(160, 90);
+    std::vector<bool> covers;
+    MediaPane pane(&window, [&](bool on) { covers.push_back(on); });
+    EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_NONE);
+    ASSERT_TRUE(pane.open(kClip));
+    EXPECT_FALSE(pane.video()->isVisible()) << "opening shows nothing";
+    const bool loaded = desktop::processEventsUntil(
+        [&] {
+            const auto status = pane.player()->mediaStatus();
+            return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::InvalidMedia;
+        },
+        kWaitMs);
+    if (!loaded || pane.player()->mediaStatus() == QMediaPlayer::InvalidMedia || !pane.player()->isAvailable())
+        GTEST_SKIP() << "no media backend plays the clip here";
+    EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_READY);
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return pane.reading().durationMs > 0; }, kWaitMs));
+    EXPECT_NEAR(double(pane.reading().durationMs), 1000.0, 200.0);
+
+    pane.command(MEDIA_VOLUME, 150);
+    EXPECT_EQ(pane.reading().volume, 100);
+    pane.command(MEDIA_VOLUME, -5);
+    EXPECT_EQ(pane.reading().volume, 0);
+
+    pane.command(MEDIA_PLAY, 0);
+    EXPECT_FALSE(pane.video()->isHidden()) << "the video covers the window";
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return pane.reading().playState == projector::PLAY_STATE_PLAYING; }, kWaitMs));
+    pane.command(MEDIA_PAUSE, 0);
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return pane.reading().playState == projector::PLAY_STATE_PAUSED; }, kWaitMs));
+    pane.command(MEDIA_NEXT, 0);
+    EXPECT_EQ(pane.player()->position(), pane.reading().durationMs) << "a skip stops at the end";
+    pane.command(MEDIA_STOP, 0);
+    const MediaReading stopped = pane.reading();
+    EXPECT_EQ(stopped.playState, projector::PLAY_STATE_STOPPED);
+    EXPECT_EQ(stopped.positionMs, 0);
+    EXPECT_TRUE(pane.video()->isHidden());
+    EXPECT_EQ(covers, (std::vector<bool>{false, true, false}));
+}

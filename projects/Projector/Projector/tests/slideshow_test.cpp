@@ -1,0 +1,257 @@
+// The slide show with real parts: a two-page PDF written here, the conversion through a
+// stand-in converter script (its arguments, profile, failure, time limit and a late result),
+// and through the office suite on a small presentation when it is installed.
+#include <Projector/content/slideconverter.h>
+#include <Projector/content/slidepages.h>
+#include <Projector/content/slideshow.h>
+
+#include <desktop/offscreenapp.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QWidget>
+
+#include <optional>
+
+using projector::SlideConverter;
+using projector::SlidePages;
+using projector::SlideShow;
+
+namespace {
+
+constexpr int kWaitMs = 120000;
+
+// A PDF of one page per colour, landscape 16:9.
+void writePdf(const QString& path, const std::vector<QColor>& colors)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QSizeF(160, 90), QPageSize::Millimeter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    for (size_t i = 0; i < colors.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        painter.fillRect(QRect(QPoint(0, 0), QSize(writer.width(), writer.height())), colors[i]);
+    }
+}
+
+// A converter stand-in: records its arguments, then runs the given shell body.
+QString writeScript(const QTemporaryDir& dir, const QString& body)
+{
+    const QString path = dir.filePath(QStringLiteral("convert.sh"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    QTextStream(&file) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" << dir.filePath(QStringLiteral("args.txt"))
+                       << "\"\n" << body << "\n";
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+QStringList readLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool closeTo(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+}
+
+QColor centreOf(const QImage& image) { return image.pixelColor(image.width() / 2, image.height() / 2); }
+
+struct ConversionResult {
+    std::optional<SlideConverter::Outcome> outcome;
+    QString pdf;
+};
+
+} // namespace
+
+class SlideShowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { desktop::ensureOffscreenApplication(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_pdf = m_dir.filePath(QStringLiteral("two.pdf"));
+        writePdf(m_pdf, {Qt::red, Qt::blue});
+    }
+
+    SlideConverter::Options options(const QString& program, int timeLimitMs = kWaitMs) const
+    {
+        SlideConverter::Options o;
+        o.program = program;
+        o.cacheFolder = m_dir.filePath(QStringLiteral("cache"));
+        o.timeLimitMs = timeLimitMs;
+        return o;
+    }
+
+    QString presentation() const
+    {
+        const QString path = m_dir.filePath(QStringLiteral("hymns.odp"));
+        QFile file(path);
+        if (!QFileInfo::exists(path) && file.open(QIODevice::WriteOnly))
+            file.write("slides");
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_pdf;
+};
+
+TEST_F(SlideShowTest, PagesStepWithinTheDocumentAndKeepTheirAspect)
+{
+    SlidePages pages;
+    ASSERT_TRUE(pages.load(m_pdf));
+    pages.setTargetSize(QSize(400, 400));
+    EXPECT_EQ(pages.pageCount(), 2);
+    EXPECT_TRUE(pages.next());
+    EXPECT_FALSE(pages.next()) << "no step past the last page";
+    EXPECT_EQ(pages.currentPage(), 1);
+    const QImage page2 = pages.currentImage();
+    EXPECT_EQ(page2.width(), 400);
+    EXPECT_NEAR(page2.height(), 225, 2) << "16:9 kept inside a square";
+    EXPECT_TRUE(closeTo(centreOf(page2), Qt::blue));
+    EXPECT_TRUE(pages.previous());
+    EXPECT_FALSE(pages.previous());
+    EXPECT_TRUE(closeTo(centreOf(pages.currentImage()), Qt::red));
+    EXPECT_FALSE(pages.load(m_dir.filePath(QStringLiteral("missing.pdf"))));
+    EXPECT_EQ(pages.pageCount(), 0);
+}
+
+TEST_F(SlideShowTest, APdfIsShownOverTheWindowAndStepsPage)
+{
+    QWidget window;
+    window.resize(320, 180);
+    window.show();
+    SlideShow show(&window, options(QStringLiteral("/nonexistent/converter")));
+    ASSERT_TRUE(show.open(m_pdf));
+    ASSERT_TRUE(show.shown());
+    EXPECT_EQ(show.layer()->size(), window.size());
+    show.next();
+    show.next();
+    show.previous();
+    EXPECT_EQ(show.pages().currentPage(), 0);
+    show.next();
+    const QImage drawn = show.layer()->grab().toImage();
+    EXPECT_TRUE(closeTo(drawn.pixelColor(160, 90), Qt::blue));
+    show.close();
+    EXPECT_FALSE(show.shown());
+    EXPECT_FALSE(show.layer()->isVisible());
+    // Without the converter, a presentation cannot be shown and the screen stays as it was.
+    EXPECT_FALSE(show.open(presentation()));
+    EXPECT_FALSE(show.layer()->isVisible());
+}
+
+TEST_F(SlideShowTest, TheConverterGetsAnArgumentListWithAPrivateProfileAndItsResultIsCached)
+{
+    const QString script = writeScript(m_dir, QStringLiteral("out=\"$6\"; cp \"%1\" \"$out/hymns.pdf\"").arg(m_pdf));
+    QWidget window;
+    window.resize(320, 180);
+    window.show();
+    SlideShow show(&window, options(script));
+    const QString file = presentation();
+    ASSERT_TRUE(show.open(file));
+    EXPECT_FALSE(show.shown()) << "the screen stays as it was while converting";
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return show.shown(); }, kWaitMs));
+    const QStringList args = readLines(m_dir.filePath(QStringLiteral("args.txt")));
+    ASSERT_EQ(args.size(), 7);
+    EXPECT_EQ(args[0], QStringLiteral("-env:UserInstallation=file://") + m_dir.filePath(QStringLiteral("cache/profile")));
+    EXPECT_EQ(args.mid(1, 3), (QStringList{QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf")}));
+    EXPECT_EQ(args[4], QStringLiteral("--outdir"));
+    EXPECT_EQ(args[6], QFileInfo(file).absoluteFilePath());
+    EXPECT_FALSE(show.converter().cachedPdf(file).isEmpty());
+
+    // Shown again from the cache: the converter is not run.
+    QFile::remove(m_dir.filePath(QStringLiteral("args.txt")));
+    show.close();
+    ASSERT_TRUE(show.open(file));
+    EXPECT_TRUE(show.shown());
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("args.txt"))));
+}
+
+TEST_F(SlideShowTest, FailuresAndTheTimeLimitLeaveTheScreenAsItWas)
+{
+    struct Case {
+        const char* what;
+        QString body;
+        int timeLimitMs;
+        SlideConverter::Outcome expected;
+    };
+    const std::vector<Case> cases{
+        {"exit status", QStringLiteral("exit 3"), kWaitMs, SlideConverter::Outcome::Failed},
+        {"no file written", QStringLiteral("exit 0"), kWaitMs, SlideConverter::Outcome::Failed},
+        {"time limit", QStringLiteral("exec sleep 60"), 300, SlideConverter::Outcome::TimedOut},
+    };
+    for (const Case& c : cases) {
+        SlideConverter converter(options(writeScript(m_dir, c.body), c.timeLimitMs));
+        ConversionResult result;
+        ASSERT_TRUE(converter.convert(presentation(), [&](SlideConverter::Outcome outcome, const QString& pdf) {
+            result = {outcome, pdf};
+        })) << c.what;
+        ASSERT_TRUE(desktop::processEventsUntil([&] { return result.outcome.has_value(); }, kWaitMs)) << c.what;
+        EXPECT_EQ(*result.outcome, c.expected) << c.what;
+        EXPECT_TRUE(result.pdf.isEmpty()) << c.what;
+        EXPECT_FALSE(converter.running()) << c.what;
+        EXPECT_TRUE(converter.cachedPdf(presentation()).isEmpty()) << c.what;
+    }
+    SlideConverter missing(options(m_dir.filePath(QStringLiteral("no-such-converter"))));
+    EXPECT_FALSE(missing.convert(presentation(), [](SlideConverter::Outcome, const QString&) { ADD_FAILURE(); }));
+}
+
+TEST_F(SlideShowTest, AConversionEndingAfterACloseOrANewerOpenIsDropped)
+{
+    // The stand-in waits for a go file, so the close certainly comes first.
+    const QString go = m_dir.filePath(QStringLiteral("go"));
+    const QString script = writeScript(
+        m_dir, QStringLiteral("while [ ! -e \"%1\" ]; do sleep 0.05; done; cp \"%2\" \"$6/hymns.pdf\"").arg(go, m_pdf));
+    QWidget window;
+    window.resize(320, 180);
+    window.show();
+    SlideShow show(&window, options(script));
+    ASSERT_TRUE(show.open(presentation()));
+    ASSERT_TRUE(show.converting());
+    show.close();
+    EXPECT_FALSE(show.converting());
+    QFile(go).open(QIODevice::WriteOnly);
+    desktop::processEventsUntil([] { return false; }, 300);
+    EXPECT_FALSE(show.shown());
+
+    // A newer open replaces the running conversion; the PDF opened at once stays shown.
+    QFile::remove(go);
+    ASSERT_TRUE(show.open(presentation()));
+    ASSERT_TRUE(show.open(m_pdf));
+    QFile(go).open(QIODevice::WriteOnly);
+    desktop::processEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(show.shown());
+    EXPECT_EQ(show.pages().pageCount(), 2);
+}
+
+TEST_F(SlideShowTest, TheOfficeSuiteConvertsARealPresentation)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "the office suite is not installed";
+    QWidget window;
+    window.resize(320, 180);
+    window.show();
+    SlideShow show(&window, options(QStringLiteral("soffice"), 300000));
+    const QString fixture = m_dir.filePath(QStringLiteral("twoslides.odp"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SUITE_TEST_DATA_DIR "/twoslides.odp"), fixture));
+    ASSERT_TRUE(show.open(fixture));
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return show.shown(); }, 300000));
+    ASSERT_EQ(show.pages().pageCount(), 2);
+    EXPECT_TRUE(closeTo(centreOf(show.pages().currentImage()), Qt::red));
+    show.next();
+    EXPECT_TRUE(closeTo(centreOf(show.pages().currentImage()), Qt::green));
+}

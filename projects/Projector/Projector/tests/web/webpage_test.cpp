@@ -1,0 +1,94 @@
+// The web page over a real browser engine, on an X server of its own (run under xvfb-run):
+// a page served on loopback loads with its title; other schemes are refused, also when the
+// page itself tries them.
+#include <Projector/content/webpage.h>
+
+#include <desktop/offscreenapp.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+// Answers every request with the same small page.
+class PageServer {
+public:
+    PageServer()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (!socket->readAll().contains("\r\n\r\n"))
+                        return;
+                    const QByteArray body = "<html><head><title>Fixture page</title></head><body>"
+                                            "<a id='f' href='file:///etc/hostname'>f</a></body></html>";
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
+                                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+};
+
+} // namespace
+
+TEST(WebPage, ALoopbackPageLoadsWithItsTitleAndOtherSchemesAreRefused)
+{
+    QWidget window;
+    window.resize(320, 240);
+    window.show();
+    PageServer server;
+    projector::WebPage page(&window);
+    EXPECT_FALSE(page.open(QStringLiteral("file:///etc/hostname")));
+    EXPECT_EQ(page.browser(), nullptr);
+    ASSERT_TRUE(page.open(server.url()));
+    projector::SimpleBrowser* browser = page.browser();
+    ASSERT_TRUE(desktop::processEventsUntil(
+        [&] { return browser->documentReady() && browser->view()->title() == QStringLiteral("Fixture page"); }, kWaitMs));
+    EXPECT_EQ(browser->geometry(), window.rect());
+
+    for (const char* refused : {"file:///etc/hostname", "javascript:void(0)", "data:text/html,x"})
+        EXPECT_TRUE(browser->onBeforeNavigate2(QString::fromLatin1(refused), true)) << refused;
+    EXPECT_FALSE(browser->onBeforeNavigate2(server.url(), true));
+
+    // The page's own attempt at a file URL goes nowhere.
+    browser->view()->page()->runJavaScript(QStringLiteral("document.getElementById('f').click();"));
+    bool settled = false;
+    browser->view()->page()->runJavaScript(QStringLiteral("1"), [&](const QVariant&) { settled = true; });
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return settled; }, kWaitMs));
+    desktop::processEventsUntil([] { return false; }, 500);
+    EXPECT_EQ(browser->view()->url().scheme(), QStringLiteral("http"));
+
+    page.close();
+    EXPECT_EQ(page.browser(), nullptr);
+}
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
+    if (::geteuid() == 0)
+        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
