@@ -237,14 +237,15 @@ void MainWin::onRightMouseButton(int action, CPoint point)
     if (action != 1 || !window)
         return;
     QMenu menu(window);
-    // The options sheet is a program of its own work; until then the item is shown disabled.
     QAction* options = menu.addAction(QStringLiteral("&Options"));
-    options->setEnabled(false);
+    options->setEnabled(bool(m_openOptions));
     menu.addSeparator();
     QAction* exitAction = menu.addAction(QStringLiteral("&Exit"));
     const QAction* chosen = menu.exec(window->mapToGlobal(QPoint(point.x, point.y)));
     if (chosen == exitAction)
         closeOutput();
+    else if (chosen == options && m_openOptions)
+        m_openOptions();
 }
 
 bool MainWin::onSetCursor(UINT, UINT)

@@ -93,6 +93,8 @@ public:
     // Asked kCloseGraceMs after WM_NO_CLIENTS_LEFT: true closes the window.
     void setCloseWhenNoClients(std::function<bool()> noClients) { m_noClients = std::move(noClients); }
     bool hideMouse() const noexcept { return m_options.hideMouse; }
+    // What "&Options" runs (the options sheet); without one the item is disabled.
+    void setOptionsHandler(std::function<void()> open) { m_openOptions = std::move(open); }
 
     // OutputHost
     void refreshDisplay() override { refresh(); }
@@ -125,6 +127,7 @@ private:
     bool m_fullScreen = false;
     bool m_maximised = false;
     std::function<bool()> m_noClients;
+    std::function<void()> m_openOptions;
     // The media player, slide show and web page; made with the window.
     std::unique_ptr<ContentHost> m_content;
 };

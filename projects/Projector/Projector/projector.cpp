@@ -2,6 +2,7 @@
 #include "projector.h"
 
 #include "mainwin.h"
+#include "options/optionswizard.h"
 #include "workers/clientmanager.h"
 
 #include <Hearth/appconfig.h>
@@ -79,6 +80,10 @@ bool Projector::InitInstance()
         return false;
     }
     SetMainWnd(m_window->widget());
+    m_window->setOptionsHandler([this] {
+        OptionsWizard sheet(OptionsTarget{*config(), m_filter, *m_window});
+        sheet.DoModal();
+    });
     m_handover = std::make_unique<desktop::SyncHandover>();
     return startServer();
 }
