@@ -1,17 +1,35 @@
-// The song editing program. Until its windows exist it only answers --help.
+// The song editing program: "--help" prints the usage; otherwise the editor starts on the files
+// of its command line (see Versewright for exclusive mode and the exit status).
+#include <Versewright/app/commandline.h>
+#include <Versewright/app/versewrightapp.h>
+
+#include <Cantica/songconfig.h>
+
+#include <QStringList>
+
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::puts("Usage: Versewright [--exclusive] [song file ...]\n"
-                      "Edits songs: lyrics with their chords, sections, play sequence and song "
-                      "information.");
-            return 0;
-        }
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (versewright::parseCommandLine(arguments).help) {
+        std::fputs(versewright::usageText(), stdout);
+        return 0;
     }
-    std::fputs("Versewright: the editor windows are not available in this build; see --help.\n", stderr);
-    return 1;
+    // The lock indicators read the X server's keyboard: under a Wayland session use its X
+    // server.
+    if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+
+    versewright::Versewright application(cantica::theAppConfig);
+    application.createApplication(argc, argv);
+    if (!application.InitInstance()) {
+        std::fputs("Versewright: the editor could not start.\n", stderr);
+        application.ExitInstance();
+        return versewright::kExitFailed;
+    }
+    return application.Run();
 }

@@ -350,7 +350,11 @@ void VersewrightView::mouseMoveEvent(QMouseEvent* event)
     } else {
         m_cursorKind = OverNothing;
     }
-    // The editing cursor files come with the application; until then the platform's shapes.
+    // The application's editing cursors; the platform's shapes stand in for a missing one.
+    if (const QCursor* own = m_cursorLookup ? m_cursorLookup(m_cursorKind, m_controller.mode) : nullptr) {
+        viewport()->setCursor(*own);
+        return;
+    }
     Qt::CursorShape shape = Qt::ArrowCursor;
     if (m_controller.mode == 1)
         shape = m_cursorKind == OverNothing || m_cursorKind == OverChordRow ? Qt::ForbiddenCursor : Qt::PointingHandCursor;

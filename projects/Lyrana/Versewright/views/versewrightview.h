@@ -45,6 +45,10 @@ public:
     EditController& controller() noexcept { return m_controller; }
     void setChordDialog(ChordDialog dialog) { m_chordDialog = std::move(dialog); }
     void setCursorElementsSink(CursorElementsSink* sink) { m_sink = sink; }
+    // The application's cursor for a cursor kind in a mode (0 normal, 1 sequence editing); a
+    // null answer keeps the platform's shape.
+    using CursorLookup = std::function<const QCursor*(int cursorKind, int mode)>;
+    void setCursorLookup(CursorLookup lookup) { m_cursorLookup = std::move(lookup); }
 
     // Measures and draws the song into the page image and sets the scroll ranges.
     void renderSong();
@@ -105,6 +109,7 @@ private:
     TextCursor* m_caret;
     CursorElementsSink* m_sink = nullptr;
     ChordDialog m_chordDialog;
+    CursorLookup m_cursorLookup;
     int m_lineHeight = 0;
     int m_scrollStep = 0;
     int m_wheelRemainder = 0;

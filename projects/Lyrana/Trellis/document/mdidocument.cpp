@@ -1,0 +1,300 @@
+// The document layer: documents with their path and save rules, their maximised child frames,
+// the template that opens them by path, and the recent-file list in the settings store.
+#include "mdidocument.h"
+
+#include <Trellis/qtext.h>
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace trellis {
+
+namespace {
+
+QString untitled()
+{
+    return QStringLiteral("Untitled");
+}
+
+// Two paths name the same file when their canonical forms match (links and ".." resolved).
+QString canonical(const QString& path)
+{
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    return resolved.isEmpty() ? QFileInfo(path).absoluteFilePath() : resolved;
+}
+
+} // namespace
+
+DocumentPrompts DocumentPrompts::interactive()
+{
+    DocumentPrompts prompts;
+    prompts.askSaveChanges = [](QWidget* parent, const QString& text) {
+        const auto button = QMessageBox::question(parent, QString(), text,
+                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return button == QMessageBox::Yes ? Yes : button == QMessageBox::No ? No : Cancel;
+    };
+    prompts.confirm = [](QWidget* parent, const QString& text) {
+        return QMessageBox::warning(parent, QString(), text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    };
+    prompts.showError = [](QWidget* parent, const QString& text) {
+        QMessageBox::warning(parent, QString(), text);
+    };
+    prompts.chooseSavePath = [](QWidget* parent, const QString& startName, const QStringList& filters,
+                                int filterIndex) -> std::optional<SaveChoice> {
+        QFileDialog dialog(parent);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilters(filters);
+        if (filterIndex >= 1 && filterIndex <= filters.size())
+            dialog.selectNameFilter(filters[filterIndex - 1]);
+        dialog.selectFile(startName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return SaveChoice{dialog.selectedFiles().front(), int(filters.indexOf(dialog.selectedNameFilter())) + 1};
+    };
+    return prompts;
+}
+
+bool CVellDoc::OnNewDocument()
+{
+    m_path.clear();
+    SetTitle(untitled());
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CVellDoc::DoFileSave()
+{
+    return m_path.isEmpty() ? DoSaveAs() : DoSave(m_path);
+}
+
+bool CVellDoc::DoSaveAs()
+{
+    const QString start = m_path.isEmpty() ? m_title : m_path;
+    const auto choice = prompts().chooseSavePath(dialogParent(), start, {QStringLiteral("All Files (*)")}, 1);
+    return choice && DoSave(choice->path);
+}
+
+bool CVellDoc::DoSave(const QString& path)
+{
+    if (!OnSaveDocument(path))
+        return false;
+    SetPathName(path);
+    return true;
+}
+
+bool CVellDoc::SaveModified()
+{
+    if (!IsModified())
+        return true;
+    const QString name = m_path.isEmpty() ? m_title : m_path;
+    switch (prompts().askSaveChanges(dialogParent(), QStringLiteral("Save changes to %1?").arg(name))) {
+    case DocumentPrompts::Yes:
+        return DoFileSave();
+    case DocumentPrompts::No:
+        return true;
+    case DocumentPrompts::Cancel:
+        break;
+    }
+    return false;
+}
+
+void CVellDoc::SetPathName(const QString& path, bool addToRecentFiles)
+{
+    m_path = QFileInfo(path).absoluteFilePath();
+    SetTitle(QFileInfo(path).fileName());
+    if (addToRecentFiles && CVellApp::m_pMainApp)
+        CVellApp::m_pMainApp->AddToRecentFileList(toVLString(m_path));
+}
+
+void CVellDoc::SetTitle(const QString& title)
+{
+    m_title = title;
+    if (m_frame)
+        m_frame->setWindowTitle(title);
+}
+
+void CVellDoc::UpdateAllViews(void* skipView, LPARAM hint, void* hintObject)
+{
+    if (onUpdateView && !(m_frame && skipView == m_frame->view()))
+        onUpdateView(hint, hintObject);
+}
+
+QWidget* CVellDoc::dialogParent() const
+{
+    if (m_frame)
+        return m_frame;
+    return m_template && m_template->mdiArea() ? m_template->mdiArea()->window() : nullptr;
+}
+
+DocumentPrompts& CVellDoc::prompts() const
+{
+    static DocumentPrompts fallback = DocumentPrompts::interactive();
+    return m_template ? m_template->prompts() : fallback;
+}
+
+ChildFrame::ChildFrame(CVellDoc& document, QWidget* parent)
+    : QMdiSubWindow(parent)
+    , m_document(document)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void ChildFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_document.isClosing()) {
+        event->accept();
+        return;
+    }
+    if (!m_document.SaveModified()) {
+        event->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(event);
+    if (event->isAccepted() && m_document.GetDocTemplate())
+        m_document.GetDocTemplate()->documentFrameClosed(m_document);
+}
+
+CMdiDocTemplate::CMdiDocTemplate(DocumentFactory makeDocument, ViewFactory makeView)
+    : m_makeDocument(std::move(makeDocument))
+    , m_makeView(std::move(makeView))
+    , m_receiver(std::make_unique<QObject>())
+{
+}
+
+CMdiDocTemplate::~CMdiDocTemplate()
+{
+    m_receiver.reset();
+    for (auto& document : m_owned) {
+        RemoveDocument(document.get());
+        if (document->m_frame)
+            delete document->m_frame->widget(); // the view goes before its document
+    }
+}
+
+CVellDoc* CMdiDocTemplate::findByPath(const QString& path) const
+{
+    const QString wanted = canonical(path);
+    for (const auto& document : m_owned)
+        if (!document->GetPathName().isEmpty() && canonical(document->GetPathName()) == wanted)
+            return document.get();
+    return nullptr;
+}
+
+CVellDoc* CMdiDocTemplate::OpenDocumentFile(const QString& path)
+{
+    if (!path.isEmpty()) {
+        if (CVellDoc* open = findByPath(path)) {
+            if (open->m_frame && m_area)
+                m_area->setActiveSubWindow(open->m_frame);
+            return open;
+        }
+    }
+    std::unique_ptr<CVellDoc> document = m_makeDocument();
+    document->m_template = this;
+    if (path.isEmpty()) {
+        if (!document->OnNewDocument())
+            return nullptr;
+    } else {
+        if (!document->OnOpenDocument(path))
+            return nullptr;
+        document->SetPathName(path);
+        document->SetModifiedFlag(false);
+    }
+    CVellDoc* raw = document.get();
+    m_owned.push_back(std::move(document));
+    AddDocument(raw);
+
+    auto* frame = new ChildFrame(*raw);
+    raw->m_frame = frame;
+    frame->setWidget(m_makeView(*raw, *frame));
+    frame->setWindowTitle(raw->GetTitle());
+    QObject::connect(frame, &QObject::destroyed, m_receiver.get(), [this, raw] {
+        raw->m_frame = nullptr;
+        RemoveDocument(raw);
+        std::erase_if(m_owned, [raw](const auto& owned) { return owned.get() == raw; });
+    });
+    if (m_area)
+        m_area->addSubWindow(frame);
+    frame->showMaximized();
+    if (frame->widget())
+        frame->widget()->setFocus();
+    return raw;
+}
+
+CVellDoc* CMdiDocTemplate::activeDocument() const
+{
+    if (!m_area)
+        return m_owned.size() == 1 ? m_owned.front().get() : nullptr;
+    auto* frame = dynamic_cast<ChildFrame*>(m_area->activeSubWindow());
+    if (!frame && !m_area->subWindowList().isEmpty())
+        frame = dynamic_cast<ChildFrame*>(m_area->subWindowList().back());
+    return frame && !frame->document().isClosing() ? &frame->document() : nullptr;
+}
+
+bool CMdiDocTemplate::SaveAllModified()
+{
+    return std::all_of(m_owned.begin(), m_owned.end(),
+                       [](const auto& document) { return document->m_closing || document->SaveModified(); });
+}
+
+bool CMdiDocTemplate::CloseAllDocuments()
+{
+    if (!SaveAllModified())
+        return false;
+    std::vector<ChildFrame*> frames;
+    for (const auto& document : m_owned)
+        if (document->m_frame && !document->m_closing)
+            frames.push_back(document->m_frame);
+    // Every document was asked above; its answer stands while the windows close.
+    bool allClosed = true;
+    for (ChildFrame* frame : frames) {
+        frame->document().SetModifiedFlag(false);
+        allClosed = frame->close() && allClosed;
+    }
+    return allClosed;
+}
+
+void CMdiDocTemplate::documentFrameClosed(CVellDoc& document)
+{
+    document.m_closing = true;
+    document.OnCloseDocument();
+    if (onDocumentClosed)
+        onDocumentClosed(document);
+}
+
+namespace {
+const QString kRecentGroup = QStringLiteral("Recent File List");
+}
+
+void loadRecentFiles(CVellApp& app)
+{
+    QSettings settings;
+    settings.beginGroup(kRecentGroup);
+    QStringList files;
+    for (int i = 1;; ++i) {
+        const QString file = settings.value(QStringLiteral("File%1").arg(i)).toString();
+        if (file.isEmpty())
+            break;
+        files.append(file);
+    }
+    for (auto it = files.crbegin(); it != files.crend(); ++it)
+        app.AddToRecentFileList(toVLString(*it));
+}
+
+void saveRecentFiles(const CVellApp& app)
+{
+    QSettings settings;
+    settings.remove(kRecentGroup);
+    settings.beginGroup(kRecentGroup);
+    for (int i = 0; i < app.recentFiles().size(); ++i)
+        settings.setValue(QStringLiteral("File%1").arg(i + 1), app.recentFiles()[i]);
+}
+
+} // namespace trellis

@@ -1,0 +1,140 @@
+// The editor's start-up, its document template and the end of an exclusive edit.
+#include "versewrightapp.h"
+
+#include "versewrightdoc.h"
+
+#include <Cantica/songconfig.h>
+#include <Cantica/songdisplayprofile.h>
+#include <Trellis/qtext.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSessionManager>
+
+namespace versewright {
+
+namespace {
+constexpr int kRecentFileCount = 10;
+}
+
+Versewright::Versewright(cantica::SongConfig& config)
+    : CVellApp(&config, true)
+    , m_songConfig(config)
+{
+    config.setProductInfo(util::VLAppInfo(cantica::SongConfig::kProductId, 0,
+                                          config.getProductString(util::PRODUCT_NAME), 1, 0, 38, 151));
+    config.setProgramInfo(util::VLAppInfo(cantica::SongConfig::kProductId, 0, vell::VLString("Versewright"), 1, 3, 6, 0));
+}
+
+Versewright::~Versewright()
+{
+    m_frame.reset();
+}
+
+MainFrame::Services Versewright::defaultServices()
+{
+    MainFrame::Services defaults;
+    defaults.chooseSongFile = [](QWidget* parent) {
+        return QFileDialog::getOpenFileName(parent, QString(), QString(),
+                                            QStringLiteral("Song Files (*.song *.txt *.sng);;All Files (*)"));
+    };
+    defaults.showHelp = [this] { return m_songConfig.showHelp(vell::VLString("Versewright.html")); };
+    defaults.showMessage = [this](QWidget*, const QString& text) {
+        ShowMessage(trellis::toVLString(text), MB_ICONWARNING);
+    };
+    defaults.showAbout = [](QWidget* parent) {
+        QMessageBox::about(parent, QStringLiteral("About Versewright"), QStringLiteral("Versewright Version 1.0"));
+    };
+    return defaults;
+}
+
+bool Versewright::CreateDocTemplates()
+{
+    auto makeDocument = [this]() -> std::unique_ptr<trellis::CVellDoc> {
+        auto document = std::make_unique<VersewrightDoc>(m_commandLine.exclusive);
+        VersewrightDoc* raw = document.get();
+        document->onExclusiveClose = [this, raw] {
+            m_exclusiveSaved = raw->savedOnce();
+            // The frame closes once the document's window is gone.
+            if (m_frame)
+                QMetaObject::invokeMethod(m_frame.get(), &QWidget::close, Qt::QueuedConnection);
+        };
+        return document;
+    };
+    auto makeView = [this](trellis::CVellDoc& document, trellis::ChildFrame& frame) -> QWidget* {
+        auto& songDocument = static_cast<VersewrightDoc&>(document);
+        auto* profile = cantica::SongDisplayProfile::getProfileByName(u"Versewright", 0);
+        auto* view = new VersewrightView(songDocument.editor(), profile, &frame);
+        if (chordDialog)
+            view->setChordDialog(chordDialog);
+        view->setCursorElementsSink(m_frame.get());
+        view->setCursorLookup([this](int kind, int mode) -> const QCursor* {
+            const auto& cursor = m_cursors.cursor(EditCursors::forViewKind(kind, mode == 1));
+            return cursor ? &*cursor : nullptr;
+        });
+        view->renderSong();
+        return view;
+    };
+    auto docTemplate = std::make_unique<trellis::CMdiDocTemplate>(makeDocument, makeView);
+    if (prompts)
+        docTemplate->prompts() = *prompts;
+    m_template = docTemplate.get();
+    AddDocTemplate(std::move(docTemplate));
+    return true;
+}
+
+bool Versewright::InitInstance()
+{
+    m_commandLine = parseCommandLine(commandLine());
+    if (!CVellApp::InitInstance())
+        return false;
+    SetRecentFileListSize(kRecentFileCount);
+    trellis::loadRecentFiles(*this);
+    if (!m_songConfig.init())
+        return false;
+    m_cursors.load([this](const QString& name) {
+        return trellis::toQString(m_songConfig.getResourceFile(trellis::toVLString(name)));
+    });
+
+    MainFrame::Services frameServices = defaultServices();
+    if (services.chooseSongFile)
+        frameServices.chooseSongFile = services.chooseSongFile;
+    if (services.showHelp)
+        frameServices.showHelp = services.showHelp;
+    if (services.showMessage)
+        frameServices.showMessage = services.showMessage;
+    if (services.showAbout)
+        frameServices.showAbout = services.showAbout;
+    m_frame = std::make_unique<MainFrame>(*m_template, m_commandLine.exclusive,
+                                          trellis::toQString(m_songConfig.getResourceDir()), frameServices);
+    SetMainWnd(m_frame.get());
+    m_frame->show();
+
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // A session that ends asks about unsaved songs like Exit does; Cancel keeps it going.
+        QObject::connect(application, &QGuiApplication::commitDataRequest, m_frame.get(),
+                         [this](QSessionManager& manager) {
+                             if (manager.allowsInteraction() && !m_template->SaveAllModified())
+                                 manager.cancel();
+                         });
+    }
+
+    QStringList files = m_commandLine.files;
+    if (m_commandLine.exclusive && files.size() > 1)
+        files = files.mid(0, 1);
+    for (const QString& file : files)
+        m_template->OpenDocumentFile(file);
+    m_frame->updateCommandStates();
+    return true;
+}
+
+int Versewright::ExitInstance()
+{
+    trellis::saveRecentFiles(*this);
+    if (!m_commandLine.exclusive)
+        return kExitSaved;
+    return m_exclusiveSaved ? kExitSaved : kExitUnchanged;
+}
+
+} // namespace versewright

@@ -1,0 +1,60 @@
+/* Versewright: the song editor's application object. Start-up reads the command line
+ * (exclusive mode and the files), runs the common application start-up and the song
+ * configuration, loads the editing cursors and the recent-file list, builds the main frame and
+ * opens the files. In exclusive mode it edits one file, ends when that window closes and
+ * answers with its exit status whether the file was written. Window thread. */
+#ifndef VERSEWRIGHT_APP_VERSEWRIGHTAPP_H
+#define VERSEWRIGHT_APP_VERSEWRIGHTAPP_H
+
+#include <Versewright/app/commandline.h>
+#include <Versewright/app/editcursors.h>
+#include <Versewright/app/mainframe.h>
+
+#include <Trellis/document/mdidocument.h>
+#include <Trellis/vellapp.h>
+
+#include <memory>
+
+namespace cantica {
+class SongConfig;
+}
+
+namespace versewright {
+
+class Versewright : public CVellApp {
+public:
+    explicit Versewright(cantica::SongConfig& config);
+    ~Versewright() override;
+
+    bool InitInstance() override;
+    int ExitInstance() override;
+    bool CreateDocTemplates() override;
+
+    bool exclusive() const noexcept { return m_commandLine.exclusive; }
+    const CommandLine& parsedCommandLine() const noexcept { return m_commandLine; }
+    MainFrame* mainFrame() const noexcept { return m_frame.get(); }
+    trellis::CMdiDocTemplate* docTemplate() const noexcept { return m_template; }
+    const EditCursors& cursors() const noexcept { return m_cursors; }
+    // In exclusive mode: whether the file was written before its window closed.
+    bool exclusiveFileSaved() const noexcept { return m_exclusiveSaved; }
+
+    // Replaceable before InitInstance: the frame's services and the documents' prompts.
+    MainFrame::Services services;
+    std::unique_ptr<trellis::DocumentPrompts> prompts;
+    // The chord dialog every new view gets (empty: the views keep their own).
+    VersewrightView::ChordDialog chordDialog;
+
+private:
+    MainFrame::Services defaultServices();
+
+    cantica::SongConfig& m_songConfig;
+    CommandLine m_commandLine;
+    trellis::CMdiDocTemplate* m_template = nullptr; // owned by the application base
+    EditCursors m_cursors;
+    std::unique_ptr<MainFrame> m_frame;
+    bool m_exclusiveSaved = false;
+};
+
+} // namespace versewright
+
+#endif

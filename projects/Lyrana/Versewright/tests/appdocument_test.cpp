@@ -1,0 +1,307 @@
+// The program's command line, the Save As path, and the document's open, save and close rules
+// over real files: the prompt's three answers, failed saves, content a form cannot hold, forms
+// the editor only reads, broken files, and open-by-path reuse.
+#include "apptesthelpers.h"
+
+#include <Versewright/app/commandline.h>
+#include <Versewright/app/editcursors.h>
+#include <Versewright/app/versewrightdoc.h>
+
+#include <Cantica/song.h>
+#include <Trellis/qtext.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <gtest/gtest.h>
+
+namespace editortest {
+namespace {
+
+using trellis::DocumentPrompts;
+using vell::VLString;
+
+QString q(const VLString& text)
+{
+    return trellis::toQString(text);
+}
+
+TEST(CommandLine, ReadsModeAndExistingFilesOnly)
+{
+    TempFolder folder;
+    writeBytes(folder.file("a.song"), "x");
+    writeBytes(folder.file("with blank.song"), "x");
+    const QString a = q(folder.file("a.song"));
+    const QString blank = q(folder.file("with blank.song"));
+    struct Case {
+        QStringList arguments;
+        bool exclusive;
+        QStringList files;
+        bool help;
+    } cases[] = {
+        {{}, false, {}, false},
+        {{QStringLiteral("--EXCLUSIVE"), a}, true, {a}, false},
+        {{a, QStringLiteral("--Exclusive")}, true, {a}, false},
+        {{QStringLiteral("\"") + blank + QStringLiteral("\"")}, false, {blank}, false},
+        {{q(folder.file("missing.song")), a, a}, false, {a, a}, false},
+        {{QString::fromStdString(folder.path().string())}, false, {}, false}, // a folder is no file
+        {{QStringLiteral("--exclusive-ish"), QStringLiteral("--help")}, false, {}, true},
+    };
+    for (const Case& c : cases) {
+        const CommandLine parsed = parseCommandLine(c.arguments);
+        EXPECT_EQ(parsed.exclusive, c.exclusive) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(parsed.files, c.files) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(parsed.help, c.help) << c.arguments.join(u' ').toStdString();
+    }
+}
+
+TEST(SaveAsPath, ReplacesOnlyAKnownSongExtension)
+{
+    const struct {
+        const char* chosen;
+        int fileType;
+        const char* expected;
+    } cases[] = {
+        {"/s/Song v1.2", 1, "/s/Song v1.2.song"},
+        {"/s/a.txt", 3, "/s/a.sng"},
+        {"/s/a.TXT", 1, "/s/a.song"},
+        {"/s/a.song", 2, "/s/a.txt"},
+        {"/s/a", 2, "/s/a.txt"},
+        {"/s.d/name", 1, "/s.d/name.song"},
+        {"/s/.song", 1, "/s/.song.song"},
+        {"relative.sng", 1, "relative.song"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(saveAsPath(QString::fromUtf8(c.chosen), c.fileType).toStdString(), c.expected) << c.chosen;
+}
+
+// A template in an MDI area whose documents are VersewrightDocs with a plain widget as view.
+struct DocFixture {
+    explicit DocFixture(bool exclusive = false)
+        : docTemplate([exclusive] { return std::make_unique<VersewrightDoc>(exclusive); },
+                      [](trellis::CVellDoc&, trellis::ChildFrame& frame) { return new QWidget(&frame); })
+    {
+        docTemplate.setMdiArea(&area);
+        docTemplate.prompts() = script.prompts();
+    }
+    VersewrightDoc* open(const VLString& path)
+    {
+        return static_cast<VersewrightDoc*>(docTemplate.OpenDocumentFile(q(path)));
+    }
+    void edit(VersewrightDoc& document)
+    {
+        document.editor().song.getSection(0)->getLine(0)->text += VLString(u" again");
+        document.editor().modified = true;
+    }
+    bool closeWindow(VersewrightDoc& document)
+    {
+        const bool closed = document.frame()->close();
+        desktop::processEventsUntil([] { return false; }, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return closed;
+    }
+
+    bool applicationReady = desktop::ensureOffscreenApplication() != nullptr; // before any widget
+    TempFolder folder;
+    ScriptedPrompts script;
+    QMdiArea area;
+    trellis::CMdiDocTemplate docTemplate;
+};
+
+TEST(VersewrightDocument, OpensByPathOnceAndRefusesBrokenSongsUntouched)
+{
+    DocFixture f;
+    writeChordSong(f.folder.file("morning.song"));
+    VersewrightDoc* first = f.open(f.folder.file("morning.song"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->editor().fileType, 1);
+    EXPECT_FALSE(first->IsModified());
+    EXPECT_EQ(first->GetTitle(), QStringLiteral("morning.song"));
+    // The same file by another spelling of its path is the open document.
+    EXPECT_EQ(f.open(VLString((f.folder.path() / "." / "morning.song").string())), first);
+    EXPECT_EQ(f.docTemplate.documentCount(), 1);
+
+    const std::string broken = "<?xml version=\"1.0\"?><song><lyrics><verse";
+    writeBytes(f.folder.file("broken.song"), broken);
+    EXPECT_EQ(f.open(f.folder.file("broken.song")), nullptr);
+    EXPECT_EQ(f.docTemplate.documentCount(), 1);
+    ASSERT_EQ(f.script.errors.size(), 1u);
+    EXPECT_TRUE(f.script.errors[0].contains(QStringLiteral("broken.song")));
+    EXPECT_EQ(readBytes(f.folder.file("broken.song")), broken);
+}
+
+TEST(VersewrightDocument, ClosePromptCancelKeepsNoDiscardsYesSaves)
+{
+    DocFixture f;
+    writeChordSong(f.folder.file("morning.song"));
+    const std::string original = readBytes(f.folder.file("morning.song"));
+
+    VersewrightDoc* document = f.open(f.folder.file("morning.song"));
+    f.edit(*document);
+    f.script.saveAnswers = {DocumentPrompts::Cancel};
+    EXPECT_FALSE(f.closeWindow(*document));
+    EXPECT_EQ(f.docTemplate.documentCount(), 1);
+    EXPECT_TRUE(document->IsModified());
+
+    f.script.saveAnswers = {DocumentPrompts::No};
+    EXPECT_TRUE(f.closeWindow(*document));
+    EXPECT_EQ(f.docTemplate.documentCount(), 0);
+    EXPECT_EQ(readBytes(f.folder.file("morning.song")), original);
+
+    document = f.open(f.folder.file("morning.song"));
+    f.edit(*document);
+    f.script.saveAnswers = {DocumentPrompts::Yes};
+    EXPECT_TRUE(f.closeWindow(*document));
+    EXPECT_EQ(f.docTemplate.documentCount(), 0);
+    EditorSong reloaded;
+    ASSERT_EQ(reloaded.loadFromFile(f.folder.file("morning.song")), VL_STATUS_SUCCESS);
+    EXPECT_EQ(compactDump(reloaded), "Morning has broken again{0:G 8:D}");
+    EXPECT_EQ(f.script.asked.size(), 3u);
+}
+
+TEST(VersewrightDocument, FailedSaveSaysWhyStaysModifiedAndOpen)
+{
+    DocFixture f(true);
+    writeChordSong(f.folder.file("morning.song"));
+    VersewrightDoc* document = f.open(f.folder.file("morning.song"));
+    f.edit(*document);
+    // The file's folder turns into a plain file: the write fails with the system's reason.
+    const VLString original = f.folder.file("morning.song");
+    std::filesystem::rename(f.folder.path(), f.folder.path().string() + ".moved");
+    writeBytes(VLString(f.folder.path().string()), "now a file");
+
+    EXPECT_FALSE(document->DoFileSave());
+    ASSERT_EQ(f.script.errors.size(), 1u);
+    EXPECT_TRUE(f.script.errors[0].contains(q(original))) << f.script.errors[0].toStdString();
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_FALSE(document->savedOnce());
+    // Closing asks, and a Yes whose save fails keeps the window.
+    f.script.saveAnswers = {DocumentPrompts::Yes};
+    EXPECT_FALSE(f.closeWindow(*document));
+    EXPECT_EQ(f.docTemplate.documentCount(), 1);
+
+    std::filesystem::remove(f.folder.path());
+    std::filesystem::rename(f.folder.path().string() + ".moved", f.folder.path());
+    EXPECT_TRUE(document->DoFileSave());
+    EXPECT_TRUE(document->savedOnce());
+    EXPECT_FALSE(document->IsModified());
+}
+
+TEST(VersewrightDocument, LossWarningCancelWritesNothingAndOkDrops)
+{
+    DocFixture f(true);
+    writeChordSong(f.folder.file("morning.txt"), 2);
+    VersewrightDoc* document = f.open(f.folder.file("morning.txt"));
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->editor().fileType, 2);
+    // The text form keeps chords above the lines: a chord added in the editor is what it drops.
+    document->editor().song.info.setAuthor(u"Someone");
+    document->editor().modified = true;
+    const std::string before = readBytes(f.folder.file("morning.txt"));
+
+    f.script.confirmAnswers = {false};
+    EXPECT_FALSE(document->DoFileSave());
+    ASSERT_EQ(f.script.asked.size(), 1u);
+    EXPECT_TRUE(f.script.asked[0].contains(QStringLiteral(".txt"))) << f.script.asked[0].toStdString();
+    EXPECT_EQ(readBytes(f.folder.file("morning.txt")), before);
+    EXPECT_TRUE(document->IsModified());
+
+    f.script.confirmAnswers = {true};
+    EXPECT_TRUE(document->DoFileSave());
+    EXPECT_TRUE(document->savedOnce());
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_TRUE(f.script.dialogs.empty()); // exclusive mode saves in place
+}
+
+TEST(VersewrightDocument, SaveGoesToSaveAsOutsideTheSongFormAndForReadOnlyForms)
+{
+    DocFixture f;
+    writeChordSong(f.folder.file("morning.txt"), 2);
+    VersewrightDoc* document = f.open(f.folder.file("morning.txt"));
+    f.edit(*document);
+    const std::string before = readBytes(f.folder.file("morning.txt"));
+    // The ".sng" filter with a name ending in ".txt" saves "<name>.sng", in that form.
+    f.script.confirmAnswers = {true};
+    f.script.saveChoices = {DocumentPrompts::SaveChoice{q(f.folder.file("copy.txt")), 3}};
+    EXPECT_TRUE(document->DoFileSave());
+    ASSERT_EQ(f.script.dialogs.size(), 1u);
+    EXPECT_EQ(f.script.dialogs[0][0], q(VLString((f.folder.path() / "morning").string())));
+    EXPECT_EQ(document->editor().fileType, 3);
+    EXPECT_EQ(document->GetPathName(), q(f.folder.file("copy.sng")));
+    EXPECT_TRUE(std::filesystem::exists(f.folder.path() / "copy.sng"));
+    EXPECT_EQ(readBytes(f.folder.file("morning.txt")), before);
+
+    // A form the editor only reads goes to Save As in exclusive mode too; cancelling writes
+    // nothing and keeps the edit.
+    DocFixture g(true);
+    writeChordSong(g.folder.file("other.song"));
+    VersewrightDoc* foreign = g.open(g.folder.file("other.song"));
+    foreign->editor().fileType = 4;
+    g.edit(*foreign);
+    const std::string foreignBefore = readBytes(g.folder.file("other.song"));
+    EXPECT_FALSE(foreign->DoFileSave());
+    EXPECT_EQ(g.script.dialogs.size(), 1u);
+    EXPECT_EQ(readBytes(g.folder.file("other.song")), foreignBefore);
+    EXPECT_TRUE(foreign->IsModified());
+    // Plain Save As stays off in exclusive mode for a writable form.
+    foreign->editor().fileType = 1;
+    EXPECT_FALSE(foreign->DoSaveAs());
+    EXPECT_EQ(g.script.dialogs.size(), 1u);
+}
+
+TEST(VersewrightDocument, NewDocumentSavesAsSongForm)
+{
+    DocFixture f;
+    auto* document = static_cast<VersewrightDoc*>(f.docTemplate.OpenDocumentFile(QString()));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetTitle(), QStringLiteral("Untitled"));
+    document->editor().song.addSection(new EditorSection())->addLine(makeLine(u"New words"));
+    document->editor().modified = true;
+    f.script.saveChoices = {DocumentPrompts::SaveChoice{q(f.folder.file("fresh")), 1}};
+    EXPECT_TRUE(document->DoFileSave());
+    EXPECT_EQ(document->editor().fileType, 1);
+    cantica::Song song;
+    ASSERT_EQ(song.loadFromFile(f.folder.file("fresh.song")), VL_STATUS_SUCCESS);
+    EXPECT_EQ(song.loadedFileType(), 1);
+}
+
+// A ".cur" file of one 2 x 2 32-bit image with the given hot spot.
+std::string cursorFile(int hotX, int hotY)
+{
+    std::string bytes;
+    auto word = [&](int v) { bytes += char(v & 0xFF), bytes += char((v >> 8) & 0xFF); };
+    auto dword = [&](int v) { word(v & 0xFFFF), word((v >> 16) & 0xFFFF); };
+    const int imageSize = 40 + 2 * 2 * 4 + 2 * 4; // header, pixels, AND mask rows
+    word(0), word(2), word(1);
+    bytes += char(2), bytes += char(2), bytes += char(0), bytes += char(0);
+    word(hotX), word(hotY), dword(imageSize), dword(22);
+    dword(40), dword(2), dword(4), word(1), word(32), dword(0), dword(0), dword(0), dword(0), dword(0), dword(0);
+    for (int i = 0; i < 4; ++i)
+        dword(int(0xFF0000FF));
+    for (int i = 0; i < 2; ++i)
+        dword(0);
+    return bytes;
+}
+
+TEST(EditCursors, ReadHotSpotFromTheDirectoryAndLeaveMissingOnesEmpty)
+{
+    desktop::ensureOffscreenApplication();
+    TempFolder folder;
+    writeBytes(folder.file("IBeam.cur"), cursorFile(1, 0));
+    writeBytes(folder.file("Pointer.cur"), "not a cursor");
+    EditCursors cursors;
+    cursors.load([&](const QString& name) { return q(folder.file(name.toStdString())); });
+    ASSERT_TRUE(cursors.cursor(EditCursors::IBeam).has_value());
+    EXPECT_EQ(cursors.cursor(EditCursors::IBeam)->hotSpot(), QPoint(1, 0));
+    EXPECT_EQ(cursors.cursor(EditCursors::IBeam)->pixmap().size(), QSize(2, 2));
+    EXPECT_FALSE(cursors.cursor(EditCursors::Pointer).has_value());
+    EXPECT_FALSE(cursors.cursor(EditCursors::HandGrab).has_value());
+    EXPECT_EQ(EditCursors::forViewKind(1, false), EditCursors::IBeam);
+    EXPECT_EQ(EditCursors::forViewKind(4, true), EditCursors::Unavailable);
+}
+
+} // namespace
+} // namespace editortest

@@ -1,0 +1,222 @@
+// The whole program in process, offscreen: start-up from a command line, the exclusive mode's
+// limits and its end, the Save rule, the dialog bars following the cursor, and the exclusive
+// edit end to end: typing, a chord by F9, Return, Ctrl+S and closing reach the file.
+#include "apptesthelpers.h"
+
+#include <Versewright/app/dialogbars.h>
+#include <Versewright/app/versewrightapp.h>
+#include <Versewright/app/versewrightdoc.h>
+
+#include <Cantica/cantica.h>
+#include <Cantica/song.h>
+#include <Cantica/songchord.h>
+#include <Cantica/songconfig.h>
+#include <Trellis/qtext.h>
+
+#include <vellrt/vlconfigfile.h>
+#include <vellrt/vlvalue.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+namespace editortest {
+namespace {
+
+using vell::VLString;
+
+// A private home and program folder for the song configuration, and the application on a
+// command line with scripted prompts and services.
+// Ends an event loop that the test could not end with 99; gone with the test.
+std::unique_ptr<QTimer> loopGuard()
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setSingleShot(true);
+    QObject::connect(timer.get(), &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    timer->start(60000);
+    return timer;
+}
+
+class ProgramFixture : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        desktop::ensureOffscreenApplication();
+        if (const char* set = std::getenv("VL_REGISTRY_DIR"); !set || !*set)
+            ::setenv("VL_REGISTRY_DIR", (m_home.path() / "registry").c_str(), 1);
+        for (const auto& [name, relative] : {std::pair{"HOME", "home"}, std::pair{"XDG_DOCUMENTS_DIR", "home/Documents"},
+                                             std::pair{"XDG_DATA_HOME", "home/.local/share"},
+                                             std::pair{"XDG_CONFIG_HOME", "home/.config"}}) {
+            const char* old = std::getenv(name);
+            m_savedEnv.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            ::setenv(name, (m_home.path() / relative).c_str(), 1);
+        }
+        std::filesystem::create_directories(m_home.path() / "suite/bin");
+        vell::VLConfigFile product;
+        product.append("PRODUCT_NAME", vell::VLValue(VLString("Lyrana")));
+        ASSERT_EQ(product.save(m_home.file("suite/bin/product.bcf")), VL_STATUS_SUCCESS);
+        m_config = std::make_unique<cantica::SongConfig>(m_home.file("suite/bin"), m_module);
+    }
+
+    void TearDown() override
+    {
+        m_app.reset();
+        m_config.reset();
+        for (const auto& [name, value] : m_savedEnv) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+
+    Versewright& start(const QStringList& arguments)
+    {
+        m_app = std::make_unique<Versewright>(*m_config);
+        m_app->setCommandLine(arguments);
+        m_app->prompts = std::make_unique<trellis::DocumentPrompts>(script.prompts());
+        m_app->services.chooseSongFile = [this](QWidget*) { return chosenFile; };
+        m_app->services.showHelp = [] { return false; };
+        m_app->services.showMessage = [this](QWidget*, const QString& text) { messages.push_back(text); };
+        m_app->chordDialog = [](cantica::SongChord& chord, QWidget*) {
+            chord = VLString(u"Em");
+            return true;
+        };
+        EXPECT_TRUE(m_app->InitInstance());
+        return *m_app;
+    }
+
+    MainFrame& frame() { return *m_app->mainFrame(); }
+    bool enabled(int id)
+    {
+        frame().updateCommandStates();
+        QAction* action = frame().action(id);
+        return action && action->isEnabled() && action->isVisible();
+    }
+    QString file(const char* name) const { return trellis::toQString(folder.file(name)); }
+
+    TempFolder m_home;
+    TempFolder folder;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_savedEnv;
+    cantica::Cantica m_module;
+    std::unique_ptr<cantica::SongConfig> m_config;
+    std::unique_ptr<Versewright> m_app;
+    ScriptedPrompts script;
+    QString chosenFile;
+    std::vector<QString> messages;
+};
+
+TEST_F(ProgramFixture, NormalModeOpensEveryFileAndSaveFollowsTheModifiedFlag)
+{
+    writeChordSong(folder.file("one.song"));
+    writeChordSong(folder.file("two.song"));
+    Versewright& app = start({file("one.song"), file("missing.song"), file("two.song")});
+    EXPECT_FALSE(app.exclusive());
+    EXPECT_EQ(app.docTemplate()->documentCount(), 2);
+    EXPECT_TRUE(frame().mdiArea()->activeSubWindow()->isMaximized());
+    EXPECT_TRUE(enabled(cmd::kFileNew));
+    EXPECT_TRUE(enabled(cmd::kFileOpen));
+    EXPECT_TRUE(enabled(cmd::kFileSaveAs));
+    EXPECT_FALSE(enabled(cmd::kFileSave));
+
+    VersewrightView* view = frame().activeView();
+    ASSERT_NE(view, nullptr);
+    QTest::keyClicks(view, QStringLiteral("x"));
+    EXPECT_TRUE(frame().activeDocument()->IsModified());
+    EXPECT_TRUE(enabled(cmd::kFileSave));
+    frame().runCommand(cmd::kFileSave);
+    EXPECT_FALSE(enabled(cmd::kFileSave));
+
+    // Open through the file chooser reuses an open document of the same path.
+    chosenFile = file("one.song");
+    frame().runCommand(cmd::kFileOpen);
+    EXPECT_EQ(app.docTemplate()->documentCount(), 2);
+    EXPECT_EQ(app.recentFiles().size(), 2);
+    // Help that cannot show says so.
+    frame().runCommand(cmd::kHelpIndex);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QStringLiteral("Unable to show help file"));
+}
+
+TEST_F(ProgramFixture, DialogBarsFollowTheCursorAndTheirCombosEditTheSong)
+{
+    writeChordSong(folder.file("one.song"));
+    start({file("one.song")});
+    VersewrightDoc* document = frame().activeDocument();
+    ASSERT_NE(document, nullptr);
+    document->editor().song.getSection(0)->singers = 3;
+    frame().activeView()->updateDialogBars();
+    DialogBar* section = frame().dialogBar(QStringLiteral("SectionDialogBar"));
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->combo(kSectionSingersCombo)->currentIndex(), 3);
+    EXPECT_EQ(section->combo(kSectionTypeCombo)->currentIndex(), 1);
+
+    QComboBox* type = section->combo(kSectionTypeCombo);
+    type->setCurrentIndex(2);
+    emit type->activated(2);
+    EXPECT_EQ(document->editor().song.getSection(0)->type, 2);
+    EXPECT_EQ(document->editor().song.getSection(0)->id, VLString(u"C1"));
+    EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(ProgramFixture, ExclusiveModeOpensTheFirstFileOnlyAndClosingEndsTheProgram)
+{
+    writeChordSong(folder.file("one.song"));
+    writeChordSong(folder.file("two.song"));
+    Versewright& app = start({QStringLiteral("--Exclusive"), file("one.song"), file("two.song")});
+    EXPECT_TRUE(app.exclusive());
+    EXPECT_EQ(app.docTemplate()->documentCount(), 1);
+    for (int id : {cmd::kFileNew, cmd::kFileOpen, cmd::kFileSaveAs, cmd::kFileClose})
+        EXPECT_FALSE(enabled(id)) << id;
+    EXPECT_TRUE(enabled(cmd::kAppExit));
+
+    QTimer::singleShot(0, [&] { frame().activeDocument()->frame()->close(); });
+    const auto guard = loopGuard();
+    EXPECT_EQ(app.Run(), kExitUnchanged);
+    EXPECT_FALSE(app.exclusiveFileSaved());
+}
+
+class VersewrightEndToEnd : public ProgramFixture {};
+
+TEST_F(VersewrightEndToEnd, ExclusiveEditTypedChordReturnSaveAndCloseReachTheFile)
+{
+    auto& f = *this;
+    writeChordSong(f.folder.file("song with blank.song"));
+    Versewright& app = f.start({QStringLiteral("--exclusive"), f.file("song with blank.song")});
+
+    QTimer::singleShot(0, [&] {
+        VersewrightView* view = f.frame().activeView();
+        ASSERT_NE(view, nullptr);
+        // Accelerators reach the active window only.
+        QApplication::setActiveWindow(&f.frame());
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End);
+        QTest::keyClicks(view, QStringLiteral(" today"));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClicks(view, QStringLiteral("Like the first"));
+        QTest::keyClick(view, Qt::Key_F9);
+        QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+        f.frame().runCommand(cmd::kAppExit);
+    });
+    const auto guard = loopGuard();
+    const int code = app.Run();
+    EXPECT_EQ(code, kExitSaved);
+    EXPECT_TRUE(f.script.asked.empty()); // saved before Exit: nothing to ask
+
+    cantica::Song song;
+    ASSERT_EQ(song.loadFromFile(f.folder.file("song with blank.song")), VL_STATUS_SUCCESS);
+    EditorSong reloaded;
+    reloaded.loadFromSong(song);
+    EXPECT_EQ(compactDump(reloaded), "Morning has broken today{0:G 8:D} / Like the first{14:Em}");
+    EXPECT_EQ(reloaded.info.title(), VLString(u"Morning"));
+}
+
+} // namespace
+} // namespace editortest
