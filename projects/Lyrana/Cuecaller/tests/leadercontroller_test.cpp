@@ -271,6 +271,34 @@ TEST(LeaderLive, BlocksStepAcrossSongs)
     EXPECT_EQ(rig.c().snapshot()->blockMode, true);
 }
 
+TEST(LeaderLive, EscapeBlacksOutWithoutASelectionOrWithShift)
+{
+    LeaderRig rig;
+    rig.c().loadSongSet(rig.writeSet("a.songset", {makeSong("A")}), true);
+    struct Case {
+        int select;
+        bool shift;
+        bool blackout;
+    } cases[] = {{0, false, false}, {-1, false, true}, {0, true, true}};
+    for (const Case& c : cases) {
+        rig.c().blackoutOff();
+        rig.c().selectSong(c.select, true);
+        rig.c().onKey(VK_ESCAPE, c.shift);
+        EXPECT_EQ(rig.c().blackout(), c.blackout);
+        EXPECT_EQ(rig.windows.panesShown, !c.blackout);
+    }
+}
+
+TEST(LeaderSongSet, CreateSongRemovesItsTemporaryFile)
+{
+    LeaderRig rig;
+    rig.c().createSong();
+    ASSERT_EQ(rig.dialogs.editedPaths.size(), 1u);
+    EXPECT_TRUE(rig.dialogs.editedPaths[0].endsWith(VLString(".song")));
+    EXPECT_FALSE(std::filesystem::exists(rig.dialogs.editedPaths[0].toUtf8()));
+    EXPECT_EQ(rig.c().songSet().size(), 0);
+}
+
 TEST(LeaderStartup, ArgumentsWinOverTheStoredSet)
 {
     const auto exists = [](const VLString& p) { return p == VLString("/sets/with blank.songset") || p == VLString("/s.songset"); };
