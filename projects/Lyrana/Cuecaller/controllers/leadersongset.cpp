@@ -1,0 +1,462 @@
+// The leader's song set operations: new, load, save, the songs of the set, selection, profile
+// choice and the changed flag, with the broadcasts that keep the followers in step.
+#include <Cuecaller/controllers/leadercontroller.h>
+
+#include <Cantica/cantica.h>
+#include <Cantica/songdatabase.h>
+#include <Cantica/songdbfileentry.h>
+#include <Cantica/songdisplayprofile.h>
+
+#include <Hearth/appconfig.h>
+#include <LeaderSync/followermanager.h>
+#include <LeaderSync/leaderprotocol.h>
+
+#include <vellrt/vlstringarray.h>
+#include <vellrt/vltempfile.h>
+
+#include <filesystem>
+#include <system_error>
+
+using vell::VLString;
+using namespace leadersync;
+
+namespace cuecaller {
+
+namespace {
+
+bool isExistingFile(const VLString& path)
+{
+    std::error_code error;
+    return !path.isEmpty() && std::filesystem::is_regular_file(path.toUtf8(), error);
+}
+
+VLString folderOf(const VLString& path)
+{
+    return VLString(std::filesystem::path(path.toUtf8()).parent_path().string());
+}
+
+VLString optionsGroup(const util::VLAppConfig& config)
+{
+    return VLString("options/") + config.program().name();
+}
+
+// Gives the entry another song and keeps everything else it holds.
+void replaceSong(cantica::SongSetEntry& entry, cantica::SongRef song)
+{
+    const cantica::SongSetEntry kept = entry;
+    entry.set(std::move(song), kept.owns(), kept.dbflag());
+    entry.transpose(kept.transpose() - entry.transpose());
+    entry.setCapo(kept.capo());
+    entry.setLocalTranspose(kept.localTranspose());
+    entry.tempo(kept.tempo());
+    entry.sequence(kept.sequence());
+}
+
+} // namespace
+
+LeaderController::LeaderController(util::VLAppConfig& config, cantica::SongDatabase& songDB,
+                                   LeaderWindows& windows, LeaderDialogs& dialogs)
+    : m_config(config), m_songDB(songDB), m_windows(windows), m_dialogs(dialogs)
+{
+}
+
+VLString LeaderController::option(const char* name, const VLString& fallback) const
+{
+    return m_config.getRegistryString(optionsGroup(m_config), VLString(name), fallback);
+}
+
+int32_t LeaderController::option(const char* name, int32_t fallback) const
+{
+    return m_config.getRegistryInteger(optionsGroup(m_config), VLString(name), fallback);
+}
+
+void LeaderController::setOption(const char* name, const VLString& value)
+{
+    m_config.setRegistryString(optionsGroup(m_config), VLString(name), value);
+}
+
+void LeaderController::setOption(const char* name, int32_t value)
+{
+    m_config.setRegistryInteger(optionsGroup(m_config), VLString(name), value);
+}
+
+void LeaderController::setModes(bool liveMode, bool blockMode)
+{
+    m_liveMode = liveMode;
+    m_blockMode = blockMode;
+    m_told.blockMode = blockMode;
+    m_windows.enableHighlightFade(!blockMode);
+    updateSwitchButton(SwitchButton::Updates);
+    updateSwitchButton(SwitchButton::Mode);
+    updateSwitchButton(SwitchButton::Sequence);
+}
+
+cantica::SongSetEntry* LeaderController::currentEntry()
+{
+    if (!m_currentSong || !validIndex(m_selectedSong))
+        return nullptr;
+    return &m_set.entry(m_selectedSong);
+}
+
+void LeaderController::resetSelection()
+{
+    m_selectedSong = m_lastSelectedSong = m_selectedBlock = m_sequencePosition = -1;
+    m_sequence.clear();
+}
+
+// ---- song set files ------------------------------------------------------------------------
+
+bool LeaderController::querySaveSongSet()
+{
+    if (!m_modified)
+        return true;
+    const VLString question = cantica::theBaseApp.loadString("prompts", "SongSetNotSaved", VLString());
+    switch (m_dialogs.askSave(question)) {
+    case SaveAnswer::Yes:
+        // Only a set that was written may be let go.
+        return saveSongSet(false);
+    case SaveAnswer::No:
+        return true;
+    case SaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void LeaderController::newSongSet(bool ask)
+{
+    if (ask && !querySaveSongSet())
+        return;
+    m_set.clear();
+    m_windows.refreshSongList();
+    resetSelection();
+    selectSong(-1, ask);
+    sendLeaderMessage(ACTION_CLEAR_SONGS, 0, 0);
+    m_songSetFile = VLString();
+    setModified(false);
+    if (ask)
+        setOption(kOptionSelectedSongSet, VLString());
+}
+
+bool LeaderController::loadSongSet(const VLString& path, bool remember)
+{
+    // Read first: a set that cannot be read leaves the current one as it is, and its path is
+    // neither adopted nor stored, so no later Save overwrites the file with a partial set.
+    cantica::SongSet loaded;
+    const vl_status status = loaded.loadFromFile(path);
+    if (status != 0) {
+        m_dialogs.showError(VLString::format("The song set \"%s\" could not be read (status 0x%08X).",
+                                             path.toUtf8().c_str(), static_cast<unsigned>(status)));
+        return false;
+    }
+    if (remember && m_modified && !querySaveSongSet())
+        return false;
+    newSongSet(false);
+    adoptLoadedSet(loaded, path, remember);
+    return true;
+}
+
+void LeaderController::adoptLoadedSet(cantica::SongSet& loaded, const VLString& path, bool remember)
+{
+    const bool complete = loaded.leftOut().size() == 0;
+    m_set = loaded;
+    m_windows.refreshSongList();
+    sendLeaderMessage(ACTION_LOADING_BEGINS, 0, 0);
+    for (int i = 0; i < m_set.size(); ++i) {
+        sendAddSong(i);
+        sendLeaderMessage(ACTION_TRANSPOSE_SONG, i, m_set.entry(i).transpose());
+    }
+    // Followers that are already connected learn the tempos as a later joiner does.
+    for (int i = 0; i < m_set.size(); ++i) {
+        if (m_set.entry(i).tempo() != 0)
+            sendLeaderMessage(ACTION_SONG_TEMPO, i, m_set.entry(i).tempo());
+    }
+    sendLeaderMessage(ACTION_LOADING_FINISHED, 0, 0);
+    if (complete) {
+        m_songSetFile = path;
+        m_songSetFolder = folderOf(path);
+    } else {
+        // Songs were left out: saving over the file would lose them, so the set is a new one.
+        m_songSetFile = VLString();
+        m_songSetFolder = folderOf(path);
+        m_dialogs.showError(VLString::format("Some songs of \"%s\" could not be read:\n",
+                                             path.toUtf8().c_str())
+                            + loaded.leftOut().join(VLString("\n")));
+    }
+    setModified(!complete);
+    resetSelection();
+    selectSong(0, remember);
+    if (remember && complete) {
+        setOption(kOptionSelectedSongSet, path);
+        setOption(kOptionSongSetFolder, m_songSetFolder);
+    }
+}
+
+void LeaderController::chooseSongSetFile()
+{
+    if (!querySaveSongSet())
+        return;
+    const VLString path = m_dialogs.chooseSongSetToOpen(m_songSetFolder);
+    if (isExistingFile(path))
+        loadSongSet(path, true);
+}
+
+void LeaderController::openSongSetFile(const VLString& path)
+{
+    if (querySaveSongSet() && isExistingFile(path))
+        loadSongSet(path, true);
+}
+
+bool LeaderController::saveSongSet(bool saveAs)
+{
+    VLString path = m_songSetFile;
+    if (path.isEmpty() || saveAs) {
+        path = m_dialogs.chooseSongSetToSave(m_songSetFolder);
+        if (path.isEmpty())
+            return false;
+    }
+    const bool embedded = path.endsWith(VLString(".songbundle"), false);
+    const vl_status status = m_set.saveToFile(path, !embedded);
+    if (status != 0) {
+        m_dialogs.showError(VLString::format("The song set could not be written to \"%s\" (status 0x%08X).",
+                                             path.toUtf8().c_str(), static_cast<unsigned>(status)));
+        return false;
+    }
+    m_songSetFile = path;
+    m_songSetFolder = folderOf(path);
+    setModified(false);
+    setOption(kOptionSelectedSongSet, path);
+    setOption(kOptionSongSetFolder, m_songSetFolder);
+    return true;
+}
+
+// ---- songs of the set ----------------------------------------------------------------------
+
+void LeaderController::applyProfileDefaults(cantica::SongSetEntry& entry) const
+{
+    if (!m_profile || !entry.song())
+        return;
+    const int key = entry.song()->info().keyNumber(entry.transpose(), true);
+    entry.setCapo(m_profile->defaultCapoPosition(key));
+    entry.setLocalTranspose(m_profile->defaultLocalTranspose(key));
+}
+
+void LeaderController::appendSong(const cantica::SongRef& song, bool owns, bool fromDatabase)
+{
+    cantica::SongSetEntry& entry = m_set.add(song, owns, fromDatabase);
+    applyProfileDefaults(entry);
+    sendAddSong(m_set.size() - 1);
+    m_windows.refreshSongList();
+    setModified(true);
+}
+
+void LeaderController::addSongFromFile()
+{
+    const cantica::SongRef song = m_dialogs.loadSongFile(option(kOptionSongFolder, VLString()));
+    if (!song)
+        return;
+    setOption(kOptionSongFolder, folderOf(song->filename()));
+    appendSong(song, true, false);
+}
+
+void LeaderController::addSongFromDatabase()
+{
+    const cantica::SongRef song = m_dialogs.pickDatabaseSong();
+    if (song)
+        appendSong(song, false, true);
+}
+
+void LeaderController::createSong()
+{
+    // The editor works on a file of its own; it is removed once imported (or not).
+    vell::VLTempFile file(VLString("tmp"), VLString(".song"));
+    if (!file.isValid())
+        return;
+    cantica::Song empty;
+    if (empty.saveToFile(file.path(), 1) != 0)
+        return;
+    if (!m_dialogs.editSongFile(file.path()) || !isExistingFile(file.path()))
+        return;
+    cantica::SongDBFileEntry* entry = m_songDB.importFile(file.path(), true, true);
+    if (!entry)
+        return;
+    const cantica::SongRef song = entry->song();
+    if (song)
+        appendSong(song, false, true);
+}
+
+void LeaderController::editSong(int index)
+{
+    if (!validIndex(index) || !m_set.entry(index).song())
+        return;
+    cantica::SongSetEntry& entry = m_set.entry(index);
+    const VLString path = entry.song()->filename();
+    if (!path.isEmpty() && m_dialogs.editSongFile(path)) {
+        cantica::Song reread;
+        if (reread.loadFromFile(path) == 0) {
+            replaceSong(entry, cantica::SongRef(std::move(reread)));
+            m_windows.refreshSongList();
+            if (index == m_selectedSong) {
+                m_currentSong = entry.song();
+                m_windows.showSong(m_currentSong, m_settings);
+            }
+        }
+    }
+    sendUpdateSong(index);
+}
+
+void LeaderController::deleteSong(int index)
+{
+    if (!validIndex(index))
+        return;
+    if (index == m_selectedSong) {
+        m_lastSelectedSong = -1;
+        selectSong(-1, true);
+    }
+    m_set.remove(index);
+    // The selection names entries, not positions: it moves with its entry.
+    if (m_selectedSong > index)
+        --m_selectedSong;
+    if (m_lastSelectedSong > index)
+        --m_lastSelectedSong;
+    else if (m_lastSelectedSong == index)
+        m_lastSelectedSong = -1;
+    sendLeaderMessage(ACTION_REMOVE_SONG, index, index);
+    m_windows.refreshSongList();
+    m_windows.selectSongButton(m_selectedSong);
+    setModified(true);
+}
+
+void LeaderController::moveSong(int from, int to)
+{
+    if (!validIndex(from) || !validIndex(to))
+        return;
+    const bool movedSelected = from == m_selectedSong;
+    m_set.move(from, to);
+    setModified(true);
+    sendLeaderMessage(ACTION_MOVE_SONG, from, to);
+    m_windows.refreshSongList();
+    m_lastSelectedSong = m_lastSelectedSong < 0 ? -1 : positionAfterMove(m_lastSelectedSong, from, to);
+    if (movedSelected) {
+        selectSong(to, true);
+    } else if (m_selectedSong >= 0) {
+        // The selected entry keeps being selected where it went; followers moved it too.
+        m_selectedSong = positionAfterMove(m_selectedSong, from, to);
+        m_windows.selectSongButton(m_selectedSong);
+    }
+}
+
+int LeaderController::songTempo(const cantica::SongSetEntry& entry) const
+{
+    if (entry.tempo() != 0 || !entry.song())
+        return entry.tempo();
+    return entry.song()->info().getAttribute("tempo").toInt();
+}
+
+void LeaderController::selectSong(int index, bool remember)
+{
+    m_currentSong.reset();
+    int tempo = 0;
+    m_selectedBlock = m_sequencePosition = -1;
+    m_sequence.clear();
+    if (validIndex(index)) {
+        m_selectedSong = index;
+        cantica::SongSetEntry& entry = m_set.entry(index);
+        m_currentSong = entry.song();
+        m_settings.transpose(entry.transpose());
+        m_settings.capoPosition(entry.capo());
+        m_settings.localTranspose(entry.localTranspose());
+        m_settings.tempo(entry.tempo());
+        m_sequenceText = entry.sequence();
+        int beats = 0;
+        if (m_currentSong) {
+            // The song window shows the leader's own copy with the play sequence of the entry;
+            // the song that the set and the database share is left as it is.
+            if (m_sequenceText.isEmpty()) {
+                if (!m_currentSong->localSequence().isEmpty())
+                    m_currentSong.edit().setLocalSequence(VLString());
+                m_sequenceText = entry.getSequence();
+            } else if (m_currentSong->localSequence() != m_sequenceText) {
+                m_currentSong.edit().setLocalSequence(m_sequenceText);
+            }
+            tempo = songTempo(entry);
+            beats = m_currentSong->info().getAttribute("timesignature").toInt();
+            if (beats == 0)
+                beats = 4;
+        }
+        m_windows.setTimeSignature(tempo, beats);
+        m_lastSelectedSong = index;
+    } else {
+        m_selectedSong = -1;
+        m_settings.transpose(0);
+        m_settings.capoPosition(0);
+        m_settings.localTranspose(0);
+        m_settings.tempo(0);
+        m_sequenceText = VLString();
+        m_windows.setTimeSignature(0, 0);
+    }
+    m_windows.showSong(m_currentSong, m_settings);
+    if (m_currentSong && !m_sequenceText.isEmpty()) {
+        const vell::VLStringArray ids = m_sequenceText.split(VLString(","), false);
+        for (int i = 0; i < ids.size(); ++i) {
+            const int block = m_windows.findBlockIndexById(ids[i].trimmed());
+            if (block >= 0)
+                m_sequence.push_back(block);
+        }
+    }
+    m_windows.selectSongButton(m_selectedSong);
+    if (m_liveMode)
+        sendSelection();
+    if (remember)
+        setOption(kOptionSelectedSong, m_selectedSong);
+    const bool current = static_cast<bool>(m_currentSong);
+    for (int id : {CMD_DELETE_SONG, CMD_CLEAR_TEXT, CMD_CAPO_UP, CMD_CAPO_DOWN, CMD_TRANS_UP, CMD_TRANS_DOWN,
+                   CMD_EDIT_SONG, CMD_EDIT_SEQUENCE})
+        m_windows.enableControl(id, current);
+}
+
+void LeaderController::sendSelection()
+{
+    int tempo = 0;
+    if (validIndex(m_selectedSong))
+        tempo = m_currentSong ? m_windows.beatTempo() : 0;
+    sendLeaderMessage(ACTION_SELECT_SONG, m_selectedSong, m_selectedSong);
+    sendLeaderMessage(ACTION_SONG_TEMPO, m_selectedSong, tempo);
+}
+
+void LeaderController::selectProfile(int index, bool applyDefaults)
+{
+    cantica::SongDisplayProfile* profile = cantica::SongDisplayProfile::getProfile(index);
+    if (!profile)
+        return;
+    m_profile = profile;
+    if (applyDefaults) {
+        for (int i = 0; i < m_set.size(); ++i)
+            applyProfileDefaults(m_set.entry(i));
+        if (cantica::SongSetEntry* entry = currentEntry()) {
+            m_settings.transpose(entry->transpose());
+            m_settings.capoPosition(entry->capo());
+            m_settings.localTranspose(entry->localTranspose());
+        }
+    }
+    m_windows.setProfileName(m_profile->name());
+    m_windows.showSong(m_currentSong, m_settings);
+    setOption(kOptionSelectedProfile, m_profile->name());
+}
+
+VLString LeaderController::title() const
+{
+    VLString name("New Song Set");
+    if (!m_songSetFile.isEmpty())
+        name = VLString(std::filesystem::path(m_songSetFile.toUtf8()).filename().string());
+    return m_config.program().name() + VLString(" - ") + name + VLString(m_modified ? "*" : "");
+}
+
+void LeaderController::setModified(bool modified)
+{
+    m_modified = modified;
+    m_windows.setTitle(title());
+    m_windows.enableControl(CMD_SAVE, modified);
+}
+
+} // namespace cuecaller

@@ -1,0 +1,61 @@
+// The leader program's application object: identity, start-up and the follower server.
+#include <Cuecaller/cuecaller.h>
+#include <Cuecaller/controllers/leaderstartup.h>
+
+#include <Hearth/appconfig.h>
+
+#include <filesystem>
+#include <system_error>
+
+using vell::VLString;
+
+namespace cuecaller {
+
+namespace {
+// The product id every song program of the suite carries.
+constexpr uint32_t kSuiteProductId = 0x4C59;
+} // namespace
+
+util::VLAppInfo programIdentity()
+{
+    return util::VLAppInfo(kSuiteProductId, 0, "Cuecaller", 1, 0, 11, 100);
+}
+
+Cuecaller::Cuecaller(util::VLAppConfig& config, cantica::SongDatabase& songDB, LeaderWindows& windows,
+                     LeaderDialogs& dialogs, leadersync::FollowerManager::OwnerPost post,
+                     leadersync::FollowerManagerOptions serverOptions)
+    : m_config((config.setProgramInfo(programIdentity()), config)),
+      m_controller(config, songDB, windows, dialogs),
+      m_server(std::move(serverOptions), std::move(post), [this] { return m_controller.snapshot(); })
+{
+    m_controller.setFollowerServer(&m_server);
+}
+
+Cuecaller::~Cuecaller()
+{
+    m_controller.setFollowerServer(nullptr);
+    m_server.stop();
+}
+
+bool Cuecaller::start(const std::vector<VLString>& arguments)
+{
+    const VLString group = VLString("options/") + m_config.program().name();
+    const int profile = startupProfileIndex(
+        m_config.getRegistryString(group, VLString(kOptionSelectedProfile), VLString("Chords")));
+    m_controller.setModes(m_config.getRegistryInteger(group, VLString(kOptionLiveMode), 1) != 0,
+                          m_config.getRegistryInteger(group, VLString(kOptionBlockMode), 0) != 0);
+    m_controller.selectProfile(profile, false);
+    const bool listening = m_server.start();
+    const StartupSet set = chooseStartupSet(
+        arguments, m_config.getRegistryString(group, VLString(kOptionSelectedSongSet), VLString()),
+        m_config.getRegistryInteger(group, VLString(kOptionSelectedSong), 0), [](const VLString& path) {
+            std::error_code error;
+            return !path.isEmpty() && std::filesystem::is_regular_file(path.toUtf8(), error);
+        });
+    if (!set.path.isEmpty() && m_controller.loadSongSet(set.path, set.remember))
+        m_controller.selectSong(set.selectSong, set.remember);
+    m_controller.selectProfile(profile, false);
+    return listening;
+}
+
+} // namespace cuecaller
