@@ -33,12 +33,23 @@ public:
             if (run.error_occurred)
                 continue;
             const double seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            const std::string name = run.run_name.str();
+            const std::string name = nameWithoutRepeats(run.run_name.str());
             if (run.run_type == Run::RT_Iteration)
                 m_samples[name].push_back(seconds);
             else if (run.aggregate_name == "median")
                 m_medians[name] = seconds;
         }
+    }
+
+    // A benchmark that sets its repetitions in code is named "Name/repeats:N"; summaries ask
+    // for it by the name they registered.
+    static std::string nameWithoutRepeats(std::string name)
+    {
+        if (const auto at = name.find("/repeats:"); at != std::string::npos) {
+            auto end = name.find('/', at + 1);
+            name.erase(at, end == std::string::npos ? std::string::npos : end - at);
+        }
+        return name;
     }
 
     // The median CPU seconds of one iteration of the benchmark; 0 when it did not run.

@@ -125,10 +125,14 @@ BENCHMARK(PlainWriteOfSameBytes)->Unit(benchmark::kMillisecond)->Repetitions(7)-
 
 } // namespace
 
+void printRemoteDisplaySummary(); // remotedisplay_bench.cpp
+
 int main(int argc, char** argv)
 {
     desktop::ensureOffscreenApplication();
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     const double noise = benchsummary::sleepOvershootP99Ms();
@@ -143,5 +147,6 @@ int main(int argc, char** argv)
     std::printf("playlist write: %.3f ms; plain write of the same bytes: %.3f ms; ratio %.1f (goal: within 3)\n",
                 write, plain, plain > 0.0 ? write / plain : 0.0);
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
+    printRemoteDisplaySummary();
     return 0;
 }

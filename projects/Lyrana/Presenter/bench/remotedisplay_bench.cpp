@@ -128,16 +128,11 @@ Repetition median(std::vector<Repetition> runs)
 
 } // namespace
 
-int main(int argc, char** argv)
+// Printed by the benchmark program's main (playlist_bench.cpp) after every benchmark ran.
+void printRemoteDisplaySummary()
 {
-    desktop::ensureOffscreenApplication(); // the display's preview renders text
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     if (g_display.empty() || g_bare.empty())
-        return 0;
+        return;
     const Repetition shown = median(g_display), bare = median(g_bare);
     std::printf("\nMedians over %d repetitions, loopback projector stand-in:\n", kRepetitions);
     std::printf("  queued to a display:  p50 %7.1f us, p99 %7.1f us, CPU %6.1f us per change\n", shown.p50Us,
@@ -146,5 +141,4 @@ int main(int argc, char** argv)
                 bare.p99Us, bare.cpuUs);
     std::printf("  ratio display / bare: p99 %.2f (goal: within 1.1x; a change within one 60 Hz frame, 16667 us)\n",
                 shown.p99Us / bare.p99Us);
-    return 0;
 }
