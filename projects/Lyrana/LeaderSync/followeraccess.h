@@ -8,25 +8,16 @@
 #ifndef LEADERSYNC_FOLLOWERACCESS_H
 #define LEADERSYNC_FOLLOWERACCESS_H
 
-#include <vellrt/vlsocket.h>
+#include <vellrt/vladdressrange.h>
 #include <vellrt/vlstring.h>
 
-#include <cstdint>
 #include <vector>
 
 namespace leadersync {
 
 inline constexpr const char* kAllowedFollowersSetting = "AllowedFollowers";
 
-struct AddressRange {
-    vell::VLIPAddress network;
-    uint32_t mask = 0xFFFFFFFFu;
-
-    bool contains(vell::VLIPAddress address) const noexcept
-    {
-        return (address.toUInt32() & mask) == (network.toUInt32() & mask);
-    }
-};
+using AddressRange = vell::VLAddressRange;
 
 class FollowerAccess {
 public:
@@ -42,7 +33,10 @@ public:
     const std::vector<AddressRange>& ranges() const noexcept { return m_ranges; }
 
     // One entry: a dotted quad with an optional "/bits" (0..32).
-    static bool parseRange(const vell::VLString& text, AddressRange& out);
+    static bool parseRange(const vell::VLString& text, AddressRange& out)
+    {
+        return vell::parseAddressRange(text, out);
+    }
 
 private:
     bool m_valid = true;

@@ -48,43 +48,7 @@ bool ProjectorAccess::isCommandAllowedFrom(uint32_t command, VLIPAddress peer) n
 
 bool ProjectorAccess::parseAllowedPeers(const VLString& text, std::vector<PeerRange>& out)
 {
-    out.clear();
-    VLString piece;
-    auto take = [&out, &piece]() {
-        if (piece.isEmpty())
-            return true;
-        PeerRange range;
-        const int slash = piece.find(u'/');
-        bool ok = VLIPAddress::parse(slash < 0 ? piece : piece.left(slash), range.network);
-        if (ok && slash >= 0) {
-            const VLString bits = piece.mid(slash + 1);
-            int prefix = 0;
-            ok = !bits.isEmpty() && bits.length() <= 2;
-            for (int i = 0; ok && i < bits.length(); ++i) {
-                ok = bits[i] >= u'0' && bits[i] <= u'9';
-                prefix = prefix * 10 + (bits[i] - u'0');
-            }
-            ok = ok && prefix <= 32;
-            if (ok)
-                range.mask = prefix == 0 ? 0u : 0xFFFFFFFFu << (32 - prefix);
-        }
-        if (ok)
-            out.push_back(range);
-        piece.clear();
-        return ok;
-    };
-    for (int i = 0; i <= text.length(); ++i) {
-        const char16_t c = i < text.length() ? text[i] : u',';
-        if (c == u',' || c == u';' || c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
-            if (!take()) {
-                out.clear();
-                return false;
-            }
-        } else {
-            piece += c;
-        }
-    }
-    return true;
+    return vell::parseAddressRanges(text, out);
 }
 
 VLString allowedImageExtension(const VLString& path)

@@ -11,6 +11,7 @@
 #ifndef BEAMCORE_PROJECTORACCESS_H
 #define BEAMCORE_PROJECTORACCESS_H
 
+#include <vellrt/vladdressrange.h>
 #include <vellrt/vlsocket.h>
 #include <vellrt/vlstring.h>
 
@@ -24,14 +25,7 @@ namespace beamcore {
 inline constexpr const char* kAllowedClientsSetting = "AllowedClients";
 
 // An address with a prefix length: "10.0.4.0/24"; a bare address is /32.
-struct PeerRange {
-    vell::VLIPAddress network;
-    uint32_t mask = 0xFFFFFFFFu;
-    bool contains(vell::VLIPAddress address) const noexcept
-    {
-        return (address.toUInt32() & mask) == (network.toUInt32() & mask);
-    }
-};
+using PeerRange = vell::VLAddressRange;
 
 class ProjectorAccess {
 public:
