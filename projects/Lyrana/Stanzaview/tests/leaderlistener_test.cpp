@@ -205,8 +205,10 @@ TEST_F(LeaderListenerTest, AFramePastTheCapIsNeverHandedOver)
     listener.connect(leader.connection());
     listener.start();
     ASSERT_TRUE(waitFor([&] { return window.events.size() >= 2; }));
-    EXPECT_EQ(window.events, (std::vector<int>{1, 0}));
+    // A lost connection is tried again at once, so a third event (up) may follow.
+    EXPECT_EQ(eventsBeginningWith(2), (std::vector<int>{1, 0}));
     listener.shutdown();
+    EXPECT_EQ(std::count(window.events.begin(), window.events.end(), 3), 0) << "the message after the frame";
 }
 
 TEST_F(LeaderListenerTest, WithoutAWindowMessagesAreReadAndDropped)
