@@ -67,7 +67,7 @@ struct Fixture {
             }
             model.append(item);
         }
-        bytes = model.toText().toUtf8();
+        bytes = model.toUtf8Text();
     }
     ~Fixture()
     {

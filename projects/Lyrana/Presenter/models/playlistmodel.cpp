@@ -50,12 +50,32 @@ void PlaylistModel::clear()
 
 VLString PlaylistModel::toText() const
 {
-    VLString text("<?xml version=\"1.0\"?>\n<presenteritemlist xmlns=\"");
-    text += VLString(kNamespace) + VLString("\">\n");
-    for (const PlaylistItemRef& item : m_items)
-        text += item->toXml() + VLString("\n");
-    text += VLString("</presenteritemlist>\n");
-    return text;
+    return VLString::fromUtf8(toUtf8Text());
+}
+
+std::string PlaylistModel::toUtf8Text() const
+{
+    // Each item is converted once and the whole reserved once: growing one large wide string
+    // item by item copied it again at every doubling, which cost more than everything else the
+    // autosave does.
+    const std::string head = "<?xml version=\"1.0\"?>\n<presenteritemlist xmlns=\"" + std::string(kNamespace) + "\">\n";
+    const std::string tail = "</presenteritemlist>\n";
+    std::vector<std::string> parts;
+    parts.reserve(m_items.size());
+    size_t total = head.size() + tail.size();
+    for (const PlaylistItemRef& item : m_items) {
+        parts.push_back(item->toXml().toUtf8());
+        total += parts.back().size() + 1;
+    }
+    std::string bytes;
+    bytes.reserve(total);
+    bytes += head;
+    for (const std::string& part : parts) {
+        bytes += part;
+        bytes += '\n';
+    }
+    bytes += tail;
+    return bytes;
 }
 
 vl_status PlaylistModel::write(const VLString& path)
@@ -67,7 +87,7 @@ vl_status PlaylistModel::write(const VLString& path)
         if (status != VL_STATUS_SUCCESS)
             return status;
     }
-    const std::string bytes = toText().toUtf8();
+    const std::string bytes = toUtf8Text();
     const vl_status status = vell::VLFile::writeAtomically(path, bytes.data(), bytes.size());
     if (status == VL_STATUS_SUCCESS)
         m_modified = false;

@@ -10,6 +10,7 @@
 
 #include <Basalt/vl_status.h>
 
+#include <string>
 #include <vector>
 
 namespace presenter {
@@ -44,6 +45,8 @@ public:
 
     // The whole file text.
     vell::VLString toText() const;
+    // The file's bytes as written.
+    std::string toUtf8Text() const;
     // Writes the playlist to path (its folder created when missing) through a temporary file.
     // 0 clears the modified flag; on a failure the old file stays as it was and the flag stays.
     vl_status write(const vell::VLString& path);
