@@ -3,6 +3,8 @@
 #include "gtextmeasure.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <QGuiApplication>
 #include <QHash>
@@ -16,7 +18,34 @@ namespace {
 /* Text through the device context's one text layout, so measuring and drawing agree. */
 class DeviceTextMeasure final : public GTextMeasure {
     static constexpr qsizetype kMaxCachedExtents = 50000;
-    QHash<QString, CSize> m_extents;
+
+    // The words measured in one font at one device resolution.
+    struct FontExtents {
+        QFont font;
+        int dpiX = 0;
+        int dpiY = 0;
+        QHash<QString, CSize> words;
+    };
+    std::vector<std::unique_ptr<FontExtents>> m_fonts;
+    FontExtents* m_last = nullptr;
+    qsizetype m_cachedWords = 0;
+
+    // Paragraphs measure word after word in one font: comparing the font with the last one
+    // used is far cheaper than spelling out its description for every word.
+    FontExtents& extentsFor(const QFont& font, int dpiX, int dpiY)
+    {
+        const auto matches = [&](const FontExtents& entry) {
+            return entry.dpiX == dpiX && entry.dpiY == dpiY && entry.font == font;
+        };
+        if (m_last && matches(*m_last))
+            return *m_last;
+        for (const auto& entry : m_fonts) {
+            if (matches(*entry))
+                return *(m_last = entry.get());
+        }
+        m_fonts.push_back(std::make_unique<FontExtents>(FontExtents{font, dpiX, dpiY, {}}));
+        return *(m_last = m_fonts.back().get());
+    }
 
 public:
     CSize extent(CDC* dc, const vell::VLString& text) override
@@ -25,16 +54,20 @@ public:
             return CSize();
         // Page layout measures the same words again and again (every fit of every paragraph):
         // remember each word's extent per font and device resolution.
+        FontExtents& extents = extentsFor(dc->GetCurrentFont().qfont(), dc->logicalDpiX(), dc->logicalDpiY());
         const QString qtext = trellis::toQString(text);
-        const QString key = dc->GetCurrentFont().qfont().key() + QLatin1Char('\x1f') +
-                            QString::number(dc->logicalDpiX()) + QLatin1Char('x') +
-                            QString::number(dc->logicalDpiY()) + QLatin1Char('\x1f') + qtext;
-        if (const auto it = m_extents.constFind(key); it != m_extents.constEnd())
+        if (const auto it = extents.words.constFind(qtext); it != extents.words.constEnd())
             return *it;
         const CSize size = dc->GetTextExtent(qtext);
-        if (m_extents.size() >= kMaxCachedExtents)
-            m_extents.clear();
-        m_extents.insert(key, size);
+        if (m_cachedWords >= kMaxCachedExtents) {
+            m_fonts.clear();
+            m_last = nullptr;
+            m_cachedWords = 0;
+            extentsFor(dc->GetCurrentFont().qfont(), dc->logicalDpiX(), dc->logicalDpiY()).words.insert(qtext, size);
+        } else {
+            extents.words.insert(qtext, size);
+        }
+        ++m_cachedWords;
         return size;
     }
     int ascent(CDC* dc) override
