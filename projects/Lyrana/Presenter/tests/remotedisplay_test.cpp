@@ -14,6 +14,8 @@
 
 #include <desktop/testing/qtapptest.h>
 
+#include <future>
+
 using namespace presenter;
 using presentertest::WorkerPresenter;
 using vell::VLString;
@@ -70,6 +72,31 @@ TEST_F(RemoteDisplayTest, ARefusedSendIsRetriedOnANewConnectionAndDeliveredOnce)
     display.stop(true);
     EXPECT_EQ(app.notes().back(), kDisplayDisconnected);
     EXPECT_EQ(refCount(object), 1); // only this test's reference is left
+}
+
+TEST_F(RemoteDisplayTest, ARunOfQuickChangesIsSentInOrderAndPreviewedOnceAfterwards)
+{
+    RemoteDisplay display(app, app.store(), stubAddress(stub), false);
+    display.start();
+    ASSERT_TRUE(app.waitForNotes(1));
+
+    // Three changes wait behind an action the test holds, so they go out back to back.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    display.queueAction([released](cantica::DisplayConnection&, ProjectorDisplay&) { released.wait(); });
+    DisplayObjectRef first = probe("One"), second = probe("One\nTwo"), third = probe("One\nTwo\nThree");
+    for (DisplayObjectRef* object : {&first, &second, &third})
+        ASSERT_TRUE(display.queue(**object));
+    const size_t before = stub.requestCount();
+    release.set_value();
+
+    ASSERT_TRUE(app.waitForNotes(2));
+    EXPECT_EQ(stub.regionText(REGION_BODY), VLString("One\nTwo\nThree"));
+    EXPECT_GE(stub.requestCount(), before + 3);
+    // One preview, drawn after the last change and showing it.
+    EXPECT_EQ(display.rowSnapshot()->preview->region(REGION_BODY).block().linecount(), 3);
+    display.stop(true);
+    EXPECT_EQ(app.notes(), (std::vector<int>{kDisplayConnected, kDisplayContentChanged, kDisplayDisconnected}));
 }
 
 TEST_F(RemoteDisplayTest, ASilentProjectorNeverHoldsTheWindowThread)

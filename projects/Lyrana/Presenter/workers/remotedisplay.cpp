@@ -23,10 +23,11 @@ RemoteDisplay::RemoteDisplay(IPresenter& app, util::VLAppConfig& store, const Co
 {
     m_connection.setConnectTimeoutMs(kConnectTimeoutMs);
     m_preview.clear();
+    m_drawnPreview = std::make_shared<const ProjectorDisplay>(m_preview);
     auto row = std::make_shared<DisplayRowSnapshot>();
     row->address = m_address;
     row->closeOnExit = m_closeOnExit;
-    row->preview = std::make_shared<const ProjectorDisplay>(m_preview);
+    row->preview = m_drawnPreview;
     m_row = std::move(row);
 }
 
@@ -102,7 +103,14 @@ int32_t RemoteDisplay::run()
     m_app.onDisplayConnected(*this);
     while (runnable()) {
         Job job;
-        if (m_queue.take(job) != VL_STATUS_SUCCESS)
+        // A changed preview is drawn once the sends pause: a run of quick changes goes out
+        // without waiting for pictures of which only the last is ever seen.
+        const vl_status taken = m_queue.take(job, m_previewStale ? kPreviewDelayMs : vell::kWaitForever);
+        if (taken == VL_STATUS_TIMEOUT) {
+            drawPreview();
+            continue;
+        }
+        if (taken != VL_STATUS_SUCCESS)
             break;
         if (!m_connection.isConnected())
             connectDisplay();
@@ -127,7 +135,7 @@ bool RemoteDisplay::connectDisplay()
     m_connection.setFilter(m_store.getRegistryInteger(ownSection(), "Filter", 0));
     m_filterLoaded = true;
     updatePreviewFromStatus();
-    publishRow();
+    publishRow(true);
     m_app.notifyDisplayList(kDisplayConnected);
     return true;
 }
@@ -143,12 +151,12 @@ void RemoteDisplay::sendObject(const DisplayObject& object)
         }
     }
     if (!m_connection.isConnected()) {
-        publishRow();
+        publishRow(false);
         return;
     }
     object.preview(m_preview, m_connection.getFilter());
-    publishRow();
-    m_app.notifyDisplayList(kDisplayContentChanged);
+    m_previewStale = true;
+    publishRow(false);
 }
 
 void RemoteDisplay::runAction(const Job& job)
@@ -162,8 +170,8 @@ void RemoteDisplay::runAction(const Job& job)
     if (job.unfiltered)
         m_connection.setFilter(filter);
     updatePreviewFromStatus();
-    publishRow();
-    m_app.notifyDisplayList(kDisplayContentChanged);
+    m_previewStale = true;
+    publishRow(false);
 }
 
 void RemoteDisplay::updatePreviewFromStatus()
@@ -177,17 +185,27 @@ void RemoteDisplay::updatePreviewFromStatus()
     m_preview.set(status, false, false);
 }
 
-void RemoteDisplay::publishRow()
+void RemoteDisplay::drawPreview()
 {
+    publishRow(true);
+    m_app.notifyDisplayList(kDisplayContentChanged);
+}
+
+void RemoteDisplay::publishRow(bool freshPreview)
+{
+    if (freshPreview) {
+        // Drawn here, so that the window thread only copies the picture when it paints.
+        m_preview.update();
+        m_drawnPreview = std::make_shared<const ProjectorDisplay>(m_preview);
+        m_previewStale = false;
+    }
     auto row = std::make_shared<DisplayRowSnapshot>();
     row->address = m_address;
     row->closeOnExit = m_closeOnExit;
     row->connected = m_connection.isConnected();
     row->status = m_connection.displayStatus();
     row->filter = m_connection.getFilter();
-    // Rendered here, so that the window thread only copies the picture when it paints.
-    m_preview.update();
-    row->preview = std::make_shared<const ProjectorDisplay>(m_preview);
+    row->preview = m_drawnPreview;
     std::lock_guard guard(m_rowMutex);
     m_row = std::move(row);
 }
@@ -200,7 +218,7 @@ void RemoteDisplay::finish()
     if (m_connection.isConnected() && m_closeOnExit)
         m_connection.shutdown();
     m_connection.disconnect();
-    publishRow();
+    publishRow(m_previewStale);
     m_app.notifyDisplayList(kDisplayDisconnected);
 }
 

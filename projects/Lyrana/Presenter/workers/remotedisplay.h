@@ -54,6 +54,8 @@ class RemoteDisplay : public vell::VLThread {
 public:
     static constexpr int32_t kConnectTimeoutMs = 3000;
     static constexpr const char* kSettingsGroup = "Presenter/Projector/";
+    // How long the sends must pause before the preview of what they changed is drawn.
+    static constexpr int32_t kPreviewDelayMs = 15;
 
     // Not started. app and store outlive the display.
     RemoteDisplay(IPresenter& app, util::VLAppConfig& store, const Connection& address, bool closeOnExit);
@@ -84,7 +86,7 @@ public:
     // The settings group of a display name, or of host "-" port when the name is empty.
     static vell::VLString registrySection(const vell::VLString& displayName, const Connection& address);
 
-    // The window thread's row geometry (Part of the display list window's state).
+    // The window thread's row geometry (kept here for the display list window).
     CRect rowRect;
     int rowHeight = 0;
     std::array<CRect, 14> buttonRects{};
@@ -103,7 +105,9 @@ private:
     void sendObject(const DisplayObject& object);
     void runAction(const Job& job);
     void updatePreviewFromStatus();
-    void publishRow();
+    // Publishes the row; with a fresh preview, the preview is drawn again first.
+    void publishRow(bool freshPreview);
+    void drawPreview();
     void finish();
     vell::VLString ownSection() const;
 
@@ -116,6 +120,8 @@ private:
     vell::VLQueue<Job> m_queue;
     ProjectorDisplay m_preview; // the display thread's
     bool m_filterLoaded = false; // the display thread's
+    bool m_previewStale = false; // the display thread's: m_preview changed since it was drawn
+    std::shared_ptr<const ProjectorDisplay> m_drawnPreview; // the display thread's
 
     mutable std::mutex m_rowMutex; // guards m_row (the pointer, not what it points at)
     std::shared_ptr<const DisplayRowSnapshot> m_row;
