@@ -188,7 +188,8 @@ public:
 
 private:
     void applyStopRules(int kind);
-    void updateLiveState(const DisplayObject& snapshot);
+    void queueToAll(const DisplayObject& object);
+    void updateLiveState(DisplayObject& snapshot);
     void writeDisplayLog(const DisplayObject& object);
     // Runs fn on the window thread soon (dropped once the application object is gone).
     void post(std::function<void()> fn);

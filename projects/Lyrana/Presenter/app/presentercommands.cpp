@@ -10,6 +10,7 @@
 #include <Presenter/workers/localprojectors.h>
 #include <Presenter/workers/remotedisplaymanager.h>
 
+#include <Cantica/cantica.h>
 #include <Trellis/cachedimage.h>
 
 #include <cmath>
@@ -42,6 +43,7 @@ enum Command {
     kMenuAddToPlaylist = 30032,
     kMenuGoLive = 30046,
     kMenuConvertToText = 30050,
+    kCmdAbout = 57664,
 };
 
 bool isPlaylistCommand(int id)
@@ -182,6 +184,7 @@ void Presenter::onCommand(int id)
     case kMenuSetBackground:
     case kMenuResetToDefaults:
     case kMenuConvertToText: runScopeCommand(id); break;
+    case kCmdAbout: cantica::theBaseApp.dlgAbout(nullptr, dialogParent()); break;
     default:
         if (id >= kCmdSongs && id <= kCmdMedia)
             selectView(id - kCmdSongs);

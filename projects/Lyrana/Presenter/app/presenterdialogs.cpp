@@ -6,6 +6,8 @@
 #include <Trellis/qtext.h>
 #include <Trellis/trellisbase.h>
 
+#include <desktop/wintypes.h>
+
 #include <QFileDialog>
 
 namespace presenter {

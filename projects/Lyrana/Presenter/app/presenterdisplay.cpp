@@ -13,6 +13,8 @@
 #include <Cantica/songconfig.h>
 #include <Cantica/ui/displayconnection.h>
 
+#include <vellrt/vlfile.h>
+
 #include <QCoreApplication>
 
 namespace presenter {
@@ -72,45 +74,49 @@ void Presenter::applyStopRules(int kind)
         closeShow = m_live.slideShowOpen && kind != kKindSlideShow && kind != kKindSlideShowCommand;
         closePage = m_live.webPageOpen && kind != kKindWebpage && kind != kKindBrowserCommand;
     }
-    // Each stop goes out as its own command object, which is what changes the state.
-    auto emptyLiveMedia = [this] {
+    // Each stop goes to all displays as its own command object, which is what changes the
+    // state; the stops themselves pass no stop rules (one stop never triggers another).
+    auto stop = [this](int commandKind, int command) {
+        DisplayObjectRef object(new CommandDisplayObject(commandKind, command, 0));
+        queueToAll(*object);
         std::lock_guard guard(m_liveMutex);
         m_live.liveMedia.clear();
     };
-    if (stopMedia) {
-        mediaCommand(3, 0);
-        emptyLiveMedia();
-    }
-    if (closeShow) {
-        pptCommand(2, 0);
-        emptyLiveMedia();
-    }
-    if (closePage) {
-        closeBrowser();
-        emptyLiveMedia();
-    }
+    if (stopMedia)
+        stop(kKindMediaCommand, 3);
+    if (closeShow)
+        stop(kKindSlideShowCommand, 2);
+    if (closePage)
+        stop(kKindBrowserCommand, 2);
+}
+
+void Presenter::queueToAll(const DisplayObject& object)
+{
+    // The snapshot holds this call's reference: an object no display took is freed at the end.
+    DisplayObjectRef snapshot(object.snapshot(m_displayConfig));
+    m_displays->queue(*snapshot, nullptr);
+    updateLiveState(*snapshot);
+    writeDisplayLog(object);
 }
 
 void Presenter::display(const DisplayObject& object, RemoteDisplay* target)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
-    // The snapshot holds this call's reference: an object no display took is freed at the end.
-    DisplayObjectRef snapshot(object.snapshot(m_displayConfig));
-    // A catch-up of one display stops nothing: the stop rules are for what all displays show.
-    if (!target)
-        applyStopRules(object.kind());
-    m_displays->queue(*snapshot, target);
-    if (target)
+    if (target) {
+        // A catch-up of one display stops nothing and leaves the live state as it is.
+        DisplayObjectRef snapshot(object.snapshot(m_displayConfig));
+        m_displays->queue(*snapshot, target);
         return;
-    updateLiveState(*snapshot);
-    writeDisplayLog(object);
+    }
+    applyStopRules(object.kind());
+    queueToAll(object);
 }
 
-void Presenter::updateLiveState(const DisplayObject& snapshot)
+void Presenter::updateLiveState(DisplayObject& snapshot)
 {
     std::lock_guard guard(m_liveMutex);
     LiveState& live = m_live;
-    auto* self = const_cast<DisplayObject*>(&snapshot); // a new reference, not a change
+    DisplayObject* const self = &snapshot;
     switch (snapshot.kind()) {
     case kKindText:
         live.lastImageFile.clear();
@@ -181,7 +187,7 @@ void Presenter::updateLiveState(const DisplayObject& snapshot)
 
 vell::VLString Presenter::displayLogFolder() const
 {
-    return vell::VLFile::concatPaths(m_songConfig.getLogFilesDir(), vell::VLString("Presenter"));
+    return vell::VLFilename::concatPaths(m_songConfig.getLogFilesDir(), vell::VLString("Presenter"));
 }
 
 void Presenter::writeDisplayLog(const DisplayObject& object)

@@ -26,6 +26,7 @@
 
 #include <Hearth/appinfo.h>
 
+#include <QCoreApplication>
 #include <QObject>
 
 namespace presenter {
@@ -134,7 +135,10 @@ int Presenter::ExitInstance()
     cantica::theSongDB.close();
     cantica::theBibleDB.close();
     if (m_mainWnd) {
+        // Closed as the user closes it, so that every window keeps its values.
         m_mainWnd->onClosed = nullptr;
+        if (m_mainWnd->hasWindow())
+            m_mainWnd->closeWindow();
         m_mainWnd->destroyWindow();
         m_mainWnd.reset();
     }

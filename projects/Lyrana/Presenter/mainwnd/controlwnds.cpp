@@ -4,6 +4,7 @@
 
 #include <Presenter/app/presenter.h>
 #include <Presenter/mainwnd/contextmenu.h>
+#include <Presenter/workers/localprojectors.h>
 
 #include <Cantica/songconfig.h>
 #include <Panekit/pksplitterwnd.h>

@@ -40,7 +40,7 @@ protected:
     // The minimum size after the single row of the creation, from its end and tallest button.
     virtual CSize createdMinSize(int rowEnd, int tallest) const;
     // The minimum width kept by the layout (0: the one set at creation).
-    virtual int layoutMinWidth() const { return getMinSize().cx; }
+    virtual int layoutMinWidth() { return getMinSize().cx; }
 
     Presenter& m_app;
 
@@ -74,7 +74,7 @@ public:
 protected:
     void addButtons() override;
     CSize createdMinSize(int rowEnd, int tallest) const override;
-    int layoutMinWidth() const override { return kMinWidth; }
+    int layoutMinWidth() override { return kMinWidth; }
 };
 
 class SelectionControlWnd : public ControlWnd {

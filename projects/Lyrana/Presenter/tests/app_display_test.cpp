@@ -50,27 +50,36 @@ struct LiveRow {
     bool lastImageKept;
 };
 
-// The names of the requests a stand-in received from index first on; a transaction's requests
-// count one by one.
+// The requests a stand-in received from index first on, a transaction's one by one.
+std::vector<vell::VLMsg> requestParts(const StubProjector& stub, size_t first)
+{
+    std::vector<vell::VLMsg> parts;
+    const std::vector<vell::VLMsg> requests = stub.requests();
+    for (size_t i = first; i < requests.size(); ++i) {
+        if (beamcore::commandOf(requests[i].id()) != beamcore::CMD_TRANSACTION) {
+            parts.push_back(requests[i]);
+            continue;
+        }
+        for (const vell::VLMsg& part : beamcore::parseTransaction(requests[i]))
+            parts.push_back(part);
+    }
+    return parts;
+}
+
+// Their names, for the commands these tests look for.
 std::vector<std::string> requestNames(const StubProjector& stub, size_t first)
 {
     std::vector<std::string> names;
-    const std::vector<vell::VLMsg> requests = stub.requests();
-    for (size_t i = first; i < requests.size(); ++i) {
-        std::vector<vell::VLMsg> parts{requests[i]};
-        if (beamcore::commandOf(requests[i].id()) == beamcore::CMD_TRANSACTION)
-            parts = beamcore::parseTransaction(requests[i]);
-        for (const vell::VLMsg& part : parts) {
-            const uint32_t command = beamcore::commandOf(part.id());
-            if (command == beamcore::CMD_MEDIA_COMMAND)
-                names.push_back("media" + std::to_string(part.getInt(beamcore::FLD_SUBCOMMAND, -1)));
-            else if (command == beamcore::CMD_SET_TEXT)
-                names.push_back("text");
-            else if (command == beamcore::CMD_SET_BLACK)
-                names.push_back("black");
-            else if (command == beamcore::CMD_SET_BACKGROUND_COLOR)
-                names.push_back("pagecolour");
-        }
+    for (const vell::VLMsg& part : requestParts(stub, first)) {
+        const uint32_t command = beamcore::commandOf(part.id());
+        if (command == beamcore::CMD_MEDIA_COMMAND)
+            names.push_back("media" + std::to_string(part.getInt(beamcore::FLD_SUBCOMMAND, -1)));
+        else if (command == beamcore::CMD_SET_TEXT)
+            names.push_back("text");
+        else if (command == beamcore::CMD_SET_BLACK)
+            names.push_back("black");
+        else if (command == beamcore::CMD_SET_BACKGROUND_COLOR)
+            names.push_back("pagecolour");
     }
     return names;
 }
@@ -171,10 +180,12 @@ TEST_F(DisplayTest, LiveStateFollowsEachKindAndTheStopRules)
         EXPECT_EQ(live.webPageOpen, row.webPageOpen);
         EXPECT_EQ(live.black, row.black);
         EXPECT_EQ(live.lastImageFile == picture, row.lastImageKept);
-        if (row.lastImageKept)
+        if (row.lastImageKept) {
             EXPECT_EQ(live.lastImageMode, 3);
-        if (row.mediaState == 0)
+        }
+        if (row.mediaState == 0) {
             EXPECT_TRUE(live.liveMedia.isEmpty());
+        }
     }
 }
 
@@ -210,9 +221,15 @@ TEST_F(DisplayTest, AlertSecondsBecomeWholeMilliseconds)
     script.alerts.push_back({VLString("Car park"), VLString("2.5")});
     app.onCommand(22);
     ASSERT_TRUE(stub.waitForRequests(first + 1));
-    const vell::VLMsg request = stub.lastRequest();
-    EXPECT_EQ(beamcore::commandOf(request.id()), beamcore::CMD_SHOW_ALERT);
-    EXPECT_EQ(request.getInt(164, -1), 2500);
+    settle(stub);
+    int alerts = 0;
+    for (const vell::VLMsg& part : requestParts(stub, first)) {
+        if (beamcore::commandOf(part.id()) == beamcore::CMD_SHOW_ALERT) {
+            ++alerts;
+            EXPECT_EQ(part.getInt(164, -1), 2500);
+        }
+    }
+    EXPECT_EQ(alerts, 1);
 }
 
 TEST_F(DisplayTest, TextWhileMediaPlaysStopsTheMediaFirst)
@@ -221,6 +238,7 @@ TEST_F(DisplayTest, TextWhileMediaPlaysStopsTheMediaFirst)
     StubProjector stub;
     addDisplay(app, stub);
     app.mediaCommand(1, 0);
+    settle(stub);
     const size_t first = stub.requestCount();
     showText(app);
     ASSERT_TRUE(stub.waitForRequests(first + 2));
@@ -240,7 +258,6 @@ TEST_F(DisplayTest, CatchUpOfOneDisplayStopsNothingAndRestoresTextThenBlack)
     showText(app);
     app.black();
     app.mediaCommand(1, 0);
-    ASSERT_TRUE(first.waitForRequests(first.requestCount()));
     settle(first);
     const size_t firstSeen = first.requestCount();
 

@@ -36,7 +36,7 @@ public:
         std::deque<presenter::AlertRequest> alerts;
         std::deque<int> listChoices;
         std::vector<std::vector<std::string>> listRows;
-        std::deque<presenter::DisplayTransition> transitions;
+        std::deque<::DisplayTransition> transitions;
         std::deque<presenter::BackgroundChoice> backgrounds;
     };
 
@@ -69,7 +69,7 @@ public:
         m_script.listChoices.pop_front();
         return true;
     }
-    bool editTransition(presenter::DisplayTransition& transition, QWidget*) override
+    bool editTransition(::DisplayTransition& transition, QWidget*) override
     {
         m_script.shown.push_back("transition");
         if (m_script.transitions.empty())
