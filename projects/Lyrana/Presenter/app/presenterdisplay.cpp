@@ -197,7 +197,7 @@ void Presenter::writeDisplayLog(const DisplayObject& object)
         return;
     // A log that could not be opened is tried again with the next object shown on all.
     if (!m_displayLog)
-        m_displayLog = std::make_unique<DisplayLog>(displayLogFolder());
+        m_displayLog = std::make_unique<DisplayLog>(m_songConfig.getLogFilesDir());
     m_displayLog->writeLog(*owner);
 }
 

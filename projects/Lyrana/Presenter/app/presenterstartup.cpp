@@ -23,6 +23,7 @@
 
 #include <desktop/monitorlist.h>
 #include <desktop/synchandover.h>
+#include <vellrt/vlfile.h>
 
 #include <Hearth/appinfo.h>
 
@@ -66,7 +67,9 @@ bool Presenter::InitInstance()
     }
     // The databases' results do not stop start-up; a song database that did not open leaves
     // the autosaved playlist's songs unresolved, which the operator is told below.
-    const vl_status songs = cantica::theSongDB.open(m_songConfig.getSongDatabaseDir());
+    const vell::VLString songFolder = m_songConfig.getSongDatabaseDir();
+    const bool songsOpened = cantica::theSongDB.open(songFolder) == VL_STATUS_SUCCESS &&
+                             vell::VLFileInfo::isFolder(songFolder);
     cantica::theBibleDB.open();
     m_images.load([this](const vell::VLString& name) { return m_songConfig.getResourceFile(name); });
 
@@ -87,11 +90,14 @@ bool Presenter::InitInstance()
         m_playlistView->updateControls();
     }
     updateTitle();
-    if (songs != VL_STATUS_SUCCESS) {
+    if (!songsOpened) {
         m_dialogs->showMessage(
             vell::VLString("The song database could not be opened, so the songs of the last playlist could not be "
                            "restored. The playlist was kept beside the autosave file as ") +
-                PlaylistModel::backupPathFor(vell::VLString("CurrentPlaylist.xml")) + vell::VLString("."),
+                PlaylistModel::backupPathFor(vell::VLFilename::concatPaths(
+                    vell::VLFilename::concatPaths(m_songConfig.getUserDataDir(), vell::VLString("Presenter")),
+                    vell::VLString("CurrentPlaylist.xml"))) +
+                vell::VLString("."),
             MB_ICONWARNING, dialogParent());
     }
     m_localProjectors->autoStart(desktop::monitorRects(), m_mainWnd->windowRect());

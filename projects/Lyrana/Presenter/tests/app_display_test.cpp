@@ -253,6 +253,8 @@ TEST_F(DisplayTest, TextWhileMediaPlaysStopsTheMediaFirst)
 TEST_F(DisplayTest, CatchUpOfOneDisplayStopsNothingAndRestoresTextThenBlack)
 {
     Presenter& app = build();
+    presentertest::RecordingLiveView liveView;
+    app.setLiveView(&liveView);
     StubProjector first;
     addDisplay(app, first);
     showText(app);
@@ -273,6 +275,9 @@ TEST_F(DisplayTest, CatchUpOfOneDisplayStopsNothingAndRestoresTextThenBlack)
     EXPECT_EQ(first.requestCount(), firstSeen);
     EXPECT_EQ(app.mediaState(), kMediaPlaying);
     EXPECT_TRUE(app.liveState().black);
+    // The live view was left as it was: the section came from the live state.
+    EXPECT_TRUE(liveView.calls.empty());
+    app.setLiveView(nullptr);
 }
 
 TEST_F(DisplayTest, DisplayLogIsOpenedAgainAfterAFailedOpen)

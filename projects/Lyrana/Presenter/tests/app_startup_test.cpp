@@ -89,6 +89,23 @@ TEST_F(StartupTest, WholeApplicationStartsAndStopsOffscreen)
     EXPECT_GT(stored(*config, DisplayControlWnd::kWidthValue), 0);
 }
 
+TEST_F(StartupTest, ClosingTheWindowStopsDisplayNotificationsBeforeAnyWindowGoes)
+{
+    Presenter& app = start();
+    bool initialisedWhileColumnsClosed = true;
+    bool closed = false;
+    // The display list window is the first to go with the live column; by then the flag that
+    // the display threads test must be down.
+    QObject::connect(app.displayListWindow(), &QObject::destroyed,
+                     [&] { initialisedWhileColumnsClosed = app.initialised(); });
+    app.mainWnd()->onClosed = [&] { closed = true; };
+    app.mainWnd()->closeWindow();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(app.initialised());
+    EXPECT_FALSE(initialisedWhileColumnsClosed);
+    EXPECT_EQ(app.displayListWindow(), nullptr);
+}
+
 TEST_F(StartupTest, PinnedColumnKeepsItsWidthAcrossARestart)
 {
     {
