@@ -10,6 +10,7 @@
 #include <Panekit/pksplitterwnd.h>
 #include <Panekit/pktextbutton.h>
 
+#include <QMetaObject>
 #include <QWidget>
 
 #include <algorithm>
@@ -83,16 +84,39 @@ void ControlWnd::onLayoutComponents()
     for (size_t i = 0; i < flow.positions.size(); ++i)
         getComponent(int(i))->setPosition(flow.positions[i].x, flow.positions[i].y, false);
     setMinSize(CSize(layoutMinWidth(), flow.neededHeight));
-    // The pane follows the rows; its own resize comes back here once, and stops.
+    m_neededHeight = flow.neededHeight;
+    // The pane follows the rows, but not from inside the splitter's own placing of its panes
+    // (which called this through onSize): the resize is queued to the window thread.
     auto* splitter = dynamic_cast<PKSplitterWnd*>(parentWindow());
-    if (!splitter || m_resizingPane)
+    if (!splitter || m_fitQueued || !widget())
         return;
     const int index = splitter->getPaneIndex(this);
     if (index < 0 || splitter->getPane(index)->currentSize() == flow.neededHeight)
         return;
-    m_resizingPane = true;
-    splitter->setPaneSize(index, flow.neededHeight, true);
-    m_resizingPane = false;
+    m_fitQueued = true;
+    std::weak_ptr<bool> alive = m_alive;
+    QMetaObject::invokeMethod(
+        widget(),
+        [this, alive] {
+            if (alive.expired())
+                return;
+            m_fitQueued = false;
+            fitPane();
+        },
+        Qt::QueuedConnection);
+}
+
+void ControlWnd::fitPane()
+{
+    auto* splitter = dynamic_cast<PKSplitterWnd*>(parentWindow());
+    const int index = splitter ? splitter->getPaneIndex(this) : -1;
+    if (index < 0 || splitter->getPane(index)->currentSize() == m_neededHeight)
+        return;
+    // The bar's pane keeps exactly the rows' height: its own limits follow them.
+    PKSplitterPane* pane = splitter->getPane(index);
+    pane->minSize(m_neededHeight);
+    pane->maxSize(m_neededHeight);
+    splitter->setPaneSize(index, m_neededHeight, true);
 }
 
 DisplayControlWnd::DisplayControlWnd(Presenter& app) : ControlWnd(app, 4, 2)

@@ -8,6 +8,7 @@
 
 #include <Panekit/pkcomponentwnd.h>
 
+#include <memory>
 #include <vector>
 
 namespace presenter {
@@ -31,8 +32,12 @@ public:
 
     // Clears the components, adds the bar's buttons and places them once in a single row.
     void onCreate() override;
-    // The flow layout; the needed height becomes the minimum height and the pane's height.
+    // The flow layout; the needed height becomes the minimum height and, soon after, the
+    // height of the bar's pane in its splitter.
     void onLayoutComponents() override;
+    // Sizes the bar's pane to the rows now.
+    void fitPane();
+    int neededHeight() const noexcept { return m_neededHeight; }
 
 protected:
     ControlWnd(Presenter& app, int horizontalGap, int verticalGap);
@@ -47,7 +52,9 @@ protected:
 private:
     int m_horizontalGap;
     int m_verticalGap;
-    bool m_resizingPane = false;
+    int m_neededHeight = kMinHeight;
+    bool m_fitQueued = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // queued fits test it
 };
 
 class DisplayControlWnd : public ControlWnd {

@@ -144,7 +144,8 @@ void SelectionPane::onCreate()
             CSize(own.cx, std::max(0, height)));
     }
     const int headerHeight = addHeader(*this, m_app, 0, "Item Selection");
-    addColumnPane(*this, new SelectionControlWnd(m_app), 24, true);
+    auto* controls = new SelectionControlWnd(m_app);
+    addColumnPane(*this, controls, 24, true);
     addColumnPane(*this, m_windows[0], height - headerHeight, false);
     int x = 0;
     int y = 0;
@@ -155,6 +156,8 @@ void SelectionPane::onCreate()
     }
     m_active = 0;
     m_app.setActiveSelectionView(m_views[0]);
+    // The bar's rows take their height once the panes below can give it.
+    controls->onLayoutComponents();
 }
 
 void SelectionPane::showView(int index)
@@ -197,6 +200,7 @@ void PlaylistPane::onCreate()
                               CSize(width, selectedHeight)),
                   selectedHeight, false);
     setPaneSize(2, playlistHeight);
+    controls->onLayoutComponents();
 }
 
 void PlaylistPane::onClose()
@@ -241,7 +245,8 @@ void LivePane::onCreate()
     const int height = clientHeight(*this);
     const int width = size().cx;
     const int headerHeight = addHeader(*this, m_app, 3, "Display Control");
-    addColumnPane(*this, new DisplayControlWnd(m_app), 32, true);
+    auto* controls = new DisplayControlWnd(m_app);
+    addColumnPane(*this, controls, 32, true);
     Presenter& app = m_app;
     addColumnPane(*this,
                   new HostWnd(
@@ -253,6 +258,7 @@ void LivePane::onCreate()
                       CSize(width, std::max(0, height - headerHeight - 32))),
                   height - headerHeight - 32, false);
     setPaneSize(0, headerHeight, true);
+    controls->onLayoutComponents();
 }
 
 void LivePane::onClose()

@@ -214,6 +214,23 @@ TEST_F(MainWndInputTest, DefaultsTabsArePaintedInTheirFormatsColours)
     }
 }
 
+TEST_F(MainWndInputTest, NarrowBarWrapsAndItsPaneGrowsToTheRows)
+{
+    Presenter& app = start();
+    SelectionPane* column = app.selectionPane();
+    ASSERT_NE(column, nullptr);
+    auto* bar = dynamic_cast<ControlWnd*>(column->getPane(1)->getWnd());
+    ASSERT_NE(bar, nullptr);
+    // Six buttons do not fit 200 pixels in one row.
+    ASSERT_TRUE(desktop::processEventsUntil(
+        [&] { return column->getPane(1)->currentSize() == bar->neededHeight(); }, 20000));
+    EXPECT_GT(bar->neededHeight(), ControlWnd::kMinHeight);
+    int x = 0, barTop = 0, viewTop = 0;
+    bar->getPosition(x, barTop);
+    column->getPane(2)->getWnd()->getPosition(x, viewTop);
+    EXPECT_EQ(viewTop, barTop + bar->neededHeight() + column->getBar(1)->size()) << "the view starts below the rows";
+}
+
 TEST_F(MainWndInputTest, PinClickFixesTheColumnAndIsStored)
 {
     Presenter& app = start();
