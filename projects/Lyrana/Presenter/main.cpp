@@ -1,8 +1,45 @@
-// The Presenter's entry point. The program's windows come later; until then it only says so.
-#include <cstdio>
+// The Presenter program: "--help" prints the usage; otherwise the operator's window opens.
+#include <Presenter/app/presenter.h>
 
-int main()
+#include <Cantica/songconfig.h>
+#include <Cantica/ui/windowservices.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char* const kUsage =
+    "Usage: Presenter [--help]\n"
+    "\n"
+    "The operator's program: builds a playlist of songs, bible passages, pictures, media,\n"
+    "slide shows, web pages and texts, and shows the live item on every Projector it finds\n"
+    "through the discovery service or starts on this machine.\n"
+    "\n"
+    "  --help    print this text and end\n";
+
+} // namespace
+
+int main(int argc, char** argv)
 {
-    std::fputs("Presenter: the operator's windows are not part of this build yet.\n", stderr);
-    return 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
+    // Placement and "stay on top" need X11: under a Wayland session use its X server.
+    if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+
+    presenter::Presenter application(cantica::theAppConfig);
+    application.createApplication(argc, argv);
+    cantica::installWindowServices();
+    if (!application.InitInstance()) {
+        std::fprintf(stderr, "Presenter: %s\n", application.failure().toUtf8().c_str());
+        application.ExitInstance();
+        return 1;
+    }
+    return application.Run();
 }

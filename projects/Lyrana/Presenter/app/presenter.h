@@ -1,0 +1,256 @@
+// Presenter: the operator program's application object. It starts and stops the program, owns
+// the workers, the display configuration and the state of what is live, and is the one place
+// where the button bars' and menus' commands, the live keys and a followed leader's messages
+// are carried out. display() is the only road to the projectors.
+// Threads: the window thread unless a function says otherwise (presenterrules.h).
+#ifndef PRESENTER_APP_PRESENTER_H
+#define PRESENTER_APP_PRESENTER_H
+
+#include <Presenter/app/presenterdialogs.h>
+#include <Presenter/ipresenter.h>
+#include <Presenter/models/displayconfig.h>
+#include <Presenter/models/displayobject.h>
+#include <Presenter/models/filetypes.h>
+#include <Presenter/models/playlistmodel.h>
+#include <Presenter/models/uiimages.h>
+
+#include <Cantica/songset.h>
+#include <TesselBase/connection.h>
+#include <Trellis/vellapp.h>
+
+#include <vellrt/vlmsg.h>
+
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class LeaderListener;
+class PKComponentWnd;
+class PKTextButton;
+class PKBaseWnd;
+class QObject;
+
+namespace cantica {
+class SongConfig;
+}
+namespace desktop {
+class SyncHandover;
+}
+
+namespace presenter {
+
+class AdvertListener;
+class DefaultsView;
+class DisplayLog;
+class LocalProjectors;
+class MainWnd;
+class PresentationPane;
+class ProcessLauncher;
+class RemoteDisplayManager;
+class SelectionPane;
+
+// What is live on the projectors, read and written under the live-state lock.
+struct LiveState {
+    bool frozen = false;
+    bool active = true;
+    bool black = false;
+    vell::VLString lastImageFile; // empty when a text was shown after the image
+    int32_t lastImageMode = 1;
+    CachedImageRef lastImage;
+    int mediaState = kMediaNone;
+    vell::VLString liveMedia;
+    bool slideShowOpen = false;
+    bool webPageOpen = false;
+    // The snapshot of the section last shown on all displays (a text, media, slide show or web
+    // page); a display that connects later is sent it again. Empty after cleared text.
+    DisplayObjectRef liveSection;
+};
+
+class Presenter : public CVellApp, public IPresenter {
+public:
+    static constexpr const char* kProgramName = "Presenter";
+    // At most this many songs are mirrored from a leader; more are dropped.
+    static constexpr int kMaxLeaderSongs = 1000;
+    // Leader transpositions outside this many semitones either way are refused.
+    static constexpr int kMaxTranspose = 11;
+
+    // config: the song programs' configuration; dialogs: the dialog seam (DesktopDialogs when
+    // null).
+    explicit Presenter(cantica::SongConfig& config, std::unique_ptr<PresenterDialogs> dialogs = {});
+    ~Presenter() override;
+
+    // Start-up and exit (presenterstartup.cpp).
+    bool InitInstance() override;
+    int ExitInstance() override;
+    bool CreateDocTemplates() override { return true; }
+    // Tests: the process launcher of the local projectors (before InitInstance).
+    void setProcessLauncher(ProcessLauncher* launcher) noexcept { m_launcherOverride = launcher; }
+    // Why start-up failed; empty when it did not.
+    const vell::VLString& failure() const noexcept { return m_failure; }
+
+    // ---- IPresenter -----------------------------------------------------------------------
+    void display(const DisplayObject& object, RemoteDisplay* display = nullptr) override;
+    void onDisplayConnected(RemoteDisplay& display) override;
+    void notifyDisplayList(DisplayNotification what) override;
+    void onKey(int key) override;
+    void updateTitle() override;
+    int menuScope() const override { return m_menuScope; }
+    void setMenuScope(int scope) override { m_menuScope = scope; }
+    IPlaylistView* playlistView() const override { return m_playlistView; }
+    ICurrentItemView* liveView() const override { return m_liveView; }
+    ISelectedItemView* selectedItemView() const override { return m_selectedItemView; }
+    SelectionView* activeSelectionView() const override { return m_activeSelectionView; }
+    void setPlaylistView(IPlaylistView* view) override { m_playlistView = view; }
+    void setLiveView(ICurrentItemView* view) override { m_liveView = view; }
+    void setSelectedItemView(ISelectedItemView* view) override { m_selectedItemView = view; }
+    void setActiveSelectionView(SelectionView* view) override { m_activeSelectionView = view; }
+    DisplayConfig& displayConfig() override { return m_displayConfig; }
+    const XImage* uiImage(int id) const override { return m_images.image(id); }
+    const FileTypes& fileTypes() const override { return m_fileTypes; }
+    Options& options() override { return m_options; }
+    int mediaState() const override;
+    bool slideShowOpen() const override;
+    // Advert listener thread: posted to the window thread.
+    void addLeader(const Connection& connection) override;
+    void removeLeader(const Connection& connection) override;
+    int askQuestion(const vell::VLString& text, const vell::VLString& caption, unsigned style) override;
+    bool editTextItem(PlaylistItem& item) override;
+
+    // ---- display (presenterdisplay.cpp) ------------------------------------------------------
+    void black();
+    void clearText();
+    void showLogo();
+    void alert(const vell::VLString& text, int32_t displayMs);
+    void mediaCommand(int command, int value);
+    void pptCommand(int command, int value);
+    void closeBrowser();
+    // Brings one newly connected display up to the live state: everything is built here and
+    // queued to that display alone; the live view and the other displays are left as they are.
+    void catchUp(RemoteDisplay& display);
+    // Any thread: a copy of the live state.
+    LiveState liveState() const;
+    // The display log's folder: "Presenter" in the log files folder.
+    vell::VLString displayLogFolder() const;
+
+    // ---- commands, keys and leaders (presentercommands.cpp, presenterleaders.cpp) --------------
+    void onCommand(int id);
+    // The alert dialog's seconds as milliseconds (decimal, cut to whole milliseconds); -1 when
+    // the text is no non-negative number.
+    static int32_t alertMilliseconds(const vell::VLString& seconds);
+    // A followed leader's message, valid during the call.
+    void onLeaderMessage(const vell::VLMsg& message);
+    void selectLeader();
+    // Any thread: a copy of the leaders seen through discovery, in the order seen.
+    std::vector<Connection> leaders() const;
+    const cantica::SongSet& leaderSongs() const noexcept { return m_leaderSongs; }
+    int leaderSelectedSong() const noexcept { return m_leaderSelected; }
+    bool leaderBulk() const noexcept { return m_leaderBulk; }
+    LeaderListener* leaderListener() const noexcept { return m_leaderListener.get(); }
+
+    // A text button of a bar in the button font, all eight looks from one with border width 0,
+    // the disabled look grey on dark grey, padding 4, 4, 2, 2.
+    PKTextButton* createButton(int id, const vell::VLString& caption, Color text, Color fill, Color border,
+                               bool enabled, PKBaseWnd* owner);
+    PKTextButton* createButton(int id, const vell::VLString& caption, const char* text, const char* fill,
+                               const char* border, bool enabled, PKBaseWnd* owner);
+
+    // ---- windows and workers ----------------------------------------------------------------
+    MainWnd* mainWnd() const noexcept { return m_mainWnd.get(); }
+    QWidget* dialogParent() const;
+    PresentationPane* presentationPane() const noexcept { return m_presentationPane; }
+    void setPresentationPane(PresentationPane* pane) noexcept { m_presentationPane = pane; }
+    SelectionPane* selectionPane() const noexcept { return m_selectionPane; }
+    void setSelectionPane(SelectionPane* pane) noexcept { m_selectionPane = pane; }
+    DefaultsView* defaultsView() const noexcept { return m_defaultsView; }
+    void setDefaultsView(DefaultsView* view) noexcept { m_defaultsView = view; }
+    PKComponentWnd* playlistControl() const noexcept { return m_playlistControl; }
+    void setPlaylistControl(PKComponentWnd* window) noexcept { m_playlistControl = window; }
+    QWidget* displayListWindow() const noexcept { return m_displayListWindow; }
+    void setDisplayListWindow(QWidget* window) noexcept { m_displayListWindow = window; }
+    // Start-up has reached the main window and the windows have not begun to close: display
+    // threads may post to windows. Cleared before any window goes. Any thread.
+    bool initialised() const noexcept { return m_initialised.load(); }
+    void clearInitialised() noexcept { m_initialised.store(false); }
+
+    RemoteDisplayManager& displays() noexcept { return *m_displays; }
+    LocalProjectors& localProjectors() noexcept { return *m_localProjectors; }
+    AdvertListener* advertListener() const noexcept { return m_advertListener.get(); }
+    PlaylistModel& playlist() noexcept { return m_playlist; }
+    cantica::SongConfig& songConfig() noexcept { return m_songConfig; }
+    PresenterDialogs& dialogs() noexcept { return *m_dialogs; }
+    // Repaints the defaults, playlist, live and selected-item views.
+    void repaintViews();
+
+private:
+    void applyStopRules(int kind);
+    void queueToAll(const DisplayObject& object);
+    void updateLiveState(DisplayObject& snapshot);
+    void writeDisplayLog(const DisplayObject& object);
+    // Runs fn on the window thread soon (dropped once the application object is gone).
+    void post(std::function<void()> fn);
+    void addLeaderNow(const Connection& connection);
+    void removeLeaderNow(const Connection& connection);
+    void runScopeCommand(int id);
+    void setEffect();
+    void setFont();
+    void setBackground();
+    void resetToDefaults();
+    void selectView(int index);
+    void startThreads();
+    void stopThreads();
+    // The leader's song from a message (text, else file bytes read in memory); empty when none.
+    static cantica::SongRef songFromMessage(const vell::VLMsg& message);
+    void leaderAddSong(const vell::VLMsg& message);
+    void leaderReplaceSong(const vell::VLMsg& message);
+
+    cantica::SongConfig& m_songConfig;
+    std::unique_ptr<PresenterDialogs> m_dialogs;
+    std::unique_ptr<QObject> m_poster; // the window thread's target of post()
+    std::unique_ptr<MainWnd> m_mainWnd;
+    PresentationPane* m_presentationPane = nullptr;
+    SelectionPane* m_selectionPane = nullptr;
+    QPointer<QWidget> m_displayListWindow;
+    SelectionView* m_activeSelectionView = nullptr;
+    IPlaylistView* m_playlistView = nullptr;
+    ICurrentItemView* m_liveView = nullptr;
+    ISelectedItemView* m_selectedItemView = nullptr;
+    DefaultsView* m_defaultsView = nullptr;
+    PKComponentWnd* m_playlistControl = nullptr;
+
+    DisplayConfig m_displayConfig;
+    FileTypes m_fileTypes;
+    Options m_options;
+    UIImages m_images;
+    PlaylistModel m_playlist;
+    std::unique_ptr<RemoteDisplayManager> m_displays;
+    std::unique_ptr<ProcessLauncher> m_launcher;
+    ProcessLauncher* m_launcherOverride = nullptr;
+    std::unique_ptr<LocalProjectors> m_localProjectors;
+    std::unique_ptr<AdvertListener> m_advertListener;
+    std::unique_ptr<desktop::SyncHandover> m_handover;
+    std::unique_ptr<LeaderListener> m_leaderListener;
+    std::unique_ptr<DisplayLog> m_displayLog;
+    bool m_threadsStarted = false;
+    bool m_exited = false;
+    vell::VLString m_failure;
+
+    mutable std::mutex m_liveMutex; // guards m_live
+    LiveState m_live;
+    std::atomic<bool> m_initialised{false};
+    int m_menuScope = kScopeNone;
+
+    bool m_leaderBulk = false;
+    cantica::SongSet m_leaderSongs;
+    int m_leaderSelected = -1;
+    mutable std::mutex m_leadersMutex; // guards m_leaders
+    std::vector<Connection> m_leaders;
+};
+
+} // namespace presenter
+
+#endif

@@ -1,0 +1,302 @@
+// The one road to the projectors: the stop rules, the queued snapshots, the live state, the
+// display log, the one-command objects, and the catch-up of a newly connected display.
+#include <Presenter/app/presenter.h>
+
+#include <Presenter/models/displaylog.h>
+#include <Presenter/models/mediaobjects.h>
+#include <Presenter/models/playlistitem.h>
+#include <Presenter/models/textobjects.h>
+#include <Presenter/presenterrules.h>
+#include <Presenter/viewcontracts.h>
+#include <Presenter/workers/remotedisplaymanager.h>
+
+#include <Cantica/songconfig.h>
+#include <Cantica/ui/displayconnection.h>
+
+#include <vellrt/vlfile.h>
+
+#include <QCoreApplication>
+
+namespace presenter {
+
+namespace {
+
+// Media commands that leave media playing, paused or seeking.
+int mediaStateAfter(int command, int unchanged)
+{
+    switch (command) {
+    case 1:
+    case 6:
+    case 7: return kMediaPlaying;
+    case 2: return kMediaPaused;
+    case 3: return kMediaNone;
+    case 4:
+    case 5: return kMediaSeeking;
+    default: return unchanged;
+    }
+}
+
+// The one-command objects are made here, shown and let go: display() takes its own snapshot.
+void showOnce(Presenter& app, DisplayObject* object)
+{
+    DisplayObjectRef held(object);
+    app.display(*held);
+}
+
+} // namespace
+
+int Presenter::mediaState() const
+{
+    std::lock_guard guard(m_liveMutex);
+    return m_live.mediaState;
+}
+
+bool Presenter::slideShowOpen() const
+{
+    std::lock_guard guard(m_liveMutex);
+    return m_live.slideShowOpen;
+}
+
+LiveState Presenter::liveState() const
+{
+    std::lock_guard guard(m_liveMutex);
+    return m_live;
+}
+
+void Presenter::applyStopRules(int kind)
+{
+    bool stopMedia = false;
+    bool closeShow = false;
+    bool closePage = false;
+    {
+        std::lock_guard guard(m_liveMutex);
+        stopMedia = m_live.mediaState != kMediaNone && kind != kKindMedia && kind != kKindMediaCommand;
+        closeShow = m_live.slideShowOpen && kind != kKindSlideShow && kind != kKindSlideShowCommand;
+        closePage = m_live.webPageOpen && kind != kKindWebpage && kind != kKindBrowserCommand;
+    }
+    // Each stop goes to all displays as its own command object, which is what changes the
+    // state; the stops themselves pass no stop rules (one stop never triggers another).
+    auto stop = [this](int commandKind, int command) {
+        DisplayObjectRef object(new CommandDisplayObject(commandKind, command, 0));
+        queueToAll(*object);
+        std::lock_guard guard(m_liveMutex);
+        m_live.liveMedia.clear();
+    };
+    if (stopMedia)
+        stop(kKindMediaCommand, 3);
+    if (closeShow)
+        stop(kKindSlideShowCommand, 2);
+    if (closePage)
+        stop(kKindBrowserCommand, 2);
+}
+
+void Presenter::queueToAll(const DisplayObject& object)
+{
+    // The snapshot holds this call's reference: an object no display took is freed at the end.
+    DisplayObjectRef snapshot(object.snapshot(m_displayConfig));
+    m_displays->queue(*snapshot, nullptr);
+    updateLiveState(*snapshot);
+    writeDisplayLog(object);
+}
+
+void Presenter::display(const DisplayObject& object, RemoteDisplay* target)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    if (target) {
+        // A catch-up of one display stops nothing and leaves the live state as it is.
+        DisplayObjectRef snapshot(object.snapshot(m_displayConfig));
+        m_displays->queue(*snapshot, target);
+        return;
+    }
+    applyStopRules(object.kind());
+    queueToAll(object);
+}
+
+void Presenter::updateLiveState(DisplayObject& snapshot)
+{
+    std::lock_guard guard(m_liveMutex);
+    LiveState& live = m_live;
+    DisplayObject* const self = &snapshot;
+    switch (snapshot.kind()) {
+    case kKindText:
+        live.lastImageFile.clear();
+        live.lastImage.reset();
+        live.black = false;
+        live.liveSection = DisplayObjectRef(self);
+        break;
+    case kKindImage: {
+        const auto& image = static_cast<const ImageDisplayObject&>(snapshot);
+        live.lastImageFile = image.fileName();
+        live.lastImageMode = image.displayMode();
+        live.lastImage = image.image();
+        live.black = false;
+        live.liveSection = DisplayObjectRef();
+        break;
+    }
+    case kKindBlack: live.black = true; break;
+    case kKindNoText: live.liveSection = DisplayObjectRef(); break;
+    case kKindMedia: {
+        const auto& media = static_cast<const MediaDisplayObject&>(snapshot);
+        live.liveMedia = media.path();
+        live.mediaState = mediaStateAfter(media.pendingCommand(), live.mediaState);
+        live.liveSection = DisplayObjectRef(self);
+        break;
+    }
+    case kKindMediaCommand:
+        live.mediaState = mediaStateAfter(static_cast<const CommandDisplayObject&>(snapshot).command(), live.mediaState);
+        break;
+    case kKindSlideShow: {
+        const auto& show = static_cast<const PowerpointDisplayObject&>(snapshot);
+        live.liveMedia = show.path();
+        const int command = show.pendingCommand();
+        if (command == 1 || command == 3 || command == 4)
+            live.slideShowOpen = true;
+        else if (command == 2)
+            live.slideShowOpen = false;
+        live.liveSection = DisplayObjectRef(self);
+        break;
+    }
+    case kKindSlideShowCommand: {
+        const int command = static_cast<const CommandDisplayObject&>(snapshot).command();
+        if (command == 1 || command == 3 || command == 4) {
+            live.slideShowOpen = true;
+        } else if (command == 2) {
+            live.slideShowOpen = false;
+            live.liveMedia.clear();
+        }
+        break;
+    }
+    case kKindWebpage:
+        live.liveMedia = static_cast<const WebpageDisplayObject&>(snapshot).url();
+        live.webPageOpen = true;
+        live.liveSection = DisplayObjectRef(self);
+        break;
+    case kKindBrowserCommand: {
+        const int command = static_cast<const CommandDisplayObject&>(snapshot).command();
+        if (command == 1) {
+            live.webPageOpen = true;
+        } else if (command == 2) {
+            live.webPageOpen = false;
+            live.liveMedia.clear();
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+vell::VLString Presenter::displayLogFolder() const
+{
+    return vell::VLFilename::concatPaths(m_songConfig.getLogFilesDir(), vell::VLString("Presenter"));
+}
+
+void Presenter::writeDisplayLog(const DisplayObject& object)
+{
+    const std::shared_ptr<PlaylistItem> owner = object.owner().lock();
+    if (!owner)
+        return;
+    // A log that could not be opened is tried again with the next object shown on all.
+    if (!m_displayLog)
+        m_displayLog = std::make_unique<DisplayLog>(m_songConfig.getLogFilesDir());
+    m_displayLog->writeLog(*owner);
+}
+
+void Presenter::black()
+{
+    showOnce(*this, new BlackDisplayObject(&m_displayConfig.transition(kTransitionBlackout)));
+}
+
+void Presenter::clearText()
+{
+    showOnce(*this, new NoTextDisplayObject(&m_displayConfig.transition(kTransitionClearText)));
+}
+
+void Presenter::showLogo()
+{
+    showOnce(*this, new ImageDisplayObject({}, 1, m_displayConfig.logo(), &m_displayConfig.transition(kTransitionLogo)));
+}
+
+void Presenter::alert(const vell::VLString& text, int32_t displayMs)
+{
+    showOnce(*this, new AlertDisplayObject(text, displayMs));
+}
+
+void Presenter::mediaCommand(int command, int value)
+{
+    showOnce(*this, new CommandDisplayObject(kKindMediaCommand, command, value));
+}
+
+void Presenter::pptCommand(int command, int value)
+{
+    showOnce(*this, new CommandDisplayObject(kKindSlideShowCommand, command, value));
+}
+
+void Presenter::closeBrowser()
+{
+    showOnce(*this, new CommandDisplayObject(kKindBrowserCommand, 2, 0));
+}
+
+void Presenter::notifyDisplayList(DisplayNotification what)
+{
+    // Display threads post only while the windows stand; the window repaints whole.
+    if (!initialised())
+        return;
+    post([this, what] {
+        if (initialised() && m_displayListWindow)
+            m_displayListWindow->update();
+        (void)what;
+    });
+}
+
+void Presenter::onDisplayConnected(RemoteDisplay& display)
+{
+    // Display thread: nothing is read or built here. The window thread finds the display again
+    // by its address among the active ones (it may have gone meanwhile) and catches it up.
+    const Connection address = display.address();
+    RemoteDisplay* const which = &display;
+    post([this, address, which] {
+        for (const RemoteDisplayRef& active : m_displays->activeDisplays()) {
+            if (active.get() == which && active->address() == address) {
+                catchUp(*active);
+                return;
+            }
+        }
+    });
+}
+
+void Presenter::catchUp(RemoteDisplay& target)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    const LiveState live = liveState();
+    const DisplayFormat& song = m_displayConfig.format(kFormatSong);
+    const Color page = song.pageColor();
+    const Color text = song.font.colorText();
+    target.queueAction([page, text](cantica::DisplayConnection& connection, ProjectorDisplay&) {
+        connection.setBackgroundColor(page);
+        connection.setTextColor(0, text);
+    });
+    if (!live.lastImageFile.isEmpty() && live.lastImage) {
+        const CachedImageRef image = live.lastImage;
+        const int32_t mode = live.lastImageMode;
+        target.queueAction([image, mode](cantica::DisplayConnection& connection, ProjectorDisplay&) {
+            connection.setForegroundImage(image, mode);
+        });
+    } else if (live.liveSection) {
+        target.queue(*live.liveSection);
+    } else {
+        DisplayObjectRef cleared(new NoTextDisplayObject(&m_displayConfig.transition(kTransitionClearText)));
+        display(*cleared, &target);
+    }
+    if (live.black) {
+        target.queueAction([](cantica::DisplayConnection& connection, ProjectorDisplay&) {
+            connection.setDisplayBlack(true);
+        });
+    }
+}
+
+void Presenter::post(std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(m_poster.get(), std::move(fn), Qt::QueuedConnection);
+}
+
+} // namespace presenter

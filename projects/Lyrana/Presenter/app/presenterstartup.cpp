@@ -1,0 +1,227 @@
+// The application object's life: construction, the nine start-up steps, the exit order in
+// which every worker is joined before the windows go, and the small services of the views
+// (title, dialogs, repaints, buttons).
+#include <Presenter/app/presenter.h>
+
+#include <Presenter/mainwnd/defaultsview.h>
+#include <Presenter/mainwnd/mainwnd.h>
+#include <Presenter/models/displaylog.h>
+#include <Presenter/presenterrules.h>
+#include <Presenter/viewcontracts.h>
+#include <Presenter/workers/advertlistener.h>
+#include <Presenter/workers/localprojectors.h>
+#include <Presenter/workers/remotedisplaymanager.h>
+
+#include <Stanzaview/leaderlistener.h>
+
+#include <Cantica/bibledatabase.h>
+#include <Cantica/songconfig.h>
+#include <Cantica/songdatabase.h>
+#include <Panekit/pktextbutton.h>
+#include <Trellis/colors.h>
+#include <Trellis/qtext.h>
+
+#include <desktop/monitorlist.h>
+#include <desktop/synchandover.h>
+#include <vellrt/vlfile.h>
+
+#include <Hearth/appinfo.h>
+
+#include <QCoreApplication>
+#include <QObject>
+
+namespace presenter {
+
+Presenter::Presenter(cantica::SongConfig& config, std::unique_ptr<PresenterDialogs> dialogs)
+    : CVellApp(&config, true)
+    , m_songConfig(config)
+    , m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<DesktopDialogs>())
+    , m_poster(std::make_unique<QObject>())
+    , m_displayConfig(&config)
+    , m_fileTypes(config)
+    , m_options(config)
+{
+    config.setProgramInfo(util::VLAppInfo(cantica::SongConfig::kProductId, 0, vell::VLString(kProgramName), 1, 1, 10, 0));
+    m_displays = std::make_unique<RemoteDisplayManager>(*this, config);
+    m_launcher = std::make_unique<SystemProcessLauncher>();
+}
+
+Presenter::~Presenter()
+{
+    ExitInstance();
+    // Queued calls to the window thread die with their target.
+    m_poster.reset();
+    m_leaderSongs.clear();
+}
+
+bool Presenter::InitInstance()
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    if (!CVellApp::InitInstance()) {
+        m_failure = vell::VLString("the application could not start");
+        return false;
+    }
+    if (!m_songConfig.init()) {
+        m_failure = vell::VLString("the product information file was not found");
+        return false;
+    }
+    // The databases' results do not stop start-up; a song database that did not open leaves
+    // the autosaved playlist's songs unresolved, which the operator is told below.
+    const vell::VLString songFolder = m_songConfig.getSongDatabaseDir();
+    const bool songsOpened = cantica::theSongDB.open(songFolder) == VL_STATUS_SUCCESS &&
+                             vell::VLFileInfo::isFolder(songFolder);
+    cantica::theBibleDB.open();
+    m_images.load([this](const vell::VLString& name) { return m_songConfig.getResourceFile(name); });
+
+    m_localProjectors = std::make_unique<LocalProjectors>(*m_displays, m_songConfig,
+                                                          m_launcherOverride ? *m_launcherOverride : *m_launcher);
+    m_initialised.store(true);
+    m_mainWnd = std::make_unique<MainWnd>(*this);
+    if (!m_mainWnd->init()) {
+        m_failure = vell::VLString("the main window could not be created");
+        return false;
+    }
+    SetMainWnd(m_mainWnd->widget());
+    m_mainWnd->onClosed = [] { QCoreApplication::quit(); };
+
+    startThreads();
+    if (m_playlistView) {
+        m_playlistView->select(0, false);
+        m_playlistView->updateControls();
+    }
+    updateTitle();
+    if (!songsOpened) {
+        m_dialogs->showMessage(
+            vell::VLString("The song database could not be opened, so the songs of the last playlist could not be "
+                           "restored. The playlist was kept beside the autosave file as ") +
+                PlaylistModel::backupPathFor(vell::VLFilename::concatPaths(
+                    vell::VLFilename::concatPaths(m_songConfig.getUserDataDir(), vell::VLString("Presenter")),
+                    vell::VLString("CurrentPlaylist.xml"))) +
+                vell::VLString("."),
+            MB_ICONWARNING, dialogParent());
+    }
+    m_localProjectors->autoStart(desktop::monitorRects(), m_mainWnd->windowRect());
+    return true;
+}
+
+void Presenter::startThreads()
+{
+    m_handover = std::make_unique<desktop::SyncHandover>();
+    m_leaderListener = std::make_unique<LeaderListener>(*m_handover, m_mainWnd->windowId());
+    m_advertListener = std::make_unique<AdvertListener>(*this, *m_displays, m_songConfig);
+    m_displays->start();
+    m_leaderListener->start();
+    m_advertListener->start();
+    m_threadsStarted = true;
+}
+
+void Presenter::stopThreads()
+{
+    if (!m_threadsStarted)
+        return;
+    m_threadsStarted = false;
+    // The advert listener first (its notification client is disconnected inside stop), so no
+    // display or leader is added while the rest goes.
+    m_advertListener->stop(true);
+    // A listener waiting on a hand-over to the window is woken first, then joined.
+    m_handover->shutdown();
+    m_leaderListener->shutdown();
+    m_displays->stop(true);
+}
+
+int Presenter::ExitInstance()
+{
+    if (m_exited)
+        return 0;
+    m_exited = true;
+    // Display threads stop posting before any window goes.
+    m_initialised.store(false);
+    stopThreads();
+    m_displays->stopAll();
+    cantica::theSongDB.close();
+    cantica::theBibleDB.close();
+    if (m_mainWnd) {
+        // Closed as the user closes it, so that every window keeps its values.
+        m_mainWnd->onClosed = nullptr;
+        if (m_mainWnd->hasWindow())
+            m_mainWnd->closeWindow();
+        m_mainWnd->destroyWindow();
+        m_mainWnd.reset();
+    }
+    m_images.clear();
+    m_leaderListener.reset();
+    m_advertListener.reset();
+    m_handover.reset();
+    m_displayLog.reset();
+    {
+        std::lock_guard guard(m_liveMutex);
+        m_live.liveSection = DisplayObjectRef();
+    }
+    return 0;
+}
+
+QWidget* Presenter::dialogParent() const
+{
+    return m_mainWnd ? m_mainWnd->widget() : nullptr;
+}
+
+void Presenter::updateTitle()
+{
+    if (!m_mainWnd || !m_mainWnd->widget())
+        return;
+    vell::VLString title = vell::VLString(kProgramName) + vell::VLString(" - New List");
+    if (m_playlist.modified())
+        title += vell::VLString("*");
+    m_mainWnd->widget()->setWindowTitle(trellis::toQString(title));
+}
+
+int Presenter::askQuestion(const vell::VLString& text, const vell::VLString& caption, unsigned style)
+{
+    return m_dialogs->askQuestion(text, caption, style, dialogParent());
+}
+
+bool Presenter::editTextItem(PlaylistItem& item)
+{
+    return m_dialogs->editTextItem(item, dialogParent());
+}
+
+void Presenter::repaintViews()
+{
+    if (m_defaultsView)
+        m_defaultsView->invalidate();
+    if (m_playlistView)
+        m_playlistView->repaint();
+    if (m_liveView)
+        m_liveView->repaint();
+    if (m_selectedItemView)
+        m_selectedItemView->repaint();
+}
+
+PKTextButton* Presenter::createButton(int id, const vell::VLString& caption, Color text, Color fill, Color border,
+                                      bool enabled, PKBaseWnd* owner)
+{
+    auto* button = new PKTextButton(UINT(id), caption, m_displayConfig.buttonFont, 0, 0, owner);
+    PKTextButtonStyle style;
+    style.font = m_displayConfig.buttonFont;
+    style.textColor = text;
+    style.fillColor = fill;
+    style.borderColor = border;
+    style.borderWidth = 0;
+    button->setAllStyles(style, true);
+    PKTextButtonStyle disabled = style;
+    disabled.textColor = 0xA0A0A0;
+    disabled.fillColor = 0x646464;
+    button->setStyle(0, disabled);
+    button->setPadding(GPadding(4, 4, 2, 2));
+    button->enable(enabled, false);
+    return button;
+}
+
+PKTextButton* Presenter::createButton(int id, const vell::VLString& caption, const char* text, const char* fill,
+                                      const char* border, bool enabled, PKBaseWnd* owner)
+{
+    return createButton(id, caption, GetColorByName(vell::VLString(text), 0), GetColorByName(vell::VLString(fill), 0),
+                        GetColorByName(vell::VLString(border), 0), enabled, owner);
+}
+
+} // namespace presenter

@@ -1,0 +1,64 @@
+// MainWnd: the Presenter's one top-level window. It opens where it was closed (placement.h),
+// full screen frameless and on top when so stored; its whole client area is a splitter holding
+// the presentation pane; it hands keys, characters and commands to the application and the
+// leader listener's messages to its leader handler. Window thread only.
+#ifndef PRESENTER_MAINWND_MAINWND_H
+#define PRESENTER_MAINWND_MAINWND_H
+
+#include <Presenter/mainwnd/placement.h>
+
+#include <Panekit/pkmanagerwnd.h>
+
+#include <functional>
+
+class PKSplitterWnd;
+
+namespace presenter {
+
+class Presenter;
+class PresentationPane;
+
+class MainWnd : public PKManagerWnd {
+public:
+    static constexpr int kReservedHeight = 50;
+    static constexpr UINT kMsgLeaderMessage = 0x8001;
+    static constexpr UINT kMsgLeaderConnection = 0x8002;
+
+    explicit MainWnd(Presenter& app);
+    ~MainWnd() override;
+
+    // Creates the window where placement says, shows it and builds the columns.
+    bool init() override;
+    void getCreateStyle(DWORD& style, DWORD& exStyle, CSize& size) override;
+    CSize getMinSize() override;
+    using PKBaseWnd::setMinSize;
+    // Keeps the placement, stops the display notifications, then closes the columns.
+    void onClose() override;
+    void onSize(UINT type, int cx, int cy) override;
+    void onCommand(int id) override;
+    void onKey(int down, int key, int repeat, int flags) override;
+    void onChar(int character, int repeat) override;
+    LRESULT onSentMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    PKSplitterWnd* splitter() const noexcept { return m_splitter; }
+    PresentationPane* presentationPane() const noexcept { return m_columns; }
+    const Placement& placement() const noexcept { return m_placement; }
+    // The window's frame on the screen.
+    CRect windowRect() const;
+    // Called once the window has closed (the program then ends).
+    std::function<void()> onClosed;
+
+private:
+    Presenter& m_app;
+    Placement m_placement;
+    PKSplitterWnd* m_splitter = nullptr; // a child, owned by the manager
+    PresentationPane* m_columns = nullptr;
+};
+
+// The virtual screen and the primary screen's work area.
+CRect virtualScreenRect();
+CRect workAreaRect();
+
+} // namespace presenter
+
+#endif

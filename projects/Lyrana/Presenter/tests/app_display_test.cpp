@@ -1,0 +1,304 @@
+// Presenter::display: the live state after each kind, the stop rules, the one-command objects
+// that no display takes, the alert's seconds, and (against the projector stand-in) what a
+// display receives when media is stopped and when a newly connected display is caught up.
+#include "app_fixture.h"
+#include "stubprojector.h"
+
+#include <Presenter/models/mediaobjects.h>
+#include <Presenter/models/textobjects.h>
+#include <Presenter/workers/localprojectors.h>
+#include <Presenter/workers/remotedisplaymanager.h>
+
+#include <Beamcore/projectorprotocol.h>
+#include <Beamcore/projectorrequests.h>
+#include <Cantica/managedobject.h>
+#include <Trellis/cachedimage.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+using namespace presenter;
+using presentertest::AppFixture;
+using vell::VLString;
+
+namespace {
+
+void showText(Presenter& app)
+{
+    DisplayObjectRef text(new TextDisplayObject({}, kFormatSong, VLString("Amazing grace"), VLString(), VLString()));
+    app.display(*text);
+}
+
+void showImage(Presenter& app, const VLString& file, int32_t mode)
+{
+    auto* image = new ImageDisplayObject({}, 0, theImageMgr.findOrCreate(file));
+    image->setDisplayMode(mode);
+    DisplayObjectRef held(image);
+    app.display(*held);
+}
+
+// The media state names of the table: 0 none, 1 playing, 2 paused, 3 seeking.
+struct LiveRow {
+    const char* name;
+    std::function<void(Presenter&, const VLString& picture)> steps;
+    int mediaState;
+    bool slideShowOpen;
+    bool webPageOpen;
+    bool black;
+    bool lastImageKept;
+};
+
+// The requests a stand-in received from index first on, a transaction's one by one.
+std::vector<vell::VLMsg> requestParts(const StubProjector& stub, size_t first)
+{
+    std::vector<vell::VLMsg> parts;
+    const std::vector<vell::VLMsg> requests = stub.requests();
+    for (size_t i = first; i < requests.size(); ++i) {
+        if (beamcore::commandOf(requests[i].id()) != beamcore::CMD_TRANSACTION) {
+            parts.push_back(requests[i]);
+            continue;
+        }
+        for (const vell::VLMsg& part : beamcore::parseTransaction(requests[i]))
+            parts.push_back(part);
+    }
+    return parts;
+}
+
+// Their names, for the commands these tests look for.
+std::vector<std::string> requestNames(const StubProjector& stub, size_t first)
+{
+    std::vector<std::string> names;
+    for (const vell::VLMsg& part : requestParts(stub, first)) {
+        const uint32_t command = beamcore::commandOf(part.id());
+        if (command == beamcore::CMD_MEDIA_COMMAND)
+            names.push_back("media" + std::to_string(part.getInt(beamcore::FLD_SUBCOMMAND, -1)));
+        else if (command == beamcore::CMD_SET_TEXT)
+            names.push_back("text");
+        else if (command == beamcore::CMD_SET_BLACK)
+            names.push_back("black");
+        else if (command == beamcore::CMD_SET_BACKGROUND_COLOR)
+            names.push_back("pagecolour");
+    }
+    return names;
+}
+
+bool contains(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Runs the window thread until the stand-in has had no new request for a while (the catch-up
+// of a new display is posted to the window thread and sent by the display thread).
+void settle(const StubProjector& stub)
+{
+    size_t seen = stub.requestCount();
+    for (int quiet = 0; quiet < 5;) {
+        desktop::processEventsUntil([] { return false; }, 60);
+        const size_t now = stub.requestCount();
+        quiet = now == seen ? quiet + 1 : 0;
+        seen = now;
+    }
+}
+
+class DisplayTest : public AppFixture {
+protected:
+    // A display for the stand-in, connected and caught up.
+    void addDisplay(Presenter& app, StubProjector& stub)
+    {
+        app.displays().add(LocalProjectors::localConnection(stub.port()), false);
+        ASSERT_TRUE(stub.waitForRequests(1));
+        settle(stub);
+    }
+};
+
+TEST_F(DisplayTest, LiveStateFollowsEachKindAndTheStopRules)
+{
+    QTemporaryDir folder;
+    const VLString picture = presentertest::writePng(folder, "slide.png", Qt::blue);
+    const LiveRow rows[] = {
+        {"an image is recorded with its mode", [](Presenter& app, const VLString& p) { showImage(app, p, 3); }, 0,
+         false, false, false, true},
+        {"a text after an image empties it",
+         [](Presenter& app, const VLString& p) {
+             showImage(app, p, 2);
+             showText(app);
+         },
+         0, false, false, false, false},
+        {"black, then a text clears black",
+         [](Presenter& app, const VLString&) {
+             app.black();
+             showText(app);
+         },
+         0, false, false, false, false},
+        {"black stays black", [](Presenter& app, const VLString&) { app.black(); }, 0, false, false, true, false},
+        {"a media command while media plays stops nothing",
+         [](Presenter& app, const VLString&) {
+             app.mediaCommand(1, 0);
+             app.mediaCommand(2, 0);
+         },
+         2, false, false, false, false},
+        {"fast forward is seeking", [](Presenter& app, const VLString&) { app.mediaCommand(4, 0); }, 3, false, false,
+         false, false},
+        {"a text while media plays stops it first",
+         [](Presenter& app, const VLString&) {
+             app.mediaCommand(1, 0);
+             showText(app);
+         },
+         0, false, false, false, false},
+        {"a text while a slide show is open closes it",
+         [](Presenter& app, const VLString&) {
+             app.pptCommand(1, 0);
+             showText(app);
+         },
+         0, false, false, false, false},
+        {"an open slide show stays open for its own commands",
+         [](Presenter& app, const VLString&) {
+             app.pptCommand(1, 0);
+             app.pptCommand(3, 0);
+         },
+         0, true, false, false, false},
+        {"a browser open command, then black closes the page",
+         [](Presenter& app, const VLString&) {
+             DisplayObjectRef open(new CommandDisplayObject(kKindBrowserCommand, 1, 0));
+             app.display(*open);
+             EXPECT_TRUE(app.liveState().webPageOpen);
+             app.black();
+         },
+         0, false, false, true, false},
+    };
+    for (const LiveRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Presenter& app = build();
+        row.steps(app, picture);
+        const LiveState live = app.liveState();
+        EXPECT_EQ(live.mediaState, row.mediaState);
+        EXPECT_EQ(app.mediaState(), row.mediaState);
+        EXPECT_EQ(live.slideShowOpen, row.slideShowOpen);
+        EXPECT_EQ(app.slideShowOpen(), row.slideShowOpen);
+        EXPECT_EQ(live.webPageOpen, row.webPageOpen);
+        EXPECT_EQ(live.black, row.black);
+        EXPECT_EQ(live.lastImageFile == picture, row.lastImageKept);
+        if (row.lastImageKept) {
+            EXPECT_EQ(live.lastImageMode, 3);
+        }
+        if (row.mediaState == 0) {
+            EXPECT_TRUE(live.liveMedia.isEmpty());
+        }
+    }
+}
+
+TEST_F(DisplayTest, OneCommandObjectsThatNoDisplayTakesAreFreed)
+{
+    Presenter& app = build();
+    const int before = cantica::theObjMgr.count();
+    app.black();
+    app.clearText();
+    app.showLogo();
+    app.alert(VLString("Car park"), 2500);
+    app.mediaCommand(3, 0);
+    EXPECT_EQ(cantica::theObjMgr.count(), before);
+    // The live text is kept for displays that connect later, until cleared text replaces it.
+    showText(app);
+    EXPECT_EQ(cantica::theObjMgr.count(), before + 1);
+    app.clearText();
+    EXPECT_EQ(cantica::theObjMgr.count(), before);
+}
+
+TEST_F(DisplayTest, AlertSecondsBecomeWholeMilliseconds)
+{
+    const std::pair<const char*, int32_t> rows[] = {
+        {"2.5", 2500}, {"10", 10000}, {" 0.0019 ", 1}, {"0", 0}, {"", -1}, {"abc", -1}, {"-3", -1}, {"1e9", -1},
+    };
+    for (const auto& [text, expected] : rows)
+        EXPECT_EQ(Presenter::alertMilliseconds(VLString(text)), expected) << text;
+
+    Presenter& app = build();
+    StubProjector stub;
+    addDisplay(app, stub);
+    const size_t first = stub.requestCount();
+    script.alerts.push_back({VLString("Car park"), VLString("2.5")});
+    app.onCommand(22);
+    ASSERT_TRUE(stub.waitForRequests(first + 1));
+    settle(stub);
+    int alerts = 0;
+    for (const vell::VLMsg& part : requestParts(stub, first)) {
+        if (beamcore::commandOf(part.id()) == beamcore::CMD_SHOW_ALERT) {
+            ++alerts;
+            EXPECT_EQ(part.getInt(164, -1), 2500);
+        }
+    }
+    EXPECT_EQ(alerts, 1);
+}
+
+TEST_F(DisplayTest, TextWhileMediaPlaysStopsTheMediaFirst)
+{
+    Presenter& app = build();
+    StubProjector stub;
+    addDisplay(app, stub);
+    app.mediaCommand(1, 0);
+    settle(stub);
+    const size_t first = stub.requestCount();
+    showText(app);
+    ASSERT_TRUE(stub.waitForRequests(first + 2));
+    settle(stub);
+    const std::vector<std::string> names = requestNames(stub, first);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "media3");
+    EXPECT_TRUE(contains(names, "text"));
+    EXPECT_EQ(app.mediaState(), kMediaNone);
+}
+
+TEST_F(DisplayTest, CatchUpOfOneDisplayStopsNothingAndRestoresTextThenBlack)
+{
+    Presenter& app = build();
+    presentertest::RecordingLiveView liveView;
+    app.setLiveView(&liveView);
+    StubProjector first;
+    addDisplay(app, first);
+    showText(app);
+    app.black();
+    app.mediaCommand(1, 0);
+    settle(first);
+    const size_t firstSeen = first.requestCount();
+
+    StubProjector second;
+    addDisplay(app, second);
+    settle(first);
+    // The new display gets the page, the live text, then black; nothing else moves.
+    const std::vector<std::string> names = requestNames(second, 0);
+    ASSERT_TRUE(contains(names, "text"));
+    ASSERT_TRUE(contains(names, "black"));
+    EXPECT_LT(std::find(names.begin(), names.end(), "text"), std::find(names.begin(), names.end(), "black"));
+    EXPECT_FALSE(contains(names, "media3"));
+    EXPECT_EQ(first.requestCount(), firstSeen);
+    EXPECT_EQ(app.mediaState(), kMediaPlaying);
+    EXPECT_TRUE(app.liveState().black);
+    // The live view was left as it was: the section came from the live state.
+    EXPECT_TRUE(liveView.calls.empty());
+    app.setLiveView(nullptr);
+}
+
+TEST_F(DisplayTest, DisplayLogIsOpenedAgainAfterAFailedOpen)
+{
+    Presenter& app = start();
+    const std::string logFolder = app.displayLogFolder().toUtf8();
+    // The folder cannot be made while a file has its name.
+    std::filesystem::create_directories(std::filesystem::path(logFolder).parent_path());
+    { std::ofstream blocker(logFolder); }
+    auto item = PlaylistItem::create();
+    ASSERT_TRUE(item->buildFromText(kFormatText, VLString("Notice"), VLString("Welcome"), VLString(), VLString()));
+    ASSERT_FALSE(item->objects().empty());
+    app.display(*item->objects().front());
+    std::filesystem::remove(logFolder);
+    auto second = PlaylistItem::create();
+    ASSERT_TRUE(second->buildFromText(kFormatText, VLString("Offering"), VLString("Thanks"), VLString(), VLString()));
+    app.display(*second->objects().front());
+    std::ifstream log(logFolder + "/display.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Offering"), std::string::npos);
+    EXPECT_EQ(text.find("Notice"), std::string::npos);
+}
+
+} // namespace
