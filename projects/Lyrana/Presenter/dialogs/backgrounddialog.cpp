@@ -57,7 +57,7 @@ BackgroundDialog::BackgroundDialog(BackgroundSettings& settings, bool allowDefau
         SetControlId(m_styles[i], styles[i].first);
         group->addButton(m_styles[i], int(i));
         column()->addWidget(m_styles[i]);
-        if (i == kBackgroundColour) {
+        if (int(i) == kBackgroundColour) {
             m_colourButton = new QPushButton(this);
             SetControlId(m_colourButton, kIdColourButton);
             column()->addWidget(m_colourButton);

@@ -2,6 +2,7 @@
 #include <Presenter/displaylist/displayrowlayout.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace presenter {
 

@@ -7,6 +7,8 @@
 #include <Presenter/models/displayconfig.h>
 #include <Presenter/workers/remotedisplaymanager.h>
 
+#include <Beamcore/displayregion.h>
+
 #include <Trellis/gfont.h>
 #include <Trellis/ximage.h>
 #include <Trellis/xdc.h>
@@ -74,7 +76,7 @@ void RemoteDisplayWnd::rows(XDC* dc)
         const VLString title = row->title();
         CFont previous = titleFont.select(measure);
         const CRect rowRect(4, top, client.right - 4, client.bottom);
-        const int titleHeight = measure.getTextHeight(title, rowRect.Width() - 4, DT_CENTER | DT_WORDBREAK);
+        const int titleHeight = measure.getTextHeight(title, rowRect.Width() - 4, XDC_CENTER);
         RowState state{row->connected, row->closeOnExit, row->status.flags(), row->status.size()};
         const DisplayRowLayout layout = layoutDisplayRow(rowRect, titleHeight, state, imageSize);
         display->rowRect = CRect(rowRect.left, rowRect.top, rowRect.right, rowRect.top + layout.height);
@@ -83,7 +85,7 @@ void RemoteDisplayWnd::rows(XDC* dc)
             display->buttonRects[i] = layout.buttons[i];
         if (dc) {
             CRect titleRect = layout.title;
-            dc->drawText(title, titleRect, DT_CENTER | DT_WORDBREAK);
+            dc->drawText(title, titleRect, XDC_CENTER);
             if (row->connected) {
                 dc->FrameRect(&layout.preview, kPreviewFrame);
                 CRect inner = layout.preview;
@@ -94,7 +96,7 @@ void RemoteDisplayWnd::rows(XDC* dc)
                 dc->FillRect(&layout.preview, row->status.colorPageBackground());
                 dc->setTextColor(row->status.colorText(REGION_BODY));
                 CRect textRect = layout.preview;
-                dc->drawText(row->status.text(), textRect, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+                dc->drawText(row->status.text(), textRect, XDC_CENTER | XDC_VCENTER);
             }
             for (size_t i = 0; i < layout.buttons.size(); ++i) {
                 const XImage* image = layout.images[i] >= 0 ? m_app.uiImage(layout.images[i]) : nullptr;
@@ -121,7 +123,7 @@ void RemoteDisplayWnd::paintEvent(QPaintEvent*)
         GFont font(VLString("Arial"), 10, 0, 0xFFFFFF);
         CFont previous = font.select(dc);
         CRect text = client;
-        dc.drawText(VLString("No Active Displays"), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        dc.drawText(VLString("No Active Displays"), text, XDC_CENTER | XDC_VCENTER | XDC_NOWRAP);
         dc.SelectObject(&previous);
         return;
     }

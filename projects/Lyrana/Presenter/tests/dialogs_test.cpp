@@ -64,8 +64,9 @@ TEST(AlertData, OnlyAPositiveNumberOfSecondsIsAccepted)
     for (const auto& [text, seconds] : cases) {
         const auto parsed = AlertData::seconds(VLString(text));
         EXPECT_EQ(parsed.has_value(), seconds > 0) << text;
-        if (parsed)
+        if (parsed) {
             EXPECT_DOUBLE_EQ(*parsed, seconds) << text;
+        }
     }
     EXPECT_EQ(AlertData::displayMs(2.5), 2500);
 }

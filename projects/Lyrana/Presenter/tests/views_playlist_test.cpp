@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QWheelEvent>
 
+#include <map>
+
 #include <algorithm>
 
 using namespace presenter;

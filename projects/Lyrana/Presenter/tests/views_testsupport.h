@@ -93,7 +93,7 @@ protected:
     {
         std::vector<std::string> result;
         for (const auto& item : model.items())
-            result.push_back(item->title().toUtf8());
+            result.push_back(item->displayTitle().toUtf8());
         return result;
     }
     std::string liveTitle() const { return live.item() ? live.item()->title().toUtf8() : std::string("-"); }

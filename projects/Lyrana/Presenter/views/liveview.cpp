@@ -159,7 +159,7 @@ void CurrentItemView::paintEvent(QPaintEvent*)
         CRect number(0, top, column, top + height);
         dc.FillRect(&number, config.sectionNumberBgColor);
         numberFont.select(dc);
-        dc.drawText(VLString::number(int(i) + 1), number, DT_CENTER | DT_TOP | DT_SINGLELINE);
+        dc.drawText(VLString::number(int(i) + 1), number, XDC_CENTER | XDC_NOWRAP);
         top += height + 3;
     }
     dc.SelectObject(&previous);

@@ -24,9 +24,17 @@ constexpr int kAnswerNo = 7;
 
 } // namespace
 
+VLString PlaylistView::dataFolder() const
+{
+    // Never a folder relative to wherever the program was started.
+    if (m_dataFolder.isEmpty())
+        return vell::VLFilename::concatPaths(vell::VLFilename::getUserDocumentsDir(), VLString("Lyrana"));
+    return m_dataFolder;
+}
+
 VLString PlaylistView::autosavePath() const
 {
-    return vell::VLFilename::concatPaths(vell::VLFilename::concatPaths(m_dataFolder, VLString("Presenter")),
+    return vell::VLFilename::concatPaths(vell::VLFilename::concatPaths(dataFolder(), VLString("Presenter")),
                                          VLString("CurrentPlaylist.xml"));
 }
 
@@ -109,7 +117,7 @@ void PlaylistView::newPlaylist()
     m_model.clear();
     m_leader = -1;
     m_scroll = 0;
-    vell::VLFile::remove(vell::VLFilename::concatPaths(m_dataFolder, VLString("playlist.txt")));
+    vell::VLFile::remove(vell::VLFilename::concatPaths(dataFolder(), VLString("playlist.txt")));
     updateControls();
     repaint();
 }

@@ -88,6 +88,7 @@ public:
 
     // The folder of "Presenter/CurrentPlaylist.xml" and "playlist.txt" (the user data folder).
     void setDataFolder(const vell::VLString& folder) { m_dataFolder = folder; }
+    vell::VLString dataFolder() const;
     vell::VLString autosavePath() const;
 
     // The file choosers (the platform's dialogs; tests replace them): the chosen path, empty
