@@ -6,6 +6,7 @@
 #include <vellrt/vlfile.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QWheelEvent>
 
 #include <map>
@@ -239,6 +240,42 @@ TEST_F(PlaylistViewTest, ButtonStatesFollowTheSelection)
     EXPECT_TRUE(buttons[kPlaylistUp]);
     EXPECT_FALSE(buttons[kPlaylistDown]);
     EXPECT_TRUE(buttons[kPlaylistRemove]);
+}
+
+TEST_F(PlaylistViewTest, TheSampleBoxOpensTheMenuButNeverSelects)
+{
+    fill({"Text"});
+    PlaylistItemRef page = PlaylistItem::create();
+    ASSERT_TRUE(page->buildFromUrl(app.fileTypes(), VLString("https://example.org/")));
+    model.append(page);
+    std::vector<int> menus;
+    playlist.menuOpener = [&](int menu, bool) { menus.push_back(menu); };
+    playlist.grab(); // lays the rows out
+    const CRect box = model.item(0)->sampleBoxRect(kViewPlaylist);
+    const QPoint inBox(box.left + 2, box.top + 2);
+    playlist.leftButton(1, inBox);
+    playlist.leftButton(2, inBox);
+    EXPECT_EQ(playlist.selectedIndex(), -1);
+    EXPECT_EQ(liveTitle(), "-");
+    EXPECT_TRUE(playlist.rightButton(inBox));
+    EXPECT_EQ(app.menuScope(), kScopePlaylistItem);
+    const CRect pageBox = page->sampleBoxRect(kViewPlaylist);
+    EXPECT_FALSE(playlist.rightButton(QPoint(pageBox.left + 2, pageBox.top + 2))); // a web page has no menu
+    EXPECT_EQ(menus, (std::vector<int>{kMenuText}));
+    EXPECT_EQ(playlist.selectedIndex(), -1);
+}
+
+TEST_F(PlaylistViewTest, TheLiveKeysGoToTheApplication)
+{
+    auto press = [&](int key, const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(&playlist, &event);
+    };
+    app.calls.clear();
+    press(Qt::Key_F9, QString());
+    press(Qt::Key_Down, QString());
+    press(Qt::Key_A, QStringLiteral("a"));
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"key 120", "key 40", "key 97"}));
 }
 
 } // namespace
