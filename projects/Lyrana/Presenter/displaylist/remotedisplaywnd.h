@@ -1,0 +1,62 @@
+// RemoteDisplayWnd, the display list: one row per active projector display with its name, a
+// preview of what it shows and the buttons that act on it alone. It paints from each display's
+// published row snapshot and never waits for a display thread; the display threads ask it to
+// repaint with the application message 0x8000. Widgets: the window thread.
+#ifndef PRESENTER_DISPLAYLIST_REMOTEDISPLAYWND_H
+#define PRESENTER_DISPLAYLIST_REMOTEDISPLAYWND_H
+
+#include <Presenter/displaylist/displayrowactions.h>
+
+#include <desktop/appmessage.h>
+#include <desktop/windowregistry.h>
+
+#include <QWidget>
+
+namespace presenter {
+
+class IPresenter;
+class RemoteDisplayManager;
+
+inline constexpr UINT kDisplayListMessage = 0x8000;
+
+class RemoteDisplayWnd : public QWidget, public desktop::AppMessageReceiver {
+public:
+    RemoteDisplayWnd(IPresenter& app, RemoteDisplayManager& displays, QWidget* parent);
+
+    // Where the display threads' notifications are posted (kDisplayListMessage).
+    desktop::WindowId windowId() const noexcept { return m_registration.id(); }
+    // 0x8000 repaints the whole window; other messages are ignored.
+    void onAppMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Lays the rows out and stores each display's row and button rectangles (paint does the
+    // same and draws).
+    void layoutRows();
+    // A left-button release at point: offered to each display's row in list order until one
+    // handles it.
+    RowClickResult click(const QPoint& point);
+    int displaysAtLastPaint() const noexcept { return m_displayCount; }
+
+    // The dialogs of the row buttons (tests replace them).
+    DisplayRowDialogs dialogs;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // Lays out (and with dc, draws) every row.
+    void rows(XDC* dc);
+
+    IPresenter& m_app;
+    RemoteDisplayManager& m_displays;
+    desktop::WindowRegistration m_registration;
+    int m_displayCount = 0;
+};
+
+// The id of a display list window made by createDisplayListWindow (none for other widgets).
+desktop::WindowId displayListWindowId(QWidget* window);
+
+} // namespace presenter
+
+#endif

@@ -1,0 +1,281 @@
+// The playlist view against the recording application fake: going live, moves at the edges,
+// the leader's changes with the selected and leader rows, a restored playlist, the wheel, and
+// saves that fail.
+#include "views_testsupport.h"
+
+#include <vellrt/vlfile.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWheelEvent>
+
+#include <map>
+
+#include <algorithm>
+
+using namespace presenter;
+using presentertest::songOf;
+using presentertest::textItem;
+using presentertest::ViewsTest;
+using vell::VLString;
+
+namespace {
+
+class PlaylistViewTest : public ViewsTest {};
+
+TEST_F(PlaylistViewTest, GoLiveTakesTheSelectedOrTheLeadersRowAndAdvancesTheSelection)
+{
+    struct Case {
+        int selected;
+        int leader; // -1: no leader marked
+        bool followLeader;
+        const char* live;
+        int selectedAfter;
+    };
+    const Case cases[] = {
+        {0, -1, true, "A", 1},
+        {2, -1, true, "C", 0},  // the last row wraps to the first
+        {1, 2, true, "C", 2},   // the leader's row goes live and keeps the selection
+        {0, 2, false, "A", 1},  // not following: the selected row
+        {-1, -1, true, "-", -1} // nothing selected: nothing happens
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.live);
+        playlist.runCommand(kPlaylistNew); // no leader row, nothing selected
+        live.setItem(*textItem("-"));
+        const cantica::SongRef leaderSong = songOf("L");
+        fill({"A", "B", "C"});
+        if (c.leader >= 0) {
+            model.item(c.leader)->buildFromSong(leaderSong);
+            model.item(c.leader)->setTitle(VLString("C"));
+            playlist.markLeaderItem(leaderSong, false);
+        } else {
+            playlist.markLeaderItem(cantica::SongRef(), false);
+        }
+        playlist.select(c.selected, false);
+        if (c.selected < 0)
+            playlist.clearSelection();
+        playlist.goLive(c.followLeader);
+        EXPECT_EQ(liveTitle(), c.live);
+        EXPECT_EQ(playlist.selectedIndex(), c.selectedAfter);
+    }
+}
+
+TEST_F(PlaylistViewTest, UpAndDownMoveTheSelectedRowButNotPastTheEdges)
+{
+    struct Case {
+        int selected;
+        int command;
+        std::vector<std::string> order;
+        int selectedAfter;
+    };
+    const Case cases[] = {
+        {0, kPlaylistUp, {"A", "B", "C"}, 0},
+        {2, kPlaylistDown, {"A", "B", "C"}, 2},
+        {1, kPlaylistUp, {"B", "A", "C"}, 0},
+        {1, kPlaylistDown, {"A", "C", "B"}, 2},
+    };
+    for (const Case& c : cases) {
+        model.clear();
+        fill({"A", "B", "C"});
+        playlist.select(c.selected, false);
+        playlist.runCommand(c.command);
+        EXPECT_EQ(titles(), c.order);
+        EXPECT_EQ(playlist.selectedIndex(), c.selectedAfter);
+    }
+    // A move is a change: saved to the autosave file and marked unsaved.
+    EXPECT_TRUE(model.modified());
+    EXPECT_TRUE(vell::VLFileInfo::isFile(playlist.autosavePath()));
+}
+
+TEST_F(PlaylistViewTest, TheSelectedAndLeaderRowsFollowTheirItemsThroughLeaderChanges)
+{
+    const cantica::SongRef first = songOf("First");
+    const cantica::SongRef second = songOf("Second");
+    const cantica::SongRef third = songOf("Third");
+    fill({"A"});
+    playlist.addLeaderSong(first, false);
+    playlist.addItem(textItem("B"), false);
+    playlist.addLeaderSong(second, false);
+    playlist.select(2, false); // B
+    playlist.markLeaderItem(second, false);
+    ASSERT_EQ(playlist.leaderIndex(), 3);
+
+    playlist.removeLeaderSong(first, true);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"A", "B", "Second"}));
+    EXPECT_EQ(playlist.selectedIndex(), 1);
+    EXPECT_EQ(playlist.leaderIndex(), 2);
+
+    playlist.replaceLeaderSong(second, true);
+    EXPECT_EQ(playlist.leaderIndex(), 2);
+
+    playlist.hooks.leaderSongs = [&] { return std::vector<cantica::SongRef>{third, second}; };
+    playlist.syncLeaderItems(true);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"A", "B", "Third", "Second"}));
+    EXPECT_EQ(playlist.selectedIndex(), 1);
+    EXPECT_EQ(playlist.leaderIndex(), 3); // the leader's song, on its new item
+    EXPECT_EQ(selected.item(), model.item(1));
+
+    // A selected leader item that goes away leaves no selection and an empty preview.
+    playlist.select(2, false);
+    EXPECT_EQ(selected.item(), model.item(2));
+    playlist.removeLeaderSong(third, true);
+    EXPECT_EQ(playlist.selectedIndex(), -1);
+    EXPECT_EQ(playlist.leaderIndex(), 2);
+    EXPECT_EQ(selected.item(), nullptr);
+    // Removing the leader's row leaves no leader row.
+    playlist.removeLeaderSong(second, true);
+    EXPECT_EQ(playlist.leaderIndex(), -1);
+}
+
+TEST_F(PlaylistViewTest, ARemovedRowMovesTheLeaderRowWithItsItem)
+{
+    const cantica::SongRef song = songOf("Lead");
+    fill({"A", "B"});
+    playlist.addLeaderSong(song, false);
+    playlist.markLeaderItem(song, false);
+    playlist.select(0, false);
+    playlist.runCommand(kPlaylistRemove);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"B", "Lead"}));
+    EXPECT_EQ(playlist.selectedIndex(), -1);
+    EXPECT_EQ(playlist.leaderIndex(), 1);
+    EXPECT_EQ(selected.item(), nullptr);
+}
+
+TEST_F(PlaylistViewTest, ARestoredPlaylistCountsAsUnsavedAndSaveAsksForAName)
+{
+    fill({"Kept 1", "Kept 2"});
+    ASSERT_EQ(model.write(playlist.autosavePath()), VL_STATUS_SUCCESS);
+    model.clear();
+
+    playlist.loadAutosave();
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Kept 1", "Kept 2"}));
+    EXPECT_TRUE(playlist.modified());
+    EXPECT_EQ(playlist.titleText(), VLString("New List*"));
+
+    int asked = 0;
+    playlist.chooseSavePath = [&](QWidget*) {
+        ++asked;
+        return path("service.playlist");
+    };
+    EXPECT_TRUE(playlist.save());
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(playlist.modified());
+    EXPECT_EQ(playlist.titleText(), VLString("service.playlist"));
+}
+
+TEST_F(PlaylistViewTest, AFailedSaveIsToldAndKeepsTheListUnsaved)
+{
+    fill({"A"});
+    playlist.runCommand(kPlaylistDown); // nothing selected: no change
+    model.setModified(true);
+    // A path below a plain file cannot be written.
+    vell::VLFile::writeAtomically(path("plainfile"), "x", 1);
+    playlist.chooseSavePath = [&](QWidget*) { return vell::VLFilename::concatPaths(path("plainfile"), VLString("x.playlist")); };
+    app.calls.clear();
+    EXPECT_FALSE(playlist.saveAs());
+    EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "askQuestion"), 1);
+    EXPECT_TRUE(playlist.modified());
+    EXPECT_TRUE(playlist.fileName().isEmpty());
+
+    // Yes to "save first?" with a save that fails keeps the list.
+    app.answer = IDYES;
+    EXPECT_FALSE(playlist.confirmDiscard(true));
+    playlist.runCommand(kPlaylistNew);
+    EXPECT_EQ(model.count(), 1);
+    // No drops it.
+    app.answer = IDNO;
+    playlist.runCommand(kPlaylistNew);
+    EXPECT_EQ(model.count(), 0);
+}
+
+TEST_F(PlaylistViewTest, TheWheelScrollsOneRowPerNotchTowardZero)
+{
+    fill({"A", "B", "C", "D", "E", "F"});
+    playlist.scrollTo(4);
+    auto turn = [&](int delta) {
+        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&playlist, &event);
+    };
+    turn(240);
+    EXPECT_EQ(playlist.scrollPosition(), 2);
+    turn(-119);
+    EXPECT_EQ(playlist.scrollPosition(), 2);
+    turn(-120);
+    EXPECT_EQ(playlist.scrollPosition(), 3);
+}
+
+TEST_F(PlaylistViewTest, AddTextAndAddUrlAddAnItemOnlyOnOk)
+{
+    playlist.runCommand(kPlaylistAddText);
+    EXPECT_EQ(model.count(), 0); // the dialog was cancelled
+    app.textItemEditor = [](PlaylistItem& item) {
+        return item.buildFromText(kFormatText, VLString("Notice"), VLString("Welcome"), {}, {});
+    };
+    playlist.runCommand(kPlaylistAddText);
+    playlist.enterUrl = [](QWidget*, VLString& address) {
+        address = VLString("https://example.org/");
+        return true;
+    };
+    playlist.runCommand(kPlaylistAddUrl);
+    ASSERT_EQ(model.count(), 2);
+    EXPECT_EQ(model.item(0)->kind(), kItemText);
+    EXPECT_EQ(model.item(1)->kind(), kItemWebpage);
+    EXPECT_EQ(playlist.selectedIndex(), -1);
+    EXPECT_TRUE(model.modified());
+}
+
+TEST_F(PlaylistViewTest, ButtonStatesFollowTheSelection)
+{
+    std::map<int, bool> buttons;
+    playlist.hooks.enableButton = [&](int id, bool enabled) { buttons[id] = enabled; };
+    playlist.updateControls();
+    EXPECT_FALSE(buttons[kPlaylistRemove]);
+    EXPECT_FALSE(buttons[kPlaylistGoLive]);
+    EXPECT_FALSE(buttons[kPlaylistSave]);
+    EXPECT_TRUE(buttons[kPlaylistSaveAs]);
+    fill({"A", "B"});
+    playlist.select(1, false);
+    EXPECT_TRUE(buttons[kPlaylistUp]);
+    EXPECT_FALSE(buttons[kPlaylistDown]);
+    EXPECT_TRUE(buttons[kPlaylistRemove]);
+}
+
+TEST_F(PlaylistViewTest, TheSampleBoxOpensTheMenuButNeverSelects)
+{
+    fill({"Text"});
+    PlaylistItemRef page = PlaylistItem::create();
+    ASSERT_TRUE(page->buildFromUrl(app.fileTypes(), VLString("https://example.org/")));
+    model.append(page);
+    std::vector<int> menus;
+    playlist.menuOpener = [&](int menu, bool) { menus.push_back(menu); };
+    playlist.grab(); // lays the rows out
+    const CRect box = model.item(0)->sampleBoxRect(kViewPlaylist);
+    const QPoint inBox(box.left + 2, box.top + 2);
+    playlist.leftButton(1, inBox);
+    playlist.leftButton(2, inBox);
+    EXPECT_EQ(playlist.selectedIndex(), -1);
+    EXPECT_EQ(liveTitle(), "-");
+    EXPECT_TRUE(playlist.rightButton(inBox));
+    EXPECT_EQ(app.menuScope(), kScopePlaylistItem);
+    const CRect pageBox = page->sampleBoxRect(kViewPlaylist);
+    EXPECT_FALSE(playlist.rightButton(QPoint(pageBox.left + 2, pageBox.top + 2))); // a web page has no menu
+    EXPECT_EQ(menus, (std::vector<int>{kMenuText}));
+    EXPECT_EQ(playlist.selectedIndex(), -1);
+}
+
+TEST_F(PlaylistViewTest, TheLiveKeysGoToTheApplication)
+{
+    auto press = [&](int key, const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(&playlist, &event);
+    };
+    app.calls.clear();
+    press(Qt::Key_F9, QString());
+    press(Qt::Key_Down, QString());
+    press(Qt::Key_A, QStringLiteral("a"));
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"key 120", "key 40", "key 97"}));
+}
+
+} // namespace

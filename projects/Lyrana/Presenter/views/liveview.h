@@ -1,0 +1,50 @@
+// CurrentItemView, the "Live Item" pane: its own copy of the item that went live, the section
+// on the displays and the section a followed leader shows; choosing a section sends it to the
+// displays. Widgets: the window thread.
+#ifndef PRESENTER_VIEWS_LIVEVIEW_H
+#define PRESENTER_VIEWS_LIVEVIEW_H
+
+#include <Presenter/viewcontracts.h>
+#include <Presenter/views/viewbase.h>
+
+namespace presenter {
+
+// The list states of the live view's rows: 0 plain, 1 live, 3 the leader's, 4 live and the
+// leader's (2, a leader's item, is the playlist's).
+int liveRowState(int index, int liveSection, int leaderSection) noexcept;
+// The font style of a state: bold for the live and the leader's rows, state 4 included.
+int liveRowStyle(int state) noexcept;
+
+class CurrentItemView : public PresenterViewWidget, public ICurrentItemView {
+public:
+    CurrentItemView(IPresenter& app, QWidget* parent);
+    ~CurrentItemView() override;
+
+    void setItem(const PlaylistItem& item) override;
+    void selectSection(int index, RemoteDisplay* display) override;
+    void nextSection(RemoteDisplay* display) override;
+    void previousSection(RemoteDisplay* display) override;
+    cantica::SongRef liveSong() const override;
+    void markLeaderSection(int songSection) override;
+    void repaint() override;
+
+    // A press at point (client coordinates): the object drawn there is offered the click.
+    void leftButton(const QPoint& point);
+
+    const PlaylistItemRef& item() const noexcept { return m_item; }
+    int liveSection() const noexcept { return m_live; }
+    int leaderSection() const noexcept { return m_leaderSection; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    PlaylistItemRef m_item;
+    int m_live = -1;
+    int m_leaderSection = -1;
+};
+
+} // namespace presenter
+
+#endif

@@ -1,0 +1,154 @@
+// The playlist view's file commands: New, Open, Save, Save As, the question before the list
+// is dropped, and the autosave file. A save that fails is told to the operator and leaves the
+// list marked modified, and the question never drops a list whose save failed.
+#include <Presenter/views/playlistview.h>
+
+#include <Presenter/ipresenter.h>
+#include <Presenter/models/playlistmodel.h>
+#include <Presenter/presenterrules.h>
+
+#include <Cantica/cantica.h>
+
+#include <Basalt/vl_status.h>
+#include <desktop/wintypes.h>
+#include <vellrt/vlfile.h>
+
+namespace presenter {
+
+using vell::VLString;
+
+namespace {
+
+constexpr int kAnswerYes = 6;
+constexpr int kAnswerNo = 7;
+
+} // namespace
+
+VLString PlaylistView::dataFolder() const
+{
+    // Never a folder relative to wherever the program was started.
+    if (m_dataFolder.isEmpty())
+        return vell::VLFilename::concatPaths(vell::VLFilename::getUserDocumentsDir(), VLString("Lyrana"));
+    return m_dataFolder;
+}
+
+VLString PlaylistView::autosavePath() const
+{
+    return vell::VLFilename::concatPaths(vell::VLFilename::concatPaths(dataFolder(), VLString("Presenter")),
+                                         VLString("CurrentPlaylist.xml"));
+}
+
+void PlaylistView::autosave()
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    // The autosave file is not the operator's file: the list stays unsaved.
+    m_model.write(autosavePath());
+    m_model.setModified(true);
+    updateControls();
+}
+
+void PlaylistView::loadAutosave()
+{
+    m_model.read(autosavePath(), m_app.fileTypes(), PlaylistLookup::installed());
+    m_selected = m_leader = -1;
+    m_scroll = 0;
+    m_model.setModified(true);
+}
+
+bool PlaylistView::writePlaylist(const VLString& path)
+{
+    return m_model.write(path) == VL_STATUS_SUCCESS;
+}
+
+bool PlaylistView::writeOrTell(const VLString& path)
+{
+    const vl_status status = m_model.write(path);
+    if (status != VL_STATUS_SUCCESS) {
+        m_model.setModified(true);
+        updateControls();
+        m_app.askQuestion(VLString("The playlist could not be saved to \"") + path + VLString("\": ") +
+                              VLString(vl_status_getText(status)),
+                          VLString("Presenter"), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    updateControls();
+    return true;
+}
+
+bool PlaylistView::save()
+{
+    if (m_fileName.isEmpty())
+        return saveAs();
+    return writeOrTell(m_fileName);
+}
+
+bool PlaylistView::saveAs()
+{
+    const VLString path = chooseSavePath ? chooseSavePath(this) : VLString();
+    if (path.isEmpty())
+        return false;
+    if (!writeOrTell(path))
+        return false;
+    m_fileName = path;
+    updateControls();
+    return true;
+}
+
+bool PlaylistView::confirmDiscard(bool withCancel)
+{
+    if (!m_model.modified())
+        return true;
+    VLString text = cantica::theBaseApp.loadString(VLString("prompts"), VLString("SongSetNotSaved"), VLString());
+    if (text.isEmpty())
+        text = VLString("The playlist has not been saved. Do you want to save it now?");
+    const int answer =
+        m_app.askQuestion(text, VLString("Presenter"), (withCancel ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION);
+    if (answer == kAnswerYes)
+        return save(); // a list whose save failed or was cancelled is kept
+    return answer == kAnswerNo;
+}
+
+void PlaylistView::newPlaylist()
+{
+    if (!confirmDiscard(true))
+        return;
+    clearSelection();
+    m_fileName = VLString();
+    m_model.clear();
+    m_leader = -1;
+    m_scroll = 0;
+    vell::VLFile::remove(vell::VLFilename::concatPaths(dataFolder(), VLString("playlist.txt")));
+    updateControls();
+    repaint();
+}
+
+void PlaylistView::open()
+{
+    if (!confirmDiscard(true))
+        return;
+    const VLString path = chooseOpenPath ? chooseOpenPath(this) : VLString();
+    if (path.isEmpty())
+        return;
+    clearSelection();
+    readPlaylist(path);
+}
+
+bool PlaylistView::readPlaylist(const VLString& path)
+{
+    const PlaylistReadResult result = m_model.read(path, m_app.fileTypes(), PlaylistLookup::installed());
+    m_selected = m_leader = -1;
+    m_scroll = 0;
+    // A file that could not be read is not taken as the list's file, so that Save never
+    // writes over it (the reader kept a backup of what it read).
+    const bool read = result.status == VL_STATUS_SUCCESS;
+    m_fileName = read ? path : VLString();
+    autosave();
+    m_model.setModified(!read);
+    updateControls();
+    if (m_model.count() > 0)
+        select(0, false);
+    repaint();
+    return read;
+}
+
+} // namespace presenter

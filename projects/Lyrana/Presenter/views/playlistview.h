@@ -1,0 +1,142 @@
+// PlaylistView: the operator's playlist over the application's playlist model: one header row
+// per item, the selection, the row of the song a followed leader shows, the file name and the
+// file commands, the autosave file, and the changes a followed leader requests. The selected
+// and leader rows follow their items through every removal, move and leader change (or become
+// -1 when their item left). Widgets and model: the window thread.
+#ifndef PRESENTER_VIEWS_PLAYLISTVIEW_H
+#define PRESENTER_VIEWS_PLAYLISTVIEW_H
+
+#include <Presenter/viewcontracts.h>
+#include <Presenter/views/viewbase.h>
+
+#include <vellrt/vlstring.h>
+
+#include <functional>
+
+namespace presenter {
+
+class PlaylistModel;
+
+// Component ids of the playlist pane's buttons and commands.
+enum PlaylistCommand {
+    kPlaylistNew = 1,
+    kPlaylistOpen = 2,
+    kPlaylistSave = 3,
+    kPlaylistSaveAs = 4,
+    kPlaylistRemove = 6,
+    kPlaylistGoLive = 8,
+    kPlaylistAddText = 11,
+    kPlaylistAddUrl = 13,
+    kPlaylistUp = 14,
+    kPlaylistDown = 15,
+    kPlaylistSelectLeader = 16,
+};
+
+class PlaylistView : public PresenterViewWidget, public IPlaylistView {
+public:
+    // Registers with the application; the model belongs to the application and outlives the
+    // view. The autosave file is not read here (loadAutosave).
+    PlaylistView(IPresenter& app, PlaylistModel& model, QWidget* parent);
+    ~PlaylistView() override;
+
+    // IPlaylistView
+    void updateControls() override;
+    PlaylistItemRef selectedItem() const override;
+    void clearSelection() override;
+    void select(int index, bool goLive) override;
+    void goLive(bool followLeader) override;
+    void markLeaderItem(const cantica::SongRef& song, bool redraw) override;
+    void addSong(const cantica::SongRef& song, bool select) override;
+    void addItem(PlaylistItemRef item, bool select) override;
+    void addCopy(const PlaylistItem& item, bool select) override;
+    void autosave() override;
+    void addLeaderSong(const cantica::SongRef& song, bool autosave) override;
+    void removeLeaderSong(const cantica::SongRef& song, bool redrawAndSave) override;
+    void replaceLeaderSong(const cantica::SongRef& song, bool redrawAndSave) override;
+    void syncLeaderItems(bool redraw) override;
+    void runCommand(int id) override;
+    void repaint() override;
+
+    // The file commands (playlistfiles.cpp).
+    void newPlaylist();
+    void open();
+    // False when nothing was written (cancelled, or the write failed and the operator was told).
+    bool save();
+    bool saveAs();
+    // True when the list may be dropped: not modified, or Yes (saved) or No to the question.
+    bool confirmDiscard(bool withCancel);
+    // Reads the autosave file and marks the list modified (a restored list is unsaved).
+    void loadAutosave();
+    // Reads a playlist file into the model, then autosave, not modified, row 0 selected.
+    bool readPlaylist(const vell::VLString& path);
+    bool writePlaylist(const vell::VLString& path);
+
+    void removeSelected();
+    void moveSelected(int step);
+    void addText();
+    void addUrl();
+
+    int selectedIndex() const noexcept { return m_selected; }
+    int leaderIndex() const noexcept { return m_leader; }
+    const vell::VLString& fileName() const noexcept { return m_fileName; }
+    // "New List" or the file name without its folders, then "*" when modified.
+    vell::VLString titleText() const;
+    bool modified() const;
+    PlaylistModel& model() const noexcept { return m_model; }
+    int scrollPosition() const noexcept { return m_scroll; }
+    int page() const noexcept { return m_page; }
+
+    // The folder of "Presenter/CurrentPlaylist.xml" and "playlist.txt" (the user data folder).
+    void setDataFolder(const vell::VLString& folder) { m_dataFolder = folder; }
+    vell::VLString dataFolder() const;
+    vell::VLString autosavePath() const;
+
+    // The file choosers (the platform's dialogs; tests replace them): the chosen path, empty
+    // on cancel.
+    std::function<vell::VLString(QWidget*)> chooseOpenPath;
+    std::function<vell::VLString(QWidget*)> chooseSavePath;
+    // The address dialog of Add URL: true and the address on OK.
+    std::function<bool(QWidget*, vell::VLString&)> enterUrl;
+
+    // Scrolling (one row; a page; the ends; the thumb), each with a repaint.
+    void scrollUp() override;
+    void scrollDown() override;
+    void scrollPageUp();
+    void scrollPageDown();
+    void scrollHome();
+    void scrollEnd();
+    void scrollTo(int position);
+
+    // The mouse, in client coordinates: action 1 press, 2 double click.
+    void leftButton(int action, const QPoint& point);
+    // The context menu of the row under point; false when no row has one.
+    bool rightButton(const QPoint& point);
+    // The first visible row whose header (or, with sampleBox, its sample box too) holds point.
+    int rowAt(const QPoint& point, bool sampleBox) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    // Puts the selected and leader rows back on their items after the list changed.
+    void follow(const PlaylistItemRef& selected, const cantica::SongRef& leaderSong, const PlaylistItemRef& leader);
+    void changed(bool save);
+    void updateButtons();
+    void appendItem(PlaylistItemRef item, bool show);
+    bool writeOrTell(const vell::VLString& path);
+
+    PlaylistModel& m_model;
+    int m_selected = -1;
+    int m_leader = -1;
+    vell::VLString m_fileName;
+    vell::VLString m_dataFolder;
+    int m_scroll = 0;
+    int m_page = 0;
+    PlaylistItemRef m_contextItem;
+};
+
+} // namespace presenter
+
+#endif
