@@ -85,12 +85,17 @@ void FolderSelectionView::layout()
     const QFont font = toQFont(config.thumbnailFace, config.thumbnailSize, config.thumbnailStyle);
     m_textHeight = QFontMetrics(font).height();
     m_cellHeight = std::max(config.thumbnailMaxHeight + (m_textHeight + padding) * 3, 1);
-    const int width = std::max(contentWidth(), 1);
-    m_columns = std::max(width / std::max(config.thumbnailMaxWidth + 3 * padding, 1), 1);
-    m_cellWidth = std::max(width / m_columns, 1);
-    const int count = int(m_items.size());
-    const int rows = (count + m_columns - 1) / m_columns;
-    setScrollRange(rows, std::max(height() / m_cellHeight, 1));
+    // A scroll bar that comes or goes changes the width: the grid is laid out once more then.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int width = std::max(contentWidth(), 1);
+        m_columns = std::max(width / std::max(config.thumbnailMaxWidth + 3 * padding, 1), 1);
+        m_cellWidth = std::max(width / m_columns, 1);
+        const int count = int(m_items.size());
+        const int rows = (count + m_columns - 1) / m_columns;
+        setScrollRange(rows, std::max(height() / m_cellHeight, 1));
+        if (contentWidth() == width)
+            break;
+    }
 }
 
 void FolderSelectionView::selectItem(int index, bool goLive, bool)
@@ -177,14 +182,14 @@ QImage FolderSelectionView::cellPicture(FolderSelectionItem& item)
 {
     const DisplayConfig& config = app().displayConfig();
     const QSize box(std::max(config.thumbnailMaxWidth, 1), std::max(config.thumbnailMaxHeight, 1));
-    const bool picture = !item.isFolder() && (isImageView() || app().fileTypes().fileType(item.path()) == kFileTypeImage);
-    if (picture) {
+    if (item.fileType < 0)
+        item.fileType = item.isFolder() ? int(kFileTypeFolder) : app().fileTypes().fileType(item.path());
+    if (!item.isFolder() && (isImageView() || item.fileType == kFileTypeImage)) {
         if (!item.thumbnailTried())
             item.setThumbnail(loadThumbnail(item.path(), box));
         return item.thumbnail();
     }
-    const int type = item.isFolder() ? int(kFileTypeFolder) : app().fileTypes().fileType(item.path());
-    const CachedImageRef image = icon(type);
+    const CachedImageRef image = icon(item.fileType);
     return image ? image->image() : QImage();
 }
 

@@ -112,6 +112,8 @@ public:
     // The file's size and modification time when listed: a thumbnail is kept over a new
     // listing only for the same file unchanged.
     int64_t stamp = 0;
+    // The media type (FileType), looked up on the first drawing; -1 until then.
+    int fileType = -1;
 
 protected:
     PlaylistItemRef build(IPresenter& app) override;

@@ -10,9 +10,11 @@
 #include <Trellis/qtext.h>
 #include <desktop/wintypes.h>
 
+#include <QFile>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProcess>
 
 using vell::VLString;
 
@@ -42,6 +44,13 @@ SongSelectionView::SongSelectionView(IPresenter& app, QWidget* parent) : Selecti
 
 SongSelectionView::~SongSelectionView()
 {
+    // An editor still running ends without calling back into this view, which is going.
+    for (QProcess* editor : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
+        editor->disconnect();
+        delete editor;
+    }
+    if (!m_pendingFile.isEmpty())
+        QFile::remove(trellis::toQString(m_pendingFile));
     clear();
 }
 

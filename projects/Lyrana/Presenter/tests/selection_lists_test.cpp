@@ -219,8 +219,8 @@ TEST_F(BibleViewTest, TreeOpensLevelByLevelAndHidesHiddenBibles)
     EXPECT_EQ(view.tree().count(), 7);
     EXPECT_EQ(view.tree().at(3)->type(), cantica::kBibleObjectVerse);
     EXPECT_EQ(view.tree().at(6)->text().toUtf8().substr(0, 4), "Ruth");
-    // Counting leaves the tree as it is; the bible has five nodes below it.
-    EXPECT_EQ(view.tree().descendantCount(0), 5);
+    // Counting leaves the tree as it is: the bible has six nodes below it.
+    EXPECT_EQ(view.tree().descendantCount(0), 6);
     EXPECT_EQ(view.tree().descendantCount(1), 4);
 
     // A click on the open book closes it with its chapter and the chapter's opened verses.
