@@ -44,11 +44,6 @@ void SelectionEntry::addToPlaylist(IPresenter& app, bool selectIt)
 
 SelectionItem::SelectionItem(cantica::SongDBTextEntry* entry) : m_text(entry), m_file(entry ? entry->fileEntry() : nullptr) {}
 
-bool SelectionItem::matchesFolded(const std::u16string& foldedFilter) const noexcept
-{
-    return m_text && m_text->matchesFolded(foldedFilter);
-}
-
 bool SelectionItem::sortsBefore(const SelectionItem& other) const noexcept
 {
     return m_text->sortsBefore(*other.m_text);

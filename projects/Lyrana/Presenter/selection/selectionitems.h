@@ -54,8 +54,6 @@ public:
 
     cantica::SongDBTextEntry* textEntry() const noexcept { return m_text; }
     cantica::SongDBFileEntry* fileEntry() const noexcept { return m_file; }
-    // The filter folded once (SongDBTextEntry::foldCase); an empty one matches everything.
-    bool matchesFolded(const std::u16string& foldedFilter) const noexcept;
     // The database's order: texts without blanks, without regard to case.
     bool sortsBefore(const SelectionItem& other) const noexcept;
 

@@ -87,10 +87,7 @@ SelectionWidget::~SelectionWidget()
         m_app.setActiveSelectionView(nullptr);
 }
 
-void SelectionWidget::onChar(int code)
-{
-    m_app.onKey(code);
-}
+void SelectionWidget::onChar(int) {}
 
 void SelectionWidget::popupMenu(int menu, QPoint point)
 {

@@ -21,6 +21,13 @@ void SongList::clear()
 {
     m_shown.clear();
     m_all.clear();
+    fullListChanged();
+}
+
+void SongList::fullListChanged()
+{
+    m_index.reset();
+    m_itemOfText.clear();
 }
 
 void SongList::reload(const std::vector<cantica::SongDBTextEntry*>& entries)
@@ -36,6 +43,7 @@ void SongList::reload(const std::vector<cantica::SongDBTextEntry*>& entries)
         if (!repeat)
             m_all.push_back(std::make_unique<SelectionItem>(entry));
     }
+    fullListChanged();
     applyFilter();
 }
 
@@ -69,17 +77,27 @@ void SongList::setFilter(const VLString& filter)
 void SongList::applyFilter()
 {
     m_shown.clear();
-    const std::u16string folded = cantica::SongDBTextEntry::foldCase(m_filter.utf16());
+    if (!m_index) {
+        std::vector<cantica::SongDBTextEntry*> texts;
+        texts.reserve(m_all.size());
+        for (const auto& item : m_all) {
+            texts.push_back(item->textEntry());
+            m_itemOfText.emplace(item->textEntry(), item.get());
+        }
+        m_index = std::make_unique<cantica::SongSearchIndex>(texts);
+    }
     const auto less = [](const SelectionItem* a, const SelectionItem* b) { return a->sortsBefore(*b); };
-    for (const auto& item : m_all)
-        if (item->matchesFolded(folded))
-            insertSorted(m_shown, item.get(), less);
+    const std::vector<cantica::SongDBTextEntry*> matches = m_index->filter(cantica::SongTextFilter(m_filter));
+    m_shown.reserve(matches.size());
+    for (const cantica::SongDBTextEntry* text : matches)
+        insertSorted(m_shown, m_itemOfText.at(text), less);
 }
 
 void SongList::takeOutSong(cantica::SongDBFileEntry* file)
 {
     m_shown.clear();
     std::erase_if(m_all, [file](const std::unique_ptr<SelectionItem>& item) { return item->fileEntry() == file; });
+    fullListChanged();
 }
 
 void SongList::replaceSong(cantica::SongDBFileEntry* file)
@@ -89,6 +107,7 @@ void SongList::replaceSong(cantica::SongDBFileEntry* file)
     takeOutSong(file);
     for (auto texts = file->iterator(); texts.hasNext();)
         m_all.push_back(std::make_unique<SelectionItem>(texts.next()));
+    fullListChanged();
     applyFilter();
 }
 

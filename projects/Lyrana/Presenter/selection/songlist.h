@@ -6,11 +6,14 @@
 
 #include <Presenter/selection/selectionitems.h>
 
+#include <Cantica/songsearch.h>
+
 #include <vellrt/vlstring.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace presenter {
@@ -69,8 +72,14 @@ public:
 
 private:
     void takeOutSong(cantica::SongDBFileEntry* file);
+    // The full list changed: the search index is made again at the next filtering.
+    void fullListChanged();
 
     std::vector<std::unique_ptr<SelectionItem>> m_all;
+    // The full list's folded texts in one buffer, so a keystroke is one pass of substring
+    // search over contiguous memory; and the item of each text.
+    std::unique_ptr<cantica::SongSearchIndex> m_index;
+    std::unordered_map<const cantica::SongDBTextEntry*, SelectionItem*> m_itemOfText;
     std::vector<SelectionItem*> m_shown;
     vell::VLString m_filter;
 };

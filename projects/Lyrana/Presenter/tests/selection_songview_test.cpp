@@ -14,6 +14,7 @@
 #include <desktop/wintypes.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -198,6 +199,21 @@ TEST_F(SongViewTest, FilterBarClicksAndKeys)
     EXPECT_EQ(view->selectedIndex(), 3);
     view->onKey(int(VK_DOWN));
     EXPECT_EQ(view->selectedIndex(), 3);
+
+    // Key events as the window gets them: moves, function keys, typed filter characters.
+    auto press = [&](int key, const QString& text = QString()) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(view.get(), &event);
+    };
+    press(Qt::Key_Home);
+    EXPECT_EQ(view->selectedIndex(), 0);
+    press(Qt::Key_F5);
+    EXPECT_EQ(app.calls.back(), "key " + std::to_string(VK_F5));
+    press(Qt::Key_L, QStringLiteral("l"));
+    EXPECT_EQ(view->list().filter(), VLString("l"));
+    EXPECT_EQ(view->selectedIndex(), -1);
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(view->list().filter(), VLString());
 }
 
 } // namespace
