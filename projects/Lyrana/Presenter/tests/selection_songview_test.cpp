@@ -208,7 +208,7 @@ TEST_F(SongViewTest, FilterBarClicksAndKeys)
     press(Qt::Key_Home);
     EXPECT_EQ(view->selectedIndex(), 0);
     press(Qt::Key_F5);
-    EXPECT_EQ(app.calls.back(), "key " + std::to_string(VK_F5));
+    EXPECT_EQ(app.calls.back(), "key " + std::to_string(VK_F1 + 4));
     press(Qt::Key_L, QStringLiteral("l"));
     EXPECT_EQ(view->list().filter(), VLString("l"));
     EXPECT_EQ(view->selectedIndex(), -1);
