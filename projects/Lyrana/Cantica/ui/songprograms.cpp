@@ -71,6 +71,28 @@ bool launchSongProgram(const VLString& program, const vell::VLStringArray& argum
     return true;
 }
 
+bool startSongEditor(const VLString& path, QObject* context, std::function<void(bool saved)> finished,
+                     const VLString& editor)
+{
+    const VLString program = editor.isEmpty() ? Cantica::getSongProgramPath(VLString(kSongEditorProgram)) : editor;
+    auto* process = new QProcess(context);
+    process->setProgram(trellis::toQString(program));
+    process->setArguments({QStringLiteral("--exclusive"), trellis::toQString(path)});
+    const FileStamp before = fileStamp(path);
+    QObject::connect(process, &QProcess::finished, context,
+                     [process, path, before, finished = std::move(finished)](int, QProcess::ExitStatus) {
+                         process->deleteLater();
+                         if (finished)
+                             finished(!(fileStamp(path) == before));
+                     });
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    return true;
+}
+
 bool Cantica::editSong(const VLString& path)
 {
     vell::VLStringArray arguments;

@@ -6,6 +6,10 @@
 #include <vellrt/vlstring.h>
 #include <vellrt/vlstringarray.h>
 
+#include <functional>
+
+class QObject;
+
 namespace cantica {
 
 // The file names of the song programs beside the running program.
@@ -18,6 +22,15 @@ inline constexpr const char* kSongViewerProgram = "Lyricglass";
 // Without wait the program runs on detached (nothing is left to reap). True when it started.
 // Window thread.
 bool launchSongProgram(const vell::VLString& program, const vell::VLStringArray& arguments, bool wait);
+
+// Starts the song editor on the file ("--exclusive" and the path) without waiting, so the
+// window thread goes on (projection keys, timers, other windows). When the editor has ended,
+// finished runs on the calling thread with saved true when the file's modification time (or
+// existence) changed. The run belongs to context: when context goes first, finished never runs.
+// editor empty: the editor beside the running program. False, finished never called, when the
+// editor does not start. Window thread.
+bool startSongEditor(const vell::VLString& path, QObject* context, std::function<void(bool saved)> finished,
+                     const vell::VLString& editor = vell::VLString());
 
 } // namespace cantica
 

@@ -126,6 +126,7 @@ BENCHMARK(PlainWriteOfSameBytes)->Unit(benchmark::kMillisecond)->Repetitions(7)-
 } // namespace
 
 void printRemoteDisplaySummary(); // remotedisplay_bench.cpp
+void printSelectionSummary(const benchsummary::Collector& results); // selection_bench.cpp
 
 int main(int argc, char** argv)
 {
@@ -148,5 +149,6 @@ int main(int argc, char** argv)
                 write, plain, plain > 0.0 ? write / plain : 0.0);
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     printRemoteDisplaySummary();
+    printSelectionSummary(results);
     return 0;
 }

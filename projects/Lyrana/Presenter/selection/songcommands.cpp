@@ -1,0 +1,122 @@
+// The song selection view's database commands: create, import, edit and remove a song. The
+// editor runs as its own process while the window thread goes on; the view stays disabled until
+// the editor has ended.
+#include <Presenter/selection/songselectionview.h>
+
+#include <Presenter/ipresenter.h>
+
+#include <Cantica/song.h>
+#include <Cantica/songdatabase.h>
+#include <Cantica/ui/songprograms.h>
+
+#include <Trellis/qtext.h>
+#include <desktop/wintypes.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+
+using vell::VLString;
+
+namespace presenter {
+
+namespace {
+
+// A new empty ".song" file in the temporary folder, named "tmp" + a unique part; empty when it
+// cannot be written.
+VLString writeEmptySong()
+{
+    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("tmpXXXXXX.song")));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return VLString();
+    const VLString path(file.fileName().toStdString());
+    file.close();
+    cantica::Song song;
+    if (song.saveToFile(path, 1) != VL_STATUS_SUCCESS) {
+        QFile::remove(file.fileName());
+        return VLString();
+    }
+    return path;
+}
+
+} // namespace
+
+void SongSelectionView::refreshAfterImport()
+{
+    reload();
+    deselect();
+}
+
+void SongSelectionView::createSong()
+{
+    const VLString path = writeEmptySong();
+    if (path.isEmpty())
+        return;
+    auto done = [this, path](bool saved) {
+        m_editing = false;
+        setEnabled(true);
+        // A song left unsaved imports nothing; the temporary file goes either way.
+        if (saved && QFile::exists(trellis::toQString(path)))
+            cantica::theSongDB.importFile(path, true, true);
+        QFile::remove(trellis::toQString(path));
+        m_pendingFile = VLString();
+        refreshAfterImport();
+    };
+    if (!cantica::startSongEditor(path, this, done, m_editor)) {
+        QFile::remove(trellis::toQString(path));
+        return;
+    }
+    m_pendingFile = path;
+    m_editing = true;
+    setEnabled(false);
+}
+
+void SongSelectionView::importSongs()
+{
+    if (cantica::theSongDB.selectAndImportFiles() > 0)
+        refreshAfterImport();
+}
+
+void SongSelectionView::editSelected()
+{
+    SelectionItem* item = m_list.shownAt(m_selected);
+    if (!item || !item->fileEntry())
+        return;
+    // The entry is found again by its file name when the editor ends: the pointer is not kept
+    // across the wait.
+    const VLString filename = item->fileEntry()->filename();
+    auto done = [this, filename](bool saved) {
+        m_editing = false;
+        setEnabled(true);
+        cantica::SongDBFileEntry* file = cantica::theSongDB.findEntryByFilename(filename);
+        if (saved && file) {
+            // The entry's texts are made anew: the items of the old ones go first.
+            m_list.removeSong(file);
+            cantica::theSongDB.reload(file);
+            m_list.replaceSong(file);
+        }
+        deselect();
+    };
+    if (!cantica::startSongEditor(item->fileEntry()->path(), this, done, m_editor))
+        return;
+    m_editing = true;
+    setEnabled(false);
+}
+
+void SongSelectionView::removeSelected()
+{
+    SelectionItem* item = m_list.shownAt(m_selected);
+    if (!item || !item->fileEntry())
+        return;
+    cantica::SongDBFileEntry* file = item->fileEntry();
+    if (app().askQuestion(VLString("Delete the selected song from the database?"), VLString(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    // The items go before the entry; playlist items, the preview and the live copy hold the song
+    // by shared reference and keep it.
+    m_list.removeSong(file);
+    cantica::theSongDB.removeEntry(file, true);
+    deselect();
+}
+
+} // namespace presenter

@@ -1,0 +1,122 @@
+// The song selection view's full and shown lists and its typed filter.
+#include <Presenter/selection/songlist.h>
+
+#include <Cantica/songdbfileentry.h>
+#include <Cantica/songdbtextentry.h>
+
+using vell::VLString;
+
+namespace presenter {
+
+namespace {
+
+bool isFilterCharacter(int code) noexcept
+{
+    return code == ' ' || (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+}
+
+} // namespace
+
+void SongList::clear()
+{
+    m_shown.clear();
+    m_all.clear();
+    fullListChanged();
+}
+
+void SongList::fullListChanged()
+{
+    m_index.reset();
+    m_itemOfText.clear();
+}
+
+void SongList::reload(const std::vector<cantica::SongDBTextEntry*>& entries)
+{
+    clear();
+    m_all.reserve(entries.size());
+    const cantica::SongDBTextEntry* previous = nullptr;
+    for (cantica::SongDBTextEntry* entry : entries) {
+        if (!entry)
+            continue;
+        const bool repeat = previous && previous->fileEntry() == entry->fileEntry() && previous->text() == entry->text();
+        previous = entry;
+        if (!repeat)
+            m_all.push_back(std::make_unique<SelectionItem>(entry));
+    }
+    fullListChanged();
+    applyFilter();
+}
+
+SongList::CharResult SongList::onChar(int code)
+{
+    if (isFilterCharacter(code)) {
+        m_filter += char16_t(code);
+    } else if (code == 8) {
+        if (m_filter.isEmpty())
+            return kUnchanged;
+        std::u16string text = m_filter.utf16();
+        text.pop_back();
+        m_filter = VLString(text);
+    } else if (code == 27) {
+        m_filter = VLString();
+    } else if (code == '.') {
+        return kUnchanged;
+    } else {
+        return kPassedOn;
+    }
+    applyFilter();
+    return kFilterChanged;
+}
+
+void SongList::setFilter(const VLString& filter)
+{
+    m_filter = filter;
+    applyFilter();
+}
+
+void SongList::applyFilter()
+{
+    m_shown.clear();
+    if (!m_index) {
+        std::vector<cantica::SongDBTextEntry*> texts;
+        texts.reserve(m_all.size());
+        for (const auto& item : m_all) {
+            texts.push_back(item->textEntry());
+            m_itemOfText.emplace(item->textEntry(), item.get());
+        }
+        m_index = std::make_unique<cantica::SongSearchIndex>(texts);
+    }
+    const auto less = [](const SelectionItem* a, const SelectionItem* b) { return a->sortsBefore(*b); };
+    const std::vector<cantica::SongDBTextEntry*> matches = m_index->filter(cantica::SongTextFilter(m_filter));
+    m_shown.reserve(matches.size());
+    for (const cantica::SongDBTextEntry* text : matches)
+        insertSorted(m_shown, m_itemOfText.at(text), less);
+}
+
+void SongList::takeOutSong(cantica::SongDBFileEntry* file)
+{
+    m_shown.clear();
+    std::erase_if(m_all, [file](const std::unique_ptr<SelectionItem>& item) { return item->fileEntry() == file; });
+    fullListChanged();
+}
+
+void SongList::replaceSong(cantica::SongDBFileEntry* file)
+{
+    if (!file)
+        return;
+    takeOutSong(file);
+    for (auto texts = file->iterator(); texts.hasNext();)
+        m_all.push_back(std::make_unique<SelectionItem>(texts.next()));
+    fullListChanged();
+    applyFilter();
+}
+
+void SongList::removeSong(cantica::SongDBFileEntry* file)
+{
+    if (!file)
+        return;
+    takeOutSong(file);
+    applyFilter();
+}
+
+} // namespace presenter
