@@ -1,6 +1,11 @@
 // The dialog seam's two forms: the base that cancels everything, and the toolkit's dialogs.
 #include <Presenter/app/presenterdialogs.h>
 
+#include <Presenter/dialogs/alertdialog.h>
+#include <Presenter/dialogs/backgrounddialog.h>
+#include <Presenter/dialogs/edittextdialog.h>
+#include <Presenter/dialogs/optionswizard.h>
+
 #include <BeamcoreUi/beamcore.h>
 #include <Trellis/htmlmessagebox.h>
 #include <Trellis/qtext.h>
@@ -43,6 +48,43 @@ void DesktopDialogs::showMessage(const vell::VLString& text, unsigned style, QWi
 int DesktopDialogs::askQuestion(const vell::VLString& text, const vell::VLString&, unsigned style, QWidget* parent)
 {
     return HtmlMessageBox(text, style, 0, 10.0, parent);
+}
+
+bool DesktopDialogs::alert(AlertRequest& request, QWidget* parent)
+{
+    AlertSettings settings;
+    if (!runAlertDialog(parent, settings))
+        return false;
+    request.text = settings.text;
+    request.seconds = settings.secondsText;
+    return true;
+}
+
+bool DesktopDialogs::background(BackgroundChoice& choice, QWidget* parent)
+{
+    // The choice's 0 none (the default), 1 colour and 2 image are the dialog's styles.
+    BackgroundSettings settings;
+    settings.style = choice.choice;
+    settings.colour = choice.color == kNoColor ? 0 : uint32_t(choice.color);
+    settings.imagePath = choice.imageFile;
+    settings.imageMode = choice.mode;
+    if (!runBackgroundDialog(parent, settings, choice.allowDefault))
+        return false;
+    choice.choice = settings.style;
+    choice.color = Color(settings.colour);
+    choice.imageFile = settings.imagePath;
+    choice.mode = settings.imageMode;
+    return true;
+}
+
+bool DesktopDialogs::options(QWidget* parent)
+{
+    return runOptionsWizard(parent, m_store);
+}
+
+bool DesktopDialogs::editTextItem(PlaylistItem& item, QWidget* parent)
+{
+    return runEditTextItemDialog(parent, item);
 }
 
 bool DesktopDialogs::selectFromList(const vell::VLString& title, const vell::VLStringArray& columns,

@@ -14,6 +14,9 @@
 #include <cstdint>
 
 class QWidget;
+namespace util {
+class VLAppConfig;
+}
 
 namespace presenter {
 
@@ -61,10 +64,16 @@ public:
     virtual bool choosePicture(vell::VLString& file, QWidget* parent);
 };
 
-// The toolkit's message box, list chooser, transition, font and image dialogs and the
-// open-file dialog; the Presenter's own dialogs answer Cancel until they are wired in.
+// The toolkit's message box, list chooser, transition, font and image dialogs, the open-file
+// dialog and the Presenter's own dialogs (dialogs/). store keeps the options sheet's values.
 class DesktopDialogs : public PresenterDialogs {
 public:
+    explicit DesktopDialogs(util::VLAppConfig& store) : m_store(store) {}
+
+    bool alert(AlertRequest& request, QWidget* parent) override;
+    bool background(BackgroundChoice& choice, QWidget* parent) override;
+    bool options(QWidget* parent) override;
+    bool editTextItem(PlaylistItem& item, QWidget* parent) override;
     void showMessage(const vell::VLString& text, unsigned style, QWidget* parent) override;
     int askQuestion(const vell::VLString& text, const vell::VLString& caption, unsigned style,
                     QWidget* parent) override;
@@ -74,6 +83,9 @@ public:
     bool editFont(DisplayFont& font, QWidget* parent) override;
     bool selectImage(vell::VLString& file, QWidget* parent) override;
     bool choosePicture(vell::VLString& file, QWidget* parent) override;
+
+private:
+    util::VLAppConfig& m_store;
 };
 
 } // namespace presenter

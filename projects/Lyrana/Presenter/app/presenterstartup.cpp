@@ -35,7 +35,7 @@ namespace presenter {
 Presenter::Presenter(cantica::SongConfig& config, std::unique_ptr<PresenterDialogs> dialogs)
     : CVellApp(&config, true)
     , m_songConfig(config)
-    , m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<DesktopDialogs>())
+    , m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<DesktopDialogs>(config))
     , m_poster(std::make_unique<QObject>())
     , m_displayConfig(&config)
     , m_fileTypes(config)
