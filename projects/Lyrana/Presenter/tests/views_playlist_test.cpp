@@ -126,6 +126,14 @@ TEST_F(PlaylistViewTest, TheSelectedAndLeaderRowsFollowTheirItemsThroughLeaderCh
     // Removing the leader's row leaves no leader row.
     playlist.removeLeaderSong(second, true);
     EXPECT_EQ(playlist.leaderIndex(), -1);
+
+    // An update from the leader is a new song object with the same uuid: it replaces its row.
+    const cantica::SongRef fourth = songOf("Fourth");
+    playlist.addLeaderSong(fourth, false);
+    cantica::Song updated(*fourth);
+    updated.info().setTitle(vell::VLString("Fourth, second verse added"));
+    playlist.replaceLeaderSong(cantica::SongRef(updated), true);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"A", "B", "Fourth, second verse added"}));
 }
 
 TEST_F(PlaylistViewTest, ARemovedRowMovesTheLeaderRowWithItsItem)

@@ -35,6 +35,19 @@ int firstRowOfSong(const PlaylistModel& model, const cantica::SongRef& song, boo
     return -1;
 }
 
+// The leader's row of an updated song: the leader sends a new song object with the same uuid.
+int leaderRowOfUuid(const PlaylistModel& model, const vell::VLString& uuid)
+{
+    if (uuid.isEmpty())
+        return -1;
+    for (int row = 0; row < model.count(); ++row) {
+        const PlaylistItemRef item = model.item(row);
+        if (item->isLeaderItem() && item->song() && item->song()->uuid() == uuid)
+            return row;
+    }
+    return -1;
+}
+
 } // namespace
 
 PlaylistView::~PlaylistView()
@@ -254,7 +267,9 @@ void PlaylistView::removeLeaderSong(const cantica::SongRef& song, bool redrawAnd
 
 void PlaylistView::replaceLeaderSong(const cantica::SongRef& song, bool redrawAndSave)
 {
-    const int row = firstRowOfSong(m_model, song, false);
+    int row = firstRowOfSong(m_model, song, false);
+    if (row < 0 && song)
+        row = leaderRowOfUuid(m_model, song->uuid());
     if (row < 0)
         return;
     PlaylistItemRef item = PlaylistItem::create();
