@@ -65,6 +65,7 @@ void AdvertListener::handle(const vell::VLMsg& message)
         return;
     util::VLAdvert advert;
     advert.loadFromMsg(message);
+    m_sink.advertSeen(advert, added);
     if (advert.uuid().toString().compareNoCase(vell::VLString(leadersync::kLeaderServiceId)) != 0)
         return;
     const Connection leader(advert);

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 namespace util {
+class VLAdvert;
 class VLAppConfig;
 }
 
@@ -29,6 +30,9 @@ class LeaderAdvertSink {
 public:
     virtual ~LeaderAdvertSink() = default;
     virtual void leaderAdvertised(const Connection& leader, bool added) = 0;
+    // Every advert that comes or goes, of any service, before it is tested for a leader (the
+    // traffic monitor lists them all). Default: nothing.
+    virtual void advertSeen(const util::VLAdvert& /*advert*/, bool /*added*/) {}
 };
 
 class AdvertListener : public vell::VLThread {
