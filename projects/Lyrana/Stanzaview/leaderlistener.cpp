@@ -75,6 +75,7 @@ vl_status LeaderListener::stop(bool wait)
 
 int32_t LeaderListener::run()
 {
+    trace("starting");
     while (runnable()) {
         vell::VLMsgSocket socket;
         {
@@ -87,17 +88,21 @@ int32_t LeaderListener::run()
             socket = m_socket;
         }
         if (!socket.isConnected()) {
+            trace("no connection - sleeping");
             sleepBeforeRetry();
             continue;
         }
         vell::VLMsg message;
         if (socket.receive(message, m_receiveTimeoutMs.load()) != VL_STATUS_SUCCESS) {
+            trace("socket receive failed");
             doDisconnect(false);
             continue;
         }
-        notify(kMsgLeaderMessage, 0, reinterpret_cast<LPARAM>(&message));
+        if (!notify(kMsgLeaderMessage, 0, reinterpret_cast<LPARAM>(&message)))
+            trace("got message but no notify window active");
     }
     doDisconnect(true);
+    trace("stopping");
     return 0;
 }
 
@@ -112,10 +117,15 @@ void LeaderListener::doConnect()
             return;
         }
         leader = m_leader;
-        if (leader.isEmpty() || tcp->open() != VL_STATUS_SUCCESS)
+        if (leader.isEmpty())
             return;
+        if (tcp->open() != VL_STATUS_SUCCESS) {
+            trace("Failed - closing socket");
+            return;
+        }
         m_connecting = tcp.get();
     }
+    traceLeader("Trying to connect to %s (%s) on port %d", leader);
     vl_status status = VL_STATUS_CLOSED;
     if (leader.port() < 1 || leader.port() > 65535)
         status = VL_STATUS_INVALID_ARGUMENT;
@@ -134,20 +144,29 @@ void LeaderListener::doConnect()
             m_socket.attach(tcp.release(), true);
             // Frames with a whole song file fit; a larger announced length is a broken stream.
             m_socket.setMaxFrameBytes(leadersync::kMaxFrameBytes);
+            m_connectedTo = leader;
             m_connected.store(true);
             connected = true;
         }
     }
     m_status.store(status);
-    if (connected)
+    if (connected) {
+        trace("Success - setting TCP No Delay");
+        traceLeader("Sucessfully connected to %s (%s) on port %d", leader);
         notify(kMsgConnectionState, 1, 0);
+    } else {
+        trace("Failed - closing socket");
+    }
 }
 
 bool LeaderListener::doDisconnect(bool forget)
 {
     bool released = false;
+    Connection leader;
     {
         vell::VLObjectLock guard(*this);
+        // The leader of the connection, which a choice by hand may have replaced meanwhile.
+        leader = m_connectedTo;
         if (m_socket.socket()) {
             m_connected.store(false);
             m_socket.shutdown();
@@ -157,12 +176,14 @@ bool LeaderListener::doDisconnect(bool forget)
         if (forget)
             m_leader.clear();
     }
-    if (released)
+    if (released) {
+        traceLeader("Disconnected from %s (%s) on port %d", leader);
         notify(kMsgConnectionState, 0, 0);
+    }
     return m_status.load() == VL_STATUS_SUCCESS;
 }
 
-void LeaderListener::notify(UINT msg, WPARAM wParam, LPARAM lParam)
+bool LeaderListener::notify(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     desktop::WindowId window;
     {
@@ -170,9 +191,23 @@ void LeaderListener::notify(UINT msg, WPARAM wParam, LPARAM lParam)
         window = m_notifyWnd;
     }
     if (window == desktop::WindowId::none)
-        return;
+        return false;
     // The window handles the message before the next one is read; a stop ends the wait.
     m_handover.sendAppMessage(window, msg, wParam, lParam, nullptr, [this] { return runnable(); });
+    return true;
+}
+
+void LeaderListener::trace(const char* text) const
+{
+    if (m_trace)
+        m_trace(vell::VLString(text));
+}
+
+void LeaderListener::traceLeader(const char* text, const Connection& leader) const
+{
+    if (m_trace)
+        m_trace(vell::VLString::format(text, leader.hostname().toUtf8().c_str(), leader.address().toUtf8().c_str(),
+                                       leader.port()));
 }
 
 void LeaderListener::sleepBeforeRetry()

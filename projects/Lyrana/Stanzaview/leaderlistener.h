@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 class LeaderListener : public vell::VLThread {
 public:
@@ -65,6 +66,12 @@ public:
     // The status of the last connect attempt (0 success).
     vl_status lastStatus() const { return m_status.load(); }
 
+    /* A line for each step of the thread (starting, trying, connected, failed, sleeping, receive
+     * failed, no window, disconnected, stopping), for the traffic monitor. Set before start();
+     * called on the listener's thread with no lock held. */
+    using TraceFunction = std::function<void(const vell::VLString&)>;
+    void setTrace(TraceFunction trace) { m_trace = std::move(trace); }
+
     // For tests: the receive limit, the retry wait and the connect limit.
     void setReceiveTimeoutMs(int32_t ms) { m_receiveTimeoutMs.store(ms); }
     void setRetryMs(int32_t ms) { m_retryMs.store(ms); }
@@ -76,14 +83,20 @@ public:
 private:
     void doConnect();
     bool doDisconnect(bool forget);
-    void notify(UINT msg, WPARAM wParam, LPARAM lParam);
+    // False when there is no window to tell.
+    bool notify(UINT msg, WPARAM wParam, LPARAM lParam);
     void sleepBeforeRetry();
+    void trace(const char* text) const;
+    // text with the leader's host name, address and port in place of "%s (%s) on port %d".
+    void traceLeader(const char* text, const Connection& leader) const;
 
     desktop::SyncHandover& m_handover;
+    TraceFunction m_trace; // set before the thread starts
     // Guarded by the object lock:
     vell::VLMsgSocket m_socket;
     vell::VLTcpSocket* m_connecting = nullptr; // a connect in progress, woken by stop()
     Connection m_leader;
+    Connection m_connectedTo; // the leader of the open connection
     desktop::WindowId m_notifyWnd;
     std::atomic<vl_status> m_status{VL_STATUS_SUCCESS};
     std::atomic<bool> m_connected{false};

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -264,3 +265,43 @@ TEST_F(LeaderListenerTest, AStopCutsAConnectAndARetryWaitShort)
 }
 
 } // namespace
+
+TEST_F(LeaderListenerTest, TracesEveryStepAsOneLine)
+{
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    std::atomic<int> connections = 0;
+    FakeLeader leader([&](vell::VLMsgSocket& socket) {
+        if (++connections == 1)
+            socket.send(leaderMessage(3)); // then hangs up
+        else
+            holdOpen(leader, socket);
+    });
+    LeaderListener listener(handover, window.id());
+    listener.setRetryMs(100);
+    listener.setTrace([&](const vell::VLString& line) {
+        std::lock_guard guard(mutex);
+        lines.push_back(line.toUtf8());
+    });
+    listener.start();
+    listener.connect(leader.connection());
+    ASSERT_TRUE(waitFor([&] { return window.events.size() >= 4; }));
+    listener.shutdown();
+
+    const std::string port = std::to_string(leader.port());
+    const std::string trying = "Trying to connect to leader (127.0.0.1) on port " + port;
+    const std::string connected = "Sucessfully connected to leader (127.0.0.1) on port " + port;
+    const std::string disconnected = "Disconnected from leader (127.0.0.1) on port " + port;
+    // Before the leader is recorded the listener may sleep any number of times.
+    std::vector<std::string> seen;
+    for (const std::string& line : lines) {
+        if (line != "no connection - sleeping")
+            seen.push_back(line);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"starting", trying, "Success - setting TCP No Delay", connected,
+                                              "socket receive failed", disconnected, trying,
+                                              "Success - setting TCP No Delay", connected, "socket receive failed",
+                                              disconnected, "stopping"}));
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+}

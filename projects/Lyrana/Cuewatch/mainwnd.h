@@ -1,0 +1,46 @@
+/* MainWnd: the monitor's main window, wholly filled by the monitor list. It traces the leader
+ * listener's connection changes and messages (sent to it, 0x8001 and 0x8002) and keeps its
+ * placement under "windows/Cuewatch". Window thread only. */
+#ifndef CUEWATCH_MAINWND_H
+#define CUEWATCH_MAINWND_H
+
+#include <Cuewatch/monitorwnd.h>
+
+#include <Panekit/pkmanagerwnd.h>
+
+#include <memory>
+
+namespace util {
+class VLAppConfig;
+}
+
+namespace cuewatch {
+
+class MainWnd : public PKManagerWnd {
+public:
+    static constexpr const char* kProgramName = "Cuewatch";
+
+    // store outlives the window.
+    explicit MainWnd(util::VLAppConfig& store);
+    ~MainWnd() override;
+
+    // Creates the window where its placement puts it, with the monitor list.
+    bool init() override;
+    // Lines may be added from any thread once the window exists (see MonitorWnd).
+    MonitorWnd& monitor() noexcept { return *m_monitor; }
+
+    LRESULT onSentMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void onSize(UINT type, int cx, int cy) override;
+    void onClose() override;
+    void onLayoutChildren() override {}
+
+private:
+    util::VLAppConfig& m_store;
+    std::unique_ptr<MonitorWnd> m_ownMonitor; // until the window takes it as a child
+    MonitorWnd* m_monitor;
+    bool m_fullscreen = false;
+};
+
+} // namespace cuewatch
+
+#endif

@@ -1,0 +1,106 @@
+// The monitor window offscreen: lines added from a worker reach the picture through a posted
+// update, a new line shows the end of the list, and the log file and its failure.
+#include <Cuewatch/monitorwnd.h>
+
+#include <desktop/offscreenapp.h>
+#include <desktop/testing/qtapptest.h>
+
+#include <QImage>
+#include <QWidget>
+
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+using namespace cuewatch;
+using vell::VLString;
+
+namespace {
+
+class MonitorWindow : public desktop::testing::QtAppTest {
+protected:
+    QWidget host;
+    MonitorWnd monitor;
+
+    void make(int height)
+    {
+        monitor.setInitialSize(400, height);
+        host.resize(400, height);
+        ASSERT_TRUE(monitor.createAt(0, 0, &host));
+    }
+    bool waitForLines(size_t count)
+    {
+        return desktop::processEventsUntil(
+            [&] { return monitor.log().size() >= count && monitor.scroll().maximum == int(count) - 1; }, 20000);
+    }
+    // Whether any pixel of the row band is not white (the text was drawn).
+    bool rowHasInk(int row)
+    {
+        QImage image(monitor.widget()->size(), QImage::Format_ARGB32);
+        monitor.widget()->render(&image);
+        CRect client;
+        monitor.getClientRect(client); // the scroll bar beside it is no list
+        const int top = row * monitor.lineHeight();
+        for (int y = top; y < top + monitor.lineHeight() && y < int(client.bottom); ++y)
+            for (int x = 0; x < int(client.right); ++x)
+                if (image.pixelColor(x, y) != QColor(Qt::white))
+                    return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(MonitorWindow, LinesFromAWorkerScrollTheListToItsEnd)
+{
+    make(200);
+    ASSERT_GT(monitor.lineHeight(), 0);
+    const int page = monitor.scroll().page;
+    ASSERT_GT(page, 2);
+    std::thread worker([&] {
+        for (int i = 0; i < page * 3; ++i)
+            monitor.addLine(VLString::format("Got heartbeat %d", i));
+    });
+    worker.join();
+    ASSERT_TRUE(waitForLines(size_t(page * 3)));
+    EXPECT_EQ(monitor.scroll().position, page * 2);
+
+    // Scrolled up by the user, a new line still brings the end back.
+    monitor.onScrollPageHome();
+    EXPECT_EQ(monitor.scroll().position, 0);
+    monitor.addLine(VLString("Clear song set"));
+    ASSERT_TRUE(waitForLines(size_t(page * 3 + 1)));
+    EXPECT_EQ(monitor.scroll().position, page * 2 + 1);
+    EXPECT_TRUE(rowHasInk(0));
+    EXPECT_FALSE(rowHasInk(page)) << "below the last line the list is white";
+
+    monitor.onCommand(MonitorWnd::kCmdClear);
+    EXPECT_EQ(monitor.log().size(), 0u);
+    EXPECT_EQ(monitor.scroll().position, 0);
+    EXPECT_FALSE(rowHasInk(0));
+}
+
+TEST_F(MonitorWindow, SaveLogWritesTheChosenFileOrSaysItCannot)
+{
+    make(120);
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "cuewatch-wnd-XXXXXX").string();
+    const fs::path folder = mkdtemp(pattern.data());
+    VLString chosen;
+    std::vector<std::string> errors;
+    monitor.askSavePath = [&] { return chosen; };
+    monitor.showError = [&](const VLString& text) { errors.push_back(text.toUtf8()); };
+    monitor.addLine(VLString("Got heartbeat"));
+
+    monitor.onCommand(MonitorWnd::kCmdSaveLog); // cancelled: nothing happens
+    EXPECT_TRUE(errors.empty());
+    chosen = VLString((folder / "log.txt").string());
+    monitor.onCommand(MonitorWnd::kCmdSaveLog);
+    EXPECT_TRUE(fs::exists(folder / "log.txt"));
+    EXPECT_TRUE(errors.empty());
+    chosen = VLString((folder / "missing" / "log.txt").string());
+    monitor.onCommand(MonitorWnd::kCmdSaveLog);
+    EXPECT_EQ(errors, (std::vector<std::string>{"Unable to create file"}));
+    EXPECT_EQ(monitor.log().size(), 1u) << "the list is unchanged";
+    fs::remove_all(folder);
+}

@@ -1,0 +1,87 @@
+// The follower programs' application skeleton: identity, instance number and the threads.
+#include "followerapp.h"
+
+#include <Stanzaview/leaderlistener.h>
+
+#include <Cantica/songconfig.h>
+#include <Hearth/appconfig.h>
+#include <Hearth/appinfo.h>
+#include <Panekit/panekit.h>
+#include <desktop/synchandover.h>
+
+#include <cstdlib>
+
+namespace followercore {
+
+FollowerApp::FollowerApp(util::VLAppConfig& config, const FollowerIdentity& identity, LeaderRules rules,
+                         const vell::VLString& exclusionBase)
+    : CVellApp(&config, true), m_store(config), m_rules(rules)
+{
+    const vell::VLString base = !exclusionBase.isEmpty() ? exclusionBase
+                                : identity.exclusionBase ? vell::VLString(identity.exclusionBase)
+                                                         : vell::VLString();
+    if (!base.isEmpty())
+        m_instance = std::make_unique<InstanceLock>(base);
+    m_title = InstanceLock::titleFor(vell::VLString(identity.title), instanceNumber());
+    SetAppTitle(m_title);
+    m_store.setProgramInfo(util::VLAppInfo(identity.programId, 0, m_title, 1, 0, identity.revision, kBuild));
+    thePanekit.init();
+}
+
+FollowerApp::~FollowerApp()
+{
+    stopFollowing();
+}
+
+vell::VLString FollowerApp::optionsGroup() const
+{
+    return vell::VLString("options/") + m_title;
+}
+
+vell::VLString FollowerApp::windowsGroup() const
+{
+    return vell::VLString("windows/") + m_title;
+}
+
+void FollowerApp::prepareFollowing()
+{
+    if (m_listener)
+        return;
+    m_handover = std::make_unique<desktop::SyncHandover>();
+    m_listener = std::make_unique<LeaderListener>(*m_handover, desktop::WindowId{});
+    m_leaders = std::make_unique<LeaderDirectory>(*m_listener, m_store, m_rules);
+    m_post = std::make_unique<LeaderPost>(*m_leaders);
+    m_discovery = std::make_unique<AdvertListener>(*m_post, m_store);
+}
+
+void FollowerApp::startFollowing(desktop::WindowId notifyWnd)
+{
+    prepareFollowing();
+    m_listener->setNotifyWnd(notifyWnd);
+    m_listener->start();
+    m_discovery->start();
+}
+
+void FollowerApp::stopFollowing()
+{
+    if (m_discovery)
+        m_discovery->stop(true);
+    if (m_listener)
+        m_listener->shutdown();
+    if (m_handover)
+        m_handover->shutdown();
+}
+
+int FollowerApp::ExitInstance()
+{
+    stopFollowing();
+    return 0;
+}
+
+void preferX11()
+{
+    if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+} // namespace followercore

@@ -1,0 +1,67 @@
+// The followers' state trace file.
+#include "statetrace.h"
+
+#include <LeaderSync/leaderprotocol.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace followercore {
+
+StateTrace::~StateTrace()
+{
+    close();
+}
+
+vl_status StateTrace::open(const std::string& path)
+{
+    close();
+    m_file = std::fopen(path.c_str(), "we");
+    return m_file ? VL_STATUS_SUCCESS : vl_status_getSystemErrorStatusForCode(errno);
+}
+
+void StateTrace::close()
+{
+    if (m_file)
+        std::fclose(m_file);
+    m_file = nullptr;
+}
+
+std::string StateTrace::describeMessage(const vell::VLMsg& message)
+{
+    const leadersync::LeaderMessageReader reader(message);
+    auto field = [](bool present, int32_t value) { return present ? std::to_string(value) : std::string("-"); };
+    int32_t index = 0;
+    int32_t value = 0;
+    const bool hasIndex = reader.songIndex(index);
+    const bool hasValue = reader.value(value);
+    return "action=" + std::to_string(reader.action()) + " index=" + field(hasIndex, index) +
+           " value=" + field(hasValue, value);
+}
+
+void StateTrace::record(const vell::VLMsg& message, const vell::VLString& state)
+{
+    if (!m_file)
+        return;
+    const std::string line = describeMessage(message) + " -> " + state.toUtf8() + "\n";
+    std::fputs(line.c_str(), m_file);
+    std::fflush(m_file);
+}
+
+void StateTrace::note(const vell::VLString& line)
+{
+    if (!m_file)
+        return;
+    std::fputs((line.toUtf8() + "\n").c_str(), m_file);
+    std::fflush(m_file);
+}
+
+std::string traceStatePath(int argc, const char* const* argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--trace-state") == 0)
+            return argv[i + 1];
+    return std::string();
+}
+
+} // namespace followercore
