@@ -104,15 +104,9 @@ int cuetakerMain(int argc, char** argv)
         std::fprintf(stderr, "Cuetaker: %s\n%s", options.error.c_str(), usageText());
         return 2;
     }
-    followercore::preferX11();
     CuetakerApp app(cantica::theAppConfig);
-    app.createApplication(argc, argv);
     app.setCommandLine(options);
-    if (!app.InitInstance()) {
-        app.ExitInstance();
-        return 1;
-    }
-    return app.Run();
+    return followercore::runFollowerProgram(app, argc, argv);
 }
 
 } // namespace cuetaker

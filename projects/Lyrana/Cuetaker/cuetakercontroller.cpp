@@ -88,33 +88,16 @@ int CuetakerController::readOptions()
 
 void CuetakerController::setProfile(int index)
 {
-    if (index < 0 || index >= cantica::SongDisplayProfile::getProfileCount())
-        return;
-    setProfile(cantica::SongDisplayProfile::getProfile(index));
+    if (cantica::SongDisplayProfile* profile = followercore::FollowerSongSet::profileAt(index))
+        setProfile(profile);
 }
 
 void CuetakerController::setProfile(cantica::SongDisplayProfile* profile)
 {
     m_profile = profile;
     m_view.setSongProfile(profile);
-    // A new profile brings its own capo and local transpose defaults; manual changes go.
-    m_set.applyProfileDefaults(profile);
-    if (m_currentSong)
-        takeEntrySettings(m_set.displayedIndex());
+    m_set.adoptProfile(profile, m_view.songSettings(), m_store, m_optionsGroup);
     m_view.refreshSong();
-    if (profile)
-        m_store.setRegistryString(m_optionsGroup, VLString("SelectedProfile"), profile->name());
-}
-
-void CuetakerController::takeEntrySettings(int index)
-{
-    if (!m_set.isValid(index))
-        return;
-    const cantica::SongSetEntry& entry = m_set.entry(index);
-    cantica::SongDisplaySettings& settings = m_view.songSettings();
-    settings.transpose(entry.transpose());
-    settings.capoPosition(entry.capo());
-    settings.localTranspose(entry.localTranspose());
 }
 
 void CuetakerController::applyBeat(int index)
@@ -135,14 +118,12 @@ void CuetakerController::showSong(int index)
     if (m_set.isValid(index)) {
         m_set.setDisplayedIndex(index);
         m_currentSong = m_set.song(index);
-        takeEntrySettings(index);
+        m_set.copyEntrySettings(index, settings);
         settings.tempo(m_set.entry(index).tempo());
         applyBeat(index);
     } else {
         m_set.setDisplayedIndex(-1);
-        settings.transpose(0);
-        settings.capoPosition(0);
-        settings.localTranspose(0);
+        m_set.copyEntrySettings(-1, settings);
         settings.tempo(0);
         m_view.setMetronome(0, 0);
     }
@@ -275,7 +256,7 @@ void CuetakerController::onLeaderMessage(const vell::VLMsg& message)
         if (change.touchesDisplayed) {
             m_currentSong = m_set.song(change.index);
             m_view.setSong(m_currentSong);
-            takeEntrySettings(change.index);
+            m_set.copyEntrySettings(change.index, m_view.songSettings());
             m_view.refreshSong();
         }
         break;

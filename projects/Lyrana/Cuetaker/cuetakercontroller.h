@@ -108,7 +108,6 @@ public:
 private:
     void adjustCapo(int delta);
     void adjustLocalTranspose(int delta, bool needsChords);
-    void takeEntrySettings(int index);
     void toggleUpdates();
     void applyBeat(int index);
 

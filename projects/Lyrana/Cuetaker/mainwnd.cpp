@@ -7,7 +7,6 @@
 
 #include <Hearth/appconfig.h>
 #include <Panekit/pkmessages.h>
-#include <Trellis/xdc.h>
 
 #include <FollowerCore/mainwindow.h>
 
@@ -18,7 +17,7 @@ namespace cuetaker {
 using vell::VLString;
 
 MainWnd::MainWnd(followercore::FollowerApp& app)
-    : m_app(app), m_controller(app.songSet(), *this, app.store(), app.optionsGroup())
+    : FollowerMainWnd(app), m_app(app), m_controller(app.songSet(), *this, app.store(), app.optionsGroup())
 {
 }
 
@@ -26,7 +25,7 @@ MainWnd::~MainWnd() = default;
 
 bool MainWnd::init()
 {
-    if (!followercore::createMainWindow(*this, m_app.store(), m_app.title(), m_fullscreen))
+    if (!createFrame())
         return false;
     const CRect client = clientRect();
     const VLString windows = m_app.windowsGroup();
@@ -45,14 +44,9 @@ bool MainWnd::init()
     m_header->addPanes();
     m_songPane->addPanes();
     m_header->beat().setNotifyWnd(this, true);
+    showUpdateMode(m_controller.followsLeader());
     widget()->setFocus();
     return true;
-}
-
-void MainWnd::toggleFullScreen()
-{
-    m_fullscreen = !m_fullscreen;
-    followercore::setFullScreen(*this, m_fullscreen);
 }
 
 cantica::SongDisplaySettings& MainWnd::songSettings()
@@ -136,22 +130,19 @@ void MainWnd::chooseLeader()
     m_app.leaders().chooseLeader(this);
 }
 
-LRESULT MainWnd::onSentMessage(UINT message, WPARAM wParam, LPARAM lParam)
+void MainWnd::applyLeaderMessage(const vell::VLMsg& message)
 {
-    if (message == LeaderListener::kMsgLeaderMessage) {
-        const auto& leaderMessage = *reinterpret_cast<const vell::VLMsg*>(lParam);
-        m_controller.onLeaderMessage(leaderMessage);
-        m_app.trace().record(leaderMessage, m_app.songSet().describe() +
-                                                VLString::format(" blackout=%d", m_controller.isBlackout() ? 1 : 0));
-        return 0;
-    }
-    if (message == LeaderListener::kMsgConnectionState) {
-        const bool connected = wParam != 0;
-        m_controller.onConnectionChanged(connected, m_app.listener().connection().hostname());
-        m_app.trace().note(VLString(connected ? "connected" : "disconnected"));
-        return 0;
-    }
-    return PKManagerWnd::onSentMessage(message, wParam, lParam);
+    m_controller.onLeaderMessage(message);
+}
+
+void MainWnd::connectionChanged(bool connected)
+{
+    m_controller.onConnectionChanged(connected, m_app.listener().connection().hostname());
+}
+
+VLString MainWnd::traceState() const
+{
+    return FollowerMainWnd::traceState() + VLString::format(" blackout=%d", m_controller.isBlackout() ? 1 : 0);
 }
 
 void MainWnd::onAppMessage(UINT, WPARAM, LPARAM)
@@ -181,32 +172,18 @@ void MainWnd::onLeftMouseButton(int, CPoint)
     m_controller.onLeftMouse();
 }
 
-void MainWnd::onDraw(XDC& dc)
-{
-    if (!m_controller.isBlackout()) {
-        PKManagerWnd::onDraw(dc);
-        return;
-    }
-    const CRect client = clientRect();
-    dc.FillRect(&client, DWORD(0));
-}
-
 void MainWnd::onSize(UINT type, int cx, int cy)
 {
-    PKManagerWnd::onSize(type, cx, cy);
+    FollowerMainWnd::onSize(type, cx, cy);
     if (m_splitter && m_splitter->hasWindow())
         m_splitter->setSize(cx, cy, true);
 }
 
-void MainWnd::onClose()
+void MainWnd::storePaneSizes()
 {
-    if (hasWindow()) {
-        followercore::writePlacement(m_app.store(), m_app.title(), followercore::currentPlacement(*this, m_fullscreen));
-        if (m_songPane && m_songPane->songList().hasWindow())
-            m_app.store().setRegistryInteger(m_app.windowsGroup(), VLString("songlistwidth"),
-                                             m_songPane->songList().size().cx);
-    }
-    PKManagerWnd::onClose();
+    if (m_songPane && m_songPane->songList().hasWindow())
+        m_app.store().setRegistryInteger(m_app.windowsGroup(), VLString("songlistwidth"),
+                                         m_songPane->songList().size().cx);
 }
 
 } // namespace cuetaker

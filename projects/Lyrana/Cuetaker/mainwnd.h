@@ -10,16 +10,15 @@
 #include <Cuetaker/panes.h>
 
 #include <FollowerCore/followerapp.h>
-#include <FollowerCore/placement.h>
+#include <FollowerCore/mainwindow.h>
 
-#include <Panekit/pkmanagerwnd.h>
 #include <Panekit/pksplitterwnd.h>
 
 #include <memory>
 
 namespace cuetaker {
 
-class MainWnd : public PKManagerWnd, public CuetakerView {
+class MainWnd : public followercore::FollowerMainWnd, public CuetakerView {
 public:
     static constexpr int kSongListWidth = 200;
     static constexpr int kTempoWidth = 64;
@@ -33,8 +32,6 @@ public:
     CuetakerController& controller() noexcept { return m_controller; }
     HeaderPane& header() noexcept { return *m_header; }
     SongPane& songPane() noexcept { return *m_songPane; }
-    bool isFullScreen() const noexcept { return m_fullscreen; }
-    void toggleFullScreen();
 
     // CuetakerView
     cantica::SongDisplaySettings& songSettings() override;
@@ -54,16 +51,19 @@ public:
     void chooseLeader() override;
 
     // Window hooks
-    LRESULT onSentMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void onAppMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void onCommand(int id) override;
     void onKey(int down, int key, int repeat, int flags) override;
     void onChar(int character, int repeat) override;
     void onLeftMouseButton(int action, CPoint point) override;
-    void onDraw(XDC& dc) override;
     void onSize(UINT type, int cx, int cy) override;
-    void onClose() override;
-    void onLayoutChildren() override {}
+
+protected:
+    void applyLeaderMessage(const vell::VLMsg& message) override;
+    void connectionChanged(bool connected) override;
+    bool isBlackedOut() const override { return m_controller.isBlackout(); }
+    vell::VLString traceState() const override;
+    void storePaneSizes() override;
 
 private:
     followercore::FollowerApp& m_app;
@@ -71,7 +71,6 @@ private:
     PKSplitterWnd* m_splitter = nullptr; // owned as a child
     HeaderPane* m_header = nullptr;
     SongPane* m_songPane = nullptr;
-    bool m_fullscreen = false;
 };
 
 } // namespace cuetaker

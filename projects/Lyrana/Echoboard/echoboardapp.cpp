@@ -55,15 +55,9 @@ int echoboardMain(int argc, char** argv)
         std::fputs(usageText(), stdout);
         return 0;
     }
-    followercore::preferX11();
     EchoboardApp app(cantica::theAppConfig);
-    app.createApplication(argc, argv);
     app.setCommandLine(options);
-    if (!app.InitInstance()) {
-        app.ExitInstance();
-        return 1;
-    }
-    return app.Run();
+    return followercore::runFollowerProgram(app, argc, argv);
 }
 
 } // namespace echoboard

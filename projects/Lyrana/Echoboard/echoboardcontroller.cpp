@@ -34,29 +34,16 @@ cantica::SongDisplayProfile* EchoboardController::readOptions(const CommandLine&
 
 void EchoboardController::setProfile(int index)
 {
-    if (index >= 0 && index < cantica::SongDisplayProfile::getProfileCount())
-        setProfile(cantica::SongDisplayProfile::getProfile(index));
+    if (cantica::SongDisplayProfile* profile = followercore::FollowerSongSet::profileAt(index))
+        setProfile(profile);
 }
 
 void EchoboardController::setProfile(cantica::SongDisplayProfile* profile)
 {
     m_profile = profile;
     m_view.setSongProfile(profile);
-    m_set.applyProfileDefaults(profile);
-    if (m_currentSong)
-        takeEntrySettings(m_set.displayedIndex());
+    m_set.adoptProfile(profile, m_view.songSettings(), m_store, m_optionsGroup);
     m_view.refreshSong();
-    if (profile)
-        m_store.setRegistryString(m_optionsGroup, VLString("SelectedProfile"), profile->name());
-}
-
-void EchoboardController::takeEntrySettings(int index)
-{
-    cantica::SongDisplaySettings& settings = m_view.songSettings();
-    const bool valid = m_set.isValid(index);
-    settings.transpose(valid ? m_set.entry(index).transpose() : 0);
-    settings.capoPosition(valid ? m_set.entry(index).capo() : 0);
-    settings.localTranspose(valid ? m_set.entry(index).localTranspose() : 0);
 }
 
 void EchoboardController::showSong(int index)
@@ -66,7 +53,7 @@ void EchoboardController::showSong(int index)
     m_set.setDisplayedIndex(index);
     if (m_set.isValid(index))
         m_currentSong = m_set.song(index);
-    takeEntrySettings(m_set.displayedIndex());
+    m_set.copyEntrySettings(m_set.displayedIndex(), m_view.songSettings());
     m_view.setSong(m_currentSong, blockForNewSong(m_blockMode, m_leaderBlockMode));
 }
 

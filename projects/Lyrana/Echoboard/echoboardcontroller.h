@@ -63,8 +63,6 @@ public:
     const cantica::Song* currentSong() const noexcept { return m_currentSong; }
 
 private:
-    void takeEntrySettings(int index);
-
     followercore::FollowerSongSet& m_set;
     EchoboardView& m_view;
     util::VLAppConfig& m_store;

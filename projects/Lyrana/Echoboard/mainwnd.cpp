@@ -2,8 +2,6 @@
 // placement, and the hand-over of messages and commands to the controller.
 #include "mainwnd.h"
 
-#include <FollowerCore/mainwindow.h>
-
 #include <Stanzaview/leaderlistener.h>
 #include <Stanzaview/profilelistwnd.h>
 
@@ -66,7 +64,7 @@ void SlaveSongWnd::onRightMouseButton(int action, CPoint)
 }
 
 MainWnd::MainWnd(followercore::FollowerApp& app)
-    : m_app(app), m_controller(app.songSet(), *this, app.store(), app.optionsGroup())
+    : FollowerMainWnd(app), m_app(app), m_controller(app.songSet(), *this, app.store(), app.optionsGroup())
 {
 }
 
@@ -74,7 +72,7 @@ MainWnd::~MainWnd() = default;
 
 bool MainWnd::init()
 {
-    if (!followercore::createMainWindow(*this, m_app.store(), m_app.title(), m_fullscreen))
+    if (!createFrame())
         return false;
     const CRect client = clientRect();
     m_songWnd = new SlaveSongWnd(*this);
@@ -82,12 +80,6 @@ bool MainWnd::init()
     createChildWnd(m_songWnd, 0, 0);
     widget()->setFocus();
     return true;
-}
-
-void MainWnd::toggleFullScreen()
-{
-    m_fullscreen = !m_fullscreen;
-    followercore::setFullScreen(*this, m_fullscreen);
 }
 
 QMenu* MainWnd::makeContextMenu()
@@ -176,22 +168,15 @@ void MainWnd::closeMain()
         widget()->close();
 }
 
-LRESULT MainWnd::onSentMessage(UINT message, WPARAM wParam, LPARAM lParam)
+void MainWnd::connectionChanged(bool)
 {
-    if (message == LeaderListener::kMsgLeaderMessage) {
-        const auto& leaderMessage = *reinterpret_cast<const vell::VLMsg*>(lParam);
-        m_controller.onLeaderMessage(leaderMessage);
-        m_app.trace().record(leaderMessage,
-                             m_app.songSet().describe() +
-                                 VLString::format(" block=%d blackout=%d", songBlock(), m_controller.isBlackout() ? 1 : 0));
-        return 0;
-    }
-    if (message == LeaderListener::kMsgConnectionState) {
-        // The status text shows at the next repaint.
-        m_songWnd->invalidate();
-        return 0;
-    }
-    return PKManagerWnd::onSentMessage(message, wParam, lParam);
+    m_songWnd->invalidate();
+}
+
+VLString MainWnd::traceState() const
+{
+    return FollowerMainWnd::traceState() +
+           VLString::format(" block=%d blackout=%d", songBlock(), m_controller.isBlackout() ? 1 : 0);
 }
 
 void MainWnd::onCommand(int id)
@@ -204,30 +189,13 @@ void MainWnd::onLeftMouseButton(int, CPoint)
     m_controller.onLeftMouse();
 }
 
-void MainWnd::onDraw(XDC& dc)
-{
-    if (!m_controller.isBlackout()) {
-        PKManagerWnd::onDraw(dc);
-        return;
-    }
-    const CRect client = clientRect();
-    dc.FillRect(&client, DWORD(0));
-}
-
 void MainWnd::onSize(UINT type, int cx, int cy)
 {
-    PKManagerWnd::onSize(type, cx, cy);
+    FollowerMainWnd::onSize(type, cx, cy);
     if (m_songWnd && m_songWnd->hasWindow()) {
         const CSize minimum = m_songWnd->getMinSize();
         m_songWnd->setSize(std::max(cx, int(minimum.cx)), std::max(cy, int(minimum.cy)), true);
     }
-}
-
-void MainWnd::onClose()
-{
-    if (hasWindow())
-        followercore::writePlacement(m_app.store(), m_app.title(), followercore::currentPlacement(*this, m_fullscreen));
-    PKManagerWnd::onClose();
 }
 
 } // namespace echoboard

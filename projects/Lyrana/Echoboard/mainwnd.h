@@ -10,10 +10,9 @@
 #include <Echoboard/echoboardcontroller.h>
 
 #include <FollowerCore/followerapp.h>
+#include <FollowerCore/mainwindow.h>
 
 #include <Stanzaview/songwnd.h>
-
-#include <Panekit/pkmanagerwnd.h>
 
 #include <functional>
 
@@ -36,7 +35,7 @@ private:
     MainWnd& m_main;
 };
 
-class MainWnd : public PKManagerWnd, public EchoboardView {
+class MainWnd : public followercore::FollowerMainWnd, public EchoboardView {
 public:
     /* app outlives the window; prepareFollowing has run. */
     explicit MainWnd(followercore::FollowerApp& app);
@@ -45,9 +44,6 @@ public:
     bool init() override;
     EchoboardController& controller() noexcept { return m_controller; }
     SlaveSongWnd& songWnd() noexcept { return *m_songWnd; }
-    followercore::FollowerApp& app() noexcept { return m_app; }
-    bool isFullScreen() const noexcept { return m_fullscreen; }
-    void toggleFullScreen();
     /* Context menu 310 with its states; the caller shows it (owned by the caller). */
     QMenu* makeContextMenu();
 
@@ -64,19 +60,21 @@ public:
     void chooseLeader() override;
     void closeMain() override;
 
-    LRESULT onSentMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void onCommand(int id) override;
     void onLeftMouseButton(int action, CPoint point) override;
-    void onDraw(XDC& dc) override;
     void onSize(UINT type, int cx, int cy) override;
-    void onClose() override;
-    void onLayoutChildren() override {}
+
+protected:
+    void applyLeaderMessage(const vell::VLMsg& message) override { m_controller.onLeaderMessage(message); }
+    /* The status text shows at the song window's next repaint. */
+    void connectionChanged(bool) override;
+    bool isBlackedOut() const override { return m_controller.isBlackout(); }
+    vell::VLString traceState() const override;
 
 private:
     followercore::FollowerApp& m_app;
     EchoboardController m_controller;
     SlaveSongWnd* m_songWnd = nullptr; // owned as a child
-    bool m_fullscreen = false;
 };
 
 } // namespace echoboard

@@ -25,6 +25,7 @@ TEST_F(EchoboardWindowTest, StatusTextMenuAndExit)
 {
     util::VLAppConfig store(VLString("EchoboardWindowTest"));
     store.removeRegistryKey(VLString("windows/Echoboard"));
+    store.removeRegistryKey(VLString("options/Echoboard"));
     vell::VLTcpSocket probe;
     probe.open();
     probe.bind(VLString("127.0.0.1"), 0);
