@@ -72,7 +72,7 @@ VLString lostStatus()
 
 CuetakerController::CuetakerController(followercore::FollowerSongSet& set, CuetakerView& view,
                                        util::VLAppConfig& store, const VLString& optionsGroup)
-    : m_set(set), m_view(view), m_store(store), m_optionsGroup(optionsGroup)
+    : FollowerController(set, view, store, optionsGroup), m_view(view)
 {
 }
 
@@ -84,20 +84,6 @@ int CuetakerController::readOptions()
     m_view.showUpdateMode(m_updateMode);
     const int index = cantica::SongDisplayProfile::getProfileIndex(name, cantica::SongDisplayProfile::kTargetScreen);
     return index < 0 ? 0 : index;
-}
-
-void CuetakerController::setProfile(int index)
-{
-    if (cantica::SongDisplayProfile* profile = followercore::FollowerSongSet::profileAt(index))
-        setProfile(profile);
-}
-
-void CuetakerController::setProfile(cantica::SongDisplayProfile* profile)
-{
-    m_profile = profile;
-    m_view.setSongProfile(profile);
-    m_set.adoptProfile(profile, m_view.songSettings(), m_store, m_optionsGroup);
-    m_view.refreshSong();
 }
 
 void CuetakerController::applyBeat(int index)
@@ -164,14 +150,6 @@ void CuetakerController::toggleUpdates()
     m_view.showUpdateMode(m_updateMode);
     if (m_updateMode)
         showSong(m_set.leaderIndex());
-}
-
-void CuetakerController::setBlackout(bool on)
-{
-    if (on == m_blackout)
-        return;
-    m_blackout = on;
-    m_view.showBlackout(on);
 }
 
 void CuetakerController::onCommand(int id)

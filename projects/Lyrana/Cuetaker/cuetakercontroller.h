@@ -12,6 +12,7 @@
 
 #include <Cuetaker/cuetakerview.h>
 
+#include <FollowerCore/followercontroller.h>
 #include <FollowerCore/followersongset.h>
 
 #include <vellrt/vlmsg.h>
@@ -69,7 +70,7 @@ vell::VLString waitingStatus();
 vell::VLString connectedStatus(const vell::VLString& leaderName);
 vell::VLString lostStatus();
 
-class CuetakerController {
+class CuetakerController : public followercore::FollowerController {
 public:
     static constexpr int kMaxCapo = 13;
     static constexpr int kMaxLocalTranspose = 11;
@@ -81,11 +82,6 @@ public:
     /* Reads the three options; returns the index of the stored profile among the screen
      * profiles (0 when it is not found). */
     int readOptions();
-    /* The profile of the process-wide list (index outside it: nothing). */
-    void setProfile(int index);
-    /* A profile of the caller's (tests); every entry takes its defaults. */
-    void setProfile(cantica::SongDisplayProfile* profile);
-    cantica::SongDisplayProfile* profile() const noexcept { return m_profile; }
 
     void showSong(int index);
     void onCommand(int id);
@@ -94,16 +90,11 @@ public:
     void onLeaderMessage(const vell::VLMsg& message);
     /* leaderName: the followed leader's display name for the status text. */
     void onConnectionChanged(bool connected, const vell::VLString& leaderName = vell::VLString());
-    /* A left mouse button event in the main window. */
-    void onLeftMouse() { setBlackout(false); }
-    void setBlackout(bool on);
     /* The known-leader list changed. */
     void leadersChanged(int count) { m_view.enableSelectLeader(count > 0); }
 
-    bool isBlackout() const noexcept { return m_blackout; }
     bool followsLeader() const noexcept { return m_updateMode; }
     bool showsBlockHighlights() const noexcept { return m_showBlockHighlights; }
-    const cantica::Song* currentSong() const noexcept { return m_currentSong; }
 
 private:
     void adjustCapo(int delta);
@@ -111,15 +102,9 @@ private:
     void toggleUpdates();
     void applyBeat(int index);
 
-    followercore::FollowerSongSet& m_set;
     CuetakerView& m_view;
-    util::VLAppConfig& m_store;
-    vell::VLString m_optionsGroup;
-    cantica::SongDisplayProfile* m_profile = nullptr;
-    const cantica::Song* m_currentSong = nullptr;
     bool m_updateMode = true;
     bool m_showBlockHighlights = true;
-    bool m_blackout = false;
 };
 
 } // namespace cuetaker

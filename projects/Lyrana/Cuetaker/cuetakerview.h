@@ -3,22 +3,18 @@
 #ifndef CUETAKER_CUETAKERVIEW_H
 #define CUETAKER_CUETAKERVIEW_H
 
+#include <FollowerCore/followercontroller.h>
+
 #include <Cantica/song.h>
-#include <Cantica/songdisplayprofile.h>
-#include <Cantica/songtextstyle.h>
 #include <vellrt/vlstring.h>
 
 namespace cuetaker {
 
-class CuetakerView {
+class CuetakerView : public followercore::FollowerView {
 public:
-    virtual ~CuetakerView() = default;
 
-    // The song window: its settings (filled before a refresh), its song (whole), its profile.
-    virtual cantica::SongDisplaySettings& songSettings() = 0;
+    // The song window's song (whole).
     virtual void setSong(const cantica::Song* song) = 0;
-    virtual void setSongProfile(cantica::SongDisplayProfile* profile) = 0;
-    virtual void refreshSong() = 0;
     virtual void highlightBlock(int block) = 0;
     // The metronome: bpm 0 stops it.
     virtual void setMetronome(int bpm, int beats) = 0;
@@ -27,8 +23,6 @@ public:
     virtual void selectSongInList(int index) = 0;
     virtual void updateSongButton(int index) = 0;
     virtual void setStatus(const vell::VLString& text, bool redraw) = 0;
-    // Hides (on) or shows the panes and repaints.
-    virtual void showBlackout(bool on) = 0;
     // The update-mode button's caption and fill.
     virtual void showUpdateMode(bool followLeader) = 0;
     virtual void enableSelectLeader(bool on) = 0;

@@ -11,7 +11,7 @@ using vell::VLString;
 
 EchoboardController::EchoboardController(followercore::FollowerSongSet& set, EchoboardView& view,
                                          util::VLAppConfig& store, const VLString& optionsGroup)
-    : m_set(set), m_view(view), m_store(store), m_optionsGroup(optionsGroup)
+    : FollowerController(set, view, store, optionsGroup), m_view(view)
 {
 }
 
@@ -32,20 +32,6 @@ cantica::SongDisplayProfile* EchoboardController::readOptions(const CommandLine&
     return profile;
 }
 
-void EchoboardController::setProfile(int index)
-{
-    if (cantica::SongDisplayProfile* profile = followercore::FollowerSongSet::profileAt(index))
-        setProfile(profile);
-}
-
-void EchoboardController::setProfile(cantica::SongDisplayProfile* profile)
-{
-    m_profile = profile;
-    m_view.setSongProfile(profile);
-    m_set.adoptProfile(profile, m_view.songSettings(), m_store, m_optionsGroup);
-    m_view.refreshSong();
-}
-
 void EchoboardController::showSong(int index)
 {
     m_view.setSong(nullptr, -1);
@@ -55,14 +41,6 @@ void EchoboardController::showSong(int index)
         m_currentSong = m_set.song(index);
     m_set.copyEntrySettings(m_set.displayedIndex(), m_view.songSettings());
     m_view.setSong(m_currentSong, blockForNewSong(m_blockMode, m_leaderBlockMode));
-}
-
-void EchoboardController::setBlackout(bool on)
-{
-    if (on == m_blackout)
-        return;
-    m_blackout = on;
-    m_view.showBlackout(on);
 }
 
 void EchoboardController::onCommand(int id)
