@@ -78,6 +78,17 @@ int FollowerApp::ExitInstance()
     return 0;
 }
 
+int runFollowerProgram(FollowerApp& app, int argc, char** argv)
+{
+    preferX11();
+    app.createApplication(argc, argv);
+    if (!app.InitInstance()) {
+        app.ExitInstance();
+        return 1;
+    }
+    return app.Run();
+}
+
 void preferX11()
 {
     if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))

@@ -92,6 +92,10 @@ private:
     std::unique_ptr<AdvertListener> m_discovery;
 };
 
+/* The program's run: xcb under Wayland, the Qt application, start-up (a failed one exits at
+ * once with 1), the event loop and exit. */
+int runFollowerProgram(FollowerApp& app, int argc, char** argv);
+
 /* Under a Wayland session the suite's windows use its X server (placement and "on top" need
  * X11); a platform chosen in the environment still wins. */
 void preferX11();

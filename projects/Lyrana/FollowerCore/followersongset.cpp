@@ -4,6 +4,7 @@
 #include <LeaderSync/leaderprotocol.h>
 
 #include <Cantica/canticalog.h>
+#include <Hearth/appconfig.h>
 #include <vellrt/vllog.h>
 
 namespace followercore {
@@ -189,6 +190,31 @@ bool FollowerSongSet::setTempo(int i, int tempo)
         return false;
     m_set.entry(i).tempo(tempo);
     return true;
+}
+
+void FollowerSongSet::adoptProfile(const cantica::SongDisplayProfile* profile, cantica::SongDisplaySettings& settings,
+                                   util::VLAppConfig& store, const vell::VLString& optionsGroup)
+{
+    applyProfileDefaults(profile);
+    if (m_displayed >= 0)
+        copyEntrySettings(m_displayed, settings);
+    if (profile)
+        store.setRegistryString(optionsGroup, vell::VLString("SelectedProfile"), profile->name());
+}
+
+cantica::SongDisplayProfile* FollowerSongSet::profileAt(int index)
+{
+    if (index < 0 || index >= cantica::SongDisplayProfile::getProfileCount())
+        return nullptr;
+    return cantica::SongDisplayProfile::getProfile(index);
+}
+
+void FollowerSongSet::copyEntrySettings(int i, cantica::SongDisplaySettings& settings) const
+{
+    const bool valid = isValid(i);
+    settings.transpose(valid ? m_set.entry(i).transpose() : 0);
+    settings.capoPosition(valid ? m_set.entry(i).capo() : 0);
+    settings.localTranspose(valid ? m_set.entry(i).localTranspose() : 0);
 }
 
 vell::VLString FollowerSongSet::describe() const

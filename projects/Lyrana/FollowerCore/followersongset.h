@@ -21,11 +21,16 @@
 
 #include <Cantica/songdisplayprofile.h>
 #include <Cantica/songset.h>
+#include <Cantica/songtextstyle.h>
 
 #include <vellrt/vlmsg.h>
 
 #include <cstddef>
 #include <vector>
+
+namespace util {
+class VLAppConfig;
+}
 
 namespace followercore {
 
@@ -90,6 +95,18 @@ public:
      * the song's key. */
     void applyProfileDefaults(int i, const cantica::SongDisplayProfile* profile);
     void applyProfileDefaults(const cantica::SongDisplayProfile* profile);
+
+    /* A new display profile: every entry takes its defaults (manual capo and local transpose
+     * changes go) and the shown entry's settings go to settings. The name is stored as
+     * "SelectedProfile" in optionsGroup. */
+    void adoptProfile(const cantica::SongDisplayProfile* profile, cantica::SongDisplaySettings& settings,
+                      util::VLAppConfig& store, const vell::VLString& optionsGroup);
+    /* The profile of the process-wide list at index; null outside it. */
+    static cantica::SongDisplayProfile* profileAt(int index);
+
+    /* Entry i's transpose, capo and local transpose into a song window's settings; 0 for each
+     * when i is not valid. */
+    void copyEntrySettings(int i, cantica::SongDisplaySettings& settings) const;
 
     /* One line: the size, the displayed and leader indexes, the loading flag and each entry
      * (title, or "-" for a placeholder, with its key) for the state trace. */

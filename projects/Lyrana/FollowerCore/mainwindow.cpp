@@ -1,10 +1,15 @@
 // The followers' main window: creation by the stored placement, full screen, placement at close.
 #include "mainwindow.h"
 
+#include <FollowerCore/followerapp.h>
+
+#include <Stanzaview/leaderlistener.h>
+
 #include <Hearth/appconfig.h>
 #include <Panekit/pkbasewnd.h>
 #include <Panekit/pkmessages.h>
 #include <Trellis/qtext.h>
+#include <Trellis/xdc.h>
 
 #include <QWidget>
 
@@ -55,6 +60,62 @@ WindowPlacement currentPlacement(const PKBaseWnd& window, bool fullscreen)
                       : widget->isMinimized() ? WindowPlacement::kShowMinimized
                                               : WindowPlacement::kShowNormal;
     return placement;
+}
+
+FollowerMainWnd::FollowerMainWnd(FollowerApp& app, PlacementForm form) : m_app(app), m_form(form) {}
+
+FollowerMainWnd::~FollowerMainWnd() = default;
+
+bool FollowerMainWnd::createFrame()
+{
+    return createMainWindow(*this, m_app.store(), m_app.title(), m_fullscreen, m_form);
+}
+
+void FollowerMainWnd::toggleFullScreen()
+{
+    m_fullscreen = !m_fullscreen;
+    setFullScreen(*this, m_fullscreen);
+}
+
+vell::VLString FollowerMainWnd::traceState() const
+{
+    return m_app.songSet().describe();
+}
+
+LRESULT FollowerMainWnd::onSentMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == LeaderListener::kMsgLeaderMessage) {
+        const auto& leaderMessage = *reinterpret_cast<const vell::VLMsg*>(lParam);
+        applyLeaderMessage(leaderMessage);
+        m_app.trace().record(leaderMessage, traceState());
+        return 0;
+    }
+    if (message == LeaderListener::kMsgConnectionState) {
+        connectionChanged(wParam != 0);
+        m_app.trace().note(vell::VLString(wParam != 0 ? "connected" : "disconnected"));
+        return 0;
+    }
+    return PKManagerWnd::onSentMessage(message, wParam, lParam);
+}
+
+void FollowerMainWnd::onDraw(XDC& dc)
+{
+    if (!isBlackedOut()) {
+        PKManagerWnd::onDraw(dc);
+        return;
+    }
+    const CRect client = clientRect();
+    dc.FillRect(&client, DWORD(0));
+}
+
+void FollowerMainWnd::onClose()
+{
+    if (hasWindow()) {
+        writePlacement(m_app.store(), m_app.title(), currentPlacement(*this, m_fullscreen),
+                       m_form == PlacementForm::WholeScreen);
+        storePaneSizes();
+    }
+    PKManagerWnd::onClose();
 }
 
 } // namespace followercore

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace stanzaview {
 
@@ -133,8 +134,19 @@ bool BeatManager::processDueBeat()
 int32_t BeatManager::run()
 {
     while (runnable()) {
-        if (!processDueBeat() && !sleepUnlessStopped(kPollMs))
-            break;
+        if (processDueBeat())
+            continue;
+        // Waits until the next beat is due, so it sounds on time rather than at the next look
+        // at the clock. A long wait is cut into looks of kPollMs (a new tempo or a stop is seen
+        // within one); the last stretch is slept at the clock's own resolution.
+        const double remaining = isRunning() ? nextBeatSeconds() - now() : kPollMs / 1000.0;
+        if (remaining > kFineWaitSeconds) {
+            const double coarse = std::min(remaining - kFineWaitSeconds, kPollMs / 1000.0);
+            if (!sleepUnlessStopped(std::max(int32_t(1), int32_t(coarse * 1000.0))))
+                break;
+        } else if (remaining > 0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
+        }
     }
     return 0;
 }

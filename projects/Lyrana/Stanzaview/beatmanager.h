@@ -33,8 +33,10 @@ public:
     static constexpr int kMaxTempo = 300;
     /* A new series of taps starts after this long without one. */
     static constexpr double kTapSeriesGapSeconds = 3.0;
-    /* How long the thread sleeps between looks at the clock. */
+    /* The longest the thread sleeps between looks at the clock. */
     static constexpr int32_t kPollMs = 25;
+    /* The last stretch before a beat, slept in one piece so the beat comes on time. */
+    static constexpr double kFineWaitSeconds = 0.002;
 
     /* clock: not owned; null uses the system's monotonic clock. */
     explicit BeatManager(const BeatClock* clock = nullptr);

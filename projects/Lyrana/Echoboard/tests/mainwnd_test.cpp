@@ -1,0 +1,61 @@
+// The stage screen's windows offscreen: the status text drawn instead of the song, the context
+// menu's entries and states, and Exit from the menu storing the placement as the close box does.
+#include <Echoboard/echoboardapp.h>
+
+#include <FollowerCore/advertlistener.h>
+
+#include <Hearth/appconfig.h>
+#include <desktop/testing/qtapptest.h>
+#include <vellrt/vlsocket.h>
+
+#include <QMenu>
+
+#include <memory>
+
+using namespace echoboard;
+using vell::VLString;
+
+namespace {
+
+class EchoboardWindowTest : public desktop::testing::QtAppTest {};
+
+} // namespace
+
+TEST_F(EchoboardWindowTest, StatusTextMenuAndExit)
+{
+    util::VLAppConfig store(VLString("EchoboardWindowTest"));
+    store.removeRegistryKey(VLString("windows/Echoboard"));
+    store.removeRegistryKey(VLString("options/Echoboard"));
+    vell::VLTcpSocket probe;
+    probe.open();
+    probe.bind(VLString("127.0.0.1"), 0);
+    store.setRegistryInteger(VLString(followercore::AdvertListener::kSettingsGroup),
+                             VLString(followercore::AdvertListener::kPortSetting), probe.localPort());
+    EchoboardApp app(store, VLString("EchoboardWindowTest-{instances}"));
+    ASSERT_TRUE(app.start(CommandLine(), false, false));
+    MainWnd& main = *app.mainWnd();
+    EXPECT_EQ(main.songWnd().currentStatus(), VLString("Waiting for connection to leader..."));
+
+    std::unique_ptr<QMenu> menu(main.makeContextMenu());
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 7);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Select &Profile"));
+    EXPECT_FALSE(actions[1]->isEnabled());      // no leader known yet
+    EXPECT_TRUE(actions[2]->isSeparator());
+    EXPECT_EQ(actions[3]->data().toInt(), kCmdBlockMode);
+    EXPECT_FALSE(actions[3]->isChecked());
+    EXPECT_TRUE(actions[4]->isEnabled());
+    EXPECT_EQ(actions[6]->data().toInt(), kCmdExit);
+    main.onCommand(kCmdBlockMode);
+    menu.reset(main.makeContextMenu());
+    EXPECT_TRUE(menu->actions()[3]->isChecked());
+    EXPECT_FALSE(menu->actions()[4]->isEnabled()); // greyed while block mode is on
+    app.leaders().onLeaderAdded(Connection(VLString("stage"), VLString("127.0.0.1"), probe.localPort()));
+    menu.reset(main.makeContextMenu());
+    EXPECT_TRUE(menu->actions()[1]->isEnabled());
+
+    main.onCommand(kCmdExit);
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return !main.hasWindow(); }, 20000));
+    EXPECT_GT(store.getRegistryInteger(VLString("windows/Echoboard"), VLString("width"), 0), 0);
+    app.stopFollowing();
+}

@@ -1,0 +1,34 @@
+// The players' shared controller part: profile and blackout.
+#include "followercontroller.h"
+
+namespace followercore {
+
+FollowerController::FollowerController(FollowerSongSet& set, FollowerView& view, util::VLAppConfig& store,
+                                       const vell::VLString& optionsGroup)
+    : m_set(set), m_store(store), m_optionsGroup(optionsGroup), m_followerView(view)
+{
+}
+
+void FollowerController::setProfile(int index)
+{
+    if (cantica::SongDisplayProfile* profile = FollowerSongSet::profileAt(index))
+        setProfile(profile);
+}
+
+void FollowerController::setProfile(cantica::SongDisplayProfile* profile)
+{
+    m_profile = profile;
+    m_followerView.setSongProfile(profile);
+    m_set.adoptProfile(profile, m_followerView.songSettings(), m_store, m_optionsGroup);
+    m_followerView.refreshSong();
+}
+
+void FollowerController::setBlackout(bool on)
+{
+    if (on == m_blackout)
+        return;
+    m_blackout = on;
+    m_followerView.showBlackout(on);
+}
+
+} // namespace followercore
