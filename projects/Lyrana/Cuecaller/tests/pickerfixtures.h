@@ -1,0 +1,82 @@
+// A song database in a temporary folder, filled with songs written straight into its "Song
+// Files" folder, for the picker's tests and benchmark.
+#ifndef CUECALLER_TESTS_PICKERFIXTURES_H
+#define CUECALLER_TESTS_PICKERFIXTURES_H
+
+#include <Cantica/song.h>
+#include <Cantica/songdatabase.h>
+#include <Cantica/songfiletype.h>
+#include <Cantica/songline.h>
+#include <Cantica/songsection.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace pickertest {
+
+struct SongSpec {
+    std::string title;
+    std::string firstLine;
+    std::vector<std::string> indexTexts;
+    std::string tempo;
+    vell::VLLocalTime updated;
+};
+
+class SongLibrary {
+public:
+    SongLibrary()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "cuecaller-picker-XXXXXX").string();
+        m_folder = ::mkdtemp(pattern.data());
+        std::filesystem::create_directories(m_folder / "Song Files");
+    }
+    ~SongLibrary()
+    {
+        database.close();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    void add(const SongSpec& spec)
+    {
+        cantica::Song song;
+        song.generateUUID();
+        song.info().setTitle(vell::VLString(spec.title));
+        for (const std::string& text : spec.indexTexts)
+            song.info().addIndex(vell::VLString(text));
+        if (!spec.tempo.empty())
+            song.info().setAttribute("tempo", vell::VLString(spec.tempo));
+        if (!spec.updated.isNull())
+            song.updated(spec.updated);
+        auto verse = std::make_unique<cantica::SongSection>(1);
+        auto line = std::make_unique<cantica::SongLine>();
+        line->setText(vell::VLString(spec.firstLine.empty() ? spec.title + " line" : spec.firstLine));
+        verse->addLine(std::move(line));
+        song.addSection(std::move(verse));
+        song.generateSectionIDs();
+        // Written directly: the atomic save flushes every file, which is slow for thousands.
+        std::ofstream(m_folder / "Song Files" / ("song " + std::to_string(m_count++) + ".song"), std::ios::binary)
+            << song.saveToText(cantica::kSongFileSong, true).toUtf8();
+    }
+
+    // Opens the database over the songs written so far.
+    cantica::SongDatabase& open()
+    {
+        database.close();
+        database.open(vell::VLString(m_folder.string()));
+        return database;
+    }
+
+    cantica::SongDatabase database;
+
+private:
+    std::filesystem::path m_folder;
+    int m_count = 0;
+};
+
+} // namespace pickertest
+
+#endif
