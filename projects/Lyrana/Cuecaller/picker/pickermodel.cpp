@@ -4,7 +4,7 @@
 #include <Cantica/songdatabase.h>
 #include <Cantica/songdbtextentry.h>
 
-#include <desktop/keycodes.h>
+#include <desktop/wintypes.h>
 
 #include <algorithm>
 

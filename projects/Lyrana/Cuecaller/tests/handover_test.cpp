@@ -7,6 +7,7 @@
 
 #include "leaderfakes.h"
 
+#include <Cantica/cantica.h>
 #include <Cantica/songconfig.h>
 #include <Cantica/songset.h>
 #include <LeaderSync/leaderprotocol.h>

@@ -7,7 +7,7 @@
 #include <Cuecaller/windows/leaderdisplayconfig.h>
 
 #include <Cantica/songdbtextentry.h>
-#include <desktop/keycodes.h>
+#include <desktop/wintypes.h>
 #include <desktop/testing/qtapptest.h>
 
 #include "pickerfixtures.h"

@@ -18,6 +18,12 @@
 namespace pickertest {
 
 struct SongSpec {
+    SongSpec(std::string title_, std::string firstLine_ = {}, std::vector<std::string> indexTexts_ = {},
+             std::string tempo_ = {}, vell::VLLocalTime updated_ = {})
+        : title(std::move(title_)), firstLine(std::move(firstLine_)), indexTexts(std::move(indexTexts_)),
+          tempo(std::move(tempo_)), updated(updated_)
+    {
+    }
     std::string title;
     std::string firstLine;
     std::vector<std::string> indexTexts;

@@ -140,7 +140,7 @@ void MainWnd::onDraw(XDC& dc)
         return;
     }
     const CRect client = clientRect();
-    dc.FillRect(&client, 0x000000);
+    dc.FillRect(&client, DWORD(0x000000));
 }
 
 // ---- closing and full screen ----------------------------------------------------------------
