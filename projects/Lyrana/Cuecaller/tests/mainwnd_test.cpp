@@ -11,6 +11,8 @@
 
 #include "leaderfakes.h"
 
+#include <Cantica/songline.h>
+
 #include <Stanzaview/beatwnd.h>
 #include <desktop/offscreenapp.h>
 #include <desktop/testing/qtapptest.h>
@@ -204,10 +206,28 @@ TEST_F(LeaderWindowsTest, TappedTempoGoesToTheCurrentSong)
     EXPECT_TRUE(rig.c().isModified());
 }
 
+// A song of two verses of two lines each.
+cantica::SongRef songWithLines(const char* title)
+{
+    cantica::Song song;
+    song.info().setTitle(vell::VLString(title));
+    for (int verse = 0; verse < 2; ++verse) {
+        auto section = std::make_unique<cantica::SongSection>(1);
+        for (const char* text : {"Amazing grace how sweet the sound", "That saved a wretch like me"}) {
+            auto line = std::make_unique<cantica::SongLine>();
+            line->setText(vell::VLString(text));
+            section->addLine(std::move(line));
+        }
+        song.addSection(std::move(section));
+    }
+    song.generateSectionIDs();
+    return cantica::SongRef(std::move(song));
+}
+
 TEST_F(LeaderWindowsTest, BlockDoubleClickedWhileEditingTheSequenceIsAddedTwice)
 {
     WindowRig rig;
-    rig.loadSongs({makeSong("One")});
+    rig.loadSongs({songWithLines("One")});
     auto& songWnd = *rig.windows.songWnd();
     ASSERT_GT(songWnd.getBlockCount(), 0);
     // A point inside the first block.

@@ -210,7 +210,8 @@ TEST_F(PickerWindow, SelectedRowIsPaintedInItsKindsSelectedColour)
     EXPECT_EQ(image.pixelColor(other.right - 3, other.top + 1), QColor(255, 255, 255));
 
     // A double click on the empty area below the last row does nothing.
-    picker.onLeftMouseButton(2, CPoint(10, selected.bottom + 20));
+    const CRect last = picker.model().shownRow(picker.model().shownCount() - 1)->rect();
+    picker.onLeftMouseButton(2, CPoint(10, last.bottom + 20));
     EXPECT_EQ(picker.model().selection(), 1);
 }
 

@@ -9,6 +9,7 @@
 #include <Cantica/songline.h>
 #include <Cantica/songsection.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,8 +65,14 @@ public:
         song.addSection(std::move(verse));
         song.generateSectionIDs();
         // Written directly: the atomic save flushes every file, which is slow for thousands.
-        std::ofstream(m_folder / "Song Files" / ("song " + std::to_string(m_count++) + ".song"), std::ios::binary)
-            << song.saveToText(cantica::kSongFileSong, true).toUtf8();
+        const std::filesystem::path file = m_folder / "Song Files" / ("song " + std::to_string(m_count++) + ".song");
+        std::ofstream(file, std::ios::binary) << song.saveToText(cantica::kSongFileSong, true).toUtf8();
+        // The database takes a song's update time from its file.
+        if (!spec.updated.isNull()) {
+            const auto since1970 = std::chrono::seconds(spec.updated.toTime().seconds());
+            std::filesystem::last_write_time(
+                file, std::filesystem::file_time_type::clock::from_sys(std::chrono::system_clock::time_point(since1970)));
+        }
     }
 
     // Opens the database over the songs written so far.
