@@ -156,6 +156,15 @@ TEST_F(LeaderWindowsTest, WindowIsBuiltWithItsPanesAndButtons)
     rig.windows.beatWnd()->getSize(cx, cy);
     EXPECT_EQ(cx, 64);
     EXPECT_EQ(cy, 50);
+
+    // A song button dragged to another place moves the song in the set.
+    rig.loadSongs({makeSong("One"), makeSong("Two")});
+    EXPECT_EQ(rig.windows.songList()->getButtonCount(), 2);
+    rig.windows.songList()->onMoveComponent(1, 0);
+    EXPECT_EQ(rig.c().songSet().entry(0).song()->info().title(), vell::VLString("Two"));
+    EXPECT_TRUE(rig.c().isModified());
+    rig.windows.songList()->onMoveComponent(5, 0); // not a song: ignored
+    EXPECT_EQ(rig.c().songSet().entry(1).song()->info().title(), vell::VLString("One"));
 }
 
 TEST_F(LeaderWindowsTest, BlackoutPaintsBlackAndAKeyEndsItAndStillActs)
