@@ -37,7 +37,7 @@ Cuecaller::~Cuecaller()
     m_server.stop();
 }
 
-bool Cuecaller::start(const std::vector<VLString>& arguments)
+bool Cuecaller::start(const std::vector<VLString>& arguments, const std::function<void()>& createWindows)
 {
     const VLString group = VLString("options/") + m_config.program().name();
     const int profile = startupProfileIndex(
@@ -45,6 +45,8 @@ bool Cuecaller::start(const std::vector<VLString>& arguments)
     m_controller.setModes(m_config.getRegistryInteger(group, VLString(kOptionLiveMode), 1) != 0,
                           m_config.getRegistryInteger(group, VLString(kOptionBlockMode), 0) != 0);
     m_controller.selectProfile(profile, false);
+    if (createWindows)
+        createWindows();
     const bool listening = m_server.start();
     const StartupSet set = chooseStartupSet(
         arguments, m_config.getRegistryString(group, VLString(kOptionSelectedSongSet), VLString()),

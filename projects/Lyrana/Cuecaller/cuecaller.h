@@ -11,6 +11,7 @@
 #include <Hearth/appinfo.h>
 #include <LeaderSync/followermanager.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,9 +31,10 @@ public:
               leadersync::FollowerManagerOptions serverOptions);
     ~Cuecaller();
 
-    // Reads the options, starts the follower server, loads the first set and selects the
-    // profile (arguments: argv). False when the server could not listen (the rest is done).
-    bool start(const std::vector<vell::VLString>& arguments);
+    /* Reads the options, makes the windows (createWindows, when given: the modes are known by
+     * then), starts the follower server, loads the first set and selects the profile
+     * (arguments: argv). False when the server could not listen (the rest is done). */
+    bool start(const std::vector<vell::VLString>& arguments, const std::function<void()>& createWindows = {});
 
     LeaderController& controller() { return m_controller; }
     leadersync::FollowerManager& followerServer() { return m_server; }

@@ -120,6 +120,9 @@ public:
     void blackoutOff();
     // A block clicked on the song window outside sequence editing.
     void clickBlock(int block);
+    /* A tempo tapped on the beat window: nothing while the sequence is edited; otherwise ends
+     * a blackout, then gives the current song that tempo and tells the followers. */
+    void applyTappedTempo(int bpm);
 
     // The writers of the protocol.
     void sendLeaderMessage(int32_t action, int32_t index, int32_t value);

@@ -310,6 +310,21 @@ void LeaderController::resetTempo()
     setModified(true);
 }
 
+void LeaderController::applyTappedTempo(int bpm)
+{
+    if (m_editingSequence)
+        return;
+    blackoutOff();
+    cantica::SongSetEntry* entry = currentEntry();
+    if (!entry)
+        return;
+    entry->tempo(bpm);
+    m_settings.tempo(bpm);
+    m_windows.showSong(m_currentSong, m_settings);
+    sendLeaderMessage(ACTION_SONG_TEMPO, m_selectedSong, bpm);
+    setModified(true);
+}
+
 void LeaderController::transposeSong(int semitones)
 {
     cantica::SongSetEntry* entry = currentEntry();

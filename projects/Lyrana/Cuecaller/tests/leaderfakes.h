@@ -22,6 +22,9 @@
 namespace leadertest {
 
 struct FakeWindows : cuecaller::LeaderWindows {
+    FakeWindows() = default;
+    // As the real windows are made: over the configuration.
+    explicit FakeWindows(util::VLAppConfig&) {}
     void refreshSongList() override { ++listRefreshes; }
     void selectSongButton(int index) override { selectedButton = index; }
     void updateSongButton(int index) override { updatedButtons.push_back(index); }
@@ -143,9 +146,11 @@ inline void ensureProfiles()
     cantica::SongDisplayProfile::addProfile(words);
 }
 
-// A leader with a real follower server on loopback and a temporary folder.
-struct LeaderRig {
-    LeaderRig()
+// A leader with a real follower server on loopback and a temporary folder; its windows are
+// the recording stand-ins or the real main window.
+template <class Windows>
+struct BasicLeaderRig {
+    BasicLeaderRig()
         : config((usePrivateRegistry(), vell::VLString("CuecallerTest"))),
           app(config, songDB, windows, dialogs, [this](std::function<void()> task) { return owner.post(std::move(task)); },
               loopbackOptions())
@@ -158,7 +163,7 @@ struct LeaderRig {
         owner.runPending();
         app.controller().selectProfile(cantica::SongDisplayProfile::getProfileIndex("CueChords", 1), false);
     }
-    ~LeaderRig()
+    ~BasicLeaderRig()
     {
         follower.reset();
         std::error_code error;
@@ -202,12 +207,14 @@ struct LeaderRig {
     OwnerQueue owner;
     util::VLAppConfig config;
     cantica::SongDatabase songDB;
-    FakeWindows windows;
+    Windows windows{config};
     FakeDialogs dialogs;
     cuecaller::Cuecaller app;
     std::unique_ptr<TestFollower> follower;
     std::string folder;
 };
+
+using LeaderRig = BasicLeaderRig<FakeWindows>;
 
 } // namespace leadertest
 

@@ -1,0 +1,231 @@
+// CuecallerApp: the leader's start-up, hand-over, dialogs and exit.
+#include <Cuecaller/app/cuecallerapp.h>
+
+#include <Cuecaller/app/commandline.h>
+#include <Cuecaller/cuecaller.h>
+#include <Cuecaller/picker/selectfromdbwnd.h>
+#include <Cuecaller/windows/mainwnd.h>
+
+#include <Cantica/cantica.h>
+#include <Cantica/song.h>
+#include <Cantica/songconfig.h>
+#include <Cantica/songdatabase.h>
+#include <Cantica/songdbfileentry.h>
+#include <Cantica/songdisplayprofile.h>
+#include <Cantica/ui/windowservices.h>
+#include <Panekit/panekit.h>
+#include <Stanzaview/beatwnd.h>
+#include <Stanzaview/profilelistwnd.h>
+#include <Trellis/htmlescape.h>
+#include <Trellis/htmlmessagebox.h>
+#include <Trellis/qtext.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+
+using vell::VLString;
+
+namespace cuecaller {
+
+namespace {
+
+leadersync::FollowerManagerOptions serverOptions(const util::VLAppConfig& config, bool advertise)
+{
+    leadersync::FollowerManagerOptions options = leadersync::FollowerManagerOptions::fromSettings(config);
+    if (!advertise) {
+        options.host = VLString("127.0.0.1");
+        options.advertise = false;
+    }
+    return options;
+}
+
+bool postToWindowThread(std::function<void()> task)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return false;
+    QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection);
+    return true;
+}
+
+QWidget* widgetOf(const MainWnd* window)
+{
+    return window ? window->widget() : nullptr;
+}
+
+} // namespace
+
+CuecallerApp::CuecallerApp(cantica::SongConfig& config, cantica::SongDatabase& songDB, bool advertise)
+    : CVellApp(&config, true), m_songConfig(config), m_songDB(songDB), m_advertise(advertise)
+{
+    config.setProgramInfo(programIdentity());
+    thePanekit.init();
+    m_displayConfig.load(config);
+}
+
+CuecallerApp::~CuecallerApp()
+{
+    m_leader.reset();
+    m_main.reset();
+    m_displayConfig.save(m_songConfig);
+}
+
+bool CuecallerApp::InitInstance()
+{
+    if (!EnsureSingleInstance(VLString(kLeaderInstanceName), ExclusionDesktop)) {
+        m_handedOver = true;
+        return false;
+    }
+    QGuiApplication::setApplicationName(QStringLiteral("Cuecaller"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));
+    if (!m_songConfig.init())
+        return false;
+    cantica::installWindowServices();
+    m_songDB.open();
+    m_main = std::make_unique<MainWnd>(m_songConfig);
+    m_leader = std::make_unique<Cuecaller>(m_songConfig, m_songDB, *m_main, *this, postToWindowThread,
+                                           serverOptions(m_songConfig, m_advertise));
+    m_main->setController(&m_leader->controller());
+    m_leader->followerServer().setStateListener([this](const leadersync::FollowerServerState& state) {
+        if (m_main)
+            m_main->setStatusLine(state.describe());
+    });
+    std::vector<VLString> arguments{VLString("Cuecaller")};
+    for (const QString& argument : commandLine())
+        arguments.push_back(trellis::toVLString(argument));
+    m_leader->start(arguments, [this] { createMainWindow(); });
+    return true;
+}
+
+void CuecallerApp::createMainWindow()
+{
+    if (!m_main->init())
+        return; // the follower server then ends its accept loop by itself
+    SetMainWnd(m_main->widget());
+    if (stanzaview::BeatWnd* beat = m_main->beatWnd())
+        beat->setNotifyWnd(m_main.get(), true);
+    m_main->setClosedHandler([] { QCoreApplication::quit(); });
+}
+
+int CuecallerApp::ExitInstance()
+{
+    if (m_leader)
+        m_leader->followerServer().stop();
+    if (m_main) {
+        m_main->destroyWindow();
+        SetMainWnd(nullptr);
+    }
+    m_songDB.close();
+    return 0;
+}
+
+void CuecallerApp::OnHandOver(const QString& workingDir, const QStringList& arguments)
+{
+    CVellApp::OnHandOver(workingDir, arguments);
+    if (!m_leader)
+        return;
+    const auto isFile = [](const QString& path) { return QFileInfo(path).isFile(); };
+    for (const VLString& path : handedOverPaths(workingDir, arguments, isFile))
+        m_leader->openSongSetFile(path);
+}
+
+// ---- dialogs --------------------------------------------------------------------------------
+
+SaveAnswer CuecallerApp::askSave(const VLString& question)
+{
+    const int answer = HtmlMessageBox(htmlEscape(question), MB_YESNOCANCEL | MB_ICONQUESTION, 0, 10.0, widgetOf(m_main.get()));
+    return answer == IDYES ? SaveAnswer::Yes : answer == IDNO ? SaveAnswer::No : SaveAnswer::Cancel;
+}
+
+VLString CuecallerApp::chooseSongSetToOpen(const VLString& folder)
+{
+    return trellis::toVLString(QFileDialog::getOpenFileName(
+        widgetOf(m_main.get()), QString(), trellis::toQString(folder),
+        QStringLiteral("Song Sets and Bundles (*.songset *.songbundle);;Song Set Files (*.songset);;"
+                       "Song Bundles (*.songbundle)")));
+}
+
+VLString CuecallerApp::chooseSongSetToSave(const VLString& folder)
+{
+    QFileDialog dialog(widgetOf(m_main.get()), QString(), trellis::toQString(folder),
+                       QStringLiteral("Song Set Files (*.songset);;Song Bundles (*.songbundle)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("songset"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return VLString();
+    return trellis::toVLString(dialog.selectedFiles().front());
+}
+
+cantica::SongRef CuecallerApp::loadSongFile(const VLString& folder)
+{
+    std::unique_ptr<cantica::Song> song(cantica::theBaseApp.loadSongFile(folder, widgetOf(m_main.get())));
+    return song ? cantica::SongRef(std::move(*song)) : cantica::SongRef();
+}
+
+cantica::SongRef CuecallerApp::pickDatabaseSong()
+{
+    const CSize size = m_main && m_main->hasWindow() ? m_main->clientRect().Size() : CSize(800, 600);
+    DateTimePatterns patterns;
+    patterns.date = m_songConfig.getDateFormat(util::VLAppConfig::FormatConverted).toUtf8();
+    patterns.time = m_songConfig.getTimeFormat(util::VLAppConfig::FormatConverted).toUtf8();
+    SelectFromDBWnd picker(size.cx, size.cy, m_songDB, m_displayConfig, patterns);
+    picker.runModal(m_main.get());
+    cantica::SongDBFileEntry* file = picker.chosenFile();
+    return file ? file->song() : cantica::SongRef();
+}
+
+int CuecallerApp::chooseProfile(int current)
+{
+    using cantica::SongDisplayProfile;
+    const int chosen = stanzaview::ProfileListWnd::doSelectProfile(m_main.get(), SongDisplayProfile::getProfile(current));
+    // The chooser counts the screen profiles only.
+    for (int i = 0, listed = 0; i < SongDisplayProfile::getProfileCount(); ++i) {
+        const SongDisplayProfile* profile = SongDisplayProfile::getProfile(i);
+        if (profile && (profile->type() & SongDisplayProfile::kTargetScreen) && listed++ == chosen)
+            return i;
+    }
+    return -1;
+}
+
+bool CuecallerApp::editSongFile(const VLString& path)
+{
+    return cantica::theBaseApp.editSong(path);
+}
+
+void CuecallerApp::showError(const VLString& message)
+{
+    ShowMessage(htmlEscape(message), MB_ICONERROR);
+}
+
+int cuecallerMain(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const LeaderCommandLine line = parseLeaderCommandLine(arguments);
+    if (line.help) {
+        std::fputs(leaderUsageText(), stdout);
+        return 0;
+    }
+    if (!line.error.isEmpty()) {
+        std::fprintf(stderr, "Cuecaller: %s\n%s", line.error.toLocal8Bit().constData(), leaderUsageText());
+        return 2;
+    }
+    // The suite's windows live on X11: under a Wayland session use its X server.
+    if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    CuecallerApp application(cantica::theAppConfig, cantica::theSongDB, line.advertise);
+    application.createApplication(argc, argv);
+    application.setCommandLine(line.files);
+    if (!application.InitInstance()) {
+        application.ExitInstance();
+        return application.handedOver() ? 0 : 1;
+    }
+    return application.Run();
+}
+
+} // namespace cuecaller

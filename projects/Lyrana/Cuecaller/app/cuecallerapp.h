@@ -1,0 +1,76 @@
+/* CuecallerApp: the leader program's application object on the toolkit's application base. It
+ * keeps one instance per desktop (a second start hands its song set files over through the
+ * base's local socket and ends), starts in the leader's order (configuration, options, song
+ * database, main window, follower server, first song set, profile), carries out the leader's
+ * dialogs (save question, song set and song file choosers, the database picker, the profile
+ * chooser, the song editor) and ends by stopping the follower server, closing the main window
+ * and the song database. Its appearance record is read when it is made and written when it
+ * goes. Window thread. */
+#ifndef CUECALLER_APP_CUECALLERAPP_H
+#define CUECALLER_APP_CUECALLERAPP_H
+
+#include <Cuecaller/controllers/leaderports.h>
+#include <Cuecaller/windows/leaderdisplayconfig.h>
+
+#include <Trellis/vellapp.h>
+
+#include <memory>
+
+namespace cantica {
+class SongConfig;
+class SongDatabase;
+}
+
+namespace cuecaller {
+
+class Cuecaller;
+class MainWnd;
+
+// The single-instance name's base.
+inline constexpr const char* kLeaderInstanceName = "Cuecaller-{1d7a4041-fdd3-4580-af94-55dd29c67308}";
+
+class CuecallerApp : public CVellApp, public LeaderDialogs {
+public:
+    /* advertise: off, the follower server listens on loopback only and sends no advert. */
+    CuecallerApp(cantica::SongConfig& config, cantica::SongDatabase& songDB, bool advertise);
+    ~CuecallerApp() override;
+
+    /* False: a second start that handed its files over, or a configuration that failed. */
+    bool InitInstance() override;
+    int ExitInstance() override;
+    /* Opens every handed-over song set file in turn (after the save question). */
+    void OnHandOver(const QString& workingDir, const QStringList& arguments) override;
+
+    // After InitInstance answered false: whether the files went to the running instance.
+    bool handedOver() const noexcept { return m_handedOver; }
+    Cuecaller* leader() const noexcept { return m_leader.get(); }
+    MainWnd* mainWnd() const noexcept { return m_main.get(); }
+    LeaderDisplayConfig& displayConfig() noexcept { return m_displayConfig; }
+
+    // ---- LeaderDialogs ---------------------------------------------------------------------
+    SaveAnswer askSave(const vell::VLString& question) override;
+    vell::VLString chooseSongSetToOpen(const vell::VLString& folder) override;
+    vell::VLString chooseSongSetToSave(const vell::VLString& folder) override;
+    cantica::SongRef loadSongFile(const vell::VLString& folder) override;
+    cantica::SongRef pickDatabaseSong() override;
+    int chooseProfile(int current) override;
+    bool editSongFile(const vell::VLString& path) override;
+    void showError(const vell::VLString& message) override;
+
+private:
+    void createMainWindow();
+
+    cantica::SongConfig& m_songConfig;
+    cantica::SongDatabase& m_songDB;
+    bool m_advertise;
+    bool m_handedOver = false;
+    LeaderDisplayConfig m_displayConfig;
+    std::unique_ptr<MainWnd> m_main;
+    std::unique_ptr<Cuecaller> m_leader;
+};
+
+int cuecallerMain(int argc, char** argv);
+
+} // namespace cuecaller
+
+#endif

@@ -1,0 +1,145 @@
+// The song database picker over 10,000 generated songs (about 30,000 rows: title, first line
+// and an index entry each): (1) opening it (reading the rows, their sort keys and the first
+// sort, and measuring every distinct cell text once as its window is made), goal under 300 ms;
+// (2) each keystroke of a 10-letter filter typed key by key, goal under 10 ms and within 3 times
+// (3) a plain case-blind substring scan of the same texts (pre-folded) in the same run. The
+// summary uses medians of CPU time over the repetitions; every file is in the page cache.
+#include <Cuecaller/picker/pickermodel.h>
+#include <Cuecaller/picker/selectfromdbwnd.h>
+#include <Cuecaller/windows/leaderdisplayconfig.h>
+
+#include <Cantica/songdbtextentry.h>
+#include <desktop/offscreenapp.h>
+
+#include "../tests/pickerfixtures.h"
+
+#include <benchsummary.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr int kSongCount = 10000;
+constexpr const char* kTyped = "holy grace";
+const char* const kWords[] = {"holy", "grace", "amazing", "lord", "spirit", "glory", "praise", "king", "mercy",
+                              "light", "river", "mountain", "heart", "faithful", "shepherd", "morning", "forever",
+                              "worthy", "lamb", "crown", "savior", "thunder", "quiet", "wonder", "hallelujah",
+                              "rejoice", "kingdom", "love", "everlasting", "Zion", "St.", "Ölberg"};
+
+std::string phrase(std::mt19937& random, int words)
+{
+    std::string text;
+    for (int i = 0; i < words; ++i)
+        text += (i ? " " : "") + std::string(kWords[random() % (sizeof kWords / sizeof kWords[0])]);
+    text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+pickertest::SongLibrary& library()
+{
+    static pickertest::SongLibrary instance;
+    static const bool filled = [] {
+        std::mt19937 random(11);
+        for (int i = 0; i < kSongCount; ++i)
+            instance.add({phrase(random, 2 + int(random() % 3)), phrase(random, 6), {phrase(random, 3)},
+                          std::to_string(60 + int(random() % 100)),
+                          vell::VLLocalTime(2020 + i % 5, 1 + i % 12, 1 + i % 28, i % 24, i % 60)});
+        instance.open();
+        return true;
+    }();
+    (void)filled;
+    return instance;
+}
+
+const cuecaller::DateTimePatterns kPatterns{"%d.%m.%Y", "%H:%M"};
+
+void PickerOpen(benchmark::State& state)
+{
+    desktop::ensureOffscreenApplication();
+    cantica::SongDatabase& database = library().database;
+    cuecaller::LeaderDisplayConfig config;
+    int rows = 0, measured = 0;
+    for (auto _ : state) {
+        cuecaller::SelectFromDBWnd picker(1200, 800, database, config, kPatterns);
+        picker.createAt(0, 0, nullptr);
+        rows = picker.model().shownCount();
+        measured = picker.measuredTexts();
+    }
+    state.counters["rows"] = rows;
+    state.counters["measured"] = measured;
+}
+BENCHMARK(PickerOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The n-th keystroke of the filter, the first n - 1 typed beforehand.
+void PickerKeystroke(benchmark::State& state)
+{
+    static cuecaller::PickerModel model = [] {
+        cuecaller::PickerModel made;
+        made.setRows(cuecaller::PickerModel::rowsOf(library().database, kPatterns));
+        return made;
+    }();
+    const int n = int(state.range(0));
+    int shown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.clearFilter();
+        for (int i = 0; i < n - 1; ++i)
+            model.typeCharacter(char32_t(kTyped[i]));
+        state.ResumeTiming();
+        model.typeCharacter(char32_t(kTyped[n - 1]));
+        shown = model.shownCount();
+    }
+    state.counters["shown"] = shown;
+}
+BENCHMARK(PickerKeystroke)->DenseRange(1, 10)->Unit(benchmark::kMillisecond);
+
+// The peer: the same texts, folded once, scanned for the folded filter of n characters.
+void PlainScan(benchmark::State& state)
+{
+    static const std::vector<std::u16string> folded = [] {
+        std::vector<std::u16string> texts;
+        for (const cantica::SongDBTextEntry* entry : library().database.textEntries())
+            texts.push_back(cantica::SongDBTextEntry::foldCase(entry->text().utf16()));
+        return texts;
+    }();
+    const std::u16string filter = cantica::SongDBTextEntry::foldCase(
+        vell::VLString(std::string(kTyped, size_t(state.range(0)))).utf16());
+    for (auto _ : state) {
+        std::vector<const std::u16string*> shown;
+        for (const std::u16string& text : folded)
+            if (std::u16string_view(text).find(filter) != std::u16string_view::npos)
+                shown.push_back(&text);
+        benchmark::DoNotOptimize(shown.data());
+    }
+}
+BENCHMARK(PlainScan)->DenseRange(1, 10)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchsummary::Collector results;
+    benchmark::RunSpecifiedBenchmarks(&results);
+    const double noise = benchsummary::sleepOvershootP99Ms();
+    std::printf("median CPU time over the repetitions:\n");
+    std::printf("open over %d songs: %.1f ms (goal: under 300 ms)\n", kSongCount, results.medianMs("PickerOpen"));
+    double worst = 0, worstRatio = 0;
+    for (int n = 1; n <= 10; ++n) {
+        const double key = results.medianMs("PickerKeystroke/" + std::to_string(n));
+        const double scan = results.medianMs("PlainScan/" + std::to_string(n));
+        std::printf("keystroke %2d: %.2f ms; plain scan %.2f ms; ratio %.1f\n", n, key, scan, scan > 0 ? key / scan : 0);
+        worst = std::max(worst, key);
+        worstRatio = std::max(worstRatio, scan > 0 ? key / scan : 0);
+    }
+    std::printf("slowest keystroke %.2f ms (goal: under 10 ms), largest ratio to the plain scan %.1f (goal: at most 3)\n",
+                worst, worstRatio);
+    std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
+    benchmark::Shutdown();
+    return 0;
+}
