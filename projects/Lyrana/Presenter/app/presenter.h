@@ -138,6 +138,8 @@ public:
     vell::VLString displayLogFolder() const;
 
     // ---- commands, keys and leaders (presentercommands.cpp, presenterleaders.cpp) --------------
+    // Gives the views what they need of the application beyond their contracts.
+    void installViewHooks();
     void onCommand(int id);
     // The alert dialog's seconds as milliseconds (decimal, cut to whole milliseconds); -1 when
     // the text is no non-negative number.

@@ -7,6 +7,8 @@
 #include <Presenter/mainwnd/mainwnd.h>
 #include <Presenter/models/displaylog.h>
 #include <Presenter/presenterrules.h>
+#include <Presenter/views/playlistview.h>
+#include <Presenter/views/viewbase.h>
 #include <Presenter/viewcontracts.h>
 #include <Presenter/workers/advertlistener.h>
 #include <Presenter/workers/localprojectors.h>
@@ -83,6 +85,7 @@ bool Presenter::InitInstance()
     }
     SetMainWnd(m_mainWnd->widget());
     m_mainWnd->onClosed = [] { QCoreApplication::quit(); };
+    installViewHooks();
 
     startThreads();
     if (m_playlistView) {
@@ -169,10 +172,36 @@ void Presenter::updateTitle()
 {
     if (!m_mainWnd || !m_mainWnd->widget())
         return;
-    vell::VLString title = vell::VLString(kProgramName) + vell::VLString(" - New List");
-    if (m_playlist.modified())
-        title += vell::VLString("*");
-    m_mainWnd->widget()->setWindowTitle(trellis::toQString(title));
+    // The playlist view knows the list's file name; without it the list is a new one.
+    const auto* view = dynamic_cast<const PlaylistView*>(m_playlistView);
+    vell::VLString list = view ? view->titleText() : vell::VLString("New List");
+    if (!view && m_playlist.modified())
+        list += vell::VLString("*");
+    m_mainWnd->widget()->setWindowTitle(trellis::toQString(vell::VLString(kProgramName) + vell::VLString(" - ") + list));
+}
+
+void Presenter::installViewHooks()
+{
+    // What the views need of the application beyond their contracts: its command dispatch,
+    // the playlist bar's buttons, whether a leader is known, and the followed leader's songs.
+    ViewHooks hooks;
+    hooks.menuCommand = [this](int id) { onCommand(id); };
+    hooks.enableButton = [](int id, bool enabled) { PKComponent::enableAllWithID(id, enabled, true); };
+    hooks.leadersKnown = [this] {
+        std::lock_guard guard(m_leadersMutex);
+        return !m_leaders.empty();
+    };
+    hooks.leaderSongs = [this] {
+        std::vector<cantica::SongRef> songs;
+        for (int i = 0; i < m_leaderSongs.size(); ++i)
+            songs.push_back(m_leaderSongs.entry(i).song());
+        return songs;
+    };
+    for (QWidget* view : {dynamic_cast<QWidget*>(m_playlistView), dynamic_cast<QWidget*>(m_liveView),
+                          dynamic_cast<QWidget*>(m_selectedItemView)}) {
+        if (view)
+            setViewHooks(view, hooks);
+    }
 }
 
 int Presenter::askQuestion(const vell::VLString& text, const vell::VLString& caption, unsigned style)
