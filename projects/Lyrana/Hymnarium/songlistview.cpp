@@ -97,16 +97,16 @@ bool SongListView::handleCommand(int id)
 {
     switch (id) {
     case ID_SONG_EDIT:
-        onEdit();
+        onSongEdit();
         return true;
     case ID_SONG_REMOVE:
-        onRemove();
+        onSongRemove();
         return true;
     case ID_SONG_VIEW:
-        onView();
+        onSongView();
         return true;
     case ID_SONG_CREATE:
-        onCreate();
+        onSongCreate();
         return true;
     case ID_IMPORT_FILES:
         onImportFiles();
@@ -135,7 +135,7 @@ void SongListView::showChangedRows()
         invalidate();
 }
 
-void SongListView::onEdit()
+void SongListView::onSongEdit()
 {
     SongDBFileEntry* song = selectedSong();
     if (!song)
@@ -157,7 +157,7 @@ void SongListView::onEdit()
         invalidate();
 }
 
-void SongListView::onRemove()
+void SongListView::onSongRemove()
 {
     SongDBFileEntry* song = selectedSong();
     if (!song)
@@ -175,7 +175,7 @@ void SongListView::onRemove()
                      MB_OK | MB_ICONEXCLAMATION);
 }
 
-void SongListView::onView()
+void SongListView::onSongView()
 {
     SongDBFileEntry* song = selectedSong();
     if (!song)
@@ -184,7 +184,7 @@ void SongListView::onView()
         reportNotStarted("song viewer");
 }
 
-void SongListView::onCreate()
+void SongListView::onSongCreate()
 {
     const VLString path = vell::VLTempFile::getTempFileName(VLString("tmp"), VLString(".song"), VLString());
     cantica::Song song;

@@ -36,10 +36,10 @@ public:
     ~SongListView() override;
 
     bool handleCommand(int id) override;
-    void onEdit();
-    void onRemove();
-    void onView();
-    void onCreate();
+    void onSongEdit();
+    void onSongRemove();
+    void onSongView();
+    void onSongCreate();
     void onImportFiles();
     void onImportFolder();
     /* After an import or Create: the rows afresh, the filter emptied, nothing selected, the

@@ -110,7 +110,7 @@ bool CLyricglassApp::InitInstance()
 
 int CLyricglassApp::ExitInstance()
 {
-    saveRecentFiles(*this);
+    trellis::saveRecentFiles(*this);
     m_frame.reset();
     cantica::removeWindowServices();
     return CVellApp::ExitInstance();

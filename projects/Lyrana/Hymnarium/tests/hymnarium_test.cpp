@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -177,7 +178,7 @@ TEST_F(HymnariumTest, EditReplacesTheRowsOfAChangedSongOnly)
     const std::vector<std::string> before = shownTitles();
     ASSERT_TRUE(select("Alpha"));
     editor = [](const QString&) { return true; }; // closed without saving
-    view->onEdit();
+    view->onSongEdit();
     EXPECT_EQ(shownTitles(), before);
     EXPECT_TRUE(messages.empty());
 
@@ -187,7 +188,7 @@ TEST_F(HymnariumTest, EditReplacesTheRowsOfAChangedSongOnly)
         stamp(path, 1100000000);
         return written;
     };
-    view->onEdit();
+    view->onSongEdit();
     EXPECT_EQ(launched.back(), "Versewright wait");
     EXPECT_EQ(view->state().selection(), -1);
     EXPECT_EQ(view->state().filterText(), QStringLiteral("a")) << "Edit keeps the filter";
@@ -201,23 +202,23 @@ TEST_F(HymnariumTest, RemoveAsksFirst)
 {
     ASSERT_TRUE(select("Zeta Hymn"));
     answer = IDNO;
-    view->onRemove();
+    view->onSongRemove();
     EXPECT_EQ(view->state().allRows().size(), 7u);
     EXPECT_TRUE(inDatabase("Zeta Hymn"));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], VLString("Delete the selected song from the database?"));
 
     answer = IDYES;
-    view->onRemove();
+    view->onSongRemove();
     EXPECT_EQ(view->state().allRows().size(), 5u);
     EXPECT_FALSE(inDatabase("Zeta Hymn"));
     EXPECT_FALSE(QFile::exists(songFiles + QStringLiteral("/zeta.song")));
     EXPECT_EQ(view->state().selection(), -1);
 
     messages.clear();
-    view->onRemove(); // nothing selected
-    view->onEdit();
-    view->onView();
+    view->onSongRemove(); // nothing selected
+    view->onSongEdit();
+    view->onSongView();
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(launched.size(), 0u);
 }
@@ -259,12 +260,13 @@ TEST_F(HymnariumTest, CreateImportsOnlyASavedSongAndKeepsAFailedOne)
         type("zz");
         editor = c.editor;
         const int files = theSongDB.fileCount();
-        view->onCreate();
+        view->onSongCreate();
         EXPECT_EQ(theSongDB.fileCount(), files + (c.imported ? 1 : 0)) << c.name;
         EXPECT_EQ(QFile::exists(given), c.kept) << c.name;
         EXPECT_EQ(messages.size(), c.kept ? 1u : 0u) << c.name;
-        if (c.kept)
+        if (c.kept) {
             EXPECT_NE(messages[0].toUtf8().find(given.toStdString()), std::string::npos) << "names the file";
+        }
         const bool reloaded = c.imported || c.kept;
         EXPECT_EQ(view->state().filterText().isEmpty(), reloaded) << c.name;
         view->state().clearFilter();
@@ -278,10 +280,10 @@ TEST_F(HymnariumTest, ProgramsThatDoNotStartAreReported)
 {
     editor = [](const QString&) { return false; };
     ASSERT_TRUE(select("Alpha"));
-    view->onEdit();
+    view->onSongEdit();
     ASSERT_TRUE(select("Alpha"));
-    view->onView();
-    view->onCreate();
+    view->onSongView();
+    view->onSongCreate();
     EXPECT_EQ(launched, (std::vector<std::string>{"Versewright wait", "Lyricglass detached", "Versewright wait"}));
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_NE(messages[0].toUtf8().find("song editor could not be started"), std::string::npos);
