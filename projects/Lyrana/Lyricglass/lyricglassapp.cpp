@@ -69,10 +69,11 @@ void CLyricglassApp::OnHandOver(const QString& workingDir, const QStringList& ar
 bool CLyricglassApp::CreateDocTemplates()
 {
     auto makeDocument = [] { return std::make_unique<LyricglassDoc>(); };
-    auto makeView = [](trellis::CVellDoc& document, trellis::ChildFrame& frame) -> QWidget* {
+    auto makeView = [this](trellis::CVellDoc& document, trellis::ChildFrame& frame) -> QWidget* {
         auto& song = static_cast<LyricglassDoc&>(document);
         song.songDoc().setWindow(&frame);
         auto* view = new CLyricglassView(song, &frame);
+        view->setPrinter(&printer());
         frame.onUpdate = [view](LPARAM, void*) { view->updateScreenLayout(); };
         view->OnInitialUpdate();
         return view;

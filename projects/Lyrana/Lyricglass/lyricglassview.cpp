@@ -3,6 +3,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include <Cantica/songdisplayprofile.h>
 #include <Trellis/qtext.h>
@@ -66,6 +68,15 @@ void CLyricglassView::songChanged()
     m_document.UpdateAllViews(this, 0, nullptr);
 }
 
+int CLyricglassView::print(QPrinter& printer)
+{
+    QString title = trellis::toQString(m_document.songDoc().getSong()->info().title());
+    if (title.isEmpty())
+        title = m_document.GetTitle();
+    printer.setDocName(title);
+    return printSong(printer);
+}
+
 void CLyricglassView::copySongText() const
 {
     // Unicode text, so every script survives the copy.
@@ -117,7 +128,13 @@ bool CLyricglassView::onCommand(int id)
         copySongText();
         return true;
     case cmd::kFilePrint:
-        printWithDialog();
+        if (m_printer) {
+            QPrintDialog dialog(m_printer, this);
+            if (dialog.exec() == QDialog::Accepted)
+                print(*m_printer);
+        } else {
+            printWithDialog();
+        }
         return true;
     case cmd::kFilePrintPreview:
         printPreview();

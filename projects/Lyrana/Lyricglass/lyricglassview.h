@@ -33,6 +33,12 @@ public:
     /* The state of a command of the view; none when it is not one. */
     std::optional<CommandState> commandState(int id);
 
+    /* Prints the song on printer, the print job named after the song's title (the file's name
+     * for a song without one); the page count, 0 when nothing was printed. */
+    int print(QPrinter& printer);
+    /* The printer that Print Setup set up (not owned; null: the view's own each time). */
+    void setPrinter(QPrinter* printer) noexcept { m_printer = printer; }
+
     LyricglassDoc& document() const noexcept { return m_document; }
     int capo();
 
@@ -46,6 +52,7 @@ private:
 
     LyricglassDoc& m_document;
     stanzaview::SongDocViewDocument m_source;
+    QPrinter* m_printer = nullptr;
 };
 
 } // namespace lyricglass

@@ -37,6 +37,13 @@ CMainFrame::CMainFrame(std::function<bool(int)> appCommand, std::function<void(c
     updateCommandStates();
 }
 
+CMainFrame::~CMainFrame()
+{
+    disconnect(m_area, nullptr, this, nullptr);
+    delete m_area;
+    m_area = nullptr;
+}
+
 QAction* CMainFrame::addCommand(QMenu* menu, const char* text, int id, const char* shortcut)
 {
     QAction* action = m_actions.count(id) ? m_actions[id] : nullptr;

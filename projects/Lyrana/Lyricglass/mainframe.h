@@ -27,6 +27,8 @@ public:
      * recent file; recentFiles: the list shown in the File menu. */
     CMainFrame(std::function<bool(int id)> appCommand, std::function<void(const QString&)> openFile,
                std::function<QStringList()> recentFiles);
+    /* The song windows go first, while the frame is still whole. */
+    ~CMainFrame() override;
 
     QMdiArea* mdiArea() const noexcept { return m_area; }
     /* The view of the active song window, or null. */

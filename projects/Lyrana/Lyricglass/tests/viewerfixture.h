@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <Cantica/cantica.h>
@@ -31,15 +32,18 @@
 
 namespace lyricglasstest {
 
-/* A song with two sections of two lines, chords over the first line. */
+/* A song with two sections of two lines, chords in the first line. */
 inline bool writeSong(const QString& path, const char* title)
 {
-    cantica::Song song;
-    if (song.loadFromTextString(vell::VLString::fromUtf8("C       G\nЖук поёт громко\nline two\n\nline three\nline four"))
-        != VL_STATUS_SUCCESS)
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    song.info().setTitle(vell::VLString::fromUtf8(title));
-    return song.saveToFile(trellis::toVLString(path), 1) == VL_STATUS_SUCCESS;
+    file.write(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<song xmlns=\"orvanta/song\"><info><title>")
+               + title
+               + "</title></info>\n<block type=\"Verse\" id=\"V1\"><line><chord>C</chord>Жук поёт "
+                 "<chord>G</chord>громко</line><line>line two</line></block>\n<block type=\"Verse\" id=\"V2\">"
+                 "<line>line three</line><line>line four</line></block></song>\n");
+    return file.flush();
 }
 
 class ViewerFixture : public ::testing::Test {
@@ -65,6 +69,7 @@ protected:
         product.append("PRODUCT_NAME", vell::VLValue(vell::VLString("Lyrana")));
         ASSERT_EQ(product.save(vell::VLString(path("suite/bin/product.bcf"))), VL_STATUS_SUCCESS);
         config = std::make_unique<cantica::SongConfig>(vell::VLString(path("suite/bin")), module);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("profiles"))));
         cantica::SongDisplayProfile::loadProfileList(vell::VLString(path("profiles")));
     }
 
