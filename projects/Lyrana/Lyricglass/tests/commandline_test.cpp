@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <Lyricglass/commandline.h>
@@ -58,6 +59,19 @@ TEST(CommandLine, SongFilesAreTheExistingFilesAsAbsolutePaths)
     };
     for (const auto& c : cases)
         EXPECT_EQ(songFilesOf(c.arguments, cwd), c.files) << c.name;
+}
+
+} // namespace
+
+namespace {
+
+TEST(CommandLine, TheProgramAnswersHelp)
+{
+    QProcess program;
+    program.start(QStringLiteral(SUITE_BIN_DIR "/Lyricglass"), {QStringLiteral("--help")});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAllStandardOutput().startsWith("Usage: Lyricglass"));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // document's last window closes.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -35,6 +37,13 @@ protected:
                                              frame.onUpdate = [this, view](LPARAM, void*) { updated.push_back(view); };
                                              return view;
                                          }};
+
+    /* Lets the closed windows go (they are deleted later). */
+    static void deleteClosed()
+    {
+        desktop::processEventsUntil([] { return false; }, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     void SetUp() override
     {
@@ -69,7 +78,8 @@ TEST_F(DocumentWindows, ASecondWindowShowsTheSameDocument)
     document->SetModifiedFlag(true);
     EXPECT_TRUE(document->frames()[0]->close());
     EXPECT_EQ(questions, 0);
-    EXPECT_TRUE(desktop::processEventsUntil([&] { return document->frames().size() == 1; }, 10000));
+    deleteClosed();
+    EXPECT_EQ(document->frames().size(), 1u);
     EXPECT_EQ(document->frame(), second);
     EXPECT_EQ(second->windowTitle(), QStringLiteral("hymn.song"));
     EXPECT_FALSE(second->close()) << "Cancel keeps the last window";
@@ -78,7 +88,8 @@ TEST_F(DocumentWindows, ASecondWindowShowsTheSameDocument)
 
     document->SetModifiedFlag(false);
     EXPECT_TRUE(second->close());
-    EXPECT_TRUE(desktop::processEventsUntil([&] { return docTemplate.documentCount() == 0; }, 10000));
+    deleteClosed();
+    EXPECT_EQ(docTemplate.documentCount(), 0);
 }
 
 TEST_F(DocumentWindows, NewWindowNeedsAnOpenDocument)
@@ -89,7 +100,8 @@ TEST_F(DocumentWindows, NewWindowNeedsAnOpenDocument)
     ASSERT_NE(document, nullptr);
     ASSERT_NE(docTemplate.OpenNewWindow(*document), nullptr);
     EXPECT_TRUE(docTemplate.CloseAllDocuments());
-    EXPECT_TRUE(desktop::processEventsUntil([&] { return docTemplate.documentCount() == 0; }, 10000));
+    deleteClosed();
+    EXPECT_EQ(docTemplate.documentCount(), 0);
 }
 
 } // namespace
