@@ -90,8 +90,26 @@ void ChildView::measureColumns()
         m_headerHeight = std::max(m_headerHeight, int(extent.cy));
         m_widths[size_t(i)] = std::max(m_widths[size_t(i)], int(extent.cx) + 12);
     }
+    // Bounded: a list of new texts each time must not make the cache grow without end.
+    constexpr size_t kMaxCachedExtents = 400000;
+    size_t cached = 0;
+    for (const auto& [font, extents] : m_extents)
+        cached += extents.size();
+    if (cached > kMaxCachedExtents)
+        m_extents.clear();
+    std::vector<GFont> styleFonts;
+    std::vector<TextExtentCache*> styleCaches;
+    for (int style = 0; style < m_config.styleCount(); ++style) {
+        styleFonts.push_back(m_config.rowFont(style));
+        styleCaches.push_back(&m_extents[ListRow::fontIdentity(styleFonts.back())]);
+    }
     for (const std::unique_ptr<ListRow>& row : m_state.allRows()) {
-        row->measure(dc, m_config.rowFont(row->getRowStyle()), m_widths);
+        // A style the record does not keep is drawn in style 0.
+        const int style = row->getRowStyle() >= 0 && row->getRowStyle() < int(styleFonts.size()) ? row->getRowStyle() : 0;
+        if (styleFonts.empty())
+            row->measure(dc, m_config.rowFont(style), m_widths);
+        else
+            row->measure(dc, styleFonts[size_t(style)], m_widths, styleCaches[size_t(style)]);
         m_rowHeight = std::max(m_rowHeight, row->height());
     }
     // The header starts below the filter line, whose height is the label's.

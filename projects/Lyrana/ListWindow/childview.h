@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <Panekit/pkchildwnd.h>
@@ -107,6 +108,8 @@ private:
     int m_headerHeight = 1;
     int m_rowHeight = 1;
     std::function<void(int)> m_frameCommand;
+    // Cell extents by font identity and text, kept from one measuring to the next.
+    std::unordered_map<QString, TextExtentCache> m_extents;
     QMenu* m_contextMenu = nullptr;
 };
 

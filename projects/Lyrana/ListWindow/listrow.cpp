@@ -53,18 +53,13 @@ bool ListRow::matchesFilter(const QString& foldedFilter) const
     return false;
 }
 
-namespace {
-
-// Two fonts measure alike when face, size and style agree (the colour does not matter).
-QString fontIdentity(const GFont& font)
+QString ListRow::fontIdentity(const GFont& font)
 {
     return trellis::toQString(font.name()) + QLatin1Char('/') + QString::number(font.height())
            + QLatin1Char('/') + QString::number(font.style());
 }
 
-} // namespace
-
-void ListRow::measure(XDC& dc, const GFont& font, std::vector<int>& widths)
+void ListRow::measure(XDC& dc, const GFont& font, std::vector<int>& widths, TextExtentCache* cache)
 {
     const int count = getColumnCount();
     const QString identity = fontIdentity(font);
@@ -72,8 +67,17 @@ void ListRow::measure(XDC& dc, const GFont& font, std::vector<int>& widths)
         GFont selected(font);
         const CFont previous = selected.select(dc);
         m_cellSizes.assign(size_t(count), CSize(0, 0));
-        for (int i = 0; i < count; ++i)
-            m_cellSizes[size_t(i)] = dc.getTextExtent(getCellText(i), kListCellWidthLimit, XDC_NOWRAP);
+        for (int i = 0; i < count; ++i) {
+            const vell::VLString text = getCellText(i);
+            if (!cache) {
+                m_cellSizes[size_t(i)] = dc.getTextExtent(text, kListCellWidthLimit, XDC_NOWRAP);
+                continue;
+            }
+            const auto [at, added] = cache->try_emplace(trellis::toQString(text), CSize(0, 0));
+            if (added)
+                at->second = dc.getTextExtent(text, kListCellWidthLimit, XDC_NOWRAP);
+            m_cellSizes[size_t(i)] = at->second;
+        }
         dc.SelectObject(&previous);
         m_measuredFont = identity;
         ++m_measureCount;

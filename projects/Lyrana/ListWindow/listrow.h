@@ -4,6 +4,7 @@
 #ifndef LISTWINDOW_LISTROW_H
 #define LISTWINDOW_LISTROW_H
 
+#include <unordered_map>
 #include <vector>
 
 #include <QString>
@@ -20,6 +21,10 @@ struct ListRowStyle {
     DWORD selectedBgColor = 0xFFDCC8;
     DWORD unselectedBgColor = 0xFFFFFF;
 };
+
+/* The extents of cell texts in one font: texts that repeat over the rows (a key, an author, a
+ * date) are measured once. */
+using TextExtentCache = std::unordered_map<QString, CSize>;
 
 class ListRow {
 public:
@@ -44,8 +49,11 @@ public:
     void textsChanged();
 
     /* Widens widths to the row's cells in font and sets the row's total width and height.
-     * The texts are measured only the first time for a font. */
-    void measure(XDC& dc, const GFont& font, std::vector<int>& widths);
+     * The texts are measured only the first time for a font, and then looked up in cache (of
+     * that font) when one is given. */
+    void measure(XDC& dc, const GFont& font, std::vector<int>& widths, TextExtentCache* cache = nullptr);
+    /* Two fonts measure alike when this agrees (face, size and style; not the colour). */
+    static QString fontIdentity(const GFont& font);
     /* Draws the row at the top of rect in font (the row style's font, as measured) on the
      * style's background, and records its rectangle and cell rectangles. */
     void draw(XDC& dc, const CRect& rect, const std::vector<int>& widths, const GFont& font,

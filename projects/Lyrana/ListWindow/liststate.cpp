@@ -41,6 +41,23 @@ bool ListState::removeRow(const ListRow* row)
     return true;
 }
 
+int ListState::removeRowsIf(const std::function<bool(const ListRow&)>& pick)
+{
+    m_shown.clear();
+    const auto removed = std::erase_if(m_rows, [&](const std::unique_ptr<ListRow>& row) { return pick(*row); });
+    if (m_selection >= 0)
+        m_selection = -1;
+    return int(removed);
+}
+
+void ListState::appendRows(std::vector<std::unique_ptr<ListRow>> rows)
+{
+    m_shown.clear();
+    m_rows.reserve(m_rows.size() + rows.size());
+    for (std::unique_ptr<ListRow>& row : rows)
+        m_rows.push_back(std::move(row));
+}
+
 // The binary insertion of the list: a row equal to the last shown row goes after it, one equal
 // to the first row of the searched range before it. The keys it compares were made once per row.
 void ListState::insertSorted(ListRow* row)

@@ -5,6 +5,7 @@
 #ifndef LISTWINDOW_LISTSTATE_H
 #define LISTWINDOW_LISTSTATE_H
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,11 @@ public:
     void clearRows();
     /* Deletes one row and shows the rest; false when the row is not in the list. */
     bool removeRow(const ListRow* row);
+    /* Deletes every row the predicate picks without looking at the others again; the shown
+     * rows are emptied, so call applyFilterAndSort after. The number deleted. */
+    int removeRowsIf(const std::function<bool(const ListRow&)>& pick);
+    /* Appends rows at the end of all rows (not shown until applyFilterAndSort). */
+    void appendRows(std::vector<std::unique_ptr<ListRow>> rows);
     /* Shown rows = the rows that pass the filter, in sort order; equal rows keep their order. */
     void applyFilterAndSort();
 

@@ -243,4 +243,19 @@ TEST(ListStateRows, RemovingARowKeepsTheOthersSorted)
     EXPECT_FALSE(state.removeRow(middle));
 }
 
+TEST(ListStateRows, RowsOfOneRecordAreReplacedAndSortedIn)
+{
+    ListState state;
+    state.setRows(makeRows({{"b", "1"}, {"d", "2"}, {"a", "1"}, {"c", "3"}}));
+    state.select(2);
+    const int removed = state.removeRowsIf([](const ListRow& row) { return row.getCellText(1) == vell::VLString("1"); });
+    EXPECT_EQ(removed, 2);
+    EXPECT_EQ(state.selection(), -1);
+    EXPECT_EQ(state.shownCount(), 0) << "shown again only after filtering";
+    state.appendRows(makeRows({{"e", "1"}, {"A", "1"}}));
+    state.applyFilterAndSort();
+    EXPECT_EQ(shownFirstCells(state), (Cells{"A", "c", "d", "e"}));
+    EXPECT_EQ(state.allRows().size(), 4u);
+}
+
 } // namespace

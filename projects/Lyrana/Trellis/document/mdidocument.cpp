@@ -116,20 +116,31 @@ void CVellDoc::SetPathName(const QString& path, bool addToRecentFiles)
 void CVellDoc::SetTitle(const QString& title)
 {
     m_title = title;
-    if (m_frame)
-        m_frame->setWindowTitle(title);
+    updateFrameTitles();
+}
+
+void CVellDoc::updateFrameTitles()
+{
+    const bool numbered = m_frames.size() > 1;
+    for (size_t i = 0; i < m_frames.size(); ++i)
+        m_frames[i]->setWindowTitle(numbered ? QStringLiteral("%1:%2").arg(m_title).arg(i + 1) : m_title);
 }
 
 void CVellDoc::UpdateAllViews(void* skipView, LPARAM hint, void* hintObject)
 {
-    if (onUpdateView && !(m_frame && skipView == m_frame->view()))
+    if (onUpdateView && !(frame() && skipView == frame()->view()))
         onUpdateView(hint, hintObject);
+    // A copy: a reaction may open or close windows.
+    const std::vector<ChildFrame*> frames = m_frames;
+    for (ChildFrame* each : frames)
+        if (each->onUpdate && skipView != each->view())
+            each->onUpdate(hint, hintObject);
 }
 
 QWidget* CVellDoc::dialogParent() const
 {
-    if (m_frame)
-        return m_frame;
+    if (frame())
+        return frame();
     return m_template && m_template->mdiArea() ? m_template->mdiArea()->window() : nullptr;
 }
 
@@ -150,6 +161,11 @@ void ChildFrame::closeEvent(QCloseEvent* event)
 {
     if (m_document.isClosing()) {
         event->accept();
+        return;
+    }
+    if (m_document.frames().size() > 1) {
+        // Another window still shows the document: only this one goes.
+        QMdiSubWindow::closeEvent(event);
         return;
     }
     if (!m_document.SaveModified()) {
@@ -173,8 +189,8 @@ CMdiDocTemplate::~CMdiDocTemplate()
     m_receiver.reset();
     for (auto& document : m_owned) {
         RemoveDocument(document.get());
-        if (document->m_frame)
-            delete document->m_frame->widget(); // the view goes before its document
+        for (ChildFrame* frame : document->m_frames)
+            delete frame->widget(); // the views go before their document
     }
 }
 
@@ -191,8 +207,8 @@ CVellDoc* CMdiDocTemplate::OpenDocumentFile(const QString& path)
 {
     if (!path.isEmpty()) {
         if (CVellDoc* open = findByPath(path)) {
-            if (open->m_frame && m_area)
-                m_area->setActiveSubWindow(open->m_frame);
+            if (open->frame() && m_area)
+                m_area->setActiveSubWindow(open->frame());
             return open;
         }
     }
@@ -211,21 +227,43 @@ CVellDoc* CMdiDocTemplate::OpenDocumentFile(const QString& path)
     m_owned.push_back(std::move(document));
     AddDocument(raw);
 
-    auto* frame = new ChildFrame(*raw);
-    raw->m_frame = frame;
-    frame->setWidget(m_makeView(*raw, *frame));
-    frame->setWindowTitle(raw->GetTitle());
-    QObject::connect(frame, &QObject::destroyed, m_receiver.get(), [this, raw] {
-        raw->m_frame = nullptr;
-        RemoveDocument(raw);
-        std::erase_if(m_owned, [raw](const auto& owned) { return owned.get() == raw; });
-    });
+    addFrame(*raw);
+    return raw;
+}
+
+ChildFrame* CMdiDocTemplate::addFrame(CVellDoc& document)
+{
+    auto* frame = new ChildFrame(document);
+    document.m_frames.push_back(frame);
+    frame->setWidget(m_makeView(document, *frame));
+    document.updateFrameTitles();
+    CVellDoc* raw = &document;
+    QObject::connect(frame, &QObject::destroyed, m_receiver.get(), [this, raw, frame] { frameDestroyed(raw, frame); });
     if (m_area)
         m_area->addSubWindow(frame);
     frame->showMaximized();
     if (frame->widget())
         frame->widget()->setFocus();
-    return raw;
+    return frame;
+}
+
+void CMdiDocTemplate::frameDestroyed(CVellDoc* document, ChildFrame* frame)
+{
+    std::erase(document->m_frames, frame);
+    if (!document->m_frames.empty()) {
+        document->updateFrameTitles();
+        return;
+    }
+    RemoveDocument(document);
+    std::erase_if(m_owned, [document](const auto& owned) { return owned.get() == document; });
+}
+
+ChildFrame* CMdiDocTemplate::OpenNewWindow(CVellDoc& document)
+{
+    const bool open = std::any_of(m_owned.begin(), m_owned.end(), [&](const auto& owned) { return owned.get() == &document; });
+    if (!open || document.m_closing)
+        return nullptr;
+    return addFrame(document);
 }
 
 CVellDoc* CMdiDocTemplate::activeDocument() const
@@ -250,8 +288,8 @@ bool CMdiDocTemplate::CloseAllDocuments()
         return false;
     std::vector<ChildFrame*> frames;
     for (const auto& document : m_owned)
-        if (document->m_frame && !document->m_closing)
-            frames.push_back(document->m_frame);
+        if (!document->m_closing)
+            frames.insert(frames.end(), document->m_frames.begin(), document->m_frames.end());
     // Every document was asked above; its answer stands while the windows close.
     bool allClosed = true;
     for (ChildFrame* frame : frames) {

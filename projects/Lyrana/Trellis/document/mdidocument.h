@@ -1,7 +1,9 @@
 /* The document layer of the multiple-document programs: CVellDoc (a file-backed document with
  * its path, title, modified flag, save and the save-modified prompt), CMdiDocTemplate (makes a
  * document, its maximised child frame and its view in a QMdiArea, reuses an open document of a
- * path, keeps the recent-file list) and ChildFrame. The questions a document asks the user go
+ * path, opens further windows on one document, keeps the recent-file list) and ChildFrame.
+ * A document lives as long as one of its windows: closing any but the last window asks
+ * nothing. The questions a document asks the user go
  * through DocumentPrompts so that tests can answer them. Window thread only. */
 #ifndef TRELLIS_DOCUMENT_MDIDOCUMENT_H
 #define TRELLIS_DOCUMENT_MDIDOCUMENT_H
@@ -79,12 +81,17 @@ public:
     const QString& GetTitle() const noexcept { return m_title; }
     void SetTitle(const QString& title);
 
+    // Tells onUpdateView (unless skipView is the first window's view) and every window's
+    // own onUpdate whose view is not skipView.
     void UpdateAllViews(void* skipView, LPARAM hint, void* hintObject) override;
     // The view's reaction to UpdateAllViews (set by the template); may be empty.
     std::function<void(LPARAM hint, void* hintObject)> onUpdateView;
 
     CMdiDocTemplate* GetDocTemplate() const noexcept { return m_template; }
-    ChildFrame* frame() const noexcept { return m_frame; }
+    // The document's first window (null once none is left).
+    ChildFrame* frame() const noexcept { return m_frames.empty() ? nullptr : m_frames.front(); }
+    // Every window of the document, in the order they were opened.
+    const std::vector<ChildFrame*>& frames() const noexcept { return m_frames; }
     // True once the document's window accepted its close (the document goes with it).
     bool isClosing() const noexcept { return m_closing; }
     // The window questions are parented to (the document's frame, else none).
@@ -93,20 +100,26 @@ public:
 
 private:
     friend class CMdiDocTemplate;
+    friend class ChildFrame;
+    // The windows' captions: the title, with ":1", ":2" ... while there are several.
+    void updateFrameTitles();
+
     CMdiDocTemplate* m_template = nullptr;
-    ChildFrame* m_frame = nullptr;
+    std::vector<ChildFrame*> m_frames;
     bool m_closing = false;
     QString m_path;
     QString m_title;
 };
 
-/* The child frame of one document: maximised in the frame's MDI area; its close asks the
- * document's SaveModified first. */
+/* A child frame of one document: maximised in the frame's MDI area; closing the document's
+ * last window asks the document's SaveModified first. */
 class ChildFrame : public QMdiSubWindow {
 public:
     ChildFrame(CVellDoc& document, QWidget* parent = nullptr);
     CVellDoc& document() const noexcept { return m_document; }
     QWidget* view() const { return widget(); }
+    // This window's view's reaction to UpdateAllViews; may be empty.
+    std::function<void(LPARAM hint, void* hintObject)> onUpdate;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -131,6 +144,9 @@ public:
     // An empty path makes a new document. An open document of the same file is activated and
     // returned; a file that does not open gives null and no window.
     CVellDoc* OpenDocumentFile(const QString& path);
+    // Another window on an open document (New Window): a view of its own in a maximised
+    // child frame; the captions number the windows. Null when the document is not open here.
+    ChildFrame* OpenNewWindow(CVellDoc& document);
     // The document of the active child frame, or null.
     CVellDoc* activeDocument() const;
     int documentCount() const noexcept { return int(m_owned.size()); }
@@ -146,6 +162,10 @@ private:
     friend class ChildFrame;
     void documentFrameClosed(CVellDoc& document);
     CVellDoc* findByPath(const QString& path) const;
+    // A window with a new view on the document, shown maximised.
+    ChildFrame* addFrame(CVellDoc& document);
+    // A window of the document is gone; the document goes with its last one.
+    void frameDestroyed(CVellDoc* document, ChildFrame* frame);
 
     DocumentFactory m_makeDocument;
     ViewFactory m_makeView;
