@@ -303,5 +303,14 @@ TEST(EditCursors, ReadHotSpotFromTheDirectoryAndLeaveMissingOnesEmpty)
     EXPECT_EQ(EditCursors::forViewKind(4, true), EditCursors::Unavailable);
 }
 
+TEST(EditCursors, BundledCursorsAllLoad)
+{
+    desktop::ensureOffscreenApplication();
+    EditCursors cursors;
+    cursors.load([](const QString& name) { return QStringLiteral(SUITE_TEST_DATA_DIR "/../../resources/") + name; });
+    for (int kind = 0; kind < EditCursors::Count; ++kind)
+        EXPECT_TRUE(cursors.cursor(EditCursors::Kind(kind)).has_value()) << EditCursors::fileName(EditCursors::Kind(kind));
+}
+
 } // namespace
 } // namespace editortest

@@ -12,7 +12,9 @@
 #include <Cantica/song.h>
 #include <Cantica/songchord.h>
 #include <Cantica/songsection.h>
+#include <Cantica/filefilter.h>
 #include <Cantica/songconfig.h>
+#include <Cantica/ui/filedialogs.h>
 #include <Trellis/dataexchange.h>
 #include <Trellis/propertysheet.h>
 #include <Trellis/qtext.h>
@@ -24,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QTest>
@@ -83,12 +86,14 @@ public:
         }
     }
 
-    Versewright& start(const QStringList& arguments)
+    // With realOpenDialog the program keeps its own open dialog.
+    Versewright& start(const QStringList& arguments, bool realOpenDialog = false)
     {
         m_app = std::make_unique<Versewright>(*m_config);
         m_app->setCommandLine(arguments);
         m_app->prompts = std::make_unique<trellis::DocumentPrompts>(script.prompts());
-        m_app->services.chooseSongFile = [this](QWidget*) { return chosenFile; };
+        if (!realOpenDialog)
+            m_app->services.chooseSongFile = [this](QWidget*) { return chosenFile; };
         m_app->services.showHelp = [] { return false; };
         m_app->services.showMessage = [this](QWidget*, const QString& text) { messages.push_back(text); };
         m_app->chordDialog = [](cantica::SongChord& chord, QWidget*) {
@@ -149,6 +154,24 @@ TEST_F(ProgramFixture, NormalModeOpensEveryFileAndSaveFollowsTheModifiedFlag)
     frame().runCommand(cmd::kHelpIndex);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], QStringLiteral("Unable to show help file"));
+}
+
+TEST_F(ProgramFixture, OpenShowsTheSongLibrarysDialogOverEveryForm)
+{
+    writeChordSong(folder.file("one.song"));
+    Versewright& app = start({}, true);
+    QStringList filters;
+    ModalDriver driver([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        filters = dialog->nameFilters();
+        dialog->selectFile(file("one.song"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    frame().runCommand(cmd::kFileOpen);
+    EXPECT_TRUE(driver.ran());
+    EXPECT_EQ(filters, cantica::qtNameFilters(VLString(cantica::kSongOpenFilter)));
+    EXPECT_EQ(app.docTemplate()->documentCount(), 1);
 }
 
 TEST_F(ProgramFixture, DialogBarsFollowTheCursorAndTheirCombosEditTheSong)
