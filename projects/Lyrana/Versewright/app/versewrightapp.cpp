@@ -3,12 +3,12 @@
 
 #include "versewrightdoc.h"
 
+#include <Cantica/cantica.h>
 #include <Cantica/songconfig.h>
 #include <Cantica/songdisplayprofile.h>
 #include <Trellis/qtext.h>
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QSessionManager>
 
@@ -35,9 +35,9 @@ Versewright::~Versewright()
 MainFrame::Services Versewright::defaultServices()
 {
     MainFrame::Services defaults;
+    // The song library's open dialog, over every form it reads, from its own starting folder.
     defaults.chooseSongFile = [](QWidget* parent) {
-        return QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                            QStringLiteral("Song Files (*.song *.txt *.sng);;All Files (*)"));
+        return trellis::toQString(cantica::theBaseApp.selectSongFile(vell::VLString(), parent));
     };
     defaults.showHelp = [this] { return m_songConfig.showHelp(vell::VLString("Versewright.html")); };
     defaults.showMessage = [this](QWidget*, const QString& text) {

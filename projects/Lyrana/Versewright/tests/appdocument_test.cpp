@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace editortest {
 namespace {
 
@@ -190,6 +193,47 @@ TEST(VersewrightDocument, FailedSaveSaysWhyStaysModifiedAndOpen)
     EXPECT_FALSE(document->IsModified());
 }
 
+// Files written while it lives stop at a size limit: the write comes up short and fails.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST(VersewrightDocument, InjectedShortWriteFailsTheSaveAndKeepsTheFile)
+{
+    DocFixture f(true);
+    writeChordSong(f.folder.file("morning.song"));
+    const std::string original = readBytes(f.folder.file("morning.song"));
+    VersewrightDoc* document = f.open(f.folder.file("morning.song"));
+    ASSERT_NE(document, nullptr);
+    f.edit(*document);
+    {
+        const FileSizeLimit limit(64);
+        EXPECT_FALSE(document->DoFileSave());
+    }
+    ASSERT_EQ(f.script.errors.size(), 1u);
+    EXPECT_TRUE(f.script.errors[0].contains(q(f.folder.file("morning.song")))) << f.script.errors[0].toStdString();
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_FALSE(document->savedOnce());
+    EXPECT_EQ(readBytes(f.folder.file("morning.song")), original);
+}
+
 TEST(VersewrightDocument, LossWarningCancelWritesNothingAndOkDrops)
 {
     DocFixture f(true);
@@ -301,6 +345,15 @@ TEST(EditCursors, ReadHotSpotFromTheDirectoryAndLeaveMissingOnesEmpty)
     EXPECT_FALSE(cursors.cursor(EditCursors::HandGrab).has_value());
     EXPECT_EQ(EditCursors::forViewKind(1, false), EditCursors::IBeam);
     EXPECT_EQ(EditCursors::forViewKind(4, true), EditCursors::Unavailable);
+}
+
+TEST(EditCursors, BundledCursorsAllLoad)
+{
+    desktop::ensureOffscreenApplication();
+    EditCursors cursors;
+    cursors.load([](const QString& name) { return QStringLiteral(SUITE_TEST_DATA_DIR "/../../resources/") + name; });
+    for (int kind = 0; kind < EditCursors::Count; ++kind)
+        EXPECT_TRUE(cursors.cursor(EditCursors::Kind(kind)).has_value()) << EditCursors::fileName(EditCursors::Kind(kind));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The whole program in process, offscreen: start-up from a command line, the exclusive mode's
-// limits and its end, the Save rule, the dialog bars following the cursor, and the exclusive
-// edit end to end: typing, a chord by F9, Return, Ctrl+S and closing reach the file.
+// limits and its end, the Save rule, the dialog bars following the cursor, the song information
+// command, and the exclusive edit end to end: typing, a chord by F9, Return, Ctrl+S and closing
+// reach the file.
 #include "apptesthelpers.h"
 
 #include <Versewright/app/dialogbars.h>
@@ -10,8 +11,14 @@
 #include <Cantica/cantica.h>
 #include <Cantica/song.h>
 #include <Cantica/songchord.h>
+#include <Cantica/songsection.h>
+#include <Cantica/filefilter.h>
 #include <Cantica/songconfig.h>
+#include <Cantica/ui/filedialogs.h>
+#include <Trellis/dataexchange.h>
+#include <Trellis/propertysheet.h>
 #include <Trellis/qtext.h>
+#include <Trellis/tests/modaldriver.h>
 
 #include <vellrt/vlconfigfile.h>
 #include <vellrt/vlvalue.h>
@@ -19,6 +26,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QTest>
 #include <QTimer>
@@ -77,12 +86,14 @@ public:
         }
     }
 
-    Versewright& start(const QStringList& arguments)
+    // With realOpenDialog the program keeps its own open dialog.
+    Versewright& start(const QStringList& arguments, bool realOpenDialog = false)
     {
         m_app = std::make_unique<Versewright>(*m_config);
         m_app->setCommandLine(arguments);
         m_app->prompts = std::make_unique<trellis::DocumentPrompts>(script.prompts());
-        m_app->services.chooseSongFile = [this](QWidget*) { return chosenFile; };
+        if (!realOpenDialog)
+            m_app->services.chooseSongFile = [this](QWidget*) { return chosenFile; };
         m_app->services.showHelp = [] { return false; };
         m_app->services.showMessage = [this](QWidget*, const QString& text) { messages.push_back(text); };
         m_app->chordDialog = [](cantica::SongChord& chord, QWidget*) {
@@ -145,6 +156,24 @@ TEST_F(ProgramFixture, NormalModeOpensEveryFileAndSaveFollowsTheModifiedFlag)
     EXPECT_EQ(messages[0], QStringLiteral("Unable to show help file"));
 }
 
+TEST_F(ProgramFixture, OpenShowsTheSongLibrarysDialogOverEveryForm)
+{
+    writeChordSong(folder.file("one.song"));
+    Versewright& app = start({}, true);
+    QStringList filters;
+    ModalDriver driver([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        filters = dialog->nameFilters();
+        dialog->selectFile(file("one.song"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    frame().runCommand(cmd::kFileOpen);
+    EXPECT_TRUE(driver.ran());
+    EXPECT_EQ(filters, cantica::qtNameFilters(VLString(cantica::kSongOpenFilter)));
+    EXPECT_EQ(app.docTemplate()->documentCount(), 1);
+}
+
 TEST_F(ProgramFixture, DialogBarsFollowTheCursorAndTheirCombosEditTheSong)
 {
     writeChordSong(folder.file("one.song"));
@@ -183,12 +212,49 @@ TEST_F(ProgramFixture, ExclusiveModeOpensTheFirstFileOnlyAndClosingEndsTheProgra
     EXPECT_FALSE(app.exclusiveFileSaved());
 }
 
+TEST_F(ProgramFixture, SongInformationCommandRunsTheSheetAndOkModifies)
+{
+    writeChordSong(folder.file("one.song"));
+    start({file("one.song")});
+    VersewrightDoc* document = frame().activeDocument();
+    VersewrightView* view = frame().activeView();
+    ASSERT_NE(view, nullptr);
+
+    // The real sheet through F2: Cancel leaves the song and its state alone.
+    QApplication::setActiveWindow(&frame());
+    view->setFocus();
+    {
+        ModalDriver driver([](QWidget* sheet) { static_cast<CGenericPropertySheet*>(sheet)->PressCancel(); });
+        QTest::keyClick(view, Qt::Key_F2);
+        EXPECT_TRUE(driver.ran());
+    }
+    EXPECT_FALSE(document->IsModified());
+
+    // OK after an edit marks the document modified and lays the song out again.
+    const QImage before = view->pageImage();
+    {
+        ModalDriver driver([](QWidget* widget) {
+            auto* sheet = static_cast<CGenericPropertySheet*>(widget);
+            qobject_cast<QLineEdit*>(GetDlgItem(sheet->GetPage(0), 1003))->setText(QStringLiteral("A new author"));
+            sheet->PressOK();
+        });
+        frame().runCommand(cmd::kSongInformation);
+        EXPECT_TRUE(driver.ran());
+    }
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(document->editor().song.info.author(), VLString(u"A new author"));
+    EXPECT_TRUE(enabled(cmd::kFileSave));
+    EXPECT_NE(view->pageImage(), before);
+}
+
 class VersewrightEndToEnd : public ProgramFixture {};
 
 TEST_F(VersewrightEndToEnd, ExclusiveEditTypedChordReturnSaveAndCloseReachTheFile)
 {
     auto& f = *this;
     writeChordSong(f.folder.file("song with blank.song"));
+    cantica::Song original;
+    ASSERT_EQ(original.loadFromFile(f.folder.file("song with blank.song")), VL_STATUS_SUCCESS);
     Versewright& app = f.start({QStringLiteral("--exclusive"), f.file("song with blank.song")});
 
     QTimer::singleShot(0, [&] {
@@ -203,19 +269,23 @@ TEST_F(VersewrightEndToEnd, ExclusiveEditTypedChordReturnSaveAndCloseReachTheFil
         QTest::keyClicks(view, QStringLiteral("Like the first"));
         QTest::keyClick(view, Qt::Key_F9);
         QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
-        f.frame().runCommand(cmd::kAppExit);
+        // Closing the song's window ends an exclusive edit.
+        f.frame().activeDocument()->frame()->close();
     });
     const auto guard = loopGuard();
     const int code = app.Run();
     EXPECT_EQ(code, kExitSaved);
-    EXPECT_TRUE(f.script.asked.empty()); // saved before Exit: nothing to ask
+    EXPECT_TRUE(f.script.asked.empty()); // saved before closing: nothing to ask
 
     cantica::Song song;
     ASSERT_EQ(song.loadFromFile(f.folder.file("song with blank.song")), VL_STATUS_SUCCESS);
     EditorSong reloaded;
     reloaded.loadFromSong(song);
     EXPECT_EQ(compactDump(reloaded), "Morning has broken today{0:G 8:D} / Like the first{14:Em}");
-    EXPECT_EQ(reloaded.info.title(), VLString(u"Morning"));
+    // All else as it was: the song's information and its section.
+    EXPECT_EQ(song.info(), original.info());
+    ASSERT_EQ(song.getSectionCount(), 1);
+    EXPECT_EQ(song.getSection(0)->getLineCount(), 2);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "textcursor.h"
 
+#include <Versewright/sheet/songinfowizard.h>
+
 #include <Cantica/songdisplayprofile.h>
 #include <Cantica/ui/songfonts.h>
 
@@ -375,6 +377,16 @@ void VersewrightView::paste()
     QApplication::restoreOverrideCursor();
 }
 
+bool VersewrightView::showSongInformation()
+{
+    const bool confirmed = m_songInfoDialog ? m_songInfoDialog(m_document.song.info, this)
+                                            : runSongInfoWizard(m_document.song.info, this);
+    if (confirmed)
+        m_document.modified = true;
+    refreshView(true, false);
+    return confirmed;
+}
+
 bool VersewrightView::onCommand(int id)
 {
     bool changed = false;
@@ -382,6 +394,8 @@ bool VersewrightView::onCommand(int id)
         paste();
         return true;
     }
+    if (id == cmd::kSongInformation)
+        return showSongInformation();
     if (id == cmd::kEditChord) {
         if (m_chordDialog) {
             auto dialog = [this](cantica::SongChord& edited) { return m_chordDialog(edited, this); };

@@ -15,6 +15,7 @@
 namespace cantica {
 class SongChord;
 class SongDisplayProfile;
+class SongInfo;
 } // namespace cantica
 
 namespace versewright {
@@ -39,11 +40,19 @@ public:
     // The chord dialog: edits the chord, true on OK; parented to the view so it stays in front.
     using ChordDialog = std::function<bool(cantica::SongChord& chord, QWidget* parent)>;
 
+    // The song information sheet: edits the information in place, true on OK.
+    using SongInfoDialog = std::function<bool(cantica::SongInfo& info, QWidget* parent)>;
+
     VersewrightView(EditorDocument& document, cantica::SongDisplayProfile* profile, QWidget* parent = nullptr);
     ~VersewrightView() override;
 
     EditController& controller() noexcept { return m_controller; }
     void setChordDialog(ChordDialog dialog) { m_chordDialog = std::move(dialog); }
+    // Replaces the song information sheet (tests); the default is the real sheet.
+    void setSongInfoDialog(SongInfoDialog dialog) { m_songInfoDialog = std::move(dialog); }
+    // The Song Information command: the sheet over the song's information; on OK the document
+    // is modified. The song is laid out again and repainted in every case.
+    bool showSongInformation();
     void setCursorElementsSink(CursorElementsSink* sink) { m_sink = sink; }
     // The application's cursor for a cursor kind in a mode (0 normal, 1 sequence editing); a
     // null answer keeps the platform's shape.
@@ -109,6 +118,7 @@ private:
     TextCursor* m_caret;
     CursorElementsSink* m_sink = nullptr;
     ChordDialog m_chordDialog;
+    SongInfoDialog m_songInfoDialog;
     CursorLookup m_cursorLookup;
     int m_lineHeight = 0;
     int m_scrollStep = 0;
