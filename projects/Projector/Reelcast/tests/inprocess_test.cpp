@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using namespace reelcast;
 using projector::ClientManager;
 using projector::RequestOrigin;
@@ -94,10 +96,14 @@ TEST_F(InProcess, ReelcastOpensAndPlaysThroughTheProjectorsCommandServer)
         ASSERT_NE(record, nullptr);
         ASSERT_TRUE(record->isConnected());
 
-        m_chosenFile = VLString("/videos/evening.mp4");
+        // The Projector opens only files that exist.
+        QTemporaryDir videos;
+        const std::string video = videos.path().toStdString() + "/evening.mp4";
+        std::ofstream(video) << "not really a video";
+        m_chosenFile = VLString(video);
         app->mainWnd()->onCommand(ID_OPEN);
         app->mainWnd()->onCommand(ID_PLAY);
-        EXPECT_EQ(media.calls, (std::vector<std::string>{"media 8 100", "open /videos/evening.mp4", "media 1 0"}));
+        EXPECT_EQ(media.calls, (std::vector<std::string>{"media 8 100", "open " + video, "media 1 0"}));
         EXPECT_EQ(record->player.playState, STATE_PLAYING);
         EXPECT_EQ(record->displayStatus().getMediaPlayState(), projector::PLAY_STATE_PLAYING);
 

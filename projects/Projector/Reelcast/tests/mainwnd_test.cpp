@@ -25,11 +25,13 @@ QImage shot(MainWnd& window)
 
 QImage part(const QImage& image, const CRect& rect) { return image.copy(rect.toQRect()); }
 
-bool holdsColor(const QImage& image, QRgb color)
+// Whether some pixel is close to yellow (the text is smoothed, so few pixels are pure).
+bool holdsYellow(const QImage& image)
 {
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if ((image.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF))
+            const QRgb pixel = image.pixel(x, y);
+            if (qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) < 80)
                 return true;
         }
     }
@@ -37,7 +39,6 @@ bool holdsColor(const QImage& image, QRgb color)
 }
 
 constexpr QRgb kBar = qRgb(0xC8, 0xC8, 0xC8);
-constexpr QRgb kYellow = qRgb(0xFF, 0xFF, 0x00);
 // The first line of the text area, where the state is written.
 const CRect kStateLine(74, 16, 180, 28);
 
@@ -79,7 +80,7 @@ TEST_F(ReelcastWindow, TheStateLineReadsReadyBeforeAnOpenAndWhileWinding)
         record->player.playState = state;
         lines[state + 1] = part(shot(window), kStateLine);
     }
-    EXPECT_TRUE(holdsColor(lines[0], kYellow)) << "the state is written in yellow";
+    EXPECT_TRUE(holdsYellow(lines[0])) << "the state is written in yellow";
     EXPECT_EQ(lines[0], lines[4]) << "-1 and 3 both read Ready";
     for (int state = 0; state <= 2; ++state)
         EXPECT_NE(lines[0], lines[state + 1]) << "state " << state << " has its own text";
@@ -100,7 +101,7 @@ TEST_F(ReelcastWindow, TheVolumeBarIsFilledByTheVolumeAndEmptyWhileMuted)
     EXPECT_EQ(loud.pixel(8, 74), kBar) << "the frame";
     EXPECT_EQ(loud.pixel(63, 81), kBar);
 
-    app->onPlayerCommand(ID_MUTE);
+    app->mainWnd()->onCommand(ID_MUTE);
     ASSERT_TRUE(record->player.muted);
     EXPECT_EQ(mediaCalls(stub), (std::vector<std::string>{"volume 0"}));
     const QImage muted = shot(*app->mainWnd());
@@ -109,7 +110,7 @@ TEST_F(ReelcastWindow, TheVolumeBarIsFilledByTheVolumeAndEmptyWhileMuted)
     EXPECT_NE(part(loud, CRect(9, 75, 63, 81)), part(muted, CRect(9, 75, 63, 81)));
     EXPECT_TRUE(app->mainWnd()->button(ID_MUTE)->isSelected());
 
-    app->onPlayerCommand(ID_VOLUME_DOWN);
+    app->mainWnd()->onCommand(ID_VOLUME_DOWN);
     EXPECT_EQ(mediaCalls(stub).back(), "volume 40") << "down while muted unmutes";
     EXPECT_EQ(shot(*app->mainWnd()).pixel(12, 78), kBar);
 }

@@ -6,6 +6,8 @@
 
 #include <Reelcast/commandline.h>
 
+#include <Panekit/pkimagebutton.h>
+
 #include <vellrt/vlfile.h>
 
 #include <gtest/gtest.h>
