@@ -117,12 +117,13 @@ void Reelcast::startProjector()
         return;
     }
     const pid_t pid = m_started->pid();
-    m_offThread.run([target, base, pid] {
+    const int windowMs = m_options.startWindowMs;
+    m_offThread.run([target, base, pid, windowMs] {
         const auto connect = [target](int port) {
             target->setConnectionParameters(kHost, port);
             return target->reconnect();
         };
-        return connectToStarted(base, pid, connect, [pid] { return childRunning(pid); }) != 0;
+        return connectToStarted(base, pid, connect, [pid] { return childRunning(pid); }, windowMs) != 0;
     });
 }
 

@@ -15,6 +15,7 @@
 #include <Reelcast/mainwnd.h>
 #include <Reelcast/projectorrecord.h>
 #include <Reelcast/workers/offthread.h>
+#include <Reelcast/workers/projectorfinder.h>
 
 #include <Trellis/vellapp.h>
 
@@ -46,6 +47,8 @@ struct ReelcastOptions {
     // The port of the record made when no Projector runs and none could be started; 0: the
     // first instance's port (tests give one of their own).
     int fallbackPort = 0;
+    // How long a started Projector is waited for (tests on a loaded machine give more).
+    int startWindowMs = kStartConnectWindowMs;
 };
 
 class Reelcast : public CVellApp, public PlayerHost {

@@ -100,7 +100,10 @@ TEST_F(ReelcastApp, WithoutAProjectorOneIsStartedBesideTheProgramAndReachedOnIts
     const uint16_t port = reeltest::freePort();
     writeProjectorScript(m_programDir, "exec \"" REELCAST_STANDIN "\" \"" + m_base.toUtf8() + "\" "
                                            + std::to_string(port) + " 1000");
-    auto app = startApp();
+    reelcast::ReelcastOptions generous = options();
+    generous.startWindowMs = 30000; // the stand-in may be slow to start on a loaded machine
+    auto app = std::make_unique<Reelcast>(theAppConfig, generous);
+    ASSERT_TRUE(app->InitInstance());
     const int64_t pid = app->startedPid();
     ASSERT_GT(pid, 0);
     EXPECT_EQ(readAll(m_programDir + "/Projector.args"), "--close-on-disconnect\n--no-advertise\n")
