@@ -1,0 +1,217 @@
+// The application against stand-in projectors on loopback: Projectors found through their
+// registry entries, a Projector started (a stand-in script beside the test program) with the
+// exact arguments and reached by retried connecting on the port its entry names, never a
+// program from the current folder, and a lost connection that the next press repairs.
+#include "reelcasttesting.h"
+
+#include <Reelcast/commandline.h>
+
+#include <Panekit/pkimagebutton.h>
+
+#include <vellrt/vlfile.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+using namespace reelcast;
+using reeltest::mediaCalls;
+using reeltest::PublishedEntry;
+using vell::VLString;
+
+namespace {
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A "Projector" script in folder that writes its arguments to "Projector.args" and then runs
+// body.
+void writeProjectorScript(const std::string& folder, const std::string& body)
+{
+    const std::string path = folder + "/Projector";
+    std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n" << body << "\n";
+    ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+}
+
+// Ends a process this test started (by its own pid) and reaps it.
+void endProcess(int64_t pid)
+{
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGTERM);
+    int status = 0;
+    ::waitpid(pid_t(pid), &status, 0);
+}
+
+class ReelcastApp : public reeltest::ReelcastTest {
+protected:
+    void SetUp() override
+    {
+        ReelcastTest::SetUp();
+        m_programDir = vell::VLFilename::getProgramDir().toUtf8();
+        removeScript();
+    }
+    void TearDown() override { removeScript(); }
+    void removeScript()
+    {
+        for (const char* name : {"/Projector", "/Projector.args"})
+            QFile::remove(QString::fromStdString(m_programDir + name));
+    }
+    std::string m_programDir;
+};
+
+} // namespace
+
+TEST_F(ReelcastApp, TwoRegistryEntriesGiveTwoRecordsAndTheButtonsActOnTheFirst)
+{
+    StubProjector first;
+    StubProjector second;
+    m_entries.push_back(std::make_unique<PublishedEntry>(m_base, first.port()));
+    m_entries.push_back(std::make_unique<PublishedEntry>(m_base, second.port()));
+    auto app = startApp();
+    ASSERT_EQ(app->records().size(), 2u);
+    EXPECT_EQ(app->records()[0]->port(), first.port());
+    EXPECT_EQ(app->records()[1]->port(), second.port());
+    EXPECT_TRUE(app->records()[0]->isConnected());
+    EXPECT_TRUE(app->records()[1]->isConnected());
+    EXPECT_EQ(app->startedPid(), 0) << "nothing is started while Projectors run";
+    EXPECT_EQ(app->currentProjector(), app->records()[0].get());
+
+    app->onPlayerCommand(ID_PLAY);
+    EXPECT_EQ(mediaCalls(first), (std::vector<std::string>{"play"}));
+    EXPECT_TRUE(mediaCalls(second).empty());
+}
+
+TEST_F(ReelcastApp, WithoutAProjectorOneIsStartedBesideTheProgramAndReachedOnItsInstancePort)
+{
+    // The stand-in publishes its entry at once but listens only a second later, as a starting
+    // Projector does: one attempt straight after the start would find nobody.
+    const uint16_t port = reeltest::freePort();
+    writeProjectorScript(m_programDir, "exec \"" REELCAST_STANDIN "\" \"" + m_base.toUtf8() + "\" "
+                                           + std::to_string(port) + " 1000");
+    reelcast::ReelcastOptions generous = options();
+    generous.startWindowMs = 30000; // the stand-in may be slow to start on a loaded machine
+    auto app = std::make_unique<Reelcast>(theAppConfig, generous);
+    ASSERT_TRUE(app->InitInstance());
+    const int64_t pid = app->startedPid();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(readAll(m_programDir + "/Projector.args"), "--close-on-disconnect\n--no-advertise\n")
+        << "no fixed port: the Projector takes its instance's";
+    ASSERT_EQ(app->records().size(), 1u);
+    EXPECT_EQ(app->records()[0]->port(), port) << "the port of the started process's entry";
+    EXPECT_TRUE(app->records()[0]->isConnected());
+    endProcess(pid);
+}
+
+TEST_F(ReelcastApp, AProjectorInTheCurrentFolderIsNeverStarted)
+{
+    QTemporaryDir elsewhere;
+    const std::string folder = elsewhere.path().toStdString();
+    writeProjectorScript(folder, "exit 0");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    auto app = startApp();
+    QDir::setCurrent(previous);
+
+    EXPECT_EQ(app->startedPid(), 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(folder + "/Projector.args")));
+    // The record is made all the same; unconnected, its commands do nothing, but the buttons
+    // still follow the table.
+    ASSERT_EQ(app->records().size(), 1u);
+    EXPECT_FALSE(app->records()[0]->isConnected());
+    app->onPlayerCommand(ID_PLAY);
+    EXPECT_EQ(app->currentProjector()->player.playState, STATE_NOTHING_OPENED);
+    PKImageButton* play = app->mainWnd()->button(ID_PLAY);
+    ASSERT_NE(play, nullptr);
+    EXPECT_TRUE(play->isEnabled());
+    EXPECT_EQ(MainWnd::stateLine(*app->currentProjector()), VLString("Not connected"));
+}
+
+TEST_F(ReelcastApp, ALostConnectionIsShownAndTheNextPressConnectsAgain)
+{
+    StubProjector stub;
+    auto app = startAppWith(stub);
+    ProjectorRecord* record = app->currentProjector();
+    EXPECT_EQ(MainWnd::stateLine(*record), VLString("Ready"));
+    record->disconnect();
+    EXPECT_EQ(MainWnd::stateLine(*record), VLString("Not connected"));
+
+    app->mainWnd()->onCommand(ID_PLAY);
+    EXPECT_TRUE(record->isConnected());
+    EXPECT_EQ(stub.connectionsAccepted(), 2);
+    EXPECT_EQ(mediaCalls(stub), (std::vector<std::string>{"play"}));
+    EXPECT_EQ(record->player.playState, STATE_PLAYING);
+    EXPECT_FALSE(app->mainWnd()->button(ID_PLAY)->isEnabled()) << "the buttons follow the new state";
+    EXPECT_TRUE(app->mainWnd()->button(ID_PAUSE)->isEnabled());
+}
+
+TEST_F(ReelcastApp, OpenStopsThenTakesTheChosenFileAndCancelKeepsIt)
+{
+    StubProjector stub;
+    auto app = startAppWith(stub);
+    m_chosenFile = VLString("/videos/first.mp4");
+    app->onPlayerCommand(ID_OPEN);
+    app->onPlayerCommand(ID_PLAY);
+    EXPECT_EQ(mediaCalls(stub), (std::vector<std::string>{"volume 100", "open /videos/first.mp4", "play"}));
+    m_chosenFile = VLString();
+    app->onPlayerCommand(ID_OPEN);
+    ProjectorRecord* record = app->currentProjector();
+    EXPECT_EQ(record->player.playState, STATE_STOPPED) << "the stop the open button did stays";
+    EXPECT_EQ(record->player.mediaPath, VLString("/videos/first.mp4"));
+    EXPECT_EQ(mediaCalls(stub).back(), "stop");
+}
+
+TEST_F(ReelcastApp, TheStatusIsAskedForAgainOnlyWhilePlaying)
+{
+    StubProjector stub;
+    auto app = startAppWith(stub);
+    const size_t before = stub.requestCount();
+    app->refreshPlayingStatus();
+    EXPECT_EQ(stub.requestCount(), before) << "nothing opened";
+    app->onPlayerCommand(ID_PLAY);
+    const size_t playing = stub.requestCount();
+    app->refreshPlayingStatus();
+    ASSERT_EQ(stub.requestCount(), playing + 1);
+    EXPECT_EQ(beamcore::commandOf(stub.lastRequest().id()), beamcore::CMD_GET_STATUS);
+}
+
+TEST(ReelcastCommandLine, PortAndHelp)
+{
+    const struct {
+        QStringList words;
+        int port;
+        bool help;
+    } cases[] = {
+        {{}, 0, false},
+        {{QStringLiteral("--port"), QStringLiteral("13001")}, 13001, false},
+        {{QStringLiteral("--port"), QStringLiteral("99x")}, 99, false},
+        {{QStringLiteral("--port")}, 0, false},
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--help")}, 0, true},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = parseCommandLine(c.words);
+        EXPECT_EQ(line.port, c.port) << c.words.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(line.help, c.help);
+    }
+    std::string output;
+    std::FILE* pipe = ::popen(SUITE_BIN_DIR "/Reelcast --help", "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    const int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(output.find("Usage: Reelcast"), std::string::npos);
+    EXPECT_NE(output.find("--port N"), std::string::npos);
+}
