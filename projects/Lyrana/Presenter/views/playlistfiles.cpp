@@ -52,7 +52,8 @@ void PlaylistView::loadAutosave()
     m_model.read(autosavePath(), m_app.fileTypes(), PlaylistLookup::installed());
     m_selected = m_leader = -1;
     m_scroll = 0;
-    m_model.setModified(true);
+    // A restored list was never saved as a playlist file; an empty start has nothing to save.
+    m_model.setModified(m_model.count() > 0);
 }
 
 bool PlaylistView::writePlaylist(const VLString& path)
