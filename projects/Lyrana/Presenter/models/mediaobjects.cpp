@@ -199,14 +199,14 @@ WebpageDisplayObject::WebpageDisplayObject(std::weak_ptr<PlaylistItem> owner, co
 
 int WebpageDisplayObject::draw(IPresenter&, int, XDC& dc, const CRect& rect, Color text, Color background)
 {
-    const int height = dc.getTextHeight(m_url, rect.Width(), DT_WORDBREAK);
+    const int height = dc.getTextHeight(m_url, rect.Width(), 0);
     m_drawnRect = CRect(rect.left, rect.top, rect.right, rect.top + height);
     if (background != kNoColor)
         dc.FillRect(&m_drawnRect, background);
     if (text != kNoColor)
         dc.setTextColor(text);
     CRect area = m_drawnRect;
-    dc.drawText(m_url, area, DT_LEFT | DT_WORDBREAK);
+    dc.drawText(m_url, area, 0); // the drawing context wraps unless told not to
     return height;
 }
 

@@ -84,7 +84,7 @@ bool TextDisplayObject::preview(ProjectorDisplay& display, int32_t filter) const
 int TextDisplayObject::draw(IPresenter& app, int view, XDC& dc, const CRect& rect, Color text, Color background)
 {
     (void)view;
-    const int textHeight = dc.getTextHeight(m_body, rect.Width() - kSampleColumn, DT_WORDBREAK);
+    const int textHeight = dc.getTextHeight(m_body, rect.Width() - kSampleColumn, 0);
     CRect area(rect.left, rect.top, rect.right, rect.top + std::max(textHeight, kSampleColumn));
     m_drawnRect = area;
     if (background != kNoColor)
@@ -92,7 +92,7 @@ int TextDisplayObject::draw(IPresenter& app, int view, XDC& dc, const CRect& rec
     if (text != kNoColor)
         dc.setTextColor(text);
     CRect textArea(area.left, area.top, area.right - kSampleColumn, area.bottom);
-    dc.drawText(m_body, textArea, DT_LEFT | DT_WORDBREAK);
+    dc.drawText(m_body, textArea, 0); // the drawing context wraps unless told not to
 
     // The sample box shows the effective background and text colour.
     const EffectiveFormat format = effectiveFormat(app.displayConfig());
@@ -104,7 +104,7 @@ int TextDisplayObject::draw(IPresenter& app, int view, XDC& dc, const CRect& rec
     dc.FrameRect(&sample, kSampleFrame);
     dc.setTextColor(format.font.colorText());
     CRect label = sample;
-    dc.drawText(VLString("ABC"), label, DT_CENTER | DT_VCENTER);
+    dc.drawText(VLString("ABC"), label, XDC_CENTER | XDC_VCENTER);
     return area.Height();
 }
 
