@@ -284,7 +284,7 @@ TEST(BandEndToEnd, OneLeaderDrivesTheFollowersThroughACrash)
     ASSERT_TRUE(startLeader());
 
     std::vector<std::unique_ptr<Follower>> followers;
-    for (const char* name : {"Cuetaker", "Stagemirror"}) {
+    for (const char* name : {"Cuetaker", "Echoboard", "Stagemirror"}) {
         auto follower = std::make_unique<Follower>();
         follower->name = name;
         follower->trace = root / (std::string(name) + ".trace");
@@ -333,11 +333,12 @@ TEST(BandEndToEnd, OneLeaderDrivesTheFollowersThroughACrash)
     since = Clock::now();
     ASSERT_TRUE(run({"xdotool", "key", "Right"}, root));
     ASSERT_TRUE(run({"xdotool", "key", "plus"}, root));
-    ASSERT_TRUE(allShow([&](const std::string& songs) {
-        return songs != initial && songs.find("Band One (G)") != std::string::npos &&
-               songs.find("Band Three (G)") != std::string::npos;
-    })) << describe(followers);
+    const std::string transposed = "songs=[Band One (G)|Band Two (Ab)|Band Three (G)]";
+    ASSERT_TRUE(allShow([&](const std::string& songs) { return songs == transposed; })) << describe(followers);
+    for (const auto& follower : followers)
+        EXPECT_NE(follower->lines().back().find("displayed=1 "), std::string::npos) << follower->name;
     timed("every follower shows the transposed song", since);
+    std::printf("%s", describe(followers).c_str());
 
     // (3) The leader crashes: each follower reports the loss and stays up.
     std::map<std::string, std::size_t> lost, joined;
