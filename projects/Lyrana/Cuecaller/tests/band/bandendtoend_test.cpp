@@ -340,6 +340,25 @@ TEST(BandEndToEnd, OneLeaderDrivesTheFollowersThroughACrash)
     timed("every follower shows the transposed song", since);
     std::printf("%s", describe(followers).c_str());
 
+    // Blackout from F12; the next key ends it. The followers that draw for the audience say so.
+    const auto blackoutIs = [&](char state) {
+        return waitUntil([&] {
+            for (const auto& follower : followers) {
+                const auto lines = follower->lines();
+                if (follower->name != "Stagemirror" &&
+                    (lines.empty() || lines.back().find(std::string("blackout=") + state) == std::string::npos))
+                    return false;
+            }
+            return true;
+        });
+    };
+    since = Clock::now();
+    ASSERT_TRUE(run({"xdotool", "key", "F12"}, root));
+    ASSERT_TRUE(blackoutIs('1')) << describe(followers);
+    ASSERT_TRUE(run({"xdotool", "key", "Left"}, root));
+    ASSERT_TRUE(blackoutIs('0')) << describe(followers);
+    timed("blackout on and off at every follower", since);
+
     // (3) The leader crashes: each follower reports the loss and stays up.
     std::map<std::string, std::size_t> lost, joined;
     for (const auto& follower : followers) {
