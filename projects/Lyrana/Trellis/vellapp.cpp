@@ -191,6 +191,7 @@ bool CVellApp::EnsureSingleInstance(const VLString& baseName, ExclusionType type
     });
     if (result == trellis::SingleInstance::Result::First)
         return true;
+    m_handedOver = result == trellis::SingleInstance::Result::HandedOver;
     if (result == trellis::SingleInstance::Result::Failed)
         qWarning("Another instance is running but did not take the command line (status 0x%08x)",
                  unsigned(m_instance->status()));

@@ -126,6 +126,9 @@ public:
      * to the running one. True when this process goes on; false when it should end (the
      * command line was handed over, or the running instance did not answer). */
     bool EnsureSingleInstance(const vell::VLString& baseName, ExclusionType type = ExclusionDesktop);
+    // After EnsureSingleInstance answered false: whether the running instance took the command
+    // line (false when it did not answer).
+    bool handedOver() const noexcept { return m_handedOver; }
 
 private:
     util::VLAppConfig* m_config = nullptr;
@@ -144,6 +147,7 @@ private:
     QStringList m_recentFiles;
     int m_recentMaximum = 0;
     std::unique_ptr<trellis::SingleInstance> m_instance;
+    bool m_handedOver = false;
 };
 
 #endif

@@ -76,10 +76,8 @@ CuecallerApp::~CuecallerApp()
 
 bool CuecallerApp::InitInstance()
 {
-    if (!EnsureSingleInstance(VLString(kLeaderInstanceName), ExclusionDesktop)) {
-        m_handedOver = true;
-        return false;
-    }
+    if (!EnsureSingleInstance(VLString(kLeaderInstanceName), ExclusionDesktop))
+        return false; // handedOver() tells whether the running leader took the files
     QGuiApplication::setApplicationName(QStringLiteral("Cuecaller"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));
     if (!m_songConfig.init())

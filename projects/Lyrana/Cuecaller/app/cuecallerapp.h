@@ -42,7 +42,6 @@ public:
     void OnHandOver(const QString& workingDir, const QStringList& arguments) override;
 
     // After InitInstance answered false: whether the files went to the running instance.
-    bool handedOver() const noexcept { return m_handedOver; }
     Cuecaller* leader() const noexcept { return m_leader.get(); }
     MainWnd* mainWnd() const noexcept { return m_main.get(); }
     LeaderDisplayConfig& displayConfig() noexcept { return m_displayConfig; }
@@ -63,7 +62,6 @@ private:
     cantica::SongConfig& m_songConfig;
     cantica::SongDatabase& m_songDB;
     bool m_advertise;
-    bool m_handedOver = false;
     LeaderDisplayConfig m_displayConfig;
     std::unique_ptr<MainWnd> m_main;
     std::unique_ptr<Cuecaller> m_leader;
