@@ -3,7 +3,8 @@
 // sort, and measuring every distinct cell text once as its window is made), goal under 300 ms;
 // (2) each keystroke of a 10-letter filter typed key by key, goal under 10 ms and within 3 times
 // (3) a plain case-blind substring scan of the same texts (pre-folded) in the same run. The
-// summary uses medians of CPU time over the repetitions; every file is in the page cache.
+// summary uses medians of CPU time over the repetitions; every file is in the page cache. The
+// first open of the process, before the text machinery has laid out a glyph, is shown apart.
 #include <Cuecaller/picker/pickermodel.h>
 #include <Cuecaller/picker/selectfromdbwnd.h>
 #include <Cuecaller/windows/leaderdisplayconfig.h>
@@ -17,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -25,6 +28,8 @@
 namespace {
 
 constexpr int kSongCount = 10000;
+constexpr int kRepetitions = 5;
+constexpr int kKeystrokeIterations = 20;
 constexpr const char* kTyped = "holy grace";
 const char* const kWords[] = {"holy", "grace", "amazing", "lord", "spirit", "glory", "praise", "king", "mercy",
                               "light", "river", "mountain", "heart", "faithful", "shepherd", "morning", "forever",
@@ -58,22 +63,33 @@ pickertest::SongLibrary& library()
 
 const cuecaller::DateTimePatterns kPatterns{"%d.%m.%Y", "%H:%M"};
 
+// Opens the picker as the program does: rows read, sorted and measured as its window is made.
+void openPicker(int& rows, int& measured)
+{
+    const cuecaller::LeaderDisplayConfig config;
+    cuecaller::SelectFromDBWnd picker(1200, 800, library().database, config, kPatterns);
+    picker.createAt(0, 0, nullptr);
+    rows = picker.model().shownCount();
+    measured = picker.measuredTexts();
+}
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 void PickerOpen(benchmark::State& state)
 {
     desktop::ensureOffscreenApplication();
-    cantica::SongDatabase& database = library().database;
-    cuecaller::LeaderDisplayConfig config;
     int rows = 0, measured = 0;
-    for (auto _ : state) {
-        cuecaller::SelectFromDBWnd picker(1200, 800, database, config, kPatterns);
-        picker.createAt(0, 0, nullptr);
-        rows = picker.model().shownCount();
-        measured = picker.measuredTexts();
-    }
+    for (auto _ : state)
+        openPicker(rows, measured);
     state.counters["rows"] = rows;
     state.counters["measured"] = measured;
 }
-BENCHMARK(PickerOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PickerOpen)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 // The n-th keystroke of the filter, the first n - 1 typed beforehand.
 void PickerKeystroke(benchmark::State& state)
@@ -96,7 +112,11 @@ void PickerKeystroke(benchmark::State& state)
     }
     state.counters["shown"] = shown;
 }
-BENCHMARK(PickerKeystroke)->DenseRange(1, 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(PickerKeystroke)
+    ->DenseRange(1, 10)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kKeystrokeIterations)
+    ->Repetitions(kRepetitions);
 
 // The peer: the same texts, folded once, scanned for the folded filter of n characters.
 void PlainScan(benchmark::State& state)
@@ -117,21 +137,31 @@ void PlainScan(benchmark::State& state)
         benchmark::DoNotOptimize(shown.data());
     }
 }
-BENCHMARK(PlainScan)->DenseRange(1, 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainScan)->DenseRange(1, 10)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    // The first open of the process: Qt's font engines and glyph advances are not cached yet.
+    desktop::ensureOffscreenApplication();
+    library();
+    int rows = 0, measured = 0;
+    const double coldStart = threadCpuMs();
+    openPicker(rows, measured);
+    const double coldMs = threadCpuMs() - coldStart;
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     const double noise = benchsummary::sleepOvershootP99Ms();
     std::printf("median CPU time over the repetitions:\n");
-    std::printf("open over %d songs: %.1f ms (goal: under 300 ms)\n", kSongCount, results.medianMs("PickerOpen"));
+    std::printf("open over %d songs (%d rows, %d distinct texts measured): %.1f ms; the first open of the process "
+                "%.1f ms (goal: under 300 ms)\n",
+                kSongCount, rows, measured, results.medianMs("PickerOpen"), coldMs);
     double worst = 0, worstRatio = 0;
     for (int n = 1; n <= 10; ++n) {
-        const double key = results.medianMs("PickerKeystroke/" + std::to_string(n));
+        const double key = results.medianMs("PickerKeystroke/" + std::to_string(n) + "/iterations:" +
+                                            std::to_string(kKeystrokeIterations));
         const double scan = results.medianMs("PlainScan/" + std::to_string(n));
         std::printf("keystroke %2d: %.2f ms; plain scan %.2f ms; ratio %.1f\n", n, key, scan, scan > 0 ? key / scan : 0);
         worst = std::max(worst, key);

@@ -7,6 +7,8 @@
 #include <desktop/wintypes.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 using vell::VLString;
 
@@ -33,25 +35,44 @@ VLString utf16Of(const std::u32string& characters)
 std::vector<std::unique_ptr<SongEntry>> PickerModel::rowsOf(const cantica::SongDatabase& database,
                                                              const DateTimePatterns& patterns)
 {
-    std::vector<std::unique_ptr<SongEntry>> rows;
-    const std::vector<cantica::SongDBTextEntry*>& texts = database.textEntries();
-    rows.reserve(texts.size());
-    for (cantica::SongDBTextEntry* text : texts) {
+    std::vector<cantica::SongDBTextEntry*> texts;
+    texts.reserve(database.textEntries().size());
+    for (cantica::SongDBTextEntry* text : database.textEntries()) {
         if (!text)
             continue;
-        if (!rows.empty()) {
-            const SongEntry& last = *rows.back();
-            if (last.fileEntry() == text->fileEntry() && last.textEntry()->text() == text->text())
-                continue;
-        }
-        rows.push_back(std::make_unique<SongEntry>(text, text->fileEntry(), patterns));
+        if (!texts.empty() && texts.back()->fileEntry() == text->fileEntry() && texts.back()->text() == text->text())
+            continue;
+        texts.push_back(text);
     }
+    // A song has several rows (title, first line, index texts) that share its cells: the rows
+    // are grouped by song, and each song's cells are made once.
+    std::vector<std::pair<cantica::SongDBFileEntry*, uint32_t>> bySong;
+    bySong.reserve(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        bySong.emplace_back(texts[i]->fileEntry(), uint32_t(i));
+    std::sort(bySong.begin(), bySong.end(), [](const auto& a, const auto& b) {
+        return std::less<>()(a.first, b.first) || (a.first == b.first && a.second < b.second);
+    });
+    std::vector<std::shared_ptr<const SongFileCells>> cells(texts.size());
+    for (size_t i = 0; i < bySong.size(); ++i) {
+        cantica::SongDBFileEntry* file = bySong[i].first;
+        if (!file)
+            continue;
+        cells[bySong[i].second] = i > 0 && bySong[i - 1].first == file
+                                      ? cells[bySong[i - 1].second]
+                                      : std::make_shared<const SongFileCells>(*file, patterns);
+    }
+    std::vector<std::unique_ptr<SongEntry>> rows;
+    rows.reserve(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        rows.push_back(std::make_unique<SongEntry>(texts[i], texts[i]->fileEntry(), std::move(cells[i])));
     return rows;
 }
 
 void PickerModel::setRows(std::vector<std::unique_ptr<SongEntry>> rows)
 {
     m_shown.clear();
+    m_shownPlaces.clear();
     m_sorted.clear();
     m_rows = std::move(rows);
     m_top = 0;
@@ -66,7 +87,9 @@ void PickerModel::setRows(std::vector<std::unique_ptr<SongEntry>> rows)
 void PickerModel::clearRows()
 {
     m_shown.clear();
+    m_shownPlaces.clear();
     m_sorted.clear();
+    m_sortedTexts.clear();
     m_rows.clear();
     m_selection = -1;
 }
@@ -82,20 +105,50 @@ void PickerModel::sortAllRows()
     m_sorted.reserve(m_rows.size());
     for (const auto& row : m_rows)
         m_sorted.push_back(row.get());
-    // Stable: a row equal to rows before it goes after them.
-    std::stable_sort(m_sorted.begin(), m_sorted.end(), [this](const SongEntry* a, const SongEntry* b) {
+    const auto before = [this](const SongEntry* a, const SongEntry* b) {
         return SongEntry::compare(*a, *b, m_sortColumn, m_descending) < 0;
-    });
+    };
+    // Stable: a row equal to rows before it goes after them. The database keeps its texts in
+    // title order, so the first sort usually finds nothing to do.
+    if (!std::is_sorted(m_sorted.begin(), m_sorted.end(), before))
+        std::stable_sort(m_sorted.begin(), m_sorted.end(), before);
+    m_sortedTexts.clear();
+    m_sortedTexts.reserve(m_sorted.size());
+    for (const SongEntry* row : m_sorted)
+        m_sortedTexts.emplace_back(row->foldedText());
 }
 
 void PickerModel::applyFilterAndSort()
 {
-    m_shown.clear();
-    const std::u16string folded = cantica::SongDBTextEntry::foldCase(m_filter.utf16());
-    for (SongEntry* row : m_sorted)
-        if (row->containsFolded(folded))
-            m_shown.push_back(row);
+    filterFrom(cantica::SongDBTextEntry::foldCase(m_filter.utf16()), false);
     m_selection = -1;
+}
+
+/* The rows shown for a new filter. When the new filter holds the filter of the rows shown now,
+ * every row it lets through is shown now already: only those are looked at again. */
+void PickerModel::filterFrom(std::u16string folded, bool narrowing)
+{
+    const bool fromShown = narrowing && folded.find(m_shownFilter) != std::u16string::npos;
+    std::vector<uint32_t> places;
+    if (fromShown) {
+        places.reserve(m_shownPlaces.size());
+        for (const uint32_t place : m_shownPlaces)
+            if (m_sortedTexts[place].find(folded) != std::u16string_view::npos)
+                places.push_back(place);
+    } else if (folded.empty()) {
+        places.resize(m_sorted.size());
+        for (size_t place = 0; place < places.size(); ++place)
+            places[place] = uint32_t(place);
+    } else {
+        for (size_t place = 0; place < m_sortedTexts.size(); ++place)
+            if (m_sortedTexts[place].find(folded) != std::u16string_view::npos)
+                places.push_back(uint32_t(place));
+    }
+    m_shownPlaces = std::move(places);
+    m_shown.resize(m_shownPlaces.size());
+    for (size_t i = 0; i < m_shownPlaces.size(); ++i)
+        m_shown[i] = m_sorted[m_shownPlaces[i]];
+    m_shownFilter = std::move(folded);
 }
 
 void PickerModel::select(int index)
@@ -162,9 +215,10 @@ PickerOutcome PickerModel::pressKey(int virtualKey)
     }
 }
 
-void PickerModel::refilter()
+void PickerModel::refilter(bool narrowing)
 {
-    applyFilterAndSort();
+    filterFrom(cantica::SongDBTextEntry::foldCase(m_filter.utf16()), narrowing);
+    m_selection = -1;
     m_top = 0;
 }
 
@@ -173,7 +227,7 @@ void PickerModel::clearFilter()
     m_caret = 0;
     m_typed.clear();
     m_filter = VLString();
-    refilter();
+    refilter(false);
 }
 
 PickerOutcome PickerModel::cancel()
@@ -192,7 +246,7 @@ PickerOutcome PickerModel::typeCharacter(char32_t character)
         m_typed.erase(size_t(m_caret - 1), 1);
         m_filter = utf16Of(m_typed);
         --m_caret;
-        refilter();
+        refilter(false);
         return PickerOutcome::Changed;
     case 27:
         if (m_caret == 0)
@@ -210,7 +264,7 @@ PickerOutcome PickerModel::typeCharacter(char32_t character)
     m_typed.insert(size_t(m_caret), 1, character);
     m_filter = utf16Of(m_typed);
     ++m_caret;
-    refilter();
+    refilter(true);
     return PickerOutcome::Changed;
 }
 

@@ -6,14 +6,17 @@
  *
  * Sorting orders all rows once per sort choice (equal rows keep the database's order); a
  * keystroke then only scans that order for the filter, so typing stays fast over tens of
- * thousands of rows. Window thread. */
+ * thousands of rows: the folded texts are scanned in one array, and a typed character, which
+ * can only narrow the rows, scans just the rows shown before it. Window thread. */
 #ifndef CUECALLER_PICKER_PICKERMODEL_H
 #define CUECALLER_PICKER_PICKERMODEL_H
 
 #include <Cuecaller/picker/songentry.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cantica {
@@ -92,12 +95,18 @@ public:
 
 private:
     void sortAllRows();
-    void refilter();
+    /* The shown rows for a folded filter; narrowing: the sort is unchanged since the shown rows
+     * were chosen, so a filter that holds theirs looks only at them. */
+    void filterFrom(std::u16string folded, bool narrowing);
+    void refilter(bool narrowing);
     void ensureSelectionVisible();
 
     std::vector<std::unique_ptr<SongEntry>> m_rows;
-    std::vector<SongEntry*> m_sorted; // all rows in the sort order
+    std::vector<SongEntry*> m_sorted;             // all rows in the sort order
+    std::vector<std::u16string_view> m_sortedTexts; // their folded texts, in the same order
     std::vector<SongEntry*> m_shown;
+    std::vector<uint32_t> m_shownPlaces; // the shown rows' places in the sort order
+    std::u16string m_shownFilter;        // the folded filter the shown rows were chosen by
     int m_selection = -1;
     int m_top = 0;
     int m_page = 0;

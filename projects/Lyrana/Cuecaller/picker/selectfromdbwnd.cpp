@@ -83,7 +83,8 @@ void SelectFromDBWnd::onCreate()
     measureColumns();
 }
 
-// Each distinct cell text is measured once per font.
+// Each distinct cell text is measured once per font, the rows of one font together so that
+// font is made once.
 void SelectFromDBWnd::measureColumns()
 {
     CDC measuring;
@@ -97,10 +98,18 @@ void SelectFromDBWnd::measureColumns()
         m_headerHeight = std::max(m_headerHeight, int(extent.cy));
         m_widths[size_t(i)] = std::max(m_widths[size_t(i)], int(extent.cx) + 12);
     }
-    for (const auto& row : m_model.allRows()) {
-        row->measure(dc, m_extents, m_config.rowFont(row->getRowStyle()), m_widths);
-        m_rowHeight = std::max(m_rowHeight, row->height());
+    TextExtentCache extents;
+    for (int kind = 0; kind <= 2; ++kind) {
+        const GFont font = m_config.rowFont(kind);
+        for (const auto& row : m_model.allRows()) {
+            if (row->getRowStyle() != kind)
+                continue;
+            row->measure(dc, extents, font, m_widths);
+            m_rowHeight = std::max(m_rowHeight, row->height());
+        }
     }
+    extents.end();
+    m_measuredTexts = extents.measured();
 }
 
 CRect SelectFromDBWnd::drawButton(XDC& dc, const VLString& text, int left, int top, int limit, DWORD fill,

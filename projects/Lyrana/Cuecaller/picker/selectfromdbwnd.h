@@ -42,7 +42,7 @@ public:
     const std::vector<CRect>& headerCells() const noexcept { return m_headerCells; }
     int rowHeight() const noexcept { return m_rowHeight; }
     // How many distinct texts were measured when the window was made.
-    int measuredTexts() const noexcept { return m_extents.measured(); }
+    int measuredTexts() const noexcept { return m_measuredTexts; }
     const std::vector<int>& columnWidths() const noexcept { return m_widths; }
 
     void getCreateStyle(DWORD& style, DWORD& exStyle, CSize& size) override;
@@ -70,7 +70,7 @@ private:
 
     const LeaderDisplayConfig& m_config;
     PickerModel m_model;
-    TextExtentCache m_extents;
+    int m_measuredTexts = 0;
     std::vector<int> m_widths;
     std::vector<CRect> m_headerCells;
     int m_headerHeight = 1;

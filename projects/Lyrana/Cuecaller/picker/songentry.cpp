@@ -48,27 +48,6 @@ int64_t stampValue(const VLString& stamp)
 
 } // namespace
 
-CSize TextExtentCache::extent(XDC& dc, const GFont& font, const VLString& text)
-{
-    std::u16string key = font.name().utf16();
-    key += u'/';
-    key += VLString::number(static_cast<long>(font.height())).utf16();
-    key += u'/';
-    key += VLString::number(static_cast<long>(font.style())).utf16();
-    key += u'\0';
-    key += text.utf16();
-    const auto found = m_extents.find(key);
-    if (found != m_extents.end())
-        return found->second;
-    GFont selected(font);
-    const CFont previous = selected.select(dc);
-    const CSize size = dc.getTextExtent(text, kListCellWidthLimit, XDC_NOWRAP);
-    dc.SelectObject(&previous);
-    ++m_measured;
-    m_extents.emplace(std::move(key), size);
-    return size;
-}
-
 VLString SongEntry::getColumnTitle(int column)
 {
     static const char* const titles[kPickerColumnCount] = {"Title", "Key", "Author", "Tempo", "Time Sig.",
@@ -96,29 +75,64 @@ VLString SongEntry::formatStamp(const VLString& stamp, const DateTimePatterns& p
     return VLString(format(patterns.date) + " " + format(patterns.time));
 }
 
-SongEntry::SongEntry(cantica::SongDBTextEntry* text, cantica::SongDBFileEntry* file, const DateTimePatterns& patterns)
-    : m_text(text), m_file(file), m_kind(text ? std::clamp(text->type(), 0, 2) : 0)
+SongFileCells::SongFileCells(const cantica::SongDBFileEntry& file, const DateTimePatterns& patterns)
 {
-    if (text)
-        m_cells[ColTitle] = text->text();
-    if (file) {
-        m_cells[ColKey] = file->key();
-        m_cells[ColAuthor] = file->author();
-        m_cells[ColTempo] = file->tempo();
-        m_cells[ColTimeSig] = file->timesignature();
-        m_cells[ColCategories] = file->categoriesAsString(VLString(", "));
-        m_cells[ColModified] = formatStamp(file->updatedStamp(), patterns);
-        m_modified = stampValue(file->updatedStamp());
-    }
-    for (int i = 0; i < kPickerColumnCount; ++i)
-        m_keys[size_t(i)] = blanklessFolded(m_cells[size_t(i)]);
-    m_foldedText = SongDBTextEntry::foldCase(m_cells[ColTitle].utf16());
-    m_hasTempo = parseTempo(m_cells[ColTempo], m_tempo);
+    cells[ColKey] = file.key();
+    cells[ColAuthor] = file.author();
+    cells[ColTempo] = file.tempo();
+    cells[ColTimeSig] = file.timesignature();
+    cells[ColCategories] = file.categoriesAsString(VLString(", "));
+    cells[ColModified] = SongEntry::formatStamp(file.updatedStamp(), patterns);
+    modified = stampValue(file.updatedStamp());
+    for (int i = ColKey; i < kPickerColumnCount; ++i)
+        keys[size_t(i)] = blanklessFolded(cells[size_t(i)]);
+    hasTempo = parseTempo(cells[ColTempo], tempo);
 }
 
-VLString SongEntry::getCellText(int column) const
+namespace {
+
+const std::shared_ptr<const SongFileCells>& noFileCells()
 {
-    return column >= 0 && column < kPickerColumnCount ? m_cells[size_t(column)] : VLString();
+    static const std::shared_ptr<const SongFileCells> none = std::make_shared<const SongFileCells>();
+    return none;
+}
+
+const VLString& noText()
+{
+    static const VLString none;
+    return none;
+}
+
+} // namespace
+
+SongEntry::SongEntry(cantica::SongDBTextEntry* text, cantica::SongDBFileEntry* file, const DateTimePatterns& patterns)
+    : SongEntry(text, file, file ? std::make_shared<const SongFileCells>(*file, patterns) : noFileCells())
+{
+}
+
+SongEntry::SongEntry(cantica::SongDBTextEntry* text, cantica::SongDBFileEntry* file,
+                     std::shared_ptr<const SongFileCells> fileCells)
+    : m_text(text), m_file(file), m_kind(text ? std::clamp(text->type(), 0, 2) : 0),
+      m_fileCells(fileCells ? std::move(fileCells) : noFileCells())
+{
+    if (text)
+        m_foldedText = SongDBTextEntry::foldCase(text->text().utf16());
+}
+
+const VLString& SongEntry::cellText(int column) const noexcept
+{
+    if (column == ColTitle)
+        return m_text ? m_text->text() : noText();
+    return column > ColTitle && column < kPickerColumnCount ? m_fileCells->cells[size_t(column)] : noText();
+}
+
+// The title's key is the text entry's own sort key: the text without blanks, case-folded.
+const std::u16string& SongEntry::sortKey(int column) const noexcept
+{
+    static const std::u16string none;
+    if (column == ColTitle)
+        return m_text ? m_text->sortKey() : none;
+    return m_fileCells->keys[size_t(column)];
 }
 
 void SongEntry::measure(XDC& dc, TextExtentCache& extents, const GFont& font, std::vector<int>& widths)
@@ -127,7 +141,7 @@ void SongEntry::measure(XDC& dc, TextExtentCache& extents, const GFont& font, st
     m_totalWidth = 0;
     m_height = 0;
     for (int i = 0; i < kPickerColumnCount; ++i) {
-        const CSize size = extents.extent(dc, font, m_cells[size_t(i)]);
+        const CSize size = extents.extent(dc, font, cellText(i));
         widths[size_t(i)] = std::max(widths[size_t(i)], int(size.cx));
         m_totalWidth += int(size.cx) + 4;
         m_height = std::max(m_height, int(size.cy));
@@ -147,7 +161,7 @@ void SongEntry::draw(XDC& dc, const CRect& rect, const std::vector<int>& widths,
         const CRect cell(x + 2, m_rect.top, x + 2 + widths[size_t(i)], m_rect.bottom);
         m_cellRects.push_back(cell);
         CRect textRect = cell;
-        dc.drawText(getCellText(i), textRect, XDC_NOWRAP);
+        dc.drawText(cellText(i), textRect, XDC_NOWRAP);
     }
     dc.SelectObject(&previous);
 }
@@ -155,14 +169,14 @@ void SongEntry::draw(XDC& dc, const CRect& rect, const std::vector<int>& widths,
 int SongEntry::compare(const SongEntry& a, const SongEntry& b, int column, bool descending)
 {
     int result = 0;
-    if (column == ColTempo && a.m_hasTempo != b.m_hasTempo)
-        result = a.m_hasTempo ? 1 : -1;
-    else if (column == ColTempo && a.m_hasTempo && a.m_tempo != b.m_tempo)
-        result = a.m_tempo < b.m_tempo ? -1 : 1;
-    else if (column == ColModified && a.m_modified != b.m_modified)
-        result = a.m_modified < b.m_modified ? -1 : 1;
+    if (column == ColTempo && a.m_fileCells->hasTempo != b.m_fileCells->hasTempo)
+        result = a.m_fileCells->hasTempo ? 1 : -1;
+    else if (column == ColTempo && a.m_fileCells->hasTempo && a.m_fileCells->tempo != b.m_fileCells->tempo)
+        result = a.m_fileCells->tempo < b.m_fileCells->tempo ? -1 : 1;
+    else if (column == ColModified && a.m_fileCells->modified != b.m_fileCells->modified)
+        result = a.m_fileCells->modified < b.m_fileCells->modified ? -1 : 1;
     else if (column >= 0 && column < kPickerColumnCount)
-        result = sign(a.m_keys[size_t(column)].compare(b.m_keys[size_t(column)]));
+        result = sign(a.sortKey(column).compare(b.sortKey(column)));
     return descending ? -result : result;
 }
 

@@ -1,10 +1,14 @@
 /* SongEntry: one row of the song database picker: a searchable text of the database (title,
  * first line or index entry) with the file entry it belongs to. The seven cell texts, the
  * case-folded text the filter looks in and every column's sort key are made once, when the
- * row is made, so filtering and sorting never touch the texts again. Tempo sorts by its number
- * and Last Modified by its time, while the cells show the texts as they are. Window thread. */
+ * row is made, so filtering and sorting never touch the texts again: the title and its key are
+ * the text entry's own, the other six cells and keys are made once per song file and shared by
+ * its rows. Tempo sorts by its number and Last Modified by its time, while the cells show the
+ * texts as they are. Window thread. */
 #ifndef CUECALLER_PICKER_SONGENTRY_H
 #define CUECALLER_PICKER_SONGENTRY_H
+
+#include <Cuecaller/picker/textextentcache.h>
 
 #include <ListWindow/listrow.h>
 #include <Trellis/gfont.h>
@@ -12,8 +16,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace cantica {
@@ -32,27 +37,31 @@ struct DateTimePatterns {
     std::string time = "%H:%M";
 };
 
-/* The extents of texts in one font, each distinct text measured once: most cells of a large
- * database repeat (keys, authors, tempos, categories). */
-class TextExtentCache {
-public:
-    /* The extent of text in font (width limit kListCellWidthLimit, one line). */
-    CSize extent(XDC& dc, const GFont& font, const vell::VLString& text);
-    // How many texts were measured (not found in the cache).
-    int measured() const noexcept { return m_measured; }
+/* The cells a song file gives each of its rows (all but the title) with their sort keys:
+ * made once per file and shared by its rows. */
+struct SongFileCells {
+    SongFileCells() = default;
+    SongFileCells(const cantica::SongDBFileEntry& file, const DateTimePatterns& patterns);
 
-private:
-    std::unordered_map<std::u16string, CSize> m_extents; // key: font identity, NUL, text
-    int m_measured = 0;
+    std::array<vell::VLString, kPickerColumnCount> cells; // the title's is not used
+    std::array<std::u16string, kPickerColumnCount> keys;
+    bool hasTempo = false;
+    double tempo = 0;
+    int64_t modified = -1;
 };
 
 class SongEntry {
 public:
-    /* Neither entry is owned; both must outlive the row. */
+    /* Neither entry is owned; both must outlive the row. The file's cells are made here. */
     SongEntry(cantica::SongDBTextEntry* text, cantica::SongDBFileEntry* file, const DateTimePatterns& patterns);
+    /* A row of a file whose cells are made already (the rows of one file share them). */
+    SongEntry(cantica::SongDBTextEntry* text, cantica::SongDBFileEntry* file,
+              std::shared_ptr<const SongFileCells> fileCells);
 
     static vell::VLString getColumnTitle(int column);
-    vell::VLString getCellText(int column) const;
+    vell::VLString getCellText(int column) const { return cellText(column); }
+    // The cell's text where it is kept (the same place while the row lives).
+    const vell::VLString& cellText(int column) const noexcept;
     // The kind of the searchable text: 0 title, 1 first line, 2 index entry.
     int getRowStyle() const noexcept { return m_kind; }
 
@@ -87,19 +96,17 @@ public:
     static vell::VLString formatStamp(const vell::VLString& stamp, const DateTimePatterns& patterns);
 
 private:
+    const std::u16string& sortKey(int column) const noexcept;
+
     cantica::SongDBTextEntry* m_text;
     cantica::SongDBFileEntry* m_file;
     int m_kind;
-    std::array<vell::VLString, kPickerColumnCount> m_cells;
-    std::array<std::u16string, kPickerColumnCount> m_keys;
+    std::shared_ptr<const SongFileCells> m_fileCells; // never null
     std::u16string m_foldedText;
     int m_height = 0;
     int m_totalWidth = 0;
     CRect m_rect;
     std::vector<CRect> m_cellRects;
-    bool m_hasTempo = false;
-    double m_tempo = 0;
-    int64_t m_modified = -1;
 };
 
 } // namespace cuecaller
