@@ -39,8 +39,11 @@ const char* const kWords[] = {"holy", "grace", "amazing", "lord", "spirit", "glo
 std::string phrase(std::mt19937& random, int words)
 {
     std::string text;
-    for (int i = 0; i < words; ++i)
-        text += (i ? " " : "") + std::string(kWords[random() % (sizeof kWords / sizeof kWords[0])]);
+    for (int i = 0; i < words; ++i) {
+        if (i > 0)
+            text += ' ';
+        text += kWords[random() % (sizeof kWords / sizeof kWords[0])];
+    }
     text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
     return text;
 }

@@ -105,11 +105,6 @@ const VLString& noText()
 
 } // namespace
 
-SongEntry::SongEntry(cantica::SongDBTextEntry* text, cantica::SongDBFileEntry* file, const DateTimePatterns& patterns)
-    : SongEntry(text, file, file ? std::make_shared<const SongFileCells>(*file, patterns) : noFileCells())
-{
-}
-
 SongEntry::SongEntry(cantica::SongDBTextEntry* text, cantica::SongDBFileEntry* file,
                      std::shared_ptr<const SongFileCells> fileCells)
     : m_text(text), m_file(file), m_kind(text ? std::clamp(text->type(), 0, 2) : 0),

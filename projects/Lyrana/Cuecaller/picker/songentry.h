@@ -52,9 +52,8 @@ struct SongFileCells {
 
 class SongEntry {
 public:
-    /* Neither entry is owned; both must outlive the row. The file's cells are made here. */
-    SongEntry(cantica::SongDBTextEntry* text, cantica::SongDBFileEntry* file, const DateTimePatterns& patterns);
-    /* A row of a file whose cells are made already (the rows of one file share them). */
+    /* Neither entry is owned; both must outlive the row. fileCells are the file's (shared by
+     * its rows); null: every cell but the title is empty. */
     SongEntry(cantica::SongDBTextEntry* text, cantica::SongDBFileEntry* file,
               std::shared_ptr<const SongFileCells> fileCells);
 

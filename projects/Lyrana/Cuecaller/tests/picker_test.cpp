@@ -186,6 +186,47 @@ TEST_F(Picker, BackspaceRemovesTheLastCharacter)
     EXPECT_EQ(model.shownCount(), 4);
 }
 
+// Typing narrows the shown rows from those shown before; whatever was typed, deleted, pasted
+// or re-sorted on the way, the rows must be those a filter of all rows from scratch shows.
+TEST_F(Picker, TypedFilterShowsWhatAFullFilterShows)
+{
+    fill({{"Grace Alone", "sing grace"}, {"GRACEFUL", "", {"Graced By Thee"}, "120"}, {"Amazing Grace", "", {}, "90"},
+          {"St. Patrick's Hymn", "Start again"}, {"Gracious \xF0\x9D\x84\x9E Song", "g clef"},
+          {"\xC3\x96lberg", "\xC3\xB6l"}, {"Saint Anne", "Star"}});
+    struct Step {
+        std::u32string keys; // several characters at once are a paste; 8 deletes, 27 clears
+        int sortColumn = -1; // a header click after the keys
+    };
+    const std::vector<Step> steps = {
+        {U"g"}, {U"r"}, {U"\b"}, {U"R"}, {U"ace"}, {U"f"}, {U"\b\b"}, {U"", cuecaller::ColTempo}, {U" "},
+        {U"\x1b"}, {U"st."}, {U"\b\b\b"}, {U"s"}, {U"\U0001D11E"}, {U"\b"}, {U"", cuecaller::ColTempo},
+        {U"t"}, {U"\x1b"}, {U"\u00F6"}, {U"l"}, {U"\b\b"}, {U"zz"}, {U"\b\b"}};
+    // The same rows, never filtered, sorted alike: all rows in the sort order.
+    PickerModel all;
+    all.setRows(PickerModel::rowsOf(library.database, cuecaller::DateTimePatterns{}));
+    int narrowed = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        for (char32_t key : steps[i].keys)
+            model.typeCharacter(key);
+        if (steps[i].sortColumn >= 0) {
+            model.sortBy(steps[i].sortColumn);
+            all.sortBy(steps[i].sortColumn);
+        }
+        std::vector<const cantica::SongDBTextEntry*> shown;
+        for (const cuecaller::SongEntry* row : model.shownRows())
+            shown.push_back(row->textEntry());
+        // From scratch: every row in the sort order, kept when its folded text holds the filter.
+        const std::u16string filter = cantica::SongDBTextEntry::foldCase(model.filterText().utf16());
+        std::vector<const cantica::SongDBTextEntry*> expected;
+        for (const cuecaller::SongEntry* row : all.shownRows())
+            if (cantica::SongDBTextEntry::foldCase(row->textEntry()->text().utf16()).find(filter) != std::u16string::npos)
+                expected.push_back(row->textEntry());
+        EXPECT_EQ(shown, expected) << "after step " << i << ", filter \"" << model.filterText().toUtf8() << "\"";
+        narrowed += !shown.empty() && shown.size() < size_t(all.shownCount());
+    }
+    EXPECT_GE(narrowed, 10) << "the table must show some but not all rows at most steps";
+}
+
 class PickerWindow : public desktop::testing::QtAppTest {};
 
 TEST_F(PickerWindow, SelectedRowIsPaintedInItsKindsSelectedColour)
