@@ -6,7 +6,7 @@
 // path to the bare request. The display path is broken down into the hand-off (queued until
 // the display thread begins to send) and the text section's one transaction, which is also
 // timed sent on the calling thread.
-#include "presentertestsupport.h"
+#include "workertestsupport.h"
 #include "stubprojector.h"
 
 #include <Presenter/models/textobjects.h>
@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -33,6 +34,10 @@ constexpr int kRepetitions = 7;
 // Fixed, so that every repetition has the same number of changes and no calibration run
 // with a handful of changes enters the medians.
 constexpr int kChanges = 2000;
+// Changes after a pause: a little longer than the display's preview delay.
+constexpr auto kSpacing = std::chrono::milliseconds(presenter::RemoteDisplay::kPreviewDelayMs + 1);
+constexpr int kSpacedChanges = 200;
+constexpr int kSpacedRepetitions = 5;
 const vell::VLString kBody("Amazing grace, how sweet the sound\nThat saved a wretch like me");
 
 double processCpuSeconds()
@@ -61,7 +66,7 @@ struct Repetition {
     double cpuUs = 0;
     Percentiles handOff, transaction; // the display path's parts
 };
-std::vector<Repetition> g_display, g_direct, g_bare;
+std::vector<Repetition> g_display, g_direct, g_bare, g_spacedDisplay, g_spacedBare;
 
 // A text section that notes, on the thread that sends it, when its send began and when the
 // projector's reply to it had been read.
@@ -102,41 +107,41 @@ struct Peer {
 // The timings of one path over one repetition.
 struct Samples {
     std::vector<double> change, handOff, transaction;
-    Samples()
+    explicit Samples(int changes)
     {
-        change.reserve(kChanges);
-        handOff.reserve(kChanges);
-        transaction.reserve(kChanges);
+        change.reserve(size_t(changes));
+        handOff.reserve(size_t(changes));
+        transaction.reserve(size_t(changes));
+    }
+    Repetition summary(double cpuSeconds) const
+    {
+        return {percentiles(change), cpuSeconds * 1e6 / double(change.size()), percentiles(handOff),
+                percentiles(transaction)};
     }
 };
 
-// The three paths take turns within each iteration, so that all of them meet the same load of
-// a shared machine; each path has a stand-in of its own (one serves one connection at a time).
-//  - queued to a display: from queueing the text section to a RemoteDisplay until the reply to
-//    it was read on the display thread (the benchmark waits for that before going on; its own
+// The paths of a slide change, each to a stand-in of its own (one serves one connection at a
+// time), with the same text section:
+//  - queued to a display: from queueing the section to a RemoteDisplay until the reply to it
+//    was read on the display thread (the benchmark waits for that before going on; its own
 //    wake-up is not part of the change);
-//  - the same section sent directly: its send (one transaction) on the calling thread, the
-//    display path without the hand-off;
+//  - the section sent directly: its send (one transaction) on the calling thread, the display
+//    path without the hand-off;
 //  - bare setText: the section's texts (body, empty header and footer) in one request.
-void SlideChanges(benchmark::State& state)
-{
-    presentertest::FakePresenter app;
-    StubProjector displayed;
-    displayed.keepRequests(false);
-    presenter::RemoteDisplay display(app, app.store(), Connection(vell::VLString("stub"), vell::VLString("127.0.0.1"),
-                                                                  displayed.port()), false);
-    display.start();
-    Peer direct, bare;
-    if (!direct.client.isConnected() || !bare.client.isConnected()) {
-        state.SkipWithError("no connection");
-        return;
+class SlidePaths {
+public:
+    SlidePaths()
+        : display(app, app.store(), Connection(vell::VLString("stub"), vell::VLString("127.0.0.1"), displayed.port()),
+                  false)
+    {
+        displayed.keepRequests(false);
+        display.start();
     }
-    presenter::DisplayObjectRef text(new TimedText);
-    auto& timed = static_cast<TimedText&>(*text);
-    Samples shown, sentDirectly, bareSetText;
-    double cpuSeconds[3] = {};
+    ~SlidePaths() { display.stop(true); }
+    bool connected() const { return direct.client.isConnected() && bare.client.isConnected(); }
 
-    auto queuedToDisplay = [&] {
+    bool queueToDisplay(Samples& into)
+    {
         std::unique_lock guard(timed.mutex);
         const int before = timed.answers;
         guard.unlock();
@@ -145,58 +150,108 @@ void SlideChanges(benchmark::State& state)
         guard.lock();
         if (!timed.changed.wait_for(guard, std::chrono::seconds(10), [&] { return timed.answers > before; }))
             return false;
-        shown.handOff.push_back(micros(timed.beganAt - queued));
-        shown.transaction.push_back(micros(timed.answeredAt - timed.beganAt));
-        shown.change.push_back(micros(timed.answeredAt - queued));
+        into.handOff.push_back(micros(timed.beganAt - queued));
+        into.transaction.push_back(micros(timed.answeredAt - timed.beganAt));
+        into.change.push_back(micros(timed.answeredAt - queued));
         return true;
-    };
-    auto timedOnCaller = [](std::vector<double>& into, auto request) {
+    }
+    bool sendDirectly(Samples& into)
+    {
+        return timedOnCaller(into, [&] { return text->send(direct.client); });
+    }
+    bool setText(Samples& into)
+    {
+        return timedOnCaller(into, [&] { return bare.client.setText(kBody, vell::VLString(), vell::VLString()); });
+    }
+
+private:
+    template <class Request>
+    static bool timedOnCaller(Samples& into, Request request)
+    {
         const auto begin = Clock::now();
         if (!request())
             return false;
-        into.push_back(micros(Clock::now() - begin));
+        into.change.push_back(micros(Clock::now() - begin));
         return true;
-    };
-    auto sendDirectly = [&] { return timedOnCaller(sentDirectly.change, [&] { return text->send(direct.client); }); };
-    auto setText = [&] {
-        return timedOnCaller(bareSetText.change,
-                             [&] { return bare.client.setText(kBody, vell::VLString(), vell::VLString()); });
-    };
+    }
 
+    presentertest::WorkerPresenter app;
+    StubProjector displayed;
+    presenter::RemoteDisplay display;
+    Peer direct, bare;
+    presenter::DisplayObjectRef text{new TimedText};
+    TimedText& timed = static_cast<TimedText&>(*text);
+};
+
+// Back to back: the three paths take turns within each iteration, so that all of them meet the
+// same load of a shared machine.
+void SlideChanges(benchmark::State& state)
+{
+    SlidePaths paths;
+    if (!paths.connected()) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    Samples shown(kChanges), sentDirectly(kChanges), bareSetText(kChanges);
     // The process's CPU time per path, the display's counted until the next iteration begins,
-    // so that what its thread does after the reply (the preview, the row) is counted with it.
+    // so that what its thread does after the reply (the row) is counted with it.
+    double cpuSeconds[3] = {};
     double displayStart = -1;
     for (auto _ : state) {
-        double now = processCpuSeconds();
+        const double now = processCpuSeconds();
         if (displayStart >= 0)
             cpuSeconds[0] += now - displayStart;
-        const bool okDirect = sendDirectly();
-        double next = processCpuSeconds();
+        const bool okDirect = paths.sendDirectly(sentDirectly);
+        const double next = processCpuSeconds();
         cpuSeconds[1] += next - now;
-        const bool okBare = setText();
+        const bool okBare = paths.setText(bareSetText);
         displayStart = processCpuSeconds();
         cpuSeconds[2] += displayStart - next;
-        if (!okDirect || !okBare || !queuedToDisplay()) {
+        if (!okDirect || !okBare || !paths.queueToDisplay(shown)) {
             state.SkipWithError("a change failed");
-            break;
+            return;
         }
     }
     cpuSeconds[0] += processCpuSeconds() - displayStart;
-    display.stop(true);
-    if (shown.change.size() != size_t(kChanges))
-        return;
-    auto keep = [](std::vector<Repetition>& into, Samples& samples, double cpu) {
-        into.push_back({percentiles(std::move(samples.change)), cpu * 1e6 / kChanges,
-                        percentiles(std::move(samples.handOff)), percentiles(std::move(samples.transaction))});
-    };
-    keep(g_display, shown, cpuSeconds[0]);
-    keep(g_direct, sentDirectly, cpuSeconds[1]);
-    keep(g_bare, bareSetText, cpuSeconds[2]);
+    g_display.push_back(shown.summary(cpuSeconds[0]));
+    g_direct.push_back(sentDirectly.summary(cpuSeconds[1]));
+    g_bare.push_back(bareSetText.summary(cpuSeconds[2]));
     state.counters["display_p99_us"] = g_display.back().change.p99Us;
     state.counters["bare_p99_us"] = g_bare.back().change.p99Us;
 }
-
 BENCHMARK(SlideChanges)->Iterations(kChanges)->Repetitions(kRepetitions)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// An operator stepping quickly: each change to the display comes just after the display began
+// to draw the preview of the one before (it draws once the sends pause), the worst moment. The
+// bare request goes out between them, after a pause of its own.
+void SpacedSlideChanges(benchmark::State& state)
+{
+    SlidePaths paths;
+    if (!paths.connected()) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    Samples shown(kSpacedChanges), bareSetText(kSpacedChanges);
+    for (auto _ : state) {
+        const auto begin = Clock::now();
+        const bool ok = paths.queueToDisplay(shown);
+        std::this_thread::sleep_until(begin + kSpacing / 2);
+        if (!ok || !paths.setText(bareSetText)) {
+            state.SkipWithError("a change failed");
+            return;
+        }
+        std::this_thread::sleep_until(begin + kSpacing);
+    }
+    g_spacedDisplay.push_back(shown.summary(0));
+    g_spacedBare.push_back(bareSetText.summary(0));
+    state.counters["display_p99_us"] = g_spacedDisplay.back().change.p99Us;
+    state.counters["bare_p99_us"] = g_spacedBare.back().change.p99Us;
+}
+BENCHMARK(SpacedSlideChanges)
+    ->Iterations(kSpacedChanges)
+    ->Repetitions(kSpacedRepetitions)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 template <class Field>
 double medianOf(const std::vector<Repetition>& runs, Field field)
@@ -234,11 +289,26 @@ void printRemoteDisplaySummary()
     if (!g_direct.empty())
         printLine("text sent directly:", g_direct);
     printLine("bare setText:", g_bare);
-    auto ratio = [](double Percentiles::*which) {
-        return medianOf(g_display, [which](const Repetition& r) { return r.change.*which; })
-               / medianOf(g_bare, [which](const Repetition& r) { return r.change.*which; });
+    auto ratio = [](const std::vector<Repetition>& shown, const std::vector<Repetition>& bare,
+                    double Percentiles::*which) {
+        return medianOf(shown, [which](const Repetition& r) { return r.change.*which; })
+               / medianOf(bare, [which](const Repetition& r) { return r.change.*which; });
     };
     std::printf("  ratio display / bare: p50 %.2f, p99 %.2f (goal: p99 within 1.1x; a change within one 60 Hz "
                 "frame, 16667 us)\n",
-                ratio(&Percentiles::p50Us), ratio(&Percentiles::p99Us));
+                ratio(g_display, g_bare, &Percentiles::p50Us), ratio(g_display, g_bare, &Percentiles::p99Us));
+    if (g_spacedDisplay.empty() || g_spacedBare.empty())
+        return;
+    std::printf("Changes %d ms apart, each just after the display began to draw the preview of the one before,\n"
+                "medians over %d repetitions of %d changes:\n",
+                int(kSpacing.count()), kSpacedRepetitions, kSpacedChanges);
+    auto spacedLine = [](const char* label, const std::vector<Repetition>& runs) {
+        std::printf("  %-22s p50 %7.1f us, p99 %7.1f us\n", label,
+                    medianOf(runs, [](const Repetition& r) { return r.change.p50Us; }),
+                    medianOf(runs, [](const Repetition& r) { return r.change.p99Us; }));
+    };
+    spacedLine("queued to a display:", g_spacedDisplay);
+    spacedLine("bare setText:", g_spacedBare);
+    std::printf("  ratio display / bare: p50 %.2f, p99 %.2f\n", ratio(g_spacedDisplay, g_spacedBare, &Percentiles::p50Us),
+                ratio(g_spacedDisplay, g_spacedBare, &Percentiles::p99Us));
 }
