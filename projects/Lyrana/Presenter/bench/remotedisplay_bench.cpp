@@ -5,7 +5,8 @@
 // and p99 per change and the CPU time of the process per change, then the ratio of the display
 // path to the bare request. The display path is broken down into the hand-off (queued until
 // the display thread begins to send) and the text section's one transaction, which is also
-// timed sent on the calling thread.
+// timed sent on the calling thread. A second case spaces the changes so that each comes just
+// after the display began to draw the preview of the one before.
 #include "workertestsupport.h"
 #include "stubprojector.h"
 
@@ -309,6 +310,7 @@ void printRemoteDisplaySummary()
     };
     spacedLine("queued to a display:", g_spacedDisplay);
     spacedLine("bare setText:", g_spacedBare);
-    std::printf("  ratio display / bare: p50 %.2f, p99 %.2f\n", ratio(g_spacedDisplay, g_spacedBare, &Percentiles::p50Us),
+    std::printf("  ratio display / bare: p50 %.2f, p99 %.2f\n",
+                ratio(g_spacedDisplay, g_spacedBare, &Percentiles::p50Us),
                 ratio(g_spacedDisplay, g_spacedBare, &Percentiles::p99Us));
 }

@@ -51,7 +51,10 @@ public:
         }
         WorkerPresenter::notifyDisplayList(what);
     }
-    bool waitUntilHeld() { return m_entered.get_future().wait_for(presentertest::kWorkerWait) == std::future_status::ready; }
+    bool waitUntilHeld()
+    {
+        return m_entered.get_future().wait_for(presentertest::kWorkerWait) == std::future_status::ready;
+    }
     void release() { m_release.set_value(); }
 
 private:
