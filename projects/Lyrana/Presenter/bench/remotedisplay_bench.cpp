@@ -1,9 +1,13 @@
 // A slide change through a display: a text section queued to a RemoteDisplay until the
-// projector's reply to it has come back on the display thread, beside a bare setText of the
-// projector client to the same kind of projector (the loopback stand-in), in the same run.
-// Prints, as medians over the repetitions, p50 and p99 per change and the CPU time of the
-// process per change, then the ratio of the display path to the bare request.
-#include "presentertestsupport.h"
+// projector's reply to it has been read on the display thread, beside a bare setText of the
+// projector client to the same kind of projector (the loopback stand-in), in the same run and
+// taking turns, so that both meet the same load. Prints, as medians over the repetitions, p50
+// and p99 per change and the CPU time of the process per change, then the ratio of the display
+// path to the bare request. The display path is broken down into the hand-off (queued until
+// the display thread begins to send) and the text section's one transaction, which is also
+// timed sent on the calling thread. A second case spaces the changes so that each comes just
+// after the display began to draw the preview of the one before.
+#include "workertestsupport.h"
 #include "stubprojector.h"
 
 #include <Presenter/models/textobjects.h>
@@ -21,109 +25,251 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRepetitions = 7;
+// Fixed, so that every repetition has the same number of changes and no calibration run
+// with a handful of changes enters the medians.
+constexpr int kChanges = 2000;
+// Changes after a pause: a little longer than the display's preview delay.
+constexpr auto kSpacing = std::chrono::milliseconds(presenter::RemoteDisplay::kPreviewDelayMs + 1);
+constexpr int kSpacedChanges = 200;
+constexpr int kSpacedRepetitions = 5;
 const vell::VLString kBody("Amazing grace, how sweet the sound\nThat saved a wretch like me");
 
-double cpuSeconds()
+double processCpuSeconds()
 {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-struct Repetition {
-    double p50Us, p99Us, cpuUs;
-};
-std::vector<Repetition> g_display, g_bare;
+double micros(Clock::duration span) { return std::chrono::duration<double, std::micro>(span).count(); }
 
-// Times each change and keeps the repetition's percentiles and CPU time per change.
-template <class Change>
-void measure(benchmark::State& state, std::vector<Repetition>& into, Change change)
+struct Percentiles {
+    double p50Us = 0, p99Us = 0;
+};
+
+Percentiles percentiles(std::vector<double> us)
 {
-    std::vector<double> us;
-    const double cpuStart = cpuSeconds();
-    for (auto _ : state) {
-        const auto begin = Clock::now();
-        if (!change()) {
-            state.SkipWithError("change failed");
-            return;
-        }
-        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
-    }
-    const double cpuUs = (cpuSeconds() - cpuStart) * 1e6 / double(us.size());
+    if (us.empty())
+        return {};
     std::sort(us.begin(), us.end());
-    into.push_back({us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)], cpuUs});
-    state.counters["p99_us"] = into.back().p99Us;
+    return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)]};
 }
 
-// A text section that tells the benchmark when its send has been answered.
+struct Repetition {
+    Percentiles change;
+    double cpuUs = 0;
+    Percentiles handOff, transaction; // the display path's parts
+};
+std::vector<Repetition> g_display, g_direct, g_bare, g_spacedDisplay, g_spacedBare;
+
+// A text section that notes, on the thread that sends it, when its send began and when the
+// projector's reply to it had been read.
 class TimedText : public presenter::TextDisplayObject {
 public:
     TimedText() : TextDisplayObject({}, presenter::kFormatSong, kBody, vell::VLString(), vell::VLString()) {}
     bool send(cantica::DisplayConnection& connection) const override
     {
+        const auto began = Clock::now();
         const bool sent = TextDisplayObject::send(connection);
-        std::lock_guard guard(mutex);
-        ++answered;
+        const auto answered = Clock::now();
+        {
+            std::lock_guard guard(mutex);
+            beganAt = began;
+            answeredAt = answered;
+            ++answers;
+        }
         changed.notify_all();
         return sent;
     }
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
-    mutable int answered = 0;
+    mutable int answers = 0;
+    mutable Clock::time_point beganAt, answeredAt;
 };
 
-void QueuedToDisplay(benchmark::State& state)
-{
-    presentertest::FakePresenter app;
+// One stand-in and one client connected to it.
+struct Peer {
     StubProjector projector;
-    projector.keepRequests(false);
-    presenter::RemoteDisplay display(app, app.store(), Connection(vell::VLString("stub"), vell::VLString("127.0.0.1"),
-                                                                  projector.port()), false);
-    display.start();
-    presenter::DisplayObjectRef text(new TimedText);
-    auto& timed = static_cast<TimedText&>(*text);
-    measure(state, g_display, [&] {
+    cantica::DisplayConnection client;
+    Peer()
+    {
+        projector.keepRequests(false);
+        client.connect(vell::VLString("127.0.0.1"), projector.port());
+    }
+};
+
+// The timings of one path over one repetition.
+struct Samples {
+    std::vector<double> change, handOff, transaction;
+    explicit Samples(int changes)
+    {
+        change.reserve(size_t(changes));
+        handOff.reserve(size_t(changes));
+        transaction.reserve(size_t(changes));
+    }
+    Repetition summary(double cpuSeconds) const
+    {
+        return {percentiles(change), cpuSeconds * 1e6 / double(change.size()), percentiles(handOff),
+                percentiles(transaction)};
+    }
+};
+
+// The paths of a slide change, each to a stand-in of its own (one serves one connection at a
+// time), with the same text section:
+//  - queued to a display: from queueing the section to a RemoteDisplay until the reply to it
+//    was read on the display thread (the benchmark waits for that before going on; its own
+//    wake-up is not part of the change);
+//  - the section sent directly: its send (one transaction) on the calling thread, the display
+//    path without the hand-off;
+//  - bare setText: the section's texts (body, empty header and footer) in one request.
+class SlidePaths {
+public:
+    SlidePaths()
+        : display(app, app.store(), Connection(vell::VLString("stub"), vell::VLString("127.0.0.1"), displayed.port()),
+                  false)
+    {
+        displayed.keepRequests(false);
+        display.start();
+    }
+    ~SlidePaths() { display.stop(true); }
+    bool connected() const { return direct.client.isConnected() && bare.client.isConnected(); }
+
+    bool queueToDisplay(Samples& into)
+    {
         std::unique_lock guard(timed.mutex);
-        const int before = timed.answered;
+        const int before = timed.answers;
         guard.unlock();
+        const auto queued = Clock::now();
         display.queue(*text);
         guard.lock();
-        return timed.changed.wait_for(guard, std::chrono::seconds(10), [&] { return timed.answered > before; });
-    });
-    display.stop(true);
-}
+        if (!timed.changed.wait_for(guard, std::chrono::seconds(10), [&] { return timed.answers > before; }))
+            return false;
+        into.handOff.push_back(micros(timed.beganAt - queued));
+        into.transaction.push_back(micros(timed.answeredAt - timed.beganAt));
+        into.change.push_back(micros(timed.answeredAt - queued));
+        return true;
+    }
+    bool sendDirectly(Samples& into)
+    {
+        return timedOnCaller(into, [&] { return text->send(direct.client); });
+    }
+    bool setText(Samples& into)
+    {
+        return timedOnCaller(into, [&] { return bare.client.setText(kBody, vell::VLString(), vell::VLString()); });
+    }
 
-void BareSetText(benchmark::State& state)
+private:
+    template <class Request>
+    static bool timedOnCaller(Samples& into, Request request)
+    {
+        const auto begin = Clock::now();
+        if (!request())
+            return false;
+        into.change.push_back(micros(Clock::now() - begin));
+        return true;
+    }
+
+    presentertest::WorkerPresenter app;
+    StubProjector displayed;
+    presenter::RemoteDisplay display;
+    Peer direct, bare;
+    presenter::DisplayObjectRef text{new TimedText};
+    TimedText& timed = static_cast<TimedText&>(*text);
+};
+
+// Back to back: the three paths take turns within each iteration, so that all of them meet the
+// same load of a shared machine.
+void SlideChanges(benchmark::State& state)
 {
-    StubProjector projector;
-    projector.keepRequests(false);
-    cantica::DisplayConnection client;
-    if (!client.connect(vell::VLString("127.0.0.1"), projector.port())) {
+    SlidePaths paths;
+    if (!paths.connected()) {
         state.SkipWithError("no connection");
         return;
     }
-    measure(state, g_bare, [&] { return client.setText(kBody, 0); });
+    Samples shown(kChanges), sentDirectly(kChanges), bareSetText(kChanges);
+    // The process's CPU time per path, the display's counted until the next iteration begins,
+    // so that what its thread does after the reply (the row) is counted with it.
+    double cpuSeconds[3] = {};
+    double displayStart = -1;
+    for (auto _ : state) {
+        const double now = processCpuSeconds();
+        if (displayStart >= 0)
+            cpuSeconds[0] += now - displayStart;
+        const bool okDirect = paths.sendDirectly(sentDirectly);
+        const double next = processCpuSeconds();
+        cpuSeconds[1] += next - now;
+        const bool okBare = paths.setText(bareSetText);
+        displayStart = processCpuSeconds();
+        cpuSeconds[2] += displayStart - next;
+        if (!okDirect || !okBare || !paths.queueToDisplay(shown)) {
+            state.SkipWithError("a change failed");
+            return;
+        }
+    }
+    cpuSeconds[0] += processCpuSeconds() - displayStart;
+    g_display.push_back(shown.summary(cpuSeconds[0]));
+    g_direct.push_back(sentDirectly.summary(cpuSeconds[1]));
+    g_bare.push_back(bareSetText.summary(cpuSeconds[2]));
+    state.counters["display_p99_us"] = g_display.back().change.p99Us;
+    state.counters["bare_p99_us"] = g_bare.back().change.p99Us;
+}
+BENCHMARK(SlideChanges)->Iterations(kChanges)->Repetitions(kRepetitions)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// An operator stepping quickly: each change to the display comes just after the display began
+// to draw the preview of the one before (it draws once the sends pause), the worst moment. The
+// bare request goes out between them, after a pause of its own.
+void SpacedSlideChanges(benchmark::State& state)
+{
+    SlidePaths paths;
+    if (!paths.connected()) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    Samples shown(kSpacedChanges), bareSetText(kSpacedChanges);
+    for (auto _ : state) {
+        const auto begin = Clock::now();
+        const bool ok = paths.queueToDisplay(shown);
+        std::this_thread::sleep_until(begin + kSpacing / 2);
+        if (!ok || !paths.setText(bareSetText)) {
+            state.SkipWithError("a change failed");
+            return;
+        }
+        std::this_thread::sleep_until(begin + kSpacing);
+    }
+    g_spacedDisplay.push_back(shown.summary(0));
+    g_spacedBare.push_back(bareSetText.summary(0));
+    state.counters["display_p99_us"] = g_spacedDisplay.back().change.p99Us;
+    state.counters["bare_p99_us"] = g_spacedBare.back().change.p99Us;
+}
+BENCHMARK(SpacedSlideChanges)
+    ->Iterations(kSpacedChanges)
+    ->Repetitions(kSpacedRepetitions)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+template <class Field>
+double medianOf(const std::vector<Repetition>& runs, Field field)
+{
+    std::vector<double> values;
+    for (const Repetition& r : runs)
+        values.push_back(field(r));
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-BENCHMARK(QueuedToDisplay)->Repetitions(kRepetitions)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BareSetText)->Repetitions(kRepetitions)->UseRealTime()->Unit(benchmark::kMicrosecond);
-
-Repetition median(std::vector<Repetition> runs)
+void printLine(const char* label, const std::vector<Repetition>& runs)
 {
-    auto mid = [&runs](double Repetition::*field) {
-        std::vector<double> values;
-        for (const Repetition& r : runs)
-            values.push_back(r.*field);
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
-    return {mid(&Repetition::p50Us), mid(&Repetition::p99Us), mid(&Repetition::cpuUs)};
+    std::printf("  %-22s p50 %7.1f us, p99 %7.1f us, CPU %6.1f us per change\n", label,
+                medianOf(runs, [](const Repetition& r) { return r.change.p50Us; }),
+                medianOf(runs, [](const Repetition& r) { return r.change.p99Us; }),
+                medianOf(runs, [](const Repetition& r) { return r.cpuUs; }));
 }
 
 } // namespace
@@ -133,12 +279,38 @@ void printRemoteDisplaySummary()
 {
     if (g_display.empty() || g_bare.empty())
         return;
-    const Repetition shown = median(g_display), bare = median(g_bare);
-    std::printf("\nMedians over %d repetitions, loopback projector stand-in:\n", kRepetitions);
-    std::printf("  queued to a display:  p50 %7.1f us, p99 %7.1f us, CPU %6.1f us per change\n", shown.p50Us,
-                shown.p99Us, shown.cpuUs);
-    std::printf("  bare setText:         p50 %7.1f us, p99 %7.1f us, CPU %6.1f us per change\n", bare.p50Us,
-                bare.p99Us, bare.cpuUs);
-    std::printf("  ratio display / bare: p99 %.2f (goal: within 1.1x; a change within one 60 Hz frame, 16667 us)\n",
-                shown.p99Us / bare.p99Us);
+    std::printf("\nMedians over %d repetitions of %d changes, loopback projector stand-in:\n", kRepetitions,
+                kChanges);
+    printLine("queued to a display:", g_display);
+    std::printf("    of which hand-off:   p50 %7.1f us, p99 %7.1f us; transaction: p50 %7.1f us, p99 %7.1f us\n",
+                medianOf(g_display, [](const Repetition& r) { return r.handOff.p50Us; }),
+                medianOf(g_display, [](const Repetition& r) { return r.handOff.p99Us; }),
+                medianOf(g_display, [](const Repetition& r) { return r.transaction.p50Us; }),
+                medianOf(g_display, [](const Repetition& r) { return r.transaction.p99Us; }));
+    if (!g_direct.empty())
+        printLine("text sent directly:", g_direct);
+    printLine("bare setText:", g_bare);
+    auto ratio = [](const std::vector<Repetition>& shown, const std::vector<Repetition>& bare,
+                    double Percentiles::*which) {
+        return medianOf(shown, [which](const Repetition& r) { return r.change.*which; })
+               / medianOf(bare, [which](const Repetition& r) { return r.change.*which; });
+    };
+    std::printf("  ratio display / bare: p50 %.2f, p99 %.2f (goal: p99 within 1.1x; a change within one 60 Hz "
+                "frame, 16667 us)\n",
+                ratio(g_display, g_bare, &Percentiles::p50Us), ratio(g_display, g_bare, &Percentiles::p99Us));
+    if (g_spacedDisplay.empty() || g_spacedBare.empty())
+        return;
+    std::printf("Changes %d ms apart, each just after the display began to draw the preview of the one before,\n"
+                "medians over %d repetitions of %d changes:\n",
+                int(kSpacing.count()), kSpacedRepetitions, kSpacedChanges);
+    auto spacedLine = [](const char* label, const std::vector<Repetition>& runs) {
+        std::printf("  %-22s p50 %7.1f us, p99 %7.1f us\n", label,
+                    medianOf(runs, [](const Repetition& r) { return r.change.p50Us; }),
+                    medianOf(runs, [](const Repetition& r) { return r.change.p99Us; }));
+    };
+    spacedLine("queued to a display:", g_spacedDisplay);
+    spacedLine("bare setText:", g_spacedBare);
+    std::printf("  ratio display / bare: p50 %.2f, p99 %.2f\n",
+                ratio(g_spacedDisplay, g_spacedBare, &Percentiles::p50Us),
+                ratio(g_spacedDisplay, g_spacedBare, &Percentiles::p99Us));
 }

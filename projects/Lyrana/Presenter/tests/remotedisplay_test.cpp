@@ -8,13 +8,16 @@
 #include <Presenter/models/textobjects.h>
 #include <Presenter/workers/remotedisplay.h>
 #include <Presenter/workers/remotedisplaymanager.h>
+#include <Presenter/workers/remotedisplaypreview.h>
 #include <Presenter/workers/settingsname.h>
 
 #include <Beamcore/projectorprotocol.h>
 
 #include <desktop/testing/qtapptest.h>
 
+#include <atomic>
 #include <future>
+#include <utility>
 
 using namespace presenter;
 using presentertest::WorkerPresenter;
@@ -35,6 +38,48 @@ public:
     {
     }
     using cantica::ManagedObject::refCount;
+};
+
+// Holds the thread that tells the window about a drawn preview until the test lets it go.
+class HeldPreviewPresenter : public WorkerPresenter {
+public:
+    void notifyDisplayList(DisplayNotification what) override
+    {
+        if (what == kDisplayContentChanged && !m_held.exchange(true)) {
+            m_entered.set_value();
+            m_release.get_future().wait_for(presentertest::kWorkerWait); // a limit: a failed test never hangs
+        }
+        WorkerPresenter::notifyDisplayList(what);
+    }
+    bool waitUntilHeld()
+    {
+        return m_entered.get_future().wait_for(presentertest::kWorkerWait) == std::future_status::ready;
+    }
+    void release() { m_release.set_value(); }
+
+private:
+    std::atomic<bool> m_held{false};
+    std::promise<void> m_entered, m_release;
+};
+
+// A preview picture whose drawing waits until the test lets it go.
+class HeldPicture : public ProjectorDisplay {
+public:
+    HeldPicture(bool frozen, std::shared_future<void> release, std::atomic<int>& drawing)
+        : m_release(std::move(release)), m_drawing(drawing)
+    {
+        status().setFlag(DS_FROZEN, frozen);
+    }
+    void update() override
+    {
+        ++m_drawing;
+        m_release.wait();
+        ProjectorDisplay::update();
+    }
+
+private:
+    std::shared_future<void> m_release;
+    std::atomic<int>& m_drawing;
 };
 
 class RemoteDisplayTest : public desktop::testing::QtAppTest {
@@ -97,6 +142,58 @@ TEST_F(RemoteDisplayTest, ARunOfQuickChangesIsSentInOrderAndPreviewedOnceAfterwa
     EXPECT_EQ(display.rowSnapshot()->preview->region(REGION_BODY).block().linecount(), 3);
     display.stop(true);
     EXPECT_EQ(app.notes(), (std::vector<int>{kDisplayConnected, kDisplayContentChanged, kDisplayDisconnected}));
+}
+
+TEST_F(RemoteDisplayTest, AChangeGoesOutWhileThePreviewOfTheOneBeforeIsStillBeingShown)
+{
+    HeldPreviewPresenter held;
+    RemoteDisplay display(held, held.store(), stubAddress(stub), false);
+    display.start();
+    ASSERT_TRUE(held.waitForNotes(1));
+    const size_t before = stub.requestCount();
+    DisplayObjectRef first = probe("One"), second = probe("One\nTwo");
+    ASSERT_TRUE(display.queue(*first));
+    // Once the sends pause, the preview of the first change is drawn and the window told;
+    // that telling is held here.
+    ASSERT_TRUE(held.waitUntilHeld());
+
+    ASSERT_TRUE(display.queue(*second));
+    EXPECT_TRUE(stub.waitForRequests(before + 2));
+    EXPECT_EQ(stub.regionText(REGION_BODY), VLString("One\nTwo"));
+    // Let go, the preview catches up with the second change.
+    held.release();
+    ASSERT_TRUE(held.waitForNotes(3));
+    EXPECT_EQ(display.rowSnapshot()->preview->region(REGION_BODY).block().linecount(), 2);
+    display.stop(true);
+    EXPECT_EQ(held.notes(), (std::vector<int>{kDisplayConnected, kDisplayContentChanged, kDisplayContentChanged,
+                                              kDisplayDisconnected}));
+}
+
+TEST(RemoteDisplayPreviewTest, DrawsTheNewestOfARunInOrderAndKeepsThePictureOfAFrozenDisplay)
+{
+    std::mutex mutex;
+    std::vector<std::pair<uint64_t, bool>> shown; // the number, and whether a picture came
+    RemoteDisplayPreview painter([&](std::shared_ptr<const ProjectorDisplay> picture, uint64_t number) {
+        std::lock_guard guard(mutex);
+        shown.emplace_back(number, picture != nullptr);
+    });
+    painter.start();
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> drawing{0};
+    auto picture = [&](bool frozen) { return std::make_shared<HeldPicture>(frozen, released, drawing); };
+
+    painter.request(picture(false), 1);
+    ASSERT_TRUE(presentertest::waitUntil([&] { return drawing.load() == 1; }));
+    // Queued while the first is drawn: 2 stays (a frozen one follows), 4 is replaced by 5.
+    painter.request(picture(false), 2);
+    painter.request(picture(true), 3);
+    painter.request(picture(false), 4);
+    painter.request(picture(false), 5);
+    release.set_value();
+    painter.finish(); // draws what is still waiting first
+    EXPECT_EQ(shown, (std::vector<std::pair<uint64_t, bool>>{{1, true}, {2, true}, {3, false}, {5, true}}));
+    EXPECT_EQ(drawing.load(), 3);
 }
 
 TEST_F(RemoteDisplayTest, ASilentProjectorNeverHoldsTheWindowThread)

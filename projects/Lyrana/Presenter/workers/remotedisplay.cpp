@@ -19,15 +19,20 @@ vell::VLString DisplayRowSnapshot::title() const
 }
 
 RemoteDisplay::RemoteDisplay(IPresenter& app, util::VLAppConfig& store, const Connection& address, bool closeOnExit)
-    : m_app(app), m_store(store), m_closeOnExit(closeOnExit), m_address(address)
+    : m_app(app),
+      m_store(store),
+      m_closeOnExit(closeOnExit),
+      m_address(address),
+      m_painter([this](std::shared_ptr<const ProjectorDisplay> picture, uint64_t number) {
+          showPreview(std::move(picture), number);
+      })
 {
     m_connection.setConnectTimeoutMs(kConnectTimeoutMs);
     m_preview.clear();
-    m_drawnPreview = std::make_shared<const ProjectorDisplay>(m_preview);
     auto row = std::make_shared<DisplayRowSnapshot>();
     row->address = m_address;
     row->closeOnExit = m_closeOnExit;
-    row->preview = m_drawnPreview;
+    row->preview = std::make_shared<const ProjectorDisplay>(m_preview);
     m_row = std::move(row);
 }
 
@@ -99,6 +104,7 @@ vell::VLString RemoteDisplay::ownSection() const
 
 int32_t RemoteDisplay::run()
 {
+    m_painter.start();
     connectDisplay();
     m_app.onDisplayConnected(*this);
     while (runnable()) {
@@ -187,16 +193,32 @@ void RemoteDisplay::updatePreviewFromStatus()
 
 void RemoteDisplay::drawPreview()
 {
-    publishRow(true);
+    // A copy: the sends change m_preview while the picture is drawn.
+    m_painter.request(std::make_shared<ProjectorDisplay>(m_preview), ++m_pictureNumber);
+    m_previewStale = false;
+}
+
+void RemoteDisplay::showPreview(std::shared_ptr<const ProjectorDisplay> picture, uint64_t number)
+{
+    if (picture) {
+        std::lock_guard guard(m_rowMutex);
+        if (number > m_shownNumber) {
+            auto row = std::make_shared<DisplayRowSnapshot>(*m_row);
+            row->preview = std::move(picture);
+            m_row = std::move(row);
+            m_shownNumber = number;
+        }
+    }
     m_app.notifyDisplayList(kDisplayContentChanged);
 }
 
 void RemoteDisplay::publishRow(bool freshPreview)
 {
+    std::shared_ptr<const ProjectorDisplay> picture;
     if (freshPreview) {
         // Drawn here, so that the window thread only copies the picture when it paints.
         m_preview.update();
-        m_drawnPreview = std::make_shared<const ProjectorDisplay>(m_preview);
+        picture = std::make_shared<const ProjectorDisplay>(m_preview);
         m_previewStale = false;
     }
     auto row = std::make_shared<DisplayRowSnapshot>();
@@ -205,8 +227,14 @@ void RemoteDisplay::publishRow(bool freshPreview)
     row->connected = m_connection.isConnected();
     row->status = m_connection.displayStatus();
     row->filter = m_connection.getFilter();
-    row->preview = m_drawnPreview;
+    const uint64_t number = freshPreview ? ++m_pictureNumber : 0;
     std::lock_guard guard(m_rowMutex);
+    if (picture) {
+        row->preview = std::move(picture);
+        m_shownNumber = number;
+    } else {
+        row->preview = m_row->preview; // the newest picture, whichever thread drew it
+    }
     m_row = std::move(row);
 }
 
@@ -218,6 +246,7 @@ void RemoteDisplay::finish()
     if (m_connection.isConnected() && m_closeOnExit)
         m_connection.shutdown();
     m_connection.disconnect();
+    m_painter.finish(); // the pictures asked for are shown before the display is gone
     publishRow(m_previewStale);
     m_app.notifyDisplayList(kDisplayDisconnected);
 }

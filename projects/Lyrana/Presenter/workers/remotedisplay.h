@@ -1,11 +1,13 @@
 // RemoteDisplay: one projector the Presenter shows on. Its thread owns the connection and the
 // local preview, sends the queued display-object snapshots and the queued per-display actions
 // (display codes, the row buttons) in order, and publishes an immutable row snapshot that the
-// display list window paints from; the window thread never waits for the network.
+// display list window paints from; the window thread never waits for the network. Once the
+// sends pause, the preview's picture is drawn on a thread of its own (RemoteDisplayPreview).
 #ifndef PRESENTER_WORKERS_REMOTEDISPLAY_H
 #define PRESENTER_WORKERS_REMOTEDISPLAY_H
 
 #include <Presenter/models/displayobject.h>
+#include <Presenter/workers/remotedisplaypreview.h>
 
 #include <TesselBase/connection.h>
 
@@ -105,9 +107,13 @@ private:
     void sendObject(const DisplayObject& object);
     void runAction(const Job& job);
     void updatePreviewFromStatus();
-    // Publishes the row; with a fresh preview, the preview is drawn again first.
+    // Publishes the row; with a fresh preview, the preview is drawn again first (on this
+    // thread: used where the row must show the picture at once).
     void publishRow(bool freshPreview);
+    // Asks the preview thread for a picture of the preview as it is now.
     void drawPreview();
+    // The preview thread: a picture drawn (null: the picture stays), then the window is told.
+    void showPreview(std::shared_ptr<const ProjectorDisplay> picture, uint64_t number);
     void finish();
     vell::VLString ownSection() const;
 
@@ -121,10 +127,12 @@ private:
     ProjectorDisplay m_preview; // the display thread's
     bool m_filterLoaded = false; // the display thread's
     bool m_previewStale = false; // the display thread's: m_preview changed since it was drawn
-    std::shared_ptr<const ProjectorDisplay> m_drawnPreview; // the display thread's
+    uint64_t m_pictureNumber = 0; // the display thread's: counts the pictures asked for
 
-    mutable std::mutex m_rowMutex; // guards m_row (the pointer, not what it points at)
+    mutable std::mutex m_rowMutex; // guards m_row (the pointer, not what it points at) and m_shownNumber
     std::shared_ptr<const DisplayRowSnapshot> m_row;
+    uint64_t m_shownNumber = 0; // the picture in m_row: an older one drawn later never replaces it
+    RemoteDisplayPreview m_painter; // started and finished by the display thread
 };
 
 } // namespace presenter
