@@ -152,6 +152,7 @@ struct Repetition {
     double p50Ms, p99Ms, cpuUs, projectorCpuUs;
 };
 std::vector<Repetition> g_step, g_bare;
+std::vector<double> g_keyMs; // the window thread's part of each step: the Space key's handling
 
 // Times kSteps changes (each one call of change, then the pause) and keeps the percentiles
 // and the CPU time per change of both processes.
@@ -192,7 +193,9 @@ void OperatorStepToProjectorReply(benchmark::State& state)
     measure(state, g_step, [](Setup& s, int) {
         s.live = (s.live + 1) % 3;
         const std::string expected = kSections[s.live];
+        const auto begin = Clock::now();
         s.app->onKey(' ');
+        g_keyMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
         const auto limit = Clock::now() + std::chrono::seconds(10);
         while (s.shown() != expected) {
             if (Clock::now() > limit)
@@ -245,6 +248,9 @@ void printOperatorStepSummary()
         std::printf("  bare setText:                   p50 %6.2f ms, p99 %6.2f ms; CPU per step %7.1f us here, "
                     "%7.1f us in the projector\n",
                     bare.p50Ms, bare.p99Ms, bare.cpuUs, bare.projectorCpuUs);
+        std::sort(g_keyMs.begin(), g_keyMs.end());
+        std::printf("  of the step, the window thread's handling of Space: p50 %6.3f ms, p99 %6.3f ms\n",
+                    g_keyMs[g_keyMs.size() / 2], g_keyMs[g_keyMs.size() * 99 / 100]);
         std::printf("  ratio step / bare: p99 %.2f, p50 %.2f (goal: p99 at most 16.7 ms, within 1.2x)\n",
                     step.p99Ms / bare.p99Ms, step.p50Ms / bare.p50Ms);
     }
