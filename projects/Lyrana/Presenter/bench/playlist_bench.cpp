@@ -127,6 +127,7 @@ BENCHMARK(PlainWriteOfSameBytes)->Unit(benchmark::kMillisecond)->Repetitions(7)-
 
 void printRemoteDisplaySummary(); // remotedisplay_bench.cpp
 void printSelectionSummary(const benchsummary::Collector& results); // selection_bench.cpp
+void printOperatorStepSummary(); // operatorstep_bench.cpp
 
 int main(int argc, char** argv)
 {
@@ -150,5 +151,6 @@ int main(int argc, char** argv)
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     printRemoteDisplaySummary();
     printSelectionSummary(results);
+    printOperatorStepSummary();
     return 0;
 }

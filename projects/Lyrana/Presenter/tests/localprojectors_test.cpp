@@ -1,5 +1,6 @@
 // The local projectors with a recording launcher and a given monitor list: which programs start
-// with which arguments and ports, and how LocalProjectorCount follows the windowed ones.
+// with which arguments and ports, and how LocalProjectorCount follows the windowed ones; and
+// the projector program of the build, whose display connects once the program listens.
 #include "workertestsupport.h"
 
 #include <Presenter/models/filetypes.h>
@@ -14,7 +15,9 @@
 #include <QFile>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,26 +35,32 @@ public:
         std::string program;
         Args args;
         std::shared_ptr<std::atomic<bool>> ended;
+        std::shared_ptr<std::atomic<bool>> listening;
     };
     std::vector<Launch> launches;
+    bool listenAtOnce = true; // whether the programs launched from now on listen at once
 
     std::unique_ptr<LaunchedProcess> launch(const VLString& program, const vell::VLStringArray& arguments) override
     {
-        Launch launch{program.toUtf8(), {}, std::make_shared<std::atomic<bool>>(false)};
+        Launch launch{program.toUtf8(), {}, std::make_shared<std::atomic<bool>>(false),
+                      std::make_shared<std::atomic<bool>>(listenAtOnce)};
         for (int i = 0; i < arguments.size(); ++i)
             launch.args.push_back(arguments[i].toUtf8());
         launches.push_back(launch);
-        return std::make_unique<Process>(launch.ended);
+        return std::make_unique<Process>(launch);
     }
 
 private:
     class Process : public LaunchedProcess {
     public:
-        explicit Process(std::shared_ptr<std::atomic<bool>> ended) : m_ended(std::move(ended)) {}
+        explicit Process(const Launch& launch) : m_ended(launch.ended), m_listening(launch.listening) {}
         bool hasEnded() override { return m_ended->load(); }
+        bool listensOn(int) override { return m_listening->load(); }
+        void terminate() override { m_ended->store(true); }
 
     private:
         std::shared_ptr<std::atomic<bool>> m_ended;
+        std::shared_ptr<std::atomic<bool>> m_listening;
     };
 };
 
@@ -165,6 +174,118 @@ TEST_F(LocalProjectorsTest, WithoutTheProgramNothingStartsButTheDisplaysWait)
     EXPECT_TRUE(launcher.launches.empty());
     ASSERT_EQ(manager.activeDisplays().size(), 1u);
     EXPECT_EQ(manager.activeDisplays()[0]->address().port(), base);
+}
+
+TEST_F(LocalProjectorsTest, AStartingProgramGetsItsDisplayOnceItListensOrHasEnded)
+{
+    installProgram();
+    launcher.listenAtOnce = false;
+    LocalProjectors projectors(manager, app.store(), launcher);
+    ASSERT_TRUE(projectors.findProjectorProgram());
+    projectors.startWindowed();
+    projectors.startWindowed();
+    EXPECT_TRUE(manager.activeDisplays().empty());
+    EXPECT_EQ(projectors.startingCount(), 2u);
+
+    // The second listens first; the first ends without ever listening and gets its display
+    // too, disconnected, as a missing program's.
+    launcher.launches[1].listening->store(true);
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return manager.activeDisplays().size() == 1; }, 20000));
+    EXPECT_EQ(manager.activeDisplays()[0]->address().port(), base + 1);
+    launcher.launches[0].ended->store(true);
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return projectors.startingCount() == 0; }, 20000));
+    EXPECT_EQ(manager.activeDisplays().size(), 2u);
+
+    // A program still starting when the Presenter goes is asked to end: nothing would.
+    projectors.startWindowed();
+    {
+        LocalProjectors leaving(manager, app.store(), launcher);
+        leaving.findProjectorProgram();
+        leaving.startWindowed();
+        EXPECT_EQ(leaving.startingCount(), 1u);
+    }
+    EXPECT_TRUE(launcher.launches[3].ended->load());
+    EXPECT_FALSE(launcher.launches[2].ended->load());
+}
+
+// The system's launcher, keeping what it started so that a failing test can end it.
+class EndingLauncher : public ProcessLauncher {
+public:
+    std::unique_ptr<LaunchedProcess> launch(const VLString& program, const vell::VLStringArray& arguments) override
+    {
+        std::unique_ptr<LaunchedProcess> process = m_system.launch(program, arguments);
+        last = process.get();
+        return process;
+    }
+    LaunchedProcess* last = nullptr;
+
+private:
+    SystemProcessLauncher m_system;
+};
+
+// An environment variable set for a scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// The projector program of the build, started for real: it listens a while after its start,
+// and its display connects then, without a send that would reconnect it, so that the catch-up
+// of a newly connected display reaches it.
+TEST_F(LocalProjectorsTest, TheDisplayOfAStartedProjectorConnectsOnceTheProgramListens)
+{
+    QTemporaryDir runtime; // the projectors' instance registry, apart from the desktop's
+    ASSERT_TRUE(runtime.isValid());
+    app.store().setRegistryString(VLString(LocalProjectors::kInstallKey), VLString(LocalProjectors::kInstallValue),
+                                  VLString(SUITE_BIN_DIR), util::VLAppConfig::HiveMachine);
+    EndingLauncher system;
+    LocalProjectors projectors(manager, app.store(), system);
+    ASSERT_TRUE(projectors.findProjectorProgram());
+    {
+        const ScopedEnv offscreen("QT_QPA_PLATFORM", "offscreen");
+        const ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.path().toStdString());
+        ASSERT_TRUE(projectors.startWindowed());
+    }
+    ASSERT_NE(system.last, nullptr);
+
+    EXPECT_TRUE(desktop::processEventsUntil(
+        [&] {
+            const auto displays = manager.activeDisplays();
+            return displays.size() == 1 && displays[0]->rowSnapshot()->connected;
+        },
+        60000))
+        << "the display never connected";
+    EXPECT_EQ(app.onDisplayConnectedCalls(), 1);
+
+    // The display asks the program to shut down when it goes; the program's end is counted.
+    manager.stopAll();
+    EXPECT_TRUE(desktop::processEventsUntil(
+        [&] {
+            projectors.reapEnded();
+            return count() == 0;
+        },
+        60000))
+        << "the projector outlived its display";
+    if (count() != 0)
+        system.last->terminate();
 }
 
 } // namespace

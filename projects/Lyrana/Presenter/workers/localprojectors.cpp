@@ -11,7 +11,10 @@
 #include <vellrt/vlprocess.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <unistd.h>
 
 namespace presenter {
@@ -22,6 +25,8 @@ class SystemProcess : public LaunchedProcess {
 public:
     explicit SystemProcess(std::unique_ptr<vell::VLProcess> process) : m_process(std::move(process)) {}
     bool hasEnded() override { return !m_process->isRunning(); }
+    bool listensOn(int port) override { return LocalProjectors::isListening(port); }
+    void terminate() override { m_process->terminate(); }
 
 private:
     std::unique_ptr<vell::VLProcess> m_process;
@@ -48,6 +53,15 @@ LocalProjectors::LocalProjectors(RemoteDisplayManager& displays, util::VLAppConf
     : m_displays(displays), m_store(store), m_launcher(launcher),
       m_nextPort(store.getRegistryInteger(Options::kGroup, kBasePortSetting, kDefaultBasePort))
 {
+    m_listenPoll.setInterval(kListenPollMs);
+    QObject::connect(&m_listenPoll, &QTimer::timeout, [this] { addListeningDisplays(); });
+}
+
+LocalProjectors::~LocalProjectors()
+{
+    m_listenPoll.stop();
+    for (Started& starting : m_starting)
+        starting.process->terminate();
 }
 
 bool LocalProjectors::findProjectorProgram()
@@ -90,16 +104,59 @@ Connection LocalProjectors::localConnection(int port)
     return Connection(vell::VLString("localhost"), vell::VLString("127.0.0.1"), port);
 }
 
+bool LocalProjectors::isListening(int port)
+{
+    // Lines of "sl local_address rem_address st ...", addresses in hexadecimal, state 0A listen.
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, ":%04X", unsigned(port) & 0xFFFFu);
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line); // the heading
+        while (std::getline(in, line)) {
+            char local[64] = {0}, remote[64] = {0};
+            unsigned state = 0;
+            if (std::sscanf(line.c_str(), " %*d: %63s %63s %x", local, remote, &state) == 3 && state == 0x0A &&
+                std::string(local).ends_with(wanted))
+                return true;
+        }
+    }
+    return false;
+}
+
 void LocalProjectors::startOne(std::optional<int> displayNumber)
 {
     const int port = m_nextPort++;
     std::unique_ptr<LaunchedProcess> process;
     if (!m_programPath.isEmpty())
         process = m_launcher.launch(m_programPath, arguments(port, displayNumber));
-    // Without a program the display is added all the same and stays disconnected.
-    m_displays.add(localConnection(port), true);
-    if (process)
-        m_started.push_back(Started{port, !displayNumber, std::move(process)});
+    if (!process) {
+        // Without a program the display is added all the same and stays disconnected.
+        m_displays.add(localConnection(port), true);
+        return;
+    }
+    const auto listenBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kListenLimitMs);
+    m_starting.push_back(Started{port, !displayNumber, std::move(process), listenBy});
+    addListeningDisplays();
+}
+
+void LocalProjectors::addListeningDisplays()
+{
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = m_starting.begin(); it != m_starting.end();) {
+        // A program that ended or never listens gets its display too: it stays disconnected.
+        if (!it->process->listensOn(it->port) && !it->process->hasEnded() && now < it->listenBy) {
+            ++it;
+            continue;
+        }
+        m_displays.add(localConnection(it->port), true);
+        m_started.push_back(std::move(*it));
+        it = m_starting.erase(it);
+    }
+    if (m_starting.empty())
+        m_listenPoll.stop();
+    else if (!m_listenPoll.isActive())
+        m_listenPoll.start();
 }
 
 bool LocalProjectors::startWindowed()

@@ -3,6 +3,9 @@
 // when the Presenter disconnects, and gets a display that asks it to shut down at exit. At
 // start-up one full-screen projector opens on every monitor but the main window's, numbered by
 // the desktop's one monitor list, and the windowed ones the user had are started again.
+// A display connects once, when it is added, and is caught up with what is live right then; so
+// the display of a started program is added only once the program listens (or has ended, or
+// has not listened within kListenLimitMs), never while the program is still starting.
 #ifndef PRESENTER_WORKERS_LOCALPROJECTORS_H
 #define PRESENTER_WORKERS_LOCALPROJECTORS_H
 
@@ -13,6 +16,9 @@
 #include <vellrt/vlstring.h>
 #include <vellrt/vlstringarray.h>
 
+#include <QTimer>
+
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,6 +37,10 @@ public:
     virtual ~LaunchedProcess() = default;
     // True once the process has ended (and was reaped).
     virtual bool hasEnded() = 0;
+    // True once the program accepts connections on its loopback port.
+    virtual bool listensOn(int port) = 0;
+    // Asks the process to end.
+    virtual void terminate() = 0;
 };
 
 // Starts programs from an argument array, never through a shell.
@@ -58,9 +68,17 @@ public:
     // Machine hive: where the projection product is installed.
     static constexpr const char* kInstallKey = "Software/Orvanta/Lumora";
     static constexpr const char* kInstallValue = "InstallDir";
+    // How long a started program may take to listen before its display is added all the same.
+    static constexpr int kListenLimitMs = 30000;
+    // How often the starting programs are looked at.
+    static constexpr int kListenPollMs = 25;
 
     // displays, store and launcher outlive this object.
     LocalProjectors(RemoteDisplayManager& displays, util::VLAppConfig& store, ProcessLauncher& launcher);
+    // A program still starting has no display that could shut it down: it is asked to end.
+    ~LocalProjectors();
+    LocalProjectors(const LocalProjectors&) = delete;
+    LocalProjectors& operator=(const LocalProjectors&) = delete;
 
     // The projector program in the product's installation folder, the program's installation
     // folder or beside the Presenter, the first that exists; stored once found. Returns
@@ -85,16 +103,24 @@ public:
     static vell::VLStringArray arguments(int port, std::optional<int> displayNumber);
     // The connection address of the local projector on port.
     static Connection localConnection(int port);
+    // Whether a socket of this machine listens on the loopback port, read from the kernel's
+    // socket tables: a probing connection would count as the program's client.
+    static bool isListening(int port);
     int nextPort() const noexcept { return m_nextPort; }
+    // The programs started whose display waits for them to listen.
+    size_t startingCount() const noexcept { return m_starting.size(); }
 
 private:
     struct Started {
         int port;
         bool windowed;
         std::unique_ptr<LaunchedProcess> process;
+        std::chrono::steady_clock::time_point listenBy;
     };
 
     void startOne(std::optional<int> displayNumber);
+    // Adds the display of every starting program that listens, ended or ran out of time.
+    void addListeningDisplays();
     void lowerCount();
 
     RemoteDisplayManager& m_displays;
@@ -103,6 +129,8 @@ private:
     vell::VLString m_programPath;
     int m_nextPort;
     std::vector<Started> m_started;
+    std::vector<Started> m_starting; // launched, their display not added yet
+    QTimer m_listenPoll;             // the window thread's
 };
 
 } // namespace presenter

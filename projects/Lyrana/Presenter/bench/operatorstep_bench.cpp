@@ -1,0 +1,258 @@
+// The operator's step: Space in the live view of the running Presenter (its core in this
+// process, offscreen) until the reply of a real projector program of the build, which answers
+// once it has applied and rendered the section (no transition: the text format's default cut),
+// has come back and the display has published it; beside a bare setText of the projector client
+// to the same program in the same run. Prints, as medians over the repetitions, p50 and p99 per
+// step, the CPU time per step of this process and of the projector, then the ratio.
+#include "app_fixture.h"
+#include "projectorprocess.h"
+
+#include <Presenter/models/displayconfig.h>
+#include <Presenter/models/filetypes.h>
+#include <Presenter/models/playlistitem.h>
+#include <Presenter/workers/remotedisplaymanager.h>
+
+#include <Beamlink/beamlink.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using presenter::Presenter;
+using vell::VLString;
+
+constexpr int kSteps = 1000;
+constexpr int kRepetitions = 3;
+// The operator's pace is seconds per step; this pause lets the display draw its preview of
+// each step (after 15 ms without sends) between steps, as it does in a service.
+constexpr auto kPause = std::chrono::milliseconds(25);
+const char* const kSections[] = {"Amazing grace, how sweet the sound\nThat saved a wretch like me",
+                                 "I once was lost, but now am found\nWas blind, but now I see",
+                                 "'Twas grace that taught my heart to fear\nAnd grace my fears relieved"};
+
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// User and system time of another process, from /proc/PID/stat (in clock ticks).
+double childCpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0.0;
+    unsigned long utime = 0, stime = 0;
+    // After ") ": state, then 10 numbers before utime and stime (fields 14 and 15).
+    if (std::sscanf(text.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime,
+                    &stime) != 2)
+        return 0.0;
+    return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// Runs the window thread for the pause between two steps.
+void pauseBetweenSteps()
+{
+    const auto end = Clock::now() + kPause;
+    while (Clock::now() < end) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// The application fixture of the tests, used outside a test.
+class Session : public presentertest::AppFixture {
+public:
+    void TestBody() override {}
+};
+
+// The running Presenter with one projector program as a local display, a three-section text
+// live, and a second client of the projector for the bare requests.
+struct Setup {
+    Setup()
+    {
+        // The private home first: the projector program keeps its settings under it too.
+        session.SetUp();
+        app = &session.start();
+        projector = std::make_unique<presentertest::ProjectorProcess>(runtime.path().toStdString());
+        if (!app->initialised() || !projector->started() || !projector->waitUntilListening())
+            return;
+        display = app->displays().add(presenter::LocalProjectors::localConnection(projector->port()), true);
+        if (!desktop::processEventsUntil([&] { return display->rowSnapshot()->connected; }, 60000))
+            return;
+        session.config->setRegistryInteger(VLString(presenter::Options::kGroup), VLString("LiveAutoSelect"), 1);
+        presenter::PlaylistItemRef item = presenter::PlaylistItem::create();
+        std::string text;
+        for (const char* section : kSections) {
+            if (!text.empty())
+                text += "\n\n";
+            text += section;
+        }
+        if (!item->buildFromText(presenter::kFormatText, VLString("Grace"), VLString(text), {}, {}) ||
+            !app->playlistView())
+            return;
+        app->playlistView()->addItem(item, true);
+        app->playlistView()->select(0, false);
+        app->playlistView()->goLive(false);
+        if (!desktop::processEventsUntil([&] { return shown() == kSections[0]; }, 60000))
+            return;
+        transitionType = app->displayConfig().format(presenter::kFormatText).transition.type();
+        ready = bare.connect(VLString("127.0.0.1"), projector->port());
+    }
+    ~Setup()
+    {
+        bare.disconnect();
+        if (app)
+            app->ExitInstance();
+        if (projector && projector->started())
+            projector->waitForEnd();
+        session.TearDown();
+    }
+
+    std::string shown() const { return display->rowSnapshot()->status.text().toUtf8(); }
+
+    QTemporaryDir runtime; // the projector's instance registry
+    Session session;
+    std::unique_ptr<presentertest::ProjectorProcess> projector;
+    Presenter* app = nullptr;
+    presenter::RemoteDisplayRef display;
+    Beamlink bare;
+    int transitionType = -1;
+    int live = 0; // the live section
+    bool ready = false;
+};
+
+std::unique_ptr<Setup> g_setup;
+
+Setup* setup()
+{
+    if (!g_setup)
+        g_setup = std::make_unique<Setup>();
+    return g_setup->ready ? g_setup.get() : nullptr;
+}
+
+struct Repetition {
+    double p50Ms, p99Ms, cpuUs, projectorCpuUs;
+};
+std::vector<Repetition> g_step, g_bare;
+std::vector<double> g_keyMs; // the window thread's part of each step: the Space key's handling
+
+// Times kSteps changes (each one call of change, then the pause) and keeps the percentiles
+// and the CPU time per change of both processes.
+template <class Change>
+void measure(benchmark::State& state, std::vector<Repetition>& into, Change change)
+{
+    Setup* s = setup();
+    if (!s) {
+        state.SkipWithError("no running Presenter with a connected projector");
+        return;
+    }
+    std::vector<double> ms;
+    double cpu = 0.0;
+    const double projectorStart = childCpuSeconds(s->projector->pid());
+    for (auto _ : state) {
+        const double cpuStart = processCpuSeconds();
+        const auto begin = Clock::now();
+        if (!change(*s, int(ms.size()))) {
+            state.SkipWithError("the change was not answered");
+            return;
+        }
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+        cpu += processCpuSeconds() - cpuStart;
+        pauseBetweenSteps();
+    }
+    const double projectorCpu = childCpuSeconds(s->projector->pid()) - projectorStart;
+    std::sort(ms.begin(), ms.end());
+    const double n = double(ms.size());
+    into.push_back({ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], cpu * 1e6 / n,
+                    projectorCpu * 1e6 / n});
+    state.counters["p99_ms"] = into.back().p99Ms;
+}
+
+// Space in the live view; done when the display has published the projector's reply, which
+// reports the new section as the body text it shows.
+void OperatorStepToProjectorReply(benchmark::State& state)
+{
+    measure(state, g_step, [](Setup& s, int) {
+        s.live = (s.live + 1) % 3;
+        const std::string expected = kSections[s.live];
+        const auto begin = Clock::now();
+        s.app->onKey(' ');
+        g_keyMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+        const auto limit = Clock::now() + std::chrono::seconds(10);
+        while (s.shown() != expected) {
+            if (Clock::now() > limit)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    });
+}
+
+// The peer: the projector client's own request with the same texts to the same program.
+void BareSetTextToProjector(benchmark::State& state)
+{
+    measure(state, g_bare, [](Setup& s, int step) { return s.bare.setText(VLString(kSections[step % 3]), 0); });
+}
+
+BENCHMARK(OperatorStepToProjectorReply)
+    ->Iterations(kSteps)
+    ->Repetitions(kRepetitions)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BareSetTextToProjector)->Iterations(kSteps)->Repetitions(kRepetitions)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+Repetition median(std::vector<Repetition> runs)
+{
+    auto mid = [&runs](double Repetition::*field) {
+        std::vector<double> values;
+        for (const Repetition& r : runs)
+            values.push_back(r.*field);
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    return {mid(&Repetition::p50Ms), mid(&Repetition::p99Ms), mid(&Repetition::cpuUs), mid(&Repetition::projectorCpuUs)};
+}
+
+} // namespace
+
+// Printed by the benchmark program's main (playlist_bench.cpp) after every benchmark ran; the
+// Presenter and its projector end here, while the application object still exists.
+void printOperatorStepSummary()
+{
+    if (!g_step.empty() && !g_bare.empty()) {
+        const Repetition step = median(g_step), bare = median(g_bare);
+        std::printf("\nOperator step, medians over %d repetitions of %d steps, a projector program on loopback "
+                    "(transition type %d: a cut):\n",
+                    kRepetitions, kSteps, g_setup ? g_setup->transitionType : -1);
+        std::printf("  Space to the projector's reply: p50 %6.2f ms, p99 %6.2f ms; CPU per step %7.1f us here, "
+                    "%7.1f us in the projector\n",
+                    step.p50Ms, step.p99Ms, step.cpuUs, step.projectorCpuUs);
+        std::printf("  bare setText:                   p50 %6.2f ms, p99 %6.2f ms; CPU per step %7.1f us here, "
+                    "%7.1f us in the projector\n",
+                    bare.p50Ms, bare.p99Ms, bare.cpuUs, bare.projectorCpuUs);
+        std::sort(g_keyMs.begin(), g_keyMs.end());
+        std::printf("  of the step, the window thread's handling of Space: p50 %6.3f ms, p99 %6.3f ms\n",
+                    g_keyMs[g_keyMs.size() / 2], g_keyMs[g_keyMs.size() * 99 / 100]);
+        std::printf("  ratio step / bare: p99 %.2f, p50 %.2f (goal: p99 at most 16.7 ms, within 1.2x)\n",
+                    step.p99Ms / bare.p99Ms, step.p50Ms / bare.p50Ms);
+    }
+    g_setup.reset();
+}

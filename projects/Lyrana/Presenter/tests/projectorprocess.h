@@ -1,0 +1,111 @@
+/* A projector program of the build, started by a test or benchmark on a free loopback port,
+ * offscreen, without advert, closing when its last client goes; with its own runtime folder
+ * so that it never meets the desktop's projectors. Include in test and benchmark programs only. */
+#ifndef PRESENTER_TESTS_PROJECTORPROCESS_H
+#define PRESENTER_TESTS_PROJECTORPROCESS_H
+
+#include <Presenter/workers/localprojectors.h>
+
+#include <desktop/offscreenapp.h>
+#include <vellrt/vlsocket.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace presentertest {
+
+// A loopback port that was free a moment ago; 0 when none could be had.
+inline uint16_t freeLoopbackPort()
+{
+    vell::VLTcpSocket probe;
+    if (probe.listen(vell::VLString("127.0.0.1"), 0) != VL_STATUS_SUCCESS)
+        return 0;
+    return probe.localPort();
+}
+
+// Waits for the child to end; false (and killed by its own pid) when it outlives the limit.
+inline bool waitForChildExit(pid_t pid, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return false;
+}
+
+class ProjectorProcess {
+public:
+    static constexpr int kListenLimitMs = 60000;
+
+    // runtimeDir: the program's XDG_RUNTIME_DIR (its instance registry).
+    explicit ProjectorProcess(const std::string& runtimeDir) : m_port(freeLoopbackPort())
+    {
+        const std::string program = std::string(SUITE_BIN_DIR) + "/Projector";
+        std::vector<std::string> words = {program, "--port", std::to_string(m_port), "--no-advertise",
+                                          "--close-on-disconnect"};
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtimeDir};
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            if (!text.starts_with("QT_QPA_PLATFORM=") && !text.starts_with("XDG_RUNTIME_DIR="))
+                env.push_back(text);
+        }
+        std::vector<char*> envp;
+        for (std::string& entry : env)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        if (m_port == 0 || ::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+            m_pid = 0;
+    }
+    // A program still running is killed.
+    ~ProjectorProcess()
+    {
+        if (m_pid != 0)
+            waitForChildExit(m_pid, std::chrono::seconds(0));
+    }
+    ProjectorProcess(const ProjectorProcess&) = delete;
+    ProjectorProcess& operator=(const ProjectorProcess&) = delete;
+
+    bool started() const { return m_pid != 0; }
+    pid_t pid() const { return m_pid; }
+    uint16_t port() const { return m_port; }
+    // Runs the window thread until the program listens (read without connecting: a probe
+    // would be a client whose going ends the program).
+    bool waitUntilListening() const
+    {
+        return desktop::processEventsUntil([this] { return presenter::LocalProjectors::isListening(m_port); },
+                                           kListenLimitMs);
+    }
+    // True when the program ended by itself within the limit.
+    bool waitForEnd()
+    {
+        const bool ended = waitForChildExit(m_pid, std::chrono::seconds(120));
+        m_pid = 0;
+        return ended;
+    }
+
+private:
+    uint16_t m_port;
+    pid_t m_pid = 0;
+};
+
+} // namespace presentertest
+
+#endif
