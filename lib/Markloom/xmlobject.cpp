@@ -22,11 +22,6 @@ XmlObject::Name& XmlObject::Name::operator=(const Name& other) {
     return *this;
 }
 
-XmlObject::Name::~Name() {
-    if (m_owned)
-        delete m_text;
-}
-
 void XmlObject::Name::set(const vell::VLString& text) {
     if (m_owned) {
         *const_cast<vell::VLString*>(m_text) = text;  // made by set, so never a shared name

@@ -56,11 +56,17 @@ protected:
         explicit Name(const vell::VLString& text);
         Name(const Name& other) : Name(*other.m_text) {}
         Name(Name&& other) noexcept : m_text(other.m_text), m_owned(other.m_owned) {
-            other.m_text = &empty();
-            other.m_owned = false;
+            // A shared name stays valid in the source; an owned one moves.
+            if (m_owned) {
+                other.m_text = &empty();
+                other.m_owned = false;
+            }
         }
         Name& operator=(const Name& other);
-        ~Name();
+        ~Name() {
+            if (m_owned)
+                delete m_text;
+        }
         // Shares a document's name, which must outlive this one.
         static Name shared(const vell::VLString& text) noexcept { return Name(&text); }
 

@@ -33,6 +33,7 @@
 #include "xmlentities.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -136,6 +137,33 @@ bool sameUnits(const std::u16string& name, const CharT* begin, const CharT* end)
             return false;  // UTF-8 beyond ASCII is compared as decoded text
     }
     return true;
+}
+
+// A hash of the name [begin, end) taken eight bytes at a time; `readable` (at or after end)
+// is how far the text may be read, so that a short name's last bytes come from one load.
+template <class CharT>
+size_t nameHash(const CharT* begin, const CharT* end, const CharT* readable) {
+    const auto* p = reinterpret_cast<const unsigned char*>(begin);
+    const auto* stop = reinterpret_cast<const unsigned char*>(end);
+    const size_t bytes = static_cast<size_t>(stop - p);
+    uint64_t hash = bytes * 0x9E3779B97F4A7C15ull;
+    for (; stop - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+    }
+    if (p < stop) {
+        const size_t left = static_cast<size_t>(stop - p);
+        uint64_t word = 0;
+        if (reinterpret_cast<const unsigned char*>(readable) - p >= 8) {
+            std::memcpy(&word, p, 8);
+            word &= ~uint64_t(0) >> (64 - 8 * left);  // x86-64 is little-endian
+        } else {
+            std::memcpy(&word, p, left);
+        }
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+    }
+    return static_cast<size_t>(hash ^ (hash >> 32));
 }
 
 } // namespace
@@ -510,10 +538,7 @@ std::u16string XmlParser<CharT>::toUtf16(const CharT* begin, const CharT* end) {
 template <class CharT>
 const vell::VLString& XmlParser<CharT>::sharedName(const CharT* begin, const CharT* end) {
     const size_t length = static_cast<size_t>(end - begin);
-    size_t hash = length * 0x9E3779B97F4A7C15ull;
-    for (const CharT* p = begin; p < end; ++p)
-        hash = (hash ^ static_cast<std::make_unsigned_t<CharT>>(*p)) * 0x100000001B3ull;
-    hash ^= hash >> 29;
+    const size_t hash = nameHash(begin, end, m_end);
     if (2 * (m_nameCount + 1) > m_names.size()) {
         std::vector<NameSlot> grown(std::max<size_t>(64, 2 * m_names.size()));
         for (const NameSlot& slot : m_names) {
@@ -531,11 +556,7 @@ const vell::VLString& XmlParser<CharT>::sharedName(const CharT* begin, const Cha
         const NameSlot& slot = m_names[i];
         if (slot.hash != hash || slot.length != length)
             continue;
-        // Names are short: compare them here rather than through a library call.
-        size_t same = 0;
-        while (same < length && slot.begin[same] == begin[same])
-            ++same;
-        if (same == length)
+        if (std::memcmp(slot.begin, begin, length * sizeof(CharT)) == 0)
             return *slot.name;
     }
     const vell::VLString& name = m_arena.keepName(toUtf16(begin, end));

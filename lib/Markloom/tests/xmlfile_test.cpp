@@ -155,6 +155,55 @@ TEST(XmlFile, TreeBuiltInCodeSurvivesSaveAndLoad) {
     EXPECT_EQ(xmltest::dumpDocument(loaded), xmltest::dumpDocument(file));
 }
 
+// A parsed tree lives in its document's block memory and shares each name with the document;
+// objects added later come from the heap. Editing such a mixed tree, copying parts of it out,
+// and clearing, reloading and dropping it must keep every name and object valid (the
+// sanitizers watch the memory).
+TEST(XmlFile, ParsedTreeEditedAfterTheParse) {
+    xml::XmlFile file;
+    ASSERT_EQ(file.loadFromString(u"<?xml version=\"1.0\"?><song a=\"1\"><title>Old</title>"
+                                  u"<lines><line n=\"1\">x</line><line n=\"2\">y</line></lines>"
+                                  u"</song>",
+                                  true),
+              VL_STATUS_SUCCESS);
+    xml::XmlNode* song = file.findNode(u"song");
+    xml::XmlNode* lines = song->findNode(u"lines");
+    song->setAttr(u"A", 2);            // a parsed attribute takes a new value
+    song->setAttr(u"b", u"added");     // and a heap one joins it
+    song->findAttr(u"a")->name(u"key");
+    song->findNode(u"title")->clearElements();
+    song->findNode(u"title")->addString(u"New title, long enough for the heap");
+    lines->addNode(u"line")->addString(u"z");
+    lines->findNode(u"line")->name(u"first");  // one element renamed; its siblings keep theirs
+    lines->findNode(u"line")->clearAttributes();
+
+    // Copies take the name only, and it stays theirs after the document is gone.
+    auto copiedSong = std::make_unique<xml::XmlNode>(*song);
+    xml::XmlNode copiedLine(*lines->findNode(u"LINE"));
+    xml::XmlAttr copiedAttr(*song->findAttr(u"key"));
+
+    const std::string edited =
+        "song(@key=\"2\" @b=\"added\" title(\"New title, long enough for the heap\") "
+        "lines(first(@n=\"1\" \"x\") line(\"y\") line(\"z\")))";
+    EXPECT_EQ(xmltest::dumpDocument(file), edited);
+    const std::string saved = xml::toXmlText(file);
+
+    xml::XmlFile reloaded;
+    ASSERT_EQ(reloaded.loadFromBytes(saved, true), VL_STATUS_SUCCESS);
+    EXPECT_EQ(xmltest::dumpDocument(reloaded), edited);
+
+    // A load over the mixed tree, then the document dropped with a heap element in it.
+    ASSERT_EQ(file.loadFromBytes(saved, true), VL_STATUS_SUCCESS);
+    file.findNode(u"song")->addNode(u"extra")->setAttr(u"n", u"a value beyond a few units");
+    EXPECT_EQ(file.findNode(u"song")->findNode(u"lines")->childCount(), 3);
+    file.clear();
+    EXPECT_EQ(file.childCount(), 0);
+    EXPECT_EQ(copiedSong->name(), vell::VLString(u"song"));
+    EXPECT_EQ(copiedLine.name(), vell::VLString(u"line"));
+    EXPECT_EQ(copiedAttr.name(), vell::VLString(u"key"));
+    EXPECT_EQ(copiedAttr.value(), vell::VLString(u"2"));
+}
+
 TEST(XmlFile, SaveFailureIsReportedAndLeavesTheOldFile) {
     TempFolder folder;
     xml::XmlFile file;
