@@ -3,10 +3,12 @@
 // line, as a view repaints them), beside a plain re-layout of the same text in the same run
 // (one QTextLayout per lyric line drawn into an image of the same size). Also the cold case:
 // every line laid out afresh and the whole page drawn; the keystroke through the editor view
-// (a key event until the viewport is painted); and a 200-line chord chart pasted into an empty
-// song with one layout at the end. Run with --benchmark_repetitions; the summary uses medians.
+// (a key event until the viewport is painted); and a 200-line chord chart pasted through the
+// clipboard into the view of an empty song (one layout at the end, until the viewport is
+// painted). Run with --benchmark_repetitions; the summary uses medians.
 // Goals: a keystroke under 16 ms and within 2x the plain re-layout; the paste within 4x.
 #include <cstdio>
+#include <memory>
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
@@ -19,7 +21,9 @@
 #include <Versewright/models/editorsong.h>
 #include <Versewright/views/versewrightview.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 #include <Cantica/songdisplayprofile.h>
@@ -153,28 +157,29 @@ void BM_ViewKeystroke(benchmark::State& state)
     }
 }
 
+// The chart goes through the clipboard and Ctrl+V into the view of an empty song, until the
+// viewport is painted: parsing, the edits, one layout of the song and the drawing in view.
 void BM_PasteChart(benchmark::State& state)
 {
     QString chart;
     for (int i = 0; i < kSections * kLinesPerSection; ++i)
         chart += QStringLiteral("G          D/F#       Em7\r\n") + lyricLine(i) + QStringLiteral("\r\n");
-    const vell::VLString text(chart.toStdU16String());
+    QGuiApplication::clipboard()->setText(chart);
     for (auto _ : state) {
-        versewright::EditorDocument document;
-        versewright::EditController editor(document);
-        editor.pasteText(text);
-        QImage image = desktop::newImage(QSize(10, 10), 96);
-        QPainter painter(&image);
-        CDC cdc(&painter);
-        XDC dc(&cdc);
-        profile().infoWidth(0);
-        const CSize size = document.song.measure(dc, CRect(0, 0, kPageWidth, 100), &profile());
-        painter.end();
-        QImage page = desktop::newImage(QSize(kPageWidth, size.cy), 96);
-        QPainter pagePainter(&page);
-        CDC pageCdc(&pagePainter);
-        XDC pageDc(&pageCdc);
-        document.song.draw(pageDc, CRect(0, 0, kPageWidth, size.cy), &profile());
+        state.PauseTiming();
+        auto document = std::make_unique<versewright::EditorDocument>();
+        auto view = std::make_unique<versewright::VersewrightView>(*document, &profile());
+        view->resize(kPageWidth, 800);
+        view->show();
+        benchmark::DoNotOptimize(view->viewport()->grab());
+        state.ResumeTiming();
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::sendEvent(view.get(), &paste);
+        benchmark::DoNotOptimize(view->viewport()->grab());
+        state.PauseTiming();
+        view.reset();
+        document.reset();
+        state.ResumeTiming();
     }
 }
 

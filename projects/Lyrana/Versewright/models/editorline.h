@@ -148,9 +148,10 @@ private:
     int effectiveSingers() const;
 
     int m_length = 0;
-    // What the characters of the current words were placed with; a clean line whose font and
-    // device are unchanged keeps its advances.
+    // What the current words were measured with; a clean line whose fonts and device are
+    // unchanged keeps its character advances, blanks and chord widths.
     GFont m_placedFont;
+    GFont m_placedChordFont;
     int m_placedDpi = 0;
     bool m_placed = false;
 };

@@ -166,25 +166,41 @@ CSize EditorLine::measure(XDC& dc, const CRect&, cantica::SongDisplayProfile* pr
 
     textFont = profile->getFontForSectionType(sectionType(), 1.0);
     chordFont = profile->getFont(kChordStyle, 1.0);
-    chordFont.select(dc);
-    chordBlank = dc.GetTextExtent(vell::VLString(u" "));
+    // Measuring text is the costly part of a layout; a line whose words were not rebuilt keeps
+    // its measurements while its fonts and the device resolution stay the same.
+    const int dpi = dc.dc() ? dc.dc()->logicalDpiX() : 0;
+    const bool kept = !rebuilt && m_placed && m_placedDpi == dpi && sameFont(m_placedFont, textFont)
+        && sameFont(m_placedChordFont, chordFont);
+    bool chordFontSelected = false;
+    auto selectChordFont = [&] {
+        if (!chordFontSelected)
+            chordFont.select(dc);
+        chordFontSelected = true;
+    };
+    if (!kept) {
+        selectChordFont();
+        chordBlank = dc.GetTextExtent(vell::VLString(u" "));
+    }
     chordRowHeight = chordBlank.cy;
     for (auto& word : words) {
         for (auto& chord : word->chords) {
-            chord->text = chordDisplayText(*chord->chord, *profile);
-            chord->width = dc.GetTextExtent(chord->text).cx;
+            vell::VLString shown = chordDisplayText(*chord->chord, *profile);
+            // The profile decides the spelling, so a kept line still checks what it shows.
+            if (kept && shown == chord->text)
+                continue;
+            selectChordFont();
+            chord->width = dc.GetTextExtent(shown).cx;
+            chord->text = std::move(shown);
         }
     }
 
-    textFont.select(dc);
-    textBlank = dc.GetTextExtent(vell::VLString(u" "));
-    // Placing characters is the costly part of a layout; a line whose words were not rebuilt
-    // keeps its advances while the text font and the device resolution stay the same.
-    const int dpi = dc.dc() ? dc.dc()->logicalDpiX() : 0;
-    if (rebuilt || !m_placed || m_placedDpi != dpi || !sameFont(m_placedFont, textFont)) {
+    if (!kept) {
+        textFont.select(dc);
+        textBlank = dc.GetTextExtent(vell::VLString(u" "));
         for (auto& word : words)
             word->placeCharacters(dc);
         m_placedFont = textFont;
+        m_placedChordFont = chordFont;
         m_placedDpi = dpi;
         m_placed = true;
     }
@@ -210,8 +226,10 @@ CSize EditorLine::measure(XDC& dc, const CRect&, cantica::SongDisplayProfile* pr
     rowHeight = textBlank.cy + chordRowHeight;
     if (indent != 0)
         indentWidth = indent * textBlank.cx * 4;
-    if (repeat >= 2)
+    if (repeat >= 2) {
+        textFont.select(dc);
         repeatWidth = dc.GetTextExtent(repeatMarkText(repeat)).cx;
+    }
 
     lines.clear();
     auto line = std::make_unique<Line>();

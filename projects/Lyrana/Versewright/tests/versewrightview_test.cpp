@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace editortest {
@@ -176,6 +178,85 @@ TEST(VersewrightView, PasteReadsTheClipboard)
     EXPECT_TRUE(f.document.modified);
     QApplication::clipboard()->clear();
     EXPECT_FALSE(f.view->updateRule(cmd::kPaste)->enabled);
+}
+
+// What the view showed when it drew the whole song into one page image and copied it in at
+// the scroll position and the top margin: the reference for the view's drawing of the part in
+// view only. Every line is measured afresh, so measurements the lines kept are checked too.
+QImage wholePageInView(VersewrightView& view, EditorSong& song, cantica::SongDisplayProfile& profile)
+{
+    for (auto& section : song.sections)
+        for (auto& line : section->lines)
+            line->setModified(true);
+    CSize size;
+    {
+        Page probe(1, 1);
+        profile.infoWidth(0);
+        size = song.measure(probe.dc(), probe.rect(), &profile);
+    }
+    Page page(std::max<int>(1, size.cx), std::max<int>(1, size.cy));
+    page.render(song, profile);
+    QImage shown = desktop::newImage(view.viewport()->size(), 96);
+    shown.fill(Qt::white);
+    QPainter painter(&shown);
+    painter.drawImage(view.toViewport(CPoint(0, 0)), page.finish());
+    return shown;
+}
+
+TEST(VersewrightView, DrawingThePartInViewMatchesTheWholePage)
+{
+    ViewFixture f(40);
+    f.view->setChordDialog([](cantica::SongChord& chord, QWidget*) {
+        chord = VLString(u"F#m7");
+        return true;
+    });
+    f.view->verticalScrollBar()->setValue(f.line(20).rect.top - 120);
+    f.view->controller().cursor = {0, 20, 5};
+    f.view->refreshView(false, true);
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+    };
+    const std::vector<Step> steps = {
+        {"type", [&] { f.key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }},
+        {"back", [&] { f.key(Qt::Key_Backspace); }},
+        {"delete over a chord", [&] { f.key(Qt::Key_Delete); }},
+        {"line break pushing lines down", [&] { f.key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); }},
+        {"chord change", [&] { f.view->onCommand(cmd::kEditChord); }},
+        {"lines joined again", [&] { f.key(Qt::Key_Backspace); }},
+        {"paste",
+         [&] {
+             QApplication::clipboard()->setText(QStringLiteral("Am      E7\r\nnew words here\r\n\r\nD\r\nend"));
+             f.key(Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"section type", [&] { f.view->onCommand(cmd::kChorus); }},
+        {"transpose", [&] { f.view->onCommand(cmd::kTransposeUp); }},
+
+        {"wheel", [&] {
+             QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -240), Qt::NoButton,
+                               Qt::NoModifier, Qt::NoScrollPhase, false);
+             QCoreApplication::sendEvent(f.view->viewport(), &wheel);
+         }},
+        {"chords hidden by the profile (spelled anew, lines not rebuilt)",
+         [&] {
+             f.profile.showChords(false);
+             f.view->refreshView(true, false);
+         }},
+    };
+    auto state = [&f] {
+        return treeDump(f.document.song) + " scroll=" + std::to_string(f.view->verticalScrollBar()->value())
+            + " chords=" + std::to_string(f.profile.showChords());
+    };
+    for (const Step& step : steps) {
+        // Drawn before each step, so a step that leaves the drawing stale shows old pixels.
+        (void)f.view->pageImage();
+        const std::string before = state();
+        step.act();
+        EXPECT_NE(state(), before) << step.name << " changed nothing";
+        const QImage shown = f.view->pageImage().copy();
+        EXPECT_TRUE(shown == wholePageInView(*f.view, f.document.song, f.profile)) << step.name;
+    }
+    QApplication::clipboard()->clear();
 }
 
 } // namespace

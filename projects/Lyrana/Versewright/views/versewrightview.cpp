@@ -99,38 +99,65 @@ void VersewrightView::renderSong()
     const int width = std::max(1, viewport()->width());
     m_profile->setColumns(1, width, 0);
     m_profile->infoWidth(0);
-    {
-        // The song's size first, on the device the page is drawn on.
-        QImage probe = desktop::newImage(QSize(1, 1));
-        QPainter painter(&probe);
-        CDC cdc(&painter);
-        XDC dc(&cdc);
-        song.measure(dc, CRect(0, 0, width, 1), m_profile);
-    }
-    const QSize size(std::max<int>(1, song.size.cx), std::max<int>(1, song.size.cy));
-    if (m_page.size() != size)
-        m_page = desktop::newImage(size);
-    m_page.fill(Qt::white);
-    QPainter painter(&m_page);
+    // Measured and placed on a device like the page's. The placing pass records where every
+    // element stands (the caret, the hit tests and scrolling read it) and paints nothing: the
+    // clip lies outside the page.
+    QImage probe = desktop::newImage(QSize(1, 1));
+    QPainter painter(&probe);
+    painter.setClipRect(QRect(-2, -2, 1, 1));
     CDC cdc(&painter);
     XDC dc(&cdc);
-    const CRect page(0, 0, size.width(), size.height());
-    m_profile->infoWidth(0);
-    song.measure(dc, page, m_profile);
-    song.draw(dc, page, m_profile);
-    // The page now shows every change; the next paint only copies it (the document keeps its
-    // own modified flag for saving).
+    song.measure(dc, CRect(0, 0, width, 1), m_profile);
+    song.draw(dc, songPage(), m_profile);
+    // The layout now holds every change; the next paint draws the visible part (the document
+    // keeps its own modified flag for saving).
     song.modified = false;
+    m_laidOut = true;
+    m_pageStale = true;
     setScrollRanges();
+}
+
+CRect VersewrightView::songPage() const
+{
+    const CSize size = m_document.song.size;
+    return CRect(0, 0, std::max<int>(1, size.cx), std::max<int>(1, size.cy));
+}
+
+const QImage& VersewrightView::pageImage()
+{
+    drawVisiblePage();
+    return m_page;
+}
+
+void VersewrightView::drawVisiblePage()
+{
+    const QSize view = viewport()->size().expandedTo(QSize(1, 1));
+    if (!m_pageStale && m_page.size() == view)
+        return;
+    if (m_page.size() != view)
+        m_page = desktop::newImage(view);
+    m_page.fill(Qt::white);
+    // Only the rows in view are painted; the page's own edges cut what is drawn, as they cut
+    // an image of the whole page.
+    const CRect page = songPage();
+    const QPoint origin = toViewport(CPoint(0, 0));
+    QPainter painter(&m_page);
+    painter.translate(origin);
+    painter.setClipRect(page.toQRect() & QRect(-origin, view));
+    CDC cdc(&painter);
+    XDC dc(&cdc);
+    m_document.song.draw(dc, page, m_profile);
+    m_pageStale = false;
 }
 
 void VersewrightView::setScrollRanges()
 {
     const QSize view = viewport()->size();
-    verticalScrollBar()->setRange(0, std::max(0, m_page.height() + 2 * kTopMargin - view.height()));
+    const CRect page = songPage();
+    verticalScrollBar()->setRange(0, std::max(0, page.Height() + 2 * kTopMargin - view.height()));
     verticalScrollBar()->setPageStep(view.height());
     verticalScrollBar()->setSingleStep(lineHeight());
-    horizontalScrollBar()->setRange(0, std::max(0, m_page.width() - view.width()));
+    horizontalScrollBar()->setRange(0, std::max(0, page.Width() - view.width()));
     horizontalScrollBar()->setPageStep(view.width());
     horizontalScrollBar()->setSingleStep(scrollStep());
 }
@@ -181,11 +208,13 @@ void VersewrightView::placeCaret()
 
 void VersewrightView::paintEvent(QPaintEvent*)
 {
-    if (m_document.song.modified || m_page.isNull())
+    // Edits lay the song out at once and only mark the page; however many arrive before the
+    // window paints, the visible part is drawn once here.
+    if (m_document.song.modified || !m_laidOut)
         renderSong();
+    drawVisiblePage();
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), Qt::white);
-    painter.drawImage(toViewport(CPoint(0, 0)), m_page);
+    painter.drawImage(0, 0, m_page);
 }
 
 void VersewrightView::resizeEvent(QResizeEvent* event)
@@ -197,6 +226,7 @@ void VersewrightView::resizeEvent(QResizeEvent* event)
 
 void VersewrightView::scrollContentsBy(int, int)
 {
+    m_pageStale = true;
     placeCaret();
     viewport()->update();
 }

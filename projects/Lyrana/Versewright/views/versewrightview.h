@@ -1,5 +1,6 @@
-/* VersewrightView: the editor's view of one song. It renders the whole song into a page image
- * (painted 6 pixels below the top), keeps the caret on the cursor character, scrolls, and
+/* VersewrightView: the editor's view of one song. It lays the song out and draws the part in
+ * view into a page image (the song's page stands 6 pixels below the top), keeps the caret on
+ * the cursor character, scrolls, and
  * turns keys, typed and input-method text, clicks and commands into edits through the editing
  * controller. Window thread. */
 #ifndef VERSEWRIGHT_VIEWS_VERSEWRIGHTVIEW_H
@@ -59,7 +60,9 @@ public:
     using CursorLookup = std::function<const QCursor*(int cursorKind, int mode)>;
     void setCursorLookup(CursorLookup lookup) { m_cursorLookup = std::move(lookup); }
 
-    // Measures and draws the song into the page image and sets the scroll ranges.
+    // Lays the song out (measures it and places every element), sets the scroll ranges and marks
+    // the page image for drawing: the next paint draws the part in view, once however many
+    // edits came before it.
     void renderSong();
     // Re-renders when asked, scrolls the cursor's line into view when asked, repaints and
     // updates the dialog bars.
@@ -69,7 +72,9 @@ public:
     bool onCommand(int id);
     std::optional<CommandState> updateRule(int id);
 
-    const QImage& pageImage() const noexcept { return m_page; }
+    // What the viewport shows: white, with the part of the song's page in view standing at the
+    // scroll position and the top margin (drawn now when an edit or a scroll left it stale).
+    const QImage& pageImage();
     TextCursor& caret() noexcept { return *m_caret; }
     // The song point under a viewport point, and back.
     CPoint toSong(const QPoint& viewportPoint) const;
@@ -108,6 +113,10 @@ private:
     // The section and line whose rows span the song point's height (-1 when none).
     std::pair<int, int> rowAt(const CPoint& songPoint) const;
     void setScrollRanges();
+    // The laid-out song's page in song coordinates.
+    CRect songPage() const;
+    // Draws the part of the page in view into the page image when it is stale.
+    void drawVisiblePage();
     void measureSteps();
     void paste();
 
@@ -124,6 +133,8 @@ private:
     int m_scrollStep = 0;
     int m_wheelRemainder = 0;
     int m_cursorKind = OverNothing;
+    bool m_laidOut = false;
+    bool m_pageStale = true;
 };
 
 } // namespace versewright
