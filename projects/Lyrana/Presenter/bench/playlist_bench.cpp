@@ -114,12 +114,17 @@ void PlaylistWriteOnly(benchmark::State& state)
 }
 BENCHMARK(PlaylistWriteOnly)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
-// The part of the autosave that is ours alone: the file text in memory.
+// The part of the autosave that is ours alone: the file text in memory, built as the write
+// builds it (into a buffer kept from one save to the next).
 void PlaylistTextOnly(benchmark::State& state)
 {
     Fixture& f = fixture();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(f.model.toUtf8Text().size());
+    std::string buffer;
+    for (auto _ : state) {
+        buffer.clear();
+        f.model.appendUtf8Text(buffer);
+        benchmark::DoNotOptimize(buffer.data());
+    }
 }
 BENCHMARK(PlaylistTextOnly)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
