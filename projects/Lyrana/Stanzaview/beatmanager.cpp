@@ -1,14 +1,27 @@
 // The metronome's timing thread and tap tempo.
 #include "beatmanager.h"
 
-#include <vellrt/vllockableobject.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
+
+#include <sys/prctl.h>
 
 namespace stanzaview {
+
+namespace {
+
+using Lock = std::lock_guard<std::mutex>;
+
+// A time on the system's monotonic clock (seconds as SteadyBeatClock gives them) as a deadline
+// for a wait.
+std::chrono::steady_clock::time_point steadyTimePoint(double seconds)
+{
+    return std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)));
+}
+
+} // namespace
 
 double SteadyBeatClock::nowSeconds() const
 {
@@ -22,6 +35,23 @@ BeatManager::~BeatManager()
     stop(true);
 }
 
+vl_status BeatManager::stop(bool wait)
+{
+    // runnable() turns false first; taking the lock then means the thread is either waiting
+    // (and the notification wakes it) or has yet to look at runnable() again.
+    VLThread::stop(false);
+    wake();
+    return VLThread::stop(wait);
+}
+
+void BeatManager::wake()
+{
+    {
+        Lock lock(m_mutex);
+    }
+    m_changed.notify_all();
+}
+
 double BeatManager::now() const
 {
     return m_clock->nowSeconds();
@@ -29,30 +59,36 @@ double BeatManager::now() const
 
 void BeatManager::setBeatListener(std::function<void()> listener)
 {
-    vell::VLObjectLock lock(*this);
+    Lock lock(m_mutex);
     m_listener = std::move(listener);
 }
 
 void BeatManager::setTimeSignature(int bpm, int beats)
 {
-    vell::VLObjectLock lock(*this);
-    if (bpm < 1 || beats < 2) {
-        m_running = false;
-        m_bpm = 0;
-        return;
+    {
+        Lock lock(m_mutex);
+        if (bpm < 1 || beats < 2) {
+            m_running = false;
+            m_bpm = 0;
+        } else {
+            m_bpm = std::clamp(bpm, kMinTempo, kMaxTempo);
+            m_beats = beats;
+            m_interval = 60.0 / m_bpm;
+            m_firstBeat = now();
+            m_beatNumber = 1;
+            m_running = true;
+        }
     }
-    m_bpm = std::clamp(bpm, kMinTempo, kMaxTempo);
-    m_beats = beats;
-    m_interval = 60.0 / m_bpm;
-    m_firstBeat = now();
-    m_beatNumber = 1;
-    m_running = true;
+    wake();
 }
 
 void BeatManager::enable(bool on)
 {
-    vell::VLObjectLock lock(*this);
-    m_running = on;
+    {
+        Lock lock(m_mutex);
+        m_running = on;
+    }
+    wake();
 }
 
 int BeatManager::processClick()
@@ -60,7 +96,7 @@ int BeatManager::processClick()
     int tempo = 0;
     int beats = 0;
     {
-        vell::VLObjectLock lock(*this);
+        Lock lock(m_mutex);
         const double tap = now();
         m_running = false;
         if (m_tapCount < 0 || tap - m_taps[m_tapCount] > kTapSeriesGapSeconds) {
@@ -85,46 +121,46 @@ int BeatManager::processClick()
 
 int BeatManager::bpm() const
 {
-    vell::VLObjectLock lock(const_cast<BeatManager&>(*this));
+    Lock lock(m_mutex);
     return m_bpm;
 }
 
 int BeatManager::beats() const
 {
-    vell::VLObjectLock lock(const_cast<BeatManager&>(*this));
+    Lock lock(m_mutex);
     return m_beats;
 }
 
 bool BeatManager::isRunning() const
 {
-    vell::VLObjectLock lock(const_cast<BeatManager&>(*this));
+    Lock lock(m_mutex);
     return m_running;
 }
 
 double BeatManager::intervalSeconds() const
 {
-    vell::VLObjectLock lock(const_cast<BeatManager&>(*this));
+    Lock lock(m_mutex);
     return m_interval;
 }
 
 double BeatManager::nextBeatSeconds() const
 {
-    vell::VLObjectLock lock(const_cast<BeatManager&>(*this));
-    return m_firstBeat + double(m_beatNumber) * m_interval;
+    Lock lock(m_mutex);
+    return nextBeatLocked();
 }
 
 bool BeatManager::processDueBeat()
 {
     std::function<void()> listener;
     {
-        vell::VLObjectLock lock(*this);
+        Lock lock(m_mutex);
         const double clock = now();
-        if (!m_running || clock < m_firstBeat + double(m_beatNumber) * m_interval)
+        if (!m_running || clock < nextBeatLocked())
             return false;
         // The beat due now sounds; any others missed since are skipped, on the same grid.
         const int64_t behind = int64_t(std::floor((clock - m_firstBeat) / m_interval));
         m_beatNumber = std::max(m_beatNumber, behind) + 1;
-        listener = m_listener;
+        listener = m_listener; // small enough to be copied without allocating
     }
     if (listener)
         listener();
@@ -133,20 +169,28 @@ bool BeatManager::processDueBeat()
 
 int32_t BeatManager::run()
 {
+    // A timing thread: its waits end at their deadline rather than up to the default 50 us
+    // later, which the kernel may add to group wake-ups.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    const bool systemClock = m_clock == &m_steadyClock;
     while (runnable()) {
         if (processDueBeat())
             continue;
-        // Waits until the next beat is due, so it sounds on time rather than at the next look
-        // at the clock. A long wait is cut into looks of kPollMs (a new tempo or a stop is seen
-        // within one); the last stretch is slept at the clock's own resolution.
-        const double remaining = isRunning() ? nextBeatSeconds() - now() : kPollMs / 1000.0;
-        if (remaining > kFineWaitSeconds) {
-            const double coarse = std::min(remaining - kFineWaitSeconds, kPollMs / 1000.0);
-            if (!sleepUnlessStopped(std::max(int32_t(1), int32_t(coarse * 1000.0))))
-                break;
-        } else if (remaining > 0) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
+        std::unique_lock lock(m_mutex);
+        if (!runnable())
+            break;
+        if (!m_running) {
+            m_changed.wait(lock); // until a tempo, a start or stop()
+            continue;
         }
+        // One wait to the beat's own deadline on the monotonic clock (an absolute time, so
+        // nothing computed on the way makes it late); a change wakes it early and the loop
+        // looks again.
+        const double due = nextBeatLocked();
+        if (systemClock)
+            m_changed.wait_until(lock, steadyTimePoint(due));
+        else
+            m_changed.wait_for(lock, std::chrono::duration<double>(std::clamp(due - now(), 0.0, kForeignClockPollMs / 1000.0)));
     }
     return 0;
 }

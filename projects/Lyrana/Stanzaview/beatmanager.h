@@ -1,16 +1,19 @@
 /* BeatManager: the metronome's timing thread. It keeps the tempo and the beats per bar, times
  * the beats on a monotonic clock from the first beat (so they never drift) and hands each
  * beat to a listener; a tapped series of clicks sets the tempo.
- * Threads: the owner's thread sets tempo and taps (each operation takes the object's lock);
- * the manager's own thread calls the listener, outside the lock. The listener must not touch
- * a window: the metronome window's listener posts a message to it. */
+ * Threads: the owner's thread sets tempo and taps (each operation takes the manager's lock and
+ * wakes its thread); the manager's own thread sleeps until the next beat is due (or a change
+ * wakes it) and calls the listener, outside the lock. The listener must not touch a window:
+ * the metronome window's listener posts a message to it. */
 #ifndef STANZAVIEW_BEATMANAGER_H
 #define STANZAVIEW_BEATMANAGER_H
 
 #include <vellrt/vlthread.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 namespace stanzaview {
 
@@ -33,15 +36,17 @@ public:
     static constexpr int kMaxTempo = 300;
     /* A new series of taps starts after this long without one. */
     static constexpr double kTapSeriesGapSeconds = 3.0;
-    /* The longest the thread sleeps between looks at the clock. */
-    static constexpr int32_t kPollMs = 25;
-    /* The last stretch before a beat, slept in one piece so the beat comes on time. */
-    static constexpr double kFineWaitSeconds = 0.002;
+    /* With a clock of the caller's own, which may move by itself, the longest the thread
+     * sleeps between looks at it. On the system's clock it sleeps until the beat is due. */
+    static constexpr int32_t kForeignClockPollMs = 25;
 
     /* clock: not owned; null uses the system's monotonic clock. */
     explicit BeatManager(const BeatClock* clock = nullptr);
     /* Stops and joins the thread. */
     ~BeatManager() override;
+
+    /* Also ends the thread's wait for the next beat at once. */
+    vl_status stop(bool wait = false) override;
 
     /* Called on the manager's thread for every beat after the first. */
     void setBeatListener(std::function<void()> listener);
@@ -67,13 +72,20 @@ public:
      * due. The thread's loop; tests call it with a clock of their own. */
     bool processDueBeat();
 
+    /* Sleeps until the next beat is due, to the deadline on the monotonic clock, and beats;
+     * a new tempo, a stop or stop() wake it early. Without a beat it waits for one. */
     int32_t run() override;
 
 private:
     double now() const;
+    double nextBeatLocked() const noexcept { return m_firstBeat + double(m_beatNumber) * m_interval; }
+    // Wakes the thread to look at the changed state (call without the lock).
+    void wake();
 
     const BeatClock* m_clock;
     SteadyBeatClock m_steadyClock;
+    mutable std::mutex m_mutex; // guards everything below
+    std::condition_variable m_changed;
     std::function<void()> m_listener;
     // Beats are first + n × interval: counting them, rather than adding intervals, keeps the
     // grid exact over any number of beats.

@@ -12,6 +12,8 @@
 
 #include <Stanzaview/beatwnd.h>
 
+#include <Cantica/songdisplayprofile.h>
+
 #include <Hearth/appconfig.h>
 #include <desktop/appmessage.h>
 #include <desktop/offscreenapp.h>
@@ -20,12 +22,14 @@
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
 
+#include <QDir>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,9 +46,15 @@ int g_seconds = 300;
 
 struct Series {
     std::vector<double> beats; // monotonic seconds
+    double firstDue = 0;       // when the first beat was due
 };
 Series g_metronome, g_bare;
 double g_cpuMsPerBeat = 0;
+
+// Where the metronome's jitter comes from: each beat is also stamped on the beat thread as it
+// posts the beat (slots written by that thread alone, published by the count).
+std::vector<double> g_posted;
+std::atomic<size_t> g_postedCount{0};
 
 double monotonicSeconds()
 {
@@ -98,12 +108,25 @@ void BM_MetronomeAt120(benchmark::State& state)
         controller.onLeaderMessage(followertest::addSong("Steady"));
         controller.onLeaderMessage(followertest::action(leadersync::ACTION_SELECT_SONG, 0, 0));
         BeatStamp stamp;
-        app.mainWnd()->header().beat().widget()->installEventFilter(&stamp);
+        stanzaview::BeatWnd& beatWnd = app.mainWnd()->header().beat();
+        beatWnd.widget()->installEventFilter(&stamp);
         g_metronome.beats.clear();
         g_bare.beats.clear();
+        g_posted.assign(size_t(g_seconds) * 2 + 16, 0.0);
+        g_postedCount = 0;
+        // The window's own listener (a posted message to the window), with a stamp before it.
+        beatWnd.manager().setBeatListener([window = beatWnd.windowId()] {
+            if (const size_t n = g_postedCount.load(std::memory_order_relaxed); n < g_posted.size()) {
+                g_posted[n] = monotonicSeconds();
+                g_postedCount.store(n + 1, std::memory_order_release);
+            }
+            desktop::postAppMessage(window, stanzaview::BeatWnd::kBeatDueMessage, 0, 0);
+        });
         const double cpuBefore = benchsummary::processCpuMs();
         controller.onLeaderMessage(followertest::action(leadersync::ACTION_SONG_TEMPO, 0, 120));
+        g_metronome.firstDue = beatWnd.manager().nextBeatSeconds();
         const double start = monotonicSeconds();
+        g_bare.firstDue = start + kInterval;
         const double end = start + g_seconds;
         std::thread bare(bareLoop, start, end);
         // The window thread waits in its own event loop, as in the program.
@@ -161,6 +184,20 @@ double p99JitterMs(const Series& series)
     return jitter[std::min(jitter.size() - 1, size_t(double(jitter.size()) * 0.99))];
 }
 
+// How late each beat came after its place on the grid of its first due time: p50 and p99 in ms.
+std::pair<double, double> latenessMs(const std::vector<double>& beats, double firstDue)
+{
+    std::vector<double> late;
+    for (double beat : beats) {
+        const double n = std::max(0.0, std::round((beat - firstDue) / kInterval - 0.25));
+        late.push_back((beat - firstDue - n * kInterval) * 1000.0);
+    }
+    if (late.empty())
+        return {0, 0};
+    std::sort(late.begin(), late.end());
+    return {late[late.size() / 2], late[std::min(late.size() - 1, size_t(double(late.size()) * 0.99))]};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -174,10 +211,15 @@ int main(int argc, char** argv)
     }
     int restCount = int(rest.size());
     // Offscreen, and with settings of its own: the run touches neither the display nor the
-    // user's settings.
+    // user's settings, and the display profiles the window loads are written into the same
+    // temporary folder.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QTemporaryDir registry;
-    ::setenv("VL_REGISTRY_DIR", registry.path().toUtf8().constData(), 0);
+    QTemporaryDir settings;
+    const QByteArray settingsPath = settings.path().toUtf8();
+    ::setenv("VL_REGISTRY_DIR", settingsPath.constData(), 0);
+    const std::string profiles = settingsPath.toStdString() + "/Display Profiles";
+    QDir().mkpath(QString::fromStdString(profiles));
+    cantica::SongDisplayProfile::loadProfileList(VLString(profiles));
     desktop::ensureOffscreenApplication();
     benchmark::Initialize(&restCount, rest.data());
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))
@@ -191,6 +233,13 @@ int main(int argc, char** argv)
     std::printf("  bare absolute-deadline loop: %zu beats, drift %.3f ms, p99 jitter %.3f ms\n", g_bare.beats.size(),
                 driftMs(g_bare), bareJitter);
     std::printf("  p99 jitter ratio %.2f (goal <= 2)\n", bareJitter > 0 ? metronomeJitter / bareJitter : 0.0);
+    const std::vector<double> posted(g_posted.begin(), g_posted.begin() + std::ptrdiff_t(g_postedCount.load()));
+    const auto [postedP50, postedP99] = latenessMs(posted, g_metronome.firstDue);
+    const auto [handledP50, handledP99] = latenessMs(g_metronome.beats, g_metronome.firstDue);
+    const auto [bareP50, bareP99] = latenessMs(g_bare.beats, g_bare.firstDue);
+    std::printf("  lateness after the due time, p50 / p99: beat thread posts %.3f / %.3f ms, window thread "
+                "handles %.3f / %.3f ms; bare loop wakes %.3f / %.3f ms\n",
+                postedP50, postedP99, handledP50, handledP99, bareP50, bareP99);
     std::printf("  noise floor: a 1 ms sleep wakes %.2f ms late at p99\n", benchsummary::sleepOvershootP99Ms());
     return 0;
 }

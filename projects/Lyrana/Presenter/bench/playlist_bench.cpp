@@ -1,5 +1,6 @@
 // The autosave's cost: writing and reading a 200-item playlist with 50 embedded leader songs,
-// beside one plain write of the same bytes in the same run (goal: within 3x, far under a frame).
+// beside a plain and a durable write of the same bytes in the same run (goal: within 3x the
+// plain write, far under a frame).
 #include <Presenter/models/filetypes.h>
 #include <Presenter/models/playlistmodel.h>
 
@@ -13,8 +14,9 @@
 #include <benchsummary.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <map>
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 using namespace presenter;
@@ -102,6 +104,7 @@ void PlaylistWriteAndRead(benchmark::State& state)
 }
 BENCHMARK(PlaylistWriteAndRead)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
+// The autosave itself: the file text built and written durably through a temporary file.
 void PlaylistWriteOnly(benchmark::State& state)
 {
     Fixture& f = fixture();
@@ -111,17 +114,126 @@ void PlaylistWriteOnly(benchmark::State& state)
 }
 BENCHMARK(PlaylistWriteOnly)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
-// The peer: the same bytes written once with a plain stream (no temporary file, no flush to disk).
-void PlainWriteOfSameBytes(benchmark::State& state)
+// The part of the autosave that is ours alone: the file text in memory, built as the write
+// builds it (into a buffer kept from one save to the next).
+void PlaylistTextOnly(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    std::string buffer;
+    for (auto _ : state) {
+        buffer.clear();
+        f.model.appendUtf8Text(buffer);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+BENCHMARK(PlaylistTextOnly)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+bool writeWhole(int fd, const std::string& bytes)
+{
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// The first peer, the one the goal names: the same bytes written once in place (open, write,
+// close; no temporary file, nothing flushed to the disk). Named under "Playlist" so that the
+// filter that selects the playlist benchmarks keeps it.
+void PlaylistPeerPlainWrite(benchmark::State& state)
 {
     Fixture& f = fixture();
     const std::string target = (f.folder / "plain.xml").string();
     for (auto _ : state) {
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        out.write(f.bytes.data(), std::streamsize(f.bytes.size()));
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || !writeWhole(fd, f.bytes)) {
+            state.SkipWithError("plain write failed");
+            break;
+        }
+        ::close(fd);
     }
 }
-BENCHMARK(PlainWriteOfSameBytes)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(PlaylistPeerPlainWrite)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The second peer, like with like: the same bytes written as durably as the autosave writes
+// them (a new temporary file, write, fsync, close, rename over the target, fsync of the folder).
+void PlaylistPeerDurableWrite(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const std::string target = (f.folder / "durable.xml").string();
+    const std::string temporary = target + ".tmp";
+    const std::string folder = f.folder.string();
+    for (auto _ : state) {
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 || !writeWhole(fd, f.bytes) || ::fsync(fd) != 0 || ::close(fd) != 0 ||
+            ::rename(temporary.c_str(), target.c_str()) != 0) {
+            state.SkipWithError("durable write failed");
+            break;
+        }
+        const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+}
+BENCHMARK(PlaylistPeerDurableWrite)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The summaries use CPU time; a durable write mostly waits for the disk, which CPU time does
+// not see but the window thread does, so the medians of the wall time are kept beside them.
+class Results : public benchsummary::Collector {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        Collector::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                m_wallMs[nameWithoutRepeats(run.run_name.str())] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+    }
+    double wallMedianMs(const std::string& name) const
+    {
+        const auto it = m_wallMs.find(name);
+        return it == m_wallMs.end() ? 0.0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> m_wallMs;
+};
+
+void printRatio(const char* what, double ours, double peer)
+{
+    if (ours > 0.0 && peer > 0.0)
+        std::printf("%s %.2f", what, ours / peer);
+    else
+        std::printf("%s n/a (not run)", what);
+}
+
+void printPlaylistSummary(const Results& results)
+{
+    const double both = results.medianMs("PlaylistWriteAndRead");
+    const double write = results.medianMs("PlaylistWriteOnly");
+    if (both <= 0.0 && write <= 0.0)
+        return;
+    const double text = results.medianMs("PlaylistTextOnly");
+    const double plain = results.medianMs("PlaylistPeerPlainWrite");
+    const double durable = results.medianMs("PlaylistPeerDurableWrite");
+    const double writeWall = results.wallMedianMs("PlaylistWriteOnly");
+    const double durableWall = results.wallMedianMs("PlaylistPeerDurableWrite");
+    std::printf("Playlist, median CPU time over the repetitions (wall time in brackets), %d items, %d leader "
+                "songs, %zu bytes:\n",
+                kItems, kLeaderSongs, fixture().bytes.size());
+    std::printf("  write and read: %.3f ms (goal: far under one 16.7 ms frame)\n", both);
+    std::printf("  write (durable, through a temporary file): %.3f ms [%.3f ms], of which the file text %.3f ms\n",
+                write, writeWall, text);
+    std::printf("  peer 1, plain write of the same bytes (open, write, close): %.3f ms\n", plain);
+    std::printf("  peer 2, durable write of the same bytes (temporary file, fsync, rename): %.3f ms [%.3f ms]\n",
+                durable, durableWall);
+    printRatio("  goal's ratio, write / plain write (goal: within 3):", write, plain);
+    printRatio("; like with like, write / durable write:", write, durable);
+    printRatio(" (wall", writeWall, durableWall);
+    std::printf(")\n");
+}
 
 } // namespace
 
@@ -135,19 +247,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchsummary::Collector results;
+    Results results;
     benchmark::RunSpecifiedBenchmarks(&results);
     const double noise = benchsummary::sleepOvershootP99Ms();
     benchmark::Shutdown();
 
-    const double both = results.medianMs("PlaylistWriteAndRead");
-    const double write = results.medianMs("PlaylistWriteOnly");
-    const double plain = results.medianMs("PlainWriteOfSameBytes");
-    std::printf("median CPU time over the repetitions, %d items, %d leader songs, %zu bytes:\n", kItems, kLeaderSongs,
-                fixture().bytes.size());
-    std::printf("playlist write and read: %.3f ms (goal: far under one 16.7 ms frame)\n", both);
-    std::printf("playlist write: %.3f ms; plain write of the same bytes: %.3f ms; ratio %.1f (goal: within 3)\n",
-                write, plain, plain > 0.0 ? write / plain : 0.0);
+    printPlaylistSummary(results);
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     printRemoteDisplaySummary();
     printSelectionSummary(results);

@@ -119,6 +119,8 @@ void PlaylistItem::clear()
     releaseObjects();
     m_ownImage.reset();
     m_song.reset();
+    m_songXmlOf.reset();
+    m_songXml.clear();
     m_passage.reset();
     m_kind = kItemSong;
     m_textType = kFormatSong;

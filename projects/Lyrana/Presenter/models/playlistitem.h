@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace cantica {
@@ -27,6 +28,7 @@ namespace presenter {
 class FileTypes;
 class IPresenter;
 class TextDisplayObject;
+class XmlTextOut;
 
 enum PlaylistItemKind {
     kItemSong = 0,
@@ -116,8 +118,8 @@ public:
     // leader's song, so the next set transfer leaves it alone. True when converted.
     bool convertToText(IPresenter& app);
 
-    // The item element of the playlist form, ending in a line feed.
-    vell::VLString toXml() const;
+    // Appends the item element of the playlist form, ending in a line feed, as UTF-8.
+    void appendXml(std::string& bytes) const;
     // Reads an item element into this default item; false when no content was restored.
     bool fromXml(const xml::XmlNode& element, const FileTypes& types, const PlaylistLookup& lookup);
 
@@ -159,7 +161,9 @@ private:
     std::weak_ptr<PlaylistItem> self() { return weak_from_this(); }
     bool readBible(const xml::XmlNode& element, const PlaylistLookup& lookup);
     void readSection(const xml::XmlNode& element);
-    vell::VLString passageXml() const;
+    void appendPassageXml(XmlTextOut& out) const;
+    // The song element of a leader item, made once per song object.
+    const std::string& leaderSongXml() const;
 
     int m_kind = kItemSong;
     int m_textType = kFormatText;
@@ -182,6 +186,8 @@ private:
     std::array<CRect, 3> m_headerRects{};
     std::array<CRect, 3> m_sampleRects{};
     std::vector<int> m_sectionMap;
+    mutable cantica::SongRef m_songXmlOf; // the song m_songXml was made from
+    mutable std::string m_songXml;
 };
 
 // The text of a section's lines joined for the audience; helper of the text builders: splits

@@ -3,6 +3,7 @@
 #include <Presenter/models/playlistitem.h>
 
 #include <Presenter/models/textobjects.h>
+#include <Presenter/models/xmltextout.h>
 
 #include <Cantica/bible.h>
 #include <Cantica/biblebook.h>
@@ -15,7 +16,8 @@
 #include <Hearth/colornames.h>
 #include <Markloom/xmlattr.h>
 #include <Markloom/xmlnode.h>
-#include <Markloom/xmlstring.h>
+
+#include <cstdio>
 
 using vell::VLString;
 
@@ -23,27 +25,9 @@ namespace presenter {
 
 namespace {
 
-VLString enc(const VLString& text)
+void bgImageElement(XmlTextOut& out, std::string_view tabs, int mode, const VLString& file)
 {
-    return xml::XmlString::encode(text);
-}
-
-VLString attr(const char* name, const VLString& value)
-{
-    return VLString(" ") + VLString(name) + VLString("=\"") + xml::XmlString::encodeAttribute(value) + VLString("\"");
-}
-
-// tabs + <name>text</name> + line feed
-VLString element(const char* tabs, const char* name, const VLString& text)
-{
-    const VLString tag(name);
-    return VLString(tabs) + VLString("<") + tag + VLString(">") + enc(text) + VLString("</") + tag + VLString(">\n");
-}
-
-VLString bgImageElement(const char* tabs, int mode, const VLString& file)
-{
-    return VLString(tabs) + VLString("<bgimage") + attr("mode", VLString(PlaylistItem::modeName(mode))) +
-           VLString(">") + enc(file) + VLString("</bgimage>\n");
+    out.raw(tabs).raw("<bgimage").asciiAttribute("mode", PlaylistItem::modeName(mode)).raw(">").escaped(file).raw("</bgimage>\n");
 }
 
 VLString attrValue(const xml::XmlNode& node, const char* name)
@@ -95,7 +79,7 @@ PlaylistLookup PlaylistLookup::installed()
     return lookup;
 }
 
-VLString PlaylistItem::passageXml() const
+void PlaylistItem::appendPassageXml(XmlTextOut& out) const
 {
     const cantica::BibleChapter* chapter = nullptr;
     VLString verse;
@@ -109,94 +93,106 @@ VLString PlaylistItem::passageXml() const
     const cantica::BibleBook* book = chapter ? chapter->book() : nullptr;
     const cantica::Bible* bible = book ? book->bible() : nullptr;
     if (bible == nullptr)
-        return VLString();
-    VLString text = VLString("\t<passage") + attr("bible", bible->title()) + attr("book", book->title()) +
-                    attr("chapter", chapter->number());
+        return;
+    out.raw("\t<passage").attribute("bible", bible->title()).attribute("book", book->title());
+    out.attribute("chapter", chapter->number());
     if (!verse.isEmpty())
-        text += attr("verse", verse);
-    return text + VLString("/>\n");
+        out.attribute("verse", verse);
+    out.raw("/>\n");
 }
 
-VLString PlaylistItem::toXml() const
+const std::string& PlaylistItem::leaderSongXml() const
 {
-    VLString out("<item");
+    // A shared song never changes (it is edited only through a copy of its own), so its text
+    // is made once per song object and kept while the item holds that object.
+    if (!(m_songXmlOf == m_song)) {
+        cantica::Song copy(*m_song); // the writer is not const: it may give the song a UUID
+        m_songXml = copy.saveToText(1, false).toUtf8();
+        m_songXmlOf = m_song;
+    }
+    return m_songXml;
+}
+
+void PlaylistItem::appendXml(std::string& bytes) const
+{
+    XmlTextOut out(bytes);
+    out.raw("<item");
     const int writtenKind = (m_kind == kItemPowerpoint || m_kind == kItemTextFile) ? kItemMedia : m_kind;
-    out += attr("type", VLString(kindName(writtenKind)));
+    out.asciiAttribute("type", kindName(writtenKind));
     if (m_kind == kItemText)
-        out += attr("texttype", VLString(textTypeName(m_textType)));
+        out.asciiAttribute("texttype", textTypeName(m_textType));
     if (!m_title.isEmpty())
-        out += attr("title", m_title);
+        out.attribute("title", m_title);
     if (m_leader)
-        out += attr("leaderautoitem", VLString("1"));
-    out += VLString(">\n");
+        out.asciiAttribute("leaderautoitem", "1");
+    out.raw(">\n");
 
     switch (m_kind) {
     case kItemSong:
-        if (m_song && !m_leader) {
-            out += element("\t", "song", m_song->uuid());
-        } else if (m_song) {
-            cantica::Song copy(*m_song); // the writer is not const: it may give the song a UUID
-            out += copy.saveToText(1, false);
-        }
+        if (m_song && !m_leader)
+            out.element("\t", "song", m_song->uuid());
+        else if (m_song)
+            out.raw(leaderSongXml());
         break;
     case kItemImage:
         if (m_ownImage)
-            out += element("\t", "image", m_ownImage->filename());
+            out.element("\t", "image", m_ownImage->filename());
         break;
     case kItemMedia:
     case kItemPowerpoint:
     case kItemTextFile:
-        out += element("\t", "media", m_source);
+        out.element("\t", "media", m_source);
         break;
     case kItemText:
         for (const DisplayObjectRef& object : m_objects) {
             if (object->kind() != kKindText)
                 continue;
             const auto& text = static_cast<const TextDisplayObject&>(*object);
-            out += VLString("\t<text") + attr("type", VLString(textTypeName(text.formatIndex()))) + VLString(">\n");
-            out += element("\t\t", "body", text.body());
-            out += element("\t\t", "header", text.header());
-            out += element("\t\t", "footer", text.footer());
-            out += VLString("\t</text>\n");
+            out.raw("\t<text").asciiAttribute("type", textTypeName(text.formatIndex())).raw(">\n");
+            out.element("\t\t", "body", text.body());
+            out.element("\t\t", "header", text.header());
+            out.element("\t\t", "footer", text.footer());
+            out.raw("\t</text>\n");
         }
         break;
     case kItemWebpage:
-        out += element("\t", "url", m_source);
+        out.element("\t", "url", m_source);
         break;
     case kItemBible:
-        out += passageXml();
+        appendPassageXml(out);
         break;
     default:
         break;
     }
 
     if (m_mask & kOverrideFont)
-        out += VLString("\t") + m_font.toXmlString() + VLString("\n");
+        out.raw("\t").markup(m_font.toXmlString()).raw("\n");
     if (m_mask & kOverrideTransition)
-        out += VLString("\t") + m_transition.toXmlString() + VLString("\n");
+        out.raw("\t").markup(m_transition.toXmlString()).raw("\n");
     if (m_backgroundColor != kNoColor)
-        out += element("\t", "bgcolor", util::GetColorName(m_backgroundColor, true));
+        out.element("\t", "bgcolor", util::GetColorName(m_backgroundColor, true));
     if (m_backgroundImage)
-        out += bgImageElement("\t", m_backgroundImageMode, m_backgroundImage->filename());
+        bgImageElement(out, "\t", m_backgroundImageMode, m_backgroundImage->filename());
 
     int index = 0;
     for (const DisplayObjectRef& object : m_objects) {
         if (object->kind() != kKindText)
             continue;
         const auto& text = static_cast<const TextDisplayObject&>(*object);
-        out += VLString("\t<section") + attr("index", VLString::number(index++)) + VLString(">\n");
+        char number[16];
+        const int length = std::snprintf(number, sizeof number, "%d", index++);
+        out.raw("\t<section").asciiAttribute("index", std::string_view(number, size_t(length))).raw(">\n");
         if (text.hasOwnFont())
-            out += VLString("\t\t") + text.ownFont().toXmlString() + VLString("\n");
+            out.raw("\t\t").markup(text.ownFont().toXmlString()).raw("\n");
         if (text.hasOwnTransition())
-            out += VLString("\t\t") + text.ownTransition().toXmlString() + VLString("\n");
+            out.raw("\t\t").markup(text.ownTransition().toXmlString()).raw("\n");
         if (text.backgroundColor() != kNoColor)
-            out += element("\t\t", "bgcolor", util::GetColorName(text.backgroundColor(), true));
+            out.element("\t\t", "bgcolor", util::GetColorName(text.backgroundColor(), true));
         if (text.backgroundImage())
-            out += bgImageElement("\t\t", text.backgroundImageMode(), text.backgroundImage()->filename());
-        out += VLString("\t</section>\n");
+            bgImageElement(out, "\t\t", text.backgroundImageMode(), text.backgroundImage()->filename());
+        out.raw("\t</section>\n");
     }
-    out += VLString("</item>\n");
-    return out;
+    out.raw("</item>\n");
 }
 
 bool PlaylistItem::readBible(const xml::XmlNode& element, const PlaylistLookup& lookup)

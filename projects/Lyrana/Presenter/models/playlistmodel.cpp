@@ -55,27 +55,22 @@ VLString PlaylistModel::toText() const
 
 std::string PlaylistModel::toUtf8Text() const
 {
-    // Each item is converted once and the whole reserved once: growing one large wide string
-    // item by item copied it again at every doubling, which cost more than everything else the
-    // autosave does.
-    const std::string head = "<?xml version=\"1.0\"?>\n<presenteritemlist xmlns=\"" + std::string(kNamespace) + "\">\n";
-    const std::string tail = "</presenteritemlist>\n";
-    std::vector<std::string> parts;
-    parts.reserve(m_items.size());
-    size_t total = head.size() + tail.size();
-    for (const PlaylistItemRef& item : m_items) {
-        parts.push_back(item->toXml().toUtf8());
-        total += parts.back().size() + 1;
-    }
     std::string bytes;
-    bytes.reserve(total);
-    bytes += head;
-    for (const std::string& part : parts) {
-        bytes += part;
+    appendUtf8Text(bytes);
+    return bytes;
+}
+
+void PlaylistModel::appendUtf8Text(std::string& bytes) const
+{
+    // One pass into one buffer: every item appends its element, already UTF-8, to the end.
+    bytes += "<?xml version=\"1.0\"?>\n<presenteritemlist xmlns=\"";
+    bytes += kNamespace;
+    bytes += "\">\n";
+    for (const PlaylistItemRef& item : m_items) {
+        item->appendXml(bytes);
         bytes += '\n';
     }
-    bytes += tail;
-    return bytes;
+    bytes += "</presenteritemlist>\n";
 }
 
 vl_status PlaylistModel::write(const VLString& path)
@@ -87,8 +82,12 @@ vl_status PlaylistModel::write(const VLString& path)
         if (status != VL_STATUS_SUCCESS)
             return status;
     }
-    const std::string bytes = toUtf8Text();
-    const vl_status status = vell::VLFile::writeAtomically(path, bytes.data(), bytes.size());
+    // The buffer keeps its size from one autosave to the next: the text of a large playlist
+    // is built without growing it, and without the allocator handing its pages back to the
+    // system and faulting them in again every time.
+    m_writeBuffer.clear();
+    appendUtf8Text(m_writeBuffer);
+    const vl_status status = vell::VLFile::writeAtomically(path, m_writeBuffer.data(), m_writeBuffer.size());
     if (status == VL_STATUS_SUCCESS)
         m_modified = false;
     return status;

@@ -47,6 +47,8 @@ public:
     vell::VLString toText() const;
     // The file's bytes as written.
     std::string toUtf8Text() const;
+    // The same appended to bytes.
+    void appendUtf8Text(std::string& bytes) const;
     // Writes the playlist to path (its folder created when missing) through a temporary file.
     // 0 clears the modified flag; on a failure the old file stays as it was and the flag stays.
     vl_status write(const vell::VLString& path);
@@ -66,6 +68,7 @@ private:
 
     std::vector<PlaylistItemRef> m_items;
     bool m_modified = false;
+    std::string m_writeBuffer; // the text of the last write, kept for its capacity
 };
 
 } // namespace presenter

@@ -366,6 +366,31 @@ TEST_F(PlaylistTest, CopiesOwnTheirObjectsAndConversionClearsTheLeaderFlag)
     EXPECT_EQ(leader->title(), VLString("Lead"));
 }
 
+// A leader item's song element is made once per song and kept: rebuilt from another song, the
+// item writes that song; a song without a UUID gets one once and keeps it in every save.
+TEST_F(PlaylistTest, LeaderItemWritesTheSongItHoldsNow)
+{
+    auto written = [](const PlaylistItem& item) {
+        std::string bytes;
+        item.appendXml(bytes);
+        return bytes;
+    };
+    PlaylistItemRef leader = PlaylistItem::create();
+    leader->buildFromSong(makeSong("First Song", "", "", {{0, {"first line"}}}));
+    leader->setLeaderItem(true);
+    EXPECT_NE(written(*leader).find("First Song"), std::string::npos);
+
+    cantica::Song unnamed;
+    unnamed.info().setTitle(VLString("Second Song"));
+    leader->buildFromSong(cantica::SongRef(std::move(unnamed)));
+    leader->setLeaderItem(true);
+    const std::string second = written(*leader);
+    EXPECT_EQ(second.find("First Song"), std::string::npos);
+    EXPECT_NE(second.find("Second Song"), std::string::npos);
+    EXPECT_NE(second.find("<uuid>"), std::string::npos);
+    EXPECT_EQ(written(*leader), second);
+}
+
 } // namespace
 
 namespace {

@@ -9,7 +9,10 @@
 
 #include <QWidget>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -118,6 +121,35 @@ TEST(BeatManager, AStallSkipsTheMissedBeatsOnTheSameGrid)
     manager.enable(false);
     clock.now = 40.0;
     EXPECT_FALSE(manager.processDueBeat());
+}
+
+// On the system's clock the thread sleeps to each beat's deadline: no beat comes before its
+// place on the grid, and stop ends the wait for a beat seconds away.
+TEST(BeatManager, TheThreadBeatsNeverBeforeTheirDueTime)
+{
+    BeatManager manager;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<double> beats;
+    manager.setBeatListener([&] {
+        const double now = stanzaview::SteadyBeatClock().nowSeconds();
+        std::lock_guard lock(mutex);
+        beats.push_back(now);
+        changed.notify_all();
+    });
+    manager.setTimeSignature(300, 4);
+    const double first = manager.nextBeatSeconds() - manager.intervalSeconds();
+    ASSERT_EQ(manager.start(), VL_STATUS_SUCCESS);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return beats.size() >= 5; }));
+        // The k-th beat is never early; after a stall it may come later, never sooner.
+        for (size_t k = 0; k < beats.size(); ++k)
+            EXPECT_GE(beats[k], first + double(k + 1) * 0.2 - 1e-9) << "beat " << k + 1;
+    }
+    manager.setTimeSignature(30, 4); // the next beat two seconds away
+    EXPECT_EQ(manager.stop(true), VL_STATUS_SUCCESS);
+    EXPECT_TRUE(manager.stopped());
 }
 
 TEST(BeatLedLayout, RowsForTheBeatsOfABar)
