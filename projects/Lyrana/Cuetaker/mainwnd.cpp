@@ -96,6 +96,7 @@ void MainWnd::updateSongButton(int index)
 
 void MainWnd::setStatus(const VLString& text, bool redraw)
 {
+    m_status = text;
     m_songPane->songList().setStatus(text, redraw);
 }
 
@@ -142,7 +143,10 @@ void MainWnd::connectionChanged(bool connected)
 
 VLString MainWnd::traceState() const
 {
-    return FollowerMainWnd::traceState() + VLString::format(" blackout=%d", m_controller.isBlackout() ? 1 : 0);
+    // The tempo the metronome shows and the song list's status text.
+    return FollowerMainWnd::traceState() + VLString::format(" tempo=%d blackout=%d status=\"%s\"",
+                                                            m_header->beat().bpm(), m_controller.isBlackout() ? 1 : 0,
+                                                            m_status.toUtf8().c_str());
 }
 
 void MainWnd::onAppMessage(UINT, WPARAM, LPARAM)

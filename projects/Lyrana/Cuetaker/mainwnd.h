@@ -71,6 +71,7 @@ private:
     PKSplitterWnd* m_splitter = nullptr; // owned as a child
     HeaderPane* m_header = nullptr;
     SongPane* m_songPane = nullptr;
+    vell::VLString m_status; // the song list's status text, for the trace
 };
 
 } // namespace cuetaker

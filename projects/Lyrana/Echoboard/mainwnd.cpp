@@ -176,7 +176,8 @@ void MainWnd::connectionChanged(bool)
 VLString MainWnd::traceState() const
 {
     return FollowerMainWnd::traceState() +
-           VLString::format(" block=%d blackout=%d", songBlock(), m_controller.isBlackout() ? 1 : 0);
+           VLString::format(" block=%d blackout=%d status=\"%s\"", songBlock(), m_controller.isBlackout() ? 1 : 0,
+                            m_songWnd->currentStatus().toUtf8().c_str());
 }
 
 void MainWnd::onCommand(int id)

@@ -92,7 +92,7 @@ LRESULT FollowerMainWnd::onSentMessage(UINT message, WPARAM wParam, LPARAM lPara
     }
     if (message == LeaderListener::kMsgConnectionState) {
         connectionChanged(wParam != 0);
-        m_app.trace().note(vell::VLString(wParam != 0 ? "connected" : "disconnected"));
+        m_app.trace().recordConnection(wParam != 0, traceState());
         return 0;
     }
     return PKManagerWnd::onSentMessage(message, wParam, lParam);

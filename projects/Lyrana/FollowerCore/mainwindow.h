@@ -50,7 +50,7 @@ protected:
     virtual void applyLeaderMessage(const vell::VLMsg& message) = 0;
     virtual void connectionChanged(bool connected) = 0;
     virtual bool isBlackedOut() const = 0;
-    /* The state after a message, for the trace: the song set's line. */
+    /* The state after a message or a connection change, for the trace: the song set's line. */
     virtual vell::VLString traceState() const;
     virtual void storePaneSizes() {}
 

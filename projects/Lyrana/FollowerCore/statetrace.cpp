@@ -41,18 +41,20 @@ std::string StateTrace::describeMessage(const vell::VLMsg& message)
 
 void StateTrace::record(const vell::VLMsg& message, const vell::VLString& state)
 {
-    if (!m_file)
-        return;
-    const std::string line = describeMessage(message) + " -> " + state.toUtf8() + "\n";
-    std::fputs(line.c_str(), m_file);
-    std::fflush(m_file);
+    writeLine(describeMessage(message), state);
 }
 
-void StateTrace::note(const vell::VLString& line)
+void StateTrace::recordConnection(bool connected, const vell::VLString& state)
+{
+    writeLine(connected ? "connected" : "disconnected", state);
+}
+
+void StateTrace::writeLine(const std::string& event, const vell::VLString& state)
 {
     if (!m_file)
         return;
-    std::fputs((line.toUtf8() + "\n").c_str(), m_file);
+    const std::string line = event + " -> " + state.toUtf8() + "\n";
+    std::fputs(line.c_str(), m_file);
     std::fflush(m_file);
 }
 

@@ -1,7 +1,8 @@
 /* StateTrace: "--trace-state FILE" of the followers. One line per applied leader message: the
  * message's action, index and value, then the follower's state after it (the song set's
- * describe() and what the program adds). Each line is flushed at once, so a test (or a user
- * chasing a fault) reads the file while the program runs. Window thread only. */
+ * describe() and what the program adds); one line per connection change with the state after
+ * it. Each line is flushed at once, so a test (or a user chasing a fault) reads the file while
+ * the program runs. Window thread only. */
 #ifndef FOLLOWERCORE_STATETRACE_H
 #define FOLLOWERCORE_STATETRACE_H
 
@@ -28,13 +29,15 @@ public:
 
     /* "action=A index=I value=V -> state"; a field the message lacks is "-". */
     void record(const vell::VLMsg& message, const vell::VLString& state);
-    /* A line of its own (connection changes). */
-    void note(const vell::VLString& line);
+    /* "connected -> state" or "disconnected -> state". */
+    void recordConnection(bool connected, const vell::VLString& state);
 
     /* The message part of a line. */
     static std::string describeMessage(const vell::VLMsg& message);
 
 private:
+    void writeLine(const std::string& event, const vell::VLString& state);
+
     std::FILE* m_file = nullptr;
 };
 

@@ -189,16 +189,22 @@ LRESULT MainWnd::onSentMessage(UINT message, WPARAM wParam, LPARAM lParam)
         const auto& leaderMessage = *reinterpret_cast<const vell::VLMsg*>(lParam);
         m_controller.onLeaderMessage(leaderMessage);
         if (m_app.trace().isOpen())
-            m_app.trace().record(leaderMessage, m_app.songSet().describe());
+            m_app.trace().record(leaderMessage, traceState());
         return 0;
     }
     if (message == LeaderListener::kMsgConnectionState) {
         m_controller.onConnectionChanged(wParam != 0);
         if (m_app.trace().isOpen())
-            m_app.trace().note(VLString(wParam != 0 ? "connected" : "disconnected"));
+            m_app.trace().recordConnection(wParam != 0, traceState());
         return 0;
     }
     return PKManagerWnd::onSentMessage(message, wParam, lParam);
+}
+
+VLString MainWnd::traceState() const
+{
+    const VLString status = WordsSongWnd::statusText(m_app.listener().isConnected(), m_app.songSet().isLoading());
+    return m_app.songSet().describe() + VLString::format(" status=\"%s\"", status.toUtf8().c_str());
 }
 
 void MainWnd::onCommand(int id)

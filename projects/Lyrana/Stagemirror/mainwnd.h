@@ -84,6 +84,10 @@ public:
     void onLayoutChildren() override {}
 
 private:
+    // The state after a message or a connection change, for the trace: the song set's line and
+    // the status text the song window draws.
+    vell::VLString traceState() const;
+
     followercore::FollowerApp& m_app;
     StagemirrorController m_controller;
     PKSplitterWnd* m_splitter = nullptr; // children, owned by the window

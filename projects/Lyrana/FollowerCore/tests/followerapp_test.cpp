@@ -110,12 +110,18 @@ TEST(StateTraceTest, OneFlushedLinePerMessageAndTheOptionFromTheCommandLine)
     ASSERT_EQ(trace.open(path), VL_STATUS_SUCCESS);
     trace.record(leadersync::buildLeaderMessage(4, 2, -1), VLString("size=3"));
     trace.record(leadersync::buildActionOnly(8), VLString("size=3"));
+    trace.recordConnection(false, VLString("size=3 status=\"Lost\""));
+    trace.recordConnection(true, VLString("size=0"));
     std::ifstream file(path);
-    std::string first, second;
+    std::string first, second, lost, joined;
     std::getline(file, first);
     std::getline(file, second);
+    std::getline(file, lost);
+    std::getline(file, joined);
     EXPECT_EQ(first, "action=4 index=2 value=-1 -> size=3");
     EXPECT_EQ(second, "action=8 index=- value=- -> size=3");
+    EXPECT_EQ(lost, "disconnected -> size=3 status=\"Lost\"");
+    EXPECT_EQ(joined, "connected -> size=0");
     EXPECT_NE(followercore::StateTrace().open(folder.path().toStdString() + "/missing/trace.txt"), VL_STATUS_SUCCESS);
 
     const char* argv[] = {"Cuetaker", "--trace-state", "/tmp/x", "--trace-state"};

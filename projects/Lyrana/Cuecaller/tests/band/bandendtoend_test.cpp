@@ -1,7 +1,8 @@
 // The band end to end: the discovery service, the leader program on a real X server driven by
 // real keys, and the follower programs offscreen, each a process of its own on loopback. The
-// followers' state traces say what each one shows. Run under xvfb-run; without an X server or
-// xdotool the test skips and says why. Every process the test starts it ends by its own pid.
+// followers' state traces say what each one shows; the time each took after a key is printed.
+// Run under xvfb-run; without an X server or xdotool the test skips and says why. Every process
+// the test starts it ends by its own pid.
 #include "../leaderfakes.h"
 
 #include <Cantica/cantica.h>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -57,13 +59,14 @@ bool onPath(const std::string& program)
     return false;
 }
 
-bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds limit = kDeadline)
+bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds limit = kDeadline,
+               std::chrono::milliseconds step = 100ms)
 {
     const auto deadline = Clock::now() + limit;
     while (!condition()) {
         if (Clock::now() > deadline)
             return false;
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(step);
     }
     return true;
 }
@@ -177,37 +180,128 @@ std::string songsOf(const std::string& line)
     return end == std::string::npos ? std::string() : line.substr(start, end + 1 - start);
 }
 
+// A field of the state part of a trace line (after " -> "): the text up to the next blank, or
+// between the quotes of name="..."; none when absent.
+std::optional<std::string> stateField(const std::string& line, const std::string& name)
+{
+    const std::size_t arrow = line.find(" -> ");
+    if (arrow == std::string::npos)
+        return std::nullopt;
+    const std::size_t at = line.find(" " + name + "=", arrow);
+    if (at == std::string::npos)
+        return std::nullopt;
+    std::size_t start = at + name.size() + 2;
+    char end = ' ';
+    if (start < line.size() && line[start] == '"') {
+        end = '"';
+        ++start;
+    }
+    return line.substr(start, line.find(end, start) - start);
+}
+
+bool stateIs(const std::string& line, const std::string& name, const std::string& value)
+{
+    return stateField(line, name) == value;
+}
+
+// Whether a trace line is the leader message with this action (and this value, when given).
+bool isMessage(const std::string& line, int action, std::optional<int> value = std::nullopt)
+{
+    if (line.rfind("action=" + std::to_string(action) + " ", 0) != 0)
+        return false;
+    return !value || line.find(" value=" + std::to_string(*value) + " -> ") != std::string::npos;
+}
+
+bool anyLine(const std::vector<std::string>& lines, const std::function<bool(const std::string&)>& wanted)
+{
+    return std::any_of(lines.begin(), lines.end(), wanted);
+}
+
+std::size_t countLines(const std::vector<std::string>& lines, const std::function<bool(const std::string&)>& wanted)
+{
+    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), wanted));
+}
+
+bool isConnectionNote(const std::string& line, bool connected)
+{
+    return line.rfind(connected ? "connected -> " : "disconnected -> ", 0) == 0;
+}
+
 struct Follower {
     std::string name;
     fs::path trace;
     Child process;
 
     std::vector<std::string> lines() const { return readLines(trace); }
-    std::string songs() const
+    // The lines after the first `from`.
+    std::vector<std::string> linesSince(std::size_t from) const
+    {
+        auto all = lines();
+        all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())));
+        return all;
+    }
+    std::string last() const
     {
         const auto all = lines();
-        for (auto line = all.rbegin(); line != all.rend(); ++line)
-            if (const std::string songs = songsOf(*line); !songs.empty())
-                return songs;
-        return {};
-    }
-    std::size_t count(const std::string& note) const
-    {
-        std::size_t n = 0;
-        for (const std::string& line : lines())
-            n += line == note ? 1 : 0;
-        return n;
+        return all.empty() ? std::string() : all.back();
     }
 };
 
-std::string describe(const std::vector<std::unique_ptr<Follower>>& followers)
+using Followers = std::vector<std::unique_ptr<Follower>>;
+// How many trace lines each follower had when a step began.
+using Marks = std::map<std::string, std::size_t>;
+// What a follower must show: its trace lines since a step began (never empty when called).
+using Shows = std::function<bool(const Follower&, const std::vector<std::string>& newLines)>;
+
+std::string describe(const Followers& followers)
 {
     std::string text;
     for (const auto& follower : followers) {
-        const auto lines = follower->lines();
-        text += follower->name + ": " + (lines.empty() ? "(no trace)" : lines.back()) + "\n";
+        const std::string last = follower->last();
+        text += follower->name + ": " + (last.empty() ? "(no trace)" : last) + "\n";
     }
     return text;
+}
+
+Marks mark(const Followers& followers)
+{
+    Marks marks;
+    for (const auto& follower : followers)
+        marks[follower->name] = follower->lines().size();
+    return marks;
+}
+
+// Waits until every follower's trace since its mark shows what it must, then prints the time
+// each took from since (reported, never asserted: the machine may be loaded). False when one
+// never does.
+bool awaitEach(const Followers& followers, const std::string& what, Clock::time_point since, const Marks& before,
+               const Shows& shows)
+{
+    std::map<std::string, long long> took;
+    const bool all = waitUntil(
+        [&] {
+            for (const auto& follower : followers) {
+                if (took.count(follower->name))
+                    continue;
+                const auto newLines = follower->linesSince(before.at(follower->name));
+                if (!newLines.empty() && shows(*follower, newLines))
+                    took[follower->name] =
+                        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+            }
+            return took.size() == followers.size();
+        },
+        kDeadline, 20ms);
+    std::printf("[ band ] %s:", what.c_str());
+    for (const auto& follower : followers) {
+        const auto found = took.find(follower->name);
+        if (found == took.end())
+            std::printf(" %s never", follower->name.c_str());
+        else
+            std::printf(" %s %lld ms", follower->name.c_str(), found->second);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+    return all;
 }
 
 TEST(BandEndToEnd, OneLeaderDrivesTheFollowersThroughACrash)
@@ -229,21 +323,23 @@ TEST(BandEndToEnd, OneLeaderDrivesTheFollowersThroughACrash)
     const uint16_t requestPort = freePort();
     const uint16_t notifyPort = freePort();
 
-    // The settings every program reads: the leader's port, the followers' discovery service.
+    // The settings every program reads: the leader's port, the followers' discovery service,
+    // and the stage screen's block mode option.
     ::setenv("VL_REGISTRY_DIR", (root / "registry").c_str(), 1);
     {
         cantica::SongConfig config(VLString(SUITE_BIN_DIR), cantica::theBaseApp);
         config.setRegistryInteger(VLString("options/Cuecaller"), VLString("FollowerPort"), leaderPort);
         config.setRegistryString(VLString("options"), VLString("DiscoveryHost"), VLString("127.0.0.1"));
         config.setRegistryInteger(VLString("options"), VLString("DiscoveryPort"), notifyPort);
+        config.setRegistryInteger(VLString("options/Echoboard"), VLString("BlockMode"), 1);
     }
-    // The set the leader opens at start: no tempo, 120 and 90.
+    // The set the leader opens at start: no tempo, 120 from the song, 90 from the set's entry.
     const fs::path setFile = root / "sets" / "band.songset";
     {
         cantica::SongSet set;
         set.add(leadertest::makeSong("Band One", "G", 0), true, false);
         set.add(leadertest::makeSong("Band Two", "G", 120), true, false);
-        set.add(leadertest::makeSong("Band Three", "G", 90), true, false);
+        set.add(leadertest::makeSong("Band Three", "G", 0), true, false).tempo(90);
         ASSERT_EQ(set.saveToFile(VLString(setFile.string()), false), 0);
     }
 
@@ -281,9 +377,11 @@ TEST(BandEndToEnd, OneLeaderDrivesTheFollowersThroughACrash)
     const auto startLeader = [&] {
         return leader.start({bin + "/Cuecaller", "--no-advertise", setFile.string()}, onX, root / "leader.log");
     };
+    auto since = Clock::now();
     ASSERT_TRUE(startLeader());
 
-    std::vector<std::unique_ptr<Follower>> followers;
+    // The stage screen joins only after its start-up profile chooser has counted down.
+    Followers followers;
     for (const char* name : {"Cuetaker", "Echoboard", "Stagemirror"}) {
         auto follower = std::make_unique<Follower>();
         follower->name = name;
@@ -292,102 +390,143 @@ TEST(BandEndToEnd, OneLeaderDrivesTheFollowersThroughACrash)
                                             offscreen, root / (std::string(name) + ".log")));
         followers.push_back(std::move(follower));
     }
-    const auto timed = [](const char* what, Clock::time_point since) {
-        std::printf("[ band ] %s after %lld ms\n", what,
-                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count()));
-    };
     const auto allRunning = [&] {
+        std::string ended;
         for (const auto& follower : followers)
             if (!follower->process.running())
-                return false;
-        return true;
+                ended += follower->name + " ";
+        return ended;
     };
-    const auto allShow = [&](const std::function<bool(const std::string&)>& wanted) {
-        return waitUntil([&] {
-            const std::string first = followers.front()->songs();
-            for (const auto& follower : followers)
-                if (follower->songs() != first || !wanted(first))
-                    return false;
-            return true;
-        });
-    };
+    const auto lastState = [](const std::vector<std::string>& lines) { return lines.back(); };
 
-    // (1) Every follower joins and shows the leader's three songs.
-    auto since = Clock::now();
+    // (1) Every follower joins and shows the leader's three songs, the first one selected.
     const std::string initial = "songs=[Band One (G)|Band Two (G)|Band Three (G)]";
-    ASSERT_TRUE(allShow([&](const std::string& songs) { return songs == initial; })) << describe(followers);
-    timed("every follower shows the set", since);
+    Marks fromStart;
     for (const auto& follower : followers)
-        EXPECT_GE(follower->count("connected"), 1u) << follower->name;
+        fromStart[follower->name] = 0;
+    ASSERT_TRUE(awaitEach(followers, "join", since, fromStart, [&](const Follower&, const auto& lines) {
+        return anyLine(lines, [](const std::string& line) { return isConnectionNote(line, true); }) &&
+               songsOf(lastState(lines)) == initial && stateIs(lastState(lines), "displayed", "0");
+    })) << describe(followers);
 
-    // (2) Real keys to the leader's window: the next song, then one semitone up.
-    std::string window;
-    ASSERT_TRUE(waitUntil([&] {
-        const auto found = run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(leader.pid())}, root);
-        if (found && !found->empty())
-            window = found->substr(0, found->find('\n'));
-        return !window.empty();
-    })) << "the leader's window did not appear";
-    // No window manager runs on the private server: the test gives the window the keyboard.
-    ASSERT_TRUE(run({"xdotool", "windowfocus", "--sync", window}, root));
-    since = Clock::now();
-    ASSERT_TRUE(run({"xdotool", "key", "Right"}, root));
-    ASSERT_TRUE(run({"xdotool", "key", "plus"}, root));
+    // Real keys to the leader's window. No window manager runs on the private server: the test
+    // gives the window the keyboard.
+    const auto focusLeader = [&] {
+        std::string window;
+        const bool shown = waitUntil([&] {
+            const auto found =
+                run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(leader.pid())}, root);
+            if (found && !found->empty())
+                window = found->substr(0, found->find('\n'));
+            return !window.empty();
+        });
+        return shown && run({"xdotool", "windowfocus", "--sync", window}, root).has_value();
+    };
+    ASSERT_TRUE(focusLeader()) << "the leader's window did not appear";
+    // Presses a key at the leader and waits for each follower to show it (the time printed is
+    // from the key command to the follower's trace).
+    const auto press = [&](const std::string& key, const Shows& shows) {
+        const Marks before = mark(followers);
+        const auto pressed = Clock::now();
+        return run({"xdotool", "key", key}, root) && awaitEach(followers, "key " + key, pressed, before, shows);
+    };
+    // A selected song at every follower, and its tempo at the musicians' metronome.
+    const auto selects = [&](int index, int tempo) {
+        return [=](const Follower& follower, const std::vector<std::string>& lines) {
+            const std::string& state = lines.back();
+            return stateIs(state, "displayed", std::to_string(index)) &&
+                   (follower.name != "Cuetaker" || stateIs(state, "tempo", std::to_string(tempo)));
+        };
+    };
+    // A leader message every follower received.
+    const auto received = [](int action, int value) {
+        return [=](const Follower&, const std::vector<std::string>& lines) {
+            return anyLine(lines, [&](const std::string& line) { return isMessage(line, action, value); });
+        };
+    };
+
+    // (2) The next song (its tempo at the metronome), then one semitone up.
+    ASSERT_TRUE(press("Right", selects(1, 120))) << describe(followers);
     const std::string transposed = "songs=[Band One (G)|Band Two (Ab)|Band Three (G)]";
-    ASSERT_TRUE(allShow([&](const std::string& songs) { return songs == transposed; })) << describe(followers);
-    for (const auto& follower : followers)
-        EXPECT_NE(follower->lines().back().find("displayed=1 "), std::string::npos) << follower->name;
-    timed("every follower shows the transposed song", since);
+    ASSERT_TRUE(press("plus", [&](const Follower&, const auto& lines) {
+        return songsOf(lastState(lines)) == transposed && stateIs(lastState(lines), "displayed", "1");
+    })) << describe(followers);
     std::printf("%s", describe(followers).c_str());
 
-    // Blackout from F12; the next key ends it. The followers that draw for the audience say so.
-    const auto blackoutIs = [&](char state) {
-        return waitUntil([&] {
-            for (const auto& follower : followers) {
-                const auto lines = follower->lines();
-                if (follower->name != "Stagemirror" &&
-                    (lines.empty() || lines.back().find(std::string("blackout=") + state) == std::string::npos))
-                    return false;
-            }
-            return true;
-        });
+    // Blackout from F12; the next key ends it. The followers that draw for the band say so; the
+    // words follower receives it.
+    const auto blackout = [&](int on) {
+        return [=](const Follower& follower, const std::vector<std::string>& lines) {
+            if (follower.name == "Stagemirror")
+                return received(leadersync::ACTION_BLACKOUT, on)(follower, lines);
+            return stateIs(lines.back(), "blackout", std::to_string(on));
+        };
     };
-    since = Clock::now();
-    ASSERT_TRUE(run({"xdotool", "key", "F12"}, root));
-    ASSERT_TRUE(blackoutIs('1')) << describe(followers);
-    ASSERT_TRUE(run({"xdotool", "key", "Left"}, root));
-    ASSERT_TRUE(blackoutIs('0')) << describe(followers);
-    timed("blackout on and off at every follower", since);
+    ASSERT_TRUE(press("F12", blackout(1))) << describe(followers);
+    ASSERT_TRUE(press("Left", blackout(0))) << describe(followers);
 
-    // (3) The leader crashes: each follower reports the loss and stays up.
-    std::map<std::string, std::size_t> lost, joined;
-    for (const auto& follower : followers) {
-        lost[follower->name] = follower->count("disconnected");
-        joined[follower->name] = follower->count("connected");
+    // The metronome follows the shown song: the set entry's tempo, then no tempo at all.
+    ASSERT_TRUE(press("Right", selects(2, 90))) << describe(followers);
+    ASSERT_TRUE(press("Right", selects(0, 0))) << describe(followers);
+
+    // Block mode at the leader, then its first two blocks: the stage screen (block mode option
+    // on) shows each selected block alone.
+    ASSERT_TRUE(press("F8", received(leadersync::ACTION_BLOCK_MODE, 1))) << describe(followers);
+    for (int block : {0, 1}) {
+        ASSERT_TRUE(press("space", [&](const Follower& follower, const auto& lines) {
+            if (follower.name == "Echoboard")
+                return stateIs(lastState(lines), "block", std::to_string(block));
+            return received(leadersync::ACTION_SELECT_BLOCK, block)(follower, lines);
+        })) << describe(followers);
     }
+
+    // Each follower joined once and built its set once: no key reloads it.
+    const auto joins = [](const std::string& line) { return isConnectionNote(line, true); };
+    const auto rebuilds = [](const std::string& line) { return isMessage(line, leadersync::ACTION_LOADING_BEGINS); };
+    const Marks beforeCrash = mark(followers);
+    for (const auto& follower : followers) {
+        auto lines = follower->lines();
+        lines.resize(beforeCrash.at(follower->name));
+        EXPECT_EQ(countLines(lines, joins), 1u) << follower->name << " joined the leader";
+        EXPECT_EQ(countLines(lines, rebuilds), 1u) << follower->name << " built its set";
+    }
+
+    // (3) The leader crashes: each follower reports the loss and stays up. The musicians keep
+    // their song; the stage screen and the words follower wait for the leader.
+    const std::string cuetakerBefore = followers.front()->last(); // the musicians' screen
     since = Clock::now();
     leader.killHard();
-    ASSERT_TRUE(waitUntil([&] {
-        for (const auto& follower : followers)
-            if (follower->count("disconnected") <= lost[follower->name])
-                return false;
-        return true;
-    })) << describe(followers);
-    timed("every follower reports the lost leader", since);
-    EXPECT_TRUE(allRunning());
+    const auto reportsLoss = [&](const Follower& follower, const std::vector<std::string>& lines) {
+        const auto lost = std::find_if(lines.begin(), lines.end(),
+                                       [](const std::string& line) { return isConnectionNote(line, false); });
+        if (lost == lines.end())
+            return false;
+        if (follower.name == "Cuetaker")
+            return songsOf(*lost) == songsOf(cuetakerBefore) &&
+                   stateField(*lost, "displayed") == stateField(cuetakerBefore, "displayed") &&
+                   stateIs(*lost, "status", "Lost connection to leader");
+        return stateIs(*lost, "status", "Waiting for connection to leader...");
+    };
+    ASSERT_TRUE(awaitEach(followers, "lost leader reported", since, beforeCrash, reportsLoss)) << describe(followers);
+    EXPECT_EQ(allRunning(), "");
 
-    // Restarted, the leader is rejoined by each follower, which shows its set again.
+    // Restarted, the leader is rejoined once by each follower, whose set is rebuilt once.
+    const Marks restartedAt = mark(followers);
     since = Clock::now();
     ASSERT_TRUE(startLeader());
-    ASSERT_TRUE(waitUntil([&] {
-        for (const auto& follower : followers)
-            if (follower->count("connected") <= joined[follower->name])
-                return false;
-        return true;
+    ASSERT_TRUE(awaitEach(followers, "rejoin", since, restartedAt, [&](const Follower&, const auto& lines) {
+        return anyLine(lines, [](const std::string& line) { return isConnectionNote(line, true); }) &&
+               songsOf(lastState(lines)) == initial && stateIs(lastState(lines), "displayed", "0");
     })) << describe(followers);
-    ASSERT_TRUE(allShow([&](const std::string& songs) { return songs == initial; })) << describe(followers);
-    timed("every follower rejoined the restarted leader", since);
-    EXPECT_TRUE(allRunning());
+    ASSERT_TRUE(focusLeader()) << "the restarted leader's window did not appear";
+    // A key after the rejoin: everything the join brought came before it on the same link.
+    ASSERT_TRUE(press("Right", selects(1, 120))) << describe(followers);
+    for (const auto& follower : followers) {
+        const auto lines = follower->linesSince(restartedAt.at(follower->name));
+        EXPECT_EQ(countLines(lines, joins), 1u) << follower->name << " joined the restarted leader";
+        EXPECT_EQ(countLines(lines, rebuilds), 1u) << follower->name << " rebuilt its set";
+    }
+    EXPECT_EQ(allRunning(), "");
 
     leader.end();
     for (const auto& follower : followers)
