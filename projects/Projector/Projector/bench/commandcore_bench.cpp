@@ -29,8 +29,10 @@
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
 
+#include <QEventLoop>
 #include <QFontDatabase>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <thread>
@@ -39,6 +41,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -215,11 +218,14 @@ public:
     using MainWin::MainWin;
     std::atomic<int> paints{0};
     std::atomic<int64_t> paintedAtNs{0};
+    std::function<void()> painted; // the window thread, after each paint
     void onDraw(XDC& dc) override
     {
         MainWin::onDraw(dc);
         paintedAtNs.store(Clock::now().time_since_epoch().count());
         ++paints;
+        if (painted)
+            painted();
     }
 };
 
@@ -249,17 +255,27 @@ void BM_LiveStepWindowPainted(benchmark::State& state)
     std::thread connecting([&] { link.connect(VLString("127.0.0.1"), manager.port()); });
     desktop::processEventsUntil([&] { return link.isConnected(); }, 10000);
     connecting.join();
-    // Sent to painted: the window thread runs its event loop while the client waits.
+    // Sent to painted. The window thread runs a real event loop while the client waits, as the
+    // program's does: it sleeps until an event comes, so no polling interval adds to a step.
     auto paintedStepMs = [&](int step) {
         const int paintsBefore = window.paints.load();
         std::atomic<bool> replied{false};
+        QEventLoop loop;
+        const auto quitWhenDone = [&] {
+            if (replied.load() && window.paints.load() > paintsBefore)
+                loop.quit();
+        };
+        window.painted = quitWhenDone;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         const auto start = Clock::now();
         std::thread client([&] {
             sendLiveStep(link, step);
             replied.store(true);
+            QMetaObject::invokeMethod(&loop, quitWhenDone, Qt::QueuedConnection);
         });
-        desktop::processEventsUntil([&] { return replied.load() && window.paints.load() > paintsBefore; }, 10000);
+        loop.exec();
         client.join();
+        window.painted = nullptr;
         return double(window.paintedAtNs.load() - start.time_since_epoch().count()) / 1e6;
     };
     int step = 0;
