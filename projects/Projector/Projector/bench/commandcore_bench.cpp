@@ -10,10 +10,10 @@
 // core's.
 //
 // Cold and warm apart: the first step of each text style on a thread loads that thread's font
-// engines and fills the frames for the first time, tens of milliseconds once. Each line takes
-// those first steps untimed by the figures and reports them on their own; the font database,
-// loaded once per process by whichever line renders text first, is loaded before all lines
-// and its time reported too, so every line's cold steps do the same work.
+// engines and rasterises its glyphs (each thread caches its own), tens of milliseconds once.
+// Each line takes those first steps untimed by the figures and reports them on their own; the
+// font database, loaded once per process by whichever line renders text first, is loaded
+// before all lines and its time reported too, so every line's cold steps do the same work.
 #include "slidestep.h"
 
 #include <Projector/controllers/commandinterpreter.h>
