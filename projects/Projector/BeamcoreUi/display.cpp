@@ -14,9 +14,35 @@ void Display::setSize(int width, int height)
     m_resizing = false;
 }
 
+// The shown picture keeps pixels of its own, written over at each change. Sharing the back
+// buffer's pixels instead would make the next render copy them into a newly allocated frame
+// first (copy on write): a whole frame allocated and freed at every change, and fresh memory
+// is mapped page by page on first touch, which at 1080p costs tens of milliseconds on some
+// machines. A new size, or pixels still shared with the fade's old picture, take a copy.
+void Display::showRendered()
+{
+    const QImage& rendered = backBuffer().getImage();
+    const QImage& shown = m_shown.getImage();
+    if (rendered.isNull())
+        return;
+    const bool ownFrame = m_shown.isLoaded() && shown.isDetached() && shown.size() == rendered.size()
+                          && shown.format() == rendered.format();
+    if (!ownFrame) {
+        m_shown.copy(rendered.copy());
+        return;
+    }
+    CDC* cdc = m_shown.GetDC();
+    if (!cdc)
+        return;
+    QPainter* painter = cdc->painter();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->drawImage(0, 0, rendered);
+    m_shown.ReleaseDC();
+}
+
 void Display::showAtOnce()
 {
-    m_shown.copy(backBuffer());
+    showRendered();
     if (m_fading) {
         m_fading = false;
         if (m_owner)

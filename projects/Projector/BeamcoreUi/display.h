@@ -8,6 +8,10 @@
  * A one-shot transition (setNextTransition) applies to the next change of content only; a
  * change of size is never faded and leaves it for that change.
  *
+ * The shown picture and the back buffer are two frames of their own, kept from change to
+ * change: a change at once renders into the one and copies it into the other, allocating
+ * nothing.
+ *
  * Threads: the owner window's thread. */
 #ifndef BEAMCOREUI_DISPLAY_H
 #define BEAMCOREUI_DISPLAY_H
@@ -48,6 +52,7 @@ public:
     bool fading() const noexcept { return m_fading; }
 
 private:
+    void showRendered();
     void showAtOnce();
 
     DisplayOwner* m_owner;

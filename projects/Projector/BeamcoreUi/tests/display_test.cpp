@@ -83,6 +83,22 @@ TEST_F(DisplayTest, AChangeWithoutTransitionShowsAtOnce)
     EXPECT_EQ(shownCentre(), QColor(255, 0, 0));
 }
 
+TEST_F(DisplayTest, ChangesAtOnceRenderAndShowInTheSameTwoFrames)
+{
+    // A frame allocated at each change would cost the first touch of its memory every time.
+    change(RGB(255, 0, 0));
+    const uchar* rendered = display.backBuffer().getImage().constBits();
+    const uchar* shown = display.shownPicture().getImage().constBits();
+    EXPECT_NE(rendered, shown) << "the shown picture has pixels of its own";
+    for (beamcore::Color page : {RGB(0, 255, 0), RGB(0, 0, 255)}) {
+        change(page);
+        EXPECT_EQ(display.backBuffer().getImage().constBits(), rendered);
+        EXPECT_EQ(display.shownPicture().getImage().constBits(), shown);
+        EXPECT_EQ(display.shownPicture().getImage(), display.backBuffer().getImage());
+    }
+    EXPECT_EQ(shownCentre(), QColor(0, 0, 255));
+}
+
 TEST_F(DisplayTest, FadeOfOneSecondTakesFiftyOneTicksOfTwentyMs)
 {
     setDefaultTransition(TRANSITION_FADE, 1000);

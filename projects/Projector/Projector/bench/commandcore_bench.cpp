@@ -5,9 +5,15 @@
 //   - through the output window (offscreen): from the request sent to the window painted,
 //     beside the command core's figure.
 // All in the same run. Latencies are wall-clock per step (a step crosses three threads), with
-// p50 and p99 over every step of the run. Goals: the command core's p99 under 16.7 ms and at
-// most 1.3x the renderer alone; the window's p99 under 16.7 ms and at most 1.2x the command
+// p50 and p99 over every warm step of the run. Goals: the command core's p99 under 16.7 ms and
+// at most 1.3x the renderer alone; the window's p99 under 16.7 ms and at most 1.2x the command
 // core's.
+//
+// Cold and warm apart: the first step of each text style on a thread loads that thread's font
+// engines and rasterises its glyphs (each thread caches its own), tens of milliseconds once.
+// Each line takes those first steps untimed by the figures and reports them on their own; the
+// font database, loaded once per process by whichever line renders text first, is loaded
+// before all lines and its time reported too, so every line's cold steps do the same work.
 #include "slidestep.h"
 
 #include <Projector/controllers/commandinterpreter.h>
@@ -23,7 +29,10 @@
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
 
+#include <QEventLoop>
+#include <QFontDatabase>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <thread>
@@ -32,6 +41,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -105,9 +115,46 @@ protected:
     }
 };
 
+// The live step alternates two text styles: one cold step each.
+constexpr int kColdSteps = 2;
+
 std::vector<double> g_commandCoreMs;
 std::vector<double> g_rendererMs;
 std::vector<double> g_windowMs;
+std::vector<double> g_commandCoreColdMs;
+std::vector<double> g_rendererColdMs;
+std::vector<double> g_windowColdMs;
+
+template <typename Step>
+double millisecondsOf(Step&& step)
+{
+    const auto start = Clock::now();
+    step();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The transaction of a live text step: three texts and the four regions' fonts.
+bool sendLiveStep(Beamlink& link, int step)
+{
+    link.beginTransaction();
+    link.setText(bodyText(step), VLString::format("Hymn %d", step), VLString("CCLI 1234567"));
+    for (int region = 0; region < 4; ++region)
+        link.setTextStyle(region, VLString(kFaces[region]), 0x1000 * (step % 2), 48.0 - region * 6, 48.0 - region * 6);
+    return link.endTransaction();
+}
+
+// The same change applied to the renderer directly.
+void applyLiveStep(Display& display, int step)
+{
+    display.setRegionText(bodyText(step), 0);
+    display.setRegionText(VLString::format("Hymn %d", step), 1);
+    display.setRegionText(VLString("CCLI 1234567"), 2);
+    DisplayStatus status = display.status();
+    for (int region = 0; region < 4; ++region)
+        status.setFontInfo(region, VLString(kFaces[region]), 0x1000 * (step % 2), 48.0 - region * 6, 48.0 - region * 6);
+    display.set(status, true, false);
+    display.update();
+}
 
 double percentile(std::vector<double> samples, double p)
 {
@@ -131,19 +178,17 @@ void BM_LiveStepCommandCore(benchmark::State& state)
         return;
     }
     int step = 0;
+    bool sent = true;
+    for (; step < kColdSteps; ++step)
+        g_commandCoreColdMs.push_back(millisecondsOf([&] { sent = sendLiveStep(link, step) && sent; }));
     for (auto _ : state) {
-        const auto start = Clock::now();
-        link.beginTransaction();
-        link.setText(bodyText(step), VLString::format("Hymn %d", step), VLString("CCLI 1234567"));
-        for (int region = 0; region < 4; ++region)
-            link.setTextStyle(region, VLString(kFaces[region]), 0x1000 * (step % 2), 48.0 - region * 6, 48.0 - region * 6);
-        if (!link.endTransaction())
-            state.SkipWithError("transaction failed");
-        const std::chrono::duration<double, std::milli> took = Clock::now() - start;
-        g_commandCoreMs.push_back(took.count());
-        state.SetIterationTime(took.count() / 1e3);
+        const double took = millisecondsOf([&] { sent = sendLiveStep(link, step) && sent; });
+        g_commandCoreMs.push_back(took);
+        state.SetIterationTime(took / 1e3);
         ++step;
     }
+    if (!sent)
+        state.SkipWithError("transaction failed");
     link.disconnect();
     window.quit();
     window.wait();
@@ -156,19 +201,12 @@ void BM_LiveStepRendererAlone(benchmark::State& state)
     Display display(&owner);
     display.setSize(kWidth, kHeight);
     int step = 0;
+    for (; step < kColdSteps; ++step)
+        g_rendererColdMs.push_back(millisecondsOf([&] { applyLiveStep(display, step); }));
     for (auto _ : state) {
-        const auto start = Clock::now();
-        display.setRegionText(bodyText(step), 0);
-        display.setRegionText(VLString::format("Hymn %d", step), 1);
-        display.setRegionText(VLString("CCLI 1234567"), 2);
-        DisplayStatus status = display.status();
-        for (int region = 0; region < 4; ++region)
-            status.setFontInfo(region, VLString(kFaces[region]), 0x1000 * (step % 2), 48.0 - region * 6, 48.0 - region * 6);
-        display.set(status, true, false);
-        display.update();
-        const std::chrono::duration<double, std::milli> took = Clock::now() - start;
-        g_rendererMs.push_back(took.count());
-        state.SetIterationTime(took.count() / 1e3);
+        const double took = millisecondsOf([&] { applyLiveStep(display, step); });
+        g_rendererMs.push_back(took);
+        state.SetIterationTime(took / 1e3);
         ++step;
     }
 }
@@ -180,22 +218,16 @@ public:
     using MainWin::MainWin;
     std::atomic<int> paints{0};
     std::atomic<int64_t> paintedAtNs{0};
+    std::function<void()> painted; // the window thread, after each paint
     void onDraw(XDC& dc) override
     {
         MainWin::onDraw(dc);
         paintedAtNs.store(Clock::now().time_since_epoch().count());
         ++paints;
+        if (painted)
+            painted();
     }
 };
-
-void sendLiveStep(Beamlink& link, int step)
-{
-    link.beginTransaction();
-    link.setText(bodyText(step), VLString::format("Hymn %d", step), VLString("CCLI 1234567"));
-    for (int region = 0; region < 4; ++region)
-        link.setTextStyle(region, VLString(kFaces[region]), 0x1000 * (step % 2), 48.0 - region * 6, 48.0 - region * 6);
-    link.endTransaction();
-}
 
 void BM_LiveStepWindowPainted(benchmark::State& state)
 {
@@ -223,18 +255,34 @@ void BM_LiveStepWindowPainted(benchmark::State& state)
     std::thread connecting([&] { link.connect(VLString("127.0.0.1"), manager.port()); });
     desktop::processEventsUntil([&] { return link.isConnected(); }, 10000);
     connecting.join();
-    int step = 0;
-    for (auto _ : state) {
+    // Sent to painted. The window thread runs a real event loop while the client waits, as the
+    // program's does: it sleeps until an event comes, so no polling interval adds to a step.
+    auto paintedStepMs = [&](int step) {
         const int paintsBefore = window.paints.load();
         std::atomic<bool> replied{false};
+        QEventLoop loop;
+        const auto quitWhenDone = [&] {
+            if (replied.load() && window.paints.load() > paintsBefore)
+                loop.quit();
+        };
+        window.painted = quitWhenDone;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         const auto start = Clock::now();
         std::thread client([&] {
             sendLiveStep(link, step);
             replied.store(true);
+            QMetaObject::invokeMethod(&loop, quitWhenDone, Qt::QueuedConnection);
         });
-        desktop::processEventsUntil([&] { return replied.load() && window.paints.load() > paintsBefore; }, 10000);
+        loop.exec();
         client.join();
-        const double took = double(window.paintedAtNs.load() - start.time_since_epoch().count()) / 1e6;
+        window.painted = nullptr;
+        return double(window.paintedAtNs.load() - start.time_since_epoch().count()) / 1e6;
+    };
+    int step = 0;
+    for (; step < kColdSteps; ++step)
+        g_windowColdMs.push_back(paintedStepMs(step));
+    for (auto _ : state) {
+        const double took = paintedStepMs(step);
         g_windowMs.push_back(took);
         state.SetIterationTime(took / 1e3);
         ++step;
@@ -251,13 +299,15 @@ BENCHMARK(BM_LiveStepWindowPainted)->UseManualTime()->Unit(benchmark::kMilliseco
 int main(int argc, char** argv)
 {
     desktop::ensureOffscreenApplication();
+    // Loaded once per process: here, so that no line's cold steps carry it.
+    const double fontDatabaseMs = millisecondsOf([] { benchmark::DoNotOptimize(QFontDatabase::families().size()); });
     benchmark::Initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     const double noise = benchsummary::sleepOvershootP99Ms();
     const double coreP50 = percentile(g_commandCoreMs, 0.50), coreP99 = percentile(g_commandCoreMs, 0.99);
     const double aloneP50 = percentile(g_rendererMs, 0.50), aloneP99 = percentile(g_rendererMs, 0.99);
-    std::printf("\nlive text step at 1080p, wall time per step over every repetition\n");
+    std::printf("\nlive text step at 1080p, wall time per warm step over every repetition\n");
     std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "command core (receipt to reply)", coreP50, coreP99);
     std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "renderer alone, same change", aloneP50, aloneP99);
     if (aloneP99 > 0)
@@ -268,6 +318,10 @@ int main(int argc, char** argv)
     if (coreP99 > 0)
         std::printf("window p99 ratio to the command core %.2fx (goal at most 1.2x); p99 %s 16.7 ms\n", windowP99 / coreP99,
                     windowP99 < 16.7 ? "under" : "over");
+    std::printf("cold steps (the first %d of each run, one per text style), not in the figures above: worst\n", kColdSteps);
+    std::printf("  command core %.2f ms, renderer alone %.2f ms, output window %.2f ms; font database loaded once in %.2f ms\n",
+                percentile(g_commandCoreColdMs, 1.0), percentile(g_rendererColdMs, 1.0), percentile(g_windowColdMs, 1.0),
+                fontDatabaseMs);
     printSlideStepSummary(results);
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     benchmark::Shutdown();
