@@ -78,7 +78,7 @@ void pauseBetweenSteps()
 }
 
 // The application fixture of the tests, used outside a test.
-class Session : public presentertest::AppFixture {
+class ApplicationRun : public presentertest::AppFixture {
 public:
     void TestBody() override {}
 };
@@ -89,15 +89,15 @@ struct Setup {
     Setup()
     {
         // The private home first: the projector program keeps its settings under it too.
-        session.SetUp();
-        app = &session.start();
+        application.SetUp();
+        app = &application.start();
         projector = std::make_unique<presentertest::ProjectorProcess>(runtime.path().toStdString());
         if (!app->initialised() || !projector->started() || !projector->waitUntilListening())
             return;
         display = app->displays().add(presenter::LocalProjectors::localConnection(projector->port()), true);
         if (!desktop::processEventsUntil([&] { return display->rowSnapshot()->connected; }, 60000))
             return;
-        session.config->setRegistryInteger(VLString(presenter::Options::kGroup), VLString("LiveAutoSelect"), 1);
+        application.config->setRegistryInteger(VLString(presenter::Options::kGroup), VLString("LiveAutoSelect"), 1);
         presenter::PlaylistItemRef item = presenter::PlaylistItem::create();
         std::string text;
         for (const char* section : kSections) {
@@ -123,13 +123,13 @@ struct Setup {
             app->ExitInstance();
         if (projector && projector->started())
             projector->waitForEnd();
-        session.TearDown();
+        application.TearDown();
     }
 
     std::string shown() const { return display->rowSnapshot()->status.text().toUtf8(); }
 
     QTemporaryDir runtime; // the projector's instance registry
-    Session session;
+    ApplicationRun application;
     std::unique_ptr<presentertest::ProjectorProcess> projector;
     Presenter* app = nullptr;
     presenter::RemoteDisplayRef display;

@@ -14,7 +14,7 @@
 namespace presenter {
 
 // Escapes by the rule of XmlString::encode (xmlEscapeFor, and the double quote as "&quot;" in
-// text as well), so the bytes equal those of encoding each piece and converting it to UTF-8.
+// text as well), so the bytes equal those of encoding each fragment and converting it to UTF-8.
 class XmlTextOut {
 public:
     explicit XmlTextOut(std::string& out) noexcept : m_out(out) {}
