@@ -11,6 +11,7 @@
 #include <Cuetaker/mainwnd.h>
 
 #include <FollowerCore/followerapp.h>
+#include <FollowerCore/followercommandline.h>
 
 #include <memory>
 #include <string>
@@ -21,11 +22,7 @@ inline constexpr const char* kExclusionBase = "Cuetaker-{8F3E5D60-96B1-402A-805E
 inline constexpr uint32_t kProgramId = 0x43544B52u;
 
 /* The program's options; unknown ones are errors. */
-struct CommandLine {
-    bool help = false;
-    std::string tracePath;
-    std::string error;
-};
+using CommandLine = followercore::FollowerCommandLine;
 CommandLine parseCommandLine(int argc, const char* const* argv);
 const char* usageText();
 

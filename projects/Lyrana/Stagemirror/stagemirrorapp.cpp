@@ -5,7 +5,6 @@
 #include <Cantica/songdisplayprofile.h>
 
 #include <cstdio>
-#include <cstring>
 
 namespace stagemirror {
 
@@ -19,22 +18,7 @@ const followercore::FollowerIdentity kIdentity{"Stagemirror", kExclusionBase, kP
 
 CommandLine parseCommandLine(int argc, const char* const* argv)
 {
-    CommandLine options;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            options.help = true;
-        } else if (std::strcmp(argv[i], "--trace-state") == 0) {
-            if (i + 1 >= argc) {
-                options.error = "--trace-state needs a file";
-                return options;
-            }
-            options.tracePath = argv[++i];
-        } else {
-            options.error = std::string("unknown option ") + argv[i];
-            return options;
-        }
-    }
-    return options;
+    return followercore::parseFollowerCommandLine(argc, argv);
 }
 
 const char* usageText()

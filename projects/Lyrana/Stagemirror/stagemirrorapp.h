@@ -9,6 +9,7 @@
 #include <Stagemirror/mainwnd.h>
 
 #include <FollowerCore/followerapp.h>
+#include <FollowerCore/followercommandline.h>
 
 #include <memory>
 #include <string>
@@ -18,11 +19,7 @@ namespace stagemirror {
 inline constexpr const char* kExclusionBase = "Stagemirror-{5B0E2C7A-3D4F-4E21-9A61-2C8D7B1F0E93}";
 inline constexpr uint32_t kProgramId = 0x53544d52u;
 
-struct CommandLine {
-    bool help = false;
-    std::string tracePath;
-    std::string error;
-};
+using CommandLine = followercore::FollowerCommandLine;
 CommandLine parseCommandLine(int argc, const char* const* argv);
 const char* usageText();
 
