@@ -163,14 +163,15 @@ void XmlNode::clearAttributes() {
 }
 
 void XmlNode::clearElements() {
-    const std::vector<XmlObject*>& children = m_children.items();
-    for (size_t i = 0; i < children.size(); ++i) {
-        // A large tree is taken down by reading lists spread over the heap: ask for the next
+    XmlObject* const* children = m_children.begin();
+    const int count = m_children.size();
+    for (int i = 0; i < count; ++i) {
+        // A large tree is taken down by reading lists spread over memory: ask for the next
         // element's lists while this one goes, instead of waiting for each in turn.
-        if (i + 1 < children.size() && children[i + 1]->type() == Element) {
+        if (i + 1 < count && children[i + 1]->type() == Element) {
             const auto* next = static_cast<const XmlNode*>(children[i + 1]);
-            __builtin_prefetch(next->m_attributes.items().data());
-            __builtin_prefetch(next->m_children.items().data());
+            __builtin_prefetch(next->m_attributes.begin());
+            __builtin_prefetch(next->m_children.begin());
         }
         delete children[i];
     }

@@ -9,10 +9,10 @@
 #include <Markloom/xmlstring.h>
 
 #include <vellrt/vliterator.h>
-#include <vellrt/vllist.h>
 #include <vellrt/vlstring.h>
 #include <vellrt/vlvalue.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace xml {
@@ -100,9 +100,71 @@ private:
     template <class CharT>
     friend class internal::XmlParser;
 
+    // The pointers to an element's attributes or children in one block: a parsed element's
+    // block is in its document's block memory (freed with the document), any other comes
+    // from the heap and grows as objects are added. Deleting the objects is the element's job.
+    template <class T>
+    class ObjectList {
+    public:
+        ObjectList() noexcept = default;
+        ObjectList(const ObjectList&) = delete;
+        ObjectList& operator=(const ObjectList&) = delete;
+        ~ObjectList() { freeBlock(); }
+
+        T* begin() const noexcept { return m_items; }
+        T* end() const noexcept { return m_items + m_count; }
+        int size() const noexcept { return static_cast<int>(m_count); }
+        bool empty() const noexcept { return m_count == 0; }
+        vell::VLIterator<T> iterator() const { return vell::VLIterator<T>(m_items, m_count); }
+
+        // Appends; when room runs out the block moves to a larger one on the heap. Throws
+        // std::bad_alloc, leaving the list as it was.
+        void addLast(T item) {
+            if (m_count == m_capacity)
+                grow();
+            m_items[m_count++] = item;
+        }
+        // Takes count items in a block the list does not own (the document's block memory).
+        void adopt(T* items, size_t count) noexcept {
+            freeBlock();
+            m_items = items;
+            m_count = count;
+            m_capacity = count;
+        }
+        // Forgets every item and gives a heap block back.
+        void clear() noexcept {
+            freeBlock();
+            m_items = nullptr;
+            m_count = 0;
+            m_capacity = 0;
+        }
+
+    private:
+        void grow() {
+            const size_t capacity = m_capacity < 4 ? 4 : 2 * m_capacity;
+            T* block = static_cast<T*>(::operator new(capacity * sizeof(T)));
+            for (size_t i = 0; i < m_count; ++i)
+                block[i] = m_items[i];
+            freeBlock();
+            m_items = block;
+            m_capacity = capacity;
+            m_onHeap = true;
+        }
+        void freeBlock() noexcept {
+            if (m_onHeap)
+                ::operator delete(m_items);
+            m_onHeap = false;
+        }
+
+        T* m_items = nullptr;
+        size_t m_count = 0;
+        size_t m_capacity = 0;
+        bool m_onHeap = false;
+    };
+
     Name m_name;
-    vell::VLList<XmlAttr*> m_attributes;
-    vell::VLList<XmlObject*> m_children;
+    ObjectList<XmlAttr*> m_attributes;
+    ObjectList<XmlObject*> m_children;
 };
 
 } // namespace xml

@@ -19,6 +19,9 @@ class VLIterator {
 public:
     VLIterator() = default;
     explicit VLIterator(const std::vector<T>& items) : m_items(&items) {}
+    // Walks a container that keeps its elements in a block of its own: `block` and `count`
+    // are the container's own fields, read at every step as the vector form reads its vector.
+    VLIterator(T* const& block, const size_t& count) : m_block(&block), m_count(&count) {}
     // Owns a copy of the elements (for views such as the keys of a hash map).
     static VLIterator snapshot(std::vector<T> items)
     {
@@ -28,18 +31,23 @@ public:
         return it;
     }
 
-    bool hasNext() const noexcept { return m_items && m_position < m_items->size(); }
+    bool hasNext() const noexcept
+    {
+        return m_items ? m_position < m_items->size() : m_count && m_position < *m_count;
+    }
     const T& next()
     {
         if (!hasNext())
             vl_throwNoSuchElement(__FILE__, __LINE__, "iterator has no further element");
-        return (*m_items)[m_position++];
+        return m_items ? (*m_items)[m_position++] : (*m_block)[m_position++];
     }
     // Back to the first element.
     void reset() noexcept { m_position = 0; }
 
 private:
     const std::vector<T>* m_items = nullptr;
+    T* const* m_block = nullptr;
+    const size_t* m_count = nullptr;
     std::shared_ptr<const std::vector<T>> m_owned;
     size_t m_position = 0;
 };

@@ -35,6 +35,12 @@ public:
         return object;
     }
 
+    // Room for count objects of type T, not constructed (pointers, say); lives until release().
+    template <class T>
+    T* allocateArray(size_t count) {
+        return static_cast<T*>(allocate(count * sizeof(T), alignof(T)));
+    }
+
     // A name stored once for the whole document; it lives until release().
     const vell::VLString& keepName(const std::u16string& text);
 

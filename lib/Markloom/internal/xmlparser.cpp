@@ -272,8 +272,10 @@ vl_status XmlParser<CharT>::parse(XmlNode& root, bool requireDeclaration, XmlPar
         fail(m_end, "the document has no element");
         return error.status;
     }
-    auto& top = root.m_children.items();
-    top.insert(top.end(), m_children.begin(), m_children.end());
+    for (XmlObject*& object : m_children) {
+        root.m_children.addLast(object);
+        object = nullptr;  // the root owns it even if the next one finds no room
+    }
     m_children.clear();
     return VL_STATUS_SUCCESS;
 }
@@ -439,9 +441,13 @@ template <class CharT>
 void XmlParser<CharT>::closeElement() {
     // The element takes its children in one piece; from here on it owns them.
     const OpenElement& open = m_stack.back();
-    const auto first = m_children.begin() + static_cast<std::ptrdiff_t>(open.firstChild);
-    open.node->m_children.items().assign(first, m_children.end());
-    m_children.erase(first, m_children.end());
+    const size_t count = m_children.size() - open.firstChild;
+    if (count) {
+        XmlObject** block = m_arena.allocateArray<XmlObject*>(count);
+        std::copy(m_children.begin() + static_cast<std::ptrdiff_t>(open.firstChild), m_children.end(), block);
+        open.node->m_children.adopt(block, count);
+        m_children.resize(open.firstChild);
+    }
     m_stack.pop_back();
     m_current = m_stack.empty() ? m_root : m_stack.back().node;
 }
@@ -587,7 +593,9 @@ template <class CharT>
 void XmlParser<CharT>::takeAttributes(XmlNode& node) {
     if (m_attributes.empty())
         return;
-    node.m_attributes.items().assign(m_attributes.begin(), m_attributes.end());
+    XmlAttr** block = m_arena.allocateArray<XmlAttr*>(m_attributes.size());
+    std::copy(m_attributes.begin(), m_attributes.end(), block);
+    node.m_attributes.adopt(block, m_attributes.size());
     m_attributes.clear();
 }
 
