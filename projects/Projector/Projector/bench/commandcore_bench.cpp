@@ -1,13 +1,17 @@
 // Going live: the transaction of a live text step (three texts and four region fonts) sent by
 // Beamlink over loopback
 //   - through the command core: from receipt to the 1080p frame rendered and the reply back,
-//     beside the renderer alone applying the same change to the same status;
+//     beside the renderer alone applying the same change to the same status, and beside the
+//     way alone: the same transaction answered without drawing, which is what the three
+//     threads' wake-ups, loopback and the messages cost on this machine;
 //   - through the output window (offscreen): from the request sent to the window painted,
 //     beside the command core's figure.
-// All in the same run. Latencies are wall-clock per step (a step crosses three threads), with
-// p50 and p99 over every warm step of the run. Goals: the command core's p99 under 16.7 ms and
-// at most 1.3x the renderer alone; the window's p99 under 16.7 ms and at most 1.2x the command
-// core's.
+// All in the same run. Latencies are wall-clock per step (a step crosses three threads). The
+// command core and the renderer alone take turns within each iteration, so that both meet the
+// same load of a shared machine; each repetition has a fixed number of steps, and the summary
+// gives the medians over the repetitions of each one's p50 and p99. Goals: the command core's
+// p99 under 16.7 ms and at most 1.3x the renderer alone; the window's p99 under 16.7 ms and at
+// most 1.2x the command core's.
 //
 // Cold and warm apart: the first step of each text style on a thread loads that thread's font
 // engines and rasterises its glyphs (each thread caches its own), tens of milliseconds once.
@@ -90,6 +94,9 @@ struct RenderingHost : projector::OutputHost {
 // event loop, as the window thread runs them.
 class WindowThread : public QThread {
 public:
+    // Without drawing, the window thread answers every request after the first with the first
+    // one's reply: what is left is the way there and back.
+    explicit WindowThread(bool drawing = true) : m_drawing(drawing) {}
     std::atomic<uint16_t> port{0};
 
 protected:
@@ -104,8 +111,11 @@ protected:
         projector::ReceivedImages images;
         projector::CommandInterpreter interpreter(display, host, filter, images);
         desktop::SyncHandover handover;
+        vell::VLMsg firstReply;
         projector::ClientManager manager(loopbackServer(), handover, [&](const vell::VLMsg& message, bool local) {
-            return interpreter.handleRequest(message, projector::RequestOrigin{local});
+            if (m_drawing || firstReply.getFieldCount() == 0)
+                firstReply = interpreter.handleRequest(message, projector::RequestOrigin{local});
+            return firstReply;
         });
         manager.start();
         port.store(manager.port());
@@ -113,13 +123,26 @@ protected:
         handover.shutdown();
         manager.stopListening();
     }
+
+private:
+    const bool m_drawing;
 };
 
 // The live step alternates two text styles: one cold step each.
 constexpr int kColdSteps = 2;
+// Fixed, so that every repetition has the same number of steps and no calibration run with a
+// handful of steps enters the medians.
+constexpr int kSteps = 400;
+constexpr int kRepetitions = 5;
 
-std::vector<double> g_commandCoreMs;
-std::vector<double> g_rendererMs;
+struct Percentiles {
+    double p50 = 0;
+    double p99 = 0;
+};
+
+std::vector<Percentiles> g_commandCore; // one per repetition
+std::vector<Percentiles> g_renderer;
+std::vector<Percentiles> g_path;
 std::vector<double> g_windowMs;
 std::vector<double> g_commandCoreColdMs;
 std::vector<double> g_rendererColdMs;
@@ -164,53 +187,86 @@ double percentile(std::vector<double> samples, double p)
     return samples[std::min(samples.size() - 1, size_t(double(samples.size()) * p))];
 }
 
-void BM_LiveStepCommandCore(benchmark::State& state)
+Percentiles percentilesOf(const std::vector<double>& samples)
 {
-    WindowThread window;
+    return {percentile(samples, 0.50), percentile(samples, 0.99)};
+}
+
+double medianOf(const std::vector<Percentiles>& runs, double Percentiles::*which)
+{
+    std::vector<double> values;
+    for (const Percentiles& run : runs)
+        values.push_back(run.*which);
+    return percentile(values, 0.50);
+}
+
+bool connectTo(WindowThread& window, Beamlink& link)
+{
     window.start();
     while (window.port.load() == 0)
         QThread::msleep(1);
-    Beamlink link;
-    if (!link.connect(VLString("127.0.0.1"), window.port.load())) {
+    return link.connect(VLString("127.0.0.1"), window.port.load());
+}
+
+// The command core, the renderer alone and the way alone, taking turns: the transaction sent
+// over loopback to the interpreter on its window thread, the same change applied to a renderer
+// of this thread (each has its own, so both draw the same change from the same status), and the
+// transaction sent to a window thread that answers without drawing.
+void BM_LiveStepTakingTurns(benchmark::State& state)
+{
+    WindowThread window;
+    WindowThread pathOnly(false);
+    Beamlink link, pathLink;
+    const bool connected = connectTo(window, link) && connectTo(pathOnly, pathLink);
+    auto stopWindows = [&] {
+        link.disconnect();
+        pathLink.disconnect();
+        for (WindowThread* thread : {&window, &pathOnly}) {
+            thread->quit();
+            thread->wait();
+        }
+    };
+    if (!connected) {
         state.SkipWithError("cannot connect");
-        window.quit();
-        window.wait();
+        stopWindows();
         return;
     }
+    NoOwner owner;
+    Display display(&owner);
+    display.setSize(kWidth, kHeight);
     int step = 0;
     bool sent = true;
-    for (; step < kColdSteps; ++step)
+    for (; step < kColdSteps; ++step) {
         g_commandCoreColdMs.push_back(millisecondsOf([&] { sent = sendLiveStep(link, step) && sent; }));
+        g_rendererColdMs.push_back(millisecondsOf([&] { applyLiveStep(display, step); }));
+        sent = sendLiveStep(pathLink, step) && sent;
+    }
+    std::vector<double> commandCoreMs, rendererMs, pathMs;
+    commandCoreMs.reserve(kSteps);
+    rendererMs.reserve(kSteps);
+    pathMs.reserve(kSteps);
     for (auto _ : state) {
         const double took = millisecondsOf([&] { sent = sendLiveStep(link, step) && sent; });
-        g_commandCoreMs.push_back(took);
+        commandCoreMs.push_back(took);
+        rendererMs.push_back(millisecondsOf([&] { applyLiveStep(display, step); }));
+        pathMs.push_back(millisecondsOf([&] { sent = sendLiveStep(pathLink, step) && sent; }));
         state.SetIterationTime(took / 1e3);
         ++step;
     }
     if (!sent)
         state.SkipWithError("transaction failed");
-    link.disconnect();
-    window.quit();
-    window.wait();
+    g_commandCore.push_back(percentilesOf(commandCoreMs));
+    g_renderer.push_back(percentilesOf(rendererMs));
+    g_path.push_back(percentilesOf(pathMs));
+    state.counters["core_p99_ms"] = g_commandCore.back().p99;
+    state.counters["alone_p99_ms"] = g_renderer.back().p99;
+    stopWindows();
 }
-BENCHMARK(BM_LiveStepCommandCore)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
-
-void BM_LiveStepRendererAlone(benchmark::State& state)
-{
-    NoOwner owner;
-    Display display(&owner);
-    display.setSize(kWidth, kHeight);
-    int step = 0;
-    for (; step < kColdSteps; ++step)
-        g_rendererColdMs.push_back(millisecondsOf([&] { applyLiveStep(display, step); }));
-    for (auto _ : state) {
-        const double took = millisecondsOf([&] { applyLiveStep(display, step); });
-        g_rendererMs.push_back(took);
-        state.SetIterationTime(took / 1e3);
-        ++step;
-    }
-}
-BENCHMARK(BM_LiveStepRendererAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_LiveStepTakingTurns)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kSteps)
+    ->Repetitions(kRepetitions);
 
 // The output window, told when it has painted.
 class PaintedWindow : public projector::MainWin {
@@ -305,11 +361,15 @@ int main(int argc, char** argv)
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     const double noise = benchsummary::sleepOvershootP99Ms();
-    const double coreP50 = percentile(g_commandCoreMs, 0.50), coreP99 = percentile(g_commandCoreMs, 0.99);
-    const double aloneP50 = percentile(g_rendererMs, 0.50), aloneP99 = percentile(g_rendererMs, 0.99);
-    std::printf("\nlive text step at 1080p, wall time per warm step over every repetition\n");
+    const double coreP50 = medianOf(g_commandCore, &Percentiles::p50), coreP99 = medianOf(g_commandCore, &Percentiles::p99);
+    const double aloneP50 = medianOf(g_renderer, &Percentiles::p50), aloneP99 = medianOf(g_renderer, &Percentiles::p99);
+    std::printf("\nlive text step at 1080p, wall time per warm step; command core and renderer: medians over %zu\n"
+                "repetitions of %d steps taken in turns; output window: every warm step\n",
+                g_commandCore.size(), kSteps);
     std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "command core (receipt to reply)", coreP50, coreP99);
     std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "renderer alone, same change", aloneP50, aloneP99);
+    std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "the way alone (no drawing)", medianOf(g_path, &Percentiles::p50),
+                medianOf(g_path, &Percentiles::p99));
     if (aloneP99 > 0)
         std::printf("p99 ratio %.2fx (goal at most 1.3x); p99 %s 16.7 ms\n", coreP99 / aloneP99,
                     coreP99 < 16.7 ? "under" : "over");
