@@ -139,6 +139,8 @@ int Presenter::ExitInstance()
     m_exited = true;
     // Display threads stop posting before any window goes.
     m_initialised.store(false);
+    if (m_localProjectors)
+        m_localProjectors->stopReaping();
     stopThreads();
     m_displays->stopAll();
     cantica::theSongDB.close();

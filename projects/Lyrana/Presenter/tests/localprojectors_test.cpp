@@ -164,6 +164,26 @@ TEST_F(LocalProjectorsTest, TheCountFollowsRemovedAndEndedWindowedProjectors)
     EXPECT_EQ(count(), 0); // never below 0
 }
 
+TEST_F(LocalProjectorsTest, TheEventLoopReapsEndedProjectorsUntilExit)
+{
+    installProgram();
+    LocalProjectors projectors(manager, app.store(), launcher);
+    ASSERT_TRUE(projectors.findProjectorProgram());
+    projectors.startWindowed();
+    projectors.startWindowed();
+
+    // Nobody calls reapEnded: the window thread's loop notices the end by itself.
+    launcher.launches[0].ended->store(true);
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return count() == 1; }, 10000));
+    EXPECT_EQ(manager.activeDisplays().size(), 1u);
+
+    // At exit the displays shut their programs down: those ends keep the count.
+    projectors.stopReaping();
+    launcher.launches[1].ended->store(true);
+    desktop::processEventsUntil([] { return false; }, 2 * LocalProjectors::kReapPollMs);
+    EXPECT_EQ(count(), 1);
+}
+
 TEST_F(LocalProjectorsTest, WithoutTheProgramNothingStartsButTheDisplaysWait)
 {
     LocalProjectors projectors(manager, app.store(), launcher);

@@ -55,11 +55,14 @@ LocalProjectors::LocalProjectors(RemoteDisplayManager& displays, util::VLAppConf
 {
     m_listenPoll.setInterval(kListenPollMs);
     QObject::connect(&m_listenPoll, &QTimer::timeout, [this] { addListeningDisplays(); });
+    m_reapPoll.setInterval(kReapPollMs);
+    QObject::connect(&m_reapPoll, &QTimer::timeout, [this] { reapEnded(); });
 }
 
 LocalProjectors::~LocalProjectors()
 {
     m_listenPoll.stop();
+    m_reapPoll.stop();
     for (Started& starting : m_starting)
         starting.process->terminate();
 }
@@ -150,6 +153,8 @@ void LocalProjectors::addListeningDisplays()
             continue;
         }
         m_displays.add(localConnection(it->port), true);
+        if (it->windowed && m_reaping && !m_reapPoll.isActive())
+            m_reapPoll.start();
         m_started.push_back(std::move(*it));
         it = m_starting.erase(it);
     }
@@ -211,6 +216,14 @@ void LocalProjectors::reapEnded()
         }
         it = m_started.erase(it);
     }
+    if (std::none_of(m_started.begin(), m_started.end(), [](const Started& started) { return started.windowed; }))
+        m_reapPoll.stop();
+}
+
+void LocalProjectors::stopReaping()
+{
+    m_reaping = false;
+    m_reapPoll.stop();
 }
 
 } // namespace presenter

@@ -72,6 +72,8 @@ public:
     static constexpr int kListenLimitMs = 30000;
     // How often the starting programs are looked at.
     static constexpr int kListenPollMs = 25;
+    // How often the window thread looks for windowed programs that ended by themselves.
+    static constexpr int kReapPollMs = 1000;
 
     // displays, store and launcher outlive this object.
     LocalProjectors(RemoteDisplayManager& displays, util::VLAppConfig& store, ProcessLauncher& launcher);
@@ -96,8 +98,12 @@ public:
     // projector down) and LocalProjectorCount is lowered, never below 0.
     void remove(const Connection& address);
     // A windowed projector whose process ended by itself lowers LocalProjectorCount and loses
-    // its display, as the remove button would.
+    // its display, as the remove button would. Runs every kReapPollMs while a windowed program
+    // runs, until stopReaping.
     void reapEnded();
+    // At exit: the displays shut their programs down, and those ends are not the user's, so
+    // they must not lower the count that brings the windowed projectors back at next start.
+    void stopReaping();
 
     // The arguments of a local projector on port; displayNumber for a full-screen one.
     static vell::VLStringArray arguments(int port, std::optional<int> displayNumber);
@@ -131,6 +137,8 @@ private:
     std::vector<Started> m_started;
     std::vector<Started> m_starting; // launched, their display not added yet
     QTimer m_listenPoll;             // the window thread's
+    QTimer m_reapPoll;               // the window thread's
+    bool m_reaping = true;
 };
 
 } // namespace presenter
