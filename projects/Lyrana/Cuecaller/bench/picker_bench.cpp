@@ -157,21 +157,35 @@ int main(int argc, char** argv)
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     const double noise = benchsummary::sleepOvershootP99Ms();
+    // A line left out by --benchmark_filter has no median: it prints "n/a", never a 0 that
+    // would read as a measured time.
+    auto ms = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f ms", value);
+        return value > 0 ? std::string(text) : std::string("n/a (not run)");
+    };
     std::printf("median CPU time over the repetitions:\n");
-    std::printf("open over %d songs (%d rows, %d distinct texts measured): %.1f ms; the first open of the process "
+    std::printf("open over %d songs (%d rows, %d distinct texts measured): %s; the first open of the process "
                 "%.1f ms (goal: under 300 ms)\n",
-                kSongCount, rows, measured, results.medianMs("PickerOpen"), coldMs);
+                kSongCount, rows, measured, ms(results.medianMs("PickerOpen")).c_str(), coldMs);
     double worst = 0, worstRatio = 0;
     for (int n = 1; n <= 10; ++n) {
         const double key = results.medianMs("PickerKeystroke/" + std::to_string(n) + "/iterations:" +
                                             std::to_string(kKeystrokeIterations));
         const double scan = results.medianMs("PlainScan/" + std::to_string(n));
-        std::printf("keystroke %2d: %.2f ms; plain scan %.2f ms; ratio %.1f\n", n, key, scan, scan > 0 ? key / scan : 0);
+        std::printf("keystroke %2d: %s; plain scan %s", n, ms(key).c_str(), ms(scan).c_str());
+        if (key > 0 && scan > 0)
+            std::printf("; ratio %.1f", key / scan);
+        std::printf("\n");
         worst = std::max(worst, key);
-        worstRatio = std::max(worstRatio, scan > 0 ? key / scan : 0);
+        if (key > 0 && scan > 0)
+            worstRatio = std::max(worstRatio, key / scan);
     }
-    std::printf("slowest keystroke %.2f ms (goal: under 10 ms), largest ratio to the plain scan %.1f (goal: at most 3)\n",
-                worst, worstRatio);
+    std::printf("slowest keystroke %s (goal: under 10 ms), largest ratio to the plain scan ", ms(worst).c_str());
+    if (worstRatio > 0)
+        std::printf("%.1f (goal: at most 3)\n", worstRatio);
+    else
+        std::printf("n/a (not run)\n");
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     benchmark::Shutdown();
     return 0;
