@@ -7,9 +7,9 @@
 //   - through the output window (offscreen): from the request sent to the window painted,
 //     beside the command core's figure.
 // All in the same run. Latencies are wall-clock per step (a step crosses three threads). The
-// command core and the renderer alone take turns within each iteration, so that both meet the
-// same load of a shared machine; each repetition has a fixed number of steps, and the summary
-// gives the medians over the repetitions of each one's p50 and p99. Goals: the command core's
+// paths take turns within each iteration, so that all meet the same load of a shared machine;
+// each repetition has a fixed number of steps, and the summary gives the medians over the
+// repetitions of each one's p50 and p99. Goals: the command core's
 // p99 under 16.7 ms and at most 1.3x the renderer alone; the window's p99 under 16.7 ms and at
 // most 1.2x the command core's.
 //
@@ -143,7 +143,7 @@ struct Percentiles {
 std::vector<Percentiles> g_commandCore; // one per repetition
 std::vector<Percentiles> g_renderer;
 std::vector<Percentiles> g_path;
-std::vector<double> g_windowMs;
+std::vector<Percentiles> g_window;
 std::vector<double> g_commandCoreColdMs;
 std::vector<double> g_rendererColdMs;
 std::vector<double> g_windowColdMs;
@@ -200,74 +200,6 @@ double medianOf(const std::vector<Percentiles>& runs, double Percentiles::*which
     return percentile(values, 0.50);
 }
 
-bool connectTo(WindowThread& window, Beamlink& link)
-{
-    window.start();
-    while (window.port.load() == 0)
-        QThread::msleep(1);
-    return link.connect(VLString("127.0.0.1"), window.port.load());
-}
-
-// The command core, the renderer alone and the way alone, taking turns: the transaction sent
-// over loopback to the interpreter on its window thread, the same change applied to a renderer
-// of this thread (each has its own, so both draw the same change from the same status), and the
-// transaction sent to a window thread that answers without drawing.
-void BM_LiveStepTakingTurns(benchmark::State& state)
-{
-    WindowThread window;
-    WindowThread pathOnly(false);
-    Beamlink link, pathLink;
-    const bool connected = connectTo(window, link) && connectTo(pathOnly, pathLink);
-    auto stopWindows = [&] {
-        link.disconnect();
-        pathLink.disconnect();
-        for (WindowThread* thread : {&window, &pathOnly}) {
-            thread->quit();
-            thread->wait();
-        }
-    };
-    if (!connected) {
-        state.SkipWithError("cannot connect");
-        stopWindows();
-        return;
-    }
-    NoOwner owner;
-    Display display(&owner);
-    display.setSize(kWidth, kHeight);
-    int step = 0;
-    bool sent = true;
-    for (; step < kColdSteps; ++step) {
-        g_commandCoreColdMs.push_back(millisecondsOf([&] { sent = sendLiveStep(link, step) && sent; }));
-        g_rendererColdMs.push_back(millisecondsOf([&] { applyLiveStep(display, step); }));
-        sent = sendLiveStep(pathLink, step) && sent;
-    }
-    std::vector<double> commandCoreMs, rendererMs, pathMs;
-    commandCoreMs.reserve(kSteps);
-    rendererMs.reserve(kSteps);
-    pathMs.reserve(kSteps);
-    for (auto _ : state) {
-        const double took = millisecondsOf([&] { sent = sendLiveStep(link, step) && sent; });
-        commandCoreMs.push_back(took);
-        rendererMs.push_back(millisecondsOf([&] { applyLiveStep(display, step); }));
-        pathMs.push_back(millisecondsOf([&] { sent = sendLiveStep(pathLink, step) && sent; }));
-        state.SetIterationTime(took / 1e3);
-        ++step;
-    }
-    if (!sent)
-        state.SkipWithError("transaction failed");
-    g_commandCore.push_back(percentilesOf(commandCoreMs));
-    g_renderer.push_back(percentilesOf(rendererMs));
-    g_path.push_back(percentilesOf(pathMs));
-    state.counters["core_p99_ms"] = g_commandCore.back().p99;
-    state.counters["alone_p99_ms"] = g_renderer.back().p99;
-    stopWindows();
-}
-BENCHMARK(BM_LiveStepTakingTurns)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kSteps)
-    ->Repetitions(kRepetitions);
-
 // The output window, told when it has painted.
 class PaintedWindow : public projector::MainWin {
 public:
@@ -285,70 +217,155 @@ public:
     }
 };
 
-void BM_LiveStepWindowPainted(benchmark::State& state)
+projector::MainWinOptions offscreenWindowOptions()
 {
-    projector::CommandFilter filter;
-    projector::MainWinOptions windowOptions;
-    windowOptions.port = 0; // settings of no real Projector
-    windowOptions.savePosition = false;
-    windowOptions.loadPosition = false;
-    windowOptions.fullScreenOverride = -1;
-    windowOptions.requested = CRect(0, 0, kWidth, kHeight);
-    PaintedWindow window(theAppConfig, filter, windowOptions);
-    if (!window.create()) {
-        state.SkipWithError("no window");
-        return;
+    projector::MainWinOptions options;
+    options.port = 0; // settings of no real Projector
+    options.savePosition = false;
+    options.loadPosition = false;
+    options.fullScreenOverride = -1;
+    options.requested = CRect(0, 0, kWidth, kHeight);
+    return options;
+}
+
+// The output window (offscreen) on this thread, with its command server: from the request sent
+// to the window painted. This thread runs a real event loop while the client waits, as the
+// program's window thread does: it sleeps until an event comes, so no polling interval adds to
+// a step.
+class OutputWindowPath {
+public:
+    OutputWindowPath()
+        : m_window(theAppConfig, m_filter, offscreenWindowOptions()),
+          m_manager(loopbackServer(), m_handover, [this](const vell::VLMsg& message, bool local) {
+              projector::ClientExchange exchange{&message, local, vell::VLMsg()};
+              m_window.sendMessage(WM_APP, 0, reinterpret_cast<LPARAM>(&exchange));
+              return exchange.reply;
+          })
+    {
     }
-    desktop::processEventsUntil([&] { return window.paints.load() > 0; }, 10000);
-    desktop::SyncHandover handover;
-    projector::ClientManager manager(loopbackServer(), handover, [&](const vell::VLMsg& message, bool local) {
-        projector::ClientExchange exchange{&message, local, vell::VLMsg()};
-        window.sendMessage(WM_APP, 0, reinterpret_cast<LPARAM>(&exchange));
-        return exchange.reply;
-    });
-    manager.start();
-    Beamlink link;
-    std::thread connecting([&] { link.connect(VLString("127.0.0.1"), manager.port()); });
-    desktop::processEventsUntil([&] { return link.isConnected(); }, 10000);
-    connecting.join();
-    // Sent to painted. The window thread runs a real event loop while the client waits, as the
-    // program's does: it sleeps until an event comes, so no polling interval adds to a step.
-    auto paintedStepMs = [&](int step) {
-        const int paintsBefore = window.paints.load();
+    ~OutputWindowPath()
+    {
+        m_link.disconnect();
+        m_handover.shutdown();
+        m_manager.stopListening();
+        m_window.destroyWindow();
+    }
+
+    bool open()
+    {
+        if (!m_window.create())
+            return false;
+        desktop::processEventsUntil([&] { return m_window.paints.load() > 0; }, 10000);
+        m_manager.start();
+        std::thread connecting([&] { m_link.connect(VLString("127.0.0.1"), m_manager.port()); });
+        desktop::processEventsUntil([&] { return m_link.isConnected(); }, 10000);
+        connecting.join();
+        return m_link.isConnected();
+    }
+
+    double paintedStepMs(int step)
+    {
+        const int paintsBefore = m_window.paints.load();
         std::atomic<bool> replied{false};
         QEventLoop loop;
         const auto quitWhenDone = [&] {
-            if (replied.load() && window.paints.load() > paintsBefore)
+            if (replied.load() && m_window.paints.load() > paintsBefore)
                 loop.quit();
         };
-        window.painted = quitWhenDone;
+        m_window.painted = quitWhenDone;
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         const auto start = Clock::now();
         std::thread client([&] {
-            sendLiveStep(link, step);
+            sendLiveStep(m_link, step);
             replied.store(true);
             QMetaObject::invokeMethod(&loop, quitWhenDone, Qt::QueuedConnection);
         });
         loop.exec();
         client.join();
-        window.painted = nullptr;
-        return double(window.paintedAtNs.load() - start.time_since_epoch().count()) / 1e6;
+        m_window.painted = nullptr;
+        return double(m_window.paintedAtNs.load() - start.time_since_epoch().count()) / 1e6;
+    }
+
+private:
+    projector::CommandFilter m_filter;
+    PaintedWindow m_window;
+    desktop::SyncHandover m_handover;
+    projector::ClientManager m_manager;
+    Beamlink m_link;
+};
+
+bool connectTo(WindowThread& window, Beamlink& link)
+{
+    window.start();
+    while (window.port.load() == 0)
+        QThread::msleep(1);
+    return link.connect(VLString("127.0.0.1"), window.port.load());
+}
+
+// Every path taking turns: the transaction sent over loopback to the interpreter on its window
+// thread, the same change applied to a renderer of this thread (each has its own, so both draw
+// the same change from the same status), the transaction sent to a window thread that answers
+// without drawing, and the transaction sent to the output window until it has painted.
+void BM_LiveStepTakingTurns(benchmark::State& state)
+{
+    WindowThread window;
+    WindowThread pathOnly(false);
+    Beamlink link, pathLink;
+    const bool connected = connectTo(window, link) && connectTo(pathOnly, pathLink);
+    auto stopWindows = [&] {
+        link.disconnect();
+        pathLink.disconnect();
+        for (WindowThread* thread : {&window, &pathOnly}) {
+            thread->quit();
+            thread->wait();
+        }
     };
+    OutputWindowPath outputWindow;
+    if (!connected || !outputWindow.open()) {
+        state.SkipWithError("cannot connect");
+        stopWindows();
+        return;
+    }
+    NoOwner owner;
+    Display display(&owner);
+    display.setSize(kWidth, kHeight);
     int step = 0;
-    for (; step < kColdSteps; ++step)
-        g_windowColdMs.push_back(paintedStepMs(step));
+    bool sent = true;
+    for (; step < kColdSteps; ++step) {
+        g_commandCoreColdMs.push_back(millisecondsOf([&] { sent = sendLiveStep(link, step) && sent; }));
+        g_rendererColdMs.push_back(millisecondsOf([&] { applyLiveStep(display, step); }));
+        sent = sendLiveStep(pathLink, step) && sent;
+        g_windowColdMs.push_back(outputWindow.paintedStepMs(step));
+    }
+    std::vector<double> commandCoreMs, rendererMs, pathMs, windowMs;
+    commandCoreMs.reserve(kSteps);
+    rendererMs.reserve(kSteps);
+    pathMs.reserve(kSteps);
+    windowMs.reserve(kSteps);
     for (auto _ : state) {
-        const double took = paintedStepMs(step);
-        g_windowMs.push_back(took);
+        const double took = millisecondsOf([&] { sent = sendLiveStep(link, step) && sent; });
+        commandCoreMs.push_back(took);
+        rendererMs.push_back(millisecondsOf([&] { applyLiveStep(display, step); }));
+        pathMs.push_back(millisecondsOf([&] { sent = sendLiveStep(pathLink, step) && sent; }));
+        windowMs.push_back(outputWindow.paintedStepMs(step));
         state.SetIterationTime(took / 1e3);
         ++step;
     }
-    link.disconnect();
-    handover.shutdown();
-    manager.stopListening();
-    window.destroyWindow();
+    if (!sent)
+        state.SkipWithError("transaction failed");
+    g_commandCore.push_back(percentilesOf(commandCoreMs));
+    g_renderer.push_back(percentilesOf(rendererMs));
+    g_path.push_back(percentilesOf(pathMs));
+    g_window.push_back(percentilesOf(windowMs));
+    state.counters["core_p99_ms"] = g_commandCore.back().p99;
+    state.counters["alone_p99_ms"] = g_renderer.back().p99;
+    stopWindows();
 }
-BENCHMARK(BM_LiveStepWindowPainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_LiveStepTakingTurns)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kSteps)
+    ->Repetitions(kRepetitions);
 
 } // namespace
 
@@ -363,8 +380,8 @@ int main(int argc, char** argv)
     const double noise = benchsummary::sleepOvershootP99Ms();
     const double coreP50 = medianOf(g_commandCore, &Percentiles::p50), coreP99 = medianOf(g_commandCore, &Percentiles::p99);
     const double aloneP50 = medianOf(g_renderer, &Percentiles::p50), aloneP99 = medianOf(g_renderer, &Percentiles::p99);
-    std::printf("\nlive text step at 1080p, wall time per warm step; command core and renderer: medians over %zu\n"
-                "repetitions of %d steps taken in turns; output window: every warm step\n",
+    std::printf("\nlive text step at 1080p, wall time per warm step; medians over %zu repetitions of %d steps,\n"
+                "the paths taking turns\n",
                 g_commandCore.size(), kSteps);
     std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "command core (receipt to reply)", coreP50, coreP99);
     std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "renderer alone, same change", aloneP50, aloneP99);
@@ -373,7 +390,7 @@ int main(int argc, char** argv)
     if (aloneP99 > 0)
         std::printf("p99 ratio %.2fx (goal at most 1.3x); p99 %s 16.7 ms\n", coreP99 / aloneP99,
                     coreP99 < 16.7 ? "under" : "over");
-    const double windowP50 = percentile(g_windowMs, 0.50), windowP99 = percentile(g_windowMs, 0.99);
+    const double windowP50 = medianOf(g_window, &Percentiles::p50), windowP99 = medianOf(g_window, &Percentiles::p99);
     std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "output window (sent to painted)", windowP50, windowP99);
     if (coreP99 > 0)
         std::printf("window p99 ratio to the command core %.2fx (goal at most 1.2x); p99 %s 16.7 ms\n", windowP99 / coreP99,
