@@ -272,6 +272,16 @@ void printLine(const char* label, const std::vector<Repetition>& runs)
                 medianOf(runs, [](const Repetition& r) { return r.cpuUs; }));
 }
 
+// The display path's parts: the hand-off to the display thread and the transaction.
+void printParts(const std::vector<Repetition>& runs)
+{
+    std::printf("    of which hand-off:   p50 %7.1f us, p99 %7.1f us; transaction: p50 %7.1f us, p99 %7.1f us\n",
+                medianOf(runs, [](const Repetition& r) { return r.handOff.p50Us; }),
+                medianOf(runs, [](const Repetition& r) { return r.handOff.p99Us; }),
+                medianOf(runs, [](const Repetition& r) { return r.transaction.p50Us; }),
+                medianOf(runs, [](const Repetition& r) { return r.transaction.p99Us; }));
+}
+
 } // namespace
 
 // Printed by the benchmark program's main (playlist_bench.cpp) after every benchmark ran.
@@ -282,11 +292,7 @@ void printRemoteDisplaySummary()
     std::printf("\nMedians over %d repetitions of %d changes, loopback projector stand-in:\n", kRepetitions,
                 kChanges);
     printLine("queued to a display:", g_display);
-    std::printf("    of which hand-off:   p50 %7.1f us, p99 %7.1f us; transaction: p50 %7.1f us, p99 %7.1f us\n",
-                medianOf(g_display, [](const Repetition& r) { return r.handOff.p50Us; }),
-                medianOf(g_display, [](const Repetition& r) { return r.handOff.p99Us; }),
-                medianOf(g_display, [](const Repetition& r) { return r.transaction.p50Us; }),
-                medianOf(g_display, [](const Repetition& r) { return r.transaction.p99Us; }));
+    printParts(g_display);
     if (!g_direct.empty())
         printLine("text sent directly:", g_direct);
     printLine("bare setText:", g_bare);
@@ -309,6 +315,7 @@ void printRemoteDisplaySummary()
                     medianOf(runs, [](const Repetition& r) { return r.change.p99Us; }));
     };
     spacedLine("queued to a display:", g_spacedDisplay);
+    printParts(g_spacedDisplay);
     spacedLine("bare setText:", g_spacedBare);
     std::printf("  ratio display / bare: p50 %.2f, p99 %.2f\n",
                 ratio(g_spacedDisplay, g_spacedBare, &Percentiles::p50Us),
