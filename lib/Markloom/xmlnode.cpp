@@ -156,25 +156,35 @@ void XmlNode::add(XmlObject* object) {
     owned.release();
 }
 
+void XmlNode::destroy(XmlObject* object) noexcept {
+    // The parser makes exactly these three types in a document's block memory, whose bytes the
+    // document gives back as a whole: destroying them by their own type spares a large tree
+    // the virtual destructor and the delete for each of its objects.
+    if (object->isInDocumentMemory()) {
+        switch (object->type()) {
+        case Element:
+            static_cast<XmlNode*>(object)->XmlNode::~XmlNode();
+            return;
+        case Text:
+            static_cast<XmlString*>(object)->XmlString::~XmlString();
+            return;
+        case Attribute:
+            static_cast<XmlAttr*>(object)->XmlAttr::~XmlAttr();
+            return;
+        }
+    }
+    delete object;
+}
+
 void XmlNode::clearAttributes() {
     for (XmlAttr* attr : m_attributes)
-        delete attr;
+        destroy(attr);
     m_attributes.clear();
 }
 
 void XmlNode::clearElements() {
-    XmlObject* const* children = m_children.begin();
-    const int count = m_children.size();
-    for (int i = 0; i < count; ++i) {
-        // A large tree is taken down by reading lists spread over memory: ask for the next
-        // element's lists while this one goes, instead of waiting for each in turn.
-        if (i + 1 < count && children[i + 1]->type() == Element) {
-            const auto* next = static_cast<const XmlNode*>(children[i + 1]);
-            __builtin_prefetch(next->m_attributes.begin());
-            __builtin_prefetch(next->m_children.begin());
-        }
-        delete children[i];
-    }
+    for (XmlObject* child : m_children)
+        destroy(child);
     m_children.clear();
 }
 

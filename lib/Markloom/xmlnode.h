@@ -100,6 +100,9 @@ private:
     template <class CharT>
     friend class internal::XmlParser;
 
+    // Destroys an attribute or child and gives back its memory, as delete does.
+    static void destroy(XmlObject* object) noexcept;
+
     // The pointers to an element's attributes or children in one block: a parsed element's
     // block is in its document's block memory (freed with the document), any other comes
     // from the heap and grows as objects are added. Deleting the objects is the element's job.

@@ -32,6 +32,8 @@ public:
     static void operator delete(XmlObject* object, std::destroying_delete_t);
 
     Type type() const noexcept { return m_type; }
+    // Whether the object lives in a parsed document's block memory (the parser made it).
+    bool isInDocumentMemory() const noexcept { return m_inArena; }
 
     // Empties the object (its own content; an element deletes what it owns).
     virtual void clear();
