@@ -1,9 +1,10 @@
 // Going live: the transaction of a live text step (three texts and four region fonts) sent by
 // Beamlink over loopback
-//   - through the command core: from receipt to the 1080p frame rendered and the reply back,
-//     beside the renderer alone applying the same change to the same status, and beside the
-//     way alone: the same transaction answered without drawing, which is what the three
-//     threads' wake-ups, loopback and the messages cost on this machine;
+//   - through the command core: from the transaction sent, through its receipt and the 1080p
+//     frame rendered, to the reply back, beside the renderer alone applying the same change to
+//     the same status, and beside the way alone: the same transaction answered without
+//     drawing, which is what the three threads' wake-ups, loopback and the messages cost on
+//     this machine;
 //   - through the output window (offscreen): from the request sent to the window painted,
 //     beside the command core's figure.
 // All in the same run. Latencies are wall-clock per step (a step crosses three threads). The
@@ -383,7 +384,7 @@ int main(int argc, char** argv)
     std::printf("\nlive text step at 1080p, wall time per warm step; medians over %zu repetitions of %d steps,\n"
                 "the paths taking turns\n",
                 g_commandCore.size(), kSteps);
-    std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "command core (receipt to reply)", coreP50, coreP99);
+    std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "command core (sent to reply)", coreP50, coreP99);
     std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "renderer alone, same change", aloneP50, aloneP99);
     std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "the way alone (no drawing)", medianOf(g_path, &Percentiles::p50),
                 medianOf(g_path, &Percentiles::p99));
