@@ -117,7 +117,12 @@ void PlaylistItem::appendXml(std::string& bytes) const
 {
     XmlTextOut out(bytes);
     out.raw("<item");
-    const int writtenKind = (m_kind == kItemPowerpoint || m_kind == kItemTextFile) ? kItemMedia : m_kind;
+    // A file item that shows nothing (a file of no listed type, a picture that does not decode,
+    // a text file that could not be read) is left kind 0 by its builder; it is still the
+    // operator's item and is written with its file, as a media item, so that it reads back.
+    const bool fileShowingNothing = m_kind == kItemSong && !m_song && !m_source.isEmpty();
+    const int writtenKind =
+        (m_kind == kItemPowerpoint || m_kind == kItemTextFile || fileShowingNothing) ? kItemMedia : m_kind;
     out.asciiAttribute("type", kindName(writtenKind));
     if (m_kind == kItemText)
         out.asciiAttribute("texttype", textTypeName(m_textType));
@@ -127,7 +132,7 @@ void PlaylistItem::appendXml(std::string& bytes) const
         out.asciiAttribute("leaderautoitem", "1");
     out.raw(">\n");
 
-    switch (m_kind) {
+    switch (writtenKind) {
     case kItemSong:
         if (m_song && !m_leader)
             out.element("\t", "song", m_song->uuid());
@@ -139,8 +144,6 @@ void PlaylistItem::appendXml(std::string& bytes) const
             out.element("\t", "image", m_ownImage->filename());
         break;
     case kItemMedia:
-    case kItemPowerpoint:
-    case kItemTextFile:
         out.element("\t", "media", m_source);
         break;
     case kItemText:

@@ -263,6 +263,31 @@ TEST_F(PlaylistTest, WriteReadWriteIsByteIdentical)
     EXPECT_EQ(readBytes(second), written);
 }
 
+// A file the Presenter cannot show (a type it does not list, a picture that does not decode)
+// is still the operator's item: it keeps its file through a save and a read.
+TEST_F(PlaylistTest, FileItemsThatShowNothingKeepTheirFile)
+{
+    PlaylistModel model;
+    for (const char* name : {"sermon.pdf", "broken.png"}) {
+        PlaylistItemRef item = PlaylistItem::create();
+        ASSERT_TRUE(item->buildFromFile(app.fileTypes(), touch(name, "not what its name says")));
+        model.append(item);
+    }
+    const VLString first = path("files.playlist");
+    ASSERT_EQ(model.write(first), VL_STATUS_SUCCESS);
+
+    PlaylistModel again;
+    const PlaylistReadResult result = again.read(first, app.fileTypes(), lookup);
+    EXPECT_TRUE(result.complete());
+    ASSERT_EQ(again.count(), 2);
+    EXPECT_EQ(again.item(0)->source(), path("sermon.pdf"));
+    EXPECT_EQ(again.item(0)->displayTitle(), VLString("Media: sermon.pdf"));
+    EXPECT_EQ(again.item(1)->source(), path("broken.png"));
+    const VLString second = path("files-again.playlist");
+    ASSERT_EQ(again.write(second), VL_STATUS_SUCCESS);
+    EXPECT_EQ(readBytes(second), readBytes(first));
+}
+
 TEST_F(PlaylistTest, ReaderToleratesWhatItDoesNotKnow)
 {
     PlaylistModel model;
