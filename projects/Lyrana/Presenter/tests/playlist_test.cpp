@@ -167,6 +167,22 @@ TEST_F(PlaylistTest, TextBuilderSplitsParagraphsAtBlankRuns)
     }
 }
 
+// A text file gives the same paragraphs whatever its line ends and encoding.
+TEST_F(PlaylistTest, TextFileParagraphsDoNotDependOnItsLineEnds)
+{
+    const std::string utf16 = std::string("\xFF\xFE", 2) + std::string("o\0n\0e\0\r\0\n\0t\0w\0o\0\r\0\n\0\r\0\n\0", 24) +
+                              std::string("t\0h\0r\0e\0e\0\r\0\n\0", 14);
+    const std::string cases[] = {"one\ntwo\n\nthree\n", "one\r\ntwo\r\n\r\nthree\r\n", utf16};
+    for (const std::string& content : cases) {
+        const VLString file = path("notes.txt");
+        ASSERT_EQ(vell::VLFile::writeAtomically(file, content.data(), content.size()), VL_STATUS_SUCCESS);
+        PlaylistItemRef item = PlaylistItem::create();
+        ASSERT_TRUE(item->buildFromFile(app.fileTypes(), file));
+        EXPECT_EQ(item->kind(), kItemTextFile);
+        EXPECT_EQ(bodies(*item), (std::vector<VLString>{VLString("one\ntwo"), VLString("three")})) << &content - cases;
+    }
+}
+
 TEST_F(PlaylistTest, BibleChapterGivesOneObjectPerVerse)
 {
     PlaylistItemRef item = PlaylistItem::create();
