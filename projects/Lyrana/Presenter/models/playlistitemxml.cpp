@@ -299,6 +299,12 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
         } else if (name.equalsNoCase(VLString("displaytransition"))) {
             m_transition.loadFromNode(child);
             m_mask |= kOverrideTransition;
+            // setTransition gave it to every object, but only text objects have a section
+            // element to bring theirs back: the others (picture, media, slide show, web page)
+            // take it from the item again.
+            for (const DisplayObjectRef& object : m_objects)
+                if (object->kind() != kKindText)
+                    object->setOwnTransition(m_transition);
         } else if (name.equalsNoCase(VLString("bgcolor"))) {
             setBackgroundColor(util::GetColorByName(child.toString(), 0));
         } else if (name.equalsNoCase(VLString("bgimage"))) {

@@ -304,6 +304,37 @@ TEST_F(PlaylistTest, FileItemsThatShowNothingKeepTheirFile)
     EXPECT_EQ(readBytes(second), readBytes(first));
 }
 
+// The transition the operator sets on a picture, media or web page item is shown with it
+// after the playlist is read again, as it was before it was saved.
+TEST_F(PlaylistTest, ItemTransitionOfItemsWithoutSectionsSurvivesARead)
+{
+    const VLString picture = presentertest::writePng(m_folder, "picture.png", Qt::red);
+    PlaylistModel model;
+    PlaylistItemRef image = PlaylistItem::create();
+    ASSERT_TRUE(image->buildFromImage(theImageMgr.add(picture)));
+    model.append(image);
+    PlaylistItemRef media = PlaylistItem::create();
+    ASSERT_TRUE(media->buildFromFile(app.fileTypes(), touch("clip.mp3")));
+    model.append(media);
+    PlaylistItemRef page = PlaylistItem::create();
+    ASSERT_TRUE(page->buildFromUrl(app.fileTypes(), VLString("https://example.org/")));
+    model.append(page);
+    for (const PlaylistItemRef& item : model.items())
+        item->setTransition(DisplayTransition(3, 750));
+    const VLString file = path("transitions.playlist");
+    ASSERT_EQ(model.write(file), VL_STATUS_SUCCESS);
+
+    PlaylistModel again;
+    ASSERT_TRUE(again.read(file, app.fileTypes(), lookup).complete());
+    ASSERT_EQ(again.count(), 3);
+    for (const PlaylistItemRef& item : again.items()) {
+        EXPECT_TRUE(item->hasTransition());
+        ASSERT_EQ(item->objects().size(), 1u);
+        EXPECT_TRUE(item->objects()[0]->hasOwnTransition()) << item->kind();
+        EXPECT_EQ(item->objects()[0]->ownTransition(), DisplayTransition(3, 750)) << item->kind();
+    }
+}
+
 TEST_F(PlaylistTest, ReaderToleratesWhatItDoesNotKnow)
 {
     PlaylistModel model;
