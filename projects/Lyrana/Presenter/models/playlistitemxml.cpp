@@ -265,7 +265,9 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
     m_textType = textTypeByName(attrValue(element, "texttype"), kFormatText);
     m_leader = toInteger(attrValue(element, "leaderautoitem"), 0) != 0;
 
-    bool result = false;
+    // A text item whose text was only blanks has no text element: its title is what it holds,
+    // and it is restored with that.
+    bool result = m_kind == kItemText && !m_title.isEmpty();
     forEachChild(element, [&](const xml::XmlNode& child) {
         const VLString& name = child.name();
         if (name.equalsNoCase(VLString("song"))) {

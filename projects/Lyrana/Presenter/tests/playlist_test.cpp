@@ -335,6 +335,27 @@ TEST_F(PlaylistTest, ItemTransitionOfItemsWithoutSectionsSurvivesARead)
     }
 }
 
+// A text item whose text is only blanks (the text dialog accepts it) has no section, yet it is
+// the operator's titled row: it is still there when the playlist is read again.
+TEST_F(PlaylistTest, TextItemWithoutSectionsKeepsItsRow)
+{
+    PlaylistModel model;
+    PlaylistItemRef divider = PlaylistItem::create();
+    divider->buildFromText(kFormatText, VLString("Sermon"), VLString(" \r\n \n"), VLString(), VLString());
+    ASSERT_TRUE(divider->objects().empty());
+    model.append(divider);
+    const VLString file = path("divider.playlist");
+    ASSERT_EQ(model.write(file), VL_STATUS_SUCCESS);
+
+    PlaylistModel again;
+    const PlaylistReadResult result = again.read(file, app.fileTypes(), lookup);
+    EXPECT_TRUE(result.complete());
+    ASSERT_EQ(again.count(), 1);
+    EXPECT_EQ(again.item(0)->kind(), kItemText);
+    EXPECT_EQ(again.item(0)->title(), VLString("Sermon"));
+    EXPECT_TRUE(result.backupPath.isEmpty());
+}
+
 TEST_F(PlaylistTest, ReaderToleratesWhatItDoesNotKnow)
 {
     PlaylistModel model;
