@@ -99,6 +99,34 @@ TEST(SongProfileList, FolderWithOneGeneralProfileGetsOnlyTheProgramProfiles)
     EXPECT_EQ(songtest::readBytes(folder.file("broken.sdp")), "not a profile"); // left alone
 }
 
+// A built-in profile made again never takes the place of a file that is there: a damaged file
+// stays for its owner to mend, and a program profile its user renamed keeps its file.
+TEST(SongProfileList, BuiltInProfilesNeverReplaceAFileThatIsThere)
+{
+    const std::string damaged = "<?xml version=\"1.0\"?>\n<profile>\n\t<name>Versewright</na";
+    TempFolder folder;
+    writeProfile(folder, "Stagemirror.sdp", "Stage Left", 8);
+    songtest::writeBytes(folder.file("Versewright.sdp"), damaged);
+    SongDisplayProfile::loadProfileList(VLString(folder.path().string()));
+    EXPECT_EQ(songtest::readBytes(folder.file("Versewright.sdp")), damaged);
+    ASSERT_NE(SongDisplayProfile::getProfileByName("Versewright", 0), nullptr);
+    EXPECT_TRUE(SongDisplayProfile::getProfileByName("Versewright", 0)->filename().isEmpty());
+    EXPECT_TRUE(SongDisplayProfile::getProfileByName("Stagemirror", 0)->filename().isEmpty());
+    EXPECT_TRUE(fs::exists(folder.path() / "LyricglassWords.sdp")); // the names that are free are written
+
+    SongDisplayProfile::loadProfileList(VLString(folder.path().string()));
+    ASSERT_NE(SongDisplayProfile::getProfileByName("Stage Left", 0), nullptr);
+    EXPECT_EQ(SongDisplayProfile::getProfileByName("Stage Left", 0)->filename(), folder.file("Stagemirror.sdp"));
+
+    // A folder whose only profile cannot be read gets the general profiles beside it.
+    TempFolder general;
+    songtest::writeBytes(general.file("Words.sdp"), damaged);
+    SongDisplayProfile::loadProfileList(VLString(general.path().string()));
+    EXPECT_EQ(SongDisplayProfile::getProfileCount(), 16);
+    EXPECT_EQ(songtest::readBytes(general.file("Words.sdp")), damaged);
+    EXPECT_TRUE(fs::exists(general.path() / "Chords.sdp"));
+}
+
 // The piano profile suggests each key's local transpose and shows it; files on disk keep what
 // they hold.
 TEST(SongProfileList, PianoProfileUsesTheLocalTransposeTable)

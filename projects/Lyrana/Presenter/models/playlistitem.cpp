@@ -73,6 +73,10 @@ void forEachParagraph(const VLString& text, const std::function<void(const VLStr
     for (size_t i = 0; i <= chars.size(); ++i) {
         if (i == chars.size() || chars[i] == u'\r' || chars[i] == u'\n') {
             piece(VLString(chars.substr(start, i - start)));
+            // A carriage return and line feed pair ends one line (text files written on other
+            // systems); counted as two it would make an empty line and split every paragraph.
+            if (i + 1 < chars.size() && chars[i] == u'\r' && chars[i + 1] == u'\n')
+                ++i;
             start = i + 1;
         }
     }

@@ -117,7 +117,12 @@ void PlaylistItem::appendXml(std::string& bytes) const
 {
     XmlTextOut out(bytes);
     out.raw("<item");
-    const int writtenKind = (m_kind == kItemPowerpoint || m_kind == kItemTextFile) ? kItemMedia : m_kind;
+    // A file item that shows nothing (a file of no listed type, a picture that does not decode,
+    // a text file that could not be read) is left kind 0 by its builder; it is still the
+    // operator's item and is written with its file, as a media item, so that it reads back.
+    const bool fileShowingNothing = m_kind == kItemSong && !m_song && !m_source.isEmpty();
+    const int writtenKind =
+        (m_kind == kItemPowerpoint || m_kind == kItemTextFile || fileShowingNothing) ? kItemMedia : m_kind;
     out.asciiAttribute("type", kindName(writtenKind));
     if (m_kind == kItemText)
         out.asciiAttribute("texttype", textTypeName(m_textType));
@@ -127,7 +132,7 @@ void PlaylistItem::appendXml(std::string& bytes) const
         out.asciiAttribute("leaderautoitem", "1");
     out.raw(">\n");
 
-    switch (m_kind) {
+    switch (writtenKind) {
     case kItemSong:
         if (m_song && !m_leader)
             out.element("\t", "song", m_song->uuid());
@@ -139,8 +144,6 @@ void PlaylistItem::appendXml(std::string& bytes) const
             out.element("\t", "image", m_ownImage->filename());
         break;
     case kItemMedia:
-    case kItemPowerpoint:
-    case kItemTextFile:
         out.element("\t", "media", m_source);
         break;
     case kItemText:
@@ -262,7 +265,9 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
     m_textType = textTypeByName(attrValue(element, "texttype"), kFormatText);
     m_leader = toInteger(attrValue(element, "leaderautoitem"), 0) != 0;
 
-    bool result = false;
+    // A text item whose text was only blanks has no text element: its title is what it holds,
+    // and it is restored with that.
+    bool result = m_kind == kItemText && !m_title.isEmpty();
     forEachChild(element, [&](const xml::XmlNode& child) {
         const VLString& name = child.name();
         if (name.equalsNoCase(VLString("song"))) {
@@ -296,6 +301,12 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
         } else if (name.equalsNoCase(VLString("displaytransition"))) {
             m_transition.loadFromNode(child);
             m_mask |= kOverrideTransition;
+            // setTransition gave it to every object, but only text objects have a section
+            // element to bring theirs back: the others (picture, media, slide show, web page)
+            // take it from the item again.
+            for (const DisplayObjectRef& object : m_objects)
+                if (object->kind() != kKindText)
+                    object->setOwnTransition(m_transition);
         } else if (name.equalsNoCase(VLString("bgcolor"))) {
             setBackgroundColor(util::GetColorByName(child.toString(), 0));
         } else if (name.equalsNoCase(VLString("bgimage"))) {

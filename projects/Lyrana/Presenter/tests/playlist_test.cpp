@@ -167,6 +167,22 @@ TEST_F(PlaylistTest, TextBuilderSplitsParagraphsAtBlankRuns)
     }
 }
 
+// A text file gives the same paragraphs whatever its line ends and encoding.
+TEST_F(PlaylistTest, TextFileParagraphsDoNotDependOnItsLineEnds)
+{
+    const std::string utf16 = std::string("\xFF\xFE", 2) + std::string("o\0n\0e\0\r\0\n\0t\0w\0o\0\r\0\n\0\r\0\n\0", 24) +
+                              std::string("t\0h\0r\0e\0e\0\r\0\n\0", 14);
+    const std::string cases[] = {"one\ntwo\n\nthree\n", "one\r\ntwo\r\n\r\nthree\r\n", utf16};
+    for (const std::string& content : cases) {
+        const VLString file = path("notes.txt");
+        ASSERT_EQ(vell::VLFile::writeAtomically(file, content.data(), content.size()), VL_STATUS_SUCCESS);
+        PlaylistItemRef item = PlaylistItem::create();
+        ASSERT_TRUE(item->buildFromFile(app.fileTypes(), file));
+        EXPECT_EQ(item->kind(), kItemTextFile);
+        EXPECT_EQ(bodies(*item), (std::vector<VLString>{VLString("one\ntwo"), VLString("three")})) << &content - cases;
+    }
+}
+
 TEST_F(PlaylistTest, BibleChapterGivesOneObjectPerVerse)
 {
     PlaylistItemRef item = PlaylistItem::create();
@@ -261,6 +277,83 @@ TEST_F(PlaylistTest, WriteReadWriteIsByteIdentical)
     const VLString second = path("second.playlist");
     ASSERT_EQ(again.write(second), VL_STATUS_SUCCESS);
     EXPECT_EQ(readBytes(second), written);
+}
+
+// A file the Presenter cannot show (a type it does not list, a picture that does not decode)
+// is still the operator's item: it keeps its file through a save and a read.
+TEST_F(PlaylistTest, FileItemsThatShowNothingKeepTheirFile)
+{
+    PlaylistModel model;
+    for (const char* name : {"sermon.pdf", "broken.png"}) {
+        PlaylistItemRef item = PlaylistItem::create();
+        ASSERT_TRUE(item->buildFromFile(app.fileTypes(), touch(name, "not what its name says")));
+        model.append(item);
+    }
+    const VLString first = path("files.playlist");
+    ASSERT_EQ(model.write(first), VL_STATUS_SUCCESS);
+
+    PlaylistModel again;
+    const PlaylistReadResult result = again.read(first, app.fileTypes(), lookup);
+    EXPECT_TRUE(result.complete());
+    ASSERT_EQ(again.count(), 2);
+    EXPECT_EQ(again.item(0)->source(), path("sermon.pdf"));
+    EXPECT_EQ(again.item(0)->displayTitle(), VLString("Media: sermon.pdf"));
+    EXPECT_EQ(again.item(1)->source(), path("broken.png"));
+    const VLString second = path("files-again.playlist");
+    ASSERT_EQ(again.write(second), VL_STATUS_SUCCESS);
+    EXPECT_EQ(readBytes(second), readBytes(first));
+}
+
+// The transition the operator sets on a picture, media or web page item is shown with it
+// after the playlist is read again, as it was before it was saved.
+TEST_F(PlaylistTest, ItemTransitionOfItemsWithoutSectionsSurvivesARead)
+{
+    const VLString picture = presentertest::writePng(m_folder, "picture.png", Qt::red);
+    PlaylistModel model;
+    PlaylistItemRef image = PlaylistItem::create();
+    ASSERT_TRUE(image->buildFromImage(theImageMgr.add(picture)));
+    model.append(image);
+    PlaylistItemRef media = PlaylistItem::create();
+    ASSERT_TRUE(media->buildFromFile(app.fileTypes(), touch("clip.mp3")));
+    model.append(media);
+    PlaylistItemRef page = PlaylistItem::create();
+    ASSERT_TRUE(page->buildFromUrl(app.fileTypes(), VLString("https://example.org/")));
+    model.append(page);
+    for (const PlaylistItemRef& item : model.items())
+        item->setTransition(DisplayTransition(3, 750));
+    const VLString file = path("transitions.playlist");
+    ASSERT_EQ(model.write(file), VL_STATUS_SUCCESS);
+
+    PlaylistModel again;
+    ASSERT_TRUE(again.read(file, app.fileTypes(), lookup).complete());
+    ASSERT_EQ(again.count(), 3);
+    for (const PlaylistItemRef& item : again.items()) {
+        EXPECT_TRUE(item->hasTransition());
+        ASSERT_EQ(item->objects().size(), 1u);
+        EXPECT_TRUE(item->objects()[0]->hasOwnTransition()) << item->kind();
+        EXPECT_EQ(item->objects()[0]->ownTransition(), DisplayTransition(3, 750)) << item->kind();
+    }
+}
+
+// A text item whose text is only blanks (the text dialog accepts it) has no section, yet it is
+// the operator's titled row: it is still there when the playlist is read again.
+TEST_F(PlaylistTest, TextItemWithoutSectionsKeepsItsRow)
+{
+    PlaylistModel model;
+    PlaylistItemRef divider = PlaylistItem::create();
+    divider->buildFromText(kFormatText, VLString("Sermon"), VLString(" \r\n \n"), VLString(), VLString());
+    ASSERT_TRUE(divider->objects().empty());
+    model.append(divider);
+    const VLString file = path("divider.playlist");
+    ASSERT_EQ(model.write(file), VL_STATUS_SUCCESS);
+
+    PlaylistModel again;
+    const PlaylistReadResult result = again.read(file, app.fileTypes(), lookup);
+    EXPECT_TRUE(result.complete());
+    ASSERT_EQ(again.count(), 1);
+    EXPECT_EQ(again.item(0)->kind(), kItemText);
+    EXPECT_EQ(again.item(0)->title(), VLString("Sermon"));
+    EXPECT_TRUE(result.backupPath.isEmpty());
 }
 
 TEST_F(PlaylistTest, ReaderToleratesWhatItDoesNotKnow)
