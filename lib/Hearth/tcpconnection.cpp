@@ -104,6 +104,12 @@ bool TcpConnection::isLocalPeer() const
     return util::isLocalPeer(m_peerAddress, m_socket->localAddress());
 }
 
+bool TcpConnection::peerHasClosed() const
+{
+    pollfd fd{m_socket->descriptor(), POLLRDHUP, 0};
+    return ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 size_t TcpConnection::queuedCount() const
 {
     std::lock_guard guard(m_queueMutex);

@@ -115,6 +115,8 @@ public:
     vell::VLIPAddress peerAddress() const { return m_peerAddress; }
     // The peer is on this host: a loopback address, or one of this host's own addresses.
     bool isLocalPeer() const;
+    // The peer has hung up, whether or not the connection's thread has noticed yet.
+    bool peerHasClosed() const;
     const TcpConnectionLimits& limits() const { return m_limits; }
     vell::VLLog* log() const { return m_log; }
 

@@ -140,6 +140,24 @@ void TcpServer::stopConnections()
     forEachConnection([](TcpConnection& connection) { connection.stop(false); });
 }
 
+size_t TcpServer::connectionsHoldingAPlace()
+{
+    // Under the list's lock. A peer that has hung up holds no place, even before its thread
+    // noticed: a burst of connect-and-close (a port scan) must not refuse the next real client.
+    // Such a connection is stopped here and reaped as usual.
+    size_t holding = 0;
+    for (auto& connection : m_connections)
+    {
+        if (connection->stopped() || !connection->runnable())
+            continue; // ended, or ending
+        if (connection->peerHasClosed())
+            connection->stop(false);
+        else
+            ++holding;
+    }
+    return holding;
+}
+
 void TcpServer::accepted(std::unique_ptr<vell::VLTcpSocket> socket)
 {
     const char* name = m_options.name.c_str();
@@ -148,7 +166,8 @@ void TcpServer::accepted(std::unique_ptr<vell::VLTcpSocket> socket)
     TcpConnection* started = nullptr;
     {
         std::lock_guard guard(m_connectionsMutex);
-        if (m_connections.size() >= m_options.maxConnections)
+        if (m_connections.size() >= m_options.maxConnections
+            && connectionsHoldingAPlace() >= m_options.maxConnections)
         {
             ++m_refused;
             if (!m_fullLogged && m_log)

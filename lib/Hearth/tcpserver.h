@@ -16,7 +16,8 @@
  * peer that stops reading is dropped without holding up the others or the caller.
  *
  * Hardening the core gives every service: a connection cap (peers past maxConnections are
- * closed at once, with one log line until the server has room again), the connection limits
+ * closed at once, with one log line until the server has room again; a peer that has hung up
+ * holds no place, even before its thread noticed), the connection limits
  * of TcpConnectionLimits (idle and frame deadlines, send time limit, frame cap, queue bound,
  * hang-up detection), ended connections reaped after every accept attempt and deleted outside
  * any lock, and a failed accept or listening socket that is logged and listened on again
@@ -124,6 +125,7 @@ private:
     bool listenFirst(int32_t& result);
     bool relisten();
     void accepted(std::unique_ptr<vell::VLTcpSocket> socket);
+    size_t connectionsHoldingAPlace();
     void setListening(uint16_t port, bool ended);
 
     TcpServerOptions m_options;

@@ -217,6 +217,46 @@ TEST(TcpServer, AnnouncedButUnsentFramesPinLittleMemory)
     EXPECT_TRUE(echoes(*other, 3)) << "the server goes on serving";
 }
 
+TEST(TcpServer, PeersThatHungUpHoldNoPlaceBeforeTheirThreadsNotice)
+{
+    // Connections whose threads are busy in their start and never look at their peers.
+    class BusyConnection : public TcpConnection {
+    public:
+        BusyConnection(VLTcpSocket* socket, const TcpConnectionLimits& limits)
+            : TcpConnection(socket, true, limits, nullptr)
+        {
+        }
+        ~BusyConnection() override { stop(true); }
+
+    protected:
+        bool onOpen() override
+        {
+            while (sleepUnlessStopped(10))
+            {
+            }
+            return false;
+        }
+    };
+    TcpServerOptions options = loopbackOptions();
+    options.maxConnections = 2;
+    TcpServer server(options, nullptr, [&server](VLTcpSocket* socket) {
+        return new BusyConnection(socket, server.options().connection);
+    });
+    ASSERT_EQ(server.start(), VL_STATUS_SUCCESS);
+    const uint16_t port = server.waitForListeningPort(5000);
+    {
+        VLTcpSocket first, second;
+        ASSERT_EQ(first.connect("127.0.0.1", port), VL_STATUS_SUCCESS);
+        ASSERT_EQ(second.connect("127.0.0.1", port), VL_STATUS_SUCCESS);
+        ASSERT_TRUE(waitFor([&] { return server.connectionCount() == 2; }, 10000));
+    } // both hang up, as a port scan does
+    VLTcpSocket third;
+    ASSERT_EQ(third.connect("127.0.0.1", port), VL_STATUS_SUCCESS);
+    ASSERT_TRUE(waitFor([&] { return server.refusedCount() > 0 || server.connectionCount() == 1; }, 10000));
+    EXPECT_EQ(server.refusedCount(), 0u) << "the client after the hung-up peers is served";
+    server.stop(true);
+}
+
 TEST(TcpServer, ConnectionsPastTheCapAreClosedWithOneLogLine)
 {
     CapturedLog captured;

@@ -52,6 +52,9 @@ int32_t AdvertListener::run()
                 streaming = m_client.status() == VL_STATUS_TIMEOUT;
         }
         m_client.disconnect();
+        // A broken stream is tried again after the same pause as a failed connect: a service
+        // that accepts and closes at once (a full one does) must not be hammered in a loop.
+        sleepUnlessStopped(kRetryMs);
     }
     return 0;
 }

@@ -1,8 +1,9 @@
 /* AdvertListener: the followers' discovery thread. It follows the discovery service's
  * notification stream (localhost:9997 unless the settings "DiscoveryHost" and "DiscoveryPort"
- * of the group "options" move it), tries again every second while the service is away, and
- * hands every leader advert that comes or goes to its sink. It decides nothing itself: the
- * sink only posts the notice to the window thread, where the known-leader list lives.
+ * of the group "options" move it), tries again every second while the service is away or its
+ * stream breaks, and hands every leader advert that comes or goes to its sink. It decides
+ * nothing itself: the sink only posts the notice to the window thread, where the known-leader
+ * list lives.
  *
  * Threads: run() is the listener's own; stop() from any thread ends a connect, a wait or the
  * retry sleep at once. */

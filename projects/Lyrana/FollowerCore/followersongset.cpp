@@ -149,13 +149,17 @@ bool FollowerSongSet::transpose(int i, int semitones, const cantica::SongDisplay
 {
     if (!isValid(i))
         return false;
+    // Twelve semitones are the same key: a value of any size from the network is taken by its
+    // remainder, so neither the note arithmetic nor the sum kept for updates can overflow.
+    semitones %= 12;
     cantica::SongSetEntry& item = m_set.entry(i);
     if (item.song()) {
         cantica::SongRef song = item.song();
         song.edit().transpose(semitones);
         replaceSong(item, song);
     }
-    m_extra[size_t(i)].leaderTranspose += semitones;
+    int& sum = m_extra[size_t(i)].leaderTranspose;
+    sum = (sum + semitones) % 12;
     if (resetCapo)
         applyProfileDefaults(i, profile);
     return true;

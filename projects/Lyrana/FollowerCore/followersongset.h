@@ -6,9 +6,9 @@
  * a cap (kMaxSongs songs, kMaxSongBytes of song data), still takes its place as an empty
  * placeholder entry (logged), so every later index names the same song as on the leader.
  * The displayed and leader indexes follow their entries through remove and move (-1 when the
- * entry goes). Each entry keeps the sum of the leader's transpositions of its song, which is
- * applied again when the leader sends the song anew (update), so it stays in the key the
- * leader shows. Capo and local transpose live in the entries; they take the display profile's
+ * entry goes). Each entry keeps the sum of the leader's transpositions of its song (in twelve
+ * semitones, the same key), which is applied again when the leader sends the song anew
+ * (update), so it stays in the key the leader shows. Capo and local transpose live in the entries; they take the display profile's
  * defaults for the song's key when the song comes (before a transposition the message carries).
  *
  * Window thread only (the thread that applies the leader's messages). */

@@ -96,6 +96,16 @@ int32_t LeaderListener::run()
         if (socket.receive(message, m_receiveTimeoutMs.load()) != VL_STATUS_SUCCESS) {
             trace("socket receive failed");
             doDisconnect(false);
+            // The same leader is tried again after the retry wait, as after a failed connect: a
+            // leader that closes at once (full, or not allowing this host) is never hammered in
+            // a loop. A leader chosen meanwhile is tried at once.
+            bool sameLeader = false;
+            {
+                vell::VLObjectLock guard(*this);
+                sameLeader = m_leader == m_connectedTo;
+            }
+            if (sameLeader)
+                sleepBeforeRetry();
             continue;
         }
         if (!notify(kMsgLeaderMessage, 0, reinterpret_cast<LPARAM>(&message)))

@@ -59,7 +59,8 @@ public:
     // The connected flag as last recorded.
     bool isConnected() const { return m_connected.load(); }
     /* Forgets the leader when forget is true; ends a standing connection (the thread then sees
-     * its receive fail and, with a leader still recorded, reconnects). Returns true. */
+     * its receive fail and, with a leader still recorded, reconnects: after the retry wait to
+     * the same leader, at once to another one recorded meanwhile). Returns true. */
     bool disconnect(bool forget);
     // Forgets the leader, wakes the thread wherever it waits and joins it.
     void shutdown();

@@ -431,11 +431,15 @@ void LeaderController::broadcast(const vell::VLMsg& message)
 std::shared_ptr<const VLString> LeaderController::songTextOf(int index) const
 {
     // An entry without a song (a gap or a separator line) goes out as an empty untitled song,
-    // so that every later position stays the leader's.
+    // so that every later position stays the leader's. So does a song whose text is past what
+    // followers take: they would drop it and every later index would name another song.
     cantica::Song copy;
     if (const cantica::SongRef& song = m_set.entry(index).song())
         copy = *song;
-    return std::make_shared<const VLString>(copy.saveToText(1, true));
+    VLString text = copy.saveToText(1, true);
+    if (utf8ByteCount(text) > kMaxSongTextBytes)
+        text = cantica::Song().saveToText(1, true);
+    return std::make_shared<const VLString>(std::move(text));
 }
 
 void LeaderController::sendLeaderMessage(int32_t action, int32_t index, int32_t value)

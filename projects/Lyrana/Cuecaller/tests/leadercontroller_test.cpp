@@ -170,6 +170,38 @@ TEST(LeaderSongSet, GapIsSentAsAnEmptySongAndSelectsNoSong)
     EXPECT_FALSE(rig.windows.controls[6]);
 }
 
+TEST(LeaderSongSet, ASongPastTheTextCapKeepsItsPlaceOnTheFollowers)
+{
+    // A song whose saved text is past what followers take: thousands of short lines.
+    cantica::SongRef huge = makeSong("Huge");
+    auto section = std::make_unique<cantica::SongSection>(1);
+    for (int i = 0; i < 200000; ++i) {
+        auto line = std::make_unique<cantica::SongLine>();
+        line->setText(VLString("la"));
+        section->addLine(std::move(line));
+    }
+    huge.edit().addSection(std::move(section));
+    ASSERT_GT(utf8ByteCount(huge.edit().saveToText(1, true)), kMaxSongTextBytes);
+
+    LeaderRig rig;
+    TestFollower& f = rig.join();
+    for (const cantica::SongRef& song : {huge, makeSong("After")}) {
+        rig.dialogs.fileSong = song;
+        rig.c().addSongFromFile();
+    }
+    ASSERT_EQ(rig.actions(2), (A{1, 1}));
+    // Each add reaches the follower as an entry, so "After" is at index 1 there too; and the
+    // follower that joins later is told the same.
+    const auto messages = f.messages();
+    ASSERT_TRUE(LeaderMessageReader(messages[0]).songText());
+    EXPECT_EQ(LeaderMessageReader(messages[0]).songText()->find(VLString("Huge")), -1);
+    ASSERT_TRUE(LeaderMessageReader(messages[1]).songText());
+    EXPECT_NE(LeaderMessageReader(messages[1]).songText()->find(VLString("After")), -1);
+    const leadersync::SyncSnapshotPtr joiner = rig.c().snapshot();
+    ASSERT_EQ(joiner->songs.size(), 2u);
+    EXPECT_EQ(*joiner->songs[0].text, *LeaderMessageReader(messages[0]).songText());
+}
+
 TEST(LeaderLive, CommandsDuringBlackoutAndSequenceEditing)
 {
     LeaderRig rig;

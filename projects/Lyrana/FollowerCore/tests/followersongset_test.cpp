@@ -6,8 +6,12 @@
 #include <FollowerCore/followersongset.h>
 #include <FollowerCore/statetrace.h>
 
+#include <vellrt/vlmsgsocket.h>
+#include <vellrt/vlsocket.h>
+
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 using followercore::FollowerSongSet;
@@ -24,6 +28,30 @@ FollowerSongSet setOf(int count)
     for (int i = 0; i < count; ++i)
         set.apply(addSong("Song " + std::to_string(i)), nullptr);
     return set;
+}
+
+/* The messages as a follower receives them: sent by a leader's socket and read back over a
+ * real loopback connection. */
+std::vector<vell::VLMsg> overLoopback(const std::vector<vell::VLMsg>& sent)
+{
+    vell::VLTcpSocket listening;
+    std::vector<vell::VLMsg> received;
+    if (listening.listen(VLString("127.0.0.1"), 0) != VL_STATUS_SUCCESS)
+        return received;
+    auto* leaderEnd = new vell::VLTcpSocket;
+    auto* followerEnd = new vell::VLTcpSocket;
+    vell::VLMsgSocket follower(followerEnd, true);
+    vell::VLMsgSocket leader(leaderEnd, true);
+    if (followerEnd->connect(VLString("127.0.0.1"), listening.localPort(), 10000) != VL_STATUS_SUCCESS
+        || listening.accept(*leaderEnd, 10000) != VL_STATUS_SUCCESS)
+        return received;
+    for (const vell::VLMsg& message : sent) {
+        vell::VLMsg got;
+        if (leader.send(message) != VL_STATUS_SUCCESS || follower.receive(got, 10000) != VL_STATUS_SUCCESS)
+            break;
+        received.push_back(std::move(got));
+    }
+    return received;
 }
 
 std::string titleAt(const FollowerSongSet& set, int i)
@@ -110,6 +138,37 @@ TEST(FollowerSongSetTest, AnUpdateKeepsTheKeyTheLeaderTransposedTo)
     set.apply(action(leadersync::ACTION_TRANSPOSE_SONG, 0, -1), &profile);
     set.apply(leadersync::buildUpdateSong(0, followertest::songText("Amazing grace", "C")), &profile);
     EXPECT_EQ(set.song(0)->info().keyName().toUtf8(), "C#");
+}
+
+TEST(FollowerSongSetTest, TranspositionsOfAnySizeFromTheNetworkWrapToTheSameKey)
+{
+    // A leader may send any 32-bit transposition; twelve semitones are the same key, so the
+    // song ends where the remainder takes it, however large the numbers are.
+    const int32_t most = std::numeric_limits<int32_t>::max();
+    const int32_t least = std::numeric_limits<int32_t>::min();
+    vell::VLMsg addTransposed = addSong("Added", "D");
+    addTransposed.add(leadersync::kFieldValue, most);
+    const std::vector<vell::VLMsg> received = overLoopback({
+        addSong("Large", "D"),
+        action(leadersync::ACTION_TRANSPOSE_SONG, 0, most),
+        action(leadersync::ACTION_TRANSPOSE_SONG, 0, most),
+        action(leadersync::ACTION_TRANSPOSE_SONG, 0, least),
+        addTransposed,
+        leadersync::buildUpdateSong(0, followertest::songText("Large again", "D")),
+    });
+    ASSERT_EQ(received.size(), 6u);
+    const cantica::SongDisplayProfile profile = followertest::capoProfile();
+    FollowerSongSet set;
+    for (const vell::VLMsg& message : received)
+        EXPECT_TRUE(set.apply(message, &profile).valid) << followercore::StateTrace::describeMessage(message);
+    // 2 * (2^31 - 1) - 2^31 is 6 in twelve, and 2^31 - 1 is 7.
+    FollowerSongSet small;
+    small.apply(addSong("Large", "D"), &profile);
+    small.apply(action(leadersync::ACTION_TRANSPOSE_SONG, 0, 6), &profile);
+    EXPECT_EQ(set.song(0)->info().title().toUtf8(), "Large again");
+    EXPECT_EQ(set.song(0)->info().keyName().toUtf8(), small.song(0)->info().keyName().toUtf8());
+    EXPECT_EQ((set.leaderTranspose(0) + 12) % 12, 6);
+    EXPECT_EQ(set.song(1)->info().keyName().toUtf8(), "A");
 }
 
 TEST(FollowerSongSetTest, CapoDefaultsComeFromTheUntransposedKeyOfAReceivedSong)

@@ -15,6 +15,9 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <chrono>
+#include <vector>
+
 using followercore::AdvertListener;
 using followercore::LeaderDirectory;
 using followercore::LeaderRules;
@@ -168,4 +171,25 @@ TEST_F(LeaderDirectoryTest, AMissingDiscoveryServiceIsRetriedAndAStopEndsTheWait
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(directory.isEmpty());
+}
+
+TEST_F(LeaderDirectoryTest, AStreamThatBreaksAtOnceIsTriedAgainOnlyAfterAPause)
+{
+    // A service that accepts and closes at once, as a full discovery service does: the
+    // discovery thread must not reconnect in a tight loop.
+    vell::VLTcpSocket service;
+    ASSERT_EQ(service.listen(VLString("127.0.0.1"), 0), VL_STATUS_SUCCESS);
+    LeaderDirectory directory(listener, store, LeaderRules{});
+    followercore::LeaderPost post(directory);
+    AdvertListener discovery(post, VLString("127.0.0.1"), service.localPort());
+    ASSERT_EQ(discovery.start(), VL_STATUS_SUCCESS);
+    std::vector<std::chrono::steady_clock::time_point> accepted;
+    for (int i = 0; i < 3; ++i) {
+        vell::VLTcpSocket peer;
+        ASSERT_EQ(service.accept(peer, followertest::kWaitMs), VL_STATUS_SUCCESS);
+        accepted.push_back(std::chrono::steady_clock::now());
+    } // each peer closes as it goes
+    discovery.stop(true);
+    // Two retries, each after the pause of a second (less a margin for the clocks).
+    EXPECT_GE(accepted.back() - accepted.front(), std::chrono::milliseconds(2 * AdvertListener::kRetryMs - 200));
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -184,6 +185,41 @@ TEST_F(LeaderListenerTest, ASilentLeaderIsDroppedAndReconnected)
     ASSERT_TRUE(waitFor([&] { return window.events.size() >= 3; }));
     EXPECT_EQ(eventsBeginningWith(3), (std::vector<int>{1, 0, 1}));
     EXPECT_GE(leader.accepted(), 2);
+    listener.shutdown();
+}
+
+TEST_F(LeaderListenerTest, ALeaderThatClosesAtOnceIsTriedAgainOnlyAfterTheRetryWait)
+{
+    // A leader that is full, or does not allow this host, closes each connection at once: the
+    // listener must not reconnect in a tight loop.
+    std::mutex mutex;
+    std::vector<std::chrono::steady_clock::time_point> accepted;
+    FakeLeader refusing([&](vell::VLMsgSocket&) {
+        std::lock_guard guard(mutex);
+        accepted.push_back(std::chrono::steady_clock::now());
+    });
+    LeaderListener listener(handover, window.id());
+    listener.setRetryMs(300);
+    listener.connect(refusing.connection());
+    listener.start();
+    ASSERT_TRUE(waitFor([&] { return refusing.accepted() >= 3; }));
+    listener.shutdown();
+    std::lock_guard guard(mutex);
+    EXPECT_GE(accepted[2] - accepted[0], std::chrono::milliseconds(2 * 300 - 100));
+}
+
+TEST_F(LeaderListenerTest, ALeaderChosenMeanwhileIsTriedWithoutTheRetryWait)
+{
+    FakeLeader first([&](vell::VLMsgSocket& socket) { holdOpen(first, socket); });
+    FakeLeader chosen([&](vell::VLMsgSocket& socket) { holdOpen(chosen, socket); });
+    LeaderListener listener(handover, window.id());
+    listener.setRetryMs(10 * kWaitMs);
+    listener.connect(first.connection());
+    listener.start();
+    ASSERT_TRUE(waitFor([&] { return listener.isConnected(); }));
+    listener.setConnection(chosen.connection());
+    listener.disconnect(false);
+    EXPECT_TRUE(waitFor([&] { return chosen.accepted() == 1 && listener.isConnected(); }));
     listener.shutdown();
 }
 

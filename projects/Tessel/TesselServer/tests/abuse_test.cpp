@@ -164,8 +164,10 @@ TEST_F(AbuseTest, ClosedWatchersAndIdleClientsLockNobodyOut)
     }
     ASSERT_TRUE(waitUntil([&] { return server.server().notifyListener()->peerCount() == 0; }))
         << "every closed watcher is noticed without a notification";
+    // The server may still be taking the last of the scan from its backlog, so the list's
+    // count tells nothing about this watcher; the notification below does.
     AdvertNotifyClient watcher;
-    server.connectWatcher(watcher);
+    ASSERT_TRUE(watcher.connect("127.0.0.1", server.notifyPort(), 0));
     vell::VLMsg message;
     EXPECT_TRUE(announceUntilNotified(server.advertPort(), makeAdvert("tcp:stage:13000", "Projector"),
                                       watcher, message));
