@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
+#include <vector>
 
 using namespace presenter;
 using presentertest::WorkerPresenter;
@@ -165,6 +167,31 @@ TEST_F(AdvertListenerTest, AMissingServiceIsRetriedAndAStopEndsTheWait)
     listener.stop(true);
     EXPECT_TRUE(listener.stopped());
     EXPECT_TRUE(manager.activeDisplays().empty());
+}
+
+TEST_F(AdvertListenerTest, AStreamThatBreaksAtOnceIsTriedAgainOnlyAfterAPause)
+{
+    // A service that accepts and closes at once, as a full discovery service does: the
+    // listener must not reconnect in a tight loop.
+    vell::VLTcpSocket service;
+    ASSERT_EQ(service.listen(VLString("127.0.0.1"), 0), VL_STATUS_SUCCESS);
+    WorkerPresenter app;
+    app.store().setRegistryString(VLString(Options::kGroup), VLString(AdvertListener::kHostSetting),
+                                  VLString("127.0.0.1"));
+    app.store().setRegistryInteger(VLString(Options::kGroup), VLString(AdvertListener::kPortSetting),
+                                   service.localPort());
+    RemoteDisplayManager manager(app, app.store());
+    AdvertListener listener(app, manager, app.store());
+    listener.start();
+    std::vector<std::chrono::steady_clock::time_point> accepted;
+    for (int i = 0; i < 3; ++i) {
+        vell::VLTcpSocket peer;
+        ASSERT_EQ(service.accept(peer, 20000), VL_STATUS_SUCCESS);
+        accepted.push_back(std::chrono::steady_clock::now());
+    } // each peer closes as it goes
+    listener.stop(true);
+    // Two retries, each after the pause (less a margin for the clocks).
+    EXPECT_GE(accepted.back() - accepted.front(), std::chrono::milliseconds(2 * AdvertListener::kRetryMs - 200));
 }
 
 } // namespace

@@ -47,6 +47,9 @@ int32_t AdvertListener::run()
                 break;
         }
         m_client.disconnect();
+        // A broken stream is tried again after the same pause as a failed connect: a service
+        // that accepts and closes at once (a full one does) must not be hammered in a loop.
+        sleepUnlessStopped(kRetryMs);
     }
     return 0;
 }
