@@ -1,6 +1,7 @@
 // The followers' state trace file.
 #include "statetrace.h"
 
+#include <Hearth/logtext.h>
 #include <LeaderSync/leaderprotocol.h>
 
 #include <cerrno>
@@ -53,7 +54,9 @@ void StateTrace::writeLine(const std::string& event, const vell::VLString& state
 {
     if (!m_file)
         return;
-    const std::string line = event + " -> " + state.toUtf8() + "\n";
+    // Titles in the state come from the leader: escaped, a line break in one cannot split the
+    // one line per event that readers of the file rely on.
+    const std::string line = event + " -> " + util::escapeForLog(state) + "\n";
     std::fputs(line.c_str(), m_file);
     std::fflush(m_file);
 }

@@ -112,16 +112,21 @@ TEST(StateTraceTest, OneFlushedLinePerMessageAndTheOptionFromTheCommandLine)
     trace.record(leadersync::buildActionOnly(8), VLString("size=3"));
     trace.recordConnection(false, VLString("size=3 status=\"Lost\""));
     trace.recordConnection(true, VLString("size=0"));
+    // A title from the leader with a line break stays on its line.
+    trace.recordConnection(true, VLString("songs=[Line one\nLine two (G)]"));
     std::ifstream file(path);
-    std::string first, second, lost, joined;
+    std::string first, second, lost, joined, title, rest;
     std::getline(file, first);
     std::getline(file, second);
     std::getline(file, lost);
     std::getline(file, joined);
+    std::getline(file, title);
     EXPECT_EQ(first, "action=4 index=2 value=-1 -> size=3");
     EXPECT_EQ(second, "action=8 index=- value=- -> size=3");
     EXPECT_EQ(lost, "disconnected -> size=3 status=\"Lost\"");
     EXPECT_EQ(joined, "connected -> size=0");
+    EXPECT_EQ(title, "connected -> songs=[Line one\\nLine two (G)]");
+    EXPECT_FALSE(std::getline(file, rest));
     EXPECT_NE(followercore::StateTrace().open(folder.path().toStdString() + "/missing/trace.txt"), VL_STATUS_SUCCESS);
 
     const char* argv[] = {"Cuetaker", "--trace-state", "/tmp/x", "--trace-state"};
