@@ -226,6 +226,34 @@ TEST(SongFile, PlainTextSavedTwiceReadsBackTheSameLyrics)
     EXPECT_EQ(twice.saveToText(2), once.saveToText(2));
 }
 
+// Lyrics whose text begins like an XML document (pasted markup, or a blank first line before
+// it) are saved as plain text that reads back as the same lyrics, never as a damaged XML file.
+TEST(SongFile, PlainTextThatBeginsLikeXmlReadsBackAsLyrics)
+{
+    TempFolder folder;
+    const VLString path = folder.file("markup.txt");
+    const char16_t* kMarkup = u"<?xml version=\"1.0\"?><song>";
+    for (bool blankFirst : {false, true}) {
+        SCOPED_TRACE(blankFirst);
+        EditorSong song;
+        auto* verse = new EditorSection();
+        if (blankFirst)
+            verse->addLine(makeLine(u""));
+        verse->addLine(makeLine(kMarkup));
+        verse->addLine(makeLine(u"second line"));
+        song.addSection(verse);
+        ASSERT_EQ(song.saveToFile(path, 2), VL_STATUS_SUCCESS);
+
+        EditorSong loaded;
+        ASSERT_EQ(loaded.loadFromFile(path), VL_STATUS_SUCCESS);
+        EXPECT_EQ(loaded.fileType, 2);
+        ASSERT_EQ(loaded.getSectionCount(), 1);
+        ASSERT_EQ(loaded.getSection(0)->getLineCount(), 2);
+        EXPECT_EQ(loaded.getSection(0)->getLine(0)->text.toUtf8(), VLString(kMarkup).toUtf8());
+        EXPECT_EQ(loaded.getSection(0)->getLine(1)->text.toUtf8(), "second line");
+    }
+}
+
 TEST(SongFile, FailedSavesReportAndLeaveTheOldFileWhole)
 {
     TempFolder folder;
