@@ -4,6 +4,7 @@
 
 #include <Cantica/enumnames.h>
 #include <Cantica/song.h>
+#include <Cantica/songfile.h>
 
 #include "internal/songfilehelpers.h"
 
@@ -19,6 +20,12 @@ using vell::VLString;
 namespace cantica {
 
 namespace {
+
+// The most chords one song's lyrics place. Each lyric line takes a copy of every pending chord,
+// so a long chord line over many lyric lines (a damaged or hostile file) would otherwise make a
+// file of a few kilobytes hold billions of chords. No song written by hand comes near it: a
+// ".song" file of the largest size read holds fewer chords than this.
+constexpr size_t kMaxPlacedChords = kMaxSongBytes / 8;
 
 int headerSectionType(char16_t letter, int previous)
 {
@@ -118,6 +125,9 @@ private:
         auto line = std::make_unique<SongLine>();
         line->setText(VLString(std::move(text)));
         for (const SongChord& pending : m_pendingChords) {
+            if (m_placedChords >= kMaxPlacedChords)
+                break;
+            ++m_placedChords;
             SongChord chord = pending;
             const int offset = chord.offset();
             const int shift = offset < source.length() ? removedBefore[static_cast<size_t>(offset)] : removed;
@@ -135,6 +145,7 @@ private:
     // The sections under the current header by verse number (place 0 is the header's own).
     std::vector<SongSection*> m_verses;
     std::vector<SongChord> m_pendingChords;
+    size_t m_placedChords = 0;
 };
 
 } // namespace
