@@ -189,6 +189,29 @@ TEST(SongLoader, FailedLoadsGiveAStatusAndAnEmptyTree)
     EXPECT_TRUE(song.info.title().isEmpty());
 }
 
+// A line of as many chords as a song file can give (a long OpenSong chord line) loads whole
+// and in order, and in time linear in its chords rather than a walk over the line per chord.
+TEST(SongLoader, LoadsALineOfManyChordsWhole)
+{
+    TempFolder folder;
+    const VLString path = folder.file("chords.xml");
+    constexpr int kChords = 1 << 17;
+    std::string text = "<?xml version=\"1.0\"?>\n<song><title>x</title><lyrics>[V]\n.";
+    for (int i = 0; i < kChords; ++i)
+        text += "A ";
+    text += "\n x\n</lyrics></song>\n";
+    writeBytes(path, text);
+
+    EditorSong song;
+    ASSERT_EQ(song.loadFromFile(path), VL_STATUS_SUCCESS);
+    ASSERT_EQ(song.getSectionCount(), 1);
+    const EditorLine* line = song.getSection(0)->getLine(0);
+    ASSERT_EQ(line->getChordCount(), kChords);
+    for (int i = 0; i < kChords; ++i)
+        ASSERT_EQ(line->getChord(i)->offset(), 2 * i);
+    EXPECT_EQ(line->text.toUtf8(), "x");
+}
+
 TEST(SongFile, SavesWithTheFormsLineEnds)
 {
     TempFolder folder;
