@@ -212,6 +212,28 @@ TEST(SongLoader, LoadsALineOfManyChordsWhole)
     EXPECT_EQ(line->text.toUtf8(), "x");
 }
 
+// A plain text of many short paragraphs (a large text file opened as lyrics) loads with every
+// section numbered and in the automatic sequence, in time that grows with the sections rather
+// than with their square.
+TEST(SongLoader, LoadsASongOfManySections)
+{
+    TempFolder folder;
+    const VLString path = folder.file("paragraphs.txt");
+    constexpr int kSections = 40000;
+    std::string text;
+    for (int i = 0; i < kSections; ++i)
+        text += "a\r\n\r\n";
+    writeBytes(path, text);
+
+    EditorSong song;
+    ASSERT_EQ(song.loadFromFile(path), VL_STATUS_SUCCESS);
+    ASSERT_EQ(song.getSectionCount(), kSections);
+    EXPECT_EQ(song.getSection(kSections - 1)->id.toUtf8(), "V" + std::to_string(kSections));
+    EXPECT_TRUE(song.autoSequence);
+    EXPECT_TRUE(song.sequence.startsWith(VLString(u"V1,V2,V3,")));
+    EXPECT_TRUE(song.sequence.endsWith(VLString(",V" + std::to_string(kSections - 1) + ",V" + std::to_string(kSections))));
+}
+
 TEST(SongFile, SavesWithTheFormsLineEnds)
 {
     TempFolder folder;
