@@ -13,6 +13,8 @@
 #include <vellrt/vltokenizer.h>
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 using vell::VLString;
@@ -47,7 +49,10 @@ int headerSectionType(char16_t letter, int previous)
 
 class OpenSongLyricsReader {
 public:
-    OpenSongLyricsReader(Song& song, OpenSongLabels* labels) : m_song(song), m_labels(labels) {}
+    OpenSongLyricsReader(Song& song, OpenSongLabels* labels)
+        : m_song(song), m_labels(labels), m_headerLabels(labels ? labels->size() : 0)
+    {
+    }
 
     void readLine(const VLString& rawLine)
     {
@@ -64,6 +69,7 @@ public:
             m_verses.clear();
             m_verses.push_back(newSection());
             m_current = m_verses.back();
+            m_headerLabels = m_labels ? m_labels->size() : 0;
             label(m_header, m_current);
         } else if (kind == u'.') {
             readChordRuns(rest, m_pendingChords);
@@ -90,9 +96,13 @@ private:
     {
         if (!m_labels || name.isEmpty())
             return;
-        for (const auto& [known, labelled] : *m_labels)
+        // Only the sections of the current header can be labelled already, and their labels
+        // all follow its start: a file of many headers costs no walk over every label.
+        for (size_t i = m_headerLabels; i < m_labels->size(); ++i) {
+            const auto& [known, labelled] = (*m_labels)[i];
             if (labelled == section && known.equalsNoCase(name))
                 return;
+        }
         m_labels->emplace_back(name, section);
     }
 
@@ -146,6 +156,7 @@ private:
     std::vector<SongSection*> m_verses;
     std::vector<SongChord> m_pendingChords;
     size_t m_placedChords = 0;
+    size_t m_headerLabels = 0; // where the current header's labels begin
 };
 
 } // namespace
@@ -159,11 +170,21 @@ void readOpenSongLyrics(Song& song, const VLString& lyrics, OpenSongLabels* labe
 
 void applyOpenSongPresentation(Song& song, const VLString& presentation, const OpenSongLabels& labels)
 {
+    // The first section of each label, by the label without regard to case: one look-up per
+    // name, however many labels and names there are.
+    const auto folded = [](const VLString& text) {
+        std::u16string key = text.utf16();
+        for (char16_t& c : key)
+            c = vell::vl_foldCaseChar(c);
+        return key;
+    };
+    std::unordered_map<std::u16string, const SongSection*> firstByLabel;
+    for (const auto& [name, section] : labels)
+        firstByLabel.emplace(folded(name), section);
     VLString sequence;
     for (const VLString& name : vell::VLTokenizer::split(presentation, u" \t\r\n,")) {
-        const auto found = std::find_if(labels.begin(), labels.end(),
-                                        [&name](const auto& entry) { return entry.first.equalsNoCase(name); });
-        if (found == labels.end() || found->second->id().isEmpty())
+        const auto found = firstByLabel.find(folded(name));
+        if (found == firstByLabel.end() || found->second->id().isEmpty())
             return; // a label the lyrics lack: the automatic order stays
         if (!sequence.isEmpty())
             sequence += u',';

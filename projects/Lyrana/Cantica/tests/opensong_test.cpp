@@ -217,3 +217,20 @@ TEST(OpenSong, LongChordLineOverManyLinesLoadsWithBoundedChords)
     EXPECT_LE(chords, kMaxSongBytes / 8);
     EXPECT_GE(chords, kMaxSongBytes / 8 - kChords);
 }
+
+// A file of very many section headers (a damaged or hostile file of a megabyte) loads in time
+// that grows with its headers, and the presentation order still finds each label's section.
+TEST(OpenSong, ManyHeadersLoadAndKeepThePresentationOrder)
+{
+    constexpr int kHeaders = 250000;
+    std::string text = "<?xml version=\"1.0\"?>\n<song><presentation>V C v</presentation><lyrics>[C]\n x\n";
+    for (int i = 1; i < kHeaders; ++i)
+        text += "[V]\n";
+    text += "</lyrics></song>\n";
+    ASSERT_LT(text.size(), kMaxSongBytes);
+
+    Song song;
+    ASSERT_EQ(song.loadFromText(VLString(text)), VL_STATUS_SUCCESS);
+    EXPECT_EQ(song.getSectionCount(), kHeaders);
+    EXPECT_EQ(song.info().sequence().toUtf8(), "V1,C1,V1");
+}
