@@ -4,6 +4,7 @@
 
 #include <Cantica/enumnames.h>
 #include <Cantica/song.h>
+#include <Cantica/songfile.h>
 
 #include "internal/songfilehelpers.h"
 
@@ -12,6 +13,8 @@
 #include <vellrt/vltokenizer.h>
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 using vell::VLString;
@@ -19,6 +22,12 @@ using vell::VLString;
 namespace cantica {
 
 namespace {
+
+// The most chords one song's lyrics place. Each lyric line takes a copy of every pending chord,
+// so a long chord line over many lyric lines (a damaged or hostile file) would otherwise make a
+// file of a few kilobytes hold billions of chords. No song written by hand comes near it: a
+// ".song" file of the largest size read holds fewer chords than this.
+constexpr size_t kMaxPlacedChords = kMaxSongBytes / 8;
 
 int headerSectionType(char16_t letter, int previous)
 {
@@ -40,7 +49,10 @@ int headerSectionType(char16_t letter, int previous)
 
 class OpenSongLyricsReader {
 public:
-    OpenSongLyricsReader(Song& song, OpenSongLabels* labels) : m_song(song), m_labels(labels) {}
+    OpenSongLyricsReader(Song& song, OpenSongLabels* labels)
+        : m_song(song), m_labels(labels), m_headerLabels(labels ? labels->size() : 0)
+    {
+    }
 
     void readLine(const VLString& rawLine)
     {
@@ -57,6 +69,7 @@ public:
             m_verses.clear();
             m_verses.push_back(newSection());
             m_current = m_verses.back();
+            m_headerLabels = m_labels ? m_labels->size() : 0;
             label(m_header, m_current);
         } else if (kind == u'.') {
             readChordRuns(rest, m_pendingChords);
@@ -83,9 +96,13 @@ private:
     {
         if (!m_labels || name.isEmpty())
             return;
-        for (const auto& [known, labelled] : *m_labels)
+        // Only the sections of the current header can be labelled already, and their labels
+        // all follow its start: a file of many headers costs no walk over every label.
+        for (size_t i = m_headerLabels; i < m_labels->size(); ++i) {
+            const auto& [known, labelled] = (*m_labels)[i];
             if (labelled == section && known.equalsNoCase(name))
                 return;
+        }
         m_labels->emplace_back(name, section);
     }
 
@@ -118,6 +135,9 @@ private:
         auto line = std::make_unique<SongLine>();
         line->setText(VLString(std::move(text)));
         for (const SongChord& pending : m_pendingChords) {
+            if (m_placedChords >= kMaxPlacedChords)
+                break;
+            ++m_placedChords;
             SongChord chord = pending;
             const int offset = chord.offset();
             const int shift = offset < source.length() ? removedBefore[static_cast<size_t>(offset)] : removed;
@@ -135,6 +155,8 @@ private:
     // The sections under the current header by verse number (place 0 is the header's own).
     std::vector<SongSection*> m_verses;
     std::vector<SongChord> m_pendingChords;
+    size_t m_placedChords = 0;
+    size_t m_headerLabels = 0; // where the current header's labels begin
 };
 
 } // namespace
@@ -148,11 +170,21 @@ void readOpenSongLyrics(Song& song, const VLString& lyrics, OpenSongLabels* labe
 
 void applyOpenSongPresentation(Song& song, const VLString& presentation, const OpenSongLabels& labels)
 {
+    // The first section of each label, by the label without regard to case: one look-up per
+    // name, however many labels and names there are.
+    const auto folded = [](const VLString& text) {
+        std::u16string key = text.utf16();
+        for (char16_t& c : key)
+            c = vell::vl_foldCaseChar(c);
+        return key;
+    };
+    std::unordered_map<std::u16string, const SongSection*> firstByLabel;
+    for (const auto& [name, section] : labels)
+        firstByLabel.emplace(folded(name), section);
     VLString sequence;
     for (const VLString& name : vell::VLTokenizer::split(presentation, u" \t\r\n,")) {
-        const auto found = std::find_if(labels.begin(), labels.end(),
-                                        [&name](const auto& entry) { return entry.first.equalsNoCase(name); });
-        if (found == labels.end() || found->second->id().isEmpty())
+        const auto found = firstByLabel.find(folded(name));
+        if (found == firstByLabel.end() || found->second->id().isEmpty())
             return; // a label the lyrics lack: the automatic order stays
         if (!sequence.isEmpty())
             sequence += u',';

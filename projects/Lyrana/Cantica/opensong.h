@@ -19,7 +19,8 @@
 //            P PreChorus, T Tag, anything else the type of the previous header (Verse at first)
 //   "."      chord line: chords at the columns where they start, for every lyric line that
 //            follows until the next chord line; runs that name no chord ("N.C.", "(x2)") are
-//            kept as written
+//            kept as written. One song's lyrics place at most kMaxSongBytes / 8 chords; lines
+//            past that bound (only a damaged file reaches it) keep their text without chords
 //   " "      a lyric line of the current section (dropped before the first section)
 //   "1".."9" a lyric line of the n-th verse under the current header (parallel verses: the
 //            header's own section is verse 1, the others are made as they first appear)

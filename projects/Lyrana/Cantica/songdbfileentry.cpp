@@ -51,6 +51,14 @@ VLString uuidForFileName(const VLString& filename)
     return vell::VLUUID(id).toString();
 }
 
+// Whether a song's UUID can name its index section: the index is a line-based file, so a
+// line break inside the name (a damaged or hand-made file) would split the section and put the
+// song's values under another name.
+bool canNameIndexSection(const VLString& uuid)
+{
+    return !uuid.isEmpty() && uuid.find(u'\n') < 0 && uuid.find(u'\r') < 0 && uuid.trimmed() == uuid;
+}
+
 } // namespace
 
 SongDBFileEntry::SongDBFileEntry(SongDatabase& database) : m_database(&database) {}
@@ -121,12 +129,12 @@ void SongDBFileEntry::takeUuid(Song& song, const VLString& path)
         SongDBFileEntry* holder = m_database->findEntryByUUID(uuid);
         return holder != nullptr && holder != this;
     };
-    if (song.hasUUID() && !takenByOther(song.uuid())) {
+    if (canNameIndexSection(song.uuid()) && !takenByOther(song.uuid())) {
         m_uuid = song.uuid();
         return;
     }
-    // No UUID, or the UUID of another entry's song: this file is a copy. The entry keeps the
-    // UUID it had when it has one (sets and playlists refer to it).
+    // No usable UUID, or the UUID of another entry's song: this file is a copy. The entry
+    // keeps the UUID it had when it has one (sets and playlists refer to it).
     bool ownForm = song.loadedFileType() == kSongFileSong;
     VLString chosen = m_uuid;
     if (chosen.isEmpty() || takenByOther(chosen))

@@ -50,9 +50,10 @@ public:
 
     // Takes the entry from a song file: the song (now held), its UUID, author, key, tempo and
     // time signature, updated (the song's own time), the text entries (added to the database)
-    // and the categories. The UUID is the song's own unless it has none or another entry of
-    // the database holds it (a copy of a song file): then the entry gets one of its own,
-    // which the song in memory takes too. A file of the suite's own form is written back with
+    // and the categories. The UUID is the song's own unless it has none (one with a line
+    // break counts as none: it cannot name the index section) or another entry of the
+    // database holds it (a copy of a song file): then the entry gets one of its own, which
+    // the song in memory takes too. A file of the suite's own form is written back with
     // it; any other file is left untouched and only the index keeps its UUID (derived from
     // the file name when the entry had none). False, nothing held, when the file does not
     // load; an empty path changes nothing and says whether a song is held.

@@ -340,7 +340,9 @@ vl_status loadSongFromXmlNode(Song& song, xml::XmlNode* element)
     forEachChildElement(*element, [&song, type, &labels, &presentation](xml::XmlNode& child) {
         const VLString name = child.name().toLower();
         if (name == u"uuid") {
-            song.uuid(child.toString());
+            // Blanks and line breaks around the value are layout of the file, never part of
+            // the identity (the song database names index sections by it).
+            song.uuid(child.toString().trimmed());
         } else if (name == u"updated") {
             vell::VLLocalTime updated = song.updated();
             if (parseSongTime(child.toString(), updated))

@@ -84,6 +84,14 @@ void SongLine::addChord(std::unique_ptr<SongChord> chord)
         return;
     const int offset = chord->offset();
     const bool stored = chord->isStorable();
+    // Readers place chords in offset order: a chord after the last one goes to the end without
+    // a scan, so a line read with many chords does not cost a walk over the line per chord.
+    if (stored && (m_chords.empty() || m_chords.back()->offset() < offset)) {
+        m_chords.push_back(std::move(chord));
+        if (m_owner)
+            m_owner->hasChords(true);
+        return;
+    }
     auto it = m_chords.begin();
     while (it != m_chords.end() && (*it)->offset() < offset)
         ++it;
@@ -105,7 +113,9 @@ void SongLine::addChord(std::unique_ptr<SongChord> chord)
 void SongLine::addChord(const SongChord& chord)
 {
     // A chord already at that offset is overwritten in place, so pointers to it stay good.
-    for (auto it = m_chords.begin(); it != m_chords.end(); ++it) {
+    // One after the last chord has none to overwrite.
+    const bool afterLast = m_chords.empty() || m_chords.back()->offset() < chord.offset();
+    for (auto it = m_chords.begin(); !afterLast && it != m_chords.end(); ++it) {
         if ((*it)->offset() == chord.offset() && chord.isStorable()) {
             **it = chord;
             return;

@@ -119,9 +119,9 @@ void readTunewiseSong(Song& song, const xml::XmlNode& element)
         const VLString text = child.toString();
         SongInfo& info = song.info();
         if (name == u"songsid") {
-            song.uuid((text.length() >= 2 && text.startsWith(u"{") && text.endsWith(u"}"))
-                          ? text.mid(1, text.length() - 2)
-                          : text);
+            const VLString id = text.trimmed(); // blanks around it are layout, as for "uuid"
+            song.uuid((id.length() >= 2 && id.startsWith(u"{") && id.endsWith(u"}")) ? id.mid(1, id.length() - 2)
+                                                                                        : id);
         } else if (name == u"title") {
             info.setTitle(text);
         } else if (name == u"artist") {

@@ -186,3 +186,51 @@ TEST(OpenSong, EntryElementsStayEntriesWhenSavedAndLoadedAgain)
     ASSERT_EQ(again.loadFromText(saved), VL_STATUS_SUCCESS);
     EXPECT_EQ(again.saveToText(cantica::kSongFileSong, true), saved);
 }
+
+// Every lyric line takes a copy of each pending chord: a long chord line over many lyric lines
+// (a file of a few tens of kilobytes, from disk or a peer) must load with a bounded number of
+// chords instead of exhausting memory, and keep every lyric line.
+TEST(OpenSong, LongChordLineOverManyLinesLoadsWithBoundedChords)
+{
+    constexpr int kChords = 20000;
+    constexpr int kLines = 2000;
+    std::string text = "<?xml version=\"1.0\"?>\n<song><title>x</title><lyrics>[V]\n.";
+    for (int i = 0; i < kChords; ++i)
+        text += "A ";
+    text += "\n";
+    for (int i = 0; i < kLines; ++i)
+        text += " x\n";
+    text += "</lyrics></song>\n";
+
+    Song song;
+    ASSERT_EQ(song.loadFromText(VLString(text)), VL_STATUS_SUCCESS);
+    ASSERT_EQ(song.getSectionCount(), 1);
+    const SongSection* verse = song.getSection(0);
+    ASSERT_EQ(verse->getLineCount(), kLines);
+    EXPECT_EQ(verse->getLine(0)->getChordCount(), kChords);
+    EXPECT_EQ(verse->getLine(0)->getChord(kChords - 1)->offset(), 2 * (kChords - 1));
+    size_t chords = 0;
+    for (int l = 0; l < kLines; ++l) {
+        EXPECT_EQ(verse->getLine(l)->text().toUtf8(), "x");
+        chords += static_cast<size_t>(verse->getLine(l)->getChordCount());
+    }
+    EXPECT_LE(chords, kMaxSongBytes / 8);
+    EXPECT_GE(chords, kMaxSongBytes / 8 - kChords);
+}
+
+// A file of very many section headers (a damaged or hostile file of a megabyte) loads in time
+// that grows with its headers, and the presentation order still finds each label's section.
+TEST(OpenSong, ManyHeadersLoadAndKeepThePresentationOrder)
+{
+    constexpr int kHeaders = 250000;
+    std::string text = "<?xml version=\"1.0\"?>\n<song><presentation>V C v</presentation><lyrics>[C]\n x\n";
+    for (int i = 1; i < kHeaders; ++i)
+        text += "[V]\n";
+    text += "</lyrics></song>\n";
+    ASSERT_LT(text.size(), kMaxSongBytes);
+
+    Song song;
+    ASSERT_EQ(song.loadFromText(VLString(text)), VL_STATUS_SUCCESS);
+    EXPECT_EQ(song.getSectionCount(), kHeaders);
+    EXPECT_EQ(song.info().sequence().toUtf8(), "V1,C1,V1");
+}

@@ -208,6 +208,53 @@ TEST_F(SongDatabaseTest, CopiedSongGetsAUuidOfItsOwn)
     }
 }
 
+// The index names each song's section by its UUID: a UUID element written with blanks and
+// line breaks around the value (a file laid out by another tool), or with a line break inside
+// (a damaged file), must neither split the index into stray sections nor change it at every
+// open.
+TEST_F(SongDatabaseTest, UuidWithLineBreaksKeepsTheIndexWhole)
+{
+    folder.writeSong("Grace.song", tinySong("Grace", {"grace line"}, kGraceUuid));
+    auto withUuid = [](const std::string& uuid, const std::string& title) {
+        return "<?xml version=\"1.0\"?>\n<song xmlns=\"orvanta/song\">\n<uuid>" + uuid + "</uuid>\n<info><title>"
+               + title + "</title></info>\n<block type=\"Verse\"><line>" + title + " line</line></block>\n</song>\n";
+    };
+    writeBytes(folder.songFile("Spaced.song"), withUuid("\n    " + kHolyUuid.toUtf8() + "\n  ", "Holy"));
+    writeBytes(folder.songFile("Split.song"), withUuid("x]\n[" + kGraceUuid.toUtf8(), "Split"));
+
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    ASSERT_EQ(database.fileCount(), 3);
+    SongDBFileEntry* spaced = database.findEntryByFilename("Spaced.song");
+    ASSERT_NE(spaced, nullptr);
+    EXPECT_EQ(spaced->uuid(), kHolyUuid);
+    EXPECT_EQ(database.findEntryByUUID(kHolyUuid), spaced);
+    const std::string textsBefore = textList(database);
+
+    // The index file as written reads back with one section per song, named by its UUID, and
+    // later opens find nothing to mend.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const std::string indexBytes = readBytes(folder.indexPath());
+        vell::VLIniFile written;
+        written.setCaseSensitive(false);
+        ASSERT_EQ(written.load(folder.indexPath()), VL_STATUS_SUCCESS);
+        EXPECT_EQ(written.getSections().size(), 3);
+        for (const char* name : {"Grace.song", "Spaced.song", "Split.song"}) {
+            SongDBFileEntry* entry = database.findEntryByFilename(name);
+            ASSERT_NE(entry, nullptr) << name;
+            EXPECT_EQ(database.findEntryByUUID(entry->uuid()), entry) << name;
+            EXPECT_EQ(written.getString(entry->uuid(), "filename"), VLString(name));
+        }
+        EXPECT_EQ(database.findEntryByUUID(kGraceUuid), database.findEntryByFilename("Grace.song"));
+
+        database.close();
+        ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+        EXPECT_EQ(database.fileCount(), 3);
+        EXPECT_EQ(textList(database), textsBefore);
+        EXPECT_EQ(readBytes(folder.indexPath()), indexBytes);
+    }
+}
+
 TEST_F(SongDatabaseTest, FileNamesMatchExactly)
 {
     folder.writeSong("Holy.song", tinySong("Upper", {"one"}, "u-1"));

@@ -59,6 +59,12 @@ void EditorLine::setChord(EditorChord* c)
     placed->owner = this;
     // The layout records point at chord elements; one may be destroyed here.
     clearLayout();
+    // A song is loaded chord after chord in offset order: one after the last goes to the end
+    // without a walk over the line, so a line of many chords loads in linear time.
+    if (placed->isStorable() && (chords.empty() || chords.back()->offset() < placed->offset())) {
+        chords.push_back(std::move(placed));
+        return;
+    }
     for (auto it = chords.begin(); it != chords.end(); ++it) {
         if ((*it)->offset() == placed->offset()) {
             // An empty chord only takes the old one away. A chord text that names no chord

@@ -66,7 +66,8 @@ public:
     // stamps the update time and gives the song a UUID when it has none.
     vell::VLString saveToText(int fileType);
     // Writes saveToText through a temporary file renamed over path, CR LF for forms 2 and 3
-    // (form 0 means 1). 0, or the status of the failed open, write or rename, the old file then
+    // (form 0 means 1), in UTF-8 (UTF-16 for plain lyrics that would otherwise read back as
+    // XML). 0, or the status of the failed open, write or rename, the old file then
     // whole; VL_STATUS_NOT_SUPPORTED, nothing written, for a form other than 0 to 3.
     vl_status saveToFile(const vell::VLString& path, int fileType);
     // The file text for the given identity without changing the song (the writer's core).

@@ -29,6 +29,11 @@ void EditorSong::loadFromSong(const cantica::Song& song)
         auto section = std::make_unique<EditorSection>(*song.getSection(i));
         section->owner = this;
         sections.push_back(std::move(section));
+    }
+    // Renumbering works out every id and the sequence afresh, so once after the last section
+    // gives what a renumbering after each one would, without work that grows with the square of
+    // the sections.
+    if (!sections.empty()) {
         setModified(true);
         generateSectionIDs();
     }

@@ -6,7 +6,9 @@
 //           (YYYYMMDDhhmmss), the "info" element, one "block" per section with its "line"
 //           elements and the chords inside them, </song>
 //   form 2: the lyric lines, one empty line between sections unless a section keeps with the
-//           previous one; no identity (it would be read back as lyrics)
+//           previous one; no identity (it would be read back as lyrics); a blank before a
+//           first line beginning with "<?xml", and UTF-16 with its mark when blank lines
+//           before such a line would still make the file look like XML
 //   form 3: <?xml version="1.0"?>, <song xmlns="creativelifestyles/song">, <uuid>, <updated>,
 //           the "attributes" element, <verses> with one "verse" per section holding its line
 //           texts, </verses>, </song>
@@ -16,11 +18,13 @@
 
 #include <Cantica/enumnames.h>
 #include <Cantica/song.h>
+#include <Cantica/songfile.h>
 
 #include <Markloom/xmlstring.h>
 #include <vellrt/vlfile.h>
 
 #include <algorithm>
+#include <string>
 
 namespace versewright {
 
@@ -187,6 +191,10 @@ VLString EditorSong::composeText(int form, const cantica::SongInfo& songInfo, co
         out += VLString(u"</verses>\n");
     if (form != kFormText)
         out += VLString(u"</song>\n");
+    // A blank before a first line that begins with "<?xml" keeps plain lyrics from reading back
+    // as a (damaged) XML document; the reader drops leading blanks, so the line comes back.
+    if (form == kFormText && out.startsWith(u"<?xml"))
+        out = VLString(u" ") + out;
     return out;
 }
 
@@ -210,8 +218,17 @@ vl_status EditorSong::saveToFile(const VLString& path, int form)
     VLString text = saveToText(form);
     if (form != kFormSong)
         text.replace(VLString(u"\n"), VLString(u"\r\n"));
+    // Plain lyrics whose UTF-8 text would still be taken for XML (blank lines before a line
+    // beginning with "<?xml") are written in UTF-16 with its mark, where only "<?xml" at the
+    // very start counts, as the song model writes them.
+    int mode = vell::VLTextFile::ModeWriteText;
+    if (form == kFormText) {
+        const std::string bytes = text.toUtf8();
+        if (cantica::beginsWithXmlDeclaration(bytes.data(), bytes.size()))
+            mode = vell::VLTextFile::ModeWriteUnicode;
+    }
     vell::VLTextFile file;
-    const vl_status opened = file.open(path, vell::VLTextFile::ModeWriteText);
+    const vl_status opened = file.open(path, mode);
     if (opened != VL_STATUS_SUCCESS)
         return opened;
     if (!file.write(text)) {

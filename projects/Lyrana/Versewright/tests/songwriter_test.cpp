@@ -189,6 +189,51 @@ TEST(SongLoader, FailedLoadsGiveAStatusAndAnEmptyTree)
     EXPECT_TRUE(song.info.title().isEmpty());
 }
 
+// A line of as many chords as a song file can give (a long OpenSong chord line) loads whole
+// and in order, and in time linear in its chords rather than a walk over the line per chord.
+TEST(SongLoader, LoadsALineOfManyChordsWhole)
+{
+    TempFolder folder;
+    const VLString path = folder.file("chords.xml");
+    constexpr int kChords = 1 << 17;
+    std::string text = "<?xml version=\"1.0\"?>\n<song><title>x</title><lyrics>[V]\n.";
+    for (int i = 0; i < kChords; ++i)
+        text += "A ";
+    text += "\n x\n</lyrics></song>\n";
+    writeBytes(path, text);
+
+    EditorSong song;
+    ASSERT_EQ(song.loadFromFile(path), VL_STATUS_SUCCESS);
+    ASSERT_EQ(song.getSectionCount(), 1);
+    const EditorLine* line = song.getSection(0)->getLine(0);
+    ASSERT_EQ(line->getChordCount(), kChords);
+    for (int i = 0; i < kChords; ++i)
+        ASSERT_EQ(line->getChord(i)->offset(), 2 * i);
+    EXPECT_EQ(line->text.toUtf8(), "x");
+}
+
+// A plain text of many short paragraphs (a large text file opened as lyrics) loads with every
+// section numbered and in the automatic sequence, in time that grows with the sections rather
+// than with their square.
+TEST(SongLoader, LoadsASongOfManySections)
+{
+    TempFolder folder;
+    const VLString path = folder.file("paragraphs.txt");
+    constexpr int kSections = 40000;
+    std::string text;
+    for (int i = 0; i < kSections; ++i)
+        text += "a\r\n\r\n";
+    writeBytes(path, text);
+
+    EditorSong song;
+    ASSERT_EQ(song.loadFromFile(path), VL_STATUS_SUCCESS);
+    ASSERT_EQ(song.getSectionCount(), kSections);
+    EXPECT_EQ(song.getSection(kSections - 1)->id.toUtf8(), "V" + std::to_string(kSections));
+    EXPECT_TRUE(song.autoSequence);
+    EXPECT_TRUE(song.sequence.startsWith(VLString(u"V1,V2,V3,")));
+    EXPECT_TRUE(song.sequence.endsWith(VLString(",V" + std::to_string(kSections - 1) + ",V" + std::to_string(kSections))));
+}
+
 TEST(SongFile, SavesWithTheFormsLineEnds)
 {
     TempFolder folder;
@@ -224,6 +269,34 @@ TEST(SongFile, PlainTextSavedTwiceReadsBackTheSameLyrics)
     ASSERT_GT(twice.getSectionCount(), 0);
     EXPECT_EQ(twice.getSection(0)->getLine(0)->text.toUtf8(), "Grace & <truth>");
     EXPECT_EQ(twice.saveToText(2), once.saveToText(2));
+}
+
+// Lyrics whose text begins like an XML document (pasted markup, or a blank first line before
+// it) are saved as plain text that reads back as the same lyrics, never as a damaged XML file.
+TEST(SongFile, PlainTextThatBeginsLikeXmlReadsBackAsLyrics)
+{
+    TempFolder folder;
+    const VLString path = folder.file("markup.txt");
+    const char16_t* kMarkup = u"<?xml version=\"1.0\"?><song>";
+    for (bool blankFirst : {false, true}) {
+        SCOPED_TRACE(blankFirst);
+        EditorSong song;
+        auto* verse = new EditorSection();
+        if (blankFirst)
+            verse->addLine(makeLine(u""));
+        verse->addLine(makeLine(kMarkup));
+        verse->addLine(makeLine(u"second line"));
+        song.addSection(verse);
+        ASSERT_EQ(song.saveToFile(path, 2), VL_STATUS_SUCCESS);
+
+        EditorSong loaded;
+        ASSERT_EQ(loaded.loadFromFile(path), VL_STATUS_SUCCESS);
+        EXPECT_EQ(loaded.fileType, 2);
+        ASSERT_EQ(loaded.getSectionCount(), 1);
+        ASSERT_EQ(loaded.getSection(0)->getLineCount(), 2);
+        EXPECT_EQ(loaded.getSection(0)->getLine(0)->text.toUtf8(), VLString(kMarkup).toUtf8());
+        EXPECT_EQ(loaded.getSection(0)->getLine(1)->text.toUtf8(), "second line");
+    }
 }
 
 TEST(SongFile, FailedSavesReportAndLeaveTheOldFileWhole)
