@@ -8,8 +8,9 @@
  * The displayed and leader indexes follow their entries through remove and move (-1 when the
  * entry goes). Each entry keeps the sum of the leader's transpositions of its song (in twelve
  * semitones, the same key), which is applied again when the leader sends the song anew
- * (update), so it stays in the key the leader shows. Capo and local transpose live in the entries; they take the display profile's
- * defaults for the song's key when the song comes (before a transposition the message carries).
+ * (update), so it stays in the key the leader shows. Capo and local transpose live in the
+ * entries; they take the display profile's defaults for the song's key when the song comes
+ * (before a transposition the message carries).
  *
  * Window thread only (the thread that applies the leader's messages). */
 #ifndef FOLLOWERCORE_FOLLOWERSONGSET_H

@@ -1,8 +1,9 @@
 /* StateTrace: "--trace-state FILE" of the followers. One line per applied leader message: the
  * message's action, index and value, then the follower's state after it (the song set's
  * describe() and what the program adds); one line per connection change with the state after
- * it. Control characters and backslashes in the state are written as escapes (util::escapeForLog). Each line is flushed at once, so a test (or a user chasing a fault) reads the file while
- * the program runs. Window thread only. */
+ * it. Control characters and backslashes in the state are written as escapes
+ * (util::escapeForLog). Each line is flushed at once, so a test (or a user chasing a fault)
+ * reads the file while the program runs. Window thread only. */
 #ifndef FOLLOWERCORE_STATETRACE_H
 #define FOLLOWERCORE_STATETRACE_H
 
