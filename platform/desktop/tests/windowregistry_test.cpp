@@ -113,6 +113,12 @@ TEST_F(WindowRegistry, WorkersPostWhileWindowsComeAndGo)
         workers.emplace_back([&, w] {
             std::minstd_rand random(w + 1);
             while (!stop) {
+                // Bounded, so that a loaded machine cannot leave the window thread an
+                // ever-growing queue to work through.
+                if (Payload::alive.load() > 512) {
+                    std::this_thread::yield();
+                    continue;
+                }
                 WindowId live = WindowId::none, gone = WindowId::none;
                 {
                     std::lock_guard lock(idsMutex);
