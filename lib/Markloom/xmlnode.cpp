@@ -104,7 +104,7 @@ vell::VLString XmlNode::toString() const {
     vell::VLString result;
     for (XmlObject* child : m_children)
         if (child->type() == Text)
-            result += static_cast<XmlString*>(child)->value();
+            result.append(static_cast<XmlString*>(child)->utf16());
     return result;
 }
 

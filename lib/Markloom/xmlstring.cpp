@@ -9,12 +9,28 @@ namespace xml {
 
 XmlString::~XmlString() = default;
 
+XmlString& XmlString::operator=(const XmlString& other) {
+    if (this != &other) {
+        XmlObject::operator=(other);
+        m_value = other.value();
+        m_parsed = nullptr;
+        m_parsedLength = 0;
+    }
+    return *this;
+}
+
+void XmlString::value(const vell::VLString& text) {
+    m_value = text;
+    m_parsed = nullptr;
+    m_parsedLength = 0;
+}
+
 void XmlString::clear() {
-    m_value.clear();
+    value({});
 }
 
 void XmlString::write(XmlWriter& out) const {
-    out.writeText(m_value);
+    out.writeText(utf16());
 }
 
 vell::VLString XmlString::encode(const vell::VLString& text, XmlEscape where) {

@@ -9,6 +9,9 @@
 
 #include <vellrt/vlstring.h>
 
+#include <cstddef>
+#include <string_view>
+
 namespace xml {
 
 // A text piece holds plain text: the parser stores character data with its references
@@ -18,12 +21,19 @@ class XmlString : public XmlObject {
 public:
     explicit XmlString(const vell::VLString& text = {}) : XmlObject(Text), m_value(text) {}
     explicit XmlString(vell::VLString&& text) noexcept : XmlObject(Text), m_value(std::move(text)) {}
-    XmlString(const XmlString& other) = default;
-    XmlString& operator=(const XmlString& other) = default;
+    // A copy owns its text, so it may outlive the document it was copied from.
+    XmlString(const XmlString& other) : XmlObject(other), m_value(other.value()) {}
+    XmlString& operator=(const XmlString& other);
     ~XmlString() override;
 
-    const vell::VLString& value() const noexcept { return m_value; }
-    void value(const vell::VLString& text) { m_value = text; }
+    // The text as a string of its own.
+    vell::VLString value() const { return vell::VLString(utf16().data(), utf16().size()); }
+    // The text without a copy; valid until the piece changes or its document is destroyed.
+    std::u16string_view utf16() const noexcept {
+        return m_parsed ? std::u16string_view(m_parsed, m_parsedLength)
+                        : std::u16string_view(m_value.utf16());
+    }
+    void value(const vell::VLString& text);
 
     void clear() override;
     // Writes the text with "&", "<" and ">" escaped.
@@ -46,7 +56,16 @@ public:
     static vell::VLString decode(const vell::VLString& text);
 
 private:
-    vell::VLString m_value;
+    friend class internal::XmlArena;
+    struct InDocumentMemory {};
+    // Text the parser wrote into its document's block memory, which outlives the piece: a
+    // large file's text then costs no heap allocation and no free per piece.
+    XmlString(std::u16string_view parsed, InDocumentMemory) noexcept
+        : XmlObject(Text), m_parsed(parsed.data()), m_parsedLength(parsed.size()) {}
+
+    vell::VLString m_value;              // the text, unless m_parsed is set
+    const char16_t* m_parsed = nullptr;
+    size_t m_parsedLength = 0;
 };
 
 } // namespace xml

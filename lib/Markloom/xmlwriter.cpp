@@ -6,7 +6,7 @@
 
 namespace xml {
 
-void XmlWriter::writeEscaped(const std::u16string& text, bool attribute) {
+void XmlWriter::writeEscaped(std::u16string_view text, bool attribute) {
     const XmlEscape where = attribute ? XmlEscape::Attribute : XmlEscape::Text;
     const char16_t* p = text.data();
     const char16_t* end = p + text.size();
@@ -40,8 +40,8 @@ void XmlWriter::writeName(const vell::VLString& name) {
     appendUtf8(m_out, std::u16string_view(text).substr(run));
 }
 
-void XmlWriter::writeText(const vell::VLString& text) {
-    writeEscaped(text.utf16(), false);
+void XmlWriter::writeText(std::u16string_view text) {
+    writeEscaped(text, false);
 }
 
 void XmlWriter::writeElement(const XmlNode& element) {

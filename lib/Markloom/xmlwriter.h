@@ -6,6 +6,7 @@
 #include <vellrt/vlstring.h>
 
 #include <string>
+#include <string_view>
 
 namespace xml {
 
@@ -24,13 +25,13 @@ public:
     // document's own, nameless element is not written).
     void writeDocument(const XmlNode& document);
     void writeElement(const XmlNode& element);
-    void writeText(const vell::VLString& text);
+    void writeText(std::u16string_view text);
 
     const std::string& utf8() const noexcept { return m_out; }
     std::string takeUtf8() noexcept { return std::move(m_out); }
 
 private:
-    void writeEscaped(const std::u16string& text, bool attribute);
+    void writeEscaped(std::u16string_view text, bool attribute);
     void writeName(const vell::VLString& name);
 
     std::string m_out;

@@ -58,6 +58,7 @@ public:
     VLString& operator+=(const VLString& other) { m_text += other.m_text; return *this; }
     VLString& operator+=(char16_t c) { m_text += c; return *this; }
     VLString& append(const VLString& other) { m_text += other.m_text; return *this; }
+    VLString& append(std::u16string_view units) { m_text += units; return *this; }
     friend VLString operator+(VLString a, const VLString& b) { a += b; return a; }
 
     // Code-unit order (the order of code points outside the surrogate range).

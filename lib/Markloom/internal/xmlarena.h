@@ -11,9 +11,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <new>
 #include <utility>
 #include <vector>
+
+namespace xml {
+class XmlString;
+}
 
 namespace xml::internal {
 
@@ -40,6 +45,20 @@ public:
     T* allocateArray(size_t count) {
         return static_cast<T*>(allocate(count * sizeof(T), alignof(T)));
     }
+
+    // Room for up to maxUnits UTF-16 units of text that lives until release(); endText() then
+    // gives back what the text did not use. Nothing else is allocated in between.
+    char16_t* beginText(size_t maxUnits) {
+        return static_cast<char16_t*>(allocate(maxUnits * sizeof(char16_t), alignof(char16_t)));
+    }
+    void endText(const char16_t* end) noexcept {
+        std::byte* used = reinterpret_cast<std::byte*>(const_cast<char16_t*>(end));
+        m_left += static_cast<size_t>(m_next - used);
+        m_next = used;
+    }
+
+    // A text piece over units that live in this arena (from beginText).
+    XmlString* createText(std::u16string_view units);
 
     // A name stored once for the whole document; it lives until release().
     const vell::VLString& keepName(const std::u16string& text);

@@ -332,9 +332,23 @@ bool XmlParser<CharT>::flushText() {
             return fail(skipSpace(m_textStart, m_end), "text outside the root element");
     } else {
         reserveOneMore(m_children);
-        vell::VLString value = m_rawTextEnd ? convertText(m_textStart, m_rawTextEnd, m_end, true)
-                                            : vell::VLString(std::move(m_text));
-        m_children.push_back(m_arena.create<XmlString>(std::move(value)));
+        std::u16string_view value;
+        if (m_rawTextEnd) {
+            // Converted straight into the document's memory: UTF-16 never has more units than
+            // the source has code units, and what is left over goes back to the arena.
+            const size_t count = static_cast<size_t>(m_rawTextEnd - m_textStart);
+            const bool slack = m_end - m_rawTextEnd >= static_cast<std::ptrdiff_t>(kConvertSlack);
+            char16_t* units = m_arena.beginText(count + (slack ? kConvertSlack : 0));
+            char16_t* last = convertInto(units, m_textStart, m_rawTextEnd,
+                                         slack ? m_end : m_rawTextEnd, true);
+            m_arena.endText(last);
+            value = std::u16string_view(units, static_cast<size_t>(last - units));
+        } else {
+            char16_t* units = m_arena.beginText(m_text.size());
+            std::copy(m_text.begin(), m_text.end(), units);
+            value = std::u16string_view(units, m_text.size());
+        }
+        m_children.push_back(m_arena.createText(value));
     }
     m_text.clear();
     m_rawTextEnd = nullptr;

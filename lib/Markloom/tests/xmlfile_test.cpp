@@ -181,6 +181,9 @@ TEST(XmlFile, ParsedTreeEditedAfterTheParse) {
     auto copiedSong = std::make_unique<xml::XmlNode>(*song);
     xml::XmlNode copiedLine(*lines->findNode(u"LINE"));
     xml::XmlAttr copiedAttr(*song->findAttr(u"key"));
+    // A parsed text piece keeps its text in the document's memory; a copy owns its own.
+    auto* parsedText = static_cast<xml::XmlString*>(lines->findNode(u"line")->elements().next());
+    xml::XmlString copiedText(*parsedText);
 
     const std::string edited =
         "song(@key=\"2\" @b=\"added\" title(\"New title, long enough for the heap\") "
@@ -202,6 +205,10 @@ TEST(XmlFile, ParsedTreeEditedAfterTheParse) {
     EXPECT_EQ(copiedLine.name(), vell::VLString(u"line"));
     EXPECT_EQ(copiedAttr.name(), vell::VLString(u"key"));
     EXPECT_EQ(copiedAttr.value(), vell::VLString(u"2"));
+    // The next document reuses the memory the first one's text was in.
+    ASSERT_EQ(file.loadFromBytes("<other>" + std::string(3000, 'q') + "</other>", false),
+              VL_STATUS_SUCCESS);
+    EXPECT_EQ(copiedText.value(), vell::VLString(u"y"));
 }
 
 TEST(XmlFile, SaveFailureIsReportedAndLeavesTheOldFile) {

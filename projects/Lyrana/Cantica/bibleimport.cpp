@@ -48,7 +48,7 @@ vell::VLString directText(const xml::XmlNode& element)
     while (children.hasNext()) {
         const xml::XmlObject* child = children.next();
         if (child->type() == xml::XmlObject::Text)
-            text += static_cast<const xml::XmlString*>(child)->value();
+            text.append(static_cast<const xml::XmlString*>(child)->utf16());
     }
     return text;
 }

@@ -171,7 +171,7 @@ void readSongXmlLine(const xml::XmlNode& element, SongSection& section)
     while (children.hasNext()) {
         xml::XmlObject* object = children.next();
         if (object->type() == xml::XmlObject::Text) {
-            text += static_cast<xml::XmlString*>(object)->value();
+            text.append(static_cast<xml::XmlString*>(object)->utf16());
         } else if (object->type() == xml::XmlObject::Element) {
             const auto* chord = static_cast<xml::XmlNode*>(object);
             if (chord->name().equalsNoCase(u"chord"))

@@ -21,7 +21,7 @@ VLString directText(const xml::XmlNode& node)
     while (children.hasNext()) {
         xml::XmlObject* object = children.next();
         if (object->type() == xml::XmlObject::Text)
-            text += static_cast<xml::XmlString*>(object)->value();
+            text.append(static_cast<xml::XmlString*>(object)->utf16());
     }
     return text;
 }
