@@ -5,9 +5,24 @@ namespace xml {
 
 XmlAttr::~XmlAttr() = default;
 
+XmlAttr& XmlAttr::operator=(const XmlAttr& other) {
+    if (this != &other) {
+        XmlObject::operator=(other);
+        m_name = other.m_name;
+        value(other.value());
+    }
+    return *this;
+}
+
+void XmlAttr::value(const vell::VLString& text) {
+    m_value = text;
+    m_parsed = nullptr;
+    m_parsedLength = 0;
+}
+
 void XmlAttr::clear() {
     m_name.set({});
-    m_value.clear();
+    value({});
 }
 
 } // namespace xml

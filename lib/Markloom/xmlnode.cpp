@@ -159,18 +159,32 @@ void XmlNode::add(XmlObject* object) {
 void XmlNode::destroy(XmlObject* object) noexcept {
     // The parser makes exactly these three types in a document's block memory, whose bytes the
     // document gives back as a whole: destroying them by their own type spares a large tree
-    // the virtual destructor and the delete for each of its objects.
+    // the virtual destructor and the delete for each of its objects. What holds nothing of
+    // the heap is left as it is: an element whose lists are emptied and whose name is the
+    // document's, a text piece whose text is still the parsed one, and an attribute with
+    // both its parsed name and value.
     if (object->isInDocumentMemory()) {
         switch (object->type()) {
-        case Element:
-            static_cast<XmlNode*>(object)->XmlNode::~XmlNode();
+        case Element: {
+            auto* node = static_cast<XmlNode*>(object);
+            node->clearAttributes();
+            node->clearElements();
+            if (node->m_name.owned())
+                node->XmlNode::~XmlNode();
             return;
-        case Text:
-            static_cast<XmlString*>(object)->XmlString::~XmlString();
+        }
+        case Text: {
+            auto* text = static_cast<XmlString*>(object);
+            if (!text->m_parsed)
+                text->XmlString::~XmlString();
             return;
-        case Attribute:
-            static_cast<XmlAttr*>(object)->XmlAttr::~XmlAttr();
+        }
+        case Attribute: {
+            auto* attr = static_cast<XmlAttr*>(object);
+            if (!attr->m_parsed || attr->m_name.owned())
+                attr->XmlAttr::~XmlAttr();
             return;
+        }
         }
     }
     delete object;

@@ -73,6 +73,8 @@ protected:
         static Name shared(const vell::VLString& text) noexcept { return Name(&text); }
 
         const vell::VLString& text() const noexcept { return *m_text; }
+        // Whether the name is its own heap copy rather than a document's.
+        bool owned() const noexcept { return m_owned; }
         void set(const vell::VLString& text);
 
     private:

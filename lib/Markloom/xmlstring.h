@@ -57,6 +57,7 @@ public:
 
 private:
     friend class internal::XmlArena;
+    friend class XmlNode;
     struct InDocumentMemory {};
     // Text the parser wrote into its document's block memory, which outlives the piece: a
     // large file's text then costs no heap allocation and no free per piece.

@@ -52,7 +52,7 @@ void XmlWriter::writeElement(const XmlNode& element) {
         m_out += ' ';
         writeName(attr->name());
         m_out += "=\"";
-        writeEscaped(attr->value().utf16(), true);
+        writeEscaped(attr->utf16(), true);
         m_out += '"';
     }
     if (element.childCount() == 0) {

@@ -1,8 +1,6 @@
 // Block memory for parsed documents: blocks double from 4 KiB up to 32 KiB.
 #include "xmlarena.h"
 
-#include "../xmlstring.h"
-
 #include <algorithm>
 #include <cstdint>
 
@@ -63,10 +61,6 @@ void* XmlArena::allocateInNewBlock(size_t size) {
     m_next = result + size;
     m_left = bytes - size;
     return result;
-}
-
-XmlString* XmlArena::createText(std::u16string_view units) {
-    return create<XmlString>(units, XmlString::InDocumentMemory{});
 }
 
 const vell::VLString& XmlArena::keepName(const std::u16string& text) {

@@ -3,7 +3,9 @@
 #ifndef MARKLOOM_INTERNAL_XMLARENA_H
 #define MARKLOOM_INTERNAL_XMLARENA_H
 
+#include "../xmlattr.h"
 #include "../xmlobject.h"
+#include "../xmlstring.h"
 
 #include <vellrt/vlstring.h>
 
@@ -15,10 +17,6 @@
 #include <new>
 #include <utility>
 #include <vector>
-
-namespace xml {
-class XmlString;
-}
 
 namespace xml::internal {
 
@@ -58,7 +56,14 @@ public:
     }
 
     // A text piece over units that live in this arena (from beginText).
-    XmlString* createText(std::u16string_view units);
+    XmlString* createText(std::u16string_view units) {
+        return create<XmlString>(units, XmlString::InDocumentMemory{});
+    }
+
+    // An attribute whose value lives in this arena (from beginText).
+    XmlAttr* createAttr(XmlObject::Name name, std::u16string_view value) {
+        return create<XmlAttr>(std::move(name), value, XmlAttr::InDocumentMemory{});
+    }
 
     // A name stored once for the whole document; it lives until release().
     const vell::VLString& keepName(const std::u16string& text);

@@ -33,10 +33,13 @@
 #include "xmlentities.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <type_traits>
+
+#include <emmintrin.h>
 
 namespace xml::internal {
 namespace {
@@ -68,6 +71,15 @@ bool isNameEnd(CharT c) {
 template <class CharT>
 const CharT* findUnit(const CharT* from, const CharT* end, CharT unit) {
     if constexpr (sizeof(CharT) == 1) {
+        if (end - from >= 16) {
+            // Most runs between markup are short: look at the first sixteen bytes here before
+            // paying for a call.
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(unit)));
+            if (hits)
+                return from + std::countr_zero(static_cast<unsigned>(hits));
+            from += 16;
+        }
         if (from >= end)
             return end;
         const void* hit = std::memchr(from, unit, static_cast<size_t>(end - from));
@@ -80,9 +92,14 @@ const CharT* findUnit(const CharT* from, const CharT* end, CharT unit) {
 // Makes room for one more element, growing by half at least, so that the push that follows
 // cannot throw and long lists do not move at every push.
 template <class T>
-void reserveOneMore(std::vector<T>& items) {
-    if (items.size() == items.capacity())
-        items.reserve(std::max<size_t>(16, items.capacity() + items.capacity() / 2));
+[[gnu::noinline]] void growByHalf(std::vector<T>& items) {
+    items.reserve(std::max<size_t>(16, items.capacity() + items.capacity() / 2));
+}
+
+template <class T>
+inline void reserveOneMore(std::vector<T>& items) {
+    if (items.size() == items.capacity()) [[unlikely]]
+        growByHalf(items);
 }
 
 template <class CharT>
@@ -137,6 +154,22 @@ bool sameUnits(const std::u16string& name, const CharT* begin, const CharT* end)
             return false;  // UTF-8 beyond ASCII is compared as decoded text
     }
     return true;
+}
+
+// Whether the names at a and b, each `length` units long, are the same units. Most names are
+// short: one masked load each when the text can be read eight bytes past both.
+template <class CharT>
+bool sameSourceName(const CharT* a, const CharT* b, size_t length, const CharT* readable) {
+    const size_t bytes = length * sizeof(CharT);
+    const CharT* later = std::max(a, b);
+    if (bytes > 0 && bytes <= 8 && reinterpret_cast<const char*>(readable)
+                                           - reinterpret_cast<const char*>(later) >= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        return ((x ^ y) & (~uint64_t(0) >> (64 - 8 * bytes))) == 0;  // x86-64 is little-endian
+    }
+    return std::memcmp(a, b, bytes) == 0;
 }
 
 // A hash of the name [begin, end) taken eight bytes at a time; `readable` (at or after end)
@@ -334,15 +367,7 @@ bool XmlParser<CharT>::flushText() {
         reserveOneMore(m_children);
         std::u16string_view value;
         if (m_rawTextEnd) {
-            // Converted straight into the document's memory: UTF-16 never has more units than
-            // the source has code units, and what is left over goes back to the arena.
-            const size_t count = static_cast<size_t>(m_rawTextEnd - m_textStart);
-            const bool slack = m_end - m_rawTextEnd >= static_cast<std::ptrdiff_t>(kConvertSlack);
-            char16_t* units = m_arena.beginText(count + (slack ? kConvertSlack : 0));
-            char16_t* last = convertInto(units, m_textStart, m_rawTextEnd,
-                                         slack ? m_end : m_rawTextEnd, true);
-            m_arena.endText(last);
-            value = std::u16string_view(units, static_cast<size_t>(last - units));
+            value = keepDecoded(m_textStart, m_rawTextEnd);
         } else {
             char16_t* units = m_arena.beginText(m_text.size());
             std::copy(m_text.begin(), m_text.end(), units);
@@ -353,6 +378,18 @@ bool XmlParser<CharT>::flushText() {
     m_text.clear();
     m_rawTextEnd = nullptr;
     return true;
+}
+
+template <class CharT>
+std::u16string_view XmlParser<CharT>::keepDecoded(const CharT* begin, const CharT* end) {
+    // Converted straight into the document's memory: UTF-16 never has more units than the
+    // source has code units, and what is left over goes back to the arena.
+    const size_t count = static_cast<size_t>(end - begin);
+    const bool slack = m_end - end >= static_cast<std::ptrdiff_t>(kConvertSlack);
+    char16_t* units = m_arena.beginText(count + (slack ? kConvertSlack : 0));
+    char16_t* last = convertInto(units, begin, end, slack ? m_end : end, true);
+    m_arena.endText(last);
+    return std::u16string_view(units, static_cast<size_t>(last - units));
 }
 
 template <class CharT>
@@ -411,11 +448,12 @@ bool XmlParser<CharT>::parseStartTag() {
         if (q >= m_end)
             return fail(value - 1, "the value of attribute " + text(attrName, attrNameEnd)
                                        + " is not closed");
-        vell::VLString decoded(convertText(value, q, m_end, true));
+        const vell::VLString& sharedAttrName = sharedName(attrName, attrNameEnd);
+        const std::u16string_view decoded = keepDecoded(value, q);
         ++q;
         reserveOneMore(m_attributes);
-        m_attributes.push_back(m_arena.create<XmlAttr>(
-            XmlNode::Name::shared(sharedName(attrName, attrNameEnd)), std::move(decoded)));
+        m_attributes.push_back(
+            m_arena.createAttr(XmlNode::Name::shared(sharedAttrName), decoded));
     }
 }
 
@@ -438,7 +476,12 @@ bool XmlParser<CharT>::parseEndTag() {
         return fail(lt, "closing tag </" + text(name, nameEnd) + "> without an open element");
     const OpenElement& open = m_stack.back();
     const vell::VLString& openName = open.node->name();
-    if (!sameUnits(openName.utf16(), name, nameEnd)) {
+    // Nearly always the closing tag repeats the opening one's units; compare those first.
+    const size_t length = static_cast<size_t>(nameEnd - name);
+    const CharT* openTagName = open.tag + 1;
+    const bool sameAsWritten = openTagName + length < m_end && isNameEnd(openTagName[length])
+                               && sameSourceName(openTagName, name, length, m_end);
+    if (!sameAsWritten && !sameUnits(openName.utf16(), name, nameEnd)) {
         const vell::VLString closing(toUtf16(name, nameEnd));
         if (closing != openName && !closing.equalsNoCase(openName)) {
             return fail(lt, "closing tag </" + text(name, nameEnd) + "> does not match <"
@@ -576,7 +619,7 @@ const vell::VLString& XmlParser<CharT>::sharedName(const CharT* begin, const Cha
         const NameSlot& slot = m_names[i];
         if (slot.hash != hash || slot.length != length)
             continue;
-        if (std::memcmp(slot.begin, begin, length * sizeof(CharT)) == 0)
+        if (sameSourceName(slot.begin, begin, length, m_end))
             return *slot.name;
     }
     const vell::VLString& name = m_arena.keepName(toUtf16(begin, end));

@@ -82,6 +82,8 @@ private:
     void takeRawText();
     // Whether the character data since the last tag is white space only, once decoded.
     bool pendingTextIsSpace();
+    // [begin, end) with its references decoded, written into the document's memory.
+    std::u16string_view keepDecoded(const CharT* begin, const CharT* end);
     // A name or other range without references as UTF-16.
     std::u16string toUtf16(const CharT* begin, const CharT* end);
     // The document's one copy of the name written as [begin, end).

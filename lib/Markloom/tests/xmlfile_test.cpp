@@ -181,9 +181,10 @@ TEST(XmlFile, ParsedTreeEditedAfterTheParse) {
     auto copiedSong = std::make_unique<xml::XmlNode>(*song);
     xml::XmlNode copiedLine(*lines->findNode(u"LINE"));
     xml::XmlAttr copiedAttr(*song->findAttr(u"key"));
-    // A parsed text piece keeps its text in the document's memory; a copy owns its own.
+    // Parsed text and values stay in the document's memory; a copy owns its own.
     auto* parsedText = static_cast<xml::XmlString*>(lines->findNode(u"line")->elements().next());
     xml::XmlString copiedText(*parsedText);
+    xml::XmlAttr copiedParsedAttr(*lines->findNode(u"first")->findAttr(u"n"));
 
     const std::string edited =
         "song(@key=\"2\" @b=\"added\" title(\"New title, long enough for the heap\") "
@@ -209,6 +210,7 @@ TEST(XmlFile, ParsedTreeEditedAfterTheParse) {
     ASSERT_EQ(file.loadFromBytes("<other>" + std::string(3000, 'q') + "</other>", false),
               VL_STATUS_SUCCESS);
     EXPECT_EQ(copiedText.value(), vell::VLString(u"y"));
+    EXPECT_EQ(copiedParsedAttr.value(), vell::VLString(u"1"));
 }
 
 TEST(XmlFile, SaveFailureIsReportedAndLeavesTheOldFile) {
