@@ -160,17 +160,23 @@ void XmlNode::destroy(XmlObject* object) noexcept {
     // The parser makes exactly these three types in a document's block memory, whose bytes the
     // document gives back as a whole: destroying them by their own type spares a large tree
     // the virtual destructor and the delete for each of its objects. What holds nothing of
-    // the heap is left as it is: an element whose lists are emptied and whose name is the
-    // document's, a text piece whose text is still the parsed one, and an attribute with
-    // both its parsed name and value.
+    // the heap is left as it is: an element with its name and lists in the document's memory
+    // (once its attributes and children are taken down), a text piece whose text is still
+    // the parsed one, and an attribute with both its parsed name and value.
     if (object->isInDocumentMemory()) {
         switch (object->type()) {
         case Element: {
+            // Only read, unless it holds heap memory: a large tree's objects are then not
+            // written back to memory just before their memory is given back.
             auto* node = static_cast<XmlNode*>(object);
-            node->clearAttributes();
-            node->clearElements();
-            if (node->m_name.owned())
+            if (node->m_name.owned() || node->m_attributes.onHeap() || node->m_children.onHeap()) {
                 node->XmlNode::~XmlNode();
+                return;
+            }
+            for (XmlAttr* attr : node->m_attributes)
+                destroy(attr);
+            for (XmlObject* child : node->m_children)
+                destroy(child);
             return;
         }
         case Text: {

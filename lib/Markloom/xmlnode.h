@@ -118,6 +118,7 @@ private:
         T* end() const noexcept { return m_items + m_count; }
         int size() const noexcept { return static_cast<int>(m_count); }
         bool empty() const noexcept { return m_count == 0; }
+        bool onHeap() const noexcept { return m_onHeap; }
         vell::VLIterator<T> iterator() const { return vell::VLIterator<T>(m_items, m_count); }
 
         // Appends; when room runs out the block moves to a larger one on the heap. Throws
