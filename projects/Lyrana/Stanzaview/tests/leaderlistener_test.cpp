@@ -182,9 +182,9 @@ TEST_F(LeaderListenerTest, ASilentLeaderIsDroppedAndReconnected)
     listener.setRetryMs(100);
     listener.connect(leader.connection());
     listener.start();
-    ASSERT_TRUE(waitFor([&] { return window.events.size() >= 3; }));
+    // The listener may see its connection before the leader's accept returns: wait for both.
+    ASSERT_TRUE(waitFor([&] { return window.events.size() >= 3 && leader.accepted() >= 2; }));
     EXPECT_EQ(eventsBeginningWith(3), (std::vector<int>{1, 0, 1}));
-    EXPECT_GE(leader.accepted(), 2);
     listener.shutdown();
 }
 
