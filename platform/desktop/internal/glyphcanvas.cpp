@@ -41,33 +41,49 @@ inline __m128i over(__m128i dst, __m128i coverage, __m128i colour)
     return _mm_add_epi16(source, div255(_mm_mullo_epi16(dst, left)));
 }
 
+// The same for an opaque colour, whose alpha by the coverage is the coverage itself: one
+// product each and one rounding, (colour * c + dst * (255 - c)) / 255, at most 255 * 255.
+inline __m128i overOpaque(__m128i dst, __m128i coverage, __m128i colour)
+{
+    const __m128i left = _mm_sub_epi16(_mm_set1_epi16(255), coverage);
+    return div255(_mm_add_epi16(_mm_mullo_epi16(colour, coverage), _mm_mullo_epi16(dst, left)));
+}
+
+template <bool kOpaque>
 inline void blendFour(quint32* dst, quint32 four, __m128i colour)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
     __m128i low, high;
     coverageLanes(four, low, high);
-    const __m128i outLow = over(_mm_unpacklo_epi8(pixels, zero), low, colour);
-    const __m128i outHigh = over(_mm_unpackhi_epi8(pixels, zero), high, colour);
+    __m128i outLow, outHigh;
+    if constexpr (kOpaque) {
+        outLow = overOpaque(_mm_unpacklo_epi8(pixels, zero), low, colour);
+        outHigh = overOpaque(_mm_unpackhi_epi8(pixels, zero), high, colour);
+    } else {
+        outLow = over(_mm_unpacklo_epi8(pixels, zero), low, colour);
+        outHigh = over(_mm_unpackhi_epi8(pixels, zero), high, colour);
+    }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(outLow, outHigh));
 }
 
 // Four pixels: skipped without coverage, set where an opaque colour covers them fully.
-inline void blendFourChecked(quint32* dst, const uchar* coverage, __m128i colour16, __m128i solid, bool opaque)
+template <bool kOpaque>
+inline void blendFourChecked(quint32* dst, const uchar* coverage, __m128i colour16, __m128i solid)
 {
     quint32 four;
     std::memcpy(&four, coverage, 4);
-    if (four == 0xFFFFFFFFu && opaque)
+    if (four == 0xFFFFFFFFu && kOpaque)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), solid);
     else if (four != 0)
-        blendFour(dst, four, colour16);
+        blendFour<kOpaque>(dst, four, colour16);
 }
 
+template <bool kOpaque>
 void blendRow(quint32* dst, const uchar* coverage, int width, quint32 colour)
 {
     const __m128i colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), _mm_setzero_si128());
     const __m128i solid = _mm_set1_epi32(int(colour));
-    const bool opaque = qAlpha(colour) == 255;
     int x = 0;
     // Sixteen at a time where a glyph's box is empty or its inside fully covered, which is
     // most of it at projection sizes; four at a time along the edges.
@@ -77,21 +93,21 @@ void blendRow(quint32* dst, const uchar* coverage, int width, quint32 colour)
             continue;
         const bool full = _mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(char(0xFF)))) == 0xFFFF;
         for (int i = 0; i < 16; i += 4) {
-            if (full && opaque)
+            if (full && kOpaque)
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + i), solid);
             else
-                blendFourChecked(dst + x + i, coverage + x + i, colour16, solid, opaque);
+                blendFourChecked<kOpaque>(dst + x + i, coverage + x + i, colour16, solid);
         }
     }
     for (; x + 4 <= width; x += 4)
-        blendFourChecked(dst + x, coverage + x, colour16, solid, opaque);
+        blendFourChecked<kOpaque>(dst + x, coverage + x, colour16, solid);
     if (x < width) {
         quint32 pixels[4] = {};
         quint32 four = 0;
         const std::size_t rest = std::size_t(width - x);
         std::memcpy(pixels, dst + x, rest * 4);
         std::memcpy(&four, coverage + x, rest);
-        blendFour(pixels, four, colour16);
+        blendFour<kOpaque>(pixels, four, colour16);
         std::memcpy(dst + x, pixels, rest * 4);
     }
 }
@@ -156,10 +172,16 @@ void GlyphCanvas::blend(const GlyphMask& mask, QPoint at, quint32 premultipliedC
     if (area.isEmpty() || premultipliedColor == 0)
         return;
     const int dx = area.left() - placed.left();
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        auto* row = reinterpret_cast<quint32*>(m_bits + qsizetype(y) * m_stride) + area.left();
-        blendRow(row, mask.bits + qsizetype(y - placed.top()) * mask.stride + dx, area.width(), premultipliedColor);
-    }
+    const auto blendRows = [&](auto row) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            auto* pixels = reinterpret_cast<quint32*>(m_bits + qsizetype(y) * m_stride) + area.left();
+            row(pixels, mask.bits + qsizetype(y - placed.top()) * mask.stride + dx, area.width(), premultipliedColor);
+        }
+    };
+    if (qAlpha(premultipliedColor) == 255)
+        blendRows(blendRow<true>);
+    else
+        blendRows(blendRow<false>);
 }
 
 void GlyphCanvas::finish()
