@@ -369,6 +369,16 @@ vl_status SongDatabase::removeEntry(SongDBFileEntry* entry, bool save)
     auto position = std::find(m_files.begin(), m_files.end(), entry);
     if (!entry || position == m_files.end())
         return VL_STATUS_INVALID_ARGUMENT;
+    // The file goes first: a song whose file stays would come back at the next start, so
+    // when it cannot be deleted the song stays in the database too.
+    const VLString path = entry->path();
+    if (SongDBFileEntry::isPlainFileName(entry->filename()) && vell::VLFilename::isInside(m_filesDir, path)) {
+        const vl_status removed = vell::VLFile::remove(path);
+        if (removed != VL_STATUS_SUCCESS) {
+            canticaLog().warning("song file \"%s\" could not be deleted: status 0x%08X", path.toUtf8().c_str(), removed);
+            return removed;
+        }
+    }
     // Removing the section does not set the changed flag: without save the removal reaches
     // the index file with the next write.
     bool changed = m_changed;
@@ -377,12 +387,6 @@ vl_status SongDatabase::removeEntry(SongDBFileEntry* entry, bool save)
     removeTextEntriesForFile(entry);
     unindexEntry(entry);
     m_files.erase(position);
-    VLString path = entry->path();
-    if (SongDBFileEntry::isPlainFileName(entry->filename()) && vell::VLFilename::isInside(m_filesDir, path)) {
-        vl_status removed = vell::VLFile::remove(path);
-        if (removed != VL_STATUS_SUCCESS)
-            canticaLog().warning("song file \"%s\" could not be deleted: status 0x%08X", path.toUtf8().c_str(), removed);
-    }
     delete entry;
     return save ? saveDatabaseFiles() : VL_STATUS_SUCCESS;
 }

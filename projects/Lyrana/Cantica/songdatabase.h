@@ -97,9 +97,11 @@ public:
     // dialog, when cancelled or when nothing was imported.
     bool selectAndImportFolder();
     void setImportDialogs(ChooseFilesHook chooseFiles, ChooseFolderHook chooseFolder);
-    // Takes the entry out of the index and both lists, deletes its song file (only one inside
-    // the Song Files folder) and the entry; with save the index is written (0 or the write's
-    // status). Holders of its song keep it.
+    // Deletes the entry's song file (only one inside the Song Files folder), takes the entry
+    // out of the index and both lists and deletes it; with save the index is written (0 or the
+    // write's status). Holders of its song keep it. When the file cannot be deleted nothing
+    // changes and the delete's status is returned; the entry's file name, still found, tells
+    // that failure from a failed index write.
     vl_status removeEntry(SongDBFileEntry* entry, bool save);
     // Takes the entry again from its file after an edit: new texts, a new song object (holders
     // of the old one keep theirs), its index section written anew, the texts sorted and the

@@ -165,8 +165,19 @@ void SongListView::onSongRemove()
     if (m_messageBox(VLString("Delete the selected song from the database?"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     // The rows go before the entry they read.
+    const VLString filename = song->filename();
+    const VLString path = song->path();
     state().removeRowsIf([song](const ListRow& row) { return static_cast<const SongEntry&>(row).fileEntry() == song; });
     const vl_status status = theSongDB.removeEntry(song, true);
+    if (theSongDB.findEntryByFilename(filename)) {
+        // The song file could not be deleted, so the song stays, and so do its rows.
+        state().appendRows(rowsOf(song->iterator()));
+        showChangedRows();
+        m_messageBox(VLString("<b>The song file could not be deleted.</b><p>") + htmlEscape(path)
+                         + VLString("<br>") + htmlEscape(VLString(vl_status_getText(status))),
+                     MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     showChangedRows();
     if (status != VL_STATUS_SUCCESS)
         m_messageBox(VLString("<b>The song database index could not be saved.</b><p>")

@@ -405,6 +405,27 @@ TEST_F(SongDatabaseTest, FailedIndexWriteKeepsTheChangedFlag)
     EXPECT_TRUE(vell::VLFileInfo::isFile(folder.indexPath()));
 }
 
+// A song whose file cannot be deleted would come back at the next start: it stays, and the
+// failure is reported.
+TEST_F(SongDatabaseTest, SongWhoseFileCannotBeDeletedStays)
+{
+    const VLString path = folder.writeSong("Grace.song", tinySong("Grace", {"line"}, kGraceUuid));
+    folder.writeSong("Holy.song", tinySong("Holy", {"holy"}, kHolyUuid));
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    // A folder in the file's place cannot be unlinked, not even by root.
+    std::filesystem::remove(path.toUtf8());
+    std::filesystem::create_directories(path.toUtf8() + "/kept");
+
+    SongDBFileEntry* grace = database.findEntryByUUID(kGraceUuid);
+    ASSERT_NE(grace, nullptr);
+    const std::string textsBefore = textList(database);
+    EXPECT_NE(database.removeEntry(grace, true), VL_STATUS_SUCCESS);
+    EXPECT_EQ(database.findEntryByUUID(kGraceUuid), grace);
+    EXPECT_EQ(database.findEntryByFilename(grace->filename()), grace);
+    EXPECT_EQ(textList(database), textsBefore);
+    EXPECT_TRUE(database.index().hasSection(kGraceUuid));
+}
+
 TEST(SongDBTextEntry, BareTextKeepsLettersDigitsAndOtherScripts)
 {
     const std::pair<const char16_t*, const char16_t*> cases[] = {

@@ -215,6 +215,18 @@ TEST_F(HymnariumTest, RemoveAsksFirst)
     EXPECT_FALSE(QFile::exists(songFiles + QStringLiteral("/zeta.song")));
     EXPECT_EQ(view->state().selection(), -1);
 
+    // A song file that cannot be deleted (a folder in its place): the song and its rows stay.
+    const QString alpha = songFiles + QStringLiteral("/alpha.song");
+    ASSERT_TRUE(QFile::remove(alpha));
+    ASSERT_TRUE(QDir().mkpath(alpha + QStringLiteral("/kept")));
+    ASSERT_TRUE(select("Alpha"));
+    messages.clear();
+    view->onSongRemove();
+    EXPECT_EQ(view->state().allRows().size(), 5u);
+    EXPECT_TRUE(inDatabase("Alpha"));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].startsWith(VLString("<b>The song file could not be deleted.</b>"))) << messages[1].toUtf8();
+
     messages.clear();
     view->onSongRemove(); // nothing selected
     view->onSongEdit();

@@ -114,8 +114,17 @@ void SongSelectionView::removeSelected()
         return;
     // The items go before the entry; playlist items, the preview and the live copy hold the song
     // by shared reference and keep it.
+    const VLString filename = file->filename();
+    const VLString path = file->path();
     m_list.removeSong(file);
-    cantica::theSongDB.removeEntry(file, true);
+    const vl_status status = cantica::theSongDB.removeEntry(file, true);
+    if (cantica::theSongDB.findEntryByFilename(filename)) {
+        // The song file could not be deleted, so the song stays, and so do its items.
+        m_list.replaceSong(file);
+        app().askQuestion(VLString("The song file could not be deleted:\n") + path + VLString("\n")
+                              + VLString(vl_status_getText(status)),
+                          VLString(), MB_OK | MB_ICONEXCLAMATION);
+    }
     deselect();
 }
 
