@@ -77,6 +77,7 @@ void TcpConnection::attachSocket(vell::VLTcpSocket* socket, bool owns)
     m_ownsSocket = owns;
     m_socket->setSendTimeLimitMs(m_limits.sendTimeoutMs);
     m_peerAddress = m_socket->peerAddress();
+    m_localAddress = m_socket->localAddress();
 }
 
 void TcpConnection::setLimits(const TcpConnectionLimits& limits)
@@ -101,7 +102,7 @@ bool isLocalPeer(const vell::VLIPAddress& peer, const vell::VLIPAddress& local)
 
 bool TcpConnection::isLocalPeer() const
 {
-    return util::isLocalPeer(m_peerAddress, m_socket->localAddress());
+    return util::isLocalPeer(m_peerAddress, m_localAddress);
 }
 
 bool TcpConnection::peerHasClosed() const
@@ -252,27 +253,37 @@ TcpConnection::Input TcpConnection::readInput(vell::VLMsg& message, vl_status& s
         return status == VL_STATUS_SUCCESS || status == VL_STATUS_TIMEOUT ? Input::Nothing
                                                                            : Input::Ended;
     }
-    size_t room = 0;
-    uint8_t* space = m_reader->space(room);
-    status = m_socket->receive(space, room, got, 0);
-    if (status == VL_STATUS_TIMEOUT)
-        return Input::Nothing;
-    if (status != VL_STATUS_SUCCESS)
-        return Input::Ended;
-    status = m_reader->received(got);
-    if (status != VL_STATUS_SUCCESS)
+    // The reader takes a frame's header alone, then its body. The body has nearly always come
+    // with the header, so a second read follows at once instead of another poll; after that
+    // the caller's poll decides, as it also watches the send queue.
+    for (int pass = 0; pass < 2; ++pass)
     {
-        logError("bad frame header", status);
-        return Input::Ended;
+        size_t room = 0;
+        uint8_t* space = m_reader->space(room);
+        status = m_socket->receive(space, room, got, 0);
+        if (status == VL_STATUS_TIMEOUT)
+            return Input::Nothing;
+        if (status != VL_STATUS_SUCCESS)
+            return Input::Ended;
+        status = m_reader->received(got);
+        if (status != VL_STATUS_SUCCESS)
+        {
+            logError("bad frame header", status);
+            return Input::Ended;
+        }
+        if (m_reader->takeFrame(message, status))
+        {
+            if (status != VL_STATUS_SUCCESS)
+            {
+                logError("bad frame", status);
+                return Input::Ended;
+            }
+            return Input::Frame;
+        }
+        if (got < room)
+            break; // the socket had no more
     }
-    if (!m_reader->takeFrame(message, status))
-        return Input::Nothing;
-    if (status != VL_STATUS_SUCCESS)
-    {
-        logError("bad frame", status);
-        return Input::Ended;
-    }
-    return Input::Frame;
+    return Input::Nothing;
 }
 
 vl_status TcpConnection::receive(vell::VLMsg& message, int32_t timeoutMs)

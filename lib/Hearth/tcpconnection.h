@@ -163,6 +163,7 @@ private:
     TcpConnectionLimits m_limits;
     vell::VLLog* m_log;
     vell::VLIPAddress m_peerAddress;
+    vell::VLIPAddress m_localAddress; // both read once: a system call each
     std::unique_ptr<detail::FrameReader> m_reader;
     int m_wakeFd = -1; // eventfd: a post or a stop wakes the thread's poll
 

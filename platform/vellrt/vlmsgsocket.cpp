@@ -71,6 +71,12 @@ vl_status VLMsgSocket::receive(VLMsg& message, int32_t timeoutMs)
             deadline - std::chrono::steady_clock::now());
         return left.count() > 0 ? static_cast<int32_t>(left.count()) : 0;
     };
+    // The rest of a frame has nearly always come with its first bytes: read what is there
+    // first, and wait only when nothing is (this saves a poll per read).
+    auto readMore = [&](uint8_t* into, size_t room, size_t& more) {
+        const vl_status ready = socket.receive(into, room, more, 0);
+        return ready == VL_STATUS_TIMEOUT ? socket.receive(into, room, more, timeLeftMs()) : ready;
+    };
     auto broken = [&socket](vl_status why) {
         socket.shutdown();
         return vl_status_setLastError(why);
@@ -78,7 +84,7 @@ vl_status VLMsgSocket::receive(VLMsg& message, int32_t timeoutMs)
     while (got < sizeof header)
     {
         size_t more = 0;
-        status = socket.receive(header + got, sizeof header - got, more, timeLeftMs());
+        status = readMore(header + got, sizeof header - got, more);
         if (status != VL_STATUS_SUCCESS)
             return broken(status);
         got += more;
@@ -96,7 +102,7 @@ vl_status VLMsgSocket::receive(VLMsg& message, int32_t timeoutMs)
         const size_t room = std::min<size_t>(totalBytes, std::max<size_t>(filled * 2, kReadChunkBytes));
         frame.resize(room);
         size_t more = 0;
-        status = socket.receive(frame.data() + filled, room - filled, more, timeLeftMs());
+        status = readMore(frame.data() + filled, room - filled, more);
         if (status != VL_STATUS_SUCCESS)
             return broken(status);
         filled += more;

@@ -426,12 +426,19 @@ vl_status VLTcpSocket::receive(void* data, size_t size, size_t& received, int32_
 {
     received = 0;
     int fd = m_fd.load();
-    vl_status status = pollFor(fd, POLLIN, timeoutMs);
-    if (status != VL_STATUS_SUCCESS)
-        return vl_status_setLastError(status);
+    if (fd < 0)
+        return vl_status_setLastError(VL_STATUS_INVALID_HANDLE);
+    // Without a wait the read itself says whether anything came: one system call, not two.
+    const bool noWait = timeoutMs == 0;
+    if (!noWait)
+    {
+        vl_status status = pollFor(fd, POLLIN, timeoutMs);
+        if (status != VL_STATUS_SUCCESS)
+            return vl_status_setLastError(status);
+    }
     for (;;)
     {
-        ssize_t got = ::recv(fd, data, size, 0);
+        ssize_t got = ::recv(fd, data, size, noWait ? MSG_DONTWAIT : 0);
         if (got > 0)
         {
             received = static_cast<size_t>(got);
@@ -446,6 +453,8 @@ vl_status VLTcpSocket::receive(void* data, size_t size, size_t& received, int32_
             return ok();
         if (errno == EINTR)
             continue;
+        if (noWait && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return vl_status_setLastError(VL_STATUS_TIMEOUT);
         if (errno == ECONNRESET)
         {
             markConnected(false);

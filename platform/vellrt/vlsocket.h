@@ -135,7 +135,8 @@ public:
     // when the send time limit passed first (the stream is then out of step: close it).
     vl_status send(const void* data, size_t size);
     // Waits for input, then reads what is there (at most size bytes) into received.
-    // VL_STATUS_CLOSED when the peer ended the connection.
+    // VL_STATUS_CLOSED when the peer ended the connection; VL_STATUS_TIMEOUT when nothing came
+    // in time (with a time-out of 0: nothing was there).
     vl_status receive(void* data, size_t size, size_t& received, int32_t timeoutMs = kWaitForever);
     // Reads exactly size bytes, however the peer splits them; timeoutMs bounds each wait for
     // more bytes. VL_STATUS_CLOSED when the peer ends before all came.

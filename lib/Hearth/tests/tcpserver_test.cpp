@@ -190,6 +190,55 @@ TEST(TcpServer, IdleAndTricklingPeersLoseTheirConnection)
     EXPECT_TRUE(waitFor([&] { return test.server.connectionCount() == 0; }));
 }
 
+// However a peer's bytes are cut up, each frame is answered once and in order: two frames in
+// one write, a header alone with its body later, a cut inside the header, and a body larger
+// than one read.
+TEST(TcpServer, FramesInPiecesOrBackToBackAreEachAnsweredOnce)
+{
+    TestServer test(loopbackOptions());
+    const std::vector<uint8_t> first = vell::VLMsgCodec::encode(VLMsg(0x20000001).add(1, int32_t(1)));
+    const std::vector<uint8_t> second =
+        vell::VLMsgCodec::encode(VLMsg(0x20000001).add(1, int32_t(2)).add(2, vell::VLBytes(100000, 0x61)));
+    std::vector<uint8_t> both = first;
+    both.insert(both.end(), second.begin(), second.end());
+    const size_t header = vell::VLMsgCodec::kHeaderBytes;
+
+    struct Case {
+        const char* what;
+        std::vector<size_t> cuts; // offsets into both where a pause of 50 ms falls
+    };
+    const Case cases[] = {
+        {"all in one write", {}},
+        {"each header alone, its body later", {header, first.size(), first.size() + header}},
+        {"cut inside a header", {header / 2, first.size() + 3}},
+        {"cut inside the large body", {first.size() + header + 40000}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto peer = std::make_unique<VLTcpSocket>();
+        ASSERT_EQ(peer->connect("127.0.0.1", test.port), VL_STATUS_SUCCESS);
+        VLTcpSocket* raw = peer.get();
+        VLMsgSocket framed(peer.release(), true);
+        size_t from = 0;
+        for (size_t cut : c.cuts)
+        {
+            ASSERT_EQ(raw->send(both.data() + from, cut - from), VL_STATUS_SUCCESS);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            from = cut;
+        }
+        ASSERT_EQ(raw->send(both.data() + from, both.size() - from), VL_STATUS_SUCCESS);
+        for (int32_t value : {1, 2})
+        {
+            VLMsg reply;
+            ASSERT_EQ(framed.receive(reply, 10000), VL_STATUS_SUCCESS);
+            EXPECT_EQ(reply.getInt(1), value);
+        }
+        VLMsg extra;
+        EXPECT_EQ(framed.receive(extra, 100), VL_STATUS_TIMEOUT) << "one answer per frame";
+    }
+}
+
 TEST(TcpServer, AnnouncedButUnsentFramesPinLittleMemory)
 {
     TcpServerOptions options = loopbackOptions();

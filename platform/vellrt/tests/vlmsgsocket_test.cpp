@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -51,6 +52,29 @@ TEST(VLTcpSocket, AcceptAndReceiveTimeOutWhenNothingComes)
     EXPECT_EQ(pair.client.receive(&byte, 1, got, 30), VL_STATUS_TIMEOUT);
     EXPECT_TRUE(pair.client.isConnected());
     delete pair.server;
+}
+
+// A read without a wait never blocks: it takes what is there, or says nothing was, or that
+// the peer has gone.
+TEST(VLTcpSocket, ReceiveWithoutAWaitTakesWhatIsThere)
+{
+    LoopbackPair pair;
+    char bytes[8] = {};
+    size_t got = 0;
+    EXPECT_EQ(pair.client.receive(bytes, sizeof bytes, got, 0), VL_STATUS_TIMEOUT);
+    EXPECT_EQ(got, 0u);
+    EXPECT_TRUE(pair.client.isConnected());
+
+    ASSERT_EQ(pair.server->send("abc", 3), VL_STATUS_SUCCESS);
+    ASSERT_EQ(pair.client.waitForInput(5000), VL_STATUS_SUCCESS);
+    EXPECT_EQ(pair.client.receive(bytes, sizeof bytes, got, 0), VL_STATUS_SUCCESS);
+    EXPECT_EQ(std::string(bytes, got), "abc");
+    EXPECT_EQ(pair.client.receive(bytes, sizeof bytes, got, 0), VL_STATUS_TIMEOUT);
+
+    delete pair.server;
+    ASSERT_EQ(pair.client.waitForInput(5000), VL_STATUS_SUCCESS);
+    EXPECT_EQ(pair.client.receive(bytes, sizeof bytes, got, 0), VL_STATUS_CLOSED);
+    EXPECT_FALSE(pair.client.isConnected());
 }
 
 TEST(VLTcpSocket, ShutdownFromAnotherThreadWakesABlockedReader)
