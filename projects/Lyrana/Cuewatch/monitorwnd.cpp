@@ -53,9 +53,10 @@ MonitorWnd::~MonitorWnd() = default;
 void MonitorWnd::addLine(const VLString& text)
 {
     m_log.addLine(text);
-    // One posted update stands for every line added before it is handled.
-    if (!m_updatePosted.exchange(true))
-        desktop::postAppMessage(m_window.load(), kMsgLinesAdded, 0, 0);
+    // One posted update stands for every line added before it is handled. Without a window
+    // nothing is posted (onCreate shows these lines), and the next line must try again.
+    if (!m_updatePosted.exchange(true) && !desktop::postAppMessage(m_window.load(), kMsgLinesAdded, 0, 0))
+        m_updatePosted.store(false);
 }
 
 void MonitorWnd::onAppMessage(UINT message, WPARAM wParam, LPARAM lParam)

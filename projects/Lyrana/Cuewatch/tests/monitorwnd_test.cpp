@@ -1,5 +1,6 @@
 // The monitor window offscreen: lines added from a worker reach the picture through a posted
-// update, a new line shows the end of the list, and the log file and its failure.
+// update (also after lines that came before the window), a new line shows the end of the
+// list, and the log file and its failure.
 #include <Cuewatch/monitorwnd.h>
 
 #include <desktop/offscreenapp.h>
@@ -78,6 +79,16 @@ TEST_F(MonitorWindow, LinesFromAWorkerScrollTheListToItsEnd)
     EXPECT_EQ(monitor.log().size(), 0u);
     EXPECT_EQ(monitor.scroll().position, 0);
     EXPECT_FALSE(rowHasInk(0));
+}
+
+TEST_F(MonitorWindow, LinesAddedBeforeTheWindowDoNotStopLaterUpdates)
+{
+    monitor.addLine(VLString("Added leader: before the window"));
+    make(200);
+    EXPECT_EQ(monitor.scroll().maximum, 0) << "the early line is shown when the window is made";
+    std::thread worker([&] { monitor.addLine(VLString("Got heartbeat")); });
+    worker.join();
+    EXPECT_TRUE(waitForLines(2));
 }
 
 TEST_F(MonitorWindow, SaveLogWritesTheChosenFileOrSaysItCannot)
