@@ -31,14 +31,15 @@ GFont listFont()
 
 VLString askSavePathWithDialog(QWidget* parent)
 {
-    const QString path = QFileDialog::getSaveFileName(parent, QString(), QString(),
-                                                      QStringLiteral("Text Files (*.txt);;All Files (*)"));
-    if (path.isEmpty())
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")});
+    // The dialog adds the default extension itself, so its overwrite question is about the
+    // file that will really be written.
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return VLString();
-    // The default extension, as the dialog's filter promises.
-    if (QFileInfo(path).suffix().isEmpty())
-        return trellis::toVLString(path + QStringLiteral(".txt"));
-    return trellis::toVLString(path);
+    return trellis::toVLString(dialog.selectedFiles().constFirst());
 }
 
 } // namespace
