@@ -19,7 +19,7 @@ vell::VLString MonitorLog::oneLine(const vell::VLString& text)
     for (char16_t unit : units) {
         if (unit == u'\t') {
             out += u"\\t";
-        } else if (unit < 0x20 || unit == 0x7F) {
+        } else if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F)) {
             out += u"\\x";
             out += kHex[(unit >> 4) & 0xF];
             out += kHex[unit & 0xF];

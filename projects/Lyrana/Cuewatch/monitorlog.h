@@ -41,8 +41,8 @@ public:
      * earlier file as it was. */
     vl_status save(const vell::VLString& path) const;
 
-    // text as one line: control characters as "\xNN" (tab as "\t"), trailing line ends
-    // dropped.
+    // text as one line: control characters (the 8-bit ones too) as "\xNN" (tab as "\t"),
+    // trailing line ends dropped.
     static vell::VLString oneLine(const vell::VLString& text);
     // "%Y%m%d%H%M%S", the log file's stamp, and "%H:%M:%S", the window's.
     static vell::VLString fileStamp(const vell::VLLocalTime& time);

@@ -31,14 +31,15 @@ GFont listFont()
 
 VLString askSavePathWithDialog(QWidget* parent)
 {
-    const QString path = QFileDialog::getSaveFileName(parent, QString(), QString(),
-                                                      QStringLiteral("Text Files (*.txt);;All Files (*)"));
-    if (path.isEmpty())
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")});
+    // The dialog adds the default extension itself, so its overwrite question is about the
+    // file that will really be written.
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return VLString();
-    // The default extension, as the dialog's filter promises.
-    if (QFileInfo(path).suffix().isEmpty())
-        return trellis::toVLString(path + QStringLiteral(".txt"));
-    return trellis::toVLString(path);
+    return trellis::toVLString(dialog.selectedFiles().constFirst());
 }
 
 } // namespace
@@ -53,9 +54,10 @@ MonitorWnd::~MonitorWnd() = default;
 void MonitorWnd::addLine(const VLString& text)
 {
     m_log.addLine(text);
-    // One posted update stands for every line added before it is handled.
-    if (!m_updatePosted.exchange(true))
-        desktop::postAppMessage(m_window.load(), kMsgLinesAdded, 0, 0);
+    // One posted update stands for every line added before it is handled. Without a window
+    // nothing is posted (onCreate shows these lines), and the next line must try again.
+    if (!m_updatePosted.exchange(true) && !desktop::postAppMessage(m_window.load(), kMsgLinesAdded, 0, 0))
+        m_updatePosted.store(false);
 }
 
 void MonitorWnd::onAppMessage(UINT message, WPARAM wParam, LPARAM lParam)

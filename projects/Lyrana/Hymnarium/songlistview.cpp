@@ -170,8 +170,10 @@ void SongListView::onSongRemove()
     state().removeRowsIf([song](const ListRow& row) { return static_cast<const SongEntry&>(row).fileEntry() == song; });
     const vl_status status = theSongDB.removeEntry(song, true);
     if (theSongDB.findEntryByFilename(filename)) {
-        // The song file could not be deleted, so the song stays, and so do its rows.
+        // The song file could not be deleted, so the song stays, and so do its rows (new rows,
+        // so they are measured before they are drawn).
         state().appendRows(rowsOf(song->iterator()));
+        measureColumns();
         showChangedRows();
         m_messageBox(VLString("<b>The song file could not be deleted.</b><p>") + htmlEscape(path)
                          + VLString("<br>") + htmlEscape(VLString(vl_status_getText(status))),

@@ -74,7 +74,9 @@ int AppSetup::runSetup()
     m_sheet = &sheet;
     SetMainWnd(&sheet);
     const int result = m_interruptedBy != 0 ? IDCANCEL : (m_runner ? m_runner(sheet) : runSheet(sheet));
-    if (result == IDOK && m_interruptedBy == 0)
+    // Setup is complete only when what the user confirmed was recorded; after a failed write
+    // the next start must ask again.
+    if (result == IDOK && m_interruptedBy == 0 && !m_store.failed())
         m_store.writeInteger("setupcomplete", 1, m_identity.completionHive);
     m_store.writeInteger("setuppid", 0, machine);
     SetMainWnd(nullptr);

@@ -2,8 +2,9 @@
  * While the program runs it publishes its process id as "setuppid" in the machine hive (where
  * the suite's setup launch waits on it) and clears it when the sheet closes, also when the
  * program is stopped by SIGTERM or SIGINT. Confirming the sheet records "setupcomplete" = 1 in
- * the program's completion hive (per user for the user folders, per machine for the site). A
- * failed write is shown and makes the exit status non-zero. Main thread. */
+ * the program's completion hive (per user for the user folders, per machine for the site),
+ * unless a setting could not be written. A failed write is shown and makes the exit status
+ * non-zero. Main thread. */
 #ifndef SETUPSHELL_APPSETUP_H
 #define SETUPSHELL_APPSETUP_H
 
@@ -44,7 +45,8 @@ public:
     SetupStore& store() noexcept { return m_store; }
     const Identity& identity() const noexcept { return m_identity; }
 
-    /* The whole run: base start-up, "setuppid", the sheet, completion on OK, "setuppid" 0.
+    /* The whole run: base start-up, "setuppid", the sheet, completion on OK when every write
+     * succeeded, "setuppid" 0.
      * Returns the exit status. */
     int runSetup();
     /* The base start-up only (the run is runSetup). */

@@ -51,6 +51,8 @@ TEST(MonitorLog, EveryLineStaysOneLine)
               "Disconnected from host (1.2.3.4) on port 1");
     EXPECT_EQ(MonitorLog::oneLine(VLString("evil\nhost\r\x1b[2Jx\ty")).toUtf8(), "evil\\x0Ahost\\x0D\\x1B[2Jx\\ty");
     EXPECT_EQ(MonitorLog::oneLine(VLString("Grüße")).toUtf8(), "Grüße");
+    // The 8-bit controls too: a next-line and a control sequence introducer from a peer's text.
+    EXPECT_EQ(MonitorLog::oneLine(VLString(u"evil\u0085host\u009B2Jx")).toUtf8(), "evil\\x85host\\x9B2Jx");
 }
 
 TEST(MonitorLog, LinesFromThreeThreadsAreAllKept)

@@ -1,11 +1,16 @@
 // The monitor window offscreen: lines added from a worker reach the picture through a posted
-// update, a new line shows the end of the list, and the log file and its failure.
+// update (also after lines that came before the window), a new line shows the end of the
+// list, and the log file, its overwrite question and its failure.
 #include <Cuewatch/monitorwnd.h>
 
 #include <desktop/offscreenapp.h>
 #include <desktop/testing/qtapptest.h>
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QImage>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 
 #include <filesystem>
@@ -80,6 +85,16 @@ TEST_F(MonitorWindow, LinesFromAWorkerScrollTheListToItsEnd)
     EXPECT_FALSE(rowHasInk(0));
 }
 
+TEST_F(MonitorWindow, LinesAddedBeforeTheWindowDoNotStopLaterUpdates)
+{
+    monitor.addLine(VLString("Added leader: before the window"));
+    make(200);
+    EXPECT_EQ(monitor.scroll().maximum, 0) << "the early line is shown when the window is made";
+    std::thread worker([&] { monitor.addLine(VLString("Got heartbeat")); });
+    worker.join();
+    EXPECT_TRUE(waitForLines(2));
+}
+
 TEST_F(MonitorWindow, SaveLogWritesTheChosenFileOrSaysItCannot)
 {
     make(120);
@@ -102,5 +117,62 @@ TEST_F(MonitorWindow, SaveLogWritesTheChosenFileOrSaysItCannot)
     monitor.onCommand(MonitorWnd::kCmdSaveLog);
     EXPECT_EQ(errors, (std::vector<std::string>{"Unable to create file"}));
     EXPECT_EQ(monitor.log().size(), 1u) << "the list is unchanged";
+    fs::remove_all(folder);
+}
+
+// The name typed without its extension still names an existing "log.txt": the save dialog asks
+// before that file is replaced, and No leaves it as it was.
+TEST_F(MonitorWindow, SavingOverAnExistingLogAsksFirst)
+{
+    make(120);
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "cuewatch-ask-XXXXXX").string();
+    const fs::path folder = mkdtemp(pattern.data());
+    const fs::path existing = folder / "log.txt";
+    {
+        std::FILE* file = std::fopen(existing.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("kept\n", file);
+        std::fclose(file);
+    }
+    monitor.addLine(VLString("Got heartbeat"));
+    std::vector<std::string> errors;
+    monitor.showError = [&](const VLString& text) { errors.push_back(text.toUtf8()); };
+
+    enum Step { TypeName, AnswerQuestion, Cancel, Done } step = TypeName;
+    bool asked = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && step == AnswerQuestion) {
+            asked = true;
+            box->done(QMessageBox::No);
+            step = Cancel;
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (step == TypeName) {
+                dialog->setDirectory(QString::fromStdString(folder.string()));
+                dialog->selectFile(QString::fromStdString((folder / "log").string()));
+                step = AnswerQuestion;
+                // Out of this handler: the question runs its own loop, in which this timer
+                // must still fire.
+                QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
+            } else if (step == Cancel) {
+                step = Done;
+                dialog->reject();
+            }
+        }
+    });
+    driver.start(20);
+    monitor.onCommand(MonitorWnd::kCmdSaveLog);
+    driver.stop();
+
+    EXPECT_TRUE(asked) << "no question before an existing file was replaced";
+    std::FILE* file = std::fopen(existing.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    char text[64] = {};
+    EXPECT_NE(std::fgets(text, sizeof text, file), nullptr);
+    std::fclose(file);
+    EXPECT_STREQ(text, "kept\n");
+    EXPECT_TRUE(errors.empty());
     fs::remove_all(folder);
 }

@@ -226,6 +226,9 @@ TEST_F(HymnariumTest, RemoveAsksFirst)
     EXPECT_TRUE(inDatabase("Alpha"));
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_TRUE(messages[1].startsWith(VLString("<b>The song file could not be deleted.</b>"))) << messages[1].toUtf8();
+    // Rows put back unmeasured would be drawn without height: blank bands in the list.
+    for (const auto& row : view->state().allRows())
+        EXPECT_GT(row->height(), 0) << row->getCellText(0).toUtf8();
 
     messages.clear();
     view->onSongRemove(); // nothing selected

@@ -236,6 +236,8 @@ TEST_F(SetupTest, AFailedWriteIsShownAndFailsTheRun)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].contains("UserDataDir"));
     EXPECT_EQ(vl_registry_getInteger(kMachine, root, "setuppid", -1), 0);
+    // The folders were not recorded, so setup is not complete: the next start asks again.
+    EXPECT_FALSE(vl_registry_hasValue(kUser, root, "setupcomplete"));
 }
 
 TEST_F(SetupTest, BrowseReplacesTheFolderWithTheChoice)
