@@ -239,7 +239,11 @@ void GPageView::paintEvent(QPaintEvent*)
     CDC dc(&painter);
     CRect rect = windowPageRect();
     const CPoint scroll = GetScrollPosition();
-    rect.OffsetRect(-scroll.x, -scroll.y);
+    // The page's top moves up by the scroll position while the bottom stays at the window's:
+    // the page draws down to the rectangle's bottom, so moving that too would leave every
+    // part of the page below the first window's height blank.
+    rect.OffsetRect(-scroll.x, 0);
+    rect.top -= scroll.y;
     m_page->draw(&dc, rect);
     SetScrollSizes(CSize(m_page->width() + 2 * kMarginX, m_page->height() + 2 * kMarginY));
 }

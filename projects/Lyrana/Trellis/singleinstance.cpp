@@ -232,7 +232,9 @@ SingleInstance::Result SingleInstance::handOver(const QStringList& arguments, in
     m_status = VL_STATUS_TIMEOUT;
     // The running instance may hold the lock before it listens: try again until the deadline.
     while (!deadline.hasExpired()) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Non-blocking, so that a command line larger than the socket buffers cannot keep
+        // this start waiting past the deadline on an instance that does not read.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0) {
             m_status = vl_status_getSystemErrorStatusForCode(errno);
             return Result::Failed;

@@ -1,5 +1,8 @@
 // The page view: scroll arithmetic, wheel accumulation, the printable rectangle, and a whole
 // print job into a PDF read back for its page count.
+#include <algorithm>
+#include <vector>
+
 #include <QCoreApplication>
 #include <QPdfDocument>
 #include <QPainter>
@@ -14,6 +17,7 @@
 #include <desktop/testing/qtapptest.h>
 
 #include "canvas.h"
+#include "fakemeasure.h"
 
 namespace {
 
@@ -107,6 +111,48 @@ TEST_F(PageViews, WheelAndKeysScrollTheWindow)
     EXPECT_EQ(view.GetScrollPosition().y, view.page().height() + 12 - view.viewport()->height());
     view.OnScrollPageHome();
     EXPECT_EQ(view.GetScrollPosition(), CPoint(0, 0));
+}
+
+/* One word a paragraph: "w0" .. "w99", each line 20 high with the fixed-advance measure. */
+class NumberedLinesView : public GPageView {
+protected:
+    void BuildPage() override
+    {
+        page().clear();
+        for (int i = 0; i < 100; ++i)
+            page().body(true)->addString(VLString("w") + VLString::number(i));
+        setPageBuilt(true);
+    }
+};
+
+TEST_F(PageViews, ScrolledWindowDrawsThePartOfThePageInView)
+{
+    FixedAdvanceMeasure measure;
+    NumberedLinesView view;
+    view.resize(300, 200);
+    view.show();
+    view.Rebuild();
+    ASSERT_EQ(view.page().height(), 2000);
+    const int visible = view.viewport()->height();
+    view.OnScrollPageEnd();
+    const int scrolled = view.GetScrollPosition().y;
+    ASSERT_GT(scrolled, 1000);
+    measure.drawn.clear();
+    view.viewport()->grab();
+    // Every line whose box meets the window is drawn, the last one included.
+    std::vector<int> expected;
+    for (int i = 0; i < 100; ++i) {
+        const int top = GPageView::kMarginY - scrolled + 20 * i;
+        if (top + 20 > 0 && top < visible)
+            expected.push_back(i);
+    }
+    ASSERT_FALSE(expected.empty());
+    for (const int i : expected) {
+        const VLString word = VLString("w") + VLString::number(i);
+        const bool found = std::any_of(measure.drawn.begin(), measure.drawn.end(),
+                                       [&](const FixedAdvanceMeasure::Drawn& d) { return d.text == word; });
+        EXPECT_TRUE(found) << "line " << i << " in view is not drawn";
+    }
 }
 
 TEST_F(PageViews, PrintsEveryPageIntoAPdf)

@@ -1,7 +1,10 @@
 // Single instance: the hand-over frame, and a second process that hands its command line to
 // the first and ends.
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <string>
 
 #include <sys/socket.h>
@@ -203,6 +206,23 @@ TEST_F(SingleInstanceTest, InstanceIsFreeAgainWhenTheFirstEnds)
     EXPECT_FALSE(QFile::exists(trellis::SingleInstance(name).socketPath()));
     trellis::SingleInstance next(name);
     EXPECT_EQ(next.claim({}, {}), trellis::SingleInstance::Result::First);
+}
+
+TEST_F(SingleInstanceTest, HandOverToAnInstanceThatDoesNotReadEndsAtTheTimeLimit)
+{
+    // The first instance holds the name but never reads (its event loop does not run here),
+    // and the command line is larger than the socket buffers hold.
+    const QString name = QStringLiteral("TrellisTest-stalled");
+    auto first = std::make_unique<trellis::SingleInstance>(name);
+    ASSERT_EQ(first->claim({}, {}), trellis::SingleInstance::Result::First);
+    const QStringList arguments(3000, QString(300, u'x'));
+    trellis::SingleInstance second(name);
+    auto handOver = std::async(std::launch::async, [&] { return second.claim(arguments, {}, 500); });
+    const bool ended = handOver.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (!ended)
+        first.reset(); // closing the listener lets a hand-over stuck in sending go
+    EXPECT_TRUE(ended) << "the hand-over waited past its time limit";
+    EXPECT_EQ(handOver.get(), trellis::SingleInstance::Result::Failed);
 }
 
 } // namespace
