@@ -6,6 +6,7 @@
 #include <vellrt/vllockableobject.h>
 #include <Hearth/logtext.h>
 #include <vellrt/vllog.h>
+#include <vellrt/vlmsgcodec.h>
 
 #include <algorithm>
 #include <array>
@@ -153,6 +154,16 @@ void AdvertListener::receiveDatagram()
         return;
     }
     advert.set("ipaddr", from.toString());
+    // Text that is no UTF-8 reads as replacement characters of three bytes each, so an advert
+    // can come out of a datagram up to three times larger than it went in. The list reply is
+    // sized for adverts of kMaxAdvertBytes; larger ones would make every list fail.
+    vell::VLMsg form(0);
+    advert.saveToMsg(form);
+    std::vector<uint8_t> formBytes;
+    if (vell::VLMsgCodec::encode(form, formBytes, kMaxAdvertBytes) != VL_STATUS_SUCCESS) {
+        drop("too long once read", from);
+        return;
+    }
     advert.setLastUpdated(m_settings.now());
     storeAdvert(advert);
 }

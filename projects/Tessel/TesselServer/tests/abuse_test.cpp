@@ -6,6 +6,8 @@
 
 #include <vellrt/vlmsgcodec.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -57,6 +59,29 @@ size_t countOf(const std::string& text, const std::string& what)
     return count;
 }
 
+// The datagram of an advert whose title is raw bytes that are no UTF-8 (each reads as a
+// three-byte replacement character), as long as a datagram allows.
+std::vector<uint8_t> datagramWithRawTitle(const std::string& connection)
+{
+    util::VLAdvert advert = makeAdvert(connection.c_str(), "");
+    std::vector<uint8_t> datagram;
+    size_t length = util::VLAdvert::kMaxDatagramBytes;
+    do
+        advert.set("title", vell::VLBytes(--length, 0xFF));
+    while (advert.toDatagram(datagram) != VL_STATUS_SUCCESS);
+    // The bytes value (tag 7) becomes a text value (tag 6) of the same layout.
+    for (size_t at = 0; at + 5 < datagram.size(); ++at) {
+        uint32_t count = 0;
+        std::memcpy(&count, &datagram[at + 1], sizeof count);
+        if (datagram[at] == 7 && count == length && datagram[at + 5] == 0xFF) {
+            datagram[at] = 6;
+            return datagram;
+        }
+    }
+    ADD_FAILURE() << "title not found in the datagram";
+    return datagram;
+}
+
 } // namespace
 
 TEST_F(AbuseTest, ListOfAFullTableOfLargeAdvertsIsAnswered)
@@ -83,6 +108,42 @@ TEST_F(AbuseTest, ListOfAFullTableOfLargeAdvertsIsAnswered)
     EXPECT_EQ(reply.id(), 0x10000300u);
     EXPECT_EQ(reply.getInt(1, -1), 0);
     EXPECT_EQ(readAdverts(reply, 1).size(), full);
+}
+
+TEST_F(AbuseTest, AdvertsThatGrowWhenReadCannotSilenceTheList)
+{
+    RunningServer server(testSettings(clock));
+    sendAdvert(server.advertPort(), makeAdvert("tcp:stage:13000", "Projector"));
+    ASSERT_TRUE(waitUntil([&] { return server.adverts().advertCount() == 1; }));
+
+    // Enough of them that, grown threefold, they would pass the list reply's cap.
+    constexpr size_t kHostile = 1700;
+    auto handled = [&] { return server.adverts().advertCount() + server.adverts().droppedCount(); };
+    for (size_t i = 0; i < kHostile; ++i) {
+        sendBytes(server.advertPort(), datagramWithRawTitle("tcp:h-" + std::to_string(i) + ":1"));
+        if (i % 64 == 63) {
+            ASSERT_TRUE(waitUntil([&] { return handled() == i + 2; }, 30s)) << i;
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return handled() == kHostile + 1; }, 30s));
+    size_t oversized = 0;
+    for (const util::VLAdvert& advert : server.adverts().adverts()) {
+        vell::VLMsg form(0);
+        advert.saveToMsg(form);
+        std::vector<uint8_t> bytes;
+        oversized += vell::VLMsgCodec::encode(form, bytes, tessel::kMaxAdvertBytes) != VL_STATUS_SUCCESS;
+    }
+    EXPECT_EQ(oversized, 0u) << "every kept advert fits the size the list reply is made for";
+
+    auto socket = connectTo(server.requestPort());
+    ASSERT_EQ(socket->send(vell::VLMsg(0x20000300)), VL_STATUS_SUCCESS);
+    vell::VLMsg reply;
+    ASSERT_EQ(socket->receive(reply, 30000), VL_STATUS_SUCCESS) << "the list is still answered";
+    EXPECT_EQ(reply.getInt(1, -1), 0);
+    const auto listed = readAdverts(reply, 1);
+    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const util::VLAdvert& advert) {
+        return advert.connection() == vell::VLString("tcp:stage:13000");
+    }));
 }
 
 TEST_F(AbuseTest, AdvertsWhoseFieldsAreOfTheWrongTypeAreDropped)
