@@ -128,6 +128,25 @@ const char* AdvertListener::checkFields(const util::VLAdvert& advert)
     return nullptr;
 }
 
+const char* AdvertListener::checkListedSize(const util::VLAdvert& advert)
+{
+    static_assert(kMaxListedAdverts * kMaxAdvertFields + 1 <= vell::VLMsgCodec::kMaxFieldsPerFrame,
+                  "a list of a full table fits one frame");
+    // The list reply is made for a full table of adverts of kMaxAdvertBytes and
+    // kMaxAdvertFields; a larger one would make every list fail. A datagram within its size
+    // can still pass both once read: text that is no UTF-8 reads as replacement characters
+    // of three bytes each, and a datagram of one-letter keys without values holds far more
+    // fields than a real advert.
+    vell::VLMsg form(0);
+    advert.saveToMsg(form);
+    if (form.getFieldCount() > static_cast<int>(kMaxAdvertFields))
+        return "too many fields";
+    std::vector<uint8_t> bytes;
+    if (vell::VLMsgCodec::encode(form, bytes, kMaxAdvertBytes) != VL_STATUS_SUCCESS)
+        return "too long once read";
+    return nullptr;
+}
+
 void AdvertListener::receiveDatagram()
 {
     // One byte more than an advert may take, so that a longer datagram shows as such.
@@ -154,14 +173,8 @@ void AdvertListener::receiveDatagram()
         return;
     }
     advert.set("ipaddr", from.toString());
-    // Text that is no UTF-8 reads as replacement characters of three bytes each, so an advert
-    // can come out of a datagram up to three times larger than it went in. The list reply is
-    // sized for adverts of kMaxAdvertBytes; larger ones would make every list fail.
-    vell::VLMsg form(0);
-    advert.saveToMsg(form);
-    std::vector<uint8_t> formBytes;
-    if (vell::VLMsgCodec::encode(form, formBytes, kMaxAdvertBytes) != VL_STATUS_SUCCESS) {
-        drop("too long once read", from);
+    if (const char* fault = checkListedSize(advert)) {
+        drop(fault, from);
         return;
     }
     advert.setLastUpdated(m_settings.now());

@@ -6,7 +6,7 @@
  * Datagram (read here, at most util::VLAdvert::kMaxDatagramBytes = 1024 bytes): the
  * vell::VLMsgCodec frame of a message holding one advert (Hearth/advert.h). A datagram that is
  * too long, does not decode, whose advert in its message form (with "ipaddr") passes
- * kMaxAdvertBytes, or whose advert lacks what watchers rely on (a service UUID that
+ * kMaxAdvertBytes or kMaxAdvertFields, or whose advert lacks what watchers rely on (a service UUID that
  * is not nil, a non-empty "connection" text; "title" and "text" texts and "status" a number
  * when present) is dropped and counted; the log gets one line per interval for such drops,
  * with the count of those it left out. Texts from adverts are logged escaped. An update under a known connection string replaces the
@@ -64,6 +64,8 @@ private:
     void drop(const char* reason, const vell::VLIPAddress& from);
     // Null when the advert has what the service relies on, else why not.
     static const char* checkFields(const util::VLAdvert& advert);
+    // Null when the advert as kept fits its share of the list reply, else why not.
+    static const char* checkListedSize(const util::VLAdvert& advert);
     void storeAdvert(const util::VLAdvert& advert);
     void expire();
 

@@ -7,6 +7,7 @@
 #include <vellrt/vlmsgcodec.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -112,7 +113,9 @@ TEST_F(AbuseTest, ListOfAFullTableOfLargeAdvertsIsAnswered)
 
 TEST_F(AbuseTest, AdvertsThatGrowWhenReadCannotSilenceTheList)
 {
-    RunningServer server(testSettings(clock));
+    tessel::ServerSettings settings = testSettings(clock);
+    settings.expiryMs = 3600 * 1000; // none expires while a slow machine sends them all
+    RunningServer server(settings);
     sendAdvert(server.advertPort(), makeAdvert("tcp:stage:13000", "Projector"));
     ASSERT_TRUE(waitUntil([&] { return server.adverts().advertCount() == 1; }));
 
@@ -134,6 +137,57 @@ TEST_F(AbuseTest, AdvertsThatGrowWhenReadCannotSilenceTheList)
         oversized += vell::VLMsgCodec::encode(form, bytes, tessel::kMaxAdvertBytes) != VL_STATUS_SUCCESS;
     }
     EXPECT_EQ(oversized, 0u) << "every kept advert fits the size the list reply is made for";
+
+    auto socket = connectTo(server.requestPort());
+    ASSERT_EQ(socket->send(vell::VLMsg(0x20000300)), VL_STATUS_SUCCESS);
+    vell::VLMsg reply;
+    ASSERT_EQ(socket->receive(reply, 30000), VL_STATUS_SUCCESS) << "the list is still answered";
+    EXPECT_EQ(reply.getInt(1, -1), 0);
+    const auto listed = readAdverts(reply, 1);
+    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const util::VLAdvert& advert) {
+        return advert.connection() == vell::VLString("tcp:stage:13000");
+    }));
+}
+
+TEST_F(AbuseTest, AdvertsOfManyTinyValuesCannotSilenceTheList)
+{
+    tessel::ServerSettings settings = testSettings(clock);
+    settings.expiryMs = 3600 * 1000; // none expires while a slow machine sends them all
+    RunningServer server(settings);
+    sendAdvert(server.advertPort(), makeAdvert("tcp:stage:13000", "Projector"));
+    ASSERT_TRUE(waitUntil([&] { return server.adverts().advertCount() == 1; }));
+
+    // Each a full datagram of one-letter keys without values: about 130 fields, so that a
+    // couple of thousand of them would pass the field count of one frame.
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    auto connectionOf = [](size_t i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "tcp:c-%05zu:1", i);
+        return vell::VLString(text);
+    };
+    util::VLAdvert crowded;
+    crowded.uuid(vell::VLUUID::fromString(util::VLAdvert::kProjectorServiceId));
+    crowded.connection(connectionOf(0));
+    std::vector<uint8_t> datagram;
+    for (char letter : letters) {
+        const vell::VLString key(std::string(1, letter).c_str());
+        crowded.set(key, vell::VLValue());
+        if (crowded.toDatagram(datagram) != VL_STATUS_SUCCESS) {
+            crowded.remove(key);
+            break;
+        }
+    }
+    constexpr size_t kCrowded = 2100;
+    auto handled = [&] { return server.adverts().advertCount() + server.adverts().droppedCount(); };
+    for (size_t i = 0; i < kCrowded; ++i) {
+        crowded.connection(connectionOf(i));
+        ASSERT_EQ(crowded.toDatagram(datagram), VL_STATUS_SUCCESS);
+        sendBytes(server.advertPort(), datagram);
+        if (i % 64 == 63) {
+            ASSERT_TRUE(waitUntil([&] { return handled() == i + 2; }, 30s)) << i;
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return handled() == kCrowded + 1; }, 30s));
 
     auto socket = connectTo(server.requestPort());
     ASSERT_EQ(socket->send(vell::VLMsg(0x20000300)), VL_STATUS_SUCCESS);
