@@ -19,6 +19,47 @@ namespace {
 
 class AbuseTest : public ::testing::Test {
 protected:
+    /* A server that knows one sound advert takes count datagrams of datagramOf(i), in steps so
+     * that the receive buffer never overflows on a loaded machine. Whatever of them it keeps
+     * must fit the share of a list reply an advert is made for, and the list must still be
+     * answered, with the sound advert in it. */
+    void expectListAnsweredAfter(size_t count, const std::function<std::vector<uint8_t>(size_t)>& datagramOf)
+    {
+        tessel::ServerSettings settings = testSettings(clock);
+        settings.expiryMs = 3600 * 1000; // none expires while a slow machine sends them all
+        RunningServer server(settings);
+        sendAdvert(server.advertPort(), makeAdvert("tcp:stage:13000", "Projector"));
+        ASSERT_TRUE(waitUntil([&] { return server.adverts().advertCount() == 1; }));
+
+        auto handled = [&] { return server.adverts().advertCount() + server.adverts().droppedCount(); };
+        for (size_t i = 0; i < count; ++i) {
+            sendBytes(server.advertPort(), datagramOf(i));
+            if (i % 64 == 63) {
+                ASSERT_TRUE(waitUntil([&] { return handled() == i + 2; }, 30s)) << i;
+            }
+        }
+        ASSERT_TRUE(waitUntil([&] { return handled() == count + 1; }, 30s));
+        size_t oversized = 0;
+        for (const util::VLAdvert& advert : server.adverts().adverts()) {
+            vell::VLMsg form(0);
+            advert.saveToMsg(form);
+            std::vector<uint8_t> bytes;
+            oversized += form.getFieldCount() > static_cast<int>(tessel::kMaxAdvertFields)
+                || vell::VLMsgCodec::encode(form, bytes, tessel::kMaxAdvertBytes) != VL_STATUS_SUCCESS;
+        }
+        EXPECT_EQ(oversized, 0u) << "every kept advert fits its share of the list reply";
+
+        auto socket = connectTo(server.requestPort());
+        ASSERT_EQ(socket->send(vell::VLMsg(0x20000300)), VL_STATUS_SUCCESS);
+        vell::VLMsg reply;
+        ASSERT_EQ(socket->receive(reply, 30000), VL_STATUS_SUCCESS) << "the list is still answered";
+        EXPECT_EQ(reply.getInt(1, -1), 0);
+        const auto listed = readAdverts(reply, 1);
+        EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const util::VLAdvert& advert) {
+            return advert.connection() == vell::VLString("tcp:stage:13000");
+        }));
+    }
+
     ManualClock clock;
 };
 
@@ -113,50 +154,14 @@ TEST_F(AbuseTest, ListOfAFullTableOfLargeAdvertsIsAnswered)
 
 TEST_F(AbuseTest, AdvertsThatGrowWhenReadCannotSilenceTheList)
 {
-    tessel::ServerSettings settings = testSettings(clock);
-    settings.expiryMs = 3600 * 1000; // none expires while a slow machine sends them all
-    RunningServer server(settings);
-    sendAdvert(server.advertPort(), makeAdvert("tcp:stage:13000", "Projector"));
-    ASSERT_TRUE(waitUntil([&] { return server.adverts().advertCount() == 1; }));
-
     // Enough of them that, grown threefold, they would pass the list reply's cap.
-    constexpr size_t kHostile = 1700;
-    auto handled = [&] { return server.adverts().advertCount() + server.adverts().droppedCount(); };
-    for (size_t i = 0; i < kHostile; ++i) {
-        sendBytes(server.advertPort(), datagramWithRawTitle("tcp:h-" + std::to_string(i) + ":1"));
-        if (i % 64 == 63) {
-            ASSERT_TRUE(waitUntil([&] { return handled() == i + 2; }, 30s)) << i;
-        }
-    }
-    ASSERT_TRUE(waitUntil([&] { return handled() == kHostile + 1; }, 30s));
-    size_t oversized = 0;
-    for (const util::VLAdvert& advert : server.adverts().adverts()) {
-        vell::VLMsg form(0);
-        advert.saveToMsg(form);
-        std::vector<uint8_t> bytes;
-        oversized += vell::VLMsgCodec::encode(form, bytes, tessel::kMaxAdvertBytes) != VL_STATUS_SUCCESS;
-    }
-    EXPECT_EQ(oversized, 0u) << "every kept advert fits the size the list reply is made for";
-
-    auto socket = connectTo(server.requestPort());
-    ASSERT_EQ(socket->send(vell::VLMsg(0x20000300)), VL_STATUS_SUCCESS);
-    vell::VLMsg reply;
-    ASSERT_EQ(socket->receive(reply, 30000), VL_STATUS_SUCCESS) << "the list is still answered";
-    EXPECT_EQ(reply.getInt(1, -1), 0);
-    const auto listed = readAdverts(reply, 1);
-    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const util::VLAdvert& advert) {
-        return advert.connection() == vell::VLString("tcp:stage:13000");
-    }));
+    expectListAnsweredAfter(1700, [](size_t i) {
+        return datagramWithRawTitle("tcp:h-" + std::to_string(i) + ":1");
+    });
 }
 
 TEST_F(AbuseTest, AdvertsOfManyTinyValuesCannotSilenceTheList)
 {
-    tessel::ServerSettings settings = testSettings(clock);
-    settings.expiryMs = 3600 * 1000; // none expires while a slow machine sends them all
-    RunningServer server(settings);
-    sendAdvert(server.advertPort(), makeAdvert("tcp:stage:13000", "Projector"));
-    ASSERT_TRUE(waitUntil([&] { return server.adverts().advertCount() == 1; }));
-
     // Each a full datagram of one-letter keys without values: about 130 fields, so that a
     // couple of thousand of them would pass the field count of one frame.
     const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -177,27 +182,11 @@ TEST_F(AbuseTest, AdvertsOfManyTinyValuesCannotSilenceTheList)
             break;
         }
     }
-    constexpr size_t kCrowded = 2100;
-    auto handled = [&] { return server.adverts().advertCount() + server.adverts().droppedCount(); };
-    for (size_t i = 0; i < kCrowded; ++i) {
+    expectListAnsweredAfter(2100, [&](size_t i) {
         crowded.connection(connectionOf(i));
-        ASSERT_EQ(crowded.toDatagram(datagram), VL_STATUS_SUCCESS);
-        sendBytes(server.advertPort(), datagram);
-        if (i % 64 == 63) {
-            ASSERT_TRUE(waitUntil([&] { return handled() == i + 2; }, 30s)) << i;
-        }
-    }
-    ASSERT_TRUE(waitUntil([&] { return handled() == kCrowded + 1; }, 30s));
-
-    auto socket = connectTo(server.requestPort());
-    ASSERT_EQ(socket->send(vell::VLMsg(0x20000300)), VL_STATUS_SUCCESS);
-    vell::VLMsg reply;
-    ASSERT_EQ(socket->receive(reply, 30000), VL_STATUS_SUCCESS) << "the list is still answered";
-    EXPECT_EQ(reply.getInt(1, -1), 0);
-    const auto listed = readAdverts(reply, 1);
-    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const util::VLAdvert& advert) {
-        return advert.connection() == vell::VLString("tcp:stage:13000");
-    }));
+        EXPECT_EQ(crowded.toDatagram(datagram), VL_STATUS_SUCCESS);
+        return datagram;
+    });
 }
 
 TEST_F(AbuseTest, AdvertsWhoseFieldsAreOfTheWrongTypeAreDropped)
