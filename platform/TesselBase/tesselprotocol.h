@@ -11,7 +11,8 @@
  *   not 0x2…    none        ignored; no field of a request is read
  * A request frame may be at most kMaxRequestFrameBytes long; a bad frame closes the connection.
  * Replies have a cap of their own, kMaxReplyFrameBytes, which fits a list of the largest table
- * the service keeps (kMaxListedAdverts adverts of at most kMaxAdvertBytes each).
+ * the service keeps (kMaxListedAdverts adverts of at most kMaxAdvertBytes and kMaxAdvertFields
+ * fields each).
  *
  * Notifications (TCP, default port 9997), server to watcher only, nothing is read back:
  *   0x30000301  an advert known when the watcher connected, or added later
@@ -49,6 +50,9 @@ inline constexpr uint32_t kMaxRequestFrameBytes = 64 * 1024;
 // An advert in its message form: the 1 KiB datagram plus the "ipaddr" the service adds.
 inline constexpr uint32_t kMaxAdvertBytes = 1024 + 64;
 inline constexpr uint32_t kMaxListedAdverts = 4096;
+// Fields of one advert in its message form: a list reply of kMaxListedAdverts adverts and its
+// status field stays within the field limit of one frame (2^18, vellrt/vlmsgcodec.h).
+inline constexpr uint32_t kMaxAdvertFields = 63;
 inline constexpr uint32_t kMaxReplyFrameBytes = kMaxListedAdverts * kMaxAdvertBytes + 64 * 1024;
 inline constexpr uint32_t kMaxNotifyFrameBytes = 64 * 1024;
 

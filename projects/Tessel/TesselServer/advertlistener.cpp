@@ -6,6 +6,7 @@
 #include <vellrt/vllockableobject.h>
 #include <Hearth/logtext.h>
 #include <vellrt/vllog.h>
+#include <vellrt/vlmsgcodec.h>
 
 #include <algorithm>
 #include <array>
@@ -127,6 +128,25 @@ const char* AdvertListener::checkFields(const util::VLAdvert& advert)
     return nullptr;
 }
 
+const char* AdvertListener::checkListedSize(const util::VLAdvert& advert)
+{
+    static_assert(kMaxListedAdverts * kMaxAdvertFields + 1 <= vell::VLMsgCodec::kMaxFieldsPerFrame,
+                  "a list of a full table fits one frame");
+    // The list reply is made for a full table of adverts of kMaxAdvertBytes and
+    // kMaxAdvertFields; a larger one would make every list fail. A datagram within its size
+    // can still pass both once read: text that is no UTF-8 reads as replacement characters
+    // of three bytes each, and a datagram of one-letter keys without values holds far more
+    // fields than a real advert.
+    vell::VLMsg form(0);
+    advert.saveToMsg(form);
+    if (form.getFieldCount() > static_cast<int>(kMaxAdvertFields))
+        return "too many fields";
+    std::vector<uint8_t> bytes;
+    if (vell::VLMsgCodec::encode(form, bytes, kMaxAdvertBytes) != VL_STATUS_SUCCESS)
+        return "too long once read";
+    return nullptr;
+}
+
 void AdvertListener::receiveDatagram()
 {
     // One byte more than an advert may take, so that a longer datagram shows as such.
@@ -153,6 +173,10 @@ void AdvertListener::receiveDatagram()
         return;
     }
     advert.set("ipaddr", from.toString());
+    if (const char* fault = checkListedSize(advert)) {
+        drop(fault, from);
+        return;
+    }
     advert.setLastUpdated(m_settings.now());
     storeAdvert(advert);
 }

@@ -5,9 +5,10 @@
  *
  * Datagram (read here, at most util::VLAdvert::kMaxDatagramBytes = 1024 bytes): the
  * vell::VLMsgCodec frame of a message holding one advert (Hearth/advert.h). A datagram that is
- * too long, does not decode, or whose advert lacks what watchers rely on (a service UUID that
+ * too long, does not decode, whose advert lacks what watchers rely on (a service UUID that
  * is not nil, a non-empty "connection" text; "title" and "text" texts and "status" a number
- * when present) is dropped and counted; the log gets one line per interval for such drops,
+ * when present), or whose advert in its message form (with "ipaddr") passes kMaxAdvertBytes
+ * or kMaxAdvertFields (TesselBase/tesselprotocol.h) is dropped and counted; the log gets one line per interval for such drops,
  * with the count of those it left out. Texts from adverts are logged escaped. An update under a known connection string replaces the
  * entry without a notification. Entries are found through a hash index, and the table is
  * walked for expired entries only once its oldest entry may have expired, so a datagram costs
@@ -51,7 +52,8 @@ public:
     size_t advertCount();
     // The bound UDP port, 0 while not bound.
     uint16_t boundPort() const { return m_boundPort.load(); }
-    // Datagrams dropped as too long, undecodable, without service or past the table limit.
+    // Datagrams dropped as too long (as sent or once read), undecodable, without service or
+    // past the table limit.
     uint64_t droppedCount() const { return m_dropped.load(); }
 
     int32_t run() override;
@@ -62,6 +64,8 @@ private:
     void drop(const char* reason, const vell::VLIPAddress& from);
     // Null when the advert has what the service relies on, else why not.
     static const char* checkFields(const util::VLAdvert& advert);
+    // Null when the advert as kept fits its share of the list reply, else why not.
+    static const char* checkListedSize(const util::VLAdvert& advert);
     void storeAdvert(const util::VLAdvert& advert);
     void expire();
 

@@ -58,8 +58,10 @@ ServerSettings ServerConfig::serverSettings() const
         rangedSetting(*this, "RequestPort", settings.requestPort, 0, 65535));
     settings.notifyPort = static_cast<uint16_t>(
         rangedSetting(*this, "NotifyPort", settings.notifyPort, 0, 65535));
+    // No more than one list reply holds, or the list of a table that large would fail.
     settings.maxAdverts = static_cast<size_t>(
-        rangedSetting(*this, "MaxAdverts", static_cast<int32_t>(settings.maxAdverts), 1, 1000000));
+        rangedSetting(*this, "MaxAdverts", static_cast<int32_t>(settings.maxAdverts), 1,
+                      static_cast<int32_t>(kMaxListedAdverts)));
     settings.maxWatchers = static_cast<size_t>(
         rangedSetting(*this, "MaxWatchers", static_cast<int32_t>(settings.maxWatchers), 1, 10000));
     settings.sendTimeoutMs = rangedSetting(*this, "SendTimeoutMs", settings.sendTimeoutMs, 100, 600000);

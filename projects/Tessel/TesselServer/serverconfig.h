@@ -4,7 +4,7 @@
  * Settings, machine hive, under the registry root "Software/<company>/Tessel" (integers; a
  * value out of range is ignored and the default used):
  *   "AdvertPort" 0-65535 (9999)   "RequestPort" 0-65535 (9998)   "NotifyPort" 0-65535 (9997)
- *   "MaxAdverts" 1-1000000 (4096) "MaxWatchers" 1-10000 (128)    "SendTimeoutMs" 100-600000 (5000)
+ *   "MaxAdverts" 1-4096 (4096)    "MaxWatchers" 1-10000 (128)    "SendTimeoutMs" 100-600000 (5000)
  * Threads: build on the main thread; afterwards any thread. */
 #ifndef TESSELSERVER_SERVERCONFIG_H
 #define TESSELSERVER_SERVERCONFIG_H

@@ -6,6 +6,9 @@
 
 #include <vellrt/vlmsgcodec.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +19,47 @@ namespace {
 
 class AbuseTest : public ::testing::Test {
 protected:
+    /* A server that knows one sound advert takes count datagrams of datagramOf(i), in steps so
+     * that the receive buffer never overflows on a loaded machine. Whatever of them it keeps
+     * must fit the share of a list reply an advert is made for, and the list must still be
+     * answered, with the sound advert in it. */
+    void expectListAnsweredAfter(size_t count, const std::function<std::vector<uint8_t>(size_t)>& datagramOf)
+    {
+        tessel::ServerSettings settings = testSettings(clock);
+        settings.expiryMs = 3600 * 1000; // none expires while a slow machine sends them all
+        RunningServer server(settings);
+        sendAdvert(server.advertPort(), makeAdvert("tcp:stage:13000", "Projector"));
+        ASSERT_TRUE(waitUntil([&] { return server.adverts().advertCount() == 1; }));
+
+        auto handled = [&] { return server.adverts().advertCount() + server.adverts().droppedCount(); };
+        for (size_t i = 0; i < count; ++i) {
+            sendBytes(server.advertPort(), datagramOf(i));
+            if (i % 64 == 63) {
+                ASSERT_TRUE(waitUntil([&] { return handled() == i + 2; }, 30s)) << i;
+            }
+        }
+        ASSERT_TRUE(waitUntil([&] { return handled() == count + 1; }, 30s));
+        size_t oversized = 0;
+        for (const util::VLAdvert& advert : server.adverts().adverts()) {
+            vell::VLMsg form(0);
+            advert.saveToMsg(form);
+            std::vector<uint8_t> bytes;
+            oversized += form.getFieldCount() > static_cast<int>(tessel::kMaxAdvertFields)
+                || vell::VLMsgCodec::encode(form, bytes, tessel::kMaxAdvertBytes) != VL_STATUS_SUCCESS;
+        }
+        EXPECT_EQ(oversized, 0u) << "every kept advert fits its share of the list reply";
+
+        auto socket = connectTo(server.requestPort());
+        ASSERT_EQ(socket->send(vell::VLMsg(0x20000300)), VL_STATUS_SUCCESS);
+        vell::VLMsg reply;
+        ASSERT_EQ(socket->receive(reply, 30000), VL_STATUS_SUCCESS) << "the list is still answered";
+        EXPECT_EQ(reply.getInt(1, -1), 0);
+        const auto listed = readAdverts(reply, 1);
+        EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const util::VLAdvert& advert) {
+            return advert.connection() == vell::VLString("tcp:stage:13000");
+        }));
+    }
+
     ManualClock clock;
 };
 
@@ -57,6 +101,29 @@ size_t countOf(const std::string& text, const std::string& what)
     return count;
 }
 
+// The datagram of an advert whose title is raw bytes that are no UTF-8 (each reads as a
+// three-byte replacement character), as long as a datagram allows.
+std::vector<uint8_t> datagramWithRawTitle(const std::string& connection)
+{
+    util::VLAdvert advert = makeAdvert(connection.c_str(), "");
+    std::vector<uint8_t> datagram;
+    size_t length = util::VLAdvert::kMaxDatagramBytes;
+    do
+        advert.set("title", vell::VLBytes(--length, 0xFF));
+    while (advert.toDatagram(datagram) != VL_STATUS_SUCCESS);
+    // The bytes value (tag 7) becomes a text value (tag 6) of the same layout.
+    for (size_t at = 0; at + 5 < datagram.size(); ++at) {
+        uint32_t count = 0;
+        std::memcpy(&count, &datagram[at + 1], sizeof count);
+        if (datagram[at] == 7 && count == length && datagram[at + 5] == 0xFF) {
+            datagram[at] = 6;
+            return datagram;
+        }
+    }
+    ADD_FAILURE() << "title not found in the datagram";
+    return datagram;
+}
+
 } // namespace
 
 TEST_F(AbuseTest, ListOfAFullTableOfLargeAdvertsIsAnswered)
@@ -83,6 +150,43 @@ TEST_F(AbuseTest, ListOfAFullTableOfLargeAdvertsIsAnswered)
     EXPECT_EQ(reply.id(), 0x10000300u);
     EXPECT_EQ(reply.getInt(1, -1), 0);
     EXPECT_EQ(readAdverts(reply, 1).size(), full);
+}
+
+TEST_F(AbuseTest, AdvertsThatGrowWhenReadCannotSilenceTheList)
+{
+    // Enough of them that, grown threefold, they would pass the list reply's cap.
+    expectListAnsweredAfter(1700, [](size_t i) {
+        return datagramWithRawTitle("tcp:h-" + std::to_string(i) + ":1");
+    });
+}
+
+TEST_F(AbuseTest, AdvertsOfManyTinyValuesCannotSilenceTheList)
+{
+    // Each a full datagram of one-letter keys without values: about 130 fields, so that a
+    // couple of thousand of them would pass the field count of one frame.
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    auto connectionOf = [](size_t i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "tcp:c-%05zu:1", i);
+        return vell::VLString(text);
+    };
+    util::VLAdvert crowded;
+    crowded.uuid(vell::VLUUID::fromString(util::VLAdvert::kProjectorServiceId));
+    crowded.connection(connectionOf(0));
+    std::vector<uint8_t> datagram;
+    for (char letter : letters) {
+        const vell::VLString key(std::string(1, letter).c_str());
+        crowded.set(key, vell::VLValue());
+        if (crowded.toDatagram(datagram) != VL_STATUS_SUCCESS) {
+            crowded.remove(key);
+            break;
+        }
+    }
+    expectListAnsweredAfter(2100, [&](size_t i) {
+        crowded.connection(connectionOf(i));
+        EXPECT_EQ(crowded.toDatagram(datagram), VL_STATUS_SUCCESS);
+        return datagram;
+    });
 }
 
 TEST_F(AbuseTest, AdvertsWhoseFieldsAreOfTheWrongTypeAreDropped)

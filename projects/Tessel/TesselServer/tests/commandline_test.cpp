@@ -133,13 +133,18 @@ TEST(ServerConfigSettings, RegistryOverridesDefaultsWithinRange)
     const vell::VLString key = "Software/Orvanta/Tessel";
     vl_registry_setInteger(VL_REGISTRY_HIVE_MACHINE, key, "NotifyPort", 19997);
     vl_registry_setInteger(VL_REGISTRY_HIVE_MACHINE, key, "MaxWatchers", 0); // out of range
+    // More adverts than one list reply holds: a table that large could never be listed.
+    vl_registry_setInteger(VL_REGISTRY_HIVE_MACHINE, key, "MaxAdverts",
+                           static_cast<int32_t>(tessel::kMaxListedAdverts) + 1);
     tessel::ServerConfig config;
     const tessel::ServerSettings settings = config.serverSettings();
     vl_registry_removeValue(VL_REGISTRY_HIVE_MACHINE, key, "NotifyPort");
     vl_registry_removeValue(VL_REGISTRY_HIVE_MACHINE, key, "MaxWatchers");
+    vl_registry_removeValue(VL_REGISTRY_HIVE_MACHINE, key, "MaxAdverts");
 
     EXPECT_EQ(settings.notifyPort, 19997);
     EXPECT_EQ(settings.requestPort, 9998);
     EXPECT_EQ(settings.maxWatchers, tessel::ServerSettings().maxWatchers);
+    EXPECT_LE(settings.maxAdverts, tessel::kMaxListedAdverts);
     EXPECT_EQ(config.getProductName(), vell::VLString("Tessel System"));
 }
