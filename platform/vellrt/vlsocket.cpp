@@ -3,9 +3,11 @@
 #include "vlsocket.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -58,6 +60,13 @@ vl_status pollFor(int fd, short events, int32_t timeoutMs)
         if (errno != EINTR)
             return static_cast<vl_status>(errno);
     }
+}
+
+// Out of descriptors or memory: the connection stays queued, so the listening socket stays
+// readable and an accept loop would come straight back to the same failure.
+bool isResourceShortage(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
 bool isTransientAcceptError(int error)
@@ -327,9 +336,18 @@ vl_status VLTcpSocket::accept(VLTcpSocket& client, int32_t timeoutMs)
     int accepted = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (accepted < 0)
     {
-        if (isTransientAcceptError(errno))
+        const int error = errno;
+        if (isResourceShortage(error))
+        {
+            // Wait out the time given (a short pause at most) so that a caller's loop does not
+            // spin at full speed until resources come back.
+            constexpr int32_t kShortagePauseMs = 250;
+            const int32_t pauseMs = timeoutMs < 0 ? kShortagePauseMs : std::min(timeoutMs, kShortagePauseMs);
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        }
+        if (isTransientAcceptError(error))
             return vl_status_setLastError(VL_STATUS_TIMEOUT);
-        return lastSystemError();
+        return vl_status_setLastError(static_cast<vl_status>(error));
     }
     enableNoDelay(accepted);
     client.adopt(accepted);

@@ -124,8 +124,9 @@ public:
     // port 0: any free port) and listens. A negative backlog is the system's limit.
     vl_status listen(const VLString& host, uint16_t port, int backlog = kDefaultBacklog);
     // Waits for a connection; VL_STATUS_TIMEOUT also for the transient failures (a connection
-    // aborted before it was taken, descriptors exhausted, an interrupt). The new connection
-    // replaces whatever client held.
+    // aborted before it was taken, descriptors exhausted, an interrupt). When descriptors or
+    // memory run out it first waits out timeoutMs (250 ms at most), as the connection stays
+    // queued and a loop would otherwise spin. The new connection replaces whatever client held.
     vl_status accept(VLTcpSocket& client, int32_t timeoutMs);
     // Opens when needed and connects within the time limit.
     vl_status connect(const VLString& host, uint16_t port,

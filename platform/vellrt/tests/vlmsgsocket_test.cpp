@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -75,6 +78,35 @@ TEST(VLTcpSocket, ReceiveWithoutAWaitTakesWhatIsThere)
     ASSERT_EQ(pair.client.waitForInput(5000), VL_STATUS_SUCCESS);
     EXPECT_EQ(pair.client.receive(bytes, sizeof bytes, got, 0), VL_STATUS_CLOSED);
     EXPECT_FALSE(pair.client.isConnected());
+}
+
+// Out of descriptors, a queued connection keeps the listener readable: accept waits out its
+// time instead of returning at once (a loop around it would spin), and the connection is taken
+// once descriptors are back.
+TEST(VLTcpSocket, AcceptWithoutFreeDescriptorsWaitsItsTimeAndLosesNothing)
+{
+    VLTcpSocket listener;
+    ASSERT_EQ(listener.listen("127.0.0.1", 0), VL_STATUS_SUCCESS);
+    VLTcpSocket peer;
+    ASSERT_EQ(peer.connect("127.0.0.1", listener.localPort(), 5000), VL_STATUS_SUCCESS);
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit exhausted = saved;
+    exhausted.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+    VLTcpSocket taken;
+    const auto start = std::chrono::steady_clock::now();
+    const vl_status starved = listener.accept(taken, 200);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    EXPECT_EQ(starved, VL_STATUS_TIMEOUT);
+    EXPECT_GE(waited, std::chrono::milliseconds(150));
+    EXPECT_EQ(listener.accept(taken, 5000), VL_STATUS_SUCCESS);
 }
 
 TEST(VLTcpSocket, ShutdownFromAnotherThreadWakesABlockedReader)
