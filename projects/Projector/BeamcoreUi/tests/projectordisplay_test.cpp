@@ -297,6 +297,22 @@ TEST_F(ProjectorDisplayTest, ExtremeOutlineWidthsAndShadowOffsetsFromAMessageRen
     }
 }
 
+TEST_F(ProjectorDisplayTest, APageColourOfNoneLeavesNothingOfTheLastPicture)
+{
+    // "none" may come as a page colour from a peer or the settings: the page must still be
+    // painted over at every change, or the last text shows through the next one.
+    ProjectorDisplay display;
+    setUpPage(display, 200, 120);
+    display.status().colorPageBackground(beamcore::kColorNone);
+    display.setRegionText(VLString("HOLY"), REGION_BODY);
+    display.update();
+    ASSERT_GT(countNear(picture(display), Qt::white), 30);
+    display.setRegionText(VLString(), REGION_BODY);
+    display.update();
+    EXPECT_EQ(countNear(picture(display), Qt::white), 0);
+    EXPECT_EQ(picture(display).pixelColor(100, 60), QColor(Qt::black));
+}
+
 TEST_F(ProjectorDisplayTest, ShrinksTheBodyToFitBetweenHeaderAndFooter)
 {
     ProjectorDisplay display;
