@@ -24,6 +24,8 @@
 #include <desktop/dc.h>
 #include <vellrt/vltime.h>
 
+#include "textpainter.h"
+
 namespace {
 
 QString toQString(const vell::VLString& text)
@@ -70,7 +72,8 @@ protected:
         }
         if (font.isStyleSet(DF_SHADOW)) {
             dc.setShadowColor(font.colorShadow());
-            dc.setShadowOffset(font.shadowXOffset(), font.shadowYOffset());
+            dc.setShadowOffset(beamcore::drawnShadowOffset(font.shadowXOffset()),
+                             beamcore::drawnShadowOffset(font.shadowYOffset()));
             flags |= XDC_SHADOW;
         }
         GFont(font.name(), font.size(), font.getGFontStyle(), font.colorText()).select(dc);

@@ -158,7 +158,11 @@ void ProjectorDisplay::render(XDC& dc)
         m_preparedBackground.draw(dc, page, XIMAGE_SCALE, 255);
         painter->setCompositionMode(mode);
     } else {
-        dc.FillRect(&page, m_status.colorPageBackground());
+        // The back buffer keeps its pixels from change to change: a page colour of "none"
+        // would paint nothing and leave the last picture under the new one. Nothing behind the
+        // page shows as black.
+        const beamcore::Color pageColor = m_status.colorPageBackground();
+        dc.FillRect(&page, pageColor == beamcore::kColorNone ? kBlack : pageColor);
     }
 
     DisplayRegion& alert = m_regions[REGION_ALERT];

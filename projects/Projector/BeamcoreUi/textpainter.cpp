@@ -3,6 +3,8 @@
 
 #include <Trellis/gfont.h>
 
+#include <algorithm>
+
 namespace beamcore {
 
 namespace {
@@ -14,11 +16,18 @@ void selectDisplayFont(XDC& dc, const DisplayFont& font, double points)
 
 } // namespace
 
+int drawnShadowOffset(int32_t pixels) noexcept
+{
+    return std::clamp(pixels, -kMaxDrawnShadowOffset, kMaxDrawnShadowOffset);
+}
+
+int drawnOutlineWidth(int32_t pixels) noexcept { return std::clamp(pixels, 0, kMaxDrawnOutlineWidth); }
+
 void XdcMeasurer::selectFont(const DisplayFont& font, double points)
 {
     m_flags = 0;
     if (font.isStyleSet(DF_SHADOW)) {
-        m_dc.setShadowOffset(font.shadowXOffset());
+        m_dc.setShadowOffset(drawnShadowOffset(font.shadowXOffset()));
         m_flags = XDC_SHADOW;
     }
     selectDisplayFont(m_dc, font, points);
@@ -36,12 +45,12 @@ void drawTextBlock(XDC& dc, const CRect& rect, const DisplayFont& font, double p
     UINT flags = 0;
     if (font.isStyleSet(DF_OUTLINE)) {
         dc.setOutlineColor(font.colorOutline());
-        dc.setOutlineWidth(font.outlineWidth());
+        dc.setOutlineWidth(drawnOutlineWidth(font.outlineWidth()));
         flags |= XDC_OUTLINE;
     }
     if (font.isStyleSet(DF_SHADOW)) {
         dc.setShadowColor(font.colorShadow());
-        dc.setShadowOffset(font.shadowXOffset());
+        dc.setShadowOffset(drawnShadowOffset(font.shadowXOffset()));
         flags |= XDC_SHADOW;
     }
     if (font.hAlign() == 1)

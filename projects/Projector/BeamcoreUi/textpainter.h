@@ -10,6 +10,15 @@
 
 namespace beamcore {
 
+/* The shadow offset and outline width a font is drawn with. A font from a peer or a file may
+ * carry any 32-bit number: the text rectangles add the offset to page coordinates, so it is
+ * limited to the largest page side (no visible shadow lies further); the outline's cost grows
+ * with the square of its width, so a width is limited to far more than a readable outline
+ * needs, and a width below 0 is 0. */
+inline constexpr int kMaxDrawnShadowOffset = 16384;
+inline constexpr int kMaxDrawnOutlineWidth = 50;
+int drawnShadowOffset(int32_t pixels) noexcept;
+int drawnOutlineWidth(int32_t pixels) noexcept;
 
 class XdcMeasurer : public TextMeasurer {
 public:

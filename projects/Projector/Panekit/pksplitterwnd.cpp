@@ -12,6 +12,16 @@
 
 using namespace pk;
 
+namespace {
+
+// A pane size handed in (often a stored setting, which may hold anything) is limited to far
+// more than any screen, so that the sums of the panes and bars stay within an int.
+constexpr int kMaxPaneSize = 1 << 20;
+
+int paneSizeInRange(int size) { return std::clamp(size, 0, kMaxPaneSize); }
+
+} // namespace
+
 // ---- panes and bars ------------------------------------------------------------------------
 
 int PKSplitterPane::minSize() const
@@ -106,6 +116,7 @@ void PKSplitterWnd::addPane(PKChildWnd* child, int size, int barWidth, int barBo
     assertOwningThread();
     if (!child)
         return;
+    size = paneSizeInRange(size);
     const bool stacked = isVerticalSplit();
     const CRect r = clientRect();
     const int available = stacked ? r.Height() : r.Width();
@@ -167,14 +178,14 @@ void PKSplitterWnd::setPane(int index, PKChildWnd* wnd)
 void PKSplitterWnd::setPaneSize(int index, int size)
 {
     assertOwningThread();
-    if (pk::setPaneSize(paneList(), index, size))
+    if (pk::setPaneSize(paneList(), index, paneSizeInRange(size)))
         movePanes();
 }
 
 void PKSplitterWnd::setPaneSize(int index, int size, bool fixed)
 {
     assertOwningThread();
-    if (pk::setPaneSize(paneList(), index, size, fixed))
+    if (pk::setPaneSize(paneList(), index, paneSizeInRange(size), fixed))
         movePanes();
 }
 

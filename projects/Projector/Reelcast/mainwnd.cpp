@@ -27,6 +27,19 @@ constexpr int kRepeatMs = 100;
 constexpr int kStatusMs = 500;
 constexpr int kNotStored = INT_MIN;
 
+// Whether the window at (x, y) would show at least partly on one of the attached screens.
+bool onSomeScreen(int x, int y)
+{
+    if (x > INT_MAX - kWindowWidth || y > INT_MAX - kWindowHeight)
+        return false;
+    const QRect placed(x, y, kWindowWidth, kWindowHeight);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().intersects(placed))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 MainWnd::MainWnd(PlayerHost& host, util::VLAppConfig& config, VLString imageFolder)
@@ -62,8 +75,9 @@ void MainWnd::restorePosition()
     const int y = m_config.getRegistryInteger(VLString(kPositionGroup), VLString("ypos"), kNotStored);
     if (!hasWindow())
         return;
-    // Without a stored position the window keeps its centred place (the first run).
-    if (x != kNotStored && y != kNotStored)
+    // Without a stored position the window keeps its centred place (the first run), and so
+    // it does when the stored one lies on no screen attached now.
+    if (x != kNotStored && y != kNotStored && onSomeScreen(x, y))
         setPosition(x, y, true);
     show();
     updateWindow();

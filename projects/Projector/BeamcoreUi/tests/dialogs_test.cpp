@@ -117,6 +117,21 @@ TEST_F(DialogsTest, FontDialogShadowBoxesFollowTheCheckAndKeepTheirValues)
     EXPECT_FALSE(child<QRadioButton>(dialog, "alignLeft")->isVisibleTo(&dialog)) << "no alignment without option 2";
 }
 
+TEST_F(DialogsTest, FontDialogSampleDrawsAFontWithExtremeShadowOffsets)
+{
+    // A font read from a file or a peer may carry any 32-bit offsets.
+    for (const int32_t offset : {INT32_MAX, INT32_MIN}) {
+        DisplayFont font = m_font;
+        font.style(DF_SHADOW | DF_OUTLINE);
+        font.shadowXOffset(offset);
+        font.shadowYOffset(offset);
+        FontDialog dialog(font, 0);
+        EXPECT_FALSE(dialog.grab().isNull()) << offset;
+        dialog.accept();
+        EXPECT_EQ(font.shadowXOffset(), offset) << "the offsets are kept as they are";
+    }
+}
+
 TEST_F(DialogsTest, CancelLeavesFontAndTransitionUnchanged)
 {
     DisplayFont font = m_font;

@@ -267,6 +267,52 @@ TEST_F(ProjectorDisplayTest, AGiantFontSizeFromAMessageIsClampedAndRenders)
     EXPECT_FALSE(display.changed());
 }
 
+TEST_F(ProjectorDisplayTest, ExtremeOutlineWidthsAndShadowOffsetsFromAMessageRender)
+{
+    // A peer's status may carry any 32-bit outline width and shadow offset.
+    const int32_t values[] = {INT32_MAX, INT32_MIN, -1, 100000};
+    for (const int32_t value : values) {
+        DisplayStatus sent;
+        DisplayFont body = font(30, kWhite);
+        body.style(DF_OUTLINE | DF_SHADOW);
+        body.outlineWidth(value);
+        body.shadowXOffset(value);
+        body.shadowYOffset(value);
+        sent.setDisplayFont(REGION_BODY, body);
+        sent.setDisplayFont(REGION_ALERT, body);
+        sent.minimumSize(REGION_BODY, 8);
+        vell::VLMsg msg;
+        sent.writeToMsg(msg);
+        DisplayStatus received;
+        received.readFromMsg(msg);
+
+        ProjectorDisplay display;
+        display.setSize(160, 120);
+        display.set(received, true, false);
+        display.setRegionText(VLString("Amen"), REGION_BODY);
+        display.setRegionText(VLString("Alert"), REGION_ALERT);
+        display.update();
+        EXPECT_FALSE(display.changed()) << value;
+        EXPECT_EQ(display.backBuffer().size(), CSize(160, 120)) << value;
+    }
+}
+
+TEST_F(ProjectorDisplayTest, APageColourOfNoneLeavesNothingOfTheLastPicture)
+{
+    // "none" may come as a page colour from a peer or the settings: the page must still be
+    // painted over at every change, or the last text shows through the next one.
+    ProjectorDisplay display;
+    setUpPage(display, 200, 120);
+    display.status().colorPageBackground(beamcore::kColorNone);
+    display.setRegionText(VLString("HOLY"), REGION_BODY);
+    display.update();
+    ASSERT_GT(countNear(picture(display), Qt::white), 30);
+    display.setRegionText(VLString(), REGION_BODY);
+    display.update();
+    EXPECT_EQ(countNear(picture(display), Qt::white), 0);
+    EXPECT_EQ(picture(display).pixelColor(100, 60), QColor(Qt::black));
+}
+
 TEST_F(ProjectorDisplayTest, ShrinksTheBodyToFitBetweenHeaderAndFooter)
 {
     ProjectorDisplay display;

@@ -1,5 +1,6 @@
 // The splitter window: adding panes, sharing out size changes, fixed panes, dragging a bar,
 // cursors, drawing the bars, and the pane records when panes or the splitter go away.
+#include <climits>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -235,6 +236,23 @@ TEST_F(SplitterWindow, DestroyingTheSplitterDeletesItsPaneWindows)
         host.add(100, false, &deleted);
     }
     EXPECT_EQ(deleted, 3);
+}
+
+TEST_F(SplitterWindow, PaneSizesFromStoredSettingsBeyondAnyScreenStayInTheSplitter)
+{
+    // Programs add and pin panes at widths read back from their settings, which may hold any
+    // integer.
+    for (const int size : {INT_MAX, INT_MIN, 1 << 30}) {
+        Host host(0, 600, 300);
+        PaneWnd* first = host.add(size);
+        PaneWnd* second = host.add(size);
+        host.add(size);
+        host.splitter->setPaneSize(0, size, true);
+        host.splitter->setPaneSize(1, size, false);
+        host.splitter->setSize(800, 300, true);
+        EXPECT_LE(geometry(*first).Width(), 800) << size;
+        EXPECT_LE(geometry(*second).Width(), 800) << size;
+    }
 }
 
 } // namespace

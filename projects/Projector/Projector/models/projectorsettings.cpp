@@ -85,8 +85,12 @@ StoredPlacement ProjectorSettings::placement() const
     const int32_t y = integer("position", "ypos", 0);
     const int32_t width = integer("position", "width", 0);
     const int32_t height = integer("position", "height", 0);
-    if (width > 0 && height > 0)
-        stored.normal = CRect(x, y, x + width, y + height);
+    // The settings file may hold anything: a rectangle whose far corner lies beyond the
+    // integer range is no window's and counts as none stored.
+    const int64_t right = int64_t(x) + width;
+    const int64_t bottom = int64_t(y) + height;
+    if (width > 0 && height > 0 && right <= INT32_MAX && bottom <= INT32_MAX)
+        stored.normal = CRect(x, y, int32_t(right), int32_t(bottom));
     stored.state = integer("position", "state", 0);
     return stored;
 }

@@ -205,6 +205,21 @@ TEST_F(MainWinTest, StoredPlacementIsRestoredAndAClosedWindowStoresItsOwn)
     EXPECT_EQ(settings.placement().state, 1);
 }
 
+TEST_F(MainWinTest, AStoredPlacementReachingPastTheIntegerRangeIsNotUsed)
+{
+    // The settings are a file the user may edit: a corner near the largest integer plus a
+    // size cannot be a window's rectangle.
+    store("position", "xpos", INT32_MAX - 10);
+    store("position", "ypos", INT32_MAX - 10);
+    store("position", "width", 300);
+    store("position", "height", 200);
+    store("position", "state", 1);
+    const ProjectorSettings settings(theAppConfig, options.port);
+    EXPECT_TRUE(settings.placement().normal.IsRectEmpty());
+    auto window = makeWindow();
+    EXPECT_EQ(window->widget()->geometry().size(), QSize(640, 480)) << "opens as a fresh window does";
+}
+
 TEST_F(MainWinTest, ReloadOnTheOptionsMessageWithoutRestart)
 {
     auto window = makeWindow();

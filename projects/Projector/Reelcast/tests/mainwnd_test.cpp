@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QWidget>
 
 using namespace reelcast;
@@ -182,3 +186,20 @@ TEST_F(ReelcastWindow, ThePositionIsKeptWhenTheWindowClosesAndRestoredNextTime)
     again->mainWnd()->getPosition(x, y);
     EXPECT_EQ(CPoint(x, y), CPoint(33, 44));
 }
+
+TEST_F(ReelcastWindow, APositionOnNoScreenKeepsTheCentredPlace)
+{
+    // Stored while a second screen was attached, or edited by hand: the window must still
+    // come up where it can be seen and dragged.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const CPoint stored : {CPoint(100000, 100000), CPoint(-5000, 20), CPoint(INT_MAX, INT_MAX)}) {
+        theAppConfig.setRegistryInteger(VLString(kPositionGroup), VLString("xpos"), stored.x);
+        theAppConfig.setRegistryInteger(VLString(kPositionGroup), VLString("ypos"), stored.y);
+        auto app = startApp();
+        int x = 0;
+        int y = 0;
+        app->mainWnd()->getPosition(x, y);
+        EXPECT_TRUE(screen.intersects(QRect(x, y, kWindowWidth, kWindowHeight))) << stored.x << ", " << stored.y;
+    }
+}
+
