@@ -12,6 +12,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -47,33 +51,42 @@ inline bool waitForChildExit(pid_t pid, std::chrono::seconds limit)
     return false;
 }
 
+// True when the process pid holds a socket listening on the loopback or any-address port: the
+// kernel's tables of listening sockets name each by inode, and the process's descriptors link
+// to the inodes of its sockets.
+inline bool listensOn(pid_t pid, uint16_t port)
+{
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, ":%04X", unsigned(port));
+    std::set<std::string> inodes;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line); // the heading
+        while (std::getline(in, line)) {
+            char local[64] = {0};
+            unsigned state = 0;
+            unsigned long inode = 0;
+            if (std::sscanf(line.c_str(), " %*d: %63s %*s %x %*s %*s %*s %*s %*s %lu", local, &state, &inode) == 3
+                && state == 0x0A && std::string(local).ends_with(wanted))
+                inodes.insert("socket:[" + std::to_string(inode) + "]");
+        }
+    }
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && inodes.count(target))
+            return true;
+    }
+    return false;
+}
+
 class ProjectorProcess {
 public:
     static constexpr int kListenLimitMs = 60000;
 
     // runtimeDir: the program's XDG_RUNTIME_DIR (its instance registry).
-    explicit ProjectorProcess(const std::string& runtimeDir) : m_port(freeLoopbackPort())
-    {
-        const std::string program = std::string(SUITE_BIN_DIR) + "/Projector";
-        std::vector<std::string> words = {program, "--port", std::to_string(m_port), "--no-advertise",
-                                          "--close-on-disconnect"};
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtimeDir};
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string text = *entry;
-            if (!text.starts_with("QT_QPA_PLATFORM=") && !text.starts_with("XDG_RUNTIME_DIR="))
-                env.push_back(text);
-        }
-        std::vector<char*> envp;
-        for (std::string& entry : env)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        if (m_port == 0 || ::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
-            m_pid = 0;
-    }
+    explicit ProjectorProcess(const std::string& runtimeDir) : m_runtimeDir(runtimeDir) { spawn(); }
     // A program still running is killed.
     ~ProjectorProcess()
     {
@@ -87,11 +100,26 @@ public:
     pid_t pid() const { return m_pid; }
     uint16_t port() const { return m_port; }
     // Runs the window thread until the program listens (read without connecting: a probe
-    // would be a client whose going ends the program).
-    bool waitUntilListening() const
+    // would be a client whose going ends the program). The free port may be taken by another
+    // process before the program listens on it; the program then ends, and is started again on
+    // another port. So the port counts only once this program's own socket listens there.
+    bool waitUntilListening()
     {
-        return desktop::processEventsUntil([this] { return presenter::LocalProjectors::isListening(m_port); },
-                                           kListenLimitMs);
+        for (int attempt = 0; attempt < kListenAttempts && m_pid != 0; ++attempt) {
+            bool ended = false;
+            const bool listening = desktop::processEventsUntil(
+                [&] {
+                    ended = hasEnded();
+                    return ended || listensOn(m_pid, m_port);
+                },
+                kListenLimitMs);
+            if (listening && !ended)
+                return true;
+            if (!ended)
+                return false;
+            spawn();
+        }
+        return false;
     }
     // True when the program ended by itself within the limit.
     bool waitForEnd()
@@ -102,7 +130,45 @@ public:
     }
 
 private:
-    uint16_t m_port;
+    static constexpr int kListenAttempts = 5;
+
+    void spawn()
+    {
+        m_pid = 0;
+        m_port = freeLoopbackPort();
+        const std::string program = std::string(SUITE_BIN_DIR) + "/Projector";
+        std::vector<std::string> words = {program, "--port", std::to_string(m_port), "--no-advertise",
+                                          "--close-on-disconnect"};
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_runtimeDir};
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            if (!text.starts_with("QT_QPA_PLATFORM=") && !text.starts_with("XDG_RUNTIME_DIR="))
+                env.push_back(text);
+        }
+        std::vector<char*> envp;
+        for (std::string& entry : env)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        if (m_port == 0 || ::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+            m_pid = 0;
+    }
+
+    // The child has ended (and is reaped).
+    bool hasEnded()
+    {
+        int status = 0;
+        if (m_pid == 0 || ::waitpid(m_pid, &status, WNOHANG) != m_pid)
+            return false;
+        m_pid = 0;
+        return true;
+    }
+
+    const std::string m_runtimeDir;
+    uint16_t m_port = 0;
     pid_t m_pid = 0;
 };
 
