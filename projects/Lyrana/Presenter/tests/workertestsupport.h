@@ -44,8 +44,8 @@ public:
         std::lock_guard guard(m_mutex);
         ++m_connectedCalls;
     }
-    void addLeader(const Connection& connection) override { record("+" + connection.hostname().toUtf8()); }
-    void removeLeader(const Connection& connection) override { record("-" + connection.hostname().toUtf8()); }
+    void addLeader(const Connection& connection) override { record(std::string("+").append(connection.hostname().toUtf8())); }
+    void removeLeader(const Connection& connection) override { record(std::string("-").append(connection.hostname().toUtf8())); }
 
     std::vector<int> notes() const
     {
