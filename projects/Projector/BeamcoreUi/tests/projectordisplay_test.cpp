@@ -37,6 +37,15 @@ protected:
         display.setSize(width, height);
     }
     const QImage& picture(const ProjectorDisplay& display) { return display.backBuffer().getImage(); }
+    /* The status as a peer's message carries it. */
+    static DisplayStatus received(const DisplayStatus& sent)
+    {
+        vell::VLMsg msg;
+        sent.writeToMsg(msg);
+        DisplayStatus status;
+        status.readFromMsg(msg);
+        return status;
+    }
 
     QTemporaryDir m_folder;
 };
@@ -251,14 +260,10 @@ TEST_F(ProjectorDisplayTest, AGiantFontSizeFromAMessageIsClampedAndRenders)
     sent.setDisplayFont(REGION_BODY, body);
     sent.minimumSize(REGION_BODY, 1e9);
     sent.currentSize(REGION_BODY, 1e9);
-    vell::VLMsg msg;
-    sent.writeToMsg(msg);
-    DisplayStatus received;
-    received.readFromMsg(msg);
 
     ProjectorDisplay display;
     display.setSize(320, 240);
-    display.set(received, true, true);
+    display.set(received(sent), true, true);
     display.setRegionText(VLString("Shine\nJesus\nshine"), REGION_BODY);
     display.update();
     EXPECT_EQ(display.status().displayFont(REGION_BODY).size(), beamcore::kMaxFontPoints);
@@ -281,14 +286,10 @@ TEST_F(ProjectorDisplayTest, ExtremeOutlineWidthsAndShadowOffsetsFromAMessageRen
         sent.setDisplayFont(REGION_BODY, body);
         sent.setDisplayFont(REGION_ALERT, body);
         sent.minimumSize(REGION_BODY, 8);
-        vell::VLMsg msg;
-        sent.writeToMsg(msg);
-        DisplayStatus received;
-        received.readFromMsg(msg);
 
         ProjectorDisplay display;
         display.setSize(160, 120);
-        display.set(received, true, false);
+        display.set(received(sent), true, false);
         display.setRegionText(VLString("Amen"), REGION_BODY);
         display.setRegionText(VLString("Alert"), REGION_ALERT);
         display.update();
