@@ -12,6 +12,7 @@
 #include <Cantica/songset.h>
 #include <LeaderSync/leaderprotocol.h>
 #include <desktop/offscreenapp.h>
+#include <desktop/testing/listeningport.h>
 #include <vellrt/vlsocket.h>
 
 #include <QDir>
@@ -97,14 +98,15 @@ TEST(LeaderProgram, SecondStartHandsItsFilesOverAndEnds)
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     // The leader's follower port, set where the programs read it.
-    const uint16_t port = freePort();
-    const QByteArray previousRegistry = qgetenv("VL_REGISTRY_DIR");
-    qputenv("VL_REGISTRY_DIR", registry.path().toUtf8());
-    {
-        cantica::SongConfig config(VLString(SUITE_BIN_DIR), cantica::theBaseApp);
-        config.setRegistryInteger(VLString("options/Cuecaller"), VLString("FollowerPort"), port);
-    }
-    qputenv("VL_REGISTRY_DIR", previousRegistry);
+    const auto setFollowerPort = [&registry](uint16_t port) {
+        const QByteArray previousRegistry = qgetenv("VL_REGISTRY_DIR");
+        qputenv("VL_REGISTRY_DIR", registry.path().toUtf8());
+        {
+            cantica::SongConfig config(VLString(SUITE_BIN_DIR), cantica::theBaseApp);
+            config.setRegistryInteger(VLString("options/Cuecaller"), VLString("FollowerPort"), port);
+        }
+        qputenv("VL_REGISTRY_DIR", previousRegistry);
+    };
 
     const auto writeSet = [&sets](const char* name, std::vector<const char*> titles) {
         cantica::SongSet set;
@@ -123,10 +125,28 @@ TEST(LeaderProgram, SecondStartHandsItsFilesOverAndEnds)
     env.insert("XDG_RUNTIME_DIR", runtime.path());
     env.insert("VL_REGISTRY_DIR", registry.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // The port was free a moment ago; another process may take it before the leader listens
+    // there. The leader then runs without its follower server: start it again on another port.
     QProcess leader;
     leader.setProcessEnvironment(env);
-    leader.start(kProgram, {"--no-advertise"});
-    ASSERT_TRUE(leader.waitForStarted(60000));
+    uint16_t port = 0;
+    bool listening = false;
+    for (int attempt = 0; attempt < 5 && !listening; ++attempt) {
+        endByPid(leader);
+        port = freePort();
+        setFollowerPort(port);
+        leader.start(kProgram, {"--no-advertise"});
+        ASSERT_TRUE(leader.waitForStarted(60000));
+        const pid_t pid = pid_t(leader.processId());
+        desktop::processEventsUntil(
+            [&] {
+                listening = desktop::testing::processListensOn(pid, port);
+                return listening || leader.state() == QProcess::NotRunning
+                    || desktop::testing::portTakenByAnother(pid, port);
+            },
+            60000);
+    }
+    ASSERT_TRUE(listening) << leader.readAllStandardError().constData();
 
     // The leader is up once its follower server takes a follower.
     std::unique_ptr<TestFollower> follower;

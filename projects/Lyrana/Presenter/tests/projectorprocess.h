@@ -7,15 +7,12 @@
 #include <Presenter/workers/localprojectors.h>
 
 #include <desktop/offscreenapp.h>
+#include <desktop/testing/listeningport.h>
 #include <vellrt/vlsocket.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <set>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -51,36 +48,6 @@ inline bool waitForChildExit(pid_t pid, std::chrono::seconds limit)
     return false;
 }
 
-// True when the process pid holds a socket listening on the loopback or any-address port: the
-// kernel's tables of listening sockets name each by inode, and the process's descriptors link
-// to the inodes of its sockets.
-inline bool listensOn(pid_t pid, uint16_t port)
-{
-    char wanted[8];
-    std::snprintf(wanted, sizeof wanted, ":%04X", unsigned(port));
-    std::set<std::string> inodes;
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        std::ifstream in(table);
-        std::string line;
-        std::getline(in, line); // the heading
-        while (std::getline(in, line)) {
-            char local[64] = {0};
-            unsigned state = 0;
-            unsigned long inode = 0;
-            if (std::sscanf(line.c_str(), " %*d: %63s %*s %x %*s %*s %*s %*s %*s %lu", local, &state, &inode) == 3
-                && state == 0x0A && std::string(local).ends_with(wanted))
-                inodes.insert("socket:[" + std::to_string(inode) + "]");
-        }
-    }
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-        if (!error && inodes.count(target))
-            return true;
-    }
-    return false;
-}
-
 class ProjectorProcess {
 public:
     static constexpr int kListenLimitMs = 60000;
@@ -110,7 +77,7 @@ public:
             const bool listening = desktop::processEventsUntil(
                 [&] {
                     ended = hasEnded();
-                    return ended || listensOn(m_pid, m_port);
+                    return ended || desktop::testing::processListensOn(m_pid, m_port);
                 },
                 kListenLimitMs);
             if (listening && !ended)

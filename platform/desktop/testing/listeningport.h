@@ -1,0 +1,68 @@
+/* Who listens on a TCP port of this machine, read from the kernel's socket tables without
+ * connecting (a probe connection would be a client to the program under test). For tests that
+ * start a program on a port they picked free: another process may take the port first, and
+ * only the program's own listening socket shows that it is the one listening there. Include in
+ * test programs only. */
+#ifndef DESKTOP_TESTING_LISTENINGPORT_H
+#define DESKTOP_TESTING_LISTENINGPORT_H
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace desktop::testing {
+
+// The inodes of the sockets listening on port (any local address, IPv4 or IPv6), in the form
+// a process's descriptor links name them: "socket:[inode]".
+inline std::set<std::string> listeningSockets(uint16_t port)
+{
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, ":%04X", unsigned(port));
+    std::set<std::string> sockets;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line); // the heading
+        while (std::getline(in, line)) {
+            // "sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode ..."
+            char local[64] = {0};
+            unsigned state = 0;
+            unsigned long inode = 0;
+            if (std::sscanf(line.c_str(), " %*d: %63s %*s %x %*s %*s %*s %*s %*s %lu", local, &state, &inode) == 3
+                && state == 0x0A && std::string(local).ends_with(wanted))
+                sockets.insert(std::string("socket:[").append(std::to_string(inode)).append("]"));
+        }
+    }
+    return sockets;
+}
+
+// True when process pid holds one of the sockets listening on port.
+inline bool processListensOn(pid_t pid, uint16_t port)
+{
+    const std::set<std::string> sockets = listeningSockets(port);
+    if (sockets.empty())
+        return false;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && sockets.count(target))
+            return true;
+    }
+    return false;
+}
+
+// True when some process other than pid listens on port: the port was taken before pid could
+// listen there.
+inline bool portTakenByAnother(pid_t pid, uint16_t port)
+{
+    return !listeningSockets(port).empty() && !processListensOn(pid, port);
+}
+
+} // namespace desktop::testing
+
+#endif
