@@ -4,6 +4,7 @@
 #include "commandrun.h"
 
 #include <Beamlink/beamlink.h>
+#include <desktop/testing/listeningport.h>
 #include <vellrt/vlsocket.h>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,36 @@ pid_t startProgram(uint16_t port, std::vector<std::string> arguments)
     return ::posix_spawn(&pid, kProgram.c_str(), nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
 }
 
+// Starts the program with the arguments on a port that was free a moment ago, and waits until
+// its own socket listens there. Another process may take the port first; the program then
+// cannot listen, and is stopped and started again on another port. 0 when it never listened.
+pid_t startListening(const std::vector<std::string>& arguments, uint16_t& port)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        port = freePort();
+        const pid_t pid = startProgram(port, arguments);
+        if (pid == 0)
+            return 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool ended = false;
+        while (std::chrono::steady_clock::now() < end) {
+            if (desktop::testing::processListensOn(pid, port))
+                return pid;
+            int status = 0;
+            if ((ended = ::waitpid(pid, &status, WNOHANG) == pid) || desktop::testing::portTakenByAnother(pid, port))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!ended) {
+            ::kill(pid, SIGTERM);
+            waitForExit(pid, std::chrono::seconds(60));
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return 0;
+    }
+    return 0;
+}
+
 // Connects once the program listens (it takes a moment to start).
 bool connectWhenListening(Beamlink& link, uint16_t port)
 {
@@ -93,8 +124,8 @@ bool connectWhenListening(Beamlink& link, uint16_t port)
 // it with 257; the program's exit status.
 int runAndDrive(std::vector<std::string> arguments, const std::function<void(Beamlink&)>& check)
 {
-    const uint16_t port = freePort();
-    const pid_t pid = startProgram(port, std::move(arguments));
+    uint16_t port = 0;
+    const pid_t pid = startListening(arguments, port);
     if (pid == 0)
         return -2;
     Beamlink link;
@@ -150,8 +181,8 @@ TEST_F(ProgramTest, FullScreenCoversTheChosenOfTwoScreensAndAMissingOneIsDropped
 
 TEST_F(ProgramTest, CloseOnDisconnectEndsTheProgramAfterItsLastClientHasGone)
 {
-    const uint16_t port = freePort();
-    const pid_t pid = startProgram(port, {"--close-on-disconnect"});
+    uint16_t port = 0;
+    const pid_t pid = startListening({"--close-on-disconnect"}, port);
     ASSERT_NE(pid, 0);
     {
         Beamlink link;
