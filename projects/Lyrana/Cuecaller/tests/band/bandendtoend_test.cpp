@@ -11,6 +11,7 @@
 #include <Hearth/advert.h>
 #include <Hearth/advertiser.h>
 #include <LeaderSync/leaderprotocol.h>
+#include <desktop/testing/listeningport.h>
 #include <vellrt/vlsocket.h>
 
 #include <gtest/gtest.h>
@@ -318,21 +319,6 @@ TEST(BandEndToEnd, OneLeaderDrivesTheFollowersThroughACrash)
         fs::create_directories(root / folder);
     ::chmod((root / "runtime").c_str(), 0700);
 
-    const uint16_t leaderPort = freePort();
-    const uint16_t advertPort = freePort();
-    const uint16_t requestPort = freePort();
-    const uint16_t notifyPort = freePort();
-
-    // The settings every program reads: the leader's port, the followers' discovery service,
-    // and the stage screen's block mode option.
-    ::setenv("VL_REGISTRY_DIR", (root / "registry").c_str(), 1);
-    {
-        cantica::SongConfig config(VLString(SUITE_BIN_DIR), cantica::theBaseApp);
-        config.setRegistryInteger(VLString("options/Cuecaller"), VLString("FollowerPort"), leaderPort);
-        config.setRegistryString(VLString("options"), VLString("DiscoveryHost"), VLString("127.0.0.1"));
-        config.setRegistryInteger(VLString("options"), VLString("DiscoveryPort"), notifyPort);
-        config.setRegistryInteger(VLString("options/Echoboard"), VLString("BlockMode"), 1);
-    }
     // The set the leader opens at start: no tempo, 120 from the song, 90 from the set's entry.
     const fs::path setFile = root / "sets" / "band.songset";
     {
@@ -352,12 +338,77 @@ TEST(BandEndToEnd, OneLeaderDrivesTheFollowersThroughACrash)
     auto onX = common;
     onX["QT_QPA_PLATFORM"] = "xcb";
     const std::string bin = SUITE_BIN_DIR;
+    ::setenv("VL_REGISTRY_DIR", (root / "registry").c_str(), 1);
+
+    // Ports are picked free, but another process may take one before the program listens
+    // there: a program counts as started once its own sockets listen on its TCP ports, and is
+    // started again on new ports when it ended or another process holds one of them.
+    const auto startOnFreePorts = [](Child& child, const std::function<bool()>& start,
+                                     const std::vector<uint16_t>& tcpPorts) {
+        if (!start())
+            return false;
+        bool listening = false;
+        waitUntil([&] {
+            if (!child.running())
+                return true;
+            bool own = true, taken = false;
+            for (uint16_t port : tcpPorts) {
+                own = own && desktop::testing::processListensOn(child.pid(), port);
+                taken = taken || desktop::testing::portTakenByAnother(child.pid(), port);
+            }
+            listening = own && !taken;
+            return own || taken;
+        });
+        if (!listening)
+            child.end();
+        return listening;
+    };
 
     Child discovery;
-    ASSERT_TRUE(discovery.start({bin + "/TesselServer", "--test", "--advert-port", std::to_string(advertPort),
-                                 "--request-port", std::to_string(requestPort), "--notify-port",
-                                 std::to_string(notifyPort)},
-                                offscreen, root / "discovery.log"));
+    uint16_t advertPort = 0, notifyPort = 0;
+    bool discoveryUp = false;
+    for (int attempt = 0; attempt < 5 && !discoveryUp; ++attempt) {
+        advertPort = freePort();
+        const uint16_t requestPort = freePort();
+        notifyPort = freePort();
+        discoveryUp = startOnFreePorts(
+            discovery,
+            [&] {
+                return discovery.start({bin + "/TesselServer", "--test", "--advert-port", std::to_string(advertPort),
+                                        "--request-port", std::to_string(requestPort), "--notify-port",
+                                        std::to_string(notifyPort)},
+                                       offscreen, root / "discovery.log");
+            },
+            {requestPort, notifyPort});
+    }
+    ASSERT_TRUE(discoveryUp) << "the discovery service never listened";
+
+    // The settings every program reads: the followers' discovery service, and the stage
+    // screen's block mode option (the leader's port follows once it listens).
+    {
+        cantica::SongConfig config(VLString(SUITE_BIN_DIR), cantica::theBaseApp);
+        config.setRegistryString(VLString("options"), VLString("DiscoveryHost"), VLString("127.0.0.1"));
+        config.setRegistryInteger(VLString("options"), VLString("DiscoveryPort"), notifyPort);
+        config.setRegistryInteger(VLString("options/Echoboard"), VLString("BlockMode"), 1);
+    }
+
+    Child leader;
+    const auto startLeader = [&] {
+        return leader.start({bin + "/Cuecaller", "--no-advertise", setFile.string()}, onX, root / "leader.log");
+    };
+    uint16_t leaderPort = 0;
+    bool leaderUp = false;
+    auto since = Clock::now();
+    for (int attempt = 0; attempt < 5 && !leaderUp; ++attempt) {
+        leaderPort = freePort();
+        {
+            cantica::SongConfig config(VLString(SUITE_BIN_DIR), cantica::theBaseApp);
+            config.setRegistryInteger(VLString("options/Cuecaller"), VLString("FollowerPort"), leaderPort);
+        }
+        since = Clock::now();
+        leaderUp = startOnFreePorts(leader, startLeader, {leaderPort});
+    }
+    ASSERT_TRUE(leaderUp) << "the leader never listened";
 
     // The leader serves on loopback only ("--no-advertise"); its advert, which would go to the
     // machine's subnets, is sent here to the discovery service on loopback instead.
@@ -372,13 +423,6 @@ TEST(BandEndToEnd, OneLeaderDrivesTheFollowersThroughACrash)
     advertiser.setTargets(loopback);
     advertiser.add(advert);
     advertiser.start();
-
-    Child leader;
-    const auto startLeader = [&] {
-        return leader.start({bin + "/Cuecaller", "--no-advertise", setFile.string()}, onX, root / "leader.log");
-    };
-    auto since = Clock::now();
-    ASSERT_TRUE(startLeader());
 
     // The stage screen joins only after its start-up profile chooser has counted down.
     Followers followers;
