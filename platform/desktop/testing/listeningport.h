@@ -14,6 +14,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace desktop::testing {
 
@@ -47,20 +48,33 @@ inline bool processListensOn(pid_t pid, uint16_t port)
     const std::set<std::string> sockets = listeningSockets(port);
     if (sockets.empty())
         return false;
+    // The process may end while its descriptors are read: every step takes an error code.
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-        if (!error && sockets.count(target))
+    for (std::filesystem::directory_iterator entry("/proc/" + std::to_string(pid) + "/fd", error), end;
+         !error && entry != end; entry.increment(error)) {
+        std::error_code unreadable;
+        const std::string target = std::filesystem::read_symlink(entry->path(), unreadable).string();
+        if (!unreadable && sockets.count(target))
             return true;
     }
     return false;
 }
 
-// True when some process other than pid listens on port: the port was taken before pid could
-// listen there.
-inline bool portTakenByAnother(pid_t pid, uint16_t port)
+enum class PortsState { Waiting, Listening, Taken };
+
+// Where process pid stands with the TCP ports it was told to listen on: listening on all of
+// them, one of them taken by another process (pid can never listen there), or still waiting.
+inline PortsState portsState(pid_t pid, const std::vector<uint16_t>& ports)
 {
-    return !listeningSockets(port).empty() && !processListensOn(pid, port);
+    bool all = true;
+    for (uint16_t port : ports) {
+        if (processListensOn(pid, port))
+            continue;
+        if (!listeningSockets(port).empty())
+            return PortsState::Taken;
+        all = false;
+    }
+    return all ? PortsState::Listening : PortsState::Waiting;
 }
 
 } // namespace desktop::testing

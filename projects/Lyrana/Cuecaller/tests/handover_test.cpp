@@ -140,9 +140,9 @@ TEST(LeaderProgram, SecondStartHandsItsFilesOverAndEnds)
         const pid_t pid = pid_t(leader.processId());
         desktop::processEventsUntil(
             [&] {
-                listening = desktop::testing::processListensOn(pid, port);
-                return listening || leader.state() == QProcess::NotRunning
-                    || desktop::testing::portTakenByAnother(pid, port);
+                const auto state = desktop::testing::portsState(pid, {port});
+                listening = state == desktop::testing::PortsState::Listening;
+                return state != desktop::testing::PortsState::Waiting || leader.state() == QProcess::NotRunning;
             },
             60000);
     }

@@ -10,6 +10,7 @@
 #include <Presenter/models/displayconfig.h>
 #include <Presenter/models/filetypes.h>
 #include <Presenter/models/playlistitem.h>
+#include <Presenter/workers/localprojectors.h>
 #include <Presenter/workers/remotedisplaymanager.h>
 
 #include <Beamlink/beamlink.h>

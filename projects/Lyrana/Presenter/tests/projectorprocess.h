@@ -4,8 +4,6 @@
 #ifndef PRESENTER_TESTS_PROJECTORPROCESS_H
 #define PRESENTER_TESTS_PROJECTORPROCESS_H
 
-#include <Presenter/workers/localprojectors.h>
-
 #include <desktop/offscreenapp.h>
 #include <desktop/testing/listeningport.h>
 #include <vellrt/vlsocket.h>
@@ -73,17 +71,21 @@ public:
     bool waitUntilListening()
     {
         for (int attempt = 0; attempt < kListenAttempts && m_pid != 0; ++attempt) {
+            auto state = desktop::testing::PortsState::Waiting;
             bool ended = false;
-            const bool listening = desktop::processEventsUntil(
+            desktop::processEventsUntil(
                 [&] {
                     ended = hasEnded();
-                    return ended || desktop::testing::processListensOn(m_pid, m_port);
+                    state = ended ? state : desktop::testing::portsState(m_pid, {m_port});
+                    return ended || state != desktop::testing::PortsState::Waiting;
                 },
                 kListenLimitMs);
-            if (listening && !ended)
+            if (!ended && state == desktop::testing::PortsState::Listening)
                 return true;
-            if (!ended)
+            if (!ended && state != desktop::testing::PortsState::Taken)
                 return false;
+            if (!ended)
+                waitForChildExit(m_pid, std::chrono::seconds(0));
             spawn();
         }
         return false;

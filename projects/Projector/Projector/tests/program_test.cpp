@@ -94,10 +94,11 @@ pid_t startListening(const std::vector<std::string>& arguments, uint16_t& port)
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         bool ended = false;
         while (std::chrono::steady_clock::now() < end) {
-            if (desktop::testing::processListensOn(pid, port))
+            const auto state = desktop::testing::portsState(pid, {port});
+            if (state == desktop::testing::PortsState::Listening)
                 return pid;
             int status = 0;
-            if ((ended = ::waitpid(pid, &status, WNOHANG) == pid) || desktop::testing::portTakenByAnother(pid, port))
+            if ((ended = ::waitpid(pid, &status, WNOHANG) == pid) || state == desktop::testing::PortsState::Taken)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

@@ -351,13 +351,9 @@ TEST(BandEndToEnd, OneLeaderDrivesTheFollowersThroughACrash)
         waitUntil([&] {
             if (!child.running())
                 return true;
-            bool own = true, taken = false;
-            for (uint16_t port : tcpPorts) {
-                own = own && desktop::testing::processListensOn(child.pid(), port);
-                taken = taken || desktop::testing::portTakenByAnother(child.pid(), port);
-            }
-            listening = own && !taken;
-            return own || taken;
+            const auto state = desktop::testing::portsState(child.pid(), tcpPorts);
+            listening = state == desktop::testing::PortsState::Listening;
+            return state != desktop::testing::PortsState::Waiting;
         });
         if (!listening)
             child.end();
