@@ -8,9 +8,10 @@
  * too long, does not decode, whose advert lacks what watchers rely on (a service UUID that
  * is not nil, a non-empty "connection" text; "title" and "text" texts and "status" a number
  * when present), or whose advert in its message form (with "ipaddr") passes kMaxAdvertBytes
- * or kMaxAdvertFields (TesselBase/tesselprotocol.h) is dropped and counted; the log gets one line per interval for such drops,
- * with the count of those it left out. Texts from adverts are logged escaped. An update under a known connection string replaces the
- * entry without a notification. Entries are found through a hash index, and the table is
+ * or kMaxAdvertFields (TesselBase/tesselprotocol.h) is dropped and counted; the log gets one
+ * line per interval for such drops, with the count of those it left out. Texts from adverts are
+ * logged escaped. An update under a known connection string replaces the entry without a
+ * notification. Entries are found through a hash index, and the table is
  * walked for expired entries only once its oldest entry may have expired, so a datagram costs
  * the same with ten services as with thousands.
  *

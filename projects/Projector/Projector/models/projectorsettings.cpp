@@ -4,6 +4,8 @@
 #include <Beamcore/displayregion.h>
 #include <Hearth/appconfig.h>
 
+#include <cstdint>
+
 namespace projector {
 
 using vell::VLString;
