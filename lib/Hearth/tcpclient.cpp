@@ -7,6 +7,11 @@
 
 namespace util {
 
+namespace {
+constexpr int32_t kKeepAliveIntervalMs = 2000;
+constexpr int kKeepAliveProbes = 3;
+}
+
 vl_status connectMessageSocket(const vell::VLString& host, int32_t port,
                                const TcpClientOptions& options, vell::VLMsgSocket& socket)
 {
@@ -19,6 +24,8 @@ vl_status connectMessageSocket(const vell::VLString& host, int32_t port,
         return status;
     tcp->setNoDelay(true);
     tcp->setSendTimeLimitMs(options.sendTimeoutMs);
+    if (options.keepAliveIdleMs != vell::kWaitForever)
+        tcp->setKeepAlive(options.keepAliveIdleMs, kKeepAliveIntervalMs, kKeepAliveProbes);
     socket.attach(tcp.release(), true);
     socket.setMaxFrameBytes(options.maxFrameBytes);
     socket.setFrameTimeoutMs(options.frameTimeoutMs);

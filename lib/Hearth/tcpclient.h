@@ -23,6 +23,9 @@ struct TcpClientOptions {
     uint32_t maxFrameBytes = vell::VLMsgCodec::kMaxFrameBytes;
     // Time for a whole frame once its first byte came.
     int32_t frameTimeoutMs = vell::VLMsgSocket::kStallTimeoutMs;
+    // TCP keep-alive after this much silence (probes every 2 s, 3 times), for a stream that
+    // only listens: a server whose host vanished then ends the wait; kWaitForever: off.
+    int32_t keepAliveIdleMs = vell::kWaitForever;
 };
 
 /* Connects to host:port (1..65535) and attaches the connection, owned, to socket (replacing

@@ -75,7 +75,7 @@ void TcpConnection::attachSocket(vell::VLTcpSocket* socket, bool owns)
     else
         m_socket.reset(socket, [](vell::VLTcpSocket*) {});
     m_ownsSocket = owns;
-    m_socket->setSendTimeLimitMs(m_limits.sendTimeoutMs);
+    applySocketLimits();
     m_peerAddress = m_socket->peerAddress();
     m_localAddress = m_socket->localAddress();
 }
@@ -84,7 +84,14 @@ void TcpConnection::setLimits(const TcpConnectionLimits& limits)
 {
     m_limits = limits;
     m_reader = std::make_unique<detail::FrameReader>(limits.maxFrameBytes);
-    m_socket->setSendTimeLimitMs(limits.sendTimeoutMs);
+    applySocketLimits();
+}
+
+void TcpConnection::applySocketLimits()
+{
+    m_socket->setSendTimeLimitMs(m_limits.sendTimeoutMs);
+    if (m_limits.keepAliveIdleMs != vell::kWaitForever && m_socket->isOpen())
+        m_socket->setKeepAlive(m_limits.keepAliveIdleMs, m_limits.keepAliveIntervalMs, m_limits.keepAliveProbes);
 }
 
 TcpConnection::~TcpConnection()

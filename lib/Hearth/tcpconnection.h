@@ -86,6 +86,11 @@ struct TcpConnectionLimits {
     // After this long without a frame sent, onSendIdle() runs (a stream's heartbeat);
     // kWaitForever: never.
     int32_t sendIdleMs = vell::kWaitForever;
+    // TCP keep-alive (VLTcpSocket::setKeepAlive) for a stream that may be silent for long,
+    // so a peer whose host vanished is noticed; kWaitForever: off.
+    int32_t keepAliveIdleMs = vell::kWaitForever;
+    int32_t keepAliveIntervalMs = 2000;
+    int keepAliveProbes = 3;
 };
 
 class TcpConnection : public vell::VLThread {
@@ -155,6 +160,7 @@ private:
     Input readInput(vell::VLMsg& message, vl_status& status);
     vl_status waitForEvent(int32_t timeoutMs, bool& woken);
     void drainWake();
+    void applySocketLimits();
     void logError(const char* what, vl_status status);
 
     std::shared_ptr<vell::VLTcpSocket> m_socket;

@@ -3,6 +3,7 @@
 
 #include <vellrt/vllog.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace util {
@@ -158,21 +159,54 @@ size_t TcpServer::connectionsHoldingAPlace()
     return holding;
 }
 
+const char* TcpServer::refusalFor(const vell::VLIPAddress& peer, const vell::VLIPAddress& local)
+{
+    const bool perHostRules = m_options.maxConnectionsPerRemoteHost > 0 || m_options.connectionsKeptForLocalHost > 0;
+    if (!perHostRules)
+    {
+        // The common case needs no walk over the list until the server is full.
+        if (m_connections.size() >= m_options.maxConnections
+            && connectionsHoldingAPlace() >= m_options.maxConnections)
+            return "every place is taken";
+        return nullptr;
+    }
+    if (connectionsHoldingAPlace() >= m_options.maxConnections)
+        return "every place is taken";
+    if (isLocalPeer(peer, local))
+        return nullptr;
+    size_t remote = 0;
+    size_t sameHost = 0;
+    for (const auto& connection : m_connections)
+    {
+        if (connection->stopped() || !connection->runnable() || connection->isLocalPeer())
+            continue;
+        ++remote;
+        if (connection->peerAddress() == peer)
+            ++sameHost;
+    }
+    if (m_options.maxConnectionsPerRemoteHost > 0 && sameHost >= m_options.maxConnectionsPerRemoteHost)
+        return "a remote host holds its whole share";
+    const size_t kept = std::min(m_options.connectionsKeptForLocalHost, m_options.maxConnections);
+    if (remote >= m_options.maxConnections - kept)
+        return "remote hosts hold every place not kept for this host";
+    return nullptr;
+}
+
 void TcpServer::accepted(std::unique_ptr<vell::VLTcpSocket> socket)
 {
     const char* name = m_options.name.c_str();
     if (m_log)
         m_log->info("%s accepted connection from client", name);
     TcpConnection* started = nullptr;
+    const vell::VLIPAddress peer = socket->peerAddress();
+    const vell::VLIPAddress local = socket->localAddress();
     {
         std::lock_guard guard(m_connectionsMutex);
-        if (m_connections.size() >= m_options.maxConnections
-            && connectionsHoldingAPlace() >= m_options.maxConnections)
+        if (const char* refusal = refusalFor(peer, local))
         {
             ++m_refused;
             if (!m_fullLogged && m_log)
-                m_log->warning("%s: %zu connections - further clients are refused until one ends",
-                               name, m_connections.size());
+                m_log->warning("%s: %s - further clients are refused until one ends", name, refusal);
             m_fullLogged = true;
             return; // the socket closes as it goes
         }

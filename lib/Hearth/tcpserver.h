@@ -17,7 +17,8 @@
  *
  * Hardening the core gives every service: a connection cap (peers past maxConnections are
  * closed at once, with one log line until the server has room again; a peer that has hung up
- * holds no place, even before its thread noticed), the connection limits
+ * holds no place, even before its thread noticed), optional shares of that cap per remote
+ * host and kept for this host, the connection limits
  * of TcpConnectionLimits (idle and frame deadlines, send time limit, frame cap, queue bound,
  * hang-up detection), ended connections reaped after every accept attempt and deleted outside
  * any lock, and a failed accept or listening socket that is logged and listened on again
@@ -68,6 +69,11 @@ struct TcpServerOptions {
     int32_t port = 0;
     // Peers served at once; more are closed as they come.
     size_t maxConnections = 128;
+    // One remote host may hold at most this many of them (0: no per-host limit), and remote
+    // hosts together leave this many for peers on this host (isLocalPeer), so no machine on
+    // the network can take every place.
+    size_t maxConnectionsPerRemoteHost = 0;
+    size_t connectionsKeptForLocalHost = 0;
     // Longest accept wait: bounds how late a stop is seen when nothing wakes the server.
     int32_t acceptTimeoutMs = 1000;
     // A port that cannot be opened or listened on at start: false ends run() (1 or 3), true
@@ -126,6 +132,9 @@ private:
     bool relisten();
     void accepted(std::unique_ptr<vell::VLTcpSocket> socket);
     size_t connectionsHoldingAPlace();
+    // Null when a peer at peer (local end local) may have a place now, else why not. Under
+    // the list's lock.
+    const char* refusalFor(const vell::VLIPAddress& peer, const vell::VLIPAddress& local);
     void setListening(uint16_t port, bool ended);
 
     TcpServerOptions m_options;

@@ -17,6 +17,9 @@ bool AdvertNotifyClient::connect(const vell::VLString& host, int port, uint32_t 
     util::TcpClientOptions options;
     options.connectTimeoutMs = timeoutMs;
     options.maxFrameBytes = kMaxFrameBytes;
+    // The stream may be silent for minutes; a server whose host vanished must not leave the
+    // watcher showing its old adverts for ever.
+    options.keepAliveIdleMs = kKeepAliveIdleMs;
     vell::VLMsgSocket socket;
     const vl_status status = util::connectMessageSocket(host, port, options, socket);
     m_status.store(status);

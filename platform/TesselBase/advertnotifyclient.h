@@ -7,7 +7,8 @@
  *   0x30000301  advert added (or known)      one advert in its message form (Hearth/advert.h),
  *                                            "ipaddr" included
  *   0x30000302  advert expired               the same
- * Messages of any other class are skipped.
+ * Messages of any other class are skipped. TCP keep-alive notices a server whose host vanished:
+ * the wait then fails as for a lost connection.
  *
  * Threads: one thread connects and waits; disconnect() may be called from any other thread to
  * end a waiting waitForNotification() (the socket is shut down, and closed only once the
@@ -34,6 +35,8 @@ public:
     static constexpr int32_t kDefaultConnectTimeoutMs = 5000;
     // Adverts are at most 1 KiB; a frame far past that is a broken stream.
     static constexpr uint32_t kMaxFrameBytes = tessel::kMaxNotifyFrameBytes;
+    // Silence after which TCP keep-alive probes the server (every 2 s, 3 times).
+    static constexpr int32_t kKeepAliveIdleMs = 10000;
 
     AdvertNotifyClient() = default;
     AdvertNotifyClient(const AdvertNotifyClient&) = delete;

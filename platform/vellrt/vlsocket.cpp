@@ -497,6 +497,28 @@ vl_status VLTcpSocket::receiveAll(void* data, size_t size, int32_t timeoutMs)
     return ok();
 }
 
+vl_status VLTcpSocket::setKeepAlive(int32_t idleMs, int32_t intervalMs, int probes)
+{
+    if (!isOpen())
+        return vl_status_setLastError(VL_STATUS_INVALID_HANDLE);
+    if (idleMs <= 0 || intervalMs <= 0 || probes <= 0)
+        return vl_status_setLastError(VL_STATUS_INVALID_ARGUMENT);
+    // The kernel counts keep-alive times in whole seconds and the user time-out in ms.
+    const int on = 1;
+    const int idleSeconds = std::max(1, int(idleMs / 1000));
+    const int intervalSeconds = std::max(1, int(intervalMs / 1000));
+    const unsigned int userTimeoutMs =
+        static_cast<unsigned int>(idleSeconds + intervalSeconds * probes) * 1000u;
+    const int fd = m_fd.load();
+    if (::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0
+        || ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof idleSeconds) != 0
+        || ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalSeconds, sizeof intervalSeconds) != 0
+        || ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes) != 0
+        || ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeoutMs, sizeof userTimeoutMs) != 0)
+        return lastSystemError();
+    return ok();
+}
+
 VLIPAddress VLTcpSocket::peerAddress() const
 {
     VLIPAddress address;

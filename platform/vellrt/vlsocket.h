@@ -143,6 +143,13 @@ public:
     // more bytes. VL_STATUS_CLOSED when the peer ends before all came.
     vl_status receiveAll(void* data, size_t size, int32_t timeoutMs = kWaitForever);
 
+    /* TCP keep-alive, for a stream that may stay silent for long: after idleMs without
+     * traffic the kernel probes the peer every intervalMs, and a peer that answers none of
+     * probes probes (its host switched off or gone from the network) ends the connection, so
+     * a blocked read or send fails instead of waiting for ever. Data left unacknowledged for
+     * the same total time ends it too. Any thread. */
+    vl_status setKeepAlive(int32_t idleMs, int32_t intervalMs, int probes);
+
     // Open, connected (or accepted) and not yet seen closed by the peer.
     bool isConnected() const noexcept { return isOpen() && m_connected.load(); }
     VLIPAddress peerAddress() const;

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 
 #include <Trellis/htmlstatic.h>
@@ -164,6 +165,8 @@ bool CHtmlMessageBox::Create()
     metrics.icon = hasIcon ? CSize(iconSize, iconSize) : CSize();
     const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     metrics.screenWidth = screen ? screen->geometry().width() : 1024;
+    metrics.screenHeight = screen ? screen->availableGeometry().height() : 768;
+    metrics.scrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     metrics.ratio = m_ratio;
 
     // Measured on an image at the dialog's resolution, so that the text control paints what
@@ -195,11 +198,25 @@ bool CHtmlMessageBox::Create()
     }
     // No frame around the text: it would take a pixel on each side from the width the text
     // was measured to, and the widest line would wrap once more than measured.
+    // A text taller than the screen allows scrolls in its area; the buttons stay in view.
+    QScrollArea* scroller = nullptr;
+    if (geometry.textScrolls) {
+        scroller = new QScrollArea(this);
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scroller->setGeometry(geometry.text.toQRect());
+    }
     m_textControl = new CHtmlStatic(CLR_DEFAULT, CLR_DEFAULT, CHtmlStatic::BorderFromStyles, this);
-    m_textControl->ModifyStyle(0, SS_CENTERIMAGE);
+    m_textControl->ModifyStyle(0, scroller ? 0 : SS_CENTERIMAGE);
     m_textControl->setFont(this->font());
     m_textControl->SetWindowText(m_text);
-    m_textControl->setGeometry(geometry.text.toQRect());
+    if (scroller) {
+        m_textControl->resize(geometry.textContent.toQSize());
+        scroller->setWidget(m_textControl);
+    } else {
+        m_textControl->setGeometry(geometry.text.toQRect());
+    }
 
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         QPushButton* button = m_buttons[i]->create(this, geometry.buttons[i]);

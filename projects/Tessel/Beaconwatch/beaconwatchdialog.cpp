@@ -14,8 +14,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QAbstractItemDelegate>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace beaconwatch {
 
@@ -36,9 +40,17 @@ BeaconwatchDialog::BeaconwatchDialog(const vell::VLString& host, QWidget* parent
     m_list->setShowGrid(false);
     m_list->setWordWrap(false);
     m_list->verticalHeader()->hide();
-    // Every column fits its header and its contents, as rows come and go.
-    m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The user may drag every column's width; a column grows to fit a new row's text (see
+    // fitColumnsToRows). Resize-to-contents sections cannot be dragged, and they measure only
+    // the rows laid out in the viewport at the time, so they kept their header's width.
+    m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_list->horizontalHeader()->setStretchLastSection(true);
+    connect(&m_controller.model(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { fitColumnsToRows(first, last); });
+    connect(&m_controller.model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                fitColumnsToRows(topLeft.row(), bottomRight.row());
+            });
     m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     m_aboutAction = new QAction(QStringLiteral("&About this software..."), this);
@@ -64,6 +76,7 @@ BeaconwatchDialog::BeaconwatchDialog(const vell::VLString& host, QWidget* parent
     layout->addWidget(m_list, 1);
     layout->addLayout(bottom);
     resize(700, 320);
+    fitColumnsToRows(0, -1);
 
     connect(&m_controller, &MonitorController::stateChanged, this, &BeaconwatchDialog::showState);
     showState();
@@ -78,6 +91,25 @@ BeaconwatchDialog::~BeaconwatchDialog()
 QString BeaconwatchDialog::statusLine() const
 {
     return m_status->text();
+}
+
+void BeaconwatchDialog::fitColumnsToRows(int first, int last)
+{
+    // Only widens: a width the user dragged larger stays, and a row that goes does not make
+    // the others jump. The last column stretches to the window and is left to it.
+    const QAbstractItemModel& model = m_controller.model();
+    // Measured by the view's own delegate, so the width is what the cell needs unelided.
+    QStyleOptionViewItem option;
+    option.initFrom(m_list->viewport());
+    option.font = m_list->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    for (int column = 0; column + 1 < model.columnCount(); ++column) {
+        int wanted = m_list->horizontalHeader()->sectionSizeHint(column);
+        for (int row = first; row <= last; ++row)
+            wanted = std::max(wanted, m_list->itemDelegate()->sizeHint(option, model.index(row, column)).width());
+        if (wanted > m_list->columnWidth(column))
+            m_list->setColumnWidth(column, wanted);
+    }
 }
 
 void BeaconwatchDialog::showState()

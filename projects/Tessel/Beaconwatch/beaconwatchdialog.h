@@ -2,7 +2,7 @@
  * line, "About..." and "Close". It receives the reader's application messages
  * (monitormessages.h) through the live-window registry and forwards them to its controller;
  * the list is enabled only while the reader is connected. About is also on the list's context
- * menu.
+ * menu. Columns can be dragged to any width and widen to fit the rows that arrive.
  *
  * Threads: the UI thread only. Other threads know the window by windowId() and post to it. */
 #ifndef BEACONWATCH_BEACONWATCHDIALOG_H
@@ -48,6 +48,8 @@ protected:
 
 private:
     void showState();
+    // Widens the columns that the texts of rows first..last do not fit.
+    void fitColumnsToRows(int first, int last);
 
     MonitorController m_controller;
     QTableView* m_list = nullptr;

@@ -78,16 +78,31 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
     return line;
 }
 
+namespace {
+
+void printUsage(const std::string& program)
+{
+    std::printf("usage: %s --install | --uninstall | --test\n"
+                "       [--advert-port N] [--request-port N] [--notify-port N]\n"
+                "  --install    install the discovery service as a system service and start it\n"
+                "  --uninstall  stop the system service and remove it\n"
+                "  --test       run the service in this console until Ctrl+C\n"
+                "  without an argument it runs as the system service starts it\n",
+                program.c_str());
+}
+
+} // namespace
+
 int tesselMain(const std::vector<std::string>& args, const util::VLServiceManagerPaths& paths)
 {
     const CommandLine line = parseCommandLine(args);
     if (line.mode == CommandLine::Mode::BadOption) {
         std::fprintf(stderr, "%s: %s\n", line.programName.c_str(), line.error.c_str());
-        std::printf("usage: %s --install\n", line.programName.c_str());
+        printUsage(line.programName);
         return 2;
     }
     if (line.mode == CommandLine::Mode::Usage) {
-        std::printf("usage: %s --install\n", line.programName.c_str());
+        printUsage(line.programName);
         return 0;
     }
 

@@ -17,10 +17,13 @@ util::TcpServerOptions notifyOptions(const ServerSettings& settings)
     options.name = "NotifyListener";
     options.port = settings.notifyPort;
     options.maxConnections = settings.maxWatchers;
+    options.maxConnectionsPerRemoteHost = settings.maxWatchersPerRemoteHost;
+    options.connectionsKeptForLocalHost = settings.watchersKeptForLocalHost;
     options.acceptTimeoutMs = settings.pollIntervalMs;
     options.retryFirstListen = true;
     options.connection.readsMessages = false; // watchers only listen
     options.connection.idleTimeoutMs = vell::kWaitForever;
+    options.connection.keepAliveIdleMs = settings.watcherKeepAliveIdleMs;
     options.connection.sendTimeoutMs = settings.sendTimeoutMs;
     options.connection.queueCapacity = settings.watcherQueueCapacity;
     return options;

@@ -2,7 +2,9 @@
  * server core (Hearth/tcpserver.h): NotifyListener accepts watchers and broadcasts each
  * notification of the advert listener; NotifyThread serves one watcher: every known advert as
  * 0x30000301 first, then the queued notifications in order. What a watcher sends is read and
- * thrown away, so a watcher that hangs up is noticed at once and its place freed.
+ * thrown away, so a watcher that hangs up is noticed at once and its place freed; TCP
+ * keep-alive notices one whose host vanished without a word. One remote host may hold only a
+ * share of the places, and some are kept for watchers on this host (ServerSettings).
  *
  * A watcher takes its copy of the table when it is registered for broadcasts, in one step that
  * no broadcast interrupts, so no advert is missed; only an advert stored but not yet broadcast

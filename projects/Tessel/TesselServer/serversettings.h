@@ -33,6 +33,14 @@ struct ServerSettings {
     size_t maxAdverts = tessel::kMaxListedAdverts;
     // At most this many watchers, and as many request connections, are served at once.
     size_t maxWatchers = 128;
+    // Of the watcher places, one remote host may hold at most this many, and remote hosts
+    // together leave this many for the programs on this host: no machine on the network can
+    // shut the local programs out of discovery.
+    size_t maxWatchersPerRemoteHost = 16;
+    size_t watchersKeptForLocalHost = 16;
+    // A watcher that sends nothing is probed by TCP keep-alive after this much silence (every
+    // 2 s, 3 times), so the place of a watcher whose host vanished is freed.
+    int32_t watcherKeepAliveIdleMs = 10000;
     // A send to a watcher or request client that does not finish within this ends that peer.
     int32_t sendTimeoutMs = 5000;
     // A request connection silent for longer than this between requests is closed.

@@ -11,6 +11,8 @@ namespace {
 // Each refit wraps at width x ratio / (width / height); a handful settle any text. The cap
 // only guards against a measurer that never settles.
 constexpr int kMaxRefits = 32;
+// Room the window frame and title bar take from the screen's available height.
+constexpr int kFrameAllowance = 48;
 
 } // namespace
 
@@ -39,15 +41,31 @@ MessageBoxGeometry layoutMessageBox(const MessageBoxMetrics& metrics, const Mess
         textWidth = wrapped.cx;
         textHeight = std::max<int>(wrapped.cy, metrics.icon.cy);
     }
-    textWidth = std::max(textWidth, rowWidth);
-    const int textAreaHeight = textHeight + 4;
+    const int chrome = kMessageBoxTextGap + 2 * margin + buttonHeight;
+    const int maxTextAreaHeight =
+        metrics.screenHeight > 0 ? std::max(buttonHeight, metrics.screenHeight - kFrameAllowance - chrome) : 0;
+    bool scrolls = false;
+    if (maxTextAreaHeight > 0 && textHeight + 4 > maxTextAreaHeight) {
+        // The ratio cannot be kept: the text takes the screen's whole width to be as short as
+        // it can, and scrolls when it is still too tall.
+        const int wrapWidth = std::max(0, available - metrics.scrollBarWidth);
+        const CSize wrapped = measure(HtmlMeasureMode::Wrapped, wrapWidth);
+        textWidth = wrapped.cx;
+        textHeight = std::max<int>(wrapped.cy, metrics.icon.cy);
+        scrolls = textHeight + 4 > maxTextAreaHeight;
+    }
+    textWidth = std::max(textWidth, rowWidth - (scrolls ? metrics.scrollBarWidth : 0));
+    const int contentHeight = textHeight + 4;
+    const int textAreaHeight = scrolls ? maxTextAreaHeight : contentHeight;
+    const int textAreaWidth = textWidth + (scrolls ? metrics.scrollBarWidth : 0);
 
     MessageBoxGeometry geometry;
-    geometry.client = CSize(2 * margin + textWidth + metrics.icon.cx + iconGap,
-                            kMessageBoxTextGap + 2 * margin + buttonHeight + textAreaHeight);
+    geometry.client = CSize(2 * margin + textAreaWidth + metrics.icon.cx + iconGap, chrome + textAreaHeight);
     if (hasIcon)
         geometry.icon = CRect(CPoint(margin, margin), metrics.icon);
-    geometry.text = CRect(CPoint(margin + metrics.icon.cx + iconGap, margin), CSize(textWidth, textAreaHeight));
+    geometry.text = CRect(CPoint(margin + metrics.icon.cx + iconGap, margin), CSize(textAreaWidth, textAreaHeight));
+    geometry.textContent = CSize(textWidth, contentHeight);
+    geometry.textScrolls = scrolls;
     const int rowLeft = (geometry.client.cx - count * buttonWidth - (count - 1) * kMessageBoxButtonGap) / 2;
     const int rowTop = geometry.client.cy - margin - buttonHeight;
     for (int i = 0; i < count; ++i)

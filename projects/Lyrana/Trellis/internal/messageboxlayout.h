@@ -1,6 +1,7 @@
 /* The geometry of the HTML message box: button sizes, the text area widened or wrapped until
  * its width-to-height ratio is at most the wanted one (never wider than the screen allows),
- * the centred button row and the client size. A function of the metrics and a text measurer,
+ * the centred button row and the client size. A text too tall for the screen even at the
+ * widest wrap gets a text area that fits the screen and scrolls, so the buttons stay on it. A function of the metrics and a text measurer,
  * so that it can be checked without a dialog. Any thread. */
 #ifndef TRELLIS_INTERNAL_MESSAGEBOXLAYOUT_H
 #define TRELLIS_INTERNAL_MESSAGEBOXLAYOUT_H
@@ -25,12 +26,16 @@ struct MessageBoxMetrics {
     int buttonCount = 0;
     CSize icon;            // (0, 0) without an icon
     int screenWidth = 0;
+    int screenHeight = 0;  // available height; 0 for no bound
+    int scrollBarWidth = 0; // taken beside a text that scrolls
     double ratio = 10.0;   // the largest wanted width-to-height ratio of the text
 };
 
 struct MessageBoxGeometry {
     CRect icon;
-    CRect text;
+    CRect text;          // the visible text area (with its scroll bar when textScrolls)
+    CSize textContent;   // the whole text's size, scrolled within text when larger
+    bool textScrolls = false;
     std::vector<CRect> buttons;
     CSize client;
 };

@@ -2,6 +2,9 @@
 // around the text, and the modal box the application base shows its messages in.
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -199,6 +202,50 @@ TEST(MessageBoxLayout, AShortTextIsAsWideAsTheCentredButtonRow)
     ASSERT_EQ(geometry.buttons.size(), 3u);
     EXPECT_EQ(geometry.buttons[0], CRect(20, geometry.client.cy - 10 - 28, 20 + buttonWidth, geometry.client.cy - 10));
     EXPECT_EQ(geometry.buttons[2].right, geometry.client.cx - 20);
+}
+
+TEST(MessageBoxLayout, ATextTallerThanTheScreenScrollsAndKeepsTheButtonsOnIt)
+{
+    MessageBoxMetrics metrics;
+    metrics.captionWidth = 90;
+    metrics.captionHeight = 16;
+    metrics.buttonCount = 1;
+    metrics.screenWidth = 1920;
+    metrics.scrollBarWidth = 15;
+    struct Case {
+        int words;
+        int screenHeight;
+        bool scrolls;
+    };
+    for (const Case& c : {Case{1200, 1080, false}, Case{1200, 300, true}, Case{4000, 1080, true}}) {
+        metrics.screenHeight = c.screenHeight;
+        const MessageBoxGeometry geometry = layoutWithFakeText(QStringLiteral("word ").repeated(c.words), metrics);
+        SCOPED_TRACE(testing::Message() << c.words << " words, screen height " << c.screenHeight);
+        EXPECT_EQ(geometry.textScrolls, c.scrolls);
+        EXPECT_LE(geometry.client.cy, c.screenHeight);
+        EXPECT_LE(geometry.client.cx, metrics.screenWidth);
+        EXPECT_GE(geometry.buttons.front().top, geometry.text.bottom);
+        if (c.scrolls)
+            EXPECT_GT(geometry.textContent.cy, geometry.text.Height());
+        else
+            EXPECT_EQ(geometry.textContent.cy, geometry.text.Height());
+    }
+}
+
+TEST_F(MessageBoxTest, ALongMessageFitsTheScreenWithItsTextScrolled)
+{
+    const QString words = QStringLiteral("A message far too long for one screen. ").repeated(160); // about 6,000 characters
+    CHtmlMessageBox box(trellis::toVLString(words), MB_OK | MB_ICONWARNING, 0, 10.0);
+    box.Create();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(box.height(), screen.height());
+    EXPECT_LE(box.width(), screen.width());
+    QPushButton* ok = box.buttons().front()->getCButton();
+    EXPECT_LE(ok->geometry().bottom(), box.height());
+    // The text's whole height is reachable by scrolling.
+    auto* scroller = qobject_cast<QScrollArea*>(box.textControl()->parentWidget()->parentWidget());
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_GT(box.textControl()->height(), scroller->viewport()->height());
 }
 
 TEST_F(MessageBoxTest, ModalBoxAnswersAndTheApplicationShowsItsMessagesInIt)

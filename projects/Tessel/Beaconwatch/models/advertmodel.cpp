@@ -40,7 +40,8 @@ int AdvertModel::columnCount(const QModelIndex& parent) const
 
 QVariant AdvertModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+    // The tooltip shows the whole value where a narrowed column elides it.
+    if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid() || index.row() >= rowCount())
         return {};
     return cellText(m_adverts[static_cast<size_t>(index.row())], index.column());
 }

@@ -8,7 +8,7 @@
  * the expiry of one leaves the other. The service keeps one entry per connection string and
  * lets a new kind replace an old one there without a word, so an expiry whose key has no row
  * takes the rows of its connection string instead: nothing is left under that string on the
- * service, and a row must not outlive what it shows.
+ * service, and a row must not outlive what it shows. Every cell's text is also its tooltip.
  *
  * Threads: the UI thread only (an item model belongs to its views' thread). */
 #ifndef BEACONWATCH_MODELS_ADVERTMODEL_H

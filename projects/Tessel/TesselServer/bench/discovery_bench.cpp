@@ -2,9 +2,10 @@
 // 1,000 services advertising every 5 s and 20 watchers on loopback. Reports the time from an
 // advert's first datagram to its notification at the first and at the last of the 20 watchers
 // (the fan-out, p50 and p99), the service's CPU time for the first round of 1,000 new services
-// and per second of wall time in steady state, each the median over repetitions. Beside the
-// p99 it prints the noise floor of this machine in the same run: the p99 overshoot of a 1 ms
-// sleep, below which no latency can be told apart.
+// (also as a share of one core over the round) and per second of wall time in steady state,
+// each the median over repetitions, with its goal. Beside the p99 it prints the noise floor of
+// this machine in the same run: the p99 overshoot of a 1 ms sleep, below which no latency can
+// be told apart; beside the CPU figures, the service's own CPU with watchers and no adverts.
 #include <TesselBase/advertnotifyclient.h>
 
 #include <Hearth/advert.h>
@@ -124,6 +125,8 @@ struct RunResult {
     std::vector<double> lastWatcherMs;  // per service, when all watchers got it: to the last
     size_t missed = 0;                  // deliveries that never came
     double firstRoundCpuSeconds = 0;    // the service's CPU for the round of new services
+    double firstRoundSeconds = 0;       // the round's wall time
+    double idleCpuPercent = 0;          // per second of wall time with watchers and no adverts
     double steadyCpuPercent = 0;        // per second of wall time, refreshes only
 };
 
@@ -156,6 +159,12 @@ bool runOnce(const std::string& root, RunResult& result)
         clients.back()->connect("127.0.0.1", notifyPort, 0);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // every watcher accepted
+    // The service's own cost with nothing to do: the floor under the round's figure.
+    const double idleCpuStart = cpuSeconds(pid);
+    const auto idleBegin = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    result.idleCpuPercent = 100.0 * (cpuSeconds(pid) - idleCpuStart)
+        / std::chrono::duration<double>(Clock::now() - idleBegin).count();
     for (int w = 0; w < kWatchers; ++w) {
         watchers.emplace_back([&, w] {
             vell::VLMsg message;
@@ -190,6 +199,7 @@ bool runOnce(const std::string& root, RunResult& result)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const double cpuBefore = cpuSeconds(pid);
     result.firstRoundCpuSeconds = cpuBefore - cpuStart;
+    result.firstRoundSeconds = std::chrono::duration<double>(Clock::now() - begin).count();
     // Steady state: every service refreshes every interval.
     const auto steadyBegin = Clock::now();
     for (long round = 0; Clock::now() - steadyBegin < kSteadyState; ++round) {
@@ -246,7 +256,7 @@ void BM_DiscoveryAtSiteScale(benchmark::State& state)
 
     for (auto _ : state) {
         const double noiseP99Ms = sleepOvershootP99Ms();
-        std::vector<double> firstP50, firstP99, lastP50, lastP99, roundCpu, steadyCpu;
+        std::vector<double> firstP50, firstP99, lastP50, lastP99, roundCpu, roundPercent, idleCpu, steadyCpu;
         size_t missed = 0;
         for (int r = 0; r < repetitions; ++r) {
             RunResult run;
@@ -259,6 +269,8 @@ void BM_DiscoveryAtSiteScale(benchmark::State& state)
             lastP50.push_back(percentile(run.lastWatcherMs, 0.50));
             lastP99.push_back(percentile(run.lastWatcherMs, 0.99));
             roundCpu.push_back(run.firstRoundCpuSeconds * 1000.0);
+            roundPercent.push_back(100.0 * run.firstRoundCpuSeconds / run.firstRoundSeconds);
+            idleCpu.push_back(run.idleCpuPercent);
             steadyCpu.push_back(run.steadyCpuPercent);
             missed += run.missed;
         }
@@ -268,18 +280,20 @@ void BM_DiscoveryAtSiteScale(benchmark::State& state)
         state.counters["last_watcher_p99_ms"] = median(lastP99);
         state.counters["noise_floor_p99_ms"] = noiseP99Ms;
         state.counters["first_round_cpu_ms"] = median(roundCpu);
+        state.counters["first_round_cpu_pct_of_core"] = median(roundPercent);
         state.counters["steady_cpu_pct_of_core"] = median(steadyCpu);
         state.counters["missed"] = double(missed);
         std::printf("%d services, %d watchers, medians of %d runs:\n"
-                    "  datagram to first watcher: p50 %.3f ms, p99 %.3f ms (noise floor: 1 ms sleep "
-                    "overshoot p99 %.3f ms)\n"
-                    "  datagram to last watcher:  p50 %.3f ms, p99 %.3f ms (noise floor p99 %.3f ms)\n"
-                    "  service CPU for the first round of %d new services: %.1f ms\n"
-                    "  service CPU in steady state: %.2f%% of one core\n"
-                    "  deliveries missed over all runs: %zu (goal: p99 < 5 ms, CPU < 5%%)\n",
+                    "  datagram to first watcher: p50 %.3f ms, p99 %.3f ms\n"
+                    "  datagram to last watcher:  p50 %.3f ms, p99 %.3f ms (goal: p99 < 5 ms; noise floor: "
+                    "1 ms sleep overshoot p99 %.3f ms)\n"
+                    "  service CPU for the first round of %d new services: %.1f ms over the round, "
+                    "%.2f%% of one core (goal: < 5%%; noise floor: %.2f%% with nothing to do)\n"
+                    "  service CPU in steady state: %.2f%% of one core (goal: < 5%%)\n"
+                    "  deliveries missed over all runs: %zu\n",
                     kServices, kWatchers, int(firstP50.size()), median(firstP50), median(firstP99),
-                    noiseP99Ms, median(lastP50), median(lastP99), noiseP99Ms, kServices,
-                    median(roundCpu), median(steadyCpu), missed);
+                    median(lastP50), median(lastP99), noiseP99Ms, kServices, median(roundCpu),
+                    median(roundPercent), median(idleCpu), median(steadyCpu), missed);
     }
     std::filesystem::remove_all(root);
 }

@@ -124,7 +124,8 @@ TEST(CommandLineRun, UnknownArgumentPrintsUsage)
     FakeSystemd systemd(false);
     std::string output;
     EXPECT_EQ(runCaptured({"./TesselServer", "--help"}, systemd.paths(), output), 0);
-    EXPECT_EQ(output, "usage: ./TesselServer --install\n");
+    EXPECT_EQ(output.rfind("usage: ./TesselServer --install | --uninstall | --test\n", 0), 0u) << output;
+    EXPECT_NE(output.find("--test       run the service in this console"), std::string::npos) << output;
     EXPECT_FALSE(std::filesystem::exists(systemd.unitFile()));
 }
 
