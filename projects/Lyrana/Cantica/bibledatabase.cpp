@@ -92,7 +92,7 @@ BibleDatabase::~BibleDatabase()
 
 vell::VLString BibleDatabase::folder() const
 {
-    return m_folder.isEmpty() ? theAppConfig.getBibleDatabaseDir() : m_folder;
+    return m_folder.isEmpty() ? theAppConfig().getBibleDatabaseDir() : m_folder;
 }
 
 vl_status BibleDatabase::open()
