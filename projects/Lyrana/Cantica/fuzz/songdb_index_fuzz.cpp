@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         cantica::SongDatabase database;
         database.open(dir);
-        for (cantica::SongDBFileEntry* entry : database.files()) {
+        for (auto files = database.files(); files.hasNext();) {
+            const cantica::SongDBFileEntry* entry = files.next();
             entry->title();
             entry->filename();
         }

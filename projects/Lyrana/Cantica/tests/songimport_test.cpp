@@ -125,14 +125,11 @@ TEST(SongImport, ImportsAFolderOfOpenSongSongsAndSumsItUp)
     // their chords over the right syllables.
     EXPECT_EQ(database.fileCount(), 3);
     std::vector<std::string> titles;
-    for (SongDBFileEntry* entry : database.files())
-        titles.push_back(entry->title().toUtf8());
+    for (auto files = database.files(); files.hasNext();)
+        titles.push_back(files.next()->title().toUtf8());
     std::sort(titles.begin(), titles.end());
     EXPECT_EQ(titles, (std::vector<std::string>{"Amazing Grace", "Holy, Holy, Holy", "It Is Well With My Soul"}));
-    SongDBFileEntry* holy = nullptr;
-    for (SongDBFileEntry* entry : database.files())
-        if (entry->title() == VLString("Holy, Holy, Holy"))
-            holy = entry;
+    SongDBFileEntry* holy = database.findEntryByFilename("Holy, Holy, Holy.song");
     ASSERT_NE(holy, nullptr);
     const SongRef song = holy->song();
     const SongLine* first = song->getSection(0)->getLine(0);
