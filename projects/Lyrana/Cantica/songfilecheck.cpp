@@ -205,11 +205,11 @@ vl_status loadSongForImport(Song& song, const VLString& path, VLString* refusal)
     const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (isBlank(all))
         return refuse(u"an empty file");
-    if (isBinaryContent(all))
-        return refuse(u"a binary file, not song text");
-
+    // An XML document may be UTF-16 without a mark, whose zero bytes are no sign of binary.
     size_t start = 0;
     const bool declared = beginsWithXmlDeclaration(bytes.data(), bytes.size(), &start);
+    if (!declared && isBinaryContent(all))
+        return refuse(u"a binary file, not song text");
     if (declared || beginsWithTag(all)) {
         xml::XmlFile document;
         if (document.loadFromBytes(all.substr(start), declared, kMaxSongBytes) == VL_STATUS_SUCCESS)
