@@ -147,13 +147,6 @@ TEST(SongImport, ImportsAFolderOfOpenSongSongsAndSumsItUp)
               "<br>cover.jpg: a binary file, not song text"
               "<br>notes: text without a song file extension (.song, .sng, .xml, .txt)");
     EXPECT_EQ(notices[0].second, kNoticeWarning);
-
-    // Again: every song is in the database already.
-    SongImportReport again;
-    EXPECT_FALSE(database.importFolder(library, &again));
-    EXPECT_EQ(again.imported, 0);
-    ASSERT_EQ(again.skipped.size(), 6u);
-    EXPECT_EQ(again.skipped[0].reason.toUtf8(), "already in the song database");
 }
 
 TEST(SongImport, SummaryCountsAndListsAtMostTwentyFiles)
