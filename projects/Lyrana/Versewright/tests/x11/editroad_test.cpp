@@ -286,7 +286,7 @@ TEST_F(VersewrightEndToEnd, ChordByF9StaysOnItsLineThroughReturnAtTheEnd)
                                     "--sync"},
                                    {"type", "--delay", "80", "Cmaj7"},
                                    {"key", "--delay", "300", "Return"},
-                                   {"search", "--sync", "--onlyvisible", "--name", "^Versewright", "windowfocus",
+                                   {"search", "--sync", "--onlyvisible", "--name", "Versewright", "windowfocus",
                                     "--sync"},
                                    {"key", "--delay", "150", "Return"},
                                    {"type", "--delay", "80", "Sung under X"},
