@@ -76,6 +76,9 @@ public:
     vl_status importFromFile(const vell::VLString& path);
     // Not supported: returns kBibleNotRead.
     vl_status importFolder(const vell::VLString& folder);
+    // Why importFromFile does not take the file, as an English phrase that says what the file
+    // is ("an OSIS bible: this form is not read"); empty when it would be read.
+    static vell::VLString describeImportProblem(const vell::VLString& path);
 
     // The title.
     vell::VLString toString() const override;

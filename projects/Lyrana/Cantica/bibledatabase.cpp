@@ -6,6 +6,8 @@
 #include <Cantica/guihooks.h>
 #include <Cantica/songconfig.h>
 
+#include <Markloom/xmlstring.h>
+
 #include <vellrt/vlfile.h>
 
 #include <algorithm>
@@ -92,7 +94,7 @@ BibleDatabase::~BibleDatabase()
 
 vell::VLString BibleDatabase::folder() const
 {
-    return m_folder.isEmpty() ? theAppConfig.getBibleDatabaseDir() : m_folder;
+    return m_folder.isEmpty() ? theAppConfig().getBibleDatabaseDir() : m_folder;
 }
 
 vl_status BibleDatabase::open()
@@ -201,10 +203,26 @@ int BibleDatabase::selectAndImportFiles()
     const vell::VLStringArray paths = m_chooseFiles(kImportFilter);
     if (paths.isEmpty())
         return 0;
-    WaitCursorScope wait;
     int imported = 0;
-    for (const vell::VLString& path : paths)
-        imported += importFile(path, false, false) ? 1 : 0;
+    vell::VLString refused;
+    {
+        WaitCursorScope wait;
+        for (const vell::VLString& path : paths) {
+            if (importFile(path, false, false)) {
+                ++imported;
+                continue;
+            }
+            vell::VLString why = Bible::describeImportProblem(path);
+            if (why.isEmpty())
+                why = vell::VLString("not written to the bible database");
+            refused += vell::VLString("<br>") + xml::XmlString::encode(path) + vell::VLString(": ") +
+                       xml::XmlString::encode(why);
+        }
+    }
+    // Each file that was not taken is named with what it is.
+    if (!refused.isEmpty())
+        showNotice(vell::VLString("<b>These files were not imported as bibles.</b><p>") + refused.mid(4),
+                   kNoticeWarning);
     return imported;
 }
 

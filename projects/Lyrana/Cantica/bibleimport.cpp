@@ -85,6 +85,40 @@ vl_status Bible::importBblFolder(const vell::VLString& folder)
     return VL_STATUS_SUCCESS;
 }
 
+vell::VLString Bible::describeImportProblem(const vell::VLString& path)
+{
+    if (!vell::VLFileInfo::isFile(path))
+        return vell::VLString("no such file");
+    std::vector<uint8_t> bytes;
+    const vl_status status = vell::VLFile::readAll(path, bytes, xml::XmlFile::kMaxFileBytes);
+    if (status != VL_STATUS_SUCCESS)
+        return vell::VLString("not read: ") + vell::VLString(vl_status_getText(status));
+    xml::XmlFile document;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (document.loadFromBytes(text, false) != VL_STATUS_SUCCESS)
+        return vell::VLString("not an XML file, the only form of bible file that is read");
+    if (findBibleRoot(document)) {
+        Bible probe;
+        return probe.importFromFile(path) == VL_STATUS_SUCCESS ? vell::VLString()
+                                                               : vell::VLString("a bible without any book");
+    }
+    const xml::XmlNode* first = nullptr;
+    vell::VLIterator<xml::XmlObject*> children = document.elements();
+    while (!first && children.hasNext()) {
+        const xml::XmlObject* child = children.next();
+        if (child->type() == xml::XmlObject::Element)
+            first = static_cast<const xml::XmlNode*>(child);
+    }
+    const vell::VLString name = first ? first->name() : vell::VLString();
+    if (name.equalsNoCase(u"osis"))
+        return vell::VLString("an OSIS bible: this form is not read");
+    if (name.equalsNoCase(u"XMLBIBLE"))
+        return vell::VLString("a Zefania bible: this form is not read");
+    if (name.equalsNoCase(u"song") || name.equalsNoCase(u"songset"))
+        return vell::VLString("a song file, not a bible");
+    return vell::VLString("an XML document without a bible");
+}
+
 vl_status Bible::importFromFile(const vell::VLString& path)
 {
     clear();

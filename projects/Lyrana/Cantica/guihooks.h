@@ -13,8 +13,11 @@
 
 namespace cantica {
 
-// Message box style bits the library passes: an OK button with the error icon.
+// Message box style bits the library passes: an OK button with the error, warning or
+// information icon.
 inline constexpr unsigned kNoticeError = 0x10;
+inline constexpr unsigned kNoticeWarning = 0x30;
+inline constexpr unsigned kNoticeInformation = 0x40;
 
 // html: the text in the HTML subset of the suite's message box; style: message box bits.
 using NoticeHook = std::function<void(const vell::VLString& html, unsigned style)>;

@@ -90,8 +90,10 @@ private:
     vell::VLString m_logFilesDir;
 };
 
-// The song programs' configuration, built when the library is loaded (see globals.cpp).
-extern SongConfig theAppConfig;
+// The song programs' configuration, built on its first use. It reads the product file and the
+// registry, so it must not be built while static objects are set up: the registry's own
+// statics in another library may not exist yet.
+SongConfig& theAppConfig();
 
 } // namespace cantica
 

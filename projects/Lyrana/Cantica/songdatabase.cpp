@@ -98,7 +98,7 @@ VLString SongDatabase::indexFileName()
 
 vl_status SongDatabase::open()
 {
-    return open(theAppConfig.getSongDatabaseDir());
+    return open(theAppConfig().getSongDatabaseDir());
 }
 
 vl_status SongDatabase::open(const VLString& databaseDir)

@@ -29,6 +29,7 @@ class DBDatabase;
 namespace cantica {
 
 class SongSearchIndex;
+struct SongImportReport;
 
 /* Threads: none of its own and no locks. A database, its entries and their texts are used on
  * one thread (the window thread of the program). The songs it hands out are counted
@@ -80,21 +81,29 @@ public:
     // Copies a song file of any form the library reads into the Song Files folder as ".song"
     // and adds its entry. The file is named after the song's title (nameByTitle, when it has
     // one) or the source file's base name, cleaned into one safe file name; a name in use gets
-    // " 2", " 3" ... The song is refused (null, nothing written) when it does not load or its
-    // UUID is in the database already; a song without one gets a new one. With save the index
-    // is written. The texts are appended unsorted.
-    SongDBFileEntry* importFile(const vell::VLString& path, bool save, bool nameByTitle);
-    // Imports every ".song", ".sng", ".xml" and ".txt" file of the folder and its sub-folders
-    // (each folder once, so links that loop are harmless) with importFile(path, false, false),
-    // under the wait cursor. True when at least one file was imported. The index is not written.
-    bool importFolder(const vell::VLString& folder);
+    // " 2", " 3" ... The song is refused (null, nothing written) when it does not load as the
+    // import loads it (songfilecheck.h: no empty, binary or song-less files), or its UUID is in
+    // the database already; a song without one gets a new one. refusal (when given) receives
+    // why a file was refused, as an English phrase. With save the index is written. The texts
+    // are appended unsorted.
+    SongDBFileEntry* importFile(const vell::VLString& path, bool save, bool nameByTitle,
+                                vell::VLString* refusal = nullptr);
+    // Imports the files of the folder and its sub-folders (each folder once, so links that
+    // loop are harmless) under the wait cursor: ".song", ".sng", ".xml" and ".txt" files as
+    // importFile(path, false, false) does, every other file only when its content is a song in
+    // an XML form (OpenSong songs have no extension). True when at least one file was
+    // imported; report (when given) counts the songs imported and lists each file skipped with
+    // the reason. The index is not written.
+    bool importFolder(const vell::VLString& folder, SongImportReport* report = nullptr);
     // Asks the installed dialog for song files (every form the library reads) and imports
     // each with importFile(path, false, false), under the wait cursor; when any was imported
-    // the index is written. The number imported; 0 without a dialog or when cancelled.
+    // the index is written. Files that were not imported are named with the reason in one
+    // notice. The number imported; 0 without a dialog or when cancelled.
     int selectAndImportFiles();
     // Asks the installed dialog for a folder titled "Select Folder for Import" and imports it
-    // with importFolder; when any file was imported the index is written. False without a
-    // dialog, when cancelled or when nothing was imported.
+    // with importFolder; when any file was imported the index is written. Ends with a notice
+    // that sums the import up (SongImportReport). False without a dialog, when cancelled or
+    // when nothing was imported.
     bool selectAndImportFolder();
     void setImportDialogs(ChooseFilesHook chooseFiles, ChooseFolderHook chooseFolder);
     // Deletes the entry's song file (only one inside the Song Files folder), takes the entry
@@ -155,7 +164,12 @@ private:
     // The Song Files name a new song file gets: the cleaned name, then " 2", " 3" ... while a
     // file or an entry has it.
     vell::VLString freeFileName(const vell::VLString& name) const;
-    bool importFolder(const vell::VLString& folder, std::unordered_set<std::string>& visited);
+    void importFolder(const vell::VLString& folder, std::unordered_set<std::string>& visited,
+                      SongImportReport& report);
+    // importFile, and with songFormsOnly a file read as plain text is refused too; why
+    // receives the reason of a refusal.
+    SongDBFileEntry* importSong(const vell::VLString& path, bool save, bool nameByTitle, bool songFormsOnly,
+                                vell::VLString& why);
 
     bool m_changed = false;
     std::vector<SongDBFileEntry*> m_files;         // owned

@@ -5,7 +5,9 @@
 #include <Cantica/canticalog.h>
 #include <Cantica/filefilter.h>
 #include <Cantica/guihooks.h>
+#include <Cantica/songfilecheck.h>
 #include <Cantica/songfiletype.h>
+#include <Cantica/songimportreport.h>
 
 #include <vellrt/vlfile.h>
 
@@ -28,63 +30,100 @@ VLString SongDatabase::freeFileName(const VLString& name) const
     return candidate;
 }
 
-SongDBFileEntry* SongDatabase::importFile(const VLString& path, bool save, bool nameByTitle)
+SongDBFileEntry* SongDatabase::importFile(const VLString& path, bool save, bool nameByTitle, VLString* refusal)
+{
+    VLString why;
+    SongDBFileEntry* entry = importSong(path, save, nameByTitle, false, why);
+    if (refusal)
+        *refusal = why;
+    return entry;
+}
+
+SongDBFileEntry* SongDatabase::importSong(const VLString& path, bool save, bool nameByTitle, bool songFormsOnly,
+                                          VLString& why)
 {
     Song song;
-    if (song.loadFromFile(path) != VL_STATUS_SUCCESS)
+    const vl_status loaded = loadSongForImport(song, path, &why);
+    if (loaded != VL_STATUS_SUCCESS) {
+        if (why.isEmpty())
+            why = VLString("not read: ") + VLString(vl_status_getText(loaded));
         return nullptr;
-    if (!song.hasUUID())
+    }
+    // A file without a song file extension is taken only when its content is in a song form
+    // (an OpenSong song): any other text would become a song of whatever the file says.
+    if (songFormsOnly && song.loadedFileType() == kSongFileText) {
+        why = VLString("text without a song file extension (.song, .sng, .xml, .txt)");
+        return nullptr;
+    }
+    if (!song.hasUUID()) {
         song.uuid(unusedUuid());
-    else if (findEntryByUUID(song.uuid()))
-        return nullptr; // the song is in the database already
+    } else if (findEntryByUUID(song.uuid())) {
+        why = VLString("already in the song database");
+        return nullptr;
+    }
 
     VLString name = nameByTitle ? song.info().title().trimmed() : VLString();
     if (name.isEmpty())
         name = vell::VLFilename::getBaseName(path);
-    if (vell::VLFolder::create(m_filesDir) != VL_STATUS_SUCCESS)
-        return nullptr;
+    vl_status status = vell::VLFolder::create(m_filesDir);
     VLString target = vell::VLFilename::concatPaths(m_filesDir, freeFileName(name));
-    vl_status status = song.saveToFile(target, kSongFileSong);
+    if (status == VL_STATUS_SUCCESS)
+        status = song.saveToFile(target, kSongFileSong);
     if (status != VL_STATUS_SUCCESS) {
         canticaLog().warning("song \"%s\" could not be written to \"%s\": status 0x%08X", path.toUtf8().c_str(),
                              target.toUtf8().c_str(), status);
+        why = VLString("not written to the song database: ") + VLString(vl_status_getText(status));
         return nullptr;
     }
     SongDBFileEntry* entry = addFileEntry(target);
-    if (entry && save)
+    if (!entry) {
+        why = VLString("not added to the song database index");
+        return nullptr;
+    }
+    if (save)
         flush();
     return entry;
 }
 
-bool SongDatabase::importFolder(const VLString& folder)
+bool SongDatabase::importFolder(const VLString& folder, SongImportReport* report)
 {
     WaitCursorScope waitCursor;
     std::unordered_set<std::string> visited;
-    return importFolder(folder, visited);
+    SongImportReport own;
+    SongImportReport& counts = report ? *report : own;
+    if (counts.root.isEmpty())
+        counts.root = folder;
+    const int before = counts.imported;
+    importFolder(folder, visited, counts);
+    return counts.imported > before;
 }
 
-bool SongDatabase::importFolder(const VLString& folder, std::unordered_set<std::string>& visited)
+void SongDatabase::importFolder(const VLString& folder, std::unordered_set<std::string>& visited,
+                                SongImportReport& report)
 {
     std::error_code error;
     std::filesystem::path real = std::filesystem::canonical(folder.toUtf8(), error);
     if (error || !visited.insert(real.string()).second)
-        return false;
+        return;
     static const char* const kExtensions[] = {".song", ".sng", ".xml", ".txt"};
-    bool imported = false;
     vell::VLStringArray names = vell::VLFolder::list(folder, true, true);
     for (int i = 0; i < names.size(); ++i) {
         VLString path = vell::VLFilename::concatPaths(folder, names[i]);
         if (vell::VLFileInfo::isFolder(path)) {
-            imported = importFolder(path, visited) || imported;
+            importFolder(path, visited, report);
             continue;
         }
+        // Files of the song forms by their extension; every other file by its content, since
+        // OpenSong keeps its songs in files without an extension.
+        bool songExtension = false;
         for (const char* extension : kExtensions)
-            if (names[i].endsWith(extension, false)) {
-                imported = importFile(path, false, false) != nullptr || imported;
-                break;
-            }
+            songExtension = songExtension || names[i].endsWith(extension, false);
+        VLString why;
+        if (importSong(path, false, false, !songExtension, why))
+            ++report.imported;
+        else
+            report.skipped.push_back({path, why});
     }
-    return imported;
 }
 
 void SongDatabase::setImportDialogs(ChooseFilesHook chooseFiles, ChooseFolderHook chooseFolder)
@@ -100,14 +139,24 @@ int SongDatabase::selectAndImportFiles()
     const vell::VLStringArray paths = m_chooseFiles(VLString(kSongOpenFilter));
     if (paths.size() == 0)
         return 0;
-    WaitCursorScope waitCursor;
-    int imported = 0;
-    for (const VLString& path : paths)
-        imported += importFile(path, false, false) ? 1 : 0;
-    // A failed write leaves the changed flag set, so the index goes out with the next write.
-    if (imported > 0)
-        flush();
-    return imported;
+    SongImportReport report;
+    {
+        WaitCursorScope waitCursor;
+        for (const VLString& path : paths) {
+            VLString why;
+            if (importSong(path, false, false, false, why))
+                ++report.imported;
+            else
+                report.skipped.push_back({path, why});
+        }
+        // A failed write leaves the changed flag set, so the index goes out with the next write.
+        if (report.imported > 0)
+            flush();
+    }
+    // Files the user chose and that were not taken are named with the reason.
+    if (!report.skipped.empty())
+        showNotice(report.summaryHtml(), kNoticeWarning);
+    return report.imported;
 }
 
 bool SongDatabase::selectAndImportFolder()
@@ -115,10 +164,15 @@ bool SongDatabase::selectAndImportFolder()
     if (!m_chooseFolder)
         return false;
     const VLString folder = m_chooseFolder(VLString("Select Folder for Import"));
-    if (folder.isEmpty() || !importFolder(folder))
+    if (folder.isEmpty())
         return false;
-    flush();
-    return true;
+    SongImportReport report;
+    report.root = folder;
+    const bool imported = importFolder(folder, &report);
+    if (imported)
+        flush();
+    showNotice(report.summaryHtml(), report.skipped.empty() ? kNoticeInformation : kNoticeWarning);
+    return imported;
 }
 
 } // namespace cantica

@@ -2,6 +2,7 @@
 #include <Cantica/songfile.h>
 
 #include <Cantica/opensong.h>
+#include <Cantica/songfilecheck.h>
 #include <Cantica/song.h>
 #include <Cantica/songsng.h>
 #include <Cantica/songtext.h>
@@ -253,6 +254,8 @@ vl_status loadSongFromFile(Song& song, const VLString& path)
         if (status == VL_STATUS_SUCCESS)
             status = loadSongFromXmlDocument(song, document);
         song.loadRepaired(repaired);
+    } else if (isBinaryContent(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+        status = VL_STATUS_PARSE_ERROR; // a picture or a document read as lyrics would be garbage
     } else {
         std::vector<uint8_t>().swap(bytes);
         status = readPlainTextFile(song, path);

@@ -14,7 +14,8 @@
 //   - in an XML document the first "song" element (or the first "song" inside the first "set")
 //     is the song; its children tell the form: "verses" 3 (".sng"), "lyrics" 4 (OpenSong),
 //     "songdata" 6 (Tunewise), else 1 (".song");
-//   - anything else is plain text (2).
+//   - anything else is plain text (2), unless its bytes are binary (isBinaryContent in
+//     songfilecheck.h): a picture or a document is no lyrics, and gives VL_STATUS_PARSE_ERROR.
 // A song element in the OpenLyrics namespace is no form the suite reads: its loaders report
 // VL_STATUS_NOT_SUPPORTED rather than an empty song.
 // Read failures keep their cause: VL_STATUS_NOT_FOUND for a missing file,

@@ -102,7 +102,7 @@ bool isInsideFolder(const VLString& path, const VLString& folder)
 void ensureLoaded()
 {
     if (SongDisplayProfile::m_profileList.empty())
-        loadListLocked(theAppConfig.getUserProfileDir());
+        loadListLocked(theAppConfig().getUserProfileDir());
 }
 
 int indexOf(const VLString& name, int mask)
@@ -257,7 +257,7 @@ bool SongDisplayProfile::isProgramProfileName(const VLString& name)
 void SongDisplayProfile::loadProfileList()
 {
     std::lock_guard lock(listLock());
-    loadListLocked(theAppConfig.getUserProfileDir());
+    loadListLocked(theAppConfig().getUserProfileDir());
 }
 
 void SongDisplayProfile::loadProfileList(const VLString& folder)

@@ -50,25 +50,25 @@ int readBit(const xml::XmlNode* parent, const char* name, int bits, int bit)
 void SongTextStyle::loadFromRegistry(const VLString& group)
 {
     const int user = util::VLAppConfig::HiveUser;
-    m_face = theAppConfig.getRegistryString(group, "FontName", "Arial", user);
-    m_pointSize = theAppConfig.getRegistryDouble(group, "FontPtSize", 12.0, user);
-    m_minPointSize = theAppConfig.getRegistryDouble(group, "FontMinPtSize", 6.0, user);
-    m_maxPointSize = theAppConfig.getRegistryDouble(group, "FontMaxPtSize", 24.0, user);
-    m_styleBits = theAppConfig.getRegistryInteger(group, "FontStyle", 0, user);
-    m_color = static_cast<uint32_t>(theAppConfig.getRegistryInteger(group, "FontColor", 0, user));
-    m_indent = theAppConfig.getRegistryInteger(group, "Indent", 0, user);
+    m_face = theAppConfig().getRegistryString(group, "FontName", "Arial", user);
+    m_pointSize = theAppConfig().getRegistryDouble(group, "FontPtSize", 12.0, user);
+    m_minPointSize = theAppConfig().getRegistryDouble(group, "FontMinPtSize", 6.0, user);
+    m_maxPointSize = theAppConfig().getRegistryDouble(group, "FontMaxPtSize", 24.0, user);
+    m_styleBits = theAppConfig().getRegistryInteger(group, "FontStyle", 0, user);
+    m_color = static_cast<uint32_t>(theAppConfig().getRegistryInteger(group, "FontColor", 0, user));
+    m_indent = theAppConfig().getRegistryInteger(group, "Indent", 0, user);
 }
 
 void SongTextStyle::saveToRegistry(const VLString& group) const
 {
     const int user = util::VLAppConfig::HiveUser;
-    theAppConfig.setRegistryString(group, "FontName", m_face, user);
-    theAppConfig.setRegistryDouble(group, "FontPtSize", m_pointSize, user);
-    theAppConfig.setRegistryDouble(group, "FontMinPtSize", m_minPointSize, user);
-    theAppConfig.setRegistryDouble(group, "FontMaxPtSize", m_maxPointSize, user);
-    theAppConfig.setRegistryInteger(group, "FontStyle", m_styleBits, user);
-    theAppConfig.setRegistryInteger(group, "FontColor", static_cast<int32_t>(m_color), user);
-    theAppConfig.setRegistryInteger(group, "Indent", m_indent, user);
+    theAppConfig().setRegistryString(group, "FontName", m_face, user);
+    theAppConfig().setRegistryDouble(group, "FontPtSize", m_pointSize, user);
+    theAppConfig().setRegistryDouble(group, "FontMinPtSize", m_minPointSize, user);
+    theAppConfig().setRegistryDouble(group, "FontMaxPtSize", m_maxPointSize, user);
+    theAppConfig().setRegistryInteger(group, "FontStyle", m_styleBits, user);
+    theAppConfig().setRegistryInteger(group, "FontColor", static_cast<int32_t>(m_color), user);
+    theAppConfig().setRegistryInteger(group, "Indent", m_indent, user);
 }
 
 VLString SongTextStyle::saveToText() const

@@ -52,7 +52,7 @@ bool CuetakerApp::InitInstance()
 
 bool CuetakerApp::start(const CommandLine& options, bool configure)
 {
-    if (configure && !cantica::theAppConfig.init())
+    if (configure && !cantica::theAppConfig().init())
         return false;
     if (!options.tracePath.empty() && trace().open(options.tracePath) != VL_STATUS_SUCCESS)
         std::fprintf(stderr, "Cuetaker: cannot write %s\n", options.tracePath.c_str());
@@ -88,7 +88,7 @@ int cuetakerMain(int argc, char** argv)
         std::fprintf(stderr, "Cuetaker: %s\n%s", options.error.c_str(), usageText());
         return 2;
     }
-    CuetakerApp app(cantica::theAppConfig);
+    CuetakerApp app(cantica::theAppConfig());
     app.setCommandLine(options);
     return followercore::runFollowerProgram(app, argc, argv);
 }

@@ -70,7 +70,7 @@ bool CuewatchApp::InitInstance()
 
 bool CuewatchApp::start(bool configure)
 {
-    if (configure && !cantica::theAppConfig.init())
+    if (configure && !cantica::theAppConfig().init())
         return false;
     m_main = std::make_unique<MainWnd>(m_store);
     if (!m_main->init())
@@ -129,7 +129,7 @@ int cuewatchMain(int argc, char** argv)
         return 2;
     }
     followercore::preferX11();
-    CuewatchApp app(cantica::theAppConfig);
+    CuewatchApp app(cantica::theAppConfig());
     app.createApplication(argc, argv);
     if (!app.InitInstance()) {
         app.ExitInstance();

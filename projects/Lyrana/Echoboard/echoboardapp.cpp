@@ -29,7 +29,7 @@ EchoboardApp::~EchoboardApp()
 
 bool EchoboardApp::start(const CommandLine& options, bool configure, bool chooseProfile)
 {
-    if (configure && !cantica::theAppConfig.init())
+    if (configure && !cantica::theAppConfig().init())
         return false;
     if (!options.tracePath.empty() && trace().open(options.tracePath) != VL_STATUS_SUCCESS)
         std::fprintf(stderr, "Echoboard: cannot write %s\n", options.tracePath.c_str());
@@ -55,7 +55,7 @@ int echoboardMain(int argc, char** argv)
         std::fputs(usageText(), stdout);
         return 0;
     }
-    EchoboardApp app(cantica::theAppConfig);
+    EchoboardApp app(cantica::theAppConfig());
     app.setCommandLine(options);
     return followercore::runFollowerProgram(app, argc, argv);
 }

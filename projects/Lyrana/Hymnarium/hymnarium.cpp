@@ -43,28 +43,28 @@ void HymnariumFrame::onFrameCommand(int id)
 }
 
 Hymnarium::Hymnarium()
-    : CVellApp(&theAppConfig, true), m_displayConfig("DisplayConfig/Hymnarium", 3, true)
+    : CVellApp(&theAppConfig(), true), m_displayConfig("DisplayConfig/Hymnarium", 3, true)
 {
     thePanekit.init();
-    theAppConfig.setProductInfo(util::VLAppInfo(cantica::SongConfig::kProductId, 0, "Orvanta Lyrana", 1, 0, 38, 151));
-    theAppConfig.setProgramInfo(util::VLAppInfo(cantica::SongConfig::kProductId, 0, "Hymnarium", 1, 0, 2, 0));
-    m_displayConfig.load(theAppConfig);
+    theAppConfig().setProductInfo(util::VLAppInfo(cantica::SongConfig::kProductId, 0, "Orvanta Lyrana", 1, 0, 38, 151));
+    theAppConfig().setProgramInfo(util::VLAppInfo(cantica::SongConfig::kProductId, 0, "Hymnarium", 1, 0, 2, 0));
+    m_displayConfig.load(theAppConfig());
 }
 
 Hymnarium::~Hymnarium()
 {
     m_frame.reset();
     m_view.reset();
-    m_displayConfig.save(theAppConfig);
+    m_displayConfig.save(theAppConfig());
 }
 
 bool Hymnarium::InitInstance()
 {
-    if (!CVellApp::InitInstance() || !theAppConfig.init())
+    if (!CVellApp::InitInstance() || !theAppConfig().init())
         return false;
     cantica::installWindowServices();
     cantica::theSongDB.open();
-    m_view = std::make_unique<SongListView>(m_displayConfig, &theAppConfig);
+    m_view = std::make_unique<SongListView>(m_displayConfig, &theAppConfig());
     m_view->rebuildRows();
     m_frame = std::make_unique<HymnariumFrame>(*m_view);
     SetMainWnd(m_frame.get());

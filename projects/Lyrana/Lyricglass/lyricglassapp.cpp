@@ -205,7 +205,7 @@ int lyricglassMain(int argc, char** argv)
     // Bringing the running viewer to the front works on X11 only: under a Wayland session use
     // its X server. A -platform option or the environment still wins.
     ::setenv("QT_QPA_PLATFORM", "xcb", 0);
-    CLyricglassApp app(cantica::theAppConfig);
+    CLyricglassApp app(cantica::theAppConfig());
     app.createApplication(argc, argv);
     switch (app.claimInstance()) {
     case CLyricglassApp::Instance::First:

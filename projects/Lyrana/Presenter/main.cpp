@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
 
-    presenter::Presenter application(cantica::theAppConfig);
+    presenter::Presenter application(cantica::theAppConfig());
     application.createApplication(argc, argv);
     cantica::installWindowServices();
     if (!application.InitInstance()) {

@@ -157,8 +157,8 @@ int setupProgramMain(int argc, char** argv, const char* programName, const char*
     // The suite's windows live on X11; a -platform option or the environment still wins.
     ::setenv("QT_QPA_PLATFORM", "xcb", 0);
     QApplication application(argc, argv);
-    SetupStore store(cantica::theAppConfig.getRegistryKey());
-    const std::unique_ptr<AppSetup> app = make(cantica::theAppConfig, store);
+    SetupStore store(cantica::theAppConfig().getRegistryKey());
+    const std::unique_ptr<AppSetup> app = make(cantica::theAppConfig(), store);
     SetupSignalGuard signalGuard(*app);
     return app->runSetup();
 }

@@ -46,7 +46,7 @@ StagemirrorApp::~StagemirrorApp()
 
 bool StagemirrorApp::start(const CommandLine& options, bool configure)
 {
-    if (configure && !cantica::theAppConfig.init())
+    if (configure && !cantica::theAppConfig().init())
         return false;
     if (!options.tracePath.empty() && trace().open(options.tracePath) != VL_STATUS_SUCCESS)
         std::fprintf(stderr, "Stagemirror: cannot write %s\n", options.tracePath.c_str());
@@ -84,7 +84,7 @@ int stagemirrorMain(int argc, char** argv)
         return 2;
     }
     followercore::preferX11();
-    StagemirrorApp app(cantica::theAppConfig);
+    StagemirrorApp app(cantica::theAppConfig());
     app.createApplication(argc, argv);
     app.setCommandLine(options);
     if (!app.InitInstance()) {

@@ -29,11 +29,11 @@ BeatWnd::BeatWnd(int width, int height, DWORD backgroundColor, const BeatClock* 
     setInitialSize(width, height);
     setMinSize(width, height);
     setMaxSize(width, height);
-    m_fontFace = cantica::theAppConfig.getRegistryString("", "BeatButtonFontName", "Arial");
-    const int tenths = cantica::theAppConfig.getRegistryInteger("", "BeatButtonFontSize", 80);
+    m_fontFace = cantica::theAppConfig().getRegistryString("", "BeatButtonFontName", "Arial");
+    const int tenths = cantica::theAppConfig().getRegistryInteger("", "BeatButtonFontSize", 80);
     m_font = GFont(m_fontFace, tenths / 10.0, 0, RGB(255, 255, 255));
     for (size_t i = 0; i < m_leds.size(); ++i)
-        m_leds[i] = theImageMgr.findOrCreate(cantica::theAppConfig.getResourceFile(kLedFiles[i]));
+        m_leds[i] = theImageMgr.findOrCreate(cantica::theAppConfig().getResourceFile(kLedFiles[i]));
     if (m_leds[0] && m_leds[0]->isLoaded())
         m_ledSize = m_leds[0]->size();
 }

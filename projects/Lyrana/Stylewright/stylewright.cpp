@@ -40,26 +40,26 @@ void StylewrightFrame::onFrameCommand(int id)
 }
 
 Stylewright::Stylewright()
-    : CVellApp(&theAppConfig, true), m_displayConfig("Stylewright/DisplayConfig", 1, false)
+    : CVellApp(&theAppConfig(), true), m_displayConfig("Stylewright/DisplayConfig", 1, false)
 {
     thePanekit.init();
-    theAppConfig.setProductInfo(util::VLAppInfo(cantica::SongConfig::kProductId, 0, "Orvanta Lyrana", 1, 0, 38, 151));
-    theAppConfig.setProgramInfo(util::VLAppInfo(cantica::SongConfig::kProductId, 0, "Stylewright", 1, 0, 2, 0));
-    m_displayConfig.load(theAppConfig);
+    theAppConfig().setProductInfo(util::VLAppInfo(cantica::SongConfig::kProductId, 0, "Orvanta Lyrana", 1, 0, 38, 151));
+    theAppConfig().setProgramInfo(util::VLAppInfo(cantica::SongConfig::kProductId, 0, "Stylewright", 1, 0, 2, 0));
+    m_displayConfig.load(theAppConfig());
 }
 
 Stylewright::~Stylewright()
 {
     m_frame.reset();
     m_view.reset();
-    m_displayConfig.save(theAppConfig);
+    m_displayConfig.save(theAppConfig());
 }
 
 bool Stylewright::InitInstance()
 {
-    if (!CVellApp::InitInstance() || !theAppConfig.init())
+    if (!CVellApp::InitInstance() || !theAppConfig().init())
         return false;
-    m_view = std::make_unique<ProfileView>(m_displayConfig, &theAppConfig, theAppConfig.getUserProfileDir());
+    m_view = std::make_unique<ProfileView>(m_displayConfig, &theAppConfig(), theAppConfig().getUserProfileDir());
     m_view->rebuildRows();
     m_frame = std::make_unique<StylewrightFrame>(*m_view);
     SetMainWnd(m_frame.get());

@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
 
-    versewright::Versewright application(cantica::theAppConfig);
+    versewright::Versewright application(cantica::theAppConfig());
     application.createApplication(argc, argv);
     if (!application.InitInstance()) {
         std::fputs("Versewright: the editor could not start.\n", stderr);

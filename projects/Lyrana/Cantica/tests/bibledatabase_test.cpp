@@ -247,9 +247,22 @@ TEST_F(BibleDatabaseTest, ImportDialogsImportWhatIsChosen)
     chosenFiles.add(xmlFile("one.xml", "One"));
     chosenFiles.add(file("missing.xml"));
     chosenFiles.add(xmlFile("two.xml", "Two"));
+    // Bibles in forms that are not read are named with what they are.
+    writeBytes(file("genesis.osis"), "<?xml version=\"1.0\"?><osis><osisText><div type=\"book\" osisID=\"Gen\"/>"
+                                     "</osisText></osis>");
+    chosenFiles.add(file("genesis.osis"));
+    writeBytes(file("zefania.xml"), "<XMLBIBLE><BIBLEBOOK bnumber=\"1\"/></XMLBIBLE>");
+    chosenFiles.add(file("zefania.xml"));
+    std::string notice;
+    setNoticeHook([&notice](const VLString& html, unsigned) { notice += html.toUtf8(); });
     EXPECT_EQ(m_database.selectAndImportFiles(), 2);
+    setNoticeHook({});
     EXPECT_EQ(askedFilter, VLString("XMM Bible Files (*.xmm)|*.xmm|XML Bible Files (*.xml)|*.xml|All Files (*.*)|*.*||"));
     EXPECT_EQ(cursor.events(), "+-");
+    EXPECT_EQ(notice, "<b>These files were not imported as bibles.</b><p>" + file("missing.xml").toUtf8() +
+                          ": no such file<br>" + file("genesis.osis").toUtf8() +
+                          ": an OSIS bible: this form is not read<br>" + file("zefania.xml").toUtf8() +
+                          ": a Zefania bible: this form is not read");
 
     EXPECT_FALSE(m_database.selectAndImportFolder()) << "cancelled";
     chosenFolder = dataFile("bbl-two-books");

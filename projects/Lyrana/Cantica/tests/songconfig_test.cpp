@@ -234,7 +234,9 @@ TEST_F(SongConfigTest, LibraryTableComesBeforeTheProgramTable)
 
 TEST(SongFileTypeNames, ComeFromTheStringTables)
 {
-    // The build puts the library's table where the running program's configuration finds it.
+    // The build puts the library's table where the running program's configuration finds it;
+    // the configuration adds it when it is first used.
+    cantica::theAppConfig();
     EXPECT_GE(cantica::theBaseApp.stringTableCount(), 1);
     EXPECT_EQ(cantica::theBaseApp.loadString("SongFileType", "sng", ""), VLString("SNG song file"));
     songtest::TempFolder temp;

@@ -278,7 +278,7 @@ TEST(SongProfileFile, SaveWritesAtomicallyAndReportsFailures)
 TEST(SongTextStyleForms, RegistryFormRoundTripsAndDefaultsWhenAbsent)
 {
     const VLString group = "tests/TextStyle";
-    cantica::theAppConfig.removeRegistryKey(group);
+    cantica::theAppConfig().removeRegistryKey(group);
     SongTextStyle missing;
     missing.face("Changed");
     missing.loadFromRegistry(group);
@@ -295,7 +295,7 @@ TEST(SongTextStyleForms, RegistryFormRoundTripsAndDefaultsWhenAbsent)
     style.saveToRegistry(group);
     SongTextStyle read;
     read.loadFromRegistry(group);
-    cantica::theAppConfig.removeRegistryKey(group);
+    cantica::theAppConfig().removeRegistryKey(group);
     EXPECT_EQ(read, style);
 }
 

@@ -80,7 +80,7 @@ void AboutDialog::paintEvent(QPaintEvent*)
 
 int64_t Cantica::dlgAbout(bool*, QWidget* parent)
 {
-    AboutDialog dialog(theAppConfig, parent);
+    AboutDialog dialog(theAppConfig(), parent);
     return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 

@@ -5,6 +5,7 @@
 #include <Cantica/filefilter.h>
 #include <Cantica/guihooks.h>
 #include <Cantica/song.h>
+#include <Cantica/songfilecheck.h>
 
 #include <Trellis/folderdialog.h>
 #include <Trellis/htmlescape.h>
@@ -67,8 +68,10 @@ QStringList qtNameFilters(const VLString& filterText)
     QStringList filters;
     for (const FileFilter& filter : parseFileFilter(filterText)) {
         QStringList patterns;
+        // "*.*" means every file in these filter texts; Qt's pattern would want a dot in the
+        // name and hide files without an extension (OpenSong songs).
         for (const VLString& pattern : filter.patterns)
-            patterns.push_back(toQString(pattern));
+            patterns.push_back(pattern == VLString("*.*") ? QStringLiteral("*") : toQString(pattern));
         QString words = descriptionWords(filter.description);
         if (!words.isEmpty())
             words += QLatin1Char(' ');
@@ -150,7 +153,16 @@ VLString chooseImportFolder(const VLString& title)
 
 void reportSongReadFailure(const VLString& path, vl_status status)
 {
-    reportFailure("ReadFailed", kReadFailed, path, status);
+    // What the file is says more than the status of its read ("an OpenLyrics song: this form
+    // is not read" rather than the bare status text).
+    const VLString problem = describeSongFileProblem(path);
+    if (problem.isEmpty()) {
+        reportFailure("ReadFailed", kReadFailed, path, status);
+        return;
+    }
+    const VLString text = theBaseApp.loadString(VLString("songfile"), VLString("ReadFailed"), VLString(kReadFailed)) +
+                          htmlEscape(path) + VLString("<br>") + htmlEscape(problem.left(1).toUpper() + problem.mid(1));
+    showNotice(text, kNoticeError);
 }
 
 void reportSongWriteFailure(const VLString& path, vl_status status)

@@ -216,7 +216,7 @@ int cuecallerMain(int argc, char** argv)
     // The suite's windows live on X11: under a Wayland session use its X server.
     if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    CuecallerApp application(cantica::theAppConfig, cantica::theSongDB, line.advertise);
+    CuecallerApp application(cantica::theAppConfig(), cantica::theSongDB, line.advertise);
     application.createApplication(argc, argv);
     application.setCommandLine(line.files);
     if (!application.InitInstance()) {

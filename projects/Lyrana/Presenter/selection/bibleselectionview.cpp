@@ -37,7 +37,7 @@ BibleSelectionView::BibleSelectionView(IPresenter& app, QWidget* parent) : Selec
 {
     const char* names[] = {"bible-toplevel-icon.png", "bible-book-icon.png", "bible-chapter-icon.png"};
     for (size_t i = 0; i < m_icons.size(); ++i) {
-        const vell::VLString file = cantica::theAppConfig.getResourceFile(vell::VLString(names[i]));
+        const vell::VLString file = cantica::theAppConfig().getResourceFile(vell::VLString(names[i]));
         if (!file.isEmpty())
             m_icons[i] = theImageMgr.findOrCreate(file);
     }

@@ -22,12 +22,12 @@ using vell::VLString;
 namespace presenter {
 
 ImageSelectionView::ImageSelectionView(IPresenter& app, QWidget* parent)
-    : FolderSelectionView(app, FolderSelectionItem::kImageFile, cantica::theAppConfig.getImageDatabaseDir(), parent)
+    : FolderSelectionView(app, FolderSelectionItem::kImageFile, cantica::theAppConfig().getImageDatabaseDir(), parent)
 {
 }
 
 MediaSelectionView::MediaSelectionView(IPresenter& app, QWidget* parent)
-    : FolderSelectionView(app, FolderSelectionItem::kMediaFile, cantica::theAppConfig.getMediaDatabaseDir(), parent)
+    : FolderSelectionView(app, FolderSelectionItem::kMediaFile, cantica::theAppConfig().getMediaDatabaseDir(), parent)
 {
 }
 

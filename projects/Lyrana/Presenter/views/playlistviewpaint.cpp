@@ -44,7 +44,7 @@ constexpr int kScrollBarWidth = 16;
 } // namespace
 
 PlaylistView::PlaylistView(IPresenter& app, PlaylistModel& model, QWidget* parent)
-    : PresenterViewWidget(app, parent), m_model(model), m_dataFolder(cantica::theAppConfig.getUserDataDir())
+    : PresenterViewWidget(app, parent), m_model(model), m_dataFolder(cantica::theAppConfig().getUserDataDir())
 {
     chooseOpenPath = [](QWidget* owner) { return runFileDialog(owner, false); };
     chooseSavePath = [](QWidget* owner) { return runFileDialog(owner, true); };

@@ -81,7 +81,7 @@ protected:
     /* Runs the user setup with a sheet driven by act, which returns the button to press. */
     int runUsersetter(SetupStore& store, const std::function<void(SetupWizardFolders&)>& act, bool ok)
     {
-        Usersetter app(cantica::theAppConfig, store);
+        Usersetter app(cantica::theAppConfig(), store);
         app.setMessageSink([this](const VLString& text, UINT) { messages.push_back(text); });
         SetupWizardFolders* page = nullptr;
         app.setPageHook([&page](SetupWizardFolders& p) { page = &p; });
@@ -243,7 +243,7 @@ TEST_F(SetupTest, AFailedWriteIsShownAndFailsTheRun)
 TEST_F(SetupTest, BrowseReplacesTheFolderWithTheChoice)
 {
     SetupStore store(root);
-    Usersetter app(cantica::theAppConfig, store);
+    Usersetter app(cantica::theAppConfig(), store);
     app.setPageHook([](SetupWizardFolders& page) {
         page.setFolderChooser([](const QString& initial, QString& chosen) {
             chosen = initial + QStringLiteral("/picked");
@@ -266,7 +266,7 @@ TEST_F(SetupTest, BrowseReplacesTheFolderWithTheChoice)
 class MachineSetup : public AppSetup {
 public:
     MachineSetup(SetupStore& store)
-        : AppSetup(cantica::theAppConfig, store, {"Lyrana Setup", 1, 1, 3, 100, VL_REGISTRY_HIVE_MACHINE})
+        : AppSetup(cantica::theAppConfig(), store, {"Lyrana Setup", 1, 1, 3, 100, VL_REGISTRY_HIVE_MACHINE})
     {
     }
 
@@ -313,7 +313,7 @@ TEST_P(SetupProgram, AnswersHelp)
 
 TEST_P(SetupProgram, PublishesItsProcessIdAndClearsItWhenStopped)
 {
-    const VLString key = cantica::theAppConfig.getRegistryKey();
+    const VLString key = cantica::theAppConfig().getRegistryKey();
     vl_registry_removeValue(kMachine, key, "setuppid");
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

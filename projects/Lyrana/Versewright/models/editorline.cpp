@@ -146,13 +146,15 @@ EditorLine* EditorLine::splitAt(int position)
 {
     position = std::max(position, 0);
     auto tail = std::make_unique<EditorLine>();
-    if (position < m_length) {
-        tail->text = text.mid(position);
-        text = text.left(position);
-        setModified(true);
-    }
     tail->indent = indent;
     tail->setModified(true);
+    // A chord goes with the character it stands over. Split at or past the end of the text,
+    // no character moves, so the chords past the end stay where the line ends: on this line.
+    if (position >= m_length)
+        return tail.release();
+    tail->text = text.mid(position);
+    text = text.left(position);
+    setModified(true);
     bool moved = false;
     for (auto it = chords.begin(); it != chords.end();) {
         if ((*it)->offset() >= position) {

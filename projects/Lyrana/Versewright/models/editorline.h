@@ -98,7 +98,8 @@ public:
     // chord anchored there goes and chords after it move one to the left.
     void removeChar(int position);
     // A new line with the text and chords from position on (the caller owns it); it keeps
-    // this line's indent. Beyond the end the text stays whole and only chords move.
+    // this line's indent. At or beyond the end of the text nothing moves: the chords past
+    // the end stay on this line and the new line is empty.
     EditorLine* splitAt(int position);
     // Appends next's text and copies of its chords shifted by this line's length.
     void appendLine(const EditorLine& next);

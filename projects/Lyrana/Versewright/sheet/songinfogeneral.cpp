@@ -118,6 +118,10 @@ SongInfoWizardGeneral::SongInfoWizardGeneral(SongInfoWizard* sheet)
     m_timeSignatureCombo->setInsertPolicy(QComboBox::NoInsert);
     m_indicator->ModifyStyle(0, SS_CENTER | SS_CENTERIMAGE);
     m_indicator->setMinimumHeight(22);
+    // The indicator starts without text and would get no width at all in its column: it is
+    // made wide enough for the beats of a 6/8 bar, with room for its sunken border.
+    const QString widest = trellis::toQString(beatIndicatorText(6, 0));
+    m_indicator->setMinimumWidth(m_indicator->fontMetrics().horizontalAdvance(widest) + 8);
 
     auto label = [this](const char* text, QWidget* buddy) {
         auto* l = new QLabel(QString::fromLatin1(text), this);
@@ -148,7 +152,7 @@ SongInfoWizardGeneral::SongInfoWizardGeneral(SongInfoWizard* sheet)
     // Dialog set-up: the lists are filled before any data reaches the controls.
     for (int transpose = -12; transpose <= 12; ++transpose)
         m_transposeList->addItem(QString::number(transpose));
-    const VLString offered = cantica::theAppConfig.getRegistryString(VLString(u"Defaults"), VLString(u"TimeSignatures"),
+    const VLString offered = cantica::theAppConfig().getRegistryString(VLString(u"Defaults"), VLString(u"TimeSignatures"),
                                                                      VLString(kDefaultTimeSignatures));
     for (const VLString& signature : offered.split(VLString(u"|"))) {
         m_timeSignatures.add(signature);

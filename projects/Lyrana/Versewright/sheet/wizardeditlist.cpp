@@ -33,7 +33,7 @@ const ButtonSpec kButtonSpecs[] = {{WizardEditList::kNewButton, "new.ico", "New"
 
 QString resourceIcon(const QString& fileName)
 {
-    return trellis::toQString(cantica::theAppConfig.getResourceFile(trellis::toVLString(fileName)));
+    return trellis::toQString(cantica::theAppConfig().getResourceFile(trellis::toVLString(fileName)));
 }
 
 // The 16 x 16 image of an icon file (the nearest size the file holds, scaled when needed).

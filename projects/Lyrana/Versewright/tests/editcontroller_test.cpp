@@ -54,6 +54,8 @@ TEST(EditKeys, EachKeyEditsOrMovesAsTheTableSays)
          "Amazing grace{0:G 8:C} / how sweet{4:D} / I once was lost{2:Em 15:A 18:B}", {0, 2, 0}, true},
         {"Return splits before a chord", {0, 0, 8}, VK_RETURN, false, false, 1,
          "Amazing {0:G} / grace{0:C} / how sweet{4:D} | I once was lost{2:Em 15:A 18:B}", {0, 1, 0}, true},
+        {"Return at the line's end keeps the chords past it", {1, 0, 15}, VK_RETURN, false, false, 1,
+         "Amazing grace{0:G 8:C} / how sweet{4:D} | I once was lost{2:Em 15:A 18:B} / ", {1, 1, 0}, true},
         {"Return at character 0 starts a section", {0, 1, 0}, VK_RETURN, false, false, 1,
          "Amazing grace{0:G 8:C} | how sweet{4:D} | I once was lost{2:Em 15:A 18:B}", {1, 0, 0}, true},
         {"Return at a section's first line", {0, 0, 0}, VK_RETURN, false, false, 1,

@@ -49,8 +49,8 @@ TEST(EditorLine, ChordOffsetsFollowEveryTextEdit)
          "1:A 3:C 5:E 6:F", nullptr, nullptr, false},
         {"splitAt", [](EditorLine& l) { return std::unique_ptr<EditorLine>(l.splitAt(3)); }, "abc", "1:A", "def",
          "0:C 2:E 3:F 5:G", true},
-        {"splitAt the end", [](EditorLine& l) { return std::unique_ptr<EditorLine>(l.splitAt(6)); }, "abcdef",
-         "1:A 3:C 5:E", "", "0:F 2:G", true},
+        {"splitAt the end keeps the chords past it", [](EditorLine& l) { return std::unique_ptr<EditorLine>(l.splitAt(6)); },
+         "abcdef", "1:A 3:C 5:E 6:F 8:G", "", "", false},
         {"splitAt past the end", [](EditorLine& l) { return std::unique_ptr<EditorLine>(l.splitAt(20)); },
          "abcdef", "1:A 3:C 5:E 6:F 8:G", "", "", false},
     };

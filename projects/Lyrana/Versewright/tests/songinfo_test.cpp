@@ -271,6 +271,9 @@ TEST(SongInfoWizardSheet, BeatFollowsTempoAndTimeSignature)
             shown.insert(general.beatIndicator().GetWindowText().toUtf8());
         }
         EXPECT_EQ(shown, (std::set<std::string>{"1    ", "  2  ", "    3"}));
+        // Wide enough to show every beat of the bar.
+        EXPECT_GT(general.beatIndicator().width(),
+                  general.beatIndicator().fontMetrics().horizontalAdvance(QStringLiteral("    3")));
         EXPECT_EQ(general.beatIndicator().GetTextColor(), COLORREF(0xFFFFFF));
         EXPECT_EQ(entries(general.timeSignatures()), (std::vector<std::string>{"4/4", "3/4", "6/8"}));
         sheet.PressCancel();

@@ -6,8 +6,12 @@
 #include <Versewright/views/textcursor.h>
 #include <Versewright/views/versewrightview.h>
 
+#include <Cantica/ui/editchorddialog.h>
+
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
+#include <QTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -141,6 +145,39 @@ TEST(VersewrightView, ClicksHitTheCharacterUnderThePointer)
     f.click(point);
     EXPECT_EQ(f.document.song.sequence.toUtf8(), "V1");
     EXPECT_EQ(f.view->controller().cursor, before);
+}
+
+// Answers the song library's chord dialog once it is shown: types the text, then OK.
+void answerChordDialog(const QString& text)
+{
+    QTimer::singleShot(0, [text] {
+        auto* dialog = dynamic_cast<cantica::EditChordDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->chordEdit()->setText(text);
+        dialog->accept();
+    });
+}
+
+TEST(VersewrightView, ChordCommandAndDoubleClickUseTheLibraryDialog)
+{
+    ViewFixture f;
+    EditorLine& second = f.line(1);
+    // The command is always there, with or without a chord at the cursor.
+    ASSERT_TRUE(f.view->updateRule(cmd::kEditChord));
+    EXPECT_TRUE(f.view->updateRule(cmd::kEditChord)->enabled);
+
+    f.view->controller().cursor = {0, 1, 4};
+    answerChordDialog(QStringLiteral("Am7"));
+    EXPECT_TRUE(f.view->onCommand(cmd::kEditChord));
+    EXPECT_EQ(chordDump(second), "0:G 4:Am7 8:C");
+    EXPECT_TRUE(f.document.modified);
+
+    // A double click in the chord row over a character without a chord adds one there.
+    const CRect at13 = second.getCursorRect(13);
+    const CRect chordRow = second.getChord(0)->rect;
+    answerChordDialog(QStringLiteral("D/F#"));
+    f.click(f.view->toViewport(CPoint(at13.left + 1, chordRow.top + 1)), QEvent::MouseButtonDblClick);
+    EXPECT_EQ(chordDump(f.line(1)), "0:G 4:Am7 8:C 13:D/F#");
 }
 
 TEST(VersewrightView, WheelScrollsByWholeNotches)

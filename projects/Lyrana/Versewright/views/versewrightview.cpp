@@ -6,6 +6,7 @@
 
 #include <Versewright/sheet/songinfowizard.h>
 
+#include <Cantica/cantica.h>
 #include <Cantica/songdisplayprofile.h>
 #include <Cantica/ui/songfonts.h>
 
@@ -358,13 +359,12 @@ void VersewrightView::mousePressEvent(QMouseEvent* event)
 
 void VersewrightView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !m_chordDialog)
+    if (event->button() != Qt::LeftButton)
         return;
     const Hit hit = hitTest(toSong(event->position().toPoint()));
     if (hit.line < 0 || (hit.chord < 0 && !(hit.area == 1 && hit.position >= 0)))
         return;
-    auto dialog = [this](cantica::SongChord& edited) { return m_chordDialog(edited, this); };
-    if (m_controller.editChordAt(hit.section, hit.line, hit.chord, hit.position, dialog))
+    if (m_controller.editChordAt(hit.section, hit.line, hit.chord, hit.position, chordDialog()))
         refreshView(true, false);
 }
 
@@ -407,6 +407,15 @@ void VersewrightView::paste()
     QApplication::restoreOverrideCursor();
 }
 
+EditController::ChordDialog VersewrightView::chordDialog()
+{
+    return [this](cantica::SongChord& chord) {
+        if (m_chordDialog)
+            return m_chordDialog(chord, this);
+        return cantica::theBaseApp.dlgEditChord(chord, this) == IDOK;
+    };
+}
+
 bool VersewrightView::showSongInformation()
 {
     const bool confirmed = m_songInfoDialog ? m_songInfoDialog(m_document.song.info, this)
@@ -427,10 +436,7 @@ bool VersewrightView::onCommand(int id)
     if (id == cmd::kSongInformation)
         return showSongInformation();
     if (id == cmd::kEditChord) {
-        if (m_chordDialog) {
-            auto dialog = [this](cantica::SongChord& edited) { return m_chordDialog(edited, this); };
-            changed = m_controller.editChordAtCursor(dialog);
-        }
+        changed = m_controller.editChordAtCursor(chordDialog());
     } else {
         changed = m_controller.onCommand(id);
     }
@@ -446,7 +452,7 @@ std::optional<CommandState> VersewrightView::updateRule(int id)
         return CommandState{data && data->hasText(), false};
     }
     if (id == cmd::kEditChord)
-        return CommandState{bool(m_chordDialog), false};
+        return CommandState{true, false};
     return m_controller.updateRule(id);
 }
 

@@ -39,6 +39,7 @@ public:
     enum CursorKind { OverNothing = 0, OverCharacter = 1, OverChord = 2, OverChordRow = 4, LineEnd = 5, LineStart = 6 };
 
     // The chord dialog: edits the chord, true on OK; parented to the view so it stays in front.
+    // The default is the song library's chord dialog; tests replace it.
     using ChordDialog = std::function<bool(cantica::SongChord& chord, QWidget* parent)>;
 
     // The song information sheet: edits the information in place, true on OK.
@@ -119,6 +120,8 @@ private:
     void drawVisiblePage();
     void measureSteps();
     void paste();
+    // The replaced chord dialog when there is one, else the song library's, over this view.
+    EditController::ChordDialog chordDialog();
 
     EditorDocument& m_document;
     EditController m_controller;

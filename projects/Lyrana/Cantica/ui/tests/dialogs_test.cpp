@@ -66,7 +66,8 @@ TEST(SongFileServices, FilterTextsBecomeQtFiltersAndPositions)
     ASSERT_EQ(open.size(), 6);
     EXPECT_EQ(open[0], QStringLiteral("Song Files (*.song *.sng *.xml *.txt)"));
     EXPECT_EQ(open[1], QStringLiteral("Lyrana Files (*.song)"));
-    EXPECT_EQ(open[5], QStringLiteral("All Files (*.*)"));
+    // Every file, also one without an extension (OpenSong songs).
+    EXPECT_EQ(open[5], QStringLiteral("All Files (*)"));
     // A doubled bracket, a description without patterns in it and a text cut short.
     const QStringList odd = cantica::qtNameFilters(VLString("Songs (*.song))|*.song|Plain|*.txt;;*.text|Cut"));
     EXPECT_EQ(odd, QStringList({QStringLiteral("Songs (*.song)"), QStringLiteral("Plain (*.txt *.text)")}));

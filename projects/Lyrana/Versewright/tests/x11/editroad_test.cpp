@@ -274,6 +274,36 @@ TEST_F(VersewrightEndToEnd, TypedLineSavedAndExitAnswersTrue)
     EXPECT_NE(readFile(m_song), before);
 }
 
+TEST_F(VersewrightEndToEnd, ChordByF9StaysOnItsLineThroughReturnAtTheEnd)
+{
+    std::string failure;
+    // F9 at the end of the line opens the chord dialog (its own window, which the test gives the
+    // keyboard, as there is no window manager); the chord typed there lands past the text, and
+    // Return at the end of the line leaves it where it is.
+    const bool changed = editSong({{"key", "--delay", "150", "ctrl+End"},
+                                   {"key", "--delay", "300", "F9"},
+                                   {"search", "--sync", "--onlyvisible", "--name", "^Edit Chord$", "windowfocus",
+                                    "--sync"},
+                                   {"type", "--delay", "80", "Cmaj7"},
+                                   {"key", "--delay", "300", "Return"},
+                                   {"search", "--sync", "--onlyvisible", "--name", "Versewright", "windowfocus",
+                                    "--sync"},
+                                   {"key", "--delay", "150", "Return"},
+                                   {"type", "--delay", "80", "Sung under X"},
+                                   {"key", "--delay", "150", "ctrl+s"},
+                                   {"key", "--delay", "300", "alt+f"},
+                                   {"key", "--delay", "300", "x"}},
+                                  failure);
+    ASSERT_EQ(failure, "");
+    EXPECT_TRUE(changed);
+    cantica::Song song;
+    ASSERT_EQ(song.loadFromFile(vell::VLString(m_song.string())), VL_STATUS_SUCCESS) << readFile(m_song);
+    versewright::EditorSong reloaded;
+    reloaded.loadFromSong(song);
+    EXPECT_EQ(editortest::compactDump(reloaded), "Morning has broken{0:G 8:D 18:Cmaj7} / Sung under X")
+        << readFile(m_song);
+}
+
 TEST_F(VersewrightEndToEnd, ExitWithoutEditsAnswersFalseAndLeavesTheFile)
 {
     const std::string before = readFile(m_song);

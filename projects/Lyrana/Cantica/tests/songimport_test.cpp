@@ -1,0 +1,166 @@
+// The song import: files that are no songs are refused with a phrase that says what they are
+// (the loader keeps giving an empty song for XML without a song), binary files are no lyrics,
+// a folder of OpenSong songs (files without an extension) is imported by content, and a
+// folder import ends with its summary.
+#include <gtest/gtest.h>
+
+#include <Cantica/guihooks.h>
+#include <Cantica/song.h>
+#include <Cantica/songdatabase.h>
+#include <Cantica/songfilecheck.h>
+#include <Cantica/songimportreport.h>
+
+#include "songdbtesthelpers.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace cantica;
+using namespace songtest;
+using vell::VLString;
+
+namespace {
+
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+// The bytes of a literal, NULs included.
+template <size_t N>
+std::string bytes(const char (&literal)[N])
+{
+    return std::string(literal, N - 1);
+}
+
+TEST(SongImport, RefusesFilesThatAreNoSongsAndSaysWhatTheyAre)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* refusal;   // a part of the phrase
+        vl_status loaderStatus; // what Song::loadFromFile gives
+    };
+    const Case cases[] = {
+        {"set.xml",
+         kDeclaration + "<set name=\"Sunday\"><slide_groups><slide_group name=\"Amazing Grace\" type=\"song\"/>"
+                        "</slide_groups></set>",
+         "an OpenSong set, not a song", VL_STATUS_SUCCESS},
+        {"genesis.xml",
+         kDeclaration + "<osis xmlns=\"http://www.bibletechnologies.net/2003/OSIS/namespace\"><osisText>"
+                        "<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\"><verse osisID=\"Gen.1.1\">In the "
+                        "beginning</verse></chapter></div></osisText></osis>",
+         "an OSIS bible, not a song", VL_STATUS_SUCCESS},
+        {"zefania.xml",
+         kDeclaration + "<XMLBIBLE biblename=\"Test\"><BIBLEBOOK bnumber=\"1\"><CHAPTER cnumber=\"1\"><VERS "
+                        "vnumber=\"1\">In the beginning</VERS></CHAPTER></BIBLEBOOK></XMLBIBLE>",
+         "a Zefania bible, not a song", VL_STATUS_SUCCESS},
+        {"settings.xml", kDeclaration + "<config><value name=\"x\">1</value></config>",
+         "an XML document without a song (its first element is \"config\")", VL_STATUS_SUCCESS},
+        {"openlyrics.xml",
+         kDeclaration + "<song xmlns=\"http://openlyrics.info/namespace/2009/song\" version=\"0.8\"><properties>"
+                        "<titles><title>Amazing Grace</title></titles></properties></song>",
+         "an OpenLyrics song: this form is not read", VL_STATUS_NOT_SUPPORTED},
+        {"photo.jpg", bytes("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\xFF\xD9"),
+         "a binary file, not song text", VL_STATUS_PARSE_ERROR},
+        {"leaflet.pdf",
+         bytes("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Length 8 /Filter /FlateDecode >>\nstream\n"
+               "x\x9C\x03\x00\x00\x00\x00\x01\nendstream\nendobj\n"),
+         "a binary file, not song text", VL_STATUS_PARSE_ERROR},
+        {"slides.ppt", bytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\x00\x00\x00\x00\x3E\x00\x03\x00"),
+         "a binary file, not song text", VL_STATUS_PARSE_ERROR},
+        {"controls.song", "Amazing grace\x01\x02 how sweet\r\n", "a binary file, not song text",
+         VL_STATUS_PARSE_ERROR},
+        {"broken-utf16.txt", bytes("\xFF\xFE" "A\x00\x00\xD8" "B\x00"), "a binary file, not song text",
+         VL_STATUS_PARSE_ERROR},
+        {"broken-utf8.txt", "\xEF\xBB\xBF" "Amazing \xC3\x28 grace\r\n", "a binary file, not song text",
+         VL_STATUS_PARSE_ERROR},
+        {"empty.song", "", "an empty file", VL_STATUS_SUCCESS},
+        {"blank.txt", " \r\n\r\n\t", "an empty file", VL_STATUS_SUCCESS},
+    };
+    SongDBFolder folder;
+    SongDatabase database;
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VLString path = folder.file(c.name);
+        writeBytes(path, c.bytes);
+        VLString refusal;
+        EXPECT_EQ(database.importFile(path, true, true, &refusal), nullptr);
+        EXPECT_EQ(refusal.toUtf8(), c.refusal);
+        EXPECT_EQ(describeSongFileProblem(path).toUtf8(), c.refusal);
+        // The loader's own answer stays what its callers rely on.
+        Song song;
+        EXPECT_EQ(song.loadFromFile(path), c.loaderStatus);
+        EXPECT_EQ(song.getSectionCount(), 0);
+    }
+    EXPECT_EQ(database.fileCount(), 0);
+    EXPECT_TRUE(vell::VLFolder::list(folder.file("Song Database/Song Files")).isEmpty());
+
+    // Text in the older 8-bit code page and UTF-16 with its mark: songs all the same.
+    const std::pair<const char*, std::string> songs[] = {
+        {"cafe.txt", "Caf\xE9 de la paix\r\nSing along\r\n"},
+        {"utf16.txt", bytes("\xFF\xFE" "H\x00i\x00\r\x00\n\x00")},
+    };
+    for (const auto& [name, bytes] : songs) {
+        SCOPED_TRACE(name);
+        writeBytes(folder.file(name), bytes);
+        VLString refusal;
+        EXPECT_NE(database.importFile(folder.file(name), false, false, &refusal), nullptr) << refusal.toUtf8();
+    }
+}
+
+TEST(SongImport, ImportsAFolderOfOpenSongSongsAndSumsItUp)
+{
+    SongDBFolder folder;
+    SongDatabase database;
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    const VLString library = dataFile("opensong-library");
+    std::vector<std::pair<std::string, unsigned>> notices;
+    setNoticeHook([&notices](const VLString& html, unsigned style) { notices.emplace_back(html.toUtf8(), style); });
+    database.setImportDialogs({}, [&library](const VLString&) { return library; });
+    EXPECT_TRUE(database.selectAndImportFolder());
+    database.setImportDialogs({}, {});
+    setNoticeHook({});
+
+    // The three songs, one of them without the XML declaration and one in a sub-folder, with
+    // their chords over the right syllables.
+    EXPECT_EQ(database.fileCount(), 3);
+    std::vector<std::string> titles;
+    for (auto files = database.files(); files.hasNext();)
+        titles.push_back(files.next()->title().toUtf8());
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Amazing Grace", "Holy, Holy, Holy", "It Is Well With My Soul"}));
+    SongDBFileEntry* holy = database.findEntryByFilename("Holy, Holy, Holy.song");
+    ASSERT_NE(holy, nullptr);
+    const SongRef song = holy->song();
+    const SongLine* first = song->getSection(0)->getLine(0);
+    EXPECT_EQ(first->text().toUtf8(), "Holy, holy, holy! Lord God Almighty!");
+    ASSERT_GE(first->getChordCount(), 2);
+    EXPECT_EQ(first->getChord(1)->toString().toUtf8(), "Bm");
+    EXPECT_EQ(first->getChord(1)->offset(), 6);
+    EXPECT_FALSE(database.changed()); // the index was written
+
+    // One summary: the count, then each file skipped with the reason.
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].first,
+              "<b>Import finished.</b><p>3 songs imported, 3 files skipped:"
+              "<br>Sets/Sunday Morning: an OpenSong set, not a song"
+              "<br>cover.jpg: a binary file, not song text"
+              "<br>notes: text without a song file extension (.song, .sng, .xml, .txt)");
+    EXPECT_EQ(notices[0].second, kNoticeWarning);
+}
+
+TEST(SongImport, SummaryCountsAndListsAtMostTwentyFiles)
+{
+    SongImportReport report;
+    report.root = VLString("/music");
+    report.imported = 1;
+    EXPECT_EQ(report.summaryHtml().toUtf8(), "<b>Import finished.</b><p>1 song imported.");
+    for (int i = 0; i < 22; ++i)
+        report.skipped.push_back({VLString("/music/a&b ") + VLString::number(i), VLString("a binary file")});
+    const std::string html = report.summaryHtml().toUtf8();
+    EXPECT_NE(html.find("1 song imported, 22 files skipped:<br>a&amp;b 0: a binary file<br>"), std::string::npos);
+    EXPECT_EQ(html.find("a&amp;b 20"), std::string::npos);
+    EXPECT_NE(html.find("<br>and 2 more files"), std::string::npos);
+}
+
+} // namespace
