@@ -230,7 +230,7 @@ double percentileOf(std::vector<double> values, double p)
 
 // Times kSteps changes (each one call of change, which returns once its reply is in, then the
 // wait for its frame, then the pause) and keeps the percentiles and the CPU time per change of
-// both processes.
+// both processes (of this one up to the reply).
 template <class Change>
 void measure(benchmark::State& state, std::vector<Repetition>& into, Change change)
 {
@@ -250,8 +250,9 @@ void measure(benchmark::State& state, std::vector<Repetition>& into, Change chan
             return;
         }
         replyMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
-        const double painted = s->frames->msToFrameAfter(begin);
+        // Up to the reply: the wait for the frame below only polls the projector's report.
         cpu += processCpuSeconds() - cpuStart;
+        const double painted = s->frames->msToFrameAfter(begin);
         if (painted < 0) {
             state.SkipWithError("the projector painted no frame for the change");
             return;
@@ -324,7 +325,7 @@ void printOperatorStepSummary()
                     "its window %dx%d (transition type %d: a cut):\n",
                     kRepetitions, kSteps, kWidth, kHeight, g_setup ? g_setup->transitionType : -1);
         std::printf("  Space to the frame painted: p50 %6.2f ms, p99 %6.2f ms (to the reply: p50 %6.2f, p99 %6.2f); "
-                    "CPU per step %7.1f us here, %7.1f us in the projector\n",
+                    "CPU per step %7.1f us here (to the reply), %7.1f us in the projector\n",
                     step.p50Ms, step.p99Ms, step.replyP50Ms, step.replyP99Ms, step.cpuUs, step.projectorCpuUs);
         std::printf("  bare setText to the frame:  p50 %6.2f ms, p99 %6.2f ms (to the reply: p50 %6.2f, p99 %6.2f); "
                     "CPU per step %7.1f us here, %7.1f us in the projector\n",
