@@ -22,6 +22,24 @@
 
 namespace benchsummary {
 
+// benchmark::Initialize with the repetitions of all benchmarks interleaved: every repetition
+// of every case takes its turn in a shuffled order instead of each case running its
+// repetitions one after another, so that a change in the machine's load between cases moves a
+// case and its peer alike and leaves their ratio. The command line may still turn it off
+// (--benchmark_enable_random_interleaving=false, given later, wins).
+inline void initialize(int* argc, char** argv)
+{
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + *argc);
+    args.insert(args.begin() + (args.empty() ? 0 : 1), interleave);
+    args.push_back(nullptr);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    // The library removed the flags it took, ours among them: what is left fits in argv.
+    std::copy(args.begin(), args.begin() + count + 1, argv);
+    *argc = count;
+}
+
 // Shows results as the console reporter does and keeps, per benchmark (by its name without
 // the aggregate suffix), the CPU time of each repetition and the median the library computed.
 class Collector : public benchmark::ConsoleReporter {

@@ -1,6 +1,7 @@
 // Encoding and decoding speed of the message byte form, beside Qt's QDataStream carrying the
-// same fields (number + QVariant per field), in the same run. Prints messages per second,
-// MiB/s and the ratio of each pair at the end.
+// same fields (number + QVariant per field), in the same run; the 1 MiB field also beside a
+// plain memcpy of its bytes (the least any form can cost). Prints messages per second, MiB/s,
+// the ratio of each pair and the projector reply's encode + decode against its goal (2 us).
 #include <vellrt/vlmsgcodec.h>
 
 #include <QByteArray>
@@ -15,6 +16,7 @@
 #include <benchsummary.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 using namespace vell;
@@ -154,6 +156,21 @@ void qtDecodeBench(benchmark::State& state, const VLMsg& message)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 
+// The floor for the 1 MiB field: its bytes copied once into a buffer kept between rounds, as
+// the encoder's output buffer is.
+void memcpyBench(benchmark::State& state)
+{
+    const VLMsg message = bigBytesMessage();
+    const VLBytes& bytes = *message.getField(1).value.bytes();
+    std::vector<uint8_t> copy(bytes.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+
 const VLMsg kReply = projectorReply();
 const VLMsg kBig = bigBytesMessage();
 
@@ -165,12 +182,13 @@ BENCHMARK_CAPTURE(vellEncode, bytes_1MiB, kBig);
 BENCHMARK_CAPTURE(qtEncodeBench, bytes_1MiB, kBig);
 BENCHMARK_CAPTURE(vellDecode, bytes_1MiB, kBig);
 BENCHMARK_CAPTURE(qtDecodeBench, bytes_1MiB, kBig);
+BENCHMARK(memcpyBench)->Name("memcpy/bytes_1MiB");
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    benchsummary::initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     std::printf("\nspeed against QDataStream, from median CPU times (above 1.00 means the suite's "
@@ -184,6 +202,18 @@ int main(int argc, char** argv)
             if (a > 0 && b > 0)
                 std::printf("  %-6s %-10s %6.2fx\n", kind, data, b / a);
         }
+    const double copy = results.medianSeconds("memcpy/bytes_1MiB");
+    std::printf("\nthe 1 MiB field against one memcpy of its bytes (%.1f us), from median CPU times:\n", copy * 1e6);
+    for (const char* kind : {"Encode", "Decode"}) {
+        const double ours = results.medianSeconds(std::string("vell") + kind + "/bytes_1MiB");
+        if (ours > 0 && copy > 0)
+            std::printf("  %-6s %8.1f us  %6.2fx memcpy\n", kind, ours * 1e6, ours / copy);
+    }
+    const double replyUs = (results.medianSeconds("vellEncode/reply") + results.medianSeconds("vellDecode/reply")) * 1e6;
+    const double qtReplyUs =
+        (results.medianSeconds("qtEncodeBench/reply") + results.medianSeconds("qtDecodeBench/reply")) * 1e6;
+    std::printf("\nprojector reply encode + decode: %.2f us (QDataStream %.2f us); goal under 2 us%s\n", replyUs,
+                qtReplyUs, replyUs < 2.0 ? "" : "  (over)");
     benchmark::Shutdown();
     return 0;
 }

@@ -59,21 +59,37 @@ double TextBlock::calculate(TextMeasurer& measurer, int width, int height, const
     const double minimum = clampFontPoints(minimumPoints);
     double chosen = start;
     // The sizes tried are start - k for k = 0, 1, ..., never below the minimum; a smaller font
-    // never takes more height, so the first k that fits is found by bisection.
+    // never takes more height, so the first k that fits is searched for among the k not yet
+    // decided, (failing, fitting].
     if (start > minimum && !measureAt(measurer, font, start, width, height)) {
         const int steps = static_cast<int>(std::ceil(start - minimum));
         auto sizeAt = [&](int k) { return std::max(start - k, minimum); };
-        int failing = 0;    // known not to fit
+        int failing = 0;     // known not to fit
         int fitting = steps; // fits, or the minimum where the block overflows
-        while (fitting - failing > 1) {
-            const int middle = failing + (fitting - failing) / 2;
-            if (measureAt(measurer, font, sizeAt(middle), width, height))
-                fitting = middle;
+        int measured = 0;    // the k the lines were last measured at
+        auto tryStep = [&](int k) {
+            measured = k;
+            if (measureAt(measurer, font, sizeAt(k), width, height))
+                fitting = k;
             else
-                failing = middle;
-        }
+                failing = k;
+        };
+        // Lines that do not wrap grow in proportion to the size, so the height at the start size
+        // tells nearly where the block fits: that step and its neighbour are tried first, which
+        // usually decides it in two layouts instead of a bisection's log2(steps). Wrapping makes
+        // the guess rougher; what it leaves undecided is bisected, so the result is the same.
+        const double guessPoints = start * height / std::max<double>(1.0, m_size.height);
+        const int guess = std::clamp(static_cast<int>(std::ceil(start - guessPoints)), 1, steps);
+        if (guess < fitting)
+            tryStep(guess);
+        const int neighbour = fitting == guess ? guess - 1 : guess + 1;
+        if (neighbour > failing && neighbour < fitting)
+            tryStep(neighbour);
+        while (fitting - failing > 1)
+            tryStep(failing + (fitting - failing) / 2);
         chosen = sizeAt(fitting);
-        measureAt(measurer, font, chosen, width, height);
+        if (measured != fitting)
+            measureAt(measurer, font, chosen, width, height);
     } else if (start <= minimum) {
         measureAt(measurer, font, start, width, height);
     }

@@ -73,8 +73,9 @@ public:
      * not below minimumPoints, the first size at which the lines (wrapped at width, one pixel
      * apart) are not higher than height. Both sizes are clamped first (clampFontPoints); a font
      * size below the minimum is kept; a block that does not fit at the minimum keeps the
-     * minimum and overflows. The sizes are searched by bisection, so a block measures its
-     * lines about log2(size - minimum) times, never once per point. Returns the size used;
+     * minimum and overflows. The sizes are searched from a guess (the height at the font's size
+     * scaled down) and then by bisection, so a block measures its lines a few times, at most
+     * about log2(size - minimum) + 3 times, never once per point. Returns the size used;
      * the lines keep their measured sizes at it; clears changed. */
     double calculate(TextMeasurer& measurer, int width, int height, const DisplayFont& font,
                      double minimumPoints);

@@ -14,30 +14,18 @@ void Display::setSize(int width, int height)
     m_resizing = false;
 }
 
-// The shown picture keeps pixels of its own, written over at each change. Sharing the back
+// The shown picture and the back buffer are two frames that trade places at each change shown
+// at once: the frame just rendered is shown, and the one shown before becomes the back buffer,
+// which the next render covers whole. Nothing is copied or allocated. Sharing the back
 // buffer's pixels instead would make the next render copy them into a newly allocated frame
-// first (copy on write): a whole frame allocated and freed at every change, and fresh memory
-// is mapped page by page on first touch, which at 1080p costs tens of milliseconds on some
-// machines. A new size, or pixels still shared with the fade's old picture, take a copy.
+// first (copy on write): a whole frame allocated and freed at every change, and fresh memory is
+// mapped page by page on first touch, which at 1080p costs tens of milliseconds on some
+// machines; copying the rendered frame into the shown one costs a 1080p copy per change.
 void Display::showRendered()
 {
-    const QImage& rendered = backBuffer().getImage();
-    const QImage& shown = m_shown.getImage();
-    if (rendered.isNull())
+    if (backBuffer().getImage().isNull())
         return;
-    const bool ownFrame = m_shown.isLoaded() && shown.isDetached() && shown.size() == rendered.size()
-                          && shown.format() == rendered.format();
-    if (!ownFrame) {
-        m_shown.copy(rendered.copy());
-        return;
-    }
-    CDC* cdc = m_shown.GetDC();
-    if (!cdc)
-        return;
-    QPainter* painter = cdc->painter();
-    painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->drawImage(0, 0, rendered);
-    m_shown.ReleaseDC();
+    swapBackBuffer(m_shown);
 }
 
 void Display::showAtOnce()
@@ -124,8 +112,16 @@ void Display::setNextTransition(int type, int durationMs)
 
 void Display::draw(XDC& dc, const CRect& rect)
 {
-    if (!m_shown.isLoaded() || inactive())
+    if (!m_shown.isLoaded() || inactive()) {
         dc.FillRect(&rect, RGB(0, 0, 0));
-    else
-        m_shown.draw(dc, rect, XIMAGE_SCALE, 255);
+        return;
+    }
+    // The picture covers rect: it is copied, not blended over what the window held (a blend
+    // reads every pixel of the target too). Where a picture has no ink (a transparent
+    // background image), black shows, as behind the page.
+    QPainter* painter = dc.painter();
+    const QPainter::CompositionMode mode = painter->compositionMode();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    m_shown.draw(dc, rect, XIMAGE_SCALE, 255);
+    painter->setCompositionMode(mode);
 }

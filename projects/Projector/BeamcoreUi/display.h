@@ -9,8 +9,9 @@
  * change of size is never faded and leaves it for that change.
  *
  * The shown picture and the back buffer are two frames of their own, kept from change to
- * change: a change at once renders into the one and copies it into the other, allocating
- * nothing.
+ * change: a change at once renders into the back buffer and the two trade places, so the back
+ * buffer then holds the picture shown before; nothing is copied or allocated. A fade keeps the
+ * back buffer as rendered until its last tick.
  *
  * Threads: the owner window's thread. */
 #ifndef BEAMCOREUI_DISPLAY_H

@@ -24,6 +24,9 @@ bool DisplayWnd::create(PKParent parent, const CRect& rect, bool visible)
     style = (style & ~WS_VISIBLE) | (visible ? WS_VISIBLE : 0);
     if (!createWindow(parent, rect, style, exStyle))
         return false;
+    // onDraw covers the whole client area with the picture (or black): the window system
+    // need not fill it with the background colour first, a whole frame's fill per paint.
+    widget()->setAttribute(Qt::WA_OpaquePaintEvent);
     widget()->setWindowTitle(title());
     return true;
 }

@@ -15,6 +15,7 @@
 #define BEAMCOREUI_PROJECTORDISPLAY_H
 
 #include <array>
+#include <utility>
 
 #include <Beamcore/displayregion.h>
 #include <Beamcore/displaystatus.h>
@@ -95,6 +96,9 @@ protected:
     void updateImage(const CachedImageRef& image, int mode, bool fit, MXImage& target);
     bool hasDrawableSize() const noexcept;
     void setChanged() noexcept { m_changed = true; }
+    // The back buffer and picture trade their pixels (nothing is copied); the next update
+    // renders the whole page into what picture held.
+    void swapBackBuffer(MXImage& picture) { std::swap(m_backBuffer, picture); }
 
 private:
     void prepareImages();

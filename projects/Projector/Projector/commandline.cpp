@@ -120,6 +120,8 @@ CommandLineOptions parseCommandLine(const VLString& line)
             options.displayNumber = digits ? int(number) - 1 : -1;
         } else if (word == VLString("--log")) {
             options.logFile = words[++i];
+        } else if (word == VLString("--frame-times")) {
+            options.frameTimesFile = words[++i];
         } else if (word == VLString("--rect")) {
             options.rect = parseRect(words[++i]);
         }
@@ -144,6 +146,8 @@ std::string usageText()
            "  --no-save-position     do not store the window position on close\n"
            "  --no-load-position     do not use the stored window position\n"
            "  --log FILE             write a line per request and command into FILE\n"
+           "  --frame-times FILE     append the time of each frame painted to FILE, one line\n"
+           "                         each: nanoseconds of the monotonic clock (for measuring)\n"
            "  --help                 print this text\n";
 }
 

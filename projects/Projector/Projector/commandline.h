@@ -10,6 +10,7 @@
  *                            --no-advertise); not a dotted quad: refused with a message
  *   --display N              the monitor, 1-based (no leading digits: none)
  *   --log FILE               trace every request and command into FILE
+ *   --frame-times FILE       append the monotonic time of each frame painted to FILE
  *   --no-advertise           no discovery advert; listen on loopback only
  *   --close-on-disconnect    end when the last client has gone
  *   --no-save-position       --no-load-position
@@ -36,6 +37,7 @@ struct CommandLineOptions {
     bool listenGiven = false;
     int displayNumber = -1;    // 0-based
     vell::VLString logFile;    // empty: no trace
+    vell::VLString frameTimesFile; // empty: none written
     bool advertise = true;
     bool closeOnDisconnect = false;
     bool savePosition = true;

@@ -206,6 +206,13 @@ void MainWin::onSize(UINT type, int cx, int cy)
         m_normalRect = CRect(window->geometry());
 }
 
+void MainWin::onDraw(XDC& dc)
+{
+    DisplayWnd::onDraw(dc);
+    if (m_painted)
+        m_painted();
+}
+
 void MainWin::onClose()
 {
     if (m_content)

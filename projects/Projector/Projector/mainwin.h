@@ -95,6 +95,8 @@ public:
     bool hideMouse() const noexcept { return m_options.hideMouse; }
     // What "&Options" runs (the options sheet); without one the item is disabled.
     void setOptionsHandler(std::function<void()> open) { m_openOptions = std::move(open); }
+    // Called after each paint of the window (the frame is in the window's surface).
+    void setPaintedListener(std::function<void()> painted) { m_painted = std::move(painted); }
 
     // OutputHost
     void refreshDisplay() override { refresh(); }
@@ -106,6 +108,7 @@ public:
     void getCreateStyle(DWORD& style, DWORD& exStyle, CSize& size) override;
     void onClose() override;
     void onSize(UINT type, int cx, int cy) override;
+    void onDraw(XDC& dc) override;
     void onLeftMouseButton(int action, CPoint point) override;
     void onRightMouseButton(int action, CPoint point) override;
     bool onSetCursor(UINT hitTest, UINT message) override;
@@ -128,6 +131,7 @@ private:
     bool m_maximised = false;
     std::function<bool()> m_noClients;
     std::function<void()> m_openOptions;
+    std::function<void()> m_painted;
     // The media player, slide show and web page; made with the window.
     std::unique_ptr<ContentHost> m_content;
 };

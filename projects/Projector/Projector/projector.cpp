@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
 
 namespace projector {
@@ -80,12 +81,31 @@ bool Projector::InitInstance()
         return false;
     }
     SetMainWnd(m_window->widget());
+    writeFrameTimes();
     m_window->setOptionsHandler([this] {
         OptionsWizard sheet(OptionsTarget{*config(), m_filter, *m_window});
         sheet.DoModal();
     });
     m_handover = std::make_unique<desktop::SyncHandover>();
     return startServer();
+}
+
+void Projector::writeFrameTimes()
+{
+    if (m_options.frameTimesFile.isEmpty())
+        return;
+    m_frameTimes.reset(std::fopen(m_options.frameTimesFile.toUtf8().c_str(), "a"));
+    if (!m_frameTimes) {
+        std::fprintf(stderr, "Projector: cannot write the frame times into %s\n", m_options.frameTimesFile.toUtf8().c_str());
+        return;
+    }
+    // One line per paint, written out at once: whoever measures reads it while the program runs.
+    std::FILE* file = m_frameTimes.get();
+    m_window->setPaintedListener([file] {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::fprintf(file, "%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+        std::fflush(file);
+    });
 }
 
 bool Projector::startServer()

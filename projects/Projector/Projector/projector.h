@@ -21,6 +21,7 @@
 
 #include <Trellis/vellapp.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace vell {
@@ -60,6 +61,7 @@ public:
 private:
     bool startServer();
     void reportListeningFailure();
+    void writeFrameTimes();
 
     InstanceRegistry m_registry;
     vl_status m_registryStatus = VL_STATUS_SUCCESS;
@@ -68,6 +70,8 @@ private:
     int32_t m_port = 0;
     std::string m_failure;
     std::unique_ptr<vell::VLLog> m_log;
+    // --frame-times: the file each painted frame's time is appended to.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_frameTimes{nullptr, &std::fclose};
     std::unique_ptr<desktop::SyncHandover> m_handover;
     // Declared before the server, so the server (and every connection thread) goes first.
     std::unique_ptr<MainWin> m_window;

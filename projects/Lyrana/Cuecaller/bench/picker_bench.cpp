@@ -146,7 +146,7 @@ BENCHMARK(PlainScan)->DenseRange(1, 10)->Unit(benchmark::kMillisecond)->Repetiti
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    benchsummary::initialize(&argc, argv);
     // The first open of the process: Qt's font engines and glyph advances are not cached yet.
     desktop::ensureOffscreenApplication();
     library();

@@ -1,7 +1,7 @@
 // The metronome as the musicians' screen drives it: 120 bpm set through the leader's action 20,
 // each beat time-stamped where the window thread handles it, for 5 minutes
 // (--metronome-seconds=N shortens the run), beside a bare absolute-deadline sleep loop on the
-// same grid in the same run. Reports the drift (mean error of the last 10 s minus that of the
+// same grid in the same run (one run: repetitions do not apply). Reports the drift (mean error of the last 10 s minus that of the
 // first 10 s, against the monotonic clock; goal at most 2 ms), the p99 beat-to-beat jitter of
 // both (goal: the metronome within 2x the bare loop's) and the process's CPU time per beat.
 #include "../../FollowerCore/tests/followertestsupport.h"
@@ -139,7 +139,10 @@ void BM_MetronomeAt120(benchmark::State& state)
         app.stopFollowing();
     }
 }
-BENCHMARK(BM_MetronomeAt120)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One run whatever --benchmark_repetitions says: the drift is a figure of the whole run and
+// the jitter's p99 is taken over all of its beats, so repetitions would only multiply five
+// minutes, and the summary below describes exactly the run that was measured.
+BENCHMARK(BM_MetronomeAt120)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Error of each beat against the grid of the first one.
 std::vector<double> gridErrors(const Series& series)

@@ -1,9 +1,11 @@
 // The operator's step: Space in the live view of the running Presenter (its core in this
-// process, offscreen) until the reply of a real projector program of the build, which answers
-// once it has applied and rendered the section (no transition: the text format's default cut),
-// has come back and the display has published it; beside a bare setText of the projector client
-// to the same program in the same run. Prints, as medians over the repetitions, p50 and p99 per
-// step, the CPU time per step of this process and of the projector, then the ratio.
+// process, offscreen) until a real projector program of the build, its output window 1920x1080
+// (offscreen), has painted the frame of the new section (no transition: the text format's
+// default cut), which the program reports (--frame-times); the reply's return and its
+// publication by the display on the way are timed too. Beside it, a bare setText of the
+// projector client to the same program, timed the same way, in the same run. Prints, as
+// medians over the repetitions, p50 and p99 per step to the frame and to the reply, the CPU
+// time per step of this process and of the projector, then the ratio.
 #include "app_fixture.h"
 #include "projectorprocess.h"
 
@@ -19,10 +21,12 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <benchsummary.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -37,6 +41,8 @@ using presenter::Presenter;
 using vell::VLString;
 
 constexpr int kSteps = 1000;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
 constexpr int kRepetitions = 3;
 // The operator's pace is seconds per step; this pause lets the display draw its preview of
 // each step (after 15 ms without sends) between steps, as it does in a service.
@@ -78,6 +84,59 @@ void pauseBetweenSteps()
     }
 }
 
+// The frames the projector program reports: one line per painted frame, nanoseconds of the
+// monotonic clock (steady_clock here).
+class FrameTimes {
+public:
+    explicit FrameTimes(const std::string& file) : m_file(file) {}
+    ~FrameTimes()
+    {
+        if (m_in)
+            std::fclose(m_in);
+    }
+    FrameTimes(const FrameTimes&) = delete;
+    FrameTimes& operator=(const FrameTimes&) = delete;
+
+    // Milliseconds from begin to the first frame painted after it; negative when none came
+    // within the limit. Frames painted before begin are passed over.
+    double msToFrameAfter(Clock::time_point begin, std::chrono::seconds limit = std::chrono::seconds(10))
+    {
+        const long long from = std::chrono::duration_cast<std::chrono::nanoseconds>(begin.time_since_epoch()).count();
+        const auto end = Clock::now() + limit;
+        while (Clock::now() < end) {
+            for (long long painted; nextFrame(painted);) {
+                if (painted >= from)
+                    return double(painted - from) / 1e6;
+            }
+            std::this_thread::yield();
+        }
+        return -1.0;
+    }
+
+private:
+    bool nextFrame(long long& painted)
+    {
+        if (!m_in && !(m_in = std::fopen(m_file.c_str(), "r")))
+            return false;
+        char line[64];
+        // A line is whole once its line end is there: the program writes each at once.
+        if (!std::fgets(line, sizeof line, m_in)) {
+            std::clearerr(m_in);
+            return false;
+        }
+        m_partial += line;
+        if (m_partial.empty() || m_partial.back() != '\n')
+            return false;
+        painted = std::atoll(m_partial.c_str());
+        m_partial.clear();
+        return true;
+    }
+
+    const std::string m_file;
+    std::FILE* m_in = nullptr;
+    std::string m_partial;
+};
+
 // The application fixture of the tests, used outside a test.
 class ApplicationRun : public presentertest::AppFixture {
 public:
@@ -92,7 +151,14 @@ struct Setup {
         // The private home first: the projector program keeps its settings under it too.
         application.SetUp();
         app = &application.start();
-        projector = std::make_unique<presentertest::ProjectorProcess>(runtime.path().toStdString());
+        const std::string frameFile = runtime.filePath(QStringLiteral("frames.txt")).toStdString();
+        // The output window at 1080p, as on a projector; its size comes from no stored place.
+        projector = std::make_unique<presentertest::ProjectorProcess>(
+            runtime.path().toStdString(),
+            std::vector<std::string>{"--no-fullscreen", "--no-load-position", "--no-save-position", "--rect",
+                                     "0,0," + std::to_string(kHeight) + "," + std::to_string(kWidth), "--frame-times",
+                                     frameFile});
+        frames = std::make_unique<FrameTimes>(frameFile);
         if (!app->initialised() || !projector->started() || !projector->waitUntilListening())
             return;
         display = app->displays().add(presenter::LocalProjectors::localConnection(projector->port()), true);
@@ -132,6 +198,7 @@ struct Setup {
     QTemporaryDir runtime; // the projector's instance registry
     ApplicationRun application;
     std::unique_ptr<presentertest::ProjectorProcess> projector;
+    std::unique_ptr<FrameTimes> frames;
     Presenter* app = nullptr;
     presenter::RemoteDisplayRef display;
     Beamlink bare;
@@ -150,13 +217,20 @@ Setup* setup()
 }
 
 struct Repetition {
-    double p50Ms, p99Ms, cpuUs, projectorCpuUs;
+    double p50Ms, p99Ms, replyP50Ms, replyP99Ms, cpuUs, projectorCpuUs;
 };
 std::vector<Repetition> g_step, g_bare;
 std::vector<double> g_keyMs; // the window thread's part of each step: the Space key's handling
 
-// Times kSteps changes (each one call of change, then the pause) and keeps the percentiles
-// and the CPU time per change of both processes.
+double percentileOf(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(double(values.size()) * p))];
+}
+
+// Times kSteps changes (each one call of change, which returns once its reply is in, then the
+// wait for its frame, then the pause) and keeps the percentiles and the CPU time per change of
+// both processes (of this one up to the reply).
 template <class Change>
 void measure(benchmark::State& state, std::vector<Repetition>& into, Change change)
 {
@@ -165,31 +239,37 @@ void measure(benchmark::State& state, std::vector<Repetition>& into, Change chan
         state.SkipWithError("no running Presenter with a connected projector");
         return;
     }
-    std::vector<double> ms;
+    std::vector<double> frameMs, replyMs;
     double cpu = 0.0;
     const double projectorStart = childCpuSeconds(s->projector->pid());
     for (auto _ : state) {
         const double cpuStart = processCpuSeconds();
         const auto begin = Clock::now();
-        if (!change(*s, int(ms.size()))) {
+        if (!change(*s, int(frameMs.size()))) {
             state.SkipWithError("the change was not answered");
             return;
         }
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+        replyMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+        // Up to the reply: the wait for the frame below only polls the projector's report.
         cpu += processCpuSeconds() - cpuStart;
+        const double painted = s->frames->msToFrameAfter(begin);
+        if (painted < 0) {
+            state.SkipWithError("the projector painted no frame for the change");
+            return;
+        }
+        frameMs.push_back(painted);
         pauseBetweenSteps();
     }
     const double projectorCpu = childCpuSeconds(s->projector->pid()) - projectorStart;
-    std::sort(ms.begin(), ms.end());
-    const double n = double(ms.size());
-    into.push_back({ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], cpu * 1e6 / n,
-                    projectorCpu * 1e6 / n});
+    const double n = double(frameMs.size());
+    into.push_back({percentileOf(frameMs, 0.5), percentileOf(frameMs, 0.99), percentileOf(replyMs, 0.5),
+                    percentileOf(replyMs, 0.99), cpu * 1e6 / n, projectorCpu * 1e6 / n});
     state.counters["p99_ms"] = into.back().p99Ms;
 }
 
-// Space in the live view; done when the display has published the projector's reply, which
-// reports the new section as the body text it shows.
-void OperatorStepToProjectorReply(benchmark::State& state)
+// Space in the live view; the reply is in when the display has published it, which reports the
+// new section as the body text the projector shows; then the frame.
+void OperatorStepToProjectorFrame(benchmark::State& state)
 {
     measure(state, g_step, [](Setup& s, int) {
         s.live = (s.live + 1) % 3;
@@ -213,7 +293,7 @@ void BareSetTextToProjector(benchmark::State& state)
     measure(state, g_bare, [](Setup& s, int step) { return s.bare.setText(VLString(kSections[step % 3]), 0); });
 }
 
-BENCHMARK(OperatorStepToProjectorReply)
+BENCHMARK(OperatorStepToProjectorFrame)
     ->Iterations(kSteps)
     ->Repetitions(kRepetitions)
     ->UseRealTime()
@@ -229,7 +309,8 @@ Repetition median(std::vector<Repetition> runs)
         std::sort(values.begin(), values.end());
         return values[values.size() / 2];
     };
-    return {mid(&Repetition::p50Ms), mid(&Repetition::p99Ms), mid(&Repetition::cpuUs), mid(&Repetition::projectorCpuUs)};
+    return {mid(&Repetition::p50Ms),      mid(&Repetition::p99Ms), mid(&Repetition::replyP50Ms),
+            mid(&Repetition::replyP99Ms), mid(&Repetition::cpuUs), mid(&Repetition::projectorCpuUs)};
 }
 
 } // namespace
@@ -240,20 +321,23 @@ void printOperatorStepSummary()
 {
     if (!g_step.empty() && !g_bare.empty()) {
         const Repetition step = median(g_step), bare = median(g_bare);
-        std::printf("\nOperator step, medians over %d repetitions of %d steps, a projector program on loopback "
-                    "(transition type %d: a cut):\n",
-                    kRepetitions, kSteps, g_setup ? g_setup->transitionType : -1);
-        std::printf("  Space to the projector's reply: p50 %6.2f ms, p99 %6.2f ms; CPU per step %7.1f us here, "
-                    "%7.1f us in the projector\n",
-                    step.p50Ms, step.p99Ms, step.cpuUs, step.projectorCpuUs);
-        std::printf("  bare setText:                   p50 %6.2f ms, p99 %6.2f ms; CPU per step %7.1f us here, "
-                    "%7.1f us in the projector\n",
-                    bare.p50Ms, bare.p99Ms, bare.cpuUs, bare.projectorCpuUs);
+        std::printf("\nOperator step, medians over %d repetitions of %d steps, a projector program on loopback, "
+                    "its window %dx%d (transition type %d: a cut):\n",
+                    kRepetitions, kSteps, kWidth, kHeight, g_setup ? g_setup->transitionType : -1);
+        std::printf("  Space to the frame painted: p50 %6.2f ms, p99 %6.2f ms (to the reply: p50 %6.2f, p99 %6.2f); "
+                    "CPU per step %7.1f us here (to the reply), %7.1f us in the projector\n",
+                    step.p50Ms, step.p99Ms, step.replyP50Ms, step.replyP99Ms, step.cpuUs, step.projectorCpuUs);
+        std::printf("  bare setText to the frame:  p50 %6.2f ms, p99 %6.2f ms (to the reply: p50 %6.2f, p99 %6.2f); "
+                    "CPU per step %7.1f us here, %7.1f us in the projector\n",
+                    bare.p50Ms, bare.p99Ms, bare.replyP50Ms, bare.replyP99Ms, bare.cpuUs, bare.projectorCpuUs);
         std::sort(g_keyMs.begin(), g_keyMs.end());
         std::printf("  of the step, the window thread's handling of Space: p50 %6.3f ms, p99 %6.3f ms\n",
                     g_keyMs[g_keyMs.size() / 2], g_keyMs[g_keyMs.size() * 99 / 100]);
-        std::printf("  ratio step / bare: p99 %.2f, p50 %.2f (goal: p99 at most 16.7 ms, within 1.2x)\n",
-                    step.p99Ms / bare.p99Ms, step.p50Ms / bare.p50Ms);
+        std::printf("  to the frame, ratio step / bare: p99 %.2f, p50 %.2f (goal: p99 at most 16.7 ms, within 1.2x)%s\n",
+                    step.p99Ms / bare.p99Ms, step.p50Ms / bare.p50Ms,
+                    step.p99Ms < 16.7 && step.p99Ms <= 1.2 * bare.p99Ms ? "" : "  (over)");
+        std::printf("  noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n",
+                    benchsummary::sleepOvershootP99Ms());
     }
     g_setup.reset();
 }

@@ -244,7 +244,7 @@ void printOperatorStepSummary(); // operatorstep_bench.cpp
 int main(int argc, char** argv)
 {
     desktop::ensureOffscreenApplication();
-    benchmark::Initialize(&argc, argv);
+    benchsummary::initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     Results results;

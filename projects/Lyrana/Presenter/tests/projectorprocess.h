@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -50,8 +51,13 @@ class ProjectorProcess {
 public:
     static constexpr int kListenLimitMs = 60000;
 
-    // runtimeDir: the program's XDG_RUNTIME_DIR (its instance registry).
-    explicit ProjectorProcess(const std::string& runtimeDir) : m_runtimeDir(runtimeDir) { spawn(); }
+    // runtimeDir: the program's XDG_RUNTIME_DIR (its instance registry); extraArguments follow
+    // the program's own.
+    explicit ProjectorProcess(const std::string& runtimeDir, std::vector<std::string> extraArguments = {})
+        : m_runtimeDir(runtimeDir), m_extraArguments(std::move(extraArguments))
+    {
+        spawn();
+    }
     // A program still running is killed.
     ~ProjectorProcess()
     {
@@ -108,6 +114,7 @@ private:
         const std::string program = std::string(SUITE_BIN_DIR) + "/Projector";
         std::vector<std::string> words = {program, "--port", std::to_string(m_port), "--no-advertise",
                                           "--close-on-disconnect"};
+        words.insert(words.end(), m_extraArguments.begin(), m_extraArguments.end());
         std::vector<char*> argv;
         for (std::string& word : words)
             argv.push_back(word.data());
@@ -137,6 +144,7 @@ private:
     }
 
     const std::string m_runtimeDir;
+    const std::vector<std::string> m_extraArguments;
     uint16_t m_port = 0;
     pid_t m_pid = 0;
 };

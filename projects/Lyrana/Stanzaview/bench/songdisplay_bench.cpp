@@ -135,7 +135,7 @@ BENCHMARK(BM_DrawTextPass)->Name("drawtext/pass")->Unit(benchmark::kMillisecond)
 int main(int argc, char** argv)
 {
     desktop::ensureOffscreenApplication();
-    benchmark::Initialize(&argc, argv);
+    benchsummary::initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     const double peer = results.medianMs("drawtext/pass");

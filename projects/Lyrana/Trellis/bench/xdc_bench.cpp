@@ -297,7 +297,7 @@ int main(int argc, char** argv)
             return touchNewFrame();
     }
     QApplication* app = desktop::ensureOffscreenApplication();
-    benchmark::Initialize(&argc, argv);
+    benchsummary::initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     const double noise = benchsummary::sleepOvershootP99Ms();

@@ -222,7 +222,7 @@ BENCHMARK(BM_PlainRelayout)->Name("plain")->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     desktop::ensureOffscreenApplication();
-    benchmark::Initialize(&argc, argv);
+    benchsummary::initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     const double peer = results.medianMs("plain");

@@ -128,6 +128,24 @@ TEST(TextBlockTest, FittingMeasuresLogarithmicallyManyLayouts)
     EXPECT_LE(measurer.fontsSelected, 14);
 }
 
+TEST(TextBlockTest, FittingLinesThatDoNotWrapTakesAFewLayouts)
+{
+    // A verse shrunk to a size never drawn before lays every line out at each size tried: the
+    // height at the font's own size leads to the size that fits, and a bisection would take
+    // about six layouts more.
+    for (int height : {16 * 37, 16 * 37 + 5, 16 * 30, 16 * 59}) {
+        TextBlock block;
+        for (int i = 0; i < 16; ++i)
+            block.addline(VLString("Amazing grace"));
+        FakeMeasurer measurer;
+        const double used = block.calculate(measurer, 10000, height, fontOf(60.25), 12);
+        // Sixteen lines of ceil(size) + 1 pixels fit when ceil(60.25 - k) = 61 - k <= height / 16 - 1.
+        const double expected = 60.25 - std::ceil(62 - height / 16.0);
+        EXPECT_DOUBLE_EQ(used, expected) << height;
+        EXPECT_LE(measurer.fontsSelected, 4) << height;
+    }
+}
+
 TEST(TextBlockTest, RegionWritesTheSizeUsedIntoTheStatus)
 {
     DisplayStatus status;

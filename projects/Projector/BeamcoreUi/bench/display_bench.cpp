@@ -1,9 +1,12 @@
 // Cost of what the projector draws: a 1080p slide through ProjectorDisplay (background image,
 // eight body lines with outline and shadow, header and footer) as the first slide in a new
-// process, with new lyrics each frame, at a new body size each frame and the same slide again
-// (warm), beside the same page drawn with plain QPainter::drawText in the same run; one
-// cross-fade tick of Display; and fitting a body that must shrink from 200 pt to 24 pt. Goals:
-// every slide under 8 ms, fade frame under 4 ms, fitting under 2 ms.
+// process, with new lyrics each frame, at a new body size each frame, in a new text colour
+// each frame and the same slide again (warm), beside the same page drawn with plain
+// QPainter::drawText in the same run; a sixteen-line verse that must shrink from about 60 pt to
+// about 36, at a size never drawn before, each frame and as the first such frame of a new
+// process (every glyph is new at a new size: the cold case); one cross-fade tick of Display;
+// and fitting a body that must shrink from 200 pt to 24 pt. Goals: every slide, the first at a
+// new size included, under 8 ms; fade frame under 4 ms, fitting under 2 ms.
 #include <cstdio>
 #include <string>
 
@@ -47,6 +50,12 @@ vell::VLString verseText(int verse)
         text += '\n';
     }
     return vell::VLString(text);
+}
+
+/* Two verses as one body of sixteen lines: at 1080p it fits at about 36 pt. */
+vell::VLString longVerseText(int verse)
+{
+    return verseText(verse) + verseText(verse + 1);
 }
 
 /* The background image file, made once per run. */
@@ -111,20 +120,22 @@ void setUpSlide(ProjectorDisplay& display)
     display.update();
 }
 
-/* Whether the body shows white text with its black outline: a route that silently draws
- * nothing must not pass for a fast one. */
-bool bodyIsInked(const QImage& image)
+/* Whether the body shows its text colour (white) with its outline colour (black): a route that
+ * silently draws nothing must not pass for a fast one. */
+bool bodyIsInked(const QImage& image, DWORD text = RGB(255, 255, 255), DWORD outline = RGB(0, 0, 0))
 {
-    int white = 0;
-    int black = 0;
+    const auto rgb = [](DWORD colour) { return QRgb(qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour))) & 0xFFFFFF; };
+    const QRgb textRgb = rgb(text), outlineRgb = rgb(outline);
+    int inText = 0;
+    int inOutline = 0;
     for (int y = kHeight / 4; y < kHeight * 3 / 4; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < kWidth; ++x) {
-            white += (row[x] & 0xFFFFFF) == 0xFFFFFF;
-            black += (row[x] & 0xFFFFFF) == 0;
+            inText += (row[x] & 0xFFFFFF) == textRgb;
+            inOutline += (row[x] & 0xFFFFFF) == outlineRgb;
         }
     }
-    return white > 5000 && black > 1000;
+    return inText > 5000 && inOutline > 1000;
 }
 
 void checkInked(benchmark::State& state, const ProjectorDisplay& display)
@@ -180,6 +191,53 @@ void BM_SlideNewSize(benchmark::State& state)
     state.counters["points"] = display.status().currentSize(REGION_BODY);
 }
 BENCHMARK(BM_SlideNewSize)->Name("slide/size")->Unit(benchmark::kMillisecond);
+
+/* The operator shows a sixteen-line verse whose body must shrink from about 60 pt to about 36,
+ * at a size never drawn before, every frame: fitted, and every glyph rasterised, outlined and
+ * shadowed at the new size (the cold frame). */
+void BM_SlideShrinkToNewSize(benchmark::State& state)
+{
+    ProjectorDisplay display;
+    setUpSlide(display);
+    display.setRegionText(longVerseText(0), REGION_BODY);
+    int step = 0;
+    for (auto _ : state) {
+        DisplayStatus status = display.status();
+        DisplayFont body = status.displayFont(REGION_BODY);
+        body.size(60 + 0.001 * (++step % 100000));
+        status.setDisplayFont(REGION_BODY, body);
+        display.set(status, true, false);
+        display.setRegionText(longVerseText(step), REGION_BODY);
+        display.update();
+        benchmark::DoNotOptimize(display.backBuffer().getImage().constBits());
+    }
+    checkInked(state, display);
+    state.counters["points"] = display.status().currentSize(REGION_BODY);
+}
+BENCHMARK(BM_SlideShrinkToNewSize)->Name("slide/shrink")->Unit(benchmark::kMillisecond);
+
+/* The operator gives the body a new text and outline colour every frame. */
+void BM_SlideNewColour(benchmark::State& state)
+{
+    ProjectorDisplay display;
+    setUpSlide(display);
+    int step = 0;
+    for (auto _ : state) {
+        DisplayStatus status = display.status();
+        DisplayFont body = status.displayFont(REGION_BODY);
+        ++step;
+        // Light text on a dark outline, a new pair each frame.
+        body.colorText(RGB(200 + step % 56, 255 - step % 50, 200 + (step / 56) % 56));
+        body.colorOutline(RGB(step % 40, (step / 40) % 40, 0));
+        status.setDisplayFont(REGION_BODY, body);
+        display.set(status, true, true);
+        benchmark::DoNotOptimize(display.backBuffer().getImage().constBits());
+    }
+    const DisplayFont& body = display.status().displayFont(REGION_BODY);
+    if (!bodyIsInked(display.backBuffer().getImage(), body.colorText(), body.colorOutline()))
+        state.SkipWithError("the slide shows no lyrics");
+}
+BENCHMARK(BM_SlideNewColour)->Name("slide/colour")->Unit(benchmark::kMillisecond);
 
 /* The same page with plain QPainter: the background scaled, header, eight lines at the size
  * the renderer fitted, footer; no outline or shadow, no layout. */
@@ -313,6 +371,24 @@ int drawFirstSlide(bool plain)
     return 0;
 }
 
+/* In a child process: after a first slide, the CPU time of the first frame of a sixteen-line
+ * verse shrunk to a size this process has not drawn yet, printed in milliseconds (-1 when it
+ * shows no lyrics or did not shrink). */
+int drawFirstShrunkSlide()
+{
+    desktop::ensureOffscreenApplication();
+    QFontDatabase::families();
+    ProjectorDisplay display;
+    setUpSlide(display);
+    const double start = benchsummary::processCpuMs();
+    display.setRegionText(longVerseText(1), REGION_BODY);
+    display.update();
+    const double ms = benchsummary::processCpuMs() - start;
+    const bool shrunk = display.status().currentSize(REGION_BODY) < 50;
+    std::printf("%.3f\n", shrunk && bodyIsInked(display.backBuffer().getImage()) ? ms : -1.0);
+    return 0;
+}
+
 
 void printLine(const char* what, double ms, double plain, double goalMs)
 {
@@ -338,9 +414,11 @@ int main(int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--first-slide=renderer" || arg == "--first-slide=plain")
             return drawFirstSlide(arg == "--first-slide=plain");
+        if (arg == "--first-slide=shrunk")
+            return drawFirstShrunkSlide();
     }
     desktop::ensureOffscreenApplication();
-    benchmark::Initialize(&argc, argv);
+    benchsummary::initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     const double noise = benchsummary::sleepOvershootP99Ms();
@@ -348,12 +426,16 @@ int main(int argc, char** argv)
     const std::string self = QCoreApplication::applicationFilePath().toStdString();
     const double firstRenderer = benchsummary::childMedianMs(self, "--first-slide=renderer", kProcesses);
     const double firstPlain = benchsummary::childMedianMs(self, "--first-slide=plain", kProcesses);
+    const double firstShrunk = benchsummary::childMedianMs(self, "--first-slide=shrunk", kProcesses);
     const double plain = results.medianMs("slide/plain");
     std::printf("\nprojector display at 1080p, median CPU time per frame (renderer | plain drawText | ratio)\n");
     printLine("first slide in a new process", firstRenderer, firstPlain, 8);
     printLine("slide, new lyrics each frame", results.medianMs("slide/lyrics"), plain, 8);
     printLine("slide, a new body size each frame", results.medianMs("slide/size"), plain, 8);
+    printLine("slide, a new text colour each frame", results.medianMs("slide/colour"), plain, 8);
     printLine("slide, the same lyrics again (warm)", results.medianMs("slide/warm"), plain, 8);
+    printLine("16 lines shrunk to a new size (cold)", results.medianMs("slide/shrink"), plain, 8);
+    printLine("the same, first in a new process", firstShrunk, firstPlain, 8);
     printLine("cross-fade tick", results.medianMs("fade"), 0, 4);
     printLine("fitting eight lines from 200 pt to 24", results.medianMs("fit"), 0, 2);
     std::printf("first slides: median of %d processes each\n", kProcesses);

@@ -85,18 +85,21 @@ TEST_F(DisplayTest, AChangeWithoutTransitionShowsAtOnce)
 
 TEST_F(DisplayTest, ChangesAtOnceRenderAndShowInTheSameTwoFrames)
 {
-    // A frame allocated at each change would cost the first touch of its memory every time.
+    // A frame allocated at each change would cost the first touch of its memory every time,
+    // and a frame copied at each change a 1080p copy: the two frames trade places instead.
     change(RGB(255, 0, 0));
-    const uchar* rendered = display.backBuffer().getImage().constBits();
-    const uchar* shown = display.shownPicture().getImage().constBits();
-    EXPECT_NE(rendered, shown) << "the shown picture has pixels of its own";
-    for (beamcore::Color page : {RGB(0, 255, 0), RGB(0, 0, 255)}) {
+    const uchar* first = display.backBuffer().getImage().constBits();
+    const uchar* second = display.shownPicture().getImage().constBits();
+    EXPECT_NE(first, second) << "the shown picture has pixels of its own";
+    for (beamcore::Color page : {RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0)}) {
+        const uchar* shownBefore = display.shownPicture().getImage().constBits();
         change(page);
-        EXPECT_EQ(display.backBuffer().getImage().constBits(), rendered);
-        EXPECT_EQ(display.shownPicture().getImage().constBits(), shown);
-        EXPECT_EQ(display.shownPicture().getImage(), display.backBuffer().getImage());
+        const uchar* shown = display.shownPicture().getImage().constBits();
+        EXPECT_TRUE(shown == first || shown == second);
+        EXPECT_NE(shown, shownBefore) << "the frame just rendered is shown";
+        EXPECT_EQ(display.backBuffer().getImage().constBits(), shownBefore);
+        EXPECT_EQ(shownCentre(), QColor(GetRValue(page), GetGValue(page), GetBValue(page)));
     }
-    EXPECT_EQ(shownCentre(), QColor(0, 0, 255));
 }
 
 TEST_F(DisplayTest, FadeOfOneSecondTakesFiftyOneTicksOfTwentyMs)

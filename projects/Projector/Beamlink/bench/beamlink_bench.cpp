@@ -12,6 +12,7 @@
 #include <vellrt/vlsocket.h>
 
 #include <benchmark/benchmark.h>
+#include <benchsummary.h>
 
 #include <algorithm>
 #include <atomic>
@@ -161,7 +162,7 @@ Run median(std::vector<Run> runs)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    benchsummary::initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();

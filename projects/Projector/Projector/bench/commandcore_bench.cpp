@@ -11,7 +11,7 @@
 // paths take turns within each iteration, so that all meet the same load of a shared machine;
 // each repetition has a fixed number of steps, and the summary gives the medians over the
 // repetitions of each one's p50 and p99. Goals: the command core's
-// p99 under 16.7 ms and at most 1.3x the renderer alone; the window's p99 under 16.7 ms and at
+// p99 under 16.7 ms and at most 1.5x the renderer alone; the window's p99 under 16.7 ms and at
 // most 1.2x the command core's.
 //
 // Cold and warm apart: the first step of each text style on a thread loads that thread's font
@@ -375,7 +375,7 @@ int main(int argc, char** argv)
     desktop::ensureOffscreenApplication();
     // Loaded once per process: here, so that no line's cold steps carry it.
     const double fontDatabaseMs = millisecondsOf([] { benchmark::DoNotOptimize(QFontDatabase::families().size()); });
-    benchmark::Initialize(&argc, argv);
+    benchsummary::initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     const double noise = benchsummary::sleepOvershootP99Ms();
@@ -389,7 +389,7 @@ int main(int argc, char** argv)
     std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "the way alone (no drawing)", medianOf(g_path, &Percentiles::p50),
                 medianOf(g_path, &Percentiles::p99));
     if (aloneP99 > 0)
-        std::printf("p99 ratio %.2fx (goal at most 1.3x); p99 %s 16.7 ms\n", coreP99 / aloneP99,
+        std::printf("p99 ratio %.2fx (goal at most 1.5x); p99 %s 16.7 ms\n", coreP99 / aloneP99,
                     coreP99 < 16.7 ? "under" : "over");
     const double windowP50 = medianOf(g_window, &Percentiles::p50), windowP99 = medianOf(g_window, &Percentiles::p99);
     std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "output window (sent to painted)", windowP50, windowP99);

@@ -23,12 +23,14 @@ CommandLineOptions parse(const char* line) { return parseCommandLine(VLString(li
 TEST(CommandLine, ReadsEveryOption)
 {
     const CommandLineOptions o = parse("--port 13000 --display 2 --log /tmp/p.log --no-advertise --close-on-disconnect "
-                                       "--no-save-position --no-load-position --fullscreen --rect 10,20,110,220");
+                                       "--no-save-position --no-load-position --fullscreen --rect 10,20,110,220 "
+                                       "--frame-times /tmp/frames.txt");
     EXPECT_TRUE(o.error.empty());
     EXPECT_EQ(o.port, 13000);
     EXPECT_EQ(o.displayNumber, 1);
     EXPECT_EQ(o.logFile, VLString("/tmp/p.log"));
     EXPECT_TRUE(o.commandTrace());
+    EXPECT_EQ(o.frameTimesFile, VLString("/tmp/frames.txt"));
     EXPECT_FALSE(o.advertise);
     EXPECT_TRUE(o.closeOnDisconnect);
     EXPECT_FALSE(o.savePosition);
@@ -42,6 +44,7 @@ TEST(CommandLine, ReadsEveryOption)
     EXPECT_FALSE(defaults.port);
     EXPECT_EQ(defaults.displayNumber, -1);
     EXPECT_TRUE(defaults.advertise);
+    EXPECT_TRUE(defaults.frameTimesFile.isEmpty());
     EXPECT_TRUE(defaults.savePosition && defaults.loadPosition);
     EXPECT_EQ(defaults.fullScreenOverride, 0);
     EXPECT_FALSE(defaults.rect);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
+#include <benchsummary.h>
 
 #include <QImage>
 #include <QPainter>
@@ -136,7 +137,7 @@ int main(int argc, char** argv)
 {
     desktop::ensureOffscreenApplication();
     photoPath();
-    benchmark::Initialize(&argc, argv);
+    benchsummary::initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -129,7 +129,7 @@ BENCHMARK(BM_TextDocument)->Name("textdocument")->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     desktop::ensureOffscreenApplication();
-    benchmark::Initialize(&argc, argv);
+    benchsummary::initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     const double peer = results.medianMs("textdocument");
