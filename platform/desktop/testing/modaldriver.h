@@ -15,7 +15,6 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -115,7 +114,7 @@ private:
         if (modal) {
             for (auto it = m_expected.begin(); it != m_expected.end(); ++it)
                 if (it->matches(modal)) {
-                    act(std::move(it->act), modal);
+                    runAction(std::move(it->act), modal);
                     m_expected.erase(it);
                     m_unexpected = nullptr;
                     return;
@@ -136,7 +135,7 @@ private:
 
     // Runs outside this timer's handler: a dialog the action opens runs its own event loop, in
     // which this timer must fire again.
-    static void act(std::function<void(QWidget*)> action, QWidget* modal)
+    static void runAction(std::function<void(QWidget*)> action, QWidget* modal)
     {
         QTimer::singleShot(0, modal, [action = std::move(action), target = QPointer<QWidget>(modal)] {
             if (target)
