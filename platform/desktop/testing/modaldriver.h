@@ -54,7 +54,7 @@ class ModalWatch : public ::testing::EmptyTestEventListener {
 public:
     static ModalWatch& instance()
     {
-        // GoogleTest owns its listeners and keeps them until the process ends.
+        // GoogleTest owns its listeners and deletes them when the process ends.
         static ModalWatch* watch = [] {
             auto* created = new ModalWatch;
             ::testing::UnitTest::GetInstance()->listeners().Append(created);
@@ -70,9 +70,9 @@ public:
         m_expected.push_back({id, std::move(what), std::move(matches), std::move(act),
                               QDeadlineTimer(kModalShowsWithinMs)});
         if (!m_timer) {
-            m_timer = new QTimer;
+            m_timer = std::make_unique<QTimer>();
             m_timer->setInterval(10);
-            QObject::connect(m_timer, &QTimer::timeout, [this] { poll(); });
+            QObject::connect(m_timer.get(), &QTimer::timeout, [this] { poll(); });
         }
         m_timer->start();
         return id;
@@ -176,7 +176,7 @@ private:
     }
 
     std::vector<Expectation> m_expected;
-    QTimer* m_timer = nullptr; // lives as long as the program
+    std::unique_ptr<QTimer> m_timer;
     QPointer<QWidget> m_unexpected;
     QDeadlineTimer m_unexpectedSince;
     int m_lastId = 0;
