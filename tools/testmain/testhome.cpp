@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include <string>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace suite_testing {
 
@@ -31,13 +34,27 @@ void pointAt(const char* variable, const std::string& root, const char* relative
 
 } // namespace
 
+// Name the home and the process that made it, for the program started again inside it and
+// for the programs the tests start (which share it and leave it alone).
+const char* const kRootVariable = "SUITE_TEST_HOME";
+const char* const kOwnerVariable = "SUITE_TEST_HOME_OWNER";
+
+} // namespace
+
 TemporaryHome::TemporaryHome()
 {
+    if (const char* root = std::getenv(kRootVariable); root && *root) {
+        m_root = root;
+        return;
+    }
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/suite-test-XXXXXX";
     if (!::mkdtemp(pattern.data()))
         giveUp("cannot make a folder from " + pattern);
     m_root = pattern;
+    m_madeNow = true;
+    ::setenv(kRootVariable, m_root.c_str(), 1);
+    ::setenv(kOwnerVariable, std::to_string(::getpid()).c_str(), 1);
     pointAt("HOME", m_root, "home");
     pointAt("XDG_CONFIG_HOME", m_root, "home/.config");
     pointAt("XDG_DATA_HOME", m_root, "home/.local/share");
@@ -53,8 +70,19 @@ TemporaryHome::TemporaryHome()
 
 TemporaryHome::~TemporaryHome()
 {
+    const char* owner = std::getenv(kOwnerVariable);
+    if (!owner || std::to_string(::getpid()) != owner)
+        return;
     std::error_code ignored;
     std::filesystem::remove_all(m_root, ignored);
+}
+
+void TemporaryHome::restartInside(char** argv) const
+{
+    if (!m_madeNow)
+        return;
+    ::execv("/proc/self/exe", argv);
+    std::perror("test home: cannot start the program again inside it");
 }
 
 } // namespace suite_testing

@@ -87,6 +87,7 @@ int main(int argc, char** argv)
 {
     // The browser engine keeps its profile and caches under the home: a temporary one.
     const suite_testing::TemporaryHome home;
+    home.restartInside(argv);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
     if (::geteuid() == 0)
