@@ -32,8 +32,6 @@ void pointAt(const char* variable, const std::string& root, const char* relative
     ::setenv(variable, folder.c_str(), 1);
 }
 
-} // namespace
-
 // Name the home and the process that made it, for the program started again inside it and
 // for the programs the tests start (which share it and leave it alone).
 const char* const kRootVariable = "SUITE_TEST_HOME";
