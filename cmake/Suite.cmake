@@ -2,6 +2,7 @@
 #   <folder>/**/*.cpp          the target's sources, every subfolder included (internal/,
 #                              models/, controllers/, workers/ ...) except tests/, bench/, fuzz/
 #   <folder>/tests/*.cpp       one GoogleTest program, CTest test and label named after the target
+#                              (a long program runs as several CTest entries, one shard each)
 #   <folder>/bench/*.cpp       one Google Benchmark program (Release configuration only)
 # Headers are included by folder name: #include <vellrt/vlstring.h>, <Basalt/basalt.h>.
 
@@ -45,22 +46,44 @@ function(_suite_check_arguments target)
     endif()
 endfunction()
 
-# suite_tests_and_bench(<target> [TEST_DEPS ...] [BENCH_DEPS ...])
+# suite_test_environment(<test>...)
+# What every test runs with: the offscreen platform. Each test program makes its own temporary
+# home (tools/testmain), so no test reads or writes the settings of the person running it.
+function(suite_test_environment)
+    set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# suite_tests_and_bench(<target> [TEST_SHARDS n] [TEST_DEPS ...] [BENCH_DEPS ...])
+# TEST_SHARDS splits a long test program into n CTest entries, <target>.<i>of<n>, that run in
+# parallel; GoogleTest's sharding deals the cases out, so new cases fold in by themselves.
 function(suite_tests_and_bench name)
-    cmake_parse_arguments(ARG "" "" "TEST_DEPS;BENCH_DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TEST_SHARDS" "TEST_DEPS;BENCH_DEPS" ${ARGN})
     set(dir ${CMAKE_CURRENT_SOURCE_DIR})
     if(SUITE_BUILD_TESTS AND EXISTS ${dir}/tests)
         file(GLOB test_sources CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
         if(test_sources)
             add_executable(${name}_tests ${test_sources})
             target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS}
-                GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+                suite_testmain Threads::Threads)
             target_compile_definitions(${name}_tests PRIVATE
                 SUITE_TEST_DATA_DIR="${dir}/tests/data"
                 SUITE_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
-            add_test(NAME ${name} COMMAND ${name}_tests)
-            set_tests_properties(${name} PROPERTIES LABELS ${name}
-                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VL_REGISTRY_DIR=${CMAKE_BINARY_DIR}/test-registry/${name}")
+            if(NOT ARG_TEST_SHARDS)
+                add_test(NAME ${name} COMMAND ${name}_tests)
+                set_tests_properties(${name} PROPERTIES LABELS ${name})
+                suite_test_environment(${name})
+            else()
+                math(EXPR last "${ARG_TEST_SHARDS} - 1")
+                foreach(shard RANGE ${last})
+                    math(EXPR number "${shard} + 1")
+                    set(test ${name}.${number}of${ARG_TEST_SHARDS})
+                    add_test(NAME ${test} COMMAND ${name}_tests)
+                    set_tests_properties(${test} PROPERTIES LABELS ${name})
+                    suite_test_environment(${test})
+                    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+                        "GTEST_TOTAL_SHARDS=${ARG_TEST_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
+                endforeach()
+            endif()
         endif()
     endif()
     if(SUITE_BUILD_BENCH AND EXISTS ${dir}/bench)
@@ -73,13 +96,13 @@ function(suite_tests_and_bench name)
     endif()
 endfunction()
 
-# suite_library(<name> [STATIC] [DEPS ...] [PUBLIC_DEPS ...] [TEST_DEPS ...] [BENCH_DEPS ...]
-#               [EXCLUDE_DIRS ...])
+# suite_library(<name> [STATIC] [DEPS ...] [PUBLIC_DEPS ...] [TEST_SHARDS n] [TEST_DEPS ...]
+#               [BENCH_DEPS ...] [EXCLUDE_DIRS ...])
 # A shared library from the folder's sources; headers are public through the parent folder.
 # DEPS are linked privately; PUBLIC_DEPS only for libraries whose types the public headers use.
 # EXCLUDE_DIRS names subfolders that hold targets of their own and are left out.
 function(suite_library name)
-    cmake_parse_arguments(ARG "STATIC" "" "DEPS;PUBLIC_DEPS;TEST_DEPS;BENCH_DEPS;EXCLUDE_DIRS" ${ARGN})
+    cmake_parse_arguments(ARG "STATIC" "TEST_SHARDS" "DEPS;PUBLIC_DEPS;TEST_DEPS;BENCH_DEPS;EXCLUDE_DIRS" ${ARGN})
     _suite_check_arguments(${name} ${ARG_UNPARSED_ARGUMENTS})
     _suite_sources(sources ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_EXCLUDE_DIRS})
     if(NOT sources)
@@ -96,15 +119,16 @@ function(suite_library name)
     target_include_directories(${name} PUBLIC ${parent})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
     _suite_record_allowed_deps(${name})
-    suite_tests_and_bench(${name} TEST_DEPS ${ARG_TEST_DEPS} BENCH_DEPS ${ARG_BENCH_DEPS})
+    suite_tests_and_bench(${name} TEST_SHARDS ${ARG_TEST_SHARDS} TEST_DEPS ${ARG_TEST_DEPS}
+        BENCH_DEPS ${ARG_BENCH_DEPS})
 endfunction()
 
-# suite_program(<name> [DEPS ...] [TEST_DEPS ...] [BENCH_DEPS ...])
+# suite_program(<name> [DEPS ...] [TEST_SHARDS n] [TEST_DEPS ...] [BENCH_DEPS ...])
 # A program from the folder's sources. main.cpp holds only main(); everything else also goes
 # into <name>_core so that the tests link the same code the program runs. The core is the
 # program itself, split only for its tests, so main and the tests see its dependencies too.
 function(suite_program name)
-    cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;BENCH_DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TEST_SHARDS" "DEPS;TEST_DEPS;BENCH_DEPS" ${ARGN})
     _suite_check_arguments(${name} ${ARG_UNPARSED_ARGUMENTS})
     _suite_sources(sources ${CMAKE_CURRENT_SOURCE_DIR})
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
@@ -115,5 +139,25 @@ function(suite_program name)
     add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
     target_link_libraries(${name} PRIVATE ${name}_core)
     _suite_record_allowed_deps(${name}_core)
-    suite_tests_and_bench(${name}_core TEST_DEPS ${ARG_TEST_DEPS} BENCH_DEPS ${ARG_BENCH_DEPS})
+    suite_tests_and_bench(${name}_core TEST_SHARDS ${ARG_TEST_SHARDS} TEST_DEPS ${ARG_TEST_DEPS}
+        BENCH_DEPS ${ARG_BENCH_DEPS})
+endfunction()
+
+# suite_add_x11_test(<name> <test program target> <label>)
+# A test that needs a real X server: run under an X server of its own (xvfb-run -a), without
+# keyboard auto-repeat, so a key that a loaded machine holds down past the repeat delay between
+# a simulated press and release types once. Without xvfb-run the program runs bare (and skips).
+# The X keyboard library hands strndup a buffer without a terminator, which strict string checks
+# report although strndup stops at its length.
+function(suite_add_x11_test name program label)
+    find_program(SUITE_XVFB_RUN xvfb-run)
+    if(SUITE_XVFB_RUN)
+        add_test(NAME ${name} COMMAND ${SUITE_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -r"
+            $<TARGET_FILE:${program}>)
+    else()
+        add_test(NAME ${name} COMMAND ${program})
+    endif()
+    set_tests_properties(${name} PROPERTIES LABELS ${label}
+        SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=0:check_initialization_order=1")
 endfunction()

@@ -5,8 +5,11 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,7 +40,8 @@ std::string folderOf(const std::string& path)
 }
 
 // Creates a new temporary file beside target with a name no other writer holds (O_EXCL), so
-// that two processes saving the same file never write into one temporary file.
+// that two processes saving the same file never write into one temporary file. The lock tells
+// another process that looks for stale temporary files that this one is in use.
 int createTemporary(const std::string& target, mode_t mode, std::string& tempPath)
 {
     static std::atomic<unsigned> counter{0};
@@ -45,13 +49,64 @@ int createTemporary(const std::string& target, mode_t mode, std::string& tempPat
     {
         tempPath = target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
         int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0)
+            ::flock(fd, LOCK_EX | LOCK_NB);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
 }
 
+// The writer's process id in a temporary file's name ("<name>.~<pid>-<n>.tmp"), 0 for any
+// other name.
+pid_t temporaryFileWriter(const std::string& name)
+{
+    static const std::string kSuffix = ".tmp";
+    const size_t mark = name.rfind(".~");
+    if (mark == std::string::npos || !name.ends_with(kSuffix))
+        return 0;
+    const std::string numbers = name.substr(mark + 2, name.size() - kSuffix.size() - (mark + 2));
+    const auto isNumber = [](const std::string& text, size_t maxDigits) {
+        return !text.empty() && text.size() <= maxDigits && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    const size_t dash = numbers.find('-');
+    if (dash == std::string::npos || !isNumber(numbers.substr(0, dash), 9) || !isNumber(numbers.substr(dash + 1), 10))
+        return 0;
+    return static_cast<pid_t>(std::stol(numbers.substr(0, dash)));
+}
+
+// Removes the temporary files in folder whose writers died during a save: their process is
+// gone and nobody holds their lock. Best effort: a file that cannot be checked is left.
+void removeStaleTemporaries(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const pid_t writer = temporaryFileWriter(entry->d_name);
+        // kill(pid, 0) fails with ESRCH only when no such process exists (EPERM: it lives).
+        if (writer <= 0 || ::kill(writer, 0) == 0 || errno != ESRCH)
+            continue;
+        const std::string path = folder + "/" + entry->d_name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 } // namespace
+
+VLAtomicFile::SystemCalls& VLAtomicFile::systemCalls()
+{
+    static SystemCalls calls{::write, ::fsync, ::rename};
+    return calls;
+}
 
 VLAtomicFile::~VLAtomicFile() { discard(); }
 
@@ -91,6 +146,7 @@ vl_status VLAtomicFile::begin(const VLString& path, unsigned permissions)
     }
     if (exists)
         ::fchmod(m_fd, existing.st_mode & 07777);
+    removeStaleTemporaries(folderOf(m_target));
     return vl_status_setLastError(VL_STATUS_SUCCESS);
 }
 
@@ -106,7 +162,7 @@ bool VLAtomicFile::write(const void* data, size_t size)
     const auto* bytes = static_cast<const uint8_t*>(data);
     while (size > 0)
     {
-        ssize_t written = ::write(m_fd, bytes, size);
+        ssize_t written = systemCalls().write(m_fd, bytes, size);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -124,12 +180,12 @@ vl_status VLAtomicFile::commit()
 {
     if (!isOpen())
         return fail(VL_STATUS_INVALID_HANDLE);
-    if (m_status == VL_STATUS_SUCCESS && ::fsync(m_fd) != 0)
+    if (m_status == VL_STATUS_SUCCESS && systemCalls().fsync(m_fd) != 0)
         fail(fileError(errno));
     if (::close(m_fd) != 0 && m_status == VL_STATUS_SUCCESS)
         fail(fileError(errno));
     m_fd = -1;
-    if (m_status == VL_STATUS_SUCCESS && ::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
+    if (m_status == VL_STATUS_SUCCESS && systemCalls().rename(m_tempPath.c_str(), m_target.c_str()) != 0)
         fail(fileError(errno));
     if (m_status != VL_STATUS_SUCCESS)
     {
@@ -142,7 +198,7 @@ vl_status VLAtomicFile::commit()
     int folderFd = ::open(folderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0)
     {
-        ::fsync(folderFd);
+        systemCalls().fsync(folderFd);
         ::close(folderFd);
     }
     return vl_status_setLastError(VL_STATUS_SUCCESS);

@@ -13,6 +13,11 @@
  *     VL_STATUS_READ_ONLY_FILE_SYSTEM, or the errno of a missing folder (ENOENT), a full disk
  *     (ENOSPC), an input/output error and so on.
  *
+ * The temporary file is named "<target>.~<pid>-<n>.tmp" and its writer holds an exclusive flock
+ * on it. A writer killed during a save leaves it behind: begin removes such files from the
+ * folder it writes in once their process is gone (on this machine) and nobody holds their lock
+ * (a writer on another machine that shares the folder does).
+ *
  * openRegularFileForReading is the check every loader makes before it reads: it never blocks
  * on a named pipe (opened without waiting for a writer, then refused) and refuses anything
  * but a regular file with VL_STATUS_NOT_A_FILE.
@@ -26,7 +31,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include <sys/types.h>
 
 namespace vell {
 
@@ -63,6 +71,16 @@ public:
     // status says why: VL_STATUS_NOT_A_FILE, VL_STATUS_ACCESS_DENIED, or the errno (ENOENT ...).
     static vl_status openRegularFileForReading(const VLString& path, int& fd,
                                                int64_t* sizeBytes = nullptr);
+
+    // The system calls that make a save durable, in one place so that a test can see their
+    // order (the data synced before the rename makes it visible) or make one fail. Defaults
+    // are the system's own. Process-wide: change them only while no file is being saved.
+    struct SystemCalls {
+        std::function<ssize_t(int fd, const void* data, size_t size)> write;
+        std::function<int(int fd)> fsync; // the temporary file's, then the folder's after the rename
+        std::function<int(const char* from, const char* to)> rename;
+    };
+    static SystemCalls& systemCalls();
 
 private:
     vl_status fail(vl_status status);

@@ -209,9 +209,11 @@ TEST(VLMsgNotifyListener, SubscriberThatStopsReadingIsDroppedWithoutHoldingUpOth
     const uint16_t port = listener.startListening();
     ASSERT_NE(port, 0);
 
-    // Subscribes, then never reads again.
+    // Subscribes, then never reads again. Its small receive buffer backs the listener's sends
+    // up after a few notifications, where the system's own limit would take tens of megabytes.
     VLMsgSocket stalled(new VLTcpSocket, true);
     ASSERT_EQ(stalled.socket()->connect("127.0.0.1", port), VL_STATUS_SUCCESS);
+    ASSERT_EQ(stalled.socket()->setReceiveBufferBytes(4096), VL_STATUS_SUCCESS);
     ASSERT_EQ(stalled.send(subscribeMessage(1)), VL_STATUS_SUCCESS);
     VLMsg answer;
     ASSERT_EQ(stalled.receive(answer, 5000), VL_STATUS_SUCCESS);
@@ -220,8 +222,9 @@ TEST(VLMsgNotifyListener, SubscriberThatStopsReadingIsDroppedWithoutHoldingUpOth
     ASSERT_TRUE(reader.connect("127.0.0.1", port, 2));
     ASSERT_EQ(listener.clientCount(), 2u);
 
-    // Far more than the socket buffers hold, so the stalled subscriber's queue must fill.
-    constexpr int kNotifications = 200;
+    // Far more than the socket buffers hold (the sending side's is 4 MiB at most by the
+    // system's default), so the stalled subscriber's queue must fill.
+    constexpr int kNotifications = 40;
     const vell::VLBytes payload(256 * 1024, 0x5A);
     for (int n = 0; n < kNotifications; ++n)
     {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <testmain/kernelview.h>
+
 #include <cstring>
 #include <fstream>
 
@@ -258,7 +260,15 @@ TEST(TcpServer, AnnouncedButUnsentFramesPinLittleMemory)
         ASSERT_EQ(peers.back()->send(start.data(), start.size()), VL_STATUS_SUCCESS);
     }
     ASSERT_TRUE(waitFor([&] { return test.server.connectionCount() == 20; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // let every thread read
+    // Every connection's thread has read what its peer sent once the kernel holds none of it:
+    // whatever a header makes the server allocate is allocated by then.
+    ASSERT_TRUE(suite_testing::waitForKernel([&] {
+        int drained = 0;
+        for (const suite_testing::TcpSocketState& socket : suite_testing::ipv4TcpSockets())
+            if (socket.localPort == test.port && socket.state == suite_testing::TcpSocketState::Established)
+                drained += socket.receiveQueueBytes == 0 ? 1 : 0;
+        return drained >= 20;
+    }));
     const size_t grown = residentBytes() > before ? residentBytes() - before : 0;
     EXPECT_LT(grown, size_t(64) << 20) << "resident memory grew by " << (grown >> 20) << " MiB";
 

@@ -11,13 +11,17 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <sched.h>
+#include <string>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace vell;
 
@@ -132,6 +136,82 @@ TEST_F(AtomicFile, WriteFailuresAreReportedAndLeaveTheTarget)
     EXPECT_EQ(VLFile::writeAtomically(m_temp.folder(), "x", 1), VL_STATUS_NOT_A_FILE);
     EXPECT_EQ(VLFile::writeAtomically(path("missing/a.txt"), "x", 1), static_cast<vl_status>(ENOENT));
     EXPECT_EQ(VLFolder::list(m_temp.folder()).size(), 2);
+}
+
+// A power cut right after the rename must find the new bytes on disk: the temporary file is
+// synced after its last write and before the rename makes it the file, and the folder after.
+TEST_F(AtomicFile, DataIsSyncedBeforeTheRenameMakesItTheFile)
+{
+    const VLString file = path("a.song");
+    write(file, "old");
+    std::vector<std::string> steps;
+    VLAtomicFile::SystemCalls& calls = VLAtomicFile::systemCalls();
+    const VLAtomicFile::SystemCalls system = calls;
+    calls.write = [&](int fd, const void* data, size_t size) {
+        steps.push_back("write");
+        return ::write(fd, data, size);
+    };
+    calls.fsync = [&](int fd) {
+        struct stat info {};
+        ::fstat(fd, &info);
+        steps.push_back(S_ISDIR(info.st_mode) ? "sync folder" : "sync file");
+        return ::fsync(fd);
+    };
+    calls.rename = [&](const char* from, const char* to) {
+        steps.push_back("rename");
+        return ::rename(from, to);
+    };
+    VLAtomicFile atomic;
+    const vl_status begun = atomic.begin(file);
+    atomic.write("new ", 4);
+    atomic.write("song", 4);
+    const vl_status committed = atomic.commit();
+    calls = system;
+
+    EXPECT_EQ(begun, VL_STATUS_SUCCESS);
+    EXPECT_EQ(committed, VL_STATUS_SUCCESS);
+    EXPECT_EQ(steps, (std::vector<std::string>{"write", "write", "sync file", "rename", "sync folder"}));
+    EXPECT_EQ(readFileBytes(file), "new song");
+}
+
+// A writer killed during its save leaves its temporary file: the next save in the folder
+// removes those of processes that are gone, and leaves those still in use and other files.
+TEST_F(AtomicFile, StaleTemporaryFilesAreRemovedWhenTheFolderIsNextWritten)
+{
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone);
+    const std::string alive = std::to_string(::getpid());
+    const std::vector<const char*> removed = {"hymn.song.~DEAD-0.tmp", "Set.sst.~DEAD-14.tmp", "list.playlist.~DEAD-3.tmp"};
+    const std::vector<const char*> kept = {
+        "hymn.song.~ALIVE-2.tmp",     // a live process's save under way
+        "shared.song.~DEAD-5.tmp",    // locked: a writer on another machine of a shared folder
+        "notes.~draft.tmp", "hymn.song.~DEAD.tmp", "hymn.song.~DEAD-1.tmp.bak", "other.txt"};
+    const auto named = [&](std::string name) {
+        for (const auto& [mark, pid] : {std::pair{"DEAD", dead}, std::pair{"ALIVE", alive}})
+            if (const size_t at = name.find(mark); at != std::string::npos)
+                name.replace(at, std::string(mark).size(), pid);
+        return name;
+    };
+    // Left as a killed writer leaves them: not through a save, which would clean up already.
+    for (const auto* names : {&removed, &kept})
+        for (const char* name : *names)
+            std::ofstream(path(named(name).c_str()).toUtf8()) << "part";
+    const int locked = ::open(path(named(kept[1]).c_str()).toUtf8().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(locked, 0);
+    ASSERT_EQ(::flock(locked, LOCK_EX), 0);
+
+    write(path("hymn.song"), "saved");
+    ::close(locked);
+
+    for (const char* name : removed)
+        EXPECT_FALSE(VLFileInfo::exists(path(named(name).c_str()))) << named(name);
+    for (const char* name : kept)
+        EXPECT_TRUE(VLFileInfo::exists(path(named(name).c_str()))) << named(name);
+    EXPECT_EQ(readFileBytes(path("hymn.song")), "saved");
 }
 
 TEST_F(AtomicFile, NoLoaderWaitsOnANamedPipe)

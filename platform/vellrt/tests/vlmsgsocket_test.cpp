@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <testmain/kernelview.h>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -113,13 +116,17 @@ TEST(VLTcpSocket, ShutdownFromAnotherThreadWakesABlockedReader)
 {
     LoopbackPair pair;
     vl_status status = VL_STATUS_SUCCESS;
+    std::atomic<pid_t> readerId{0};
     std::thread reader([&] {
+        readerId = suite_testing::currentThreadId();
         char byte = 0;
         size_t got = 0;
         status = pair.client.receive(&byte, 1, got, kWaitForever);
     });
+    // Only a reader already blocked shows that shutdown wakes it.
+    EXPECT_TRUE(suite_testing::waitForKernel([&] { return suite_testing::blockedReading(readerId); }))
+        << "the reader never blocked in its receive";
     VLTcpSocket* client = &pair.client;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     client->shutdown();
     reader.join();
     EXPECT_EQ(status, VL_STATUS_CLOSED);

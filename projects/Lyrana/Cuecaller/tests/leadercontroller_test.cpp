@@ -134,6 +134,7 @@ TEST(LeaderSongSet, DeleteAndMoveKeepTheSelectionOnItsEntry)
     EXPECT_EQ(rig.c().selectedSong(), 1);
     EXPECT_EQ(rig.c().lastSelectedSong(), 1);
     EXPECT_EQ(rig.c().currentSong()->info().title(), VLString("C"));
+    EXPECT_EQ(rig.c().snapshot()->selectedSong, 1) << "a follower that joins now is sent C as the current song";
     rig.c().moveSong(0, 2); // B across C: C is now 0
     EXPECT_EQ(rig.c().selectedSong(), 0);
     rig.c().nextSong();

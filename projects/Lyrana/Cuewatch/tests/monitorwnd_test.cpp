@@ -4,6 +4,7 @@
 #include <Cuewatch/monitorwnd.h>
 
 #include <desktop/offscreenapp.h>
+#include <desktop/testing/modaldriver.h>
 #include <desktop/testing/qtapptest.h>
 
 #include <QApplication>
@@ -139,32 +140,20 @@ TEST_F(MonitorWindow, SavingOverAnExistingLogAsksFirst)
     std::vector<std::string> errors;
     monitor.showError = [&](const VLString& text) { errors.push_back(text.toUtf8()); };
 
-    enum Step { TypeName, AnswerQuestion, Cancel, Done } step = TypeName;
     bool asked = false;
-    QTimer driver;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal); box && step == AnswerQuestion) {
+    using desktop::testing::onNextModal;
+    onNextModal<QFileDialog>([&](QFileDialog* dialog) {
+        onNextModal<QMessageBox>([&](QMessageBox* box) {
             asked = true;
+            // No brings the save dialog back: cancel it.
+            onNextModal<QFileDialog>([](QFileDialog* again) { again->reject(); });
             box->done(QMessageBox::No);
-            step = Cancel;
-        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            if (step == TypeName) {
-                dialog->setDirectory(QString::fromStdString(folder.string()));
-                dialog->selectFile(QString::fromStdString((folder / "log").string()));
-                step = AnswerQuestion;
-                // Out of this handler: the question runs its own loop, in which this timer
-                // must still fire.
-                QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
-            } else if (step == Cancel) {
-                step = Done;
-                dialog->reject();
-            }
-        }
+        });
+        dialog->setDirectory(QString::fromStdString(folder.string()));
+        desktop::testing::typeFileName(dialog, QString::fromStdString((folder / "log").string()));
+        static_cast<QDialog*>(dialog)->accept();
     });
-    driver.start(20);
     monitor.onCommand(MonitorWnd::kCmdSaveLog);
-    driver.stop();
 
     EXPECT_TRUE(asked) << "no question before an existing file was replaced";
     std::FILE* file = std::fopen(existing.c_str(), "r");

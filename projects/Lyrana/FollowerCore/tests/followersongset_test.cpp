@@ -78,6 +78,8 @@ TEST(FollowerSongSetTest, DisplayedAndLeaderIndexesFollowTheirEntriesThroughRemo
         {"move the shown up", leadersync::ACTION_MOVE_SONG, 2, 0, 2, 0},
         {"move one from above past it", leadersync::ACTION_MOVE_SONG, 0, 3, 2, 1},
         {"move one from below before it", leadersync::ACTION_MOVE_SONG, 4, 1, 2, 3},
+        {"move one from above onto it", leadersync::ACTION_MOVE_SONG, 0, 2, 2, 1},
+        {"move one from below onto it", leadersync::ACTION_MOVE_SONG, 4, 2, 2, 3},
         {"move elsewhere", leadersync::ACTION_MOVE_SONG, 3, 4, 1, 1},
         {"move to past the end", leadersync::ACTION_MOVE_SONG, 1, 5, 1, 1},
     };

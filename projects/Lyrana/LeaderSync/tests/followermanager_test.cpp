@@ -31,13 +31,14 @@ TEST(FollowerManager, HeartbeatsOnlyWhileIdle)
     auto follower = leader.join(kEmptySync);
     follower->keepHeartbeats(true);
 
-    // Busy: a change every 20 ms leaves no idle second.
+    // Busy for longer than the heartbeat interval: each change follows the last one's arrival,
+    // which leaves no idle second.
     follower->clear();
-    for (int i = 0; i < 60; ++i) {
+    const auto busyUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.heartbeatMs * 3 / 2);
+    for (int i = 0; std::chrono::steady_clock::now() < busyUntil; ++i) {
         leader.manager.broadcast(buildLeaderMessage(ACTION_SELECT_BLOCK, i, i));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(follower->waitForCount(size_t(i) + 1));
     }
-    ASSERT_TRUE(follower->waitForCount(60));
     auto busy = follower->actions();
     EXPECT_EQ(std::count(busy.begin(), busy.end(), int32_t(ACTION_HEARTBEAT)), 0);
 
@@ -202,20 +203,23 @@ enum class Misbehaviour { StopsReading, ClosesMidStream, WritesJunk, WritesAMess
 
 TEST(FollowerManager, MisbehavingFollowerIsDroppedWhileTheOthersGoOn)
 {
-    // Large updates, so a follower that stops reading fills the socket buffers soon.
-    const VLString bigText(std::u16string(512 * 1024, u'x'));
     constexpr int kMessages = 40;
+    // Updates of 256 Ki characters: a follower that stops reading (its receive buffer shrunk)
+    // backs up the leader's send buffer (4 MiB at most by the system's default) well before the
+    // last of them. Closing mid-stream wants a frame under way; the writers need no large frames.
     struct Case {
         const char* name;
         Misbehaviour what;
+        size_t textChars;
     } cases[] = {
-        {"stops reading", Misbehaviour::StopsReading},
-        {"closes mid-stream", Misbehaviour::ClosesMidStream},
-        {"writes junk", Misbehaviour::WritesJunk},
-        {"writes a message", Misbehaviour::WritesAMessage},
+        {"stops reading", Misbehaviour::StopsReading, 256 * 1024},
+        {"closes mid-stream", Misbehaviour::ClosesMidStream, 64 * 1024},
+        {"writes junk", Misbehaviour::WritesJunk, 1024},
+        {"writes a message", Misbehaviour::WritesAMessage, 1024},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const VLString bigText(std::u16string(c.textChars, u'x'));
         auto options = loopbackOptions();
         options.sendTimeoutMs = 500;
         options.queueCapacity = 16;

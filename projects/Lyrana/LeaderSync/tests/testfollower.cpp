@@ -123,6 +123,10 @@ void TestFollower::clear()
 void TestFollower::stopReading()
 {
     m_reading = false;
+    // A small receive buffer backs the leader's sends up after a few frames, where the system's
+    // own limit would take tens of megabytes.
+    if (vell::VLTcpSocket* socket = m_socket.socket())
+        socket->setReceiveBufferBytes(4096);
 }
 
 void TestFollower::close()

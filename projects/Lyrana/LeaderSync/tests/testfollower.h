@@ -48,7 +48,7 @@ public:
     bool closedByLeader() const;
     void clear();
 
-    // The reader stops taking messages (the socket stays open).
+    // The reader stops taking messages (the socket stays open, its receive buffer shrunk).
     void stopReading();
     // Closes the connection now.
     void close();

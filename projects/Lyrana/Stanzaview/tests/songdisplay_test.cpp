@@ -146,6 +146,36 @@ TEST(SongDisplay, PrintedPagesRenderOnlyTheirBlocks)
     EXPECT_EQ(display.getCurrentPageNo(), 2);
 }
 
+// A first block taller than the page stays at the top of the first column and page,
+// overflowing: moving it on would leave an empty column or an empty printed page.
+TEST(SongDisplay, AnOverTallFirstBlockStaysInTheFirstColumnAndPage)
+{
+    // Twenty lines of 20 at size 10 (the minimum: no shrinking) in a 160 high working area.
+    const std::vector<const char*> tall(20, "word word");
+    const struct {
+        const char* name;
+        int flags;
+        bool printing;
+    } cases[] = {
+        {"columns", SongDisplayProfile::kMultiColumns, false},
+        {"printed pages", SongDisplayProfile::kSeveralPagesWhenPrinting, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cantica::Song song;
+        song.addSection(fixtures::makeSection(cantica::kSectionVerse, "V1", tall));
+        song.addSection(fixtures::makeSection(cantica::kSectionVerse, "V2", {"word word"}));
+        LaidOutSong laid(fixtures::makeProfile(c.flags), std::move(song));
+        laid.measurer.printing = c.printing;
+        laid.layout(800, 200);
+        const SongDisplay& display = laid.display;
+        ASSERT_EQ(display.getBlockCount(), 2);
+        EXPECT_EQ(display.getBlock(0)->rect().TopLeft(), display.workingRect().TopLeft());
+        EXPECT_EQ(display.getBlock(0)->pageNumber(), 1);
+        EXPECT_GT(display.contentExtent().bottom, display.workingRect().bottom) << "it overflows";
+    }
+}
+
 TEST(SongDisplay, VerseSizeZeroStillGivesAFiniteScale)
 {
     // A profile file is outside input: a Verse style of size 0 (and a minimum below 0) must

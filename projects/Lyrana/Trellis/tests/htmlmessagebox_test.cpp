@@ -7,7 +7,6 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <Hearth/appconfig.h>
 #include <Hearth/productvalues.h>
@@ -17,6 +16,7 @@
 #include <Trellis/internal/messageboxlayout.h>
 #include <Trellis/qtext.h>
 #include <Trellis/vellapp.h>
+#include <desktop/testing/modaldriver.h>
 #include <desktop/testing/qtapptest.h>
 
 #include "fakemeasurer.h"
@@ -252,24 +252,23 @@ TEST_F(MessageBoxTest, ModalBoxAnswersAndTheApplicationShowsItsMessagesInIt)
 {
     VLString shownText;
     bool linkShown = true;
-    QTimer closer;
-    closer.setInterval(10);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        auto* box = dynamic_cast<CHtmlMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        shownText = box->textControl()->GetWindowText();
-        box->textControl()->grab();
-        linkShown = !box->textControl()->lastLayout().links.empty();
-        QTest::keyClick(box, Qt::Key_Escape);
-    });
-    closer.start();
+    const auto escapeNextBox = [&] {
+        desktop::testing::onNextModal<CHtmlMessageBox>([&](CHtmlMessageBox* box) {
+            shownText = box->textControl()->GetWindowText();
+            box->textControl()->grab();
+            linkShown = !box->textControl()->lastLayout().links.empty();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+    };
 
+    escapeNextBox();
     EXPECT_EQ(HtmlMessageBox(VLString("Delete <b>this</b>?"), MB_YESNO | MB_ICONQUESTION), IDNO);
+    escapeNextBox();
     EXPECT_EQ(HtmlMessageBox(VLString("Save?"), MB_YESNOCANCEL), IDCANCEL);
 
     // A song title from outside is escaped: shown as written, never a link.
     CVellApp app(nullptr, false);
+    escapeNextBox();
     app.ShowMessage(VLString("Cannot open ") + htmlEscape(VLString("<a href=\"https://x.example/\">Song</a>")), MB_ICONWARNING);
     EXPECT_EQ(shownText, VLString("Cannot open &lt;a href=&quot;https://x.example/&quot;&gt;Song&lt;/a&gt;"));
     EXPECT_FALSE(linkShown);

@@ -1,37 +1,41 @@
-/* Test helper: runs an action on the first modal dialog that opens (polled by a timer), so a
- * test can drive DoModal/exec from outside. The driver stops when the action ran. */
+/* Test helper: runs an action on the first modal dialog that opens, so a test can drive
+ * DoModal/exec from outside. It is one expectation of the shared modal watch: the test fails
+ * when no modal dialog shows, and the driver's scope ending withdraws it. */
 #ifndef TRELLIS_TESTS_MODALDRIVER_H
 #define TRELLIS_TESTS_MODALDRIVER_H
 
 #include <functional>
 #include <memory>
 
-#include <QApplication>
-#include <QTimer>
+#include <desktop/testing/modaldriver.h>
+
 #include <QWidget>
 
 class ModalDriver {
 public:
-    explicit ModalDriver(std::function<void(QWidget*)> action) : m_action(std::move(action))
+    explicit ModalDriver(std::function<void(QWidget*)> action)
+        : m_ran(std::make_shared<bool>(false))
     {
-        m_timer = std::make_unique<QTimer>();
-        m_timer->setInterval(20);
-        QObject::connect(m_timer.get(), &QTimer::timeout, [this]() {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible())
-                return;
-            m_timer->stop();
-            m_ran = true;
-            m_action(modal);
-        });
-        m_timer->start();
+        m_id = desktop::testing::ModalWatch::instance().expect(
+            "(any modal dialog)", [](QWidget*) { return true; },
+            [ran = m_ran, action = std::move(action)](QWidget* modal) {
+                *ran = true;
+                action(modal);
+            });
     }
-    bool ran() const noexcept { return m_ran; }
+    ~ModalDriver()
+    {
+        if (desktop::testing::ModalWatch::instance().withdraw(m_id))
+            ADD_FAILURE() << "a modal dialog was expected and none showed";
+    }
+    ModalDriver(const ModalDriver&) = delete;
+    ModalDriver& operator=(const ModalDriver&) = delete;
+
+    bool ran() const noexcept { return *m_ran; }
 
 private:
-    std::function<void(QWidget*)> m_action;
-    std::unique_ptr<QTimer> m_timer;
-    bool m_ran = false;
+    std::shared_ptr<bool> m_ran; // shared with the action, which may run after this scope
+    int m_id = 0;
 };
 
 #endif

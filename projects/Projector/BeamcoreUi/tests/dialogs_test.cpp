@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <desktop/offscreenapp.h>
+#include <desktop/testing/modaldriver.h>
 #include <desktop/testing/qtapptest.h>
 
 #include "displaytesting.h"
@@ -39,18 +40,11 @@ QPushButton* button(QDialog& dialog, QDialogButtonBox::StandardButton which)
     return dialog.findChild<QDialogButtonBox*>()->button(which);
 }
 
-/* Runs action on the modal dialog once it is up (from inside exec). */
+/* Runs action on the modal dialog once it is up (from inside exec); the shared modal watch
+ * fails the test when none shows. */
 void whenModal(std::function<void(QWidget&)> action)
 {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            poll->stop();
-            poll->deleteLater();
-            action(*modal);
-        }
-    });
-    poll->start(10);
+    desktop::testing::onNextModal<QWidget>([action](QWidget* modal) { action(*modal); });
 }
 
 class DialogsTest : public desktop::testing::QtAppTest {
@@ -197,7 +191,7 @@ TEST_F(DialogsTest, ImageDialogOffersTheImageTypesAndStoresTheChosenPath)
         auto& dialog = static_cast<QFileDialog&>(modal);
         dialog.setDirectory(folder.path());
         dialog.selectNameFilter(filters[2]);
-        dialog.selectFile(jpg);
+        desktop::testing::typeFileName(&dialog, jpg);
         static_cast<QDialog&>(dialog).accept();
     });
     EXPECT_EQ(theBeamcore.dlgSelectImage(path, nullptr), BEAMCORE_IDOK);

@@ -5,6 +5,8 @@
 
 #include <Beamcore/projectorrequests.h>
 
+#include <testmain/kernelview.h>
+
 #include <memory>
 
 using namespace beamcore;
@@ -210,7 +212,13 @@ TEST(BeamlinkThreadTest, StopWhileConnectingToAPeerThatNeverAnswersReturnsPrompt
     client.setConnectTimeoutMs(600000);
     client.setConnectionParameters(VLString("127.0.0.1"), listener.localPort());
     ASSERT_EQ(client.start(), VL_STATUS_SUCCESS);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // let the thread reach its connect
+    // The thread's connect is under way once the kernel lists its unanswered request.
+    ASSERT_TRUE(suite_testing::waitForKernel([&] {
+        for (const suite_testing::TcpSocketState& socket : suite_testing::ipv4TcpSockets())
+            if (socket.state == suite_testing::TcpSocketState::SynSent && socket.remotePort == listener.localPort())
+                return true;
+        return false;
+    }));
     const auto begin = std::chrono::steady_clock::now();
     client.stop();
     // Far below the connect's time limit: stop woke the connect instead of waiting it out.

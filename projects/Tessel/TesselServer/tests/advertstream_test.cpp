@@ -6,6 +6,7 @@
 #include <Hearth/advertiser.h>
 #include <vellrt/vlmsgcodec.h>
 
+#include <atomic>
 #include <set>
 
 using namespace tesseltest;
@@ -19,6 +20,25 @@ vell::VLStringArray loopbackOnly()
     targets.add("127.0.0.1");
     return targets;
 }
+
+// An advertiser that counts the datagrams it sent, so a test can wait for its repeats.
+class CountingAdvertiser : public util::VLAdvertiser {
+public:
+    using VLAdvertiser::VLAdvertiser;
+    ~CountingAdvertiser() override { stop(true); }
+    int sent() const { return m_sent.load(); }
+
+protected:
+    vl_status sendDatagram(const std::vector<uint8_t>& datagram, const vell::VLIPAddress& address) override
+    {
+        const vl_status status = VLAdvertiser::sendDatagram(datagram, address);
+        m_sent += status == VL_STATUS_SUCCESS ? 1 : 0;
+        return status;
+    }
+
+private:
+    std::atomic<int> m_sent{0};
+};
 
 class AdvertStreamTest : public ::testing::Test {
 protected:
@@ -61,7 +81,7 @@ TEST_F(AdvertStreamTest, AdvertiserAdvertReachesWatcherWithSenderAddress)
     AdvertNotifyClient watcher;
     server.connectWatcher(watcher);
 
-    util::VLAdvertiser advertiser(server.advertPort(), 100);
+    CountingAdvertiser advertiser(server.advertPort(), 100);
     advertiser.setTargets(loopbackOnly());
     util::VLAdvert advert = makeAdvert("tcp:stage-pc:13000", "Projector");
     advert.info(util::VLAppInfo(7, 0, "Projector", 2, 1, 0, 9));
@@ -80,7 +100,7 @@ TEST_F(AdvertStreamTest, AdvertiserAdvertReachesWatcherWithSenderAddress)
 
     // Repeats and updates under the same connection string announce nothing: the next
     // notification is the next new service's.
-    std::this_thread::sleep_for(350ms); // a few repeats
+    ASSERT_TRUE(waitUntil([&] { return advertiser.sent() >= 4; })) << "a few repeats";
     advertiser.stop(true);
     sendAdvert(server.advertPort(), makeAdvert("tcp:stage-pc:13000", "Renamed"));
     ASSERT_TRUE(waitUntil([&] {

@@ -151,7 +151,7 @@ TEST_F(Dialogs, SaveSongFileReturnsNothingWhenTheWriteFails)
             asked = true;
             box->done(IDYES);
         });
-        dialog->selectFile(typed);
+        testing_ui::typeFileName(dialog, typed);
         static_cast<QDialog*>(dialog)->accept(); // the file dialog's own accept checks the name
     });
     cantica::Song song;

@@ -1,30 +1,14 @@
-// Acts on the next modal dialog of a type once it is shown (tests only): the dialog's exec runs
-// its own event loop, in which a timer looks for it.
+// Acts on the next modal dialog of a type once it is shown (tests only); the shared modal watch
+// fails the test when it does not show or another modal dialog shows instead.
 #ifndef CANTICA_UI_TESTS_MODALDRIVER_H
 #define CANTICA_UI_TESTS_MODALDRIVER_H
 
-#include <QApplication>
-#include <QTimer>
-#include <QWidget>
-
-#include <functional>
+#include <desktop/testing/modaldriver.h>
 
 namespace testing_ui {
 
-template <typename Dialog>
-void onNextModal(std::function<void(Dialog*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
-        }
-    });
-    timer->start();
-}
+using desktop::testing::onNextModal;
+using desktop::testing::typeFileName;
 
 } // namespace testing_ui
 

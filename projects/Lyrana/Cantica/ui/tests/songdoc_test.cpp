@@ -135,7 +135,7 @@ TEST_F(SongDocTest, TextDocumentAsksForAPathAndTheChosenFilterSetsTheForm)
     const std::string typed = path("renamed.song");
     testing_ui::onNextModal<QFileDialog>([typed](QFileDialog* dialog) {
         dialog->selectNameFilter(dialog->nameFilters().at(1));
-        dialog->selectFile(QString::fromStdString(typed));
+        testing_ui::typeFileName(dialog, QString::fromStdString(typed));
         static_cast<QDialog*>(dialog)->accept(); // the file dialog's own accept checks the name
     });
     EXPECT_TRUE(doc.OnFileSave());

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <testmain/testhome.h>
+
 #include <QApplication>
 #include <QHostAddress>
 #include <QTcpServer>
@@ -83,6 +85,9 @@ TEST(WebPage, ALoopbackPageLoadsWithItsTitleAndOtherSchemesAreRefused)
 
 int main(int argc, char** argv)
 {
+    // The browser engine keeps its profile and caches under the home: a temporary one.
+    const suite_testing::TemporaryHome home;
+    home.restartInside(argv);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
     if (::geteuid() == 0)
