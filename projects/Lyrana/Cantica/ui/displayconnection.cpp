@@ -40,8 +40,12 @@ bool DisplayConnection::connect(const vell::VLString& host, int32_t port)
 {
     if (isConnected())
         disconnect();
-    if (Beamlink::connect(host, port))
+    if (Beamlink::connect(host, port)) {
+        // The new connection may reach a projector that started again, blank: the images kept
+        // no longer say what it shows, so the next item that has them sends them again.
+        releaseImages();
         updateDisplayStatus();
+    }
     return isConnected();
 }
 

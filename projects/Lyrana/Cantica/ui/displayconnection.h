@@ -27,7 +27,8 @@ public:
     ~DisplayConnection() override;
 
     // Disconnects first when connected (so connecting again renews the connection), connects,
-    // and on success fetches the display's status at once. Returns isConnected().
+    // and on success gives back both images kept (their modes stay) and fetches the display's
+    // status at once. Returns isConnected().
     bool connect(const vell::VLString& host, int32_t port) override;
     // Fetches the status; on success copies it out. Returns whether the fetch succeeded.
     bool getStatus(DisplayStatus& status);

@@ -1,6 +1,7 @@
-// The whole application offscreen against two real projector programs: a three-section text
-// goes live, Space steps, Black blacks out; a projector added later is caught up with the live
-// section and the black; exiting the application shuts both projectors down.
+// The whole application offscreen against real projector programs: a three-section text goes
+// live, Space steps, Black blacks out; a projector added later is caught up with the live
+// section and the black; a projector killed and started again shows the live section again by
+// itself; exiting the application shuts the projectors down.
 #include "app_fixture.h"
 #include "projectorprocess.h"
 
@@ -108,6 +109,43 @@ TEST_F(PresenterEndToEnd, TextGoesLiveStepsAndBlacksOutOnTwoProjectorsThatEndWit
     app.ExitInstance();
     EXPECT_TRUE(first.waitForEnd()) << "the first projector outlived the application";
     EXPECT_TRUE(second.waitForEnd()) << "the second projector outlived the application";
+}
+
+TEST_F(PresenterEndToEnd, AProjectorKilledAndStartedAgainShowsTheLiveSectionByItself)
+{
+    ASSERT_TRUE(runtime.isValid());
+    Presenter& app = start();
+    ASSERT_TRUE(app.initialised());
+    ProjectorProcess projector(runtime.path().toStdString());
+    Beamlink reader;
+    addDisplay(app, projector, reader);
+    ASSERT_FALSE(HasFatalFailure());
+    config->setRegistryInteger(VLString(Options::kGroup), VLString("LiveAutoSelect"), 1);
+    PlaylistItemRef item = PlaylistItem::create();
+    ASSERT_TRUE(item->buildFromText(kFormatText, VLString("Morning"),
+                                    VLString(std::string(kSections[0]) + "\n\n" + kSections[1]), {}, {}));
+    app.playlistView()->addItem(item, true);
+    app.playlistView()->select(0, false);
+    app.playlistView()->goLive(false);
+    app.onKey(' ');
+    ASSERT_TRUE(waitForShown(reader, kSections[1], false)) << shown(reader);
+
+    // The program dies mid-service and is started again on its port, blank.
+    reader.disconnect();
+    const uint16_t port = projector.port();
+    ASSERT_TRUE(projector.killAndRestart());
+    ASSERT_TRUE(projector.waitUntilListening());
+    ASSERT_EQ(projector.port(), port) << "the port was taken meanwhile";
+    ASSERT_TRUE(reader.connect(VLString("127.0.0.1"), port));
+
+    // No operator step: the display notices, connects again and shows the live section.
+    EXPECT_TRUE(waitForShown(reader, kSections[1], false)) << shown(reader);
+    const RemoteDisplayRef display = app.displays().activeDisplays().front();
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return display->rowSnapshot()->connected; }, kDeadlineMs));
+
+    reader.disconnect();
+    app.ExitInstance();
+    EXPECT_TRUE(projector.waitForEnd()) << "the projector outlived the application";
 }
 
 } // namespace
