@@ -14,6 +14,10 @@
 #include <Beamcore/displaystatus.h>
 #include <Beamlink/beamlink.h>
 
+#include <QColor>
+#include <QImage>
+
+#include <cstdlib>
 #include <string>
 
 using namespace presenter;
@@ -52,6 +56,28 @@ protected:
                        status.isFlagSet(DS_BLACK) == black;
             },
             kDeadlineMs);
+    }
+
+    // The display's row shows status's page colour at the preview's corner and, over it, a
+    // good number of pixels nearer its body text colour than the page's.
+    static bool previewShows(const RemoteDisplay& display, const DisplayStatus& status)
+    {
+        const QImage picture = display.rowSnapshot()->preview->backBuffer().getImage();
+        if (picture.isNull())
+            return false;
+        auto colour = [](beamcore::Color c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); };
+        const QColor page = colour(status.colorPageBackground());
+        const QColor text = colour(status.colorText(REGION_BODY));
+        auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        if (distance(picture.pixelColor(1, 1), page) > 6)
+            return false;
+        int textPixels = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                textPixels += distance(picture.pixelColor(x, y), text) < distance(picture.pixelColor(x, y), page) ? 1 : 0;
+        return textPixels > 20;
     }
 
     static std::string shown(Beamlink& reader)
@@ -129,6 +155,11 @@ TEST_F(PresenterEndToEnd, AProjectorKilledAndStartedAgainShowsTheLiveSectionByIt
     app.playlistView()->goLive(false);
     app.onKey(' ');
     ASSERT_TRUE(waitForShown(reader, kSections[1], false)) << shown(reader);
+    // The row's preview shows the same: the projector's page, and its text.
+    const RemoteDisplayRef display = app.displays().activeDisplays().front();
+    DisplayStatus status;
+    ASSERT_TRUE(reader.getDisplayStatus(status, true));
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return previewShows(*display, status); }, kDeadlineMs));
 
     // The program dies mid-service and is started again on its port, blank.
     reader.disconnect();
@@ -140,7 +171,6 @@ TEST_F(PresenterEndToEnd, AProjectorKilledAndStartedAgainShowsTheLiveSectionByIt
 
     // No operator step: the display notices, connects again and shows the live section.
     EXPECT_TRUE(waitForShown(reader, kSections[1], false)) << shown(reader);
-    const RemoteDisplayRef display = app.displays().activeDisplays().front();
     EXPECT_TRUE(desktop::processEventsUntil([&] { return display->rowSnapshot()->connected; }, kDeadlineMs));
 
     reader.disconnect();
