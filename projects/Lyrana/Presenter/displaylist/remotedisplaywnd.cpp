@@ -147,7 +147,7 @@ int RemoteDisplayWnd::rows(XDC* dc, int columnWidth, int offset, bool place)
                 if (picture.isLoaded() && !picture.getImage().isNull())
                     picture.draw(*dc, inner, XIMAGE_SCALE, 255);
                 else
-                    dc->FillRect(&inner, 0);
+                    dc->FillRect(&inner, DWORD(0)); // black, as a display without a picture
             } else {
                 dc->FillRect(&layout.preview, row->status.colorPageBackground());
                 dc->setTextColor(row->status.colorText(REGION_BODY));
