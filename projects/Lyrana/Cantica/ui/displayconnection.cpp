@@ -2,6 +2,8 @@
 // connection and its status.
 #include <Cantica/ui/displayconnection.h>
 
+#include <utility>
+
 namespace cantica {
 
 DisplayConnection::DisplayConnection(const DisplayConnection& other)
@@ -84,6 +86,20 @@ bool DisplayConnection::sendImage(CachedImageRef& kept, int& keptMode, const Cac
     }
     return background ? Beamlink::setBackgroundImage(file, mode, transition)
                       : Beamlink::setForegroundImage(file, mode, transition);
+}
+
+void DisplayConnection::noteRefusal() noexcept
+{
+    const int32_t outcome = lastOutcome();
+    const bool refused = outcome == beamcore::OUTCOME_REFUSED_UNSAFE || outcome == beamcore::OUTCOME_NOT_STORED
+                         || outcome == beamcore::OUTCOME_COMPONENT_MISSING;
+    if (refused && m_refusal == beamcore::OUTCOME_APPLIED)
+        m_refusal = outcome;
+}
+
+int32_t DisplayConnection::takeRefusal() noexcept
+{
+    return std::exchange(m_refusal, int32_t(beamcore::OUTCOME_APPLIED));
 }
 
 } // namespace cantica

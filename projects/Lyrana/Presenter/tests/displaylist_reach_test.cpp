@@ -6,6 +6,7 @@
 
 #include <Presenter/displaylist/displayrowlayout.h>
 #include <Presenter/displaylist/remotedisplaywnd.h>
+#include <Presenter/mainwnd/mainwnd.h>
 #include <Presenter/workers/remotedisplaymanager.h>
 
 #include <desktop/offscreenapp.h>
@@ -38,6 +39,8 @@ class DisplayListReachTest : public AppFixture {};
 TEST_F(DisplayListReachTest, TheSecondDisplaysRowIsScrolledToAndItsButtonsAct)
 {
     Presenter& app = start();
+    // The default placement on a 1920 x 1080 screen: the work area.
+    app.mainWnd()->setPositionAndSize(0, 0, 1920, 1040, true);
     auto* list = dynamic_cast<RemoteDisplayWnd*>(app.displayListWindow());
     ASSERT_NE(list, nullptr);
     StubProjector first, second;
@@ -45,6 +48,7 @@ TEST_F(DisplayListReachTest, TheSecondDisplaysRowIsScrolledToAndItsButtonsAct)
     const RemoteDisplayRef two = app.displays().add(loopback(second.port()), true); // a local projector
     ASSERT_TRUE(desktop::processEventsUntil(
         [&] { return one->rowSnapshot()->connected && two->rowSnapshot()->connected; }, kDeadlineMs));
+    desktop::processEventsUntil([] { return false; }, 200); // the panes follow the window's size
     list->layoutRows();
     ASSERT_GT(list->height(), 0);
     // At the default size the second row does not fit below the first.

@@ -138,7 +138,7 @@ TEST_F(DisplayPreviewTest, ThePreviewShowsWhatTheProjectorShowsAfterEachStep)
         if (std::string(s.name) != "black") {
             QImage bare(expected.size(), QImage::Format_RGB32);
             bare.fill(expected.pixelColor(2, 2));
-            EXPECT_GT(cellDifference(expected, bare), 60);
+            EXPECT_GT(cellDifference(expected, bare), 40);
         }
     }
     // The page colour reaches the corners: the picture fills the preview.

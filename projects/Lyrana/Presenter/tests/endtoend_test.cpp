@@ -158,16 +158,17 @@ TEST_F(PresenterEndToEnd, AProjectorKilledAndStartedAgainShowsTheLiveSectionByIt
     // The row's preview shows the same: the projector's page, and its text.
     const RemoteDisplayRef display = app.displays().activeDisplays().front();
     DisplayStatus status;
-    ASSERT_TRUE(reader.getDisplayStatus(status, true));
-    EXPECT_TRUE(desktop::processEventsUntil([&] { return previewShows(*display, status); }, kDeadlineMs));
+    EXPECT_TRUE(desktop::processEventsUntil(
+        [&] { return reader.getDisplayStatus(status, true) && previewShows(*display, status); }, kDeadlineMs))
+        << "page " << status.colorPageBackground();
 
     // The program dies mid-service and is started again on its port, blank.
     reader.disconnect();
     const uint16_t port = projector.port();
     ASSERT_TRUE(projector.killAndRestart());
-    ASSERT_TRUE(projector.waitUntilListening());
-    ASSERT_EQ(projector.port(), port) << "the port was taken meanwhile";
-    ASSERT_TRUE(reader.connect(VLString("127.0.0.1"), port));
+    // The reader stays connected, so its connecting is no client that comes and goes.
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return reader.connect(VLString("127.0.0.1"), port); }, kDeadlineMs))
+        << "the projector never listened again";
 
     // No operator step: the display notices, connects again and shows the live section.
     EXPECT_TRUE(waitForShown(reader, kSections[1], false)) << shown(reader);

@@ -218,6 +218,7 @@ vell::VLString refusal(int32_t outcome)
 
 void RemoteDisplay::sendObject(const DisplayObject& object)
 {
+    m_connection.takeRefusal(); // what an earlier item left
     bool sent = object.send(m_connection);
     vl_status failure = m_connection.status();
     if (!sent) {
@@ -236,7 +237,8 @@ void RemoteDisplay::sendObject(const DisplayObject& object)
         return;
     }
     // A refused item is not previewed: the preview keeps what the projector still shows.
-    m_notice = refusal(m_connection.lastOutcome());
+    const int32_t noted = m_connection.takeRefusal();
+    m_notice = refusal(noted != beamcore::OUTCOME_APPLIED ? noted : m_connection.lastOutcome());
     if (m_notice.isEmpty())
         object.preview(m_preview, m_connection.getFilter());
     syncPreviewWithStatus();
