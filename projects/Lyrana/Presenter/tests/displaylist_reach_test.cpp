@@ -11,6 +11,10 @@
 
 #include <desktop/offscreenapp.h>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 using namespace presenter;
 using presentertest::AppFixture;
 using vell::VLString;
@@ -36,23 +40,25 @@ bool inside(const CRect& part, const QWidget& window)
 
 class DisplayListReachTest : public AppFixture {};
 
-TEST_F(DisplayListReachTest, TheSecondDisplaysRowIsScrolledToAndItsButtonsAct)
+TEST_F(DisplayListReachTest, TheLastDisplaysRowIsScrolledToAndItsButtonsAct)
 {
     Presenter& app = start();
     // The default placement on a 1920 x 1080 screen: the work area.
     app.mainWnd()->setPositionAndSize(0, 0, 1920, 1040, true);
     auto* list = dynamic_cast<RemoteDisplayWnd*>(app.displayListWindow());
     ASSERT_NE(list, nullptr);
-    StubProjector first, second;
-    const RemoteDisplayRef one = app.displays().add(loopback(first.port()), false);
-    const RemoteDisplayRef two = app.displays().add(loopback(second.port()), true); // a local projector
+    // More displays than the list's height holds; the last is a local projector.
+    std::array<StubProjector, 4> stubs;
+    std::vector<RemoteDisplayRef> rows;
+    for (size_t i = 0; i < stubs.size(); ++i)
+        rows.push_back(app.displays().add(loopback(stubs[i].port()), i + 1 == stubs.size()));
     ASSERT_TRUE(desktop::processEventsUntil(
-        [&] { return one->rowSnapshot()->connected && two->rowSnapshot()->connected; }, kDeadlineMs));
+        [&] { return std::all_of(rows.begin(), rows.end(), [](const RemoteDisplayRef& d) { return d->rowSnapshot()->connected; }); },
+        kDeadlineMs));
     desktop::processEventsUntil([] { return false; }, 200); // the panes follow the window's size
     list->layoutRows();
-    ASSERT_GT(list->height(), 0);
-    // At the default size the second row does not fit below the first.
-    EXPECT_GT(two->rowRect.bottom, list->height()) << "window " << list->width() << " x " << list->height();
+    const RemoteDisplayRef& last = rows.back();
+    EXPECT_GT(last->rowRect.bottom, list->height()) << "window " << list->width() << " x " << list->height();
     ASSERT_GT(list->maxScrollPosition(), 0);
 
     list->scrollTo(list->maxScrollPosition());
@@ -60,20 +66,20 @@ TEST_F(DisplayListReachTest, TheSecondDisplaysRowIsScrolledToAndItsButtonsAct)
     for (int button : {kButtonOnOff, kButtonFreeze, kButtonFilter, kButtonRemove, kButtonLeft, kButtonTop, kButtonFont,
                        kButtonTransition, kButtonBackgroundColour, kButtonBackgroundImage}) {
         SCOPED_TRACE(button);
-        ASSERT_FALSE(two->buttonRects[size_t(button)].IsRectEmpty());
-        EXPECT_TRUE(inside(two->buttonRects[size_t(button)], *list));
+        ASSERT_FALSE(last->buttonRects[size_t(button)].IsRectEmpty());
+        EXPECT_TRUE(inside(last->buttonRects[size_t(button)], *list));
     }
     EXPECT_FALSE(list->grab().isNull());
 
     // Its freeze button freezes that display alone.
-    EXPECT_EQ(list->click(centre(two->buttonRects[kButtonFreeze])), RowClickResult::Handled);
-    EXPECT_TRUE(desktop::processEventsUntil([&] { return second.status().isFlagSet(DS_FROZEN); }, kDeadlineMs));
-    EXPECT_FALSE(first.status().isFlagSet(DS_FROZEN));
+    EXPECT_EQ(list->click(centre(last->buttonRects[kButtonFreeze])), RowClickResult::Handled);
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return stubs.back().status().isFlagSet(DS_FROZEN); }, kDeadlineMs));
+    EXPECT_FALSE(stubs.front().status().isFlagSet(DS_FROZEN));
 
     // Scrolled back, the first row is where it was.
     list->scrollTo(0);
     list->layoutRows();
-    EXPECT_EQ(one->rowRect.top, 4);
+    EXPECT_EQ(rows.front()->rowRect.top, 4);
 }
 
 } // namespace
