@@ -52,6 +52,7 @@ public:
     virtual void previousSection(RemoteDisplay* display) = 0;
     // The live item's song; empty when nothing is live or it is no song.
     virtual cantica::SongRef liveSong() const = 0;
+    // Marks the row of the leader's song section; a negative section takes the mark away.
     virtual void markLeaderSection(int songSection) = 0;
     virtual void repaint() = 0;
 };

@@ -4,6 +4,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdint>
+
 #include <Trellis/imageplacement.h>
 
 #include "textpainter.h"
@@ -54,21 +57,59 @@ void ProjectorDisplay::update()
 {
     if (!hasDrawableSize())
         return;
-    const DisplaySize size = m_status.size();
+    const CSize picture = pictureSize();
     if (frozen()) {
         if (!m_backBuffer.isLoaded())
-            m_backBuffer.size(size.width, size.height);
+            m_backBuffer.size(picture.cx, picture.cy);
         return;
     }
-    m_backBuffer.size(size.width, size.height);
+    m_backBuffer.size(picture.cx, picture.cy);
     CDC* cdc = m_backBuffer.GetDC();
     if (!cdc)
         return;
     {
         XDC dc(cdc);
+        QPainter* painter = dc.painter();
+        painter->save();
+        if (scaled()) {
+            const DisplaySize size = m_status.size();
+            painter->scale(double(picture.cx) / size.width, double(picture.cy) / size.height);
+        }
         render(dc);
+        painter->restore();
     }
     m_backBuffer.ReleaseDC();
+}
+
+void ProjectorDisplay::setPictureSize(int width, int height)
+{
+    const CSize limit(std::max(width, 0), std::max(height, 0));
+    if (limit == m_pictureLimit)
+        return;
+    m_pictureLimit = limit;
+    m_changed = true;
+    prepareImages();
+}
+
+CSize ProjectorDisplay::pictureSize() const noexcept
+{
+    if (!hasDrawableSize())
+        return CSize(0, 0);
+    const DisplaySize size = m_status.size();
+    if (m_pictureLimit.cx <= 0 || m_pictureLimit.cy <= 0)
+        return CSize(size.width, size.height);
+    // The largest size of the display's aspect inside the limit, in integer arithmetic.
+    const long long w = size.width, h = size.height, limitW = m_pictureLimit.cx, limitH = m_pictureLimit.cy;
+    if (limitH * w / h > limitW)
+        return CSize(int(limitW), std::max(1, int(h * limitW / w)));
+    return CSize(std::max(1, int(w * limitH / h)), int(limitH));
+}
+
+bool ProjectorDisplay::scaled() const noexcept
+{
+    const DisplaySize size = m_status.size();
+    const CSize picture = pictureSize();
+    return picture.cx != size.width || picture.cy != size.height;
 }
 
 void ProjectorDisplay::set(const DisplayStatus& status, bool keepIdentity, bool updateNow)
@@ -175,7 +216,10 @@ void ProjectorDisplay::render(XDC& dc)
         page.bottom = strip.top;
     }
     if (m_foregroundImage && m_preparedForeground.isLoaded()) {
-        m_preparedForeground.draw(dc, page, XIMAGE_HALIGN_CENTER | XIMAGE_VALIGN_MIDDLE, 255);
+        if (scaled())
+            drawScaledForeground(dc, page);
+        else
+            m_preparedForeground.draw(dc, page, XIMAGE_HALIGN_CENTER | XIMAGE_VALIGN_MIDDLE, 255);
         return;
     }
     page.left += m_margin;
@@ -195,6 +239,23 @@ void ProjectorDisplay::render(XDC& dc)
     page.top += m_margin;
     page.bottom -= m_margin;
     renderRegion(dc, m_regions[REGION_BODY], page);
+}
+
+void ProjectorDisplay::drawScaledForeground(XDC& dc, const CRect& page)
+{
+    // As at the display size: the image at its own (display) size, centred on the page and
+    // cut to it; the picture was prepared at the picture's scale, so it is scaled back here.
+    const DisplaySize size = m_status.size();
+    const CSize logical = preparedSize(m_foregroundImage->width(), m_foregroundImage->height(), size.width,
+                                       size.height, m_foregroundMode, true);
+    const int left = page.left + (page.Width() - int(logical.cx)) / 2;
+    const int top = page.top + (page.Height() - int(logical.cy)) / 2;
+    const CRect target(left, top, left + logical.cx, top + logical.cy);
+    QPainter* painter = dc.painter();
+    painter->save();
+    painter->setClipRect(QRect(page.left, page.top, page.Width(), page.Height()), Qt::IntersectClip);
+    m_preparedForeground.draw(dc, target, XIMAGE_SCALE, 255);
+    painter->restore();
 }
 
 void ProjectorDisplay::clear()
@@ -302,11 +363,23 @@ void ProjectorDisplay::updateImage(const CachedImageRef& image, int mode, bool f
     if (!image || !image->isLoaded() || !hasDrawableSize())
         return;
     const DisplaySize size = m_status.size();
-    const CSize targetSize = preparedSize(image->width(), image->height(), size.width, size.height, mode, fit);
+    const CSize logical = preparedSize(image->width(), image->height(), size.width, size.height, mode, fit);
+    // At a picture size, the image is prepared at the picture's scale (drawn at its display
+    // size through the same scaling, so that tiles keep their size on the page).
+    const CSize picture = pictureSize();
+    CSize targetSize = logical;
+    if (scaled())
+        targetSize = CSize(std::max(1, int(int64_t(logical.cx) * picture.cx / size.width)),
+                           std::max(1, int(int64_t(logical.cy) * picture.cy / size.height)));
     target.size(targetSize);
     CDC* cdc = target.GetDC();
     if (!cdc)
         return;
-    image->draw(cdc, CRect(0, 0, targetSize.cx, targetSize.cy), imageModeFlags(mode), 255);
+    QPainter* painter = cdc->painter();
+    painter->save();
+    if (targetSize != logical)
+        painter->scale(double(targetSize.cx) / logical.cx, double(targetSize.cy) / logical.cy);
+    image->draw(cdc, CRect(0, 0, logical.cx, logical.cy), imageModeFlags(mode), 255);
+    painter->restore();
     target.ReleaseDC();
 }

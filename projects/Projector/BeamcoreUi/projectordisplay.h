@@ -9,6 +9,10 @@
  * margins; the Body in what remains, m further in from the Header and the Footer. Black or
  * inactive shows black only; a foreground image replaces Header, Footer and Body.
  *
+ * With a picture size (a preview's), the page is laid out at the display size all the same
+ * and scaled into a picture of that size: it shows what the display shows, and no picture of
+ * the display's own size (which may come from a peer) is made.
+ *
  * Threads: the thread that paints (the window's thread); the images come from the process's
  * image cache, which any thread may use. */
 #ifndef BEAMCOREUI_PROJECTORDISPLAY_H
@@ -43,8 +47,13 @@ public:
 
     // When the size differs: stores it, prepares the images again for it and updates.
     virtual void setSize(int width, int height);
-    // Renders the back buffer at the display size, unless the display is frozen.
+    // Renders the back buffer at the picture size, unless the display is frozen.
     virtual void update();
+    // Renders into a picture of the largest size of the display's aspect inside width x
+    // height (0 x 0, the default: the display size); the images are prepared again for it.
+    void setPictureSize(int width, int height);
+    // The size of the back buffer update renders; 0 x 0 without a drawable display size.
+    CSize pictureSize() const noexcept;
     // DisplayStatus::set on the own status (font sizes clamped), then changed; update when
     // updateNow.
     virtual void set(const DisplayStatus& status, bool keepIdentity, bool updateNow);
@@ -102,6 +111,8 @@ protected:
 
 private:
     void prepareImages();
+    bool scaled() const noexcept;
+    void drawScaledForeground(XDC& dc, const CRect& page);
     void renderRegion(XDC& dc, DisplayRegion& region, const CRect& rect);
 
     std::array<DisplayRegion, REGION_COUNT> m_regions;
@@ -112,6 +123,7 @@ private:
     CachedImageRef m_foregroundImage;
     int m_backgroundMode = IMAGE_MODE_STRETCH;
     int m_foregroundMode = IMAGE_MODE_FIT;
+    CSize m_pictureLimit{0, 0};
     MXImage m_backBuffer;
     MXImage m_preparedBackground;
     MXImage m_preparedForeground;

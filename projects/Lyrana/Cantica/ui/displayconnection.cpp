@@ -2,6 +2,8 @@
 // connection and its status.
 #include <Cantica/ui/displayconnection.h>
 
+#include <utility>
+
 namespace cantica {
 
 DisplayConnection::DisplayConnection(const DisplayConnection& other)
@@ -40,8 +42,12 @@ bool DisplayConnection::connect(const vell::VLString& host, int32_t port)
 {
     if (isConnected())
         disconnect();
-    if (Beamlink::connect(host, port))
+    if (Beamlink::connect(host, port)) {
+        // The new connection may reach a projector that started again, blank: the images kept
+        // no longer say what it shows, so the next item that has them sends them again.
+        releaseImages();
         updateDisplayStatus();
+    }
     return isConnected();
 }
 
@@ -80,6 +86,20 @@ bool DisplayConnection::sendImage(CachedImageRef& kept, int& keptMode, const Cac
     }
     return background ? Beamlink::setBackgroundImage(file, mode, transition)
                       : Beamlink::setForegroundImage(file, mode, transition);
+}
+
+void DisplayConnection::noteRefusal() noexcept
+{
+    const int32_t outcome = lastOutcome();
+    const bool refused = outcome == beamcore::OUTCOME_REFUSED_UNSAFE || outcome == beamcore::OUTCOME_NOT_STORED
+                         || outcome == beamcore::OUTCOME_COMPONENT_MISSING;
+    if (refused && m_refusal == beamcore::OUTCOME_APPLIED)
+        m_refusal = outcome;
+}
+
+int32_t DisplayConnection::takeRefusal() noexcept
+{
+    return std::exchange(m_refusal, int32_t(beamcore::OUTCOME_APPLIED));
 }
 
 } // namespace cantica

@@ -27,7 +27,8 @@ public:
     ~DisplayConnection() override;
 
     // Disconnects first when connected (so connecting again renews the connection), connects,
-    // and on success fetches the display's status at once. Returns isConnected().
+    // and on success gives back both images kept (their modes stay) and fetches the display's
+    // status at once. Returns isConnected().
     bool connect(const vell::VLString& host, int32_t port) override;
     // Fetches the status; on success copies it out. Returns whether the fetch succeeded.
     bool getStatus(DisplayStatus& status);
@@ -44,6 +45,14 @@ public:
     int getBackgroundImageMode() const noexcept { return m_backgroundImageMode; }
     int getForegroundImageMode() const noexcept { return m_foregroundImageMode; }
 
+    // The first refusal noted since the last take: reply field 2 of a command the projector did
+    // not apply because it is not allowed, could not be stored or has no component to show it
+    // (beamcore::RequestOutcome). A sender notes it after each command whose refusal the
+    // operator must hear of, also in the middle of an item of several commands.
+    void noteRefusal() noexcept;
+    // The refusal noted (beamcore::OUTCOME_APPLIED when none), which is then forgotten.
+    int32_t takeRefusal() noexcept;
+
     // The media file shown on the display; setting it sends nothing.
     const vell::VLString& getMediaFile() const noexcept { return m_mediaFile; }
     void setMediaFile(const vell::VLString& file) { m_mediaFile = file; }
@@ -58,6 +67,7 @@ private:
     int m_foregroundImageMode = 1;
     int m_backgroundImageMode = 0;
     vell::VLString m_mediaFile;
+    int32_t m_refusal = beamcore::OUTCOME_APPLIED;
 };
 
 } // namespace cantica

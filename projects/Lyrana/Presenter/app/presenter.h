@@ -146,6 +146,9 @@ public:
     static int32_t alertMilliseconds(const vell::VLString& seconds);
     // A followed leader's message, valid during the call.
     void onLeaderMessage(const vell::VLMsg& message);
+    // The connection to the followed leader came up or went down: what the leader marked
+    // (its song and section) is no longer known, until it tells again.
+    void onLeaderConnection(bool connected);
     void selectLeader();
     // Any thread: a copy of the leaders seen through discovery, in the order seen.
     std::vector<Connection> leaders() const;

@@ -164,6 +164,14 @@ void Presenter::leaderReplaceSong(const vell::VLMsg& message)
         m_playlistView->replaceLeaderSong(song, true);
 }
 
+void Presenter::onLeaderConnection(bool)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    m_leaderSelected = -1;
+    if (m_liveView)
+        m_liveView->markLeaderSection(-1);
+}
+
 void Presenter::onLeaderMessage(const vell::VLMsg& message)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();

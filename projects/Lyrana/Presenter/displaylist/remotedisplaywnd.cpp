@@ -13,8 +13,14 @@
 #include <Trellis/ximage.h>
 #include <Trellis/xdc.h>
 
+#include <Trellis/imageplacement.h>
+
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace presenter {
 
@@ -24,15 +30,19 @@ namespace {
 
 constexpr UINT kFitToColumn = 0xD00006; // scaled, keeping the aspect, fitted to the width, centred
 constexpr Color kPreviewFrame = 0x646464;
+constexpr DWORD kNoticeColour = 0x5050FF; // a light red
 
 } // namespace
 
 RemoteDisplayWnd::RemoteDisplayWnd(IPresenter& app, RemoteDisplayManager& displays, QWidget* parent)
     : QWidget(parent), dialogs(DisplayRowDialogs::platform()), m_app(app), m_displays(displays),
-      m_registration(this)
+      m_registration(this), m_scrollBar(new QScrollBar(Qt::Vertical, this))
 {
     setMinimumSize(174, 150);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_scrollBar->setSingleStep(20);
+    m_scrollBar->hide();
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, [this] { update(); });
 }
 
 void RemoteDisplayWnd::onAppMessage(UINT message, WPARAM, LPARAM)
@@ -50,14 +60,43 @@ bool RemoteDisplayWnd::event(QEvent* event)
 
 void RemoteDisplayWnd::layoutRows()
 {
-    rows(nullptr);
+    layoutAndDraw(nullptr);
 }
 
-void RemoteDisplayWnd::rows(XDC* dc)
+int RemoteDisplayWnd::scrollPosition() const
+{
+    return m_scrollBar->value();
+}
+
+int RemoteDisplayWnd::maxScrollPosition() const
+{
+    return m_scrollBar->maximum();
+}
+
+void RemoteDisplayWnd::scrollTo(int position)
+{
+    m_scrollBar->setValue(position);
+}
+
+void RemoteDisplayWnd::layoutAndDraw(XDC* dc)
+{
+    // The rows at the full width when they fit; else beside the scroll bar, scrolled.
+    const int barWidth = m_scrollBar->sizeHint().width();
+    const int fullHeight = rows(nullptr, width(), 0, false);
+    const bool scrolling = fullHeight > height();
+    const int columnWidth = scrolling ? std::max(width() - barWidth, 0) : width();
+    const int contentHeight = scrolling ? rows(nullptr, columnWidth, 0, false) : fullHeight;
+    m_scrollBar->setRange(0, std::max(contentHeight - height(), 0));
+    m_scrollBar->setPageStep(std::max(height(), 1));
+    m_scrollBar->setGeometry(width() - barWidth, 0, barWidth, height());
+    m_scrollBar->setVisible(scrolling);
+    rows(dc, columnWidth, -m_scrollBar->value(), true);
+}
+
+int RemoteDisplayWnd::rows(XDC* dc, int columnWidth, int offset, bool place)
 {
     const std::vector<RemoteDisplayRef> displays = m_displays.activeDisplays();
     m_displayCount = int(displays.size());
-    const CRect client(0, 0, width(), height());
     auto imageSize = [this](int id) {
         const XImage* image = m_app.uiImage(id);
         return image ? image->size() : CSize(0, 0);
@@ -75,23 +114,40 @@ void RemoteDisplayWnd::rows(XDC* dc)
         const auto row = display->rowSnapshot();
         const VLString title = row->title();
         CFont previous = titleFont.select(measure);
-        const CRect rowRect(4, top, client.right - 4, client.bottom);
-        const int titleHeight = measure.getTextHeight(title, rowRect.Width() - 4, XDC_CENTER);
+        const CRect rowRect(4, top + offset, columnWidth - 4, height());
+        const int textWidth = rowRect.Width() - 4;
+        const int titleHeight = measure.getTextHeight(title, textWidth, XDC_CENTER);
+        const int noticeHeight = row->notice.isEmpty() ? 0 : measure.getTextHeight(row->notice, textWidth, XDC_CENTER);
         RowState state{row->connected, row->closeOnExit, row->status.flags(), row->status.size()};
-        const DisplayRowLayout layout = layoutDisplayRow(rowRect, titleHeight, state, imageSize);
-        display->rowRect = CRect(rowRect.left, rowRect.top, rowRect.right, rowRect.top + layout.height);
-        display->rowHeight = layout.height;
-        for (size_t i = 0; i < layout.buttons.size(); ++i)
-            display->buttonRects[i] = layout.buttons[i];
+        const DisplayRowLayout layout = layoutDisplayRow(rowRect, titleHeight + noticeHeight, state, imageSize);
+        CRect inner = layout.preview;
+        inner.DeflateRect(1, 1);
+        if (place) {
+            display->rowRect = CRect(rowRect.left, rowRect.top, rowRect.right, rowRect.top + layout.height);
+            display->rowHeight = layout.height;
+            for (size_t i = 0; i < layout.buttons.size(); ++i)
+                display->buttonRects[i] = layout.buttons[i];
+            if (row->connected)
+                display->setPreviewSize(inner.Width(), inner.Height());
+        }
         if (dc) {
-            CRect titleRect = layout.title;
+            CRect titleRect(layout.title.left, layout.title.top, layout.title.right, layout.title.top + titleHeight);
             dc->drawText(title, titleRect, XDC_CENTER);
+            if (noticeHeight > 0) {
+                CRect noticeRect(layout.title.left, layout.title.top + titleHeight, layout.title.right,
+                                 layout.title.top + titleHeight + noticeHeight);
+                const DWORD colour = dc->setTextColor(kNoticeColour);
+                dc->drawText(row->notice, noticeRect, XDC_CENTER);
+                dc->setTextColor(colour);
+            }
             if (row->connected) {
                 dc->FrameRect(&layout.preview, kPreviewFrame);
-                CRect inner = layout.preview;
-                inner.DeflateRect(1, 1);
-                ProjectorDisplay preview = *row->preview; // the display thread rendered it
-                preview.draw(*dc, inner);
+                // The display thread drew the picture at this size: it is only copied here.
+                const MXImage& picture = row->preview->backBuffer();
+                if (picture.isLoaded() && !picture.getImage().isNull())
+                    picture.draw(*dc, inner, XIMAGE_SCALE, 255);
+                else
+                    dc->FillRect(&inner, DWORD(0)); // black, as a display without a picture
             } else {
                 dc->FillRect(&layout.preview, row->status.colorPageBackground());
                 dc->setTextColor(row->status.colorText(REGION_BODY));
@@ -109,6 +165,7 @@ void RemoteDisplayWnd::rows(XDC* dc)
         measure.SelectObject(&previous);
         top += layout.height + 8;
     }
+    return top - 4;
 }
 
 void RemoteDisplayWnd::paintEvent(QPaintEvent*)
@@ -120,6 +177,7 @@ void RemoteDisplayWnd::paintEvent(QPaintEvent*)
     dc.FillRect(&client, m_app.displayConfig().mainBgColor);
     if (m_displays.activeDisplays().empty()) {
         m_displayCount = 0;
+        m_scrollBar->setVisible(false);
         GFont font(VLString("Arial"), 10, 0, 0xFFFFFF);
         CFont previous = font.select(dc);
         CRect text = client;
@@ -127,7 +185,24 @@ void RemoteDisplayWnd::paintEvent(QPaintEvent*)
         dc.SelectObject(&previous);
         return;
     }
-    rows(&dc);
+    layoutAndDraw(&dc);
+}
+
+void RemoteDisplayWnd::wheelEvent(QWheelEvent* event)
+{
+    if (!m_scrollBar->isVisible()) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    // Three steps of 20 pixels per notch of the wheel.
+    m_scrollBar->setValue(m_scrollBar->value() - event->angleDelta().y() * 60 / 120);
+    event->accept();
+}
+
+void RemoteDisplayWnd::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutRows();
 }
 
 RowClickResult RemoteDisplayWnd::click(const QPoint& point)

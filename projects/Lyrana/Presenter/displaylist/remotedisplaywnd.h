@@ -1,7 +1,9 @@
 // RemoteDisplayWnd, the display list: one row per active projector display with its name, a
-// preview of what it shows and the buttons that act on it alone. It paints from each display's
-// published row snapshot and never waits for a display thread; the display threads ask it to
-// repaint with the application message 0x8000. Widgets: the window thread.
+// notice when the display refused an item or a send failed, a preview of what it shows and the
+// buttons that act on it alone. It paints from each display's published row snapshot and never
+// waits for a display thread; the display threads ask it to repaint with the application message
+// 0x8000. Rows that do not fit are scrolled to (a scroll bar at the right edge and the mouse
+// wheel), so every display's row can be reached. Widgets: the window thread.
 #ifndef PRESENTER_DISPLAYLIST_REMOTEDISPLAYWND_H
 #define PRESENTER_DISPLAYLIST_REMOTEDISPLAYWND_H
 
@@ -11,6 +13,8 @@
 #include <desktop/windowregistry.h>
 
 #include <QWidget>
+
+class QScrollBar;
 
 namespace presenter {
 
@@ -35,6 +39,10 @@ public:
     // handles it.
     RowClickResult click(const QPoint& point);
     int displaysAtLastPaint() const noexcept { return m_displayCount; }
+    // The rows' scrolling: how far down they are scrolled and the furthest it can go.
+    int scrollPosition() const;
+    int maxScrollPosition() const;
+    void scrollTo(int position);
 
     // The dialogs of the row buttons (tests replace them).
     DisplayRowDialogs dialogs;
@@ -43,14 +51,21 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Lays out (and with dc, draws) every row.
-    void rows(XDC* dc);
+    // Lays out (and with dc, draws) every row in a column width wide, moved up by offset;
+    // with place, stores each display's row and button rectangles and its preview size.
+    // Returns the height the rows take.
+    int rows(XDC* dc, int width, int offset, bool place);
+    // Lays the rows out, shows the scroll bar when they do not fit, and draws them with dc.
+    void layoutAndDraw(XDC* dc);
 
     IPresenter& m_app;
     RemoteDisplayManager& m_displays;
     desktop::WindowRegistration m_registration;
+    QScrollBar* m_scrollBar;
     int m_displayCount = 0;
 };
 

@@ -152,8 +152,10 @@ LRESULT MainWnd::onSentMessage(UINT message, WPARAM wParam, LPARAM lParam)
             m_app.onLeaderMessage(*reinterpret_cast<const vell::VLMsg*>(lParam));
         return 0;
     }
-    if (message == kMsgLeaderConnection)
+    if (message == kMsgLeaderConnection) {
+        m_app.onLeaderConnection(wParam != 0);
         return 0;
+    }
     return PKManagerWnd::onSentMessage(message, wParam, lParam);
 }
 

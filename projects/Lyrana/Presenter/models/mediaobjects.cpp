@@ -121,7 +121,9 @@ bool ControlBarDisplayObject::openUnlessShown(cantica::DisplayConnection& connec
 bool MediaDisplayObject::send(cantica::DisplayConnection& connection) const
 {
     const bool opened = openUnlessShown(connection, [](cantica::DisplayConnection& c, const VLString& path) {
-        return c.mediaOpen(path);
+        const bool sent = c.mediaOpen(path);
+        c.noteRefusal();
+        return sent;
     });
     if (pendingCommand() != 0)
         connection.mediaCommand(pendingCommand(), 0);
@@ -161,7 +163,9 @@ bool PowerpointDisplayObject::send(cantica::DisplayConnection& connection) const
 {
     const bool opened = openUnlessShown(connection, [](cantica::DisplayConnection& c, const VLString& path) {
         c.mediaStop();
-        return c.pptOpen(path);
+        const bool sent = c.pptOpen(path);
+        c.noteRefusal();
+        return sent;
     });
     const int pending = pendingCommand();
     if (pending != 0 && pending != 1) {
@@ -212,8 +216,10 @@ int WebpageDisplayObject::draw(IPresenter&, int, XDC& dc, const CRect& rect, Col
 
 bool WebpageDisplayObject::send(cantica::DisplayConnection& connection) const
 {
-    return connection.mediaStop() && connection.browserOpen(m_url)
-           && clearAround(connection, 0, effective().transition, givenPtr());
+    if (!connection.mediaStop() || !connection.browserOpen(m_url))
+        return false;
+    connection.noteRefusal(); // an address the projector does not allow
+    return clearAround(connection, 0, effective().transition, givenPtr());
 }
 
 bool WebpageDisplayObject::preview(ProjectorDisplay& display, int32_t filter) const

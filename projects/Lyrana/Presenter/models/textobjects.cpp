@@ -168,6 +168,12 @@ bool BlackDisplayObject::send(cantica::DisplayConnection& connection) const
     return connection.setDisplayBlack(true, givenPtr());
 }
 
+bool BlackDisplayObject::preview(ProjectorDisplay& display, int32_t) const
+{
+    display.status().setFlag(DS_BLACK, true);
+    return true;
+}
+
 bool NoTextDisplayObject::send(cantica::DisplayConnection& connection) const
 {
     connection.setMediaFile(VLString());
@@ -184,6 +190,15 @@ bool NoTextDisplayObject::preview(ProjectorDisplay& display, int32_t) const
 bool AlertDisplayObject::send(cantica::DisplayConnection& connection) const
 {
     return connection.showAlert(m_text, m_displayMs, givenPtr());
+}
+
+bool AlertDisplayObject::preview(ProjectorDisplay& display, int32_t filter) const
+{
+    if (!(filter & kFilterAlerts)) {
+        display.status().clearFlag(DS_BLACK);
+        display.setRegionText(m_text, REGION_ALERT);
+    }
+    return true;
 }
 
 } // namespace presenter

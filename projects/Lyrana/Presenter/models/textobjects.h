@@ -67,6 +67,7 @@ class BlackDisplayObject : public DisplayObject {
 public:
     explicit BlackDisplayObject(const DisplayTransition* given = nullptr) : DisplayObject(kKindBlack, 0, given) {}
     bool send(cantica::DisplayConnection& connection) const override;
+    bool preview(ProjectorDisplay& display, int32_t filter) const override;
 
 protected:
     DisplayObject* clone() const override { return new BlackDisplayObject(*this); }
@@ -89,6 +90,8 @@ public:
     {
     }
     bool send(cantica::DisplayConnection& connection) const override;
+    // The alert strip shows the text (a projector takes it away after the display time).
+    bool preview(ProjectorDisplay& display, int32_t filter) const override;
     const vell::VLString& text() const noexcept { return m_text; }
     int32_t displayMs() const noexcept { return m_displayMs; }
 

@@ -272,7 +272,8 @@ TEST_F(DisplayTest, CatchUpOfOneDisplayStopsNothingAndRestoresTextThenBlack)
     ASSERT_TRUE(contains(names, "black"));
     EXPECT_LT(std::find(names.begin(), names.end(), "text"), std::find(names.begin(), names.end(), "black"));
     EXPECT_FALSE(contains(names, "media3"));
-    EXPECT_EQ(first.requestCount(), firstSeen);
+    for (const vell::VLMsg& part : requestParts(first, firstSeen)) // at most its status was asked for
+        EXPECT_EQ(beamcore::commandOf(part.id()), beamcore::CMD_GET_STATUS);
     EXPECT_EQ(app.mediaState(), kMediaPlaying);
     EXPECT_TRUE(app.liveState().black);
     // The live view was left as it was: the section came from the live state.

@@ -171,6 +171,14 @@ TEST_F(LeaderTest, SectionMarkFollowsOnlyTheLeadersLiveSong)
     live.song = app.leaderSongs().entry(0).song();
     app.onLeaderMessage(leadersync::buildActionValue(leadersync::ACTION_SELECT_BLOCK, 2));
     EXPECT_EQ(live.calls, (Calls{"leader section 2"}));
+
+    // The leader's connection goes down: its mark goes, and a block it sent before choosing
+    // its song again after the restart marks nothing.
+    app.onLeaderConnection(false);
+    EXPECT_EQ(live.calls, (Calls{"leader section 2", "leader section -1"}));
+    app.onLeaderConnection(true);
+    app.onLeaderMessage(leadersync::buildActionValue(leadersync::ACTION_SELECT_BLOCK, 1));
+    EXPECT_EQ(live.calls.back(), "leader section -1");
 }
 
 TEST_F(LeaderTest, LeadersChangeOnTheWindowThreadAndSelectLeaderUsesACopy)

@@ -1,6 +1,7 @@
-// The whole application offscreen against two real projector programs: a three-section text
-// goes live, Space steps, Black blacks out; a projector added later is caught up with the live
-// section and the black; exiting the application shuts both projectors down.
+// The whole application offscreen against real projector programs: a three-section text goes
+// live, Space steps, Black blacks out; a projector added later is caught up with the live
+// section and the black; a projector killed and started again shows the live section again by
+// itself; exiting the application shuts the projectors down.
 #include "app_fixture.h"
 #include "projectorprocess.h"
 
@@ -13,6 +14,10 @@
 #include <Beamcore/displaystatus.h>
 #include <Beamlink/beamlink.h>
 
+#include <QColor>
+#include <QImage>
+
+#include <cstdlib>
 #include <string>
 
 using namespace presenter;
@@ -51,6 +56,28 @@ protected:
                        status.isFlagSet(DS_BLACK) == black;
             },
             kDeadlineMs);
+    }
+
+    // The display's row shows status's page colour at the preview's corner and, over it, a
+    // good number of pixels nearer its body text colour than the page's.
+    static bool previewShows(const RemoteDisplay& display, const DisplayStatus& status)
+    {
+        const QImage picture = display.rowSnapshot()->preview->backBuffer().getImage();
+        if (picture.isNull())
+            return false;
+        auto colour = [](beamcore::Color c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); };
+        const QColor page = colour(status.colorPageBackground());
+        const QColor text = colour(status.colorText(REGION_BODY));
+        auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        if (distance(picture.pixelColor(1, 1), page) > 6)
+            return false;
+        int textPixels = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                textPixels += distance(picture.pixelColor(x, y), text) < distance(picture.pixelColor(x, y), page) ? 1 : 0;
+        return textPixels > 20;
     }
 
     static std::string shown(Beamlink& reader)
@@ -108,6 +135,48 @@ TEST_F(PresenterEndToEnd, TextGoesLiveStepsAndBlacksOutOnTwoProjectorsThatEndWit
     app.ExitInstance();
     EXPECT_TRUE(first.waitForEnd()) << "the first projector outlived the application";
     EXPECT_TRUE(second.waitForEnd()) << "the second projector outlived the application";
+}
+
+TEST_F(PresenterEndToEnd, AProjectorKilledAndStartedAgainShowsTheLiveSectionByItself)
+{
+    ASSERT_TRUE(runtime.isValid());
+    Presenter& app = start();
+    ASSERT_TRUE(app.initialised());
+    ProjectorProcess projector(runtime.path().toStdString());
+    Beamlink reader;
+    addDisplay(app, projector, reader);
+    ASSERT_FALSE(HasFatalFailure());
+    config->setRegistryInteger(VLString(Options::kGroup), VLString("LiveAutoSelect"), 1);
+    PlaylistItemRef item = PlaylistItem::create();
+    ASSERT_TRUE(item->buildFromText(kFormatText, VLString("Morning"),
+                                    VLString(std::string(kSections[0]) + "\n\n" + kSections[1]), {}, {}));
+    app.playlistView()->addItem(item, true);
+    app.playlistView()->select(0, false);
+    app.playlistView()->goLive(false);
+    app.onKey(' ');
+    ASSERT_TRUE(waitForShown(reader, kSections[1], false)) << shown(reader);
+    // The row's preview shows the same: the projector's page, and its text.
+    const RemoteDisplayRef display = app.displays().activeDisplays().front();
+    DisplayStatus status;
+    EXPECT_TRUE(desktop::processEventsUntil(
+        [&] { return reader.getDisplayStatus(status, true) && previewShows(*display, status); }, kDeadlineMs))
+        << "page " << status.colorPageBackground();
+
+    // The program dies mid-service and is started again on its port, blank.
+    reader.disconnect();
+    const uint16_t port = projector.port();
+    ASSERT_TRUE(projector.killAndRestart());
+    // The reader stays connected, so its connecting is no client that comes and goes.
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return reader.connect(VLString("127.0.0.1"), port); }, kDeadlineMs))
+        << "the projector never listened again";
+
+    // No operator step: the display notices, connects again and shows the live section.
+    EXPECT_TRUE(waitForShown(reader, kSections[1], false)) << shown(reader);
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return display->rowSnapshot()->connected; }, kDeadlineMs));
+
+    reader.disconnect();
+    app.ExitInstance();
+    EXPECT_TRUE(projector.waitForEnd()) << "the projector outlived the application";
 }
 
 } // namespace

@@ -96,6 +96,18 @@ public:
         }
         return false;
     }
+    // Kills the program as a crash would (SIGKILL) and starts it again on the same port; the
+    // caller waits until it listens.
+    bool killAndRestart()
+    {
+        if (m_pid != 0) {
+            ::kill(m_pid, SIGKILL);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+        }
+        spawn(m_port);
+        return m_pid != 0;
+    }
     // True when the program ended by itself within the limit.
     bool waitForEnd()
     {
@@ -107,10 +119,11 @@ public:
 private:
     static constexpr int kListenAttempts = 5;
 
-    void spawn()
+    // On port, or on a free one when 0.
+    void spawn(uint16_t port = 0)
     {
         m_pid = 0;
-        m_port = freeLoopbackPort();
+        m_port = port != 0 ? port : freeLoopbackPort();
         const std::string program = std::string(SUITE_BIN_DIR) + "/Projector";
         std::vector<std::string> words = {program, "--port", std::to_string(m_port), "--no-advertise",
                                           "--close-on-disconnect"};

@@ -94,6 +94,7 @@ protected:
 TEST_F(RemoteDisplayTest, ARefusedSendIsRetriedOnANewConnectionAndDeliveredOnce)
 {
     RemoteDisplay display(app, app.store(), stubAddress(stub), false);
+    display.setIdleCheckMs(0); // the refused request is the item's, never a status check
     display.start();
     ASSERT_TRUE(app.waitForNotes(1));
     EXPECT_TRUE(display.rowSnapshot()->connected);

@@ -95,6 +95,9 @@ TEST_F(LiveViewTest, ALiveSectionThatIsAlsoTheLeadersHasItsOwnBoldRow)
     EXPECT_FALSE(live.grab().isNull());
     live.markLeaderSection(7); // no such section: nothing changes
     EXPECT_EQ(live.leaderSection(), 1);
+    live.markLeaderSection(-1); // the leader went away
+    EXPECT_EQ(live.leaderSection(), -1);
+    EXPECT_EQ(live.liveSection(), 1);
     EXPECT_EQ(live.liveSong(), song);
 }
 

@@ -94,6 +94,11 @@ cantica::SongRef CurrentItemView::liveSong() const
 
 void CurrentItemView::markLeaderSection(int songSection)
 {
+    if (songSection < 0) {
+        m_leaderSection = -1;
+        repaint();
+        return;
+    }
     if (!m_item)
         return;
     const int index = m_item->objectForSection(songSection);

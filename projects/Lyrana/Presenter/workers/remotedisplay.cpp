@@ -3,13 +3,27 @@
 #include <Presenter/workers/remotedisplay.h>
 
 #include <Presenter/ipresenter.h>
+#include <Presenter/models/textobjects.h>
 #include <Presenter/workers/settingsname.h>
+
+#include <Beamcore/projectorprotocol.h>
 
 #include <Hearth/appconfig.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace presenter {
+
+namespace {
+
+uint64_t packedSize(int width, int height)
+{
+    return uint64_t(std::clamp(width, 1, RemoteDisplay::kMaxPreviewSide)) << 32
+           | uint64_t(std::clamp(height, 1, RemoteDisplay::kMaxPreviewSide));
+}
+
+} // namespace
 
 vell::VLString DisplayRowSnapshot::title() const
 {
@@ -29,6 +43,7 @@ RemoteDisplay::RemoteDisplay(IPresenter& app, util::VLAppConfig& store, const Co
 {
     m_connection.setConnectTimeoutMs(kConnectTimeoutMs);
     m_preview.clear();
+    m_wantedPreviewSize = packedSize(kDefaultPreviewWidth, kDefaultPreviewHeight);
     auto row = std::make_shared<DisplayRowSnapshot>();
     row->address = m_address;
     row->closeOnExit = m_closeOnExit;
@@ -105,27 +120,33 @@ vell::VLString RemoteDisplay::ownSection() const
 int32_t RemoteDisplay::run()
 {
     m_painter.start();
+    applyPreviewSize(); // before the first picture: never one of the display's own size
     connectDisplay();
     m_app.onDisplayConnected(*this);
+    m_lastExchange = Clock::now();
+    m_nextReconnect = m_lastExchange + std::chrono::milliseconds(kReconnectMs);
     while (runnable()) {
+        applyPreviewSize();
         Job job;
         // A changed preview is drawn once the sends pause: a run of quick changes goes out
         // without waiting for pictures of which only the last is ever seen.
-        const vl_status taken = m_queue.take(job, m_previewStale ? kPreviewDelayMs : vell::kWaitForever);
+        const vl_status taken = m_queue.take(job, idleWaitMs());
         if (taken == VL_STATUS_TIMEOUT) {
-            drawPreview();
+            idle();
             continue;
         }
         if (taken != VL_STATUS_SUCCESS)
             break;
-        if (!m_connection.isConnected())
-            connectDisplay();
+        if (!job.object && !job.action)
+            continue; // a wake-up: the preview size changed
+        reconnect();
         if (job.object) {
             if (m_connection.isConnected())
                 sendObject(*job.object);
-        } else if (job.action) {
+        } else {
             runAction(job);
         }
+        m_lastExchange = Clock::now();
     }
     finish();
     return 0;
@@ -137,30 +158,96 @@ bool RemoteDisplay::connectDisplay()
         m_connection.connect(m_address.address(), m_address.port());
     if (!m_connection.isConnected())
         return false;
-    m_connection.updateDisplayStatus();
+    if (!m_connection.updateDisplayStatus() && !m_connection.isConnected())
+        return false; // the projector took the connection but does not answer
     m_connection.setFilter(m_store.getRegistryInteger(ownSection(), "Filter", 0));
     m_filterLoaded = true;
-    updatePreviewFromStatus();
+    syncPreviewWithStatus();
     publishRow(true);
     m_app.notifyDisplayList(kDisplayConnected);
     return true;
 }
 
+void RemoteDisplay::reconnect()
+{
+    if (m_connection.isConnected() || !runnable())
+        return;
+    if (connectDisplay()) {
+        m_app.onDisplayConnected(*this);
+        m_lastExchange = Clock::now();
+    } else {
+        m_nextReconnect = Clock::now() + std::chrono::milliseconds(kReconnectMs);
+    }
+}
+
+void RemoteDisplay::loseConnection()
+{
+    m_connection.disconnect();
+    m_nextReconnect = Clock::now();
+    publishRow(false);
+    m_app.notifyDisplayList(kDisplayDisconnected);
+}
+
+namespace {
+
+// The text of a failed send for the operator.
+vell::VLString sendFailure(vl_status status)
+{
+    vell::VLString text("Not shown: the send failed");
+    if (status != VL_STATUS_SUCCESS)
+        text += vell::VLString(" (") + vell::VLString(vl_status_getText(status)) + vell::VLString(")");
+    return text;
+}
+
+// What the projector said of the item, when the operator must know; else empty.
+vell::VLString refusal(int32_t outcome)
+{
+    switch (outcome) {
+    case beamcore::OUTCOME_REFUSED_UNSAFE:
+        return vell::VLString("Refused by the display: a value, file or address it does not allow");
+    case beamcore::OUTCOME_NOT_STORED:
+        return vell::VLString("Refused by the display: it could not store the picture");
+    case beamcore::OUTCOME_COMPONENT_MISSING:
+        return vell::VLString("Refused by the display: it cannot show this kind of item");
+    default:
+        return vell::VLString();
+    }
+}
+
+} // namespace
+
 void RemoteDisplay::sendObject(const DisplayObject& object)
 {
-    if (!object.send(m_connection)) {
-        m_connection.disconnect();
-        m_app.notifyDisplayList(kDisplayDisconnected);
-        if (connectDisplay() && !object.send(m_connection)) {
-            m_connection.disconnect();
-            m_app.notifyDisplayList(kDisplayDisconnected);
+    m_connection.takeRefusal(); // what an earlier item left
+    bool sent = object.send(m_connection);
+    vl_status failure = m_connection.status();
+    if (!sent) {
+        // Once more on a new connection; that connection is no catch-up (this is what shows).
+        loseConnection();
+        if (connectDisplay()) {
+            sent = object.send(m_connection);
+            failure = m_connection.status();
+            if (!sent)
+                loseConnection();
         }
     }
-    if (!m_connection.isConnected()) {
+    if (!sent) {
+        m_notice = sendFailure(failure);
         publishRow(false);
         return;
     }
-    object.preview(m_preview, m_connection.getFilter());
+    // A refused item is not previewed: the preview keeps what the projector still shows.
+    const int32_t noted = m_connection.takeRefusal();
+    m_notice = refusal(noted != beamcore::OUTCOME_APPLIED ? noted : m_connection.lastOutcome());
+    if (m_notice.isEmpty())
+        object.preview(m_preview, m_connection.getFilter());
+    syncPreviewWithStatus();
+    if (object.kind() == kKindAlert && !(m_connection.getFilter() & kFilterAlerts)) {
+        const int32_t displayMs = static_cast<const AlertDisplayObject&>(object).displayMs();
+        m_alertEnds.reset();
+        if (displayMs > 0)
+            m_alertEnds = Clock::now() + std::chrono::milliseconds(displayMs);
+    }
     m_previewStale = true;
     publishRow(false);
 }
@@ -175,20 +262,109 @@ void RemoteDisplay::runAction(const Job& job)
     job.action(m_connection, m_preview);
     if (job.unfiltered)
         m_connection.setFilter(filter);
-    updatePreviewFromStatus();
+    if (!m_connection.isConnected()) {
+        loseConnection();
+        return;
+    }
+    syncPreviewWithStatus();
     m_previewStale = true;
     publishRow(false);
 }
 
-void RemoteDisplay::updatePreviewFromStatus()
+int32_t RemoteDisplay::idleWaitMs() const
 {
+    if (m_previewStale)
+        return kPreviewDelayMs;
+    std::optional<Clock::time_point> due = m_alertEnds;
+    auto sooner = [&due](Clock::time_point when) {
+        if (!due || when < *due)
+            due = when;
+    };
+    if (!m_connection.isConnected())
+        sooner(m_nextReconnect);
+    else if (const int32_t checkMs = m_idleCheckMs.load(); checkMs > 0)
+        sooner(m_lastExchange + std::chrono::milliseconds(checkMs));
+    if (!due)
+        return vell::kWaitForever;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*due - Clock::now()).count();
+    return int32_t(std::clamp<int64_t>(left, 0, kIdleCheckMs));
+}
+
+void RemoteDisplay::idle()
+{
+    if (m_previewStale) {
+        drawPreview();
+        return;
+    }
+    const Clock::time_point now = Clock::now();
+    if (m_alertEnds && now >= *m_alertEnds) {
+        // The projector's alert timer ended: the preview's alert goes too.
+        m_alertEnds.reset();
+        m_preview.setRegionText(vell::VLString(), REGION_ALERT);
+        m_previewStale = true;
+    }
+    if (!m_connection.isConnected()) {
+        if (now >= m_nextReconnect)
+            reconnect();
+        return;
+    }
+    const int32_t checkMs = m_idleCheckMs.load();
+    if (checkMs > 0 && now >= m_lastExchange + std::chrono::milliseconds(checkMs))
+        checkProjector();
+}
+
+void RemoteDisplay::checkProjector()
+{
+    m_lastExchange = Clock::now();
+    const DisplayStatus before = m_connection.displayStatus();
+    m_connection.updateDisplayStatus();
+    if (!m_connection.isConnected()) {
+        // The projector went away (a failed exchange closes the connection).
+        loseConnection();
+        return;
+    }
+    const DisplayStatus& now = m_connection.displayStatus();
+    if (now.flags() == before.flags() && now.colorPageBackground() == before.colorPageBackground()
+        && now.text() == before.text() && now.size() == before.size() && now.name() == before.name())
+        return;
+    // Changed by someone else (another client, or the projector's own menu).
+    syncPreviewWithStatus();
+    m_previewStale = true;
+    publishRow(false);
+}
+
+void RemoteDisplay::setPreviewSize(int width, int height)
+{
+    const uint64_t wanted = packedSize(width, height);
+    if (m_wantedPreviewSize.exchange(wanted) != wanted)
+        m_queue.add(Job{}); // wakes the thread to draw the picture at the new size
+}
+
+void RemoteDisplay::applyPreviewSize()
+{
+    const uint64_t wanted = m_wantedPreviewSize.load();
+    if (wanted == m_appliedPreviewSize)
+        return;
+    // The first size comes before any picture: nothing to draw again.
+    m_previewStale = m_previewStale || m_appliedPreviewSize != 0;
+    m_appliedPreviewSize = wanted;
+    m_preview.setPictureSize(int(wanted >> 32), int(wanted & 0xFFFFFFFFu));
+}
+
+void RemoteDisplay::syncPreviewWithStatus()
+{
+    // Every reply carries the projector's status: what it reports wins over what the sent
+    // objects assumed (a refused or filtered change, black cleared by new text, another client).
     const DisplayStatus& status = m_connection.displayStatus();
     const DisplaySize size = status.size();
     if (size.width > 0 && size.height > 0)
         m_preview.setSize(size.width, size.height);
     else
         m_preview.setSize(640, 480);
-    m_preview.set(status, false, false);
+    m_preview.set(status, true, false);
+    m_preview.status().name(status.name());
+    if (m_connection.isDisplayStatusValid() && status.text() != m_preview.status().text())
+        m_preview.setRegionText(status.text(), REGION_BODY);
 }
 
 void RemoteDisplay::drawPreview()
@@ -227,6 +403,7 @@ void RemoteDisplay::publishRow(bool freshPreview)
     row->connected = m_connection.isConnected();
     row->status = m_connection.displayStatus();
     row->filter = m_connection.getFilter();
+    row->notice = m_notice;
     const uint64_t number = freshPreview ? ++m_pictureNumber : 0;
     std::lock_guard guard(m_rowMutex);
     if (picture) {

@@ -2,7 +2,14 @@
 // local preview, sends the queued display-object snapshots and the queued per-display actions
 // (display codes, the row buttons) in order, and publishes an immutable row snapshot that the
 // display list window paints from; the window thread never waits for the network. Once the
-// sends pause, the preview's picture is drawn on a thread of its own (RemoteDisplayPreview).
+// sends pause, the preview's picture is drawn on a thread of its own (RemoteDisplayPreview), at
+// the size the row shows it.
+//
+// The preview follows what the projector reports with every reply (size, black, freeze, off,
+// page colour, fonts, body text); the sent objects add what a reply does not carry (header,
+// footer, alert, images). While the queue is idle the thread asks the projector for its status
+// now and then, so that a projector that went away is noticed; a lost projector is connected
+// to again by itself and, once back, caught up with what is live.
 #ifndef PRESENTER_WORKERS_REMOTEDISPLAY_H
 #define PRESENTER_WORKERS_REMOTEDISPLAY_H
 
@@ -19,9 +26,11 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace util {
 class VLAppConfig;
@@ -42,7 +51,10 @@ struct DisplayRowSnapshot {
     bool connected = false;
     DisplayStatus status;
     int32_t filter = 0;
-    std::shared_ptr<const ProjectorDisplay> preview;
+    std::shared_ptr<const ProjectorDisplay> preview; // its back buffer is the picture to show
+    // Empty, or what the operator must know of the last item: the display refused it or the
+    // send failed (and why).
+    vell::VLString notice;
 
     // The display's name, or its host " on port " its port.
     vell::VLString title() const;
@@ -58,6 +70,14 @@ public:
     static constexpr const char* kSettingsGroup = "Presenter/Projector/";
     // How long the sends must pause before the preview of what they changed is drawn.
     static constexpr int32_t kPreviewDelayMs = 15;
+    // While the queue is idle: how often a connected projector is asked for its status, and how
+    // often a lost one is tried again.
+    static constexpr int32_t kIdleCheckMs = 1000;
+    static constexpr int32_t kReconnectMs = 500;
+    // The preview picture's size until the row says how large it shows it, and its bound.
+    static constexpr int kDefaultPreviewWidth = 320;
+    static constexpr int kDefaultPreviewHeight = 240;
+    static constexpr int kMaxPreviewSide = 2048;
 
     // Not started. app and store outlive the display.
     RemoteDisplay(IPresenter& app, util::VLAppConfig& store, const Connection& address, bool closeOnExit);
@@ -82,6 +102,10 @@ public:
 
     // Any thread: the latest row snapshot (taken under a short lock, never null).
     std::shared_ptr<const DisplayRowSnapshot> rowSnapshot() const;
+    // Window thread: the size the row shows the preview at (each side 1 to kMaxPreviewSide).
+    // The picture is drawn at that size, keeping the display's aspect, and drawn again when it
+    // changes.
+    void setPreviewSize(int width, int height);
     const Connection& address() const noexcept { return m_address; }
     bool closeOnExit() const noexcept { return m_closeOnExit; }
 
@@ -95,6 +119,8 @@ public:
 
     // Tests and the benchmark: the connect and reply limits of the connection.
     void setTimeouts(int32_t connectMs, int32_t replyMs);
+    // Tests: how often an idle, connected projector is asked for its status (0: never).
+    void setIdleCheckMs(int32_t ms) noexcept { m_idleCheckMs = ms; }
 
 private:
     struct Job {
@@ -103,10 +129,24 @@ private:
         bool unfiltered = false;
     };
 
+    using Clock = std::chrono::steady_clock;
+
     bool connectDisplay();
+    // Connects when not connected; a new connection is caught up with what is live.
+    void reconnect();
+    // The connection went away: the row shows it and the next attempt is due at once.
+    void loseConnection();
     void sendObject(const DisplayObject& object);
     void runAction(const Job& job);
-    void updatePreviewFromStatus();
+    // How long the queue may be waited on before idle has something to do.
+    int32_t idleWaitMs() const;
+    // A pause in the queue: draws a changed preview, ends a shown alert, connects again or
+    // asks the projector for its status, whichever is due.
+    void idle();
+    void checkProjector();
+    void applyPreviewSize();
+    // Brings the preview to what the projector reported with its last reply.
+    void syncPreviewWithStatus();
     // Publishes the row; with a fresh preview, the preview is drawn again first (on this
     // thread: used where the row must show the picture at once).
     void publishRow(bool freshPreview);
@@ -128,6 +168,13 @@ private:
     bool m_filterLoaded = false; // the display thread's
     bool m_previewStale = false; // the display thread's: m_preview changed since it was drawn
     uint64_t m_pictureNumber = 0; // the display thread's: counts the pictures asked for
+    vell::VLString m_notice;      // the display thread's: the row's notice
+    Clock::time_point m_lastExchange;   // the display thread's
+    Clock::time_point m_nextReconnect;  // the display thread's
+    std::optional<Clock::time_point> m_alertEnds; // the display thread's: when the preview's alert goes
+    std::atomic<int32_t> m_idleCheckMs{kIdleCheckMs};
+    std::atomic<uint64_t> m_wantedPreviewSize; // width << 32 | height, set by the window thread
+    uint64_t m_appliedPreviewSize = 0;         // the display thread's
 
     mutable std::mutex m_rowMutex; // guards m_row (the pointer, not what it points at) and m_shownNumber
     std::shared_ptr<const DisplayRowSnapshot> m_row;

@@ -1,10 +1,14 @@
 // The display renderer, headless: lines from text, image preparation sizes, and sampled pixels
 // of small rendered pages (black and inactive, the alert strip, a foreground image over the
-// text, freezing, outline and shadow, a giant font size from a message).
+// text, freezing, outline and shadow, a giant font size from a message), and a page rendered
+// into a smaller picture against the same page rendered at its size and scaled.
 #include <BeamcoreUi/projectordisplay.h>
 
 #include <QPainter>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <Beamcore/displaystatus.h>
 #include <desktop/dc.h>
@@ -350,6 +354,77 @@ TEST_F(ProjectorDisplayTest, SizeChangesOnlyWhenItDiffersAndDrawFillsBlackWithou
     EXPECT_FALSE(display.changed());
     display.setSize(0, 80);
     EXPECT_EQ(display.backBuffer().size(), CSize(100, 80)) << "a zero size renders nothing";
+}
+
+// The largest difference of a colour channel between two pictures averaged over 16 x 12 cells.
+int cellDifference(const QImage& a, const QImage& b)
+{
+    const QImage left = a.scaled(16, 12, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage right = b.scaled(16, 12, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int largest = 0;
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const QColor p = left.pixelColor(x, y), q = right.pixelColor(x, y);
+            largest = std::max({largest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                std::abs(p.blue() - q.blue())});
+        }
+    }
+    return largest;
+}
+
+TEST_F(ProjectorDisplayTest, APictureSizeShowsThePageLaidOutAtTheDisplaySizeScaledDown)
+{
+    const VLString logo = writeSolidImage(m_folder.filePath(QStringLiteral("logo.png")), 300, 100, Qt::green);
+    const VLString tile = writeSolidImage(m_folder.filePath(QStringLiteral("tile.png")), 64, 64, Qt::darkRed);
+    struct Case {
+        const char* name;
+        void (*dress)(ProjectorDisplay&, const VLString& logo, const VLString& tile);
+    };
+    const Case cases[] = {
+        {"texts and alert", [](ProjectorDisplay& d, const VLString&, const VLString&) {
+             d.setRegionText(VLString("HEADER LINE"), REGION_HEADER);
+             d.setRegionText(VLString("MMMM WWWW\nHHHH MMMM"), REGION_BODY);
+             d.setRegionText(VLString("ALERT TEXT"), REGION_ALERT);
+         }},
+        {"foreground over a tiled background", [](ProjectorDisplay& d, const VLString& logo, const VLString& tile) {
+             d.setRegionText(VLString("ALERT TEXT"), REGION_ALERT);
+             d.setBackgroundImage(tile, IMAGE_MODE_TILE);
+             d.setForegroundImage(logo, IMAGE_MODE_FIT);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectorDisplay full;
+        setUpPage(full, 1280, 720);
+        c.dress(full, logo, tile);
+        full.update();
+        const QImage expected =
+            picture(full).scaled(320, 180, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+
+        ProjectorDisplay preview;
+        preview.setPictureSize(320, 400); // the largest 16:9 picture inside
+        setUpPage(preview, 1280, 720);
+        c.dress(preview, logo, tile);
+        preview.update();
+        EXPECT_EQ(preview.pictureSize(), CSize(320, 180));
+        EXPECT_EQ(picture(preview).size(), QSize(320, 180));
+        EXPECT_LE(preview.preparedBackground().size().cx, 320) << "no picture of the display's size";
+        EXPECT_LE(preview.preparedForeground().size().cx, 320);
+        EXPECT_LE(cellDifference(picture(preview), expected), 24);
+        // Which tells the page from a bare one.
+        QImage bare(expected.size(), expected.format());
+        bare.fill(QColor(0, 0, 160));
+        EXPECT_GT(cellDifference(expected, bare), 60);
+    }
+
+    // Without a picture size the picture is the display's size; a size of 0 x 0 goes back to it.
+    ProjectorDisplay display;
+    setUpPage(display, 640, 480);
+    EXPECT_EQ(display.pictureSize(), CSize(640, 480));
+    display.setPictureSize(100, 100);
+    EXPECT_EQ(display.pictureSize(), CSize(100, 75));
+    display.setPictureSize(0, 0);
+    EXPECT_EQ(display.pictureSize(), CSize(640, 480));
 }
 
 } // namespace

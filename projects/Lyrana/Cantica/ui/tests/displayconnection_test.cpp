@@ -139,13 +139,18 @@ TEST_F(DisplayConnectionTest, NothingChangesWhileDisconnected)
 
 TEST_F(DisplayConnectionTest, ConnectingAgainRenewsTheConnectionAndItsStatus)
 {
+    const VLString sent = writePng("sent.png");
     DisplayConnection connection;
     ASSERT_TRUE(connect(connection));
     EXPECT_TRUE(connection.isDisplayStatusValid());
+    ASSERT_TRUE(connection.setBackgroundImage(theImageMgr.add(sent), 2));
     connection.displayStatus().name(VLString("stale"));
     connection.displayStatus().colorPageBackground(0x123456);
 
+    // The projector reached again may have started anew: the image is no longer taken as shown.
     ASSERT_TRUE(connect(connection));
+    EXPECT_EQ(connection.getBackgroundImage(), nullptr);
+    EXPECT_EQ(theImageMgr.holders(sent), 0);
     EXPECT_EQ(stub.connectionsAccepted(), 2);
     EXPECT_EQ(connection.displayStatus().name(), stub.status().name());
     EXPECT_EQ(connection.displayStatus().colorPageBackground(), stub.status().colorPageBackground());
@@ -154,7 +159,8 @@ TEST_F(DisplayConnectionTest, ConnectingAgainRenewsTheConnectionAndItsStatus)
     ASSERT_TRUE(connection.getStatus(status));
     EXPECT_EQ(status.name(), stub.status().name());
     using namespace beamcore;
-    EXPECT_EQ(commands(), (std::vector<uint32_t>{CMD_GET_STATUS, CMD_GET_STATUS, CMD_GET_STATUS}));
+    EXPECT_EQ(commands(), (std::vector<uint32_t>{CMD_GET_STATUS, CMD_SET_BACKGROUND_IMAGE, CMD_GET_STATUS,
+                                                 CMD_GET_STATUS}));
 
     DisplayConnection refused;
     EXPECT_FALSE(refused.connect(VLString("127.0.0.1"), 0));

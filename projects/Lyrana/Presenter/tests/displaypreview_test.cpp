@@ -1,0 +1,265 @@
+// A display row's preview against what the projector shows: after a text step, a background,
+// black and an alert the picture equals the projector renderer's picture of the same status,
+// scaled; a projector reporting a huge display gets a picture of the preview's size; a refused
+// item and a failed send are told in the row.
+#include "presentertestsupport.h"
+#include "stubprojector.h"
+#include "workertestsupport.h"
+
+#include <Presenter/models/mediaobjects.h>
+#include <Presenter/models/textobjects.h>
+#include <Presenter/workers/remotedisplay.h>
+
+#include <Beamcore/projectorprotocol.h>
+#include <Beamcore/projectorrequests.h>
+#include <BeamcoreUi/projectordisplay.h>
+
+#include <desktop/testing/qtapptest.h>
+#include <vellrt/vlmsgsocket.h>
+#include <vellrt/vlsocket.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+using namespace presenter;
+using presentertest::WorkerPresenter;
+using vell::VLString;
+
+namespace {
+
+Connection loopback(uint16_t port)
+{
+    return Connection(VLString("projector"), VLString("127.0.0.1"), port);
+}
+
+// The largest difference of one colour channel between two pictures averaged over a grid of
+// cells: a text missing from one of them shows, the edges of scaled glyphs do not.
+int cellDifference(const QImage& a, const QImage& b)
+{
+    constexpr int kColumns = 16, kRows = 12;
+    const QImage left = a.convertToFormat(QImage::Format_RGB32)
+                            .scaled(kColumns, kRows, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32)
+                             .scaled(kColumns, kRows, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int largest = 0;
+    for (int y = 0; y < kRows; ++y) {
+        for (int x = 0; x < kColumns; ++x) {
+            const QColor p = left.pixelColor(x, y), q = right.pixelColor(x, y);
+            largest = std::max({largest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                std::abs(p.blue() - q.blue())});
+        }
+    }
+    return largest;
+}
+
+class DisplayPreviewTest : public desktop::testing::QtAppTest {
+protected:
+    static constexpr int kPreviewWidth = 256;
+    static constexpr int kPreviewHeight = 192; // the stand-in's 1024 x 768, scaled
+
+    // Queues object and waits for the picture drawn after it (the row promises one once the
+    // sends pause for RemoteDisplay::kPreviewDelayMs).
+    bool step(RemoteDisplay& display, DisplayObject* raw)
+    {
+        DisplayObjectRef object(raw);
+        const size_t pictures = shownPictures();
+        return display.queue(*object) && waitForPictures(pictures + 1);
+    }
+    size_t shownPictures() const
+    {
+        const std::vector<int> notes = app.notes();
+        return size_t(std::count(notes.begin(), notes.end(), int(kDisplayContentChanged)));
+    }
+    bool waitForPictures(size_t count)
+    {
+        return presentertest::waitUntil([&] { return shownPictures() >= count; });
+    }
+
+    // What the projector shows, drawn by the projector's renderer at its own size from the
+    // stand-in's status and region texts, then scaled to the preview.
+    QImage projectorPicture() const
+    {
+        ProjectorDisplay reference;
+        const DisplayStatus status = stub.status();
+        reference.setSize(status.size().width, status.size().height);
+        reference.set(status, false, false);
+        for (int region : {REGION_BODY, REGION_HEADER, REGION_FOOTER, REGION_ALERT})
+            reference.setRegionText(stub.regionText(region), region);
+        reference.update();
+        return reference.backBuffer().getImage().scaled(kPreviewWidth, kPreviewHeight, Qt::IgnoreAspectRatio,
+                                                        Qt::SmoothTransformation);
+    }
+    static QImage previewPicture(const RemoteDisplay& display)
+    {
+        return display.rowSnapshot()->preview->backBuffer().getImage();
+    }
+
+    WorkerPresenter app;
+    StubProjector stub;
+};
+
+TEST_F(DisplayPreviewTest, ThePreviewShowsWhatTheProjectorShowsAfterEachStep)
+{
+    RemoteDisplay display(app, app.store(), loopback(stub.port()), false);
+    display.setIdleCheckMs(0);
+    display.setPreviewSize(kPreviewWidth, kPreviewHeight);
+    display.start();
+    ASSERT_TRUE(app.waitForNotes(1));
+
+    struct Step {
+        const char* name;
+        DisplayObject* (*make)();
+    };
+    const Step steps[] = {
+        {"text", [] () -> DisplayObject* {
+             return new TextDisplayObject({}, kFormatText, VLString("MMMM WWWW\nHHHH MMMM"), VLString("Header"),
+                                          VLString("Footer"));
+         }},
+        {"background", [] () -> DisplayObject* {
+             auto* text = new TextDisplayObject({}, kFormatText, VLString("MMMM WWWW"), VLString(), VLString());
+             text->setBackgroundColor(0x00A000); // green
+             return text;
+         }},
+        {"black", [] () -> DisplayObject* { return new BlackDisplayObject(); }},
+        {"alert", [] () -> DisplayObject* { return new AlertDisplayObject(VLString("CAR PARK FULL"), 0); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(step(display, s.make())) << "no picture after the step";
+        const QImage shown = previewPicture(display);
+        ASSERT_EQ(shown.size(), QSize(kPreviewWidth, kPreviewHeight)); // drawn at the size it is shown
+        const QImage expected = projectorPicture();
+        EXPECT_LE(cellDifference(shown, expected), 24);
+        // Which the comparison tells apart from the bare page.
+        if (std::string(s.name) != "black") {
+            QImage bare(expected.size(), QImage::Format_RGB32);
+            bare.fill(expected.pixelColor(2, 2));
+            EXPECT_GT(cellDifference(expected, bare), 40);
+        }
+    }
+    // The page colour reaches the corners: the picture fills the preview.
+    EXPECT_EQ(previewPicture(display).pixelColor(kPreviewWidth - 1, 0), projectorPicture().pixelColor(kPreviewWidth - 1, 0));
+    display.stop(true);
+}
+
+// A projector that answers every request with a display of 16384 x 16384 pixels.
+class HugeProjector {
+public:
+    HugeProjector()
+    {
+        m_status.name(VLString("Huge"));
+        m_status.size(16384, 16384);
+        m_status.colorPageBackground(0x800000);
+        if (m_listener.listen(VLString("127.0.0.1"), 0) == VL_STATUS_SUCCESS)
+            m_port = m_listener.localPort();
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~HugeProjector()
+    {
+        m_stopping = true;
+        m_thread.join();
+    }
+    uint16_t port() const { return m_port; }
+
+private:
+    void serve()
+    {
+        while (!m_stopping) {
+            vell::VLTcpSocket connection;
+            if (m_listener.accept(connection, 50) != VL_STATUS_SUCCESS)
+                continue;
+            vell::VLMsgSocket socket(&connection, false);
+            while (!m_stopping) {
+                vell::VLMsg request;
+                const vl_status status = socket.receive(request, 50);
+                if (status == VL_STATUS_TIMEOUT)
+                    continue;
+                if (status != VL_STATUS_SUCCESS)
+                    break;
+                socket.send(beamcore::buildReply(request.id(), m_status, beamcore::OUTCOME_APPLIED));
+            }
+        }
+    }
+
+    DisplayStatus m_status;
+    vell::VLTcpSocket m_listener;
+    uint16_t m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_thread;
+};
+
+class DisplayPreviewSize : public desktop::testing::QtAppTest {};
+
+TEST_F(DisplayPreviewSize, AHugeReportedDisplayGetsAPictureOfThePreviewsSize)
+{
+    WorkerPresenter app;
+    HugeProjector projector;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const VLString background = presentertest::writePng(folder, "wide.png", QColor(0, 0, 200), 64, 32);
+
+    RemoteDisplay display(app, app.store(), loopback(projector.port()), false);
+    display.setIdleCheckMs(0);
+    display.setPreviewSize(300, 300);
+    display.start();
+    ASSERT_TRUE(app.waitForNotes(1));
+    ASSERT_TRUE(display.rowSnapshot()->connected);
+    EXPECT_EQ(display.rowSnapshot()->status.size(), (DisplaySize{16384, 16384}));
+
+    // A text over a background picture: the page and the prepared picture are of the preview's
+    // size, never of the display's (a picture of 16384 x 16384 would take 1 GiB).
+    DisplayObjectRef text(new TextDisplayObject({}, kFormatText, VLString("Huge"), VLString(), VLString()));
+    text->setBackgroundImage(background, 0);
+    const size_t before = app.notes().size();
+    ASSERT_TRUE(display.queue(*text));
+    ASSERT_TRUE(app.waitForNotes(before + 1));
+    const auto row = display.rowSnapshot();
+    EXPECT_EQ(row->preview->backBuffer().getImage().size(), QSize(300, 300));
+    EXPECT_LE(row->preview->preparedBackground().getImage().width(), 300);
+    EXPECT_LE(row->preview->preparedBackground().getImage().height(), 300);
+    // The picture shows the background picture over the whole page.
+    EXPECT_EQ(row->preview->backBuffer().getImage().pixelColor(2, 297), QColor(0, 0, 200));
+
+    // The window shows it larger: the picture follows, within the bound.
+    display.setPreviewSize(100000, 100000);
+    ASSERT_TRUE(presentertest::waitUntil([&] {
+        return display.rowSnapshot()->preview->backBuffer().getImage().width() == RemoteDisplay::kMaxPreviewSide;
+    }));
+    EXPECT_EQ(display.rowSnapshot()->preview->backBuffer().getImage().height(), RemoteDisplay::kMaxPreviewSide);
+    display.stop(true);
+}
+
+TEST_F(DisplayPreviewTest, ARefusedItemAndAFailedSendAreToldInTheRow)
+{
+    RemoteDisplay display(app, app.store(), loopback(stub.port()), false);
+    display.setIdleCheckMs(0);
+    display.setTimeouts(3000, 300);
+    display.start();
+    ASSERT_TRUE(app.waitForNotes(1));
+    EXPECT_TRUE(display.rowSnapshot()->notice.isEmpty());
+
+    // The stand-in has no web page: it answers that it cannot show the item.
+    ASSERT_TRUE(step(display, new WebpageDisplayObject({}, VLString("https://example.org/"), nullptr)));
+    EXPECT_EQ(display.rowSnapshot()->notice, VLString("Refused by the display: it cannot show this kind of item"));
+    // The next item it takes clears the notice.
+    ASSERT_TRUE(step(display, new TextDisplayObject({}, kFormatText, VLString("Shown"), VLString(), VLString())));
+    EXPECT_TRUE(display.rowSnapshot()->notice.isEmpty());
+
+    // A projector that stops answering: the send runs out of time, once more on a new
+    // connection, and the row says so.
+    stub.setMode(StubProjector::Mode::Silent);
+    DisplayObjectRef lost(new TextDisplayObject({}, kFormatText, VLString("Lost"), VLString(), VLString()));
+    ASSERT_TRUE(display.queue(*lost));
+    ASSERT_TRUE(presentertest::waitUntil([&] { return !display.rowSnapshot()->notice.isEmpty(); }));
+    const auto row = display.rowSnapshot();
+    EXPECT_EQ(row->notice, VLString("Not shown: the send failed (") + VLString(vl_status_getText(VL_STATUS_TIMEOUT)) +
+                               VLString(")"));
+    EXPECT_FALSE(row->connected);
+    display.stop(true);
+}
+
+} // namespace
