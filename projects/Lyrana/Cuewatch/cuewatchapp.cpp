@@ -14,6 +14,8 @@
 #include <vellrt/vlstringarray.h>
 #include <desktop/synchandover.h>
 
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <cstring>
 
@@ -77,6 +79,9 @@ bool CuewatchApp::start(bool configure)
         return false;
     SetMainWnd(m_main->widget());
     MonitorWnd& monitor = m_main->monitor();
+    // The listener and the discovery thread trace into the list: they stop before it goes.
+    m_main->setClosingHandler([this] { stopThreads(); });
+    m_main->setClosedHandler([] { QCoreApplication::quit(); });
 
     m_handover = std::make_unique<desktop::SyncHandover>();
     m_listener = std::make_unique<LeaderListener>(*m_handover, m_main->windowId());

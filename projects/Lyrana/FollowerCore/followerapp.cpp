@@ -9,6 +9,8 @@
 #include <Panekit/panekit.h>
 #include <desktop/synchandover.h>
 
+#include <QCoreApplication>
+
 #include <cstdlib>
 
 namespace followercore {
@@ -70,6 +72,18 @@ void FollowerApp::stopFollowing()
         m_listener->shutdown();
     if (m_handover)
         m_handover->shutdown();
+}
+
+void FollowerApp::mainWindowClosing()
+{
+    stopFollowing();
+}
+
+void FollowerApp::mainWindowClosed()
+{
+    // Outside the event loop (start-up, tests that drive the window by hand) there is nothing
+    // to end.
+    QCoreApplication::quit();
 }
 
 int FollowerApp::ExitInstance()

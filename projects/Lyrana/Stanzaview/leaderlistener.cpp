@@ -162,7 +162,7 @@ void LeaderListener::doConnect()
     m_status.store(status);
     if (connected) {
         trace("Success - setting TCP No Delay");
-        traceLeader("Sucessfully connected to %s (%s) on port %d", leader);
+        traceLeader("Successfully connected to %s (%s) on port %d", leader);
         notify(kMsgConnectionState, 1, 0);
     } else {
         trace("Failed - closing socket");

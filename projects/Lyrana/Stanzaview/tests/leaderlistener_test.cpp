@@ -326,7 +326,7 @@ TEST_F(LeaderListenerTest, TracesEveryStepAsOneLine)
 
     const std::string port = std::to_string(leader.port());
     const std::string trying = "Trying to connect to leader (127.0.0.1) on port " + port;
-    const std::string connected = "Sucessfully connected to leader (127.0.0.1) on port " + port;
+    const std::string connected = "Successfully connected to leader (127.0.0.1) on port " + port;
     const std::string disconnected = "Disconnected from leader (127.0.0.1) on port " + port;
     // Before the leader is recorded the listener may sleep any number of times.
     std::vector<std::string> seen;
