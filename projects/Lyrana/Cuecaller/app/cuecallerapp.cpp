@@ -135,7 +135,8 @@ void CuecallerApp::OnHandOver(const QString& workingDir, const QStringList& argu
 
 SaveAnswer CuecallerApp::askSave(const VLString& question)
 {
-    const int answer = HtmlMessageBox(htmlEscape(question), MB_YESNOCANCEL | MB_ICONQUESTION, 0, 10.0, widgetOf(m_main.get()));
+    // The question is the string table's text, written in the message box's HTML subset.
+    const int answer = HtmlMessageBox(question, MB_YESNOCANCEL | MB_ICONQUESTION, 0, 10.0, widgetOf(m_main.get()));
     return answer == IDYES ? SaveAnswer::Yes : answer == IDNO ? SaveAnswer::No : SaveAnswer::Cancel;
 }
 

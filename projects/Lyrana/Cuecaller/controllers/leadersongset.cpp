@@ -110,7 +110,7 @@ bool LeaderController::querySaveSongSet()
 {
     if (!m_modified)
         return true;
-    const VLString question = cantica::theBaseApp.loadString("prompts", "SongSetNotSaved", VLString());
+    const VLString question = cantica::theBaseApp.loadString("prompts", kSongSetNotSavedKey, VLString());
     switch (m_dialogs.askSave(question)) {
     case SaveAnswer::Yes:
         // Only a set that was written may be let go.
