@@ -84,6 +84,7 @@ bool CuecallerApp::InitInstance()
         return false;
     cantica::installWindowServices();
     m_songDB.open();
+    m_databaseFreshness.markRead(m_songDB);
     m_main = std::make_unique<MainWnd>(m_songConfig);
     m_leader = std::make_unique<Cuecaller>(m_songConfig, m_songDB, *m_main, *this, postToWindowThread,
                                            serverOptions(m_songConfig, m_advertise));
@@ -167,6 +168,8 @@ cantica::SongRef CuecallerApp::loadSongFile(const VLString& folder)
 
 cantica::SongRef CuecallerApp::pickDatabaseSong()
 {
+    // Songs the song tools added or changed since the last read are listed too.
+    m_databaseFreshness.reopenIfChanged(m_songDB);
     const CSize size = m_main && m_main->hasWindow() ? m_main->clientRect().Size() : CSize(800, 600);
     DateTimePatterns patterns;
     patterns.date = m_songConfig.getDateFormat(util::VLAppConfig::FormatConverted).toUtf8();
