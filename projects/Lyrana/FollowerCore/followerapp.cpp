@@ -51,6 +51,8 @@ void FollowerApp::prepareFollowing()
         return;
     m_handover = std::make_unique<desktop::SyncHandover>();
     m_listener = std::make_unique<LeaderListener>(*m_handover, desktop::WindowId{});
+    // A screen shows the leader's latest selection: a flood of selects costs one layout.
+    m_listener->setCoalesceSelects(true);
     m_leaders = std::make_unique<LeaderDirectory>(*m_listener, m_store, m_rules);
     m_post = std::make_unique<LeaderPost>(*m_leaders);
     m_discovery = std::make_unique<AdvertListener>(*m_post, m_store);
