@@ -247,9 +247,24 @@ void TcpConnection::holdQueue(bool held)
 bool TcpConnection::sendFrame(const TcpFrame& frame)
 {
     takeWriter();
-    const bool sent = writeFrame(frame, 0);
+    const bool sent = finishStartedFrame() && writeFrame(frame, 0);
     releaseWriter();
     return sent;
+}
+
+bool TcpConnection::finishStartedFrame()
+{
+    TcpFramePtr started;
+    size_t offset = 0;
+    {
+        std::lock_guard guard(m_queueMutex);
+        if (m_frontSent == 0)
+            return true;
+        started = std::move(m_queue.front());
+        m_queue.pop_front();
+        offset = std::exchange(m_frontSent, 0);
+    }
+    return writeFrame(*started, offset);
 }
 
 bool TcpConnection::writeFrame(const TcpFrame& frame, size_t offset)

@@ -163,6 +163,9 @@ private:
     // Writes the frame from offset on, waiting as the send time limit allows; a failure is
     // logged and ends the connection. The caller holds the writer's place.
     bool writeFrame(const TcpFrame& frame, size_t offset);
+    // Sends the rest of a frame a poster began, so that nothing else lands inside it. The
+    // caller holds the writer's place.
+    bool finishStartedFrame();
     // The one writer's place on the socket: the connection's thread waits for it, a poster
     // only takes it when it is free.
     void takeWriter();
