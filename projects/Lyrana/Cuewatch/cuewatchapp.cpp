@@ -86,7 +86,11 @@ bool CuewatchApp::start(bool configure)
     m_handover = std::make_unique<desktop::SyncHandover>();
     m_listener = std::make_unique<LeaderListener>(*m_handover, m_main->windowId());
     m_listener->setTrace([&monitor](const VLString& step) { monitor.addLine(listenerLine(step)); });
-    m_leaders = std::make_unique<CuewatchLeaders>(*m_listener, [&monitor](const VLString& line) { monitor.addLine(line); });
+    // A leader notice queued before the window closed may still come: the list has gone then.
+    m_leaders = std::make_unique<CuewatchLeaders>(*m_listener, [this](const VLString& line) {
+        if (m_main->hasWindow())
+            m_main->monitor().addLine(line);
+    });
     monitor.chooseLeader = [this] {
         m_leaders->chooseLeader([this](const std::vector<VLString>& rows) {
             vell::VLStringArray columns;

@@ -79,6 +79,9 @@ void FollowerApp::stopFollowing()
 void FollowerApp::mainWindowClosing()
 {
     stopFollowing();
+    // A leader notice queued before the close may still come; the window's controls go now.
+    if (m_leaders)
+        m_leaders->setChangedHandler({});
 }
 
 void FollowerApp::mainWindowClosed()
