@@ -165,6 +165,8 @@ bool TcpConnection::post(const TcpFramePtr& frame)
     if (write)
     {
         const size_t sent = writeWithoutWaiting(m_socket->descriptor(), frame->bytes.data(), frame->bytes.size());
+        if (sent > 0)
+            m_posterSent.store(true);
         {
             std::lock_guard guard(m_queueMutex);
             m_writerBusy = false;
@@ -450,6 +452,8 @@ int32_t TcpConnection::run()
     while (open && !m_closing && runnable() && sendQueued() && !m_closing)
     {
         int32_t sendIdleLeftMs = vell::kWaitForever;
+        if (m_posterSent.exchange(false))
+            m_lastSend = Clock::now(); // a poster's write counts as a send, seen once awake
         if (m_limits.sendIdleMs >= 0)
         {
             sendIdleLeftMs = msUntil(m_lastSend + std::chrono::milliseconds(m_limits.sendIdleMs));

@@ -194,6 +194,7 @@ private:
     bool m_posterMayWrite = false;   // guarded by m_queueMutex
     size_t m_frontSent = 0;          // bytes of the queue's first frame a poster wrote; guarded
     std::condition_variable m_writerFree;
+    std::atomic<bool> m_posterSent{false}; // a poster wrote since the thread last looked
 
     std::atomic<bool> m_subscribed{false};
     bool m_closing = false;   // the connection's thread only

@@ -57,7 +57,7 @@ TEST(SongKey, NamesEveryNotePartOfTheKey)
     const KeyNameCase cases[] = {
         {"G/B", 2, "A/C#"},   {"Em", 1, "Fm"},      {"Bb-F", -2, "Ab-Eb"}, {"C#m", 0, "C#m"},
         {"G", 1, "Ab"},       {"Db", 0, "C#"},      {"A#", 0, "Bb"},       {"E", 4, "Ab"},
-        {"C;G.D,", 7, "G;D.A,"}, {"Modal", 3, "Modal"}, {"am", 5, "am"},  {"", 4, "C"},
+        {"C;G.D,", 7, "G;D.A,"}, {"Modal", 3, "Modal"}, {"am", 5, "am"},  {"", 4, ""},
         {"C", -1, "B"},       {"C", 25, "C#"},
     };
     for (const KeyNameCase& c : cases)

@@ -18,5 +18,5 @@ TEST(CuecallerStringTable, EveryLookedUpTextIsShipped)
     }
     lookups.push_back({"prompts", cuecaller::kSongSetNotSavedKey});
     lookups.push_back({"prompts", stanzaview::ProfileListWnd::kPromptKey});
-    stringtabletest::expectEveryTextShipped(SUITE_TEST_DATA_DIR "/../../resources/Cuecaller.ini", lookups);
+    stringtabletest::expectEveryTextShipped("Cuecaller", lookups);
 }

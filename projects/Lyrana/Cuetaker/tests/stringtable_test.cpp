@@ -15,5 +15,5 @@ TEST(CuetakerStringTable, EveryLookedUpTextIsShipped)
         lookups.push_back({"buttons", cuetaker::updatesCaptionKey(followLeader)});
     lookups.push_back({"prompts", stanzaview::ProfileListWnd::kPromptKey});
     lookups.push_back({"prompts", stanzaview::LeaderListWnd::kPromptKey});
-    stringtabletest::expectEveryTextShipped(SUITE_TEST_DATA_DIR "/../../resources/Cuetaker.ini", lookups);
+    stringtabletest::expectEveryTextShipped("Cuetaker", lookups);
 }

@@ -6,7 +6,7 @@
 
 TEST(EchoboardStringTable, EveryLookedUpTextIsShipped)
 {
-    stringtabletest::expectEveryTextShipped(SUITE_TEST_DATA_DIR "/../../resources/Echoboard.ini",
+    stringtabletest::expectEveryTextShipped("Echoboard",
                                             {{"prompts", stanzaview::ProfileListWnd::kPromptKey},
                                              {"prompts", stanzaview::LeaderListWnd::kPromptKey}});
 }

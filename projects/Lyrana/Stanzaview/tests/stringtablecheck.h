@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,13 @@ struct Lookup {
     std::string key;
 };
 
-/* Reads the string table at path alone and checks that each lookup finds a text that is not
- * blank. */
-inline void expectEveryTextShipped(const char* path, const std::vector<Lookup>& lookups)
+/* Reads the program's string table (resources/<program>.ini beside its tests folder) alone and
+ * checks that each lookup finds a text that is not blank. */
+inline void expectEveryTextShipped(const char* program, const std::vector<Lookup>& lookups)
 {
+    const std::string path = (std::filesystem::path(SUITE_TEST_DATA_DIR).parent_path().parent_path() / "resources" /
+                              (std::string(program) + ".ini"))
+                                 .string();
     cantica::Cantica tables;
     tables.addStringTable(vell::VLString(path), true);
     ASSERT_EQ(tables.stringTableCount(), 1) << path << " is missing";
