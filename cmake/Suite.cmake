@@ -161,3 +161,14 @@ function(suite_add_x11_test name program label)
         SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=0:check_initialization_order=1")
 endfunction()
+
+# suite_string_table(<program>)
+# Ships the program's string table, resources/<program>.ini, in the resource folder beside the
+# programs, where the song configuration looks for it at start-up.
+function(suite_string_table name)
+    set(source ${CMAKE_CURRENT_SOURCE_DIR}/resources/${name}.ini)
+    set(shipped ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/resources/${name}.ini)
+    add_custom_command(OUTPUT ${shipped} COMMAND ${CMAKE_COMMAND} -E copy ${source} ${shipped} DEPENDS ${source})
+    add_custom_target(${name}_string_table ALL DEPENDS ${shipped})
+    add_dependencies(${name} ${name}_string_table)
+endfunction()

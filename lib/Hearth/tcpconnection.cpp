@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <chrono>
 #include <exception>
+#include <utility>
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -124,21 +126,70 @@ size_t TcpConnection::queuedCount() const
     return m_queue.size();
 }
 
+namespace {
+
+// Writes as much of the bytes as the socket takes without waiting; the count written.
+size_t writeWithoutWaiting(int descriptor, const uint8_t* bytes, size_t size)
+{
+    size_t written = 0;
+    while (written < size)
+    {
+        const ssize_t n = ::send(descriptor, bytes + written, size - written, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            written += size_t(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break; // full, or broken: the connection's thread sends the rest or finds the fault
+    }
+    return written;
+}
+
+} // namespace
+
 bool TcpConnection::post(const TcpFramePtr& frame)
 {
     if (!frame)
         return false;
+    const uint64_t one = 1;
+    bool write = false;
     {
         std::lock_guard guard(m_queueMutex);
         if (m_queueClosed)
             return false;
-        if (m_queue.size() < m_limits.queueCapacity)
+        if (m_posterMayWrite && !m_writerBusy && m_queue.empty())
+        {
+            m_writerBusy = true;
+            write = true;
+        }
+        else if (m_queue.size() < m_limits.queueCapacity)
         {
             m_queue.push_back(frame);
-            const uint64_t one = 1;
             [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
             return true;
         }
+    }
+    if (write)
+    {
+        const size_t sent = writeWithoutWaiting(m_socket->descriptor(), frame->bytes.data(), frame->bytes.size());
+        if (sent > 0)
+            m_posterSent.store(true);
+        {
+            std::lock_guard guard(m_queueMutex);
+            m_writerBusy = false;
+            if (sent < frame->bytes.size())
+            {
+                // Frames posted meanwhile queued behind: the rest of this one goes first.
+                m_queue.push_front(frame);
+                m_frontSent = sent;
+            }
+            if (!m_queue.empty())
+            {
+                [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
+            }
+        }
+        m_writerFree.notify_all();
+        return true;
     }
     if (m_log)
         m_log->warning("%s: %s is not reading (%s) - %zu frames waiting - dropping it",
@@ -174,9 +225,60 @@ void TcpConnection::logError(const char* what, vl_status status)
                     m_peerAddress.toString().toUtf8().c_str(), what, status);
 }
 
+void TcpConnection::takeWriter()
+{
+    std::unique_lock lock(m_queueMutex);
+    m_writerFree.wait(lock, [this] { return !m_writerBusy; });
+    m_writerBusy = true;
+}
+
+void TcpConnection::releaseWriter()
+{
+    {
+        std::lock_guard guard(m_queueMutex);
+        m_writerBusy = false;
+    }
+    m_writerFree.notify_all();
+}
+
+void TcpConnection::allowPosterWrites(bool allowed)
+{
+    std::lock_guard guard(m_queueMutex);
+    m_posterMayWrite = allowed && m_limits.posterWrites && !m_queueHeld;
+}
+
+void TcpConnection::holdQueue(bool held)
+{
+    m_queueHeld = held;
+    allowPosterWrites(m_serving);
+}
+
 bool TcpConnection::sendFrame(const TcpFrame& frame)
 {
-    const vl_status status = m_socket->send(frame.bytes.data(), frame.bytes.size());
+    takeWriter();
+    const bool sent = finishStartedFrame() && writeFrame(frame, 0);
+    releaseWriter();
+    return sent;
+}
+
+bool TcpConnection::finishStartedFrame()
+{
+    TcpFramePtr started;
+    size_t offset = 0;
+    {
+        std::lock_guard guard(m_queueMutex);
+        if (m_frontSent == 0)
+            return true;
+        started = std::move(m_queue.front());
+        m_queue.pop_front();
+        offset = std::exchange(m_frontSent, 0);
+    }
+    return writeFrame(*started, offset);
+}
+
+bool TcpConnection::writeFrame(const TcpFrame& frame, size_t offset)
+{
+    const vl_status status = m_socket->send(frame.bytes.data() + offset, frame.bytes.size() - offset);
     if (status == VL_STATUS_SUCCESS)
     {
         m_lastSend = Clock::now();
@@ -210,14 +312,20 @@ bool TcpConnection::sendQueued()
     while (!m_queueHeld)
     {
         TcpFramePtr frame;
+        size_t offset = 0;
         {
-            std::lock_guard guard(m_queueMutex);
+            std::unique_lock lock(m_queueMutex);
+            m_writerFree.wait(lock, [this] { return !m_writerBusy; });
             if (m_queue.empty())
                 return true;
             frame = std::move(m_queue.front());
             m_queue.pop_front();
+            offset = std::exchange(m_frontSent, 0);
+            m_writerBusy = true;
         }
-        if (!sendFrame(*frame))
+        const bool sent = writeFrame(*frame, offset);
+        releaseWriter();
+        if (!sent)
             return false;
     }
     return true;
@@ -339,6 +447,11 @@ int32_t TcpConnection::run()
             m_log->error("%s: connection from %s: start failed (%s) - closing",
                          m_logName.c_str(), m_peerAddress.toString().toUtf8().c_str(), error.what());
     }
+    if (open)
+    {
+        m_serving = true;
+        allowPosterWrites(true);
+    }
     auto idleDeadline = after(m_limits.idleTimeoutMs);
     Clock::time_point frameDeadline{};
     m_lastSend = Clock::now();
@@ -346,6 +459,8 @@ int32_t TcpConnection::run()
     while (open && !m_closing && runnable() && sendQueued() && !m_closing)
     {
         int32_t sendIdleLeftMs = vell::kWaitForever;
+        if (m_posterSent.exchange(false))
+            m_lastSend = Clock::now(); // a poster's write counts as a send, seen once awake
         if (m_limits.sendIdleMs >= 0)
         {
             sendIdleLeftMs = msUntil(m_lastSend + std::chrono::milliseconds(m_limits.sendIdleMs));
@@ -411,10 +526,14 @@ int32_t TcpConnection::run()
         }
         idleDeadline = after(m_limits.idleTimeoutMs);
     }
+    m_serving = false;
+    allowPosterWrites(false);
+    takeWriter(); // a poster's write ends before the connection does
     {
         std::lock_guard guard(m_queueMutex);
         m_queueClosed = true;
         m_queue.clear();
+        m_writerBusy = false;
     }
     onClose();
     // The peer sees the end now; the descriptor closes when the connection object goes.

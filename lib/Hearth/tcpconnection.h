@@ -8,7 +8,9 @@
  *   onSendIdle()        when nothing was sent for sendIdleMs (a heartbeat), on the
  *                       connection's thread
  * Other threads hand frames over with post() (a frame encoded once, shared by every queue it
- * goes to) or postMessage(); the connection's thread sends them in order.
+ * goes to) or postMessage(); the connection's thread sends them in order (or, with
+ * posterWrites, the posting thread writes what the socket takes at once). One writer at a time
+ * holds the socket, so frames never interleave.
  *
  * What every connection gets from the core, so no service has to think of it again:
  *   - hang-up detection: the thread polls the socket while it waits for work, so a peer that
@@ -36,6 +38,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -91,6 +94,11 @@ struct TcpConnectionLimits {
     int32_t keepAliveIdleMs = vell::kWaitForever;
     int32_t keepAliveIntervalMs = 2000;
     int keepAliveProbes = 3;
+    // A post writes its frame at once on the posting thread when nothing is queued or being
+    // written and the socket takes the bytes without waiting; the connection's thread sends
+    // only what the socket did not take. A fan-out then reaches every peer without waking
+    // one thread per peer, which under load costs milliseconds each.
+    bool posterWrites = false;
 };
 
 class TcpConnection : public vell::VLThread {
@@ -151,12 +159,24 @@ protected:
     void setIdleTimeoutMs(int32_t timeoutMs) { m_limits.idleTimeoutMs = timeoutMs; }
     // Before start() or on the connection thread: while held, posted frames wait in the
     // queue (a subscription's answer goes first).
-    void holdQueue(bool held) { m_queueHeld = held; }
+    void holdQueue(bool held);
     vell::VLTcpSocket& socket() { return *m_socket; }
 
 private:
     enum class Input { Nothing, Frame, Ended };
     bool sendQueued();
+    // Writes the frame from offset on, waiting as the send time limit allows; a failure is
+    // logged and ends the connection. The caller holds the writer's place.
+    bool writeFrame(const TcpFrame& frame, size_t offset);
+    // Sends the rest of a frame a poster began, so that nothing else lands inside it. The
+    // caller holds the writer's place.
+    bool finishStartedFrame();
+    // The one writer's place on the socket: the connection's thread waits for it, a poster
+    // only takes it when it is free.
+    void takeWriter();
+    void releaseWriter();
+    // Whether a poster may write now (the connection runs and its queue is not held).
+    void allowPosterWrites(bool allowed);
     Input readInput(vell::VLMsg& message, vl_status& status);
     vl_status waitForEvent(int32_t timeoutMs, bool& woken);
     void drainWake();
@@ -176,10 +196,16 @@ private:
     mutable std::mutex m_queueMutex;
     std::deque<TcpFramePtr> m_queue; // guarded by m_queueMutex
     bool m_queueClosed = false;      // guarded by m_queueMutex
+    bool m_writerBusy = false;       // guarded by m_queueMutex
+    bool m_posterMayWrite = false;   // guarded by m_queueMutex
+    size_t m_frontSent = 0;          // bytes of the queue's first frame a poster wrote; guarded
+    std::condition_variable m_writerFree;
+    std::atomic<bool> m_posterSent{false}; // a poster wrote since the thread last looked
 
     std::atomic<bool> m_subscribed{false};
     bool m_closing = false;   // the connection's thread only
     bool m_queueHeld = false; // the connection's thread only
+    bool m_serving = false;   // the connection's thread only: opened, and not ended yet
     std::chrono::steady_clock::time_point m_lastSend; // the connection's thread only
 };
 

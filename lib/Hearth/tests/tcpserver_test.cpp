@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 using msgtest::CapturedLog;
 using msgtest::waitFor;
@@ -385,6 +386,47 @@ TEST(TcpServer, BroadcastReachesEverySubscriberOnceWhileAStalledOneIsDropped)
     }
     EXPECT_TRUE(waitFor([&] { return test.server.connectionCount() == 3; }, 10000))
         << "the subscriber that stopped reading is dropped";
+}
+
+TEST(TcpServer, PostersWritingNeverInterleaveWithTheConnectionsOwnSends)
+{
+    TcpServerOptions options = loopbackOptions();
+    options.connection.posterWrites = true;
+    options.connection.queueCapacity = 10000;
+    TestServer test(options, nullptr, true);
+    const auto peer = connectTo(test.port);
+    ASSERT_TRUE(waitFor([&] { return test.server.connectionCount() == 1; }));
+
+    // More than the socket takes at once: posts write parts of frames and queue the rest,
+    // while the connection's thread answers requests on the same socket.
+    constexpr int kNotes = 300, kRequests = 100;
+    const vell::VLBytes payload(16 * 1024, 0x5A);
+    std::thread broadcaster([&] {
+        for (int n = 0; n < kNotes; ++n)
+        {
+            VLMsg note(0x30000010);
+            note.add(1, n).add(2, payload);
+            test.server.broadcast(note);
+        }
+    });
+    for (int i = 0; i < kRequests; ++i)
+    {
+        VLMsg request(0x20000001);
+        request.add(1, i);
+        ASSERT_EQ(peer->send(request), VL_STATUS_SUCCESS);
+    }
+    int notes = 0, answers = 0;
+    while (notes < kNotes || answers < kRequests)
+    {
+        VLMsg received;
+        ASSERT_EQ(peer->receive(received, 10000), VL_STATUS_SUCCESS) << notes << " notes, " << answers << " answers";
+        if (received.id() == kEchoReplyId)
+            EXPECT_EQ(received.getInt(1), answers++);
+        else
+            EXPECT_EQ(received.getInt(1), notes++);
+    }
+    broadcaster.join();
+    EXPECT_EQ(test.server.connectionCount(), 1u);
 }
 
 TEST(TcpServer, ListensWithTheSystemBacklog)

@@ -56,7 +56,12 @@ vell::VLString transposeKeyText(const vell::VLString& key, int transpose)
         }
         start = end;
     }
-    return result.isEmpty() ? vell::VLString("C") : result;
+    return result;
+}
+
+bool keyHasNote(const vell::VLString& key)
+{
+    return readNoteName(key) >= 0;
 }
 
 } // namespace cantica

@@ -71,9 +71,15 @@ VLString SongInfo::keyName(int n) const
     return cantica::transposeKeyText(getAttribute("key"), n);
 }
 
+bool SongInfo::hasKeyNote() const
+{
+    return cantica::keyHasNote(getAttribute("key"));
+}
+
 void SongInfo::transpose(int n)
 {
-    setKey(keyName(n));
+    if (!getAttribute("key").isEmpty())
+        setKey(keyName(n));
 }
 
 } // namespace cantica

@@ -64,16 +64,18 @@ public:
 
     // The key moved by transpose semitones: its note (0..11) and the text after its note name.
     // With relativeMajor set, a minor key ("m") gives its relative major. A song without a key
-    // (or with a key that is no note name) reads as C with no suffix in every transposition,
-    // agreeing with keyName.
+    // (or with a key that is no note name) reads as C with no suffix in every transposition, so
+    // per-key tables indexed with the note stay in range; hasKeyNote tells such a song apart.
     void keyInfo(int transpose, int& note, vell::VLString& suffix, bool relativeMajor = false) const;
     // The note keyInfo gives for the same arguments.
     int keyNumber(int transpose = 0, bool relativeMajor = false) const;
     // The suffix keyInfo gives for transpose 0, such as "m" for Am.
     vell::VLString keySuffix() const;
-    // The key transposed by n as text ("G/B" by 2 is "A/C#"); "C" for a song without a key.
+    // The key transposed by n as text ("G/B" by 2 is "A/C#"); empty for a song without a key.
     vell::VLString keyName(int n = 0) const;
-    // Stores keyName(n) as the key.
+    // Whether the song's key begins with a note name (and so has a note to transpose and show).
+    bool hasKeyNote() const;
+    // Stores keyName(n) as the key; a song without a key keeps none.
     void transpose(int n);
 
     // The element of the information in song file form type: 1 the ".song" "info" element,

@@ -17,7 +17,7 @@ const std::vector<BarButton>& barButtons()
         {"TransDown", kCmdTransDown, 0xC8C8FF},     {"TransUp", kCmdTransUp, 0xC8C8FF},
         {"CapoDown", kCmdCapoDown, 0xFFFFC8},       {"CapoUp", kCmdCapoUp, 0xFFFFC8},
         {"SelectProfile", kCmdSelectProfile, 0xFFE080}, {"SelectLeader", kCmdSelectLeader, 0x80E0FF},
-        {"UpdatesAuto", kCmdUpdates, kUpdatesOnFill}, {"ClearText", kCmdClearText, 0xFFE080},
+        {updatesCaptionKey(true), kCmdUpdates, kUpdatesOnFill}, {"ClearText", kCmdClearText, 0xFFE080},
         {"Blackout", kCmdBlackout, 0x202020},
     };
     return buttons;
@@ -63,7 +63,7 @@ PKTextButton* ControlWnd::button(int command) const
 void ControlWnd::showUpdateMode(bool followLeader)
 {
     if (PKTextButton* updates = button(kCmdUpdates)) {
-        styleButton(*updates, followLeader ? "UpdatesAuto" : "UpdatesManual",
+        styleButton(*updates, updatesCaptionKey(followLeader),
                     followLeader ? kUpdatesOnFill : kUpdatesOffFill, 0);
         if (hasWindow())
             invalidate();

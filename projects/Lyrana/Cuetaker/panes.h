@@ -25,6 +25,11 @@ struct BarButton {
 };
 /* Left to right; the update-mode button (command 10) takes its key and fill by the mode. */
 const std::vector<BarButton>& barButtons();
+/* The Updates button's caption key: following the leader's selection or not. */
+inline const char* updatesCaptionKey(bool followLeader)
+{
+    return followLeader ? "UpdatesAuto" : "UpdatesManual";
+}
 inline constexpr DWORD kUpdatesOnFill = 0x00F000;
 inline constexpr DWORD kUpdatesOffFill = 0x0000F0;
 

@@ -14,6 +14,8 @@
 #include <vellrt/vlstringarray.h>
 #include <desktop/synchandover.h>
 
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <cstring>
 
@@ -77,11 +79,18 @@ bool CuewatchApp::start(bool configure)
         return false;
     SetMainWnd(m_main->widget());
     MonitorWnd& monitor = m_main->monitor();
+    // The listener and the discovery thread trace into the list: they stop before it goes.
+    m_main->setClosingHandler([this] { stopThreads(); });
+    m_main->setClosedHandler([] { QCoreApplication::quit(); });
 
     m_handover = std::make_unique<desktop::SyncHandover>();
     m_listener = std::make_unique<LeaderListener>(*m_handover, m_main->windowId());
     m_listener->setTrace([&monitor](const VLString& step) { monitor.addLine(listenerLine(step)); });
-    m_leaders = std::make_unique<CuewatchLeaders>(*m_listener, [&monitor](const VLString& line) { monitor.addLine(line); });
+    // A leader notice queued before the window closed may still come: the list has gone then.
+    m_leaders = std::make_unique<CuewatchLeaders>(*m_listener, [this](const VLString& line) {
+        if (m_main->hasWindow())
+            m_main->monitor().addLine(line);
+    });
     monitor.chooseLeader = [this] {
         m_leaders->chooseLeader([this](const std::vector<VLString>& rows) {
             vell::VLStringArray columns;

@@ -57,7 +57,11 @@ void MainWnd::onClose()
     if (hasWindow())
         followercore::writePlacement(m_store, vell::VLString(kProgramName),
                                      followercore::currentPlacement(*this, m_fullscreen));
+    if (m_closing)
+        m_closing();
     PKManagerWnd::onClose();
+    if (m_closed)
+        m_closed();
 }
 
 } // namespace cuewatch

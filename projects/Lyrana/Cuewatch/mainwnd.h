@@ -1,6 +1,8 @@
 /* MainWnd: the monitor's main window, wholly filled by the monitor list. It traces the leader
  * listener's connection changes and messages (sent to it, 0x8001 and 0x8002) and keeps its
- * placement under "windows/Cuewatch". Window thread only. */
+ * placement under "windows/Cuewatch". Closing it runs the closing handler before the list goes
+ * (the threads that trace into the list stop there) and the closed handler once it has gone.
+ * Window thread only. */
 #ifndef CUEWATCH_MAINWND_H
 #define CUEWATCH_MAINWND_H
 
@@ -8,6 +10,7 @@
 
 #include <Panekit/pkmanagerwnd.h>
 
+#include <functional>
 #include <memory>
 
 namespace util {
@@ -28,6 +31,8 @@ public:
     bool init() override;
     // Lines may be added from any thread once the window exists (see MonitorWnd).
     MonitorWnd& monitor() noexcept { return *m_monitor; }
+    void setClosingHandler(std::function<void()> handler) { m_closing = std::move(handler); }
+    void setClosedHandler(std::function<void()> handler) { m_closed = std::move(handler); }
 
     LRESULT onSentMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void onSize(UINT type, int cx, int cy) override;
@@ -39,6 +44,8 @@ private:
     std::unique_ptr<MonitorWnd> m_ownMonitor; // until the window takes it as a child
     MonitorWnd* m_monitor;
     bool m_fullscreen = false;
+    std::function<void()> m_closing;
+    std::function<void()> m_closed;
 };
 
 } // namespace cuewatch

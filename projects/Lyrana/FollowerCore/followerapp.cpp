@@ -9,6 +9,8 @@
 #include <Panekit/panekit.h>
 #include <desktop/synchandover.h>
 
+#include <QCoreApplication>
+
 #include <cstdlib>
 
 namespace followercore {
@@ -49,6 +51,8 @@ void FollowerApp::prepareFollowing()
         return;
     m_handover = std::make_unique<desktop::SyncHandover>();
     m_listener = std::make_unique<LeaderListener>(*m_handover, desktop::WindowId{});
+    // A screen shows the leader's latest selection: a flood of selects costs one layout.
+    m_listener->setCoalesceSelects(true);
     m_leaders = std::make_unique<LeaderDirectory>(*m_listener, m_store, m_rules);
     m_post = std::make_unique<LeaderPost>(*m_leaders);
     m_discovery = std::make_unique<AdvertListener>(*m_post, m_store);
@@ -70,6 +74,21 @@ void FollowerApp::stopFollowing()
         m_listener->shutdown();
     if (m_handover)
         m_handover->shutdown();
+}
+
+void FollowerApp::mainWindowClosing()
+{
+    stopFollowing();
+    // A leader notice queued before the close may still come; the window's controls go now.
+    if (m_leaders)
+        m_leaders->setChangedHandler({});
+}
+
+void FollowerApp::mainWindowClosed()
+{
+    // Outside the event loop (start-up, tests that drive the window by hand) there is nothing
+    // to end.
+    QCoreApplication::quit();
 }
 
 int FollowerApp::ExitInstance()

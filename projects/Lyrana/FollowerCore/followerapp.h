@@ -5,7 +5,8 @@
  * prepares the leader listener and the known-leader list (prepareFollowing, once the Qt
  * application exists) and starts the listener and discovery threads once the main window can
  * take leader messages (startFollowing); ExitInstance stops both threads before any window
- * goes.
+ * goes. Closing the main window ends the program (mainWindowClosing, then mainWindowClosed):
+ * a follower without a window must not go on following the leader and holding its instance.
  *
  * Main (window) thread only. */
 #ifndef FOLLOWERCORE_FOLLOWERAPP_H
@@ -73,6 +74,11 @@ public:
     void startFollowing(desktop::WindowId notifyWnd);
     /* Stops the discovery thread and shuts the listener down (joined); idempotent. */
     void stopFollowing();
+    /* The main window is about to destroy its children: the threads that hand it leader
+     * messages stop first. */
+    virtual void mainWindowClosing();
+    /* The main window has gone: the event loop ends, and Run() returns 0 after ExitInstance. */
+    virtual void mainWindowClosed();
 
     int ExitInstance() override;
 

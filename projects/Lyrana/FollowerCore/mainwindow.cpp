@@ -115,7 +115,9 @@ void FollowerMainWnd::onClose()
                        m_form == PlacementForm::WholeScreen);
         storePaneSizes();
     }
+    m_app.mainWindowClosing();
     PKManagerWnd::onClose();
+    m_app.mainWindowClosed();
 }
 
 } // namespace followercore

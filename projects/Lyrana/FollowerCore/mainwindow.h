@@ -2,8 +2,8 @@
  * full screen (no frame, on top) and back, and storing the placement when it closes.
  * FollowerMainWnd is the main window every follower derives from: it hands the leader
  * listener's messages (0x8001 with the message, 0x8002 with the connection state) to the
- * program, writes the state trace, paints black while the program's blackout is on and stores
- * its placement at close. Window thread only. */
+ * program, writes the state trace, paints black while the program's blackout is on, and at
+ * close stores its placement and ends the program. Window thread only. */
 #ifndef FOLLOWERCORE_MAINWINDOW_H
 #define FOLLOWERCORE_MAINWINDOW_H
 
@@ -39,7 +39,8 @@ public:
     LRESULT onSentMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     /* Black while blacked out, else as a manager window. */
     void onDraw(XDC& dc) override;
-    /* Stores the placement and the program's pane sizes, then closes. */
+    /* Stores the placement and the program's pane sizes, stops the threads that feed the
+     * window, closes it and ends the program. */
     void onClose() override;
     /* The program places its children itself. */
     void onLayoutChildren() override {}

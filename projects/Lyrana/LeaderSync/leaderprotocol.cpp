@@ -90,6 +90,21 @@ bool LeaderMessageReader::readInt(const VLMsg& message, uint32_t field, int32_t&
     return false;
 }
 
+bool isSelection(const VLMsg& message) noexcept
+{
+    const LeaderMessageReader reader(message);
+    if (!reader.isLeaderMessage())
+        return false;
+    const int32_t action = reader.action();
+    return action == ACTION_SELECT_SONG || action == ACTION_SELECT_BLOCK;
+}
+
+bool supersedes(const VLMsg& later, const VLMsg& earlier) noexcept
+{
+    return isSelection(earlier) && isSelection(later) &&
+           LeaderMessageReader(later).action() == LeaderMessageReader(earlier).action();
+}
+
 bool LeaderMessageReader::isLeaderMessage() const noexcept
 {
     int32_t action = 0;

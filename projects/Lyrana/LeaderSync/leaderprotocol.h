@@ -84,6 +84,13 @@ vell::VLString leaderConnectionString(const vell::VLString& hostName, int32_t po
 // Bytes of text in UTF-8, the form it travels in.
 size_t utf8ByteCount(const vell::VLString& text) noexcept;
 
+/* Whether a follower that has not applied earlier yet may skip it because later follows at
+ * once: both select a song, or both select a block. A selection names its target whole, so of
+ * a run of them only the last one shows, and a flood of selects costs one layout. */
+bool supersedes(const vell::VLMsg& later, const vell::VLMsg& earlier) noexcept;
+// A leader message that selects a song or a block.
+bool isSelection(const vell::VLMsg& message) noexcept;
+
 /* The checked reader of one received message; it keeps a reference to the message, which
  * must outlive it. */
 class LeaderMessageReader {

@@ -245,7 +245,9 @@ void MainWnd::onClose()
         if (m_songList)
             m_app.store().setRegistryInteger(m_app.windowsGroup(), VLString("songlistwidth"), m_songList->size().cx);
     }
+    m_app.mainWindowClosing();
     PKManagerWnd::onClose();
+    m_app.mainWindowClosed();
 }
 
 } // namespace stagemirror

@@ -5,6 +5,8 @@
 #include <Trellis/xmemdc.h>
 #include <desktop/appmessage.h>
 
+#include <algorithm>
+
 namespace stanzaview {
 
 namespace {
@@ -21,6 +23,33 @@ BeatLedLayout beatLedLayout(int beats) noexcept
     if (beats < 2 || beats > 16)
         return {};
     return kLayouts[beats - 2];
+}
+
+std::vector<CRect> beatLedRects(int beats, CSize ledSize, const CRect& area)
+{
+    constexpr int kGap = 2;
+    const BeatLedLayout layout = beatLedLayout(beats);
+    if (layout.perRow == 0 || ledSize.cx <= 0 || ledSize.cy <= 0)
+        return {};
+    const int widthLimit = (int(area.Width()) - (layout.perRow - 1) * kGap) / layout.perRow;
+    const int heightLimit = (int(area.Height()) - (layout.rows - 1) * kGap) / layout.rows;
+    double scale = 1.0;
+    scale = std::min(scale, double(widthLimit) / ledSize.cx);
+    scale = std::min(scale, double(heightLimit) / ledSize.cy);
+    const int width = int(ledSize.cx * scale);
+    const int height = int(ledSize.cy * scale);
+    if (width < 1 || height < 1)
+        return {};
+    const int rowWidth = layout.perRow * width + (layout.perRow - 1) * kGap;
+    const int left = int(area.left) + (int(area.Width()) - rowWidth) / 2;
+    std::vector<CRect> places;
+    places.reserve(size_t(beats));
+    for (int i = 0; i < beats; ++i) {
+        const int x = left + (i % layout.perRow) * (width + kGap);
+        const int y = int(area.top) + (i / layout.perRow) * (height + kGap);
+        places.emplace_back(x, y, x + width, y + height);
+    }
+    return places;
 }
 
 BeatWnd::BeatWnd(int width, int height, DWORD backgroundColor, const BeatClock* clock)
@@ -129,19 +158,15 @@ void BeatWnd::onDraw(XDC& dc)
     CRect textBox(client.left, client.top, client.right, client.top + textSize.cy);
     buffer.drawText(text, textBox, XDC_CENTER | XDC_NOWRAP);
 
-    const BeatLedLayout layout = beatLedLayout(m_beats);
-    if (bpm() <= 0 || layout.perRow == 0 || m_ledSize.cx <= 0)
+    if (bpm() <= 0)
         return;
-    const int firstX = (client.Width() - layout.perRow * (m_ledSize.cx + 2)) / 2 + 1;
-    int y = textBox.bottom + 2;
-    for (int i = 0; i < m_beats; ++i) {
-        const int column = i % layout.perRow;
-        if (i > 0 && column == 0)
-            y += m_ledSize.cy + 2;
-        const int x = client.left + firstX + column * (m_ledSize.cx + 2);
-        const size_t image = (i == 0 ? 0 : 2) + (i == m_currentBeat ? 0 : 1);
+    // The LEDs shrink to the window, which may be narrower than a row of full-size images.
+    const CRect below(client.left + 1, textBox.bottom + 2, client.right - 1, client.bottom - 1);
+    const std::vector<CRect> places = beatLedRects(m_beats, m_ledSize, below);
+    for (size_t i = 0; i < places.size(); ++i) {
+        const size_t image = (i == 0 ? 0 : 2) + (int(i) == m_currentBeat ? 0 : 1);
         if (m_leds[image])
-            m_leds[image]->draw(buffer, CRect(x, y, x + m_ledSize.cx, y + m_ledSize.cy), 0);
+            m_leds[image]->draw(buffer, places[i], 0);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <desktop/windowregistry.h>
 
 #include <array>
+#include <vector>
 
 namespace stanzaview {
 
@@ -24,6 +25,11 @@ struct BeatLedLayout {
     int rows = 0;
 };
 BeatLedLayout beatLedLayout(int beats) noexcept;
+
+/* Where the LEDs of a bar of beats go in area: rows of beatLedLayout, 2 pixels apart and
+ * centred, each as large as the LED image (ledSize) but shrunk, keeping its shape, until they
+ * all fit. Empty when nothing fits or the count has no layout. */
+std::vector<CRect> beatLedRects(int beats, CSize ledSize, const CRect& area);
 
 /* The message the metronome posts to its notify window after a tap; wParam the tempo. */
 inline constexpr UINT kBeatTappedMessage = 0x8006;

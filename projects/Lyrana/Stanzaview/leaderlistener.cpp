@@ -76,6 +76,9 @@ vl_status LeaderListener::stop(bool wait)
 int32_t LeaderListener::run()
 {
     trace("starting");
+    // A message read while looking past a select, handed over next.
+    vell::VLMsg following;
+    bool haveFollowing = false;
     while (runnable()) {
         vell::VLMsgSocket socket;
         {
@@ -83,6 +86,7 @@ int32_t LeaderListener::run()
             socket = m_socket;
         }
         if (!socket.isConnected()) {
+            haveFollowing = false; // it belonged to the connection that ended
             doConnect();
             vell::VLObjectLock guard(*this);
             socket = m_socket;
@@ -93,7 +97,10 @@ int32_t LeaderListener::run()
             continue;
         }
         vell::VLMsg message;
-        if (socket.receive(message, m_receiveTimeoutMs.load()) != VL_STATUS_SUCCESS) {
+        if (haveFollowing) {
+            message = std::move(following);
+            haveFollowing = false;
+        } else if (socket.receive(message, m_receiveTimeoutMs.load()) != VL_STATUS_SUCCESS) {
             trace("socket receive failed");
             doDisconnect(false);
             // The same leader is tried again after the retry wait, as after a failed connect: a
@@ -108,12 +115,31 @@ int32_t LeaderListener::run()
                 sleepBeforeRetry();
             continue;
         }
+        if (m_coalesceSelects.load())
+            haveFollowing = skipSupersededSelects(socket, message, following);
         if (!notify(kMsgLeaderMessage, 0, reinterpret_cast<LPARAM>(&message)))
             trace("got message but no notify window active");
     }
     doDisconnect(true);
     trace("stopping");
     return 0;
+}
+
+bool LeaderListener::skipSupersededSelects(vell::VLMsgSocket& socket, vell::VLMsg& message, vell::VLMsg& following)
+{
+    // Only frames already there are read (no wait for one to begin); a failed read leaves the
+    // stream shut down, and the next receive reports it.
+    if (!leadersync::isSelection(message))
+        return false;
+    vell::VLMsg next;
+    while (socket.receive(next, 0) == VL_STATUS_SUCCESS) {
+        if (!leadersync::supersedes(next, message)) {
+            following = std::move(next);
+            return true;
+        }
+        message = std::move(next);
+    }
+    return false;
 }
 
 void LeaderListener::doConnect()
@@ -162,7 +188,7 @@ void LeaderListener::doConnect()
     m_status.store(status);
     if (connected) {
         trace("Success - setting TCP No Delay");
-        traceLeader("Sucessfully connected to %s (%s) on port %d", leader);
+        traceLeader("Successfully connected to %s (%s) on port %d", leader);
         notify(kMsgConnectionState, 1, 0);
     } else {
         trace("Failed - closing socket");

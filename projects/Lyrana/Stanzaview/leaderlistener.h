@@ -73,6 +73,11 @@ public:
     using TraceFunction = std::function<void(const vell::VLString&)>;
     void setTrace(TraceFunction trace) { m_trace = std::move(trace); }
 
+    /* Of a run of selects already waiting on the socket, hand over only the last
+     * (leadersync::supersedes): a follower shows the leader's latest selection however fast
+     * they come. Off by default: the traffic monitor lists every message. Set before start(). */
+    void setCoalesceSelects(bool on) { m_coalesceSelects.store(on); }
+
     // For tests: the receive limit, the retry wait and the connect limit.
     void setReceiveTimeoutMs(int32_t ms) { m_receiveTimeoutMs.store(ms); }
     void setRetryMs(int32_t ms) { m_retryMs.store(ms); }
@@ -83,6 +88,10 @@ public:
 
 private:
     void doConnect();
+    /* After message came: reads the messages already waiting while each makes the one before
+     * pointless, leaving the last in message. True with the first message that does not in
+     * following. */
+    bool skipSupersededSelects(vell::VLMsgSocket& socket, vell::VLMsg& message, vell::VLMsg& following);
     bool doDisconnect(bool forget);
     // False when there is no window to tell.
     bool notify(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -101,6 +110,7 @@ private:
     desktop::WindowId m_notifyWnd;
     std::atomic<vl_status> m_status{VL_STATUS_SUCCESS};
     std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_coalesceSelects{false};
     std::atomic<int32_t> m_receiveTimeoutMs{kReceiveTimeoutMs};
     std::atomic<int32_t> m_retryMs{kRetryMs};
     std::atomic<int32_t> m_connectTimeoutMs{kConnectTimeoutMs};

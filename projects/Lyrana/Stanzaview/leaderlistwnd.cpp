@@ -3,7 +3,7 @@
 
 namespace stanzaview {
 
-LeaderListWnd::LeaderListWnd(int width, int height) : ChooserWnd(width, height, vell::VLString("SelectLeaderTimeout"))
+LeaderListWnd::LeaderListWnd(int width, int height) : ChooserWnd(width, height, vell::VLString(kPromptKey))
 {
 }
 

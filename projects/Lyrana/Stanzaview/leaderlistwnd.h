@@ -16,6 +16,8 @@ namespace stanzaview {
 class LeaderListWnd : public ChooserWnd {
 public:
     static constexpr UINT kFirstButtonId = 600;
+    // The prompt's entry in the string-table section "prompts".
+    static constexpr const char* kPromptKey = "SelectLeaderTimeout";
 
     LeaderListWnd(int width, int height);
     ~LeaderListWnd() override;

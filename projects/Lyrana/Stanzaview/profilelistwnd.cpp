@@ -6,7 +6,7 @@ namespace stanzaview {
 using cantica::SongDisplayProfile;
 
 ProfileListWnd::ProfileListWnd(int width, int height)
-    : ChooserWnd(width, height, vell::VLString("SelectProfileTimeout"))
+    : ChooserWnd(width, height, vell::VLString(kPromptKey))
 {
 }
 

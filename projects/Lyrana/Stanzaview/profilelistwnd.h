@@ -15,6 +15,8 @@ namespace stanzaview {
 class ProfileListWnd : public ChooserWnd {
 public:
     static constexpr UINT kFirstButtonId = 500;
+    // The prompt's entry in the string-table section "prompts".
+    static constexpr const char* kPromptKey = "SelectProfileTimeout";
 
     ProfileListWnd(int width, int height);
     ~ProfileListWnd() override;

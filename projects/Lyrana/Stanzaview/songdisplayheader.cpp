@@ -37,7 +37,8 @@ void SongDisplayHeader::addKeyLines(SongDisplay& display, double scale)
     if (m_song->isInBook())
         keyText = vell::VLString::number(m_song->numberInBook()) + vell::VLString("  ");
     keyText += info.keyName(settings.transpose());
-    if (profile->isFlagSet(SongDisplayProfile::kShowChords)) {
+    // A song without a key shows none: its transposed and capo keys would be guesses.
+    if (profile->isFlagSet(SongDisplayProfile::kShowChords) && info.hasKeyNote()) {
         int keyNumber = 0;
         vell::VLString suffix;
         info.keyInfo(settings.transpose(), keyNumber, suffix, false);

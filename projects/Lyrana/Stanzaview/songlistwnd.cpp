@@ -4,6 +4,8 @@
 #include "chooserwnd.h"
 #include "songtextmeasurer.h"
 
+#include <Cantica/songdbfileentry.h>
+
 #include <Trellis/xmemdc.h>
 
 #include <algorithm>
@@ -49,6 +51,9 @@ vell::VLString SongListWnd::getCaption(int i) const
     if (!song)
         return vell::VLString();
     vell::VLString caption = song->info().title();
+    // An untitled song goes by its first line, as the song database lists it.
+    if (caption.isEmpty())
+        caption = cantica::SongDBFileEntry::firstLineOf(*song);
     if (m_withKey) {
         const vell::VLString key = song->info().keyName(m_set->getEntryTranspose(i));
         if (!key.isEmpty())

@@ -57,7 +57,8 @@ public:
      * button indexes, and does nothing otherwise. */
     virtual void onMoveComponent(int from, int to);
 
-    /* The title of entry i's song; with the key switch, followed by " (key)". */
+    /* The title of entry i's song (its first line when it has none); with the key switch,
+     * followed by " (key)" when the song has a key. */
     vell::VLString getCaption(int i) const;
     void updateSongButton(int i);
     void selectSong(int i);

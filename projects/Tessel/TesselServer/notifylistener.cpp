@@ -24,6 +24,9 @@ util::TcpServerOptions notifyOptions(const ServerSettings& settings)
     options.connection.readsMessages = false; // watchers only listen
     options.connection.idleTimeoutMs = vell::kWaitForever;
     options.connection.keepAliveIdleMs = settings.watcherKeepAliveIdleMs;
+    // A new advert reaches every watcher from the advert listener's thread, without waking a
+    // thread per watcher.
+    options.connection.posterWrites = true;
     options.connection.sendTimeoutMs = settings.sendTimeoutMs;
     options.connection.queueCapacity = settings.watcherQueueCapacity;
     return options;

@@ -57,7 +57,7 @@ TEST(SongKey, NamesEveryNotePartOfTheKey)
     const KeyNameCase cases[] = {
         {"G/B", 2, "A/C#"},   {"Em", 1, "Fm"},      {"Bb-F", -2, "Ab-Eb"}, {"C#m", 0, "C#m"},
         {"G", 1, "Ab"},       {"Db", 0, "C#"},      {"A#", 0, "Bb"},       {"E", 4, "Ab"},
-        {"C;G.D,", 7, "G;D.A,"}, {"Modal", 3, "Modal"}, {"am", 5, "am"},  {"", 4, "C"},
+        {"C;G.D,", 7, "G;D.A,"}, {"Modal", 3, "Modal"}, {"am", 5, "am"},  {"", 4, ""},
         {"C", -1, "B"},       {"C", 25, "C#"},
     };
     for (const KeyNameCase& c : cases)
@@ -77,7 +77,7 @@ TEST(SongKey, TransposeStoresTheKeyNameAndComesBack)
     EXPECT_EQ(info.getAttribute("key"), VLString("Am/E"));
 }
 
-TEST(SongKey, KeylessSongReadsAsCEverywhere)
+TEST(SongKey, KeylessSongReadsAsCForTablesButShowsNoKey)
 {
     for (const char* key : {"", "am", "Modal", "/G"}) {
         SongInfo info = infoWithKey(key);
@@ -86,15 +86,18 @@ TEST(SongKey, KeylessSongReadsAsCEverywhere)
             EXPECT_EQ(info.keyNumber(n, true), 0) << "'" << key << "' by " << n;
         }
     }
+    EXPECT_FALSE(infoWithKey("Modal").hasKeyNote());
+    EXPECT_EQ(infoWithKey("Modal").keyName(2), VLString("Modal"));
     SongInfo none;
     none.clear();
-    for (int n = -13; n <= 13; ++n) {
-        EXPECT_EQ(none.keyName(n), VLString("C"));
-        EXPECT_EQ(theBaseApp.getNoteNumber(none.keyName(n)), none.keyNumber(n));
-    }
+    EXPECT_FALSE(none.hasKeyNote());
+    for (int n = -13; n <= 13; ++n)
+        EXPECT_EQ(none.keyName(n), VLString()) << "by " << n;
     EXPECT_EQ(none.keySuffix(), VLString());
+    // Transposing a song without a key stores none.
     none.transpose(2);
-    EXPECT_EQ(none.getAttribute("key"), VLString("C"));
+    EXPECT_FALSE(none.hasAttribute("key"));
+    EXPECT_TRUE(infoWithKey("Bb").hasKeyNote());
 }
 
 TEST(SongKey, KeyNumberAgreesWithKeyNameForRealKeys)

@@ -84,6 +84,7 @@ bool CuecallerApp::InitInstance()
         return false;
     cantica::installWindowServices();
     m_songDB.open();
+    m_databaseFreshness.markRead(m_songDB);
     m_main = std::make_unique<MainWnd>(m_songConfig);
     m_leader = std::make_unique<Cuecaller>(m_songConfig, m_songDB, *m_main, *this, postToWindowThread,
                                            serverOptions(m_songConfig, m_advertise));
@@ -135,7 +136,8 @@ void CuecallerApp::OnHandOver(const QString& workingDir, const QStringList& argu
 
 SaveAnswer CuecallerApp::askSave(const VLString& question)
 {
-    const int answer = HtmlMessageBox(htmlEscape(question), MB_YESNOCANCEL | MB_ICONQUESTION, 0, 10.0, widgetOf(m_main.get()));
+    // The question is the string table's text, written in the message box's HTML subset.
+    const int answer = HtmlMessageBox(question, MB_YESNOCANCEL | MB_ICONQUESTION, 0, 10.0, widgetOf(m_main.get()));
     return answer == IDYES ? SaveAnswer::Yes : answer == IDNO ? SaveAnswer::No : SaveAnswer::Cancel;
 }
 
@@ -166,6 +168,8 @@ cantica::SongRef CuecallerApp::loadSongFile(const VLString& folder)
 
 cantica::SongRef CuecallerApp::pickDatabaseSong()
 {
+    // Songs the song tools added or changed since the last read are listed too.
+    m_databaseFreshness.reopenIfChanged(m_songDB);
     const CSize size = m_main && m_main->hasWindow() ? m_main->clientRect().Size() : CSize(800, 600);
     DateTimePatterns patterns;
     patterns.date = m_songConfig.getDateFormat(util::VLAppConfig::FormatConverted).toUtf8();

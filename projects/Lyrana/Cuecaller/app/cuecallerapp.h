@@ -10,6 +10,7 @@
 #define CUECALLER_APP_CUECALLERAPP_H
 
 #include <Cuecaller/controllers/leaderports.h>
+#include <Cuecaller/picker/databasefreshness.h>
 #include <Cuecaller/windows/leaderdisplayconfig.h>
 
 #include <Trellis/vellapp.h>
@@ -63,6 +64,7 @@ private:
     cantica::SongDatabase& m_songDB;
     bool m_advertise;
     LeaderDisplayConfig m_displayConfig;
+    DatabaseFreshness m_databaseFreshness;
     std::unique_ptr<MainWnd> m_main;
     std::unique_ptr<Cuecaller> m_leader;
 };

@@ -234,25 +234,26 @@ void LeaderController::clickBlock(int block)
 
 // ---- modes and blackout --------------------------------------------------------------------
 
-void LeaderController::updateSwitchButton(SwitchButton button)
+SwitchLook switchLook(SwitchButton button, bool on)
 {
-    const char* key = "";
-    uint32_t fill = 0;
     switch (button) {
     case SwitchButton::Updates:
-        key = m_liveMode ? "UpdatesAuto" : "UpdatesManual";
-        fill = m_liveMode ? 0x00F000 : 0x0000F0;
-        break;
+        return on ? SwitchLook{"UpdatesAuto", 0x00F000} : SwitchLook{"UpdatesManual", 0x0000F0};
     case SwitchButton::Mode:
-        key = m_blockMode ? "ModeBlock" : "ModeSong";
-        fill = m_blockMode ? 0xFFC8C8 : 0xC8FFC8;
-        break;
+        return on ? SwitchLook{"ModeBlock", 0xFFC8C8} : SwitchLook{"ModeSong", 0xC8FFC8};
     case SwitchButton::Sequence:
-        key = m_editingSequence ? "EndEditSequence" : "EditSequence";
-        fill = m_editingSequence ? 0x00FFFF : 0x0080FF;
-        break;
+        return on ? SwitchLook{"EndEditSequence", 0x00FFFF} : SwitchLook{"EditSequence", 0x0080FF};
     }
-    m_windows.setSwitchButton(button, cantica::theBaseApp.loadString("buttons", key, VLString()), fill);
+    return {"", 0};
+}
+
+void LeaderController::updateSwitchButton(SwitchButton button)
+{
+    const bool on = button == SwitchButton::Updates ? m_liveMode
+                    : button == SwitchButton::Mode  ? m_blockMode
+                                                    : m_editingSequence;
+    const SwitchLook look = switchLook(button, on);
+    m_windows.setSwitchButton(button, cantica::theBaseApp.loadString("buttons", look.captionKey, VLString()), look.fill);
 }
 
 void LeaderController::toggleLiveMode()

@@ -20,6 +20,15 @@ namespace cuecaller {
 // The control bar's buttons whose captions and colours follow a switch.
 enum class SwitchButton { Updates, Mode, Sequence };
 
+// How a switch button looks with its switch on (live updates, block mode, editing the
+// sequence) or off: its caption key in the string-table section "buttons" and its fill
+// (0x00BBGGRR).
+struct SwitchLook {
+    const char* captionKey;
+    uint32_t fill;
+};
+SwitchLook switchLook(SwitchButton button, bool on);
+
 class LeaderWindows {
 public:
     virtual ~LeaderWindows() = default;
@@ -56,6 +65,10 @@ public:
 };
 
 enum class SaveAnswer { Yes, No, Cancel };
+
+// The save question's entry in the string-table section "prompts": text in the HTML subset of
+// the message box, like the song library's own messages.
+inline constexpr const char* kSongSetNotSavedKey = "SongSetNotSaved";
 
 // The modal dialogs and the services of the song windows library (file dialogs, editor).
 class LeaderDialogs {

@@ -110,7 +110,7 @@ bool LeaderController::querySaveSongSet()
 {
     if (!m_modified)
         return true;
-    const VLString question = cantica::theBaseApp.loadString("prompts", "SongSetNotSaved", VLString());
+    const VLString question = cantica::theBaseApp.loadString("prompts", kSongSetNotSavedKey, VLString());
     switch (m_dialogs.askSave(question)) {
     case SaveAnswer::Yes:
         // Only a set that was written may be let go.
@@ -295,7 +295,8 @@ void LeaderController::editSong(int index)
         cantica::Song reread;
         if (reread.loadFromFile(path) == 0) {
             replaceSong(entry, cantica::SongRef(std::move(reread)));
-            m_windows.refreshSongList();
+            // Only this caption changes; rebuilding the list would drop the selection.
+            m_windows.updateSongButton(index);
             if (index == m_selectedSong) {
                 m_currentSong = entry.song();
                 m_windows.showSong(m_currentSong, m_settings);

@@ -265,6 +265,23 @@ TEST_F(LeaderWindowsTest, BlockDoubleClickedWhileEditingTheSequenceIsAddedTwice)
     EXPECT_FALSE(rig.windows.widget()->windowFlags().testFlag(Qt::FramelessWindowHint));
 }
 
+TEST_F(LeaderWindowsTest, EditingTheCurrentSongKeepsItsButtonSelected)
+{
+    WindowRig rig;
+    const vell::VLString file(rig.path("one.song"));
+    ASSERT_EQ(cantica::Song(*songWithLines("One")).saveToFile(file, 1), 0);
+    cantica::Song fromFile;
+    ASSERT_EQ(fromFile.loadFromFile(file), 0);
+    rig.dialogs.fileSong = cantica::SongRef(std::move(fromFile));
+    rig.c().addSongFromFile();
+    rig.c().selectSong(0, false);
+    ASSERT_EQ(rig.windows.songList()->getSelectedSong(), 0);
+    rig.dialogs.editorChanges = true;
+    rig.c().editSong(0);
+    ASSERT_EQ(rig.dialogs.editedPaths.size(), 1u);
+    EXPECT_EQ(rig.windows.songList()->getSelectedSong(), 0);
+}
+
 TEST_F(LeaderWindowsTest, PlacementIsWrittenOnlyByACloseThatWasNotCancelled)
 {
     WindowRig rig;

@@ -106,15 +106,17 @@ void ControlWnd::onCreate()
     for (const ControlButtonSpec& spec : controlButtons()) {
         const char* key = spec.captionKey;
         DWORD fill = spec.fillColor;
-        if (spec.id == CMD_UPDATES) {
-            key = m_liveMode ? "UpdatesAuto" : "UpdatesManual";
-            fill = m_liveMode ? 0x00F000 : 0x0000F0;
-        } else if (spec.id == CMD_MODE) {
-            key = m_blockMode ? "ModeBlock" : "ModeSong";
-            fill = m_blockMode ? 0xFFC8C8 : 0xC8FFC8;
-        } else if (spec.id == CMD_EDIT_SEQUENCE) {
-            key = m_editingSequence ? "EndEditSequence" : "EditSequence";
-        }
+        const auto switched = [&](SwitchButton button, bool on) {
+            const SwitchLook look = switchLook(button, on);
+            key = look.captionKey;
+            fill = look.fill;
+        };
+        if (spec.id == CMD_UPDATES)
+            switched(SwitchButton::Updates, m_liveMode);
+        else if (spec.id == CMD_MODE)
+            switched(SwitchButton::Mode, m_blockMode);
+        else if (spec.id == CMD_EDIT_SEQUENCE)
+            switched(SwitchButton::Sequence, m_editingSequence);
         addButton(cantica::theBaseApp.loadString(VLString("buttons"), VLString(key), VLString()), spec.id,
                   spec.textColor, fill);
     }

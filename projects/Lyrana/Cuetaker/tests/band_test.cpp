@@ -1,7 +1,8 @@
 // The band test: a real leader server (FollowerManager with a scripted owner on this thread), a
 // real leader listener and Cuetaker with its windows, on loopback: the full sync, changes as
 // the leader makes them, the leader closing (the set and the song stay), a leader gone silent
-// without closing, and a new leader on the same port (one rebuild of the set).
+// without closing, a new leader on the same port (one rebuild of the set), and a flood of
+// selects that ends on the last one.
 #include "../../FollowerCore/tests/followertestsupport.h"
 
 #include <Cuetaker/cuetakerapp.h>
@@ -14,14 +15,17 @@
 
 #include <Hearth/appconfig.h>
 #include <desktop/testing/qtapptest.h>
+#include <vellrt/vlmsgsocket.h>
 #include <vellrt/vlsocket.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 using namespace cuetaker;
 using vell::VLString;
@@ -176,4 +180,30 @@ TEST_F(BandTest, ALeaderGoneSilentWithoutClosingIsLostWithinTheListenersLimit)
     ASSERT_TRUE(waitFor([&] { return traceLines("connected") >= 1; }));
     EXPECT_TRUE(waitFor([&] { return traceLines("disconnected") >= 1; }));
     EXPECT_EQ(set().size(), 0);
+}
+
+TEST_F(BandTest, AFloodOfSelectsEndsOnTheLastOne)
+{
+    // A leader that sends three songs, then 100,000 selects (about 2 MB) as fast as the
+    // follower takes them. How long the follower takes is the benchmark's to measure.
+    vell::VLTcpSocket server;
+    ASSERT_EQ(server.listen(VLString("127.0.0.1"), 0), VL_STATUS_SUCCESS);
+    announce(server.localPort());
+    auto peer = std::make_unique<vell::VLTcpSocket>();
+    ASSERT_TRUE(waitFor([&] { return server.accept(*peer, 10) == VL_STATUS_SUCCESS; }));
+    vell::VLMsgSocket leader(peer.release(), true);
+    std::atomic<bool> written = false;
+    std::thread writer([&] {
+        bool sending = true;
+        for (const char* title : {"Opening", "Offering", "Closing"})
+            sending = sending && leader.send(followertest::addSong(title)) == VL_STATUS_SUCCESS;
+        for (int32_t i = 0; sending && i < 100000; ++i)
+            sending = leader.send(followertest::action(leadersync::ACTION_SELECT_SONG, i % 3, i % 3)) == VL_STATUS_SUCCESS;
+        sending = sending && leader.send(followertest::action(leadersync::ACTION_SELECT_SONG, 1, 1)) == VL_STATUS_SUCCESS;
+        written = sending;
+    });
+    EXPECT_TRUE(waitFor([&] { return written && set().displayedIndex() == 1 && shown() == "Offering"; }));
+    leader.shutdown();
+    writer.join();
+    EXPECT_TRUE(written);
 }

@@ -1,6 +1,7 @@
 // The whole monitor offscreen against fake leaders on loopback: what a followed leader sends
 // becomes lines, a leader chosen by hand while the connection drops again and again never
-// deadlocks, and exit during a blocked receive is prompt.
+// deadlocks, exit during a blocked receive is prompt, and closing the window while the
+// listener traces into its list ends the program.
 #include <Cuewatch/cuewatchapp.h>
 
 #include <FollowerCore/advertlistener.h>
@@ -10,8 +11,11 @@
 #include <Hearth/appconfig.h>
 #include <desktop/offscreenapp.h>
 #include <desktop/testing/qtapptest.h>
+#include <desktop/testing/runloop.h>
 
 #include <vellrt/vlmsgsocket.h>
+
+#include <QWidget>
 
 #include <atomic>
 #include <functional>
@@ -101,6 +105,12 @@ protected:
     {
         return desktop::processEventsUntil([&] { return hasLine(text); }, kWaitMs);
     }
+    // Closes the main window as its close box does and runs the program's event loop.
+    int closeAndRun()
+    {
+        return desktop::testing::runLoopAfter([this] { app->mainWnd()->widget()->close(); },
+                                              [this] { return app->Run(); });
+    }
 
     util::VLAppConfig store{VLString("CuewatchAppTest")};
     std::unique_ptr<CuewatchApp> app;
@@ -129,7 +139,7 @@ TEST_F(CuewatchAppTest, TracesTheFollowedLeaderAndItsMessages)
     EXPECT_TRUE(waitForLine("Selecting song at index 2"));
     EXPECT_TRUE(waitForLine("Blackout: CLEAR"));
     EXPECT_TRUE(hasLine("CuecallerListener - starting"));
-    EXPECT_TRUE(hasLine("CuecallerListener - Sucessfully connected to stage (127.0.0.1) on port " +
+    EXPECT_TRUE(hasLine("CuecallerListener - Successfully connected to stage (127.0.0.1) on port " +
                         std::to_string(stage.port())));
     // Exit while the listener waits in a receive: prompt, and the threads are joined.
     app->ExitInstance();
@@ -184,4 +194,29 @@ TEST_F(CuewatchAppTest, EveryAdvertIsTracedAndOnlyLeadersAreListed)
     // A host name from the network stays on its one line.
     EXPECT_TRUE(hasLine("MSG_SERVICE_ADDED: Stage on stage\\x0Afake port 10700"));
     EXPECT_TRUE(desktop::processEventsUntil([&] { return app->leaders()->leaders().size() == 1; }, kWaitMs));
+}
+
+TEST_F(CuewatchAppTest, ClosingTheWindowWhileTheListenerTracesIntoItEndsTheProgram)
+{
+    // No leader: the listener traces every retry into the list, as fast as it can.
+    app->listener()->setRetryMs(1);
+    ASSERT_TRUE(waitForLine("CuecallerListener - no connection - sleeping"));
+    EXPECT_EQ(closeAndRun(), 0);
+    EXPECT_TRUE(app->listener()->stopped());
+    EXPECT_FALSE(app->mainWnd()->hasWindow());
+    EXPECT_GT(store.getRegistryInteger(VLString("windows/Cuewatch"), VLString("width"), 0), 0);
+}
+
+TEST_F(CuewatchAppTest, ClosingTheWindowWhileALeaderSendsEndsTheProgram)
+{
+    FakeLeader leader([&](vell::VLMsgSocket& socket) {
+        for (int32_t song = 0; !leader.stopping(); song = (song + 1) % 50) {
+            if (socket.send(message(leadersync::ACTION_SELECT_SONG, song)) != VL_STATUS_SUCCESS)
+                return;
+        }
+    });
+    app->leaders()->onLeaderAdded(leader.connection("stage"));
+    ASSERT_TRUE(waitForLine("Selecting song at index 1"));
+    EXPECT_EQ(closeAndRun(), 0);
+    EXPECT_TRUE(app->listener()->stopped());
 }

@@ -1,8 +1,12 @@
 // The stage screen's windows offscreen: the status text drawn instead of the song, the context
-// menu's entries and states, and Exit from the menu storing the placement as the close box does.
+// menu's entries and states, Exit from the menu storing the placement as the close box does, and
+// the closed window ending the program.
+#include "../../FollowerCore/tests/programclose.h"
+
 #include <Echoboard/echoboardapp.h>
 
 #include <FollowerCore/advertlistener.h>
+#include <Stanzaview/leaderlistener.h>
 
 #include <Hearth/appconfig.h>
 #include <desktop/testing/qtapptest.h>
@@ -58,4 +62,17 @@ TEST_F(EchoboardWindowTest, StatusTextMenuAndExit)
     ASSERT_TRUE(desktop::processEventsUntil([&] { return !main.hasWindow(); }, 20000));
     EXPECT_GT(store.getRegistryInteger(VLString("windows/Echoboard"), VLString("width"), 0), 0);
     app.stopFollowing();
+}
+
+TEST_F(EchoboardWindowTest, ClosingTheMainWindowEndsTheProgram)
+{
+    util::VLAppConfig store(VLString("EchoboardWindowTest"));
+    store.removeRegistryKey(VLString("windows/Echoboard"));
+    followertest::withoutDiscovery(store);
+    EchoboardApp app(store, VLString("EchoboardWindowTest-{instances}"));
+    ASSERT_TRUE(app.start(CommandLine(), false, false));
+    EXPECT_EQ(followertest::closeMainWindowAndRun(app), 0);
+    EXPECT_TRUE(app.listener().stopped());
+    EXPECT_FALSE(app.mainWnd()->hasWindow());
+    EXPECT_GT(store.getRegistryInteger(VLString("windows/Echoboard"), VLString("width"), 0), 0);
 }

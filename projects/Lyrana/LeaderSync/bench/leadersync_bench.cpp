@@ -307,9 +307,10 @@ void printPair(const char* name, const std::vector<Run>& leaderRuns, const std::
     if (leaderRuns.empty() || bareRuns.empty())
         return;
     const Run leader = median(leaderRuns), bare = median(bareRuns);
-    std::printf("  %-14s leader: p50 %7.1f us, p99 %7.1f us, CPU %7.1f us | bare ping: p50 %7.1f us, p99 %7.1f us, "
-                "CPU %7.1f us | p99 ratio %.2f (goal: p99 under 10000 us and ratio under 5)\n",
-                name, leader.p50Us, leader.p99Us, leader.cpuUsPerIteration, bare.p50Us, bare.p99Us,
+    std::printf("  %-14s step to the last of %d followers: p50 %7.1f us, p99 %7.1f us, CPU %7.1f us | bare ping: "
+                "p50 %7.1f us, p99 %7.1f us, CPU %7.1f us | p99 ratio %.2f (goal: p99 under 10000 us and ratio under "
+                "5)\n",
+                name, kFollowers, leader.p50Us, leader.p99Us, leader.cpuUsPerIteration, bare.p50Us, bare.p99Us,
                 bare.cpuUsPerIteration, leader.p99Us / bare.p99Us);
 }
 

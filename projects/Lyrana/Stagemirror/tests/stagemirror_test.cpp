@@ -1,8 +1,10 @@
 // The words follower offscreen: the leader's messages through the window, auto-save of a set
-// with cancelled options, the clipboard text and the menu's rules.
+// with cancelled options, the clipboard text, the menu's rules and the closed window ending
+// the program.
 #include <Stagemirror/stagemirrorapp.h>
 
 #include "followertestsupport.h"
+#include "programclose.h"
 
 #include <FollowerCore/advertlistener.h>
 #include <FollowerCore/followersongset.h>
@@ -150,4 +152,12 @@ TEST_F(StagemirrorTest, TheMenuOpensOnlyWhileConnectedAndNotLoading)
     EXPECT_EQ(WordsSongWnd::statusText(false, false), VLString("Waiting for connection to leader..."));
     EXPECT_EQ(WordsSongWnd::statusText(true, true), VLString("Loading Song Set..."));
     EXPECT_TRUE(WordsSongWnd::statusText(true, false).isEmpty());
+}
+
+TEST_F(StagemirrorTest, ClosingTheMainWindowEndsTheProgram)
+{
+    EXPECT_EQ(followertest::closeMainWindowAndRun(*app), 0);
+    EXPECT_TRUE(app->listener().stopped());
+    EXPECT_FALSE(app->mainWnd()->hasWindow());
+    EXPECT_GT(store.getRegistryInteger(VLString("windows/Stagemirror"), VLString("width"), 0), 0);
 }

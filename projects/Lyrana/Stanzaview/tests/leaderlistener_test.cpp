@@ -25,10 +25,12 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
-// Records the sent messages: states as 0/1, leader messages as their action field + 100.
+// Records the sent messages: states as 0/1, leader messages as their action field + 100 (and
+// their song index, -1 without one).
 class RecordingWindow : public QWidget, public desktop::AppMessageReceiver {
 public:
     std::vector<int> events;
+    std::vector<int32_t> songIndexes;
 
     desktop::WindowId id() const { return m_registration.id(); }
     void onAppMessage(UINT, WPARAM, LPARAM) override {}
@@ -36,8 +38,13 @@ public:
     {
         if (msg == LeaderListener::kMsgConnectionState)
             events.push_back(static_cast<int>(wParam));
-        else if (msg == LeaderListener::kMsgLeaderMessage)
-            events.push_back(100 + reinterpret_cast<const vell::VLMsg*>(lParam)->getInt(leadersync::kFieldAction));
+        else if (msg == LeaderListener::kMsgLeaderMessage) {
+            const auto& message = *reinterpret_cast<const vell::VLMsg*>(lParam);
+            events.push_back(100 + message.getInt(leadersync::kFieldAction));
+            int32_t index = -1;
+            leadersync::LeaderMessageReader(message).songIndex(index);
+            songIndexes.push_back(index);
+        }
         return 0;
     }
     bool event(QEvent* e) override { return desktop::dispatchAppMessage(e, *this) || QWidget::event(e); }
@@ -326,7 +333,7 @@ TEST_F(LeaderListenerTest, TracesEveryStepAsOneLine)
 
     const std::string port = std::to_string(leader.port());
     const std::string trying = "Trying to connect to leader (127.0.0.1) on port " + port;
-    const std::string connected = "Sucessfully connected to leader (127.0.0.1) on port " + port;
+    const std::string connected = "Successfully connected to leader (127.0.0.1) on port " + port;
     const std::string disconnected = "Disconnected from leader (127.0.0.1) on port " + port;
     // Before the leader is recorded the listener may sleep any number of times.
     std::vector<std::string> seen;
@@ -340,4 +347,31 @@ TEST_F(LeaderListenerTest, TracesEveryStepAsOneLine)
                                               disconnected, "stopping"}));
     for (const std::string& line : lines)
         EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+}
+
+TEST_F(LeaderListenerTest, OfARunOfWaitingSelectsOnlyTheLastIsHandedOver)
+{
+    std::atomic<bool> written = false;
+    FakeLeader leader([&](vell::VLMsgSocket& socket) {
+        for (int32_t song = 0; song < 50; ++song)
+            socket.send(leadersync::buildLeaderMessage(leadersync::ACTION_SELECT_SONG, song, song));
+        for (int32_t block = 0; block < 30; ++block)
+            socket.send(leadersync::buildLeaderMessage(leadersync::ACTION_SELECT_BLOCK, block, block));
+        socket.send(leadersync::buildLeaderMessage(leadersync::ACTION_BLACKOUT, 0, 1));
+        socket.send(leadersync::buildLeaderMessage(leadersync::ACTION_SELECT_SONG, 7, 7));
+        written = true;
+        written.notify_all();
+        holdOpen(leader, socket);
+    });
+    LeaderListener listener(handover, window.id());
+    listener.setCoalesceSelects(true);
+    listener.connect(leader.connection());
+    listener.start();
+    // The listener waits for this thread to take the connection's news while the leader
+    // writes: every message is waiting by the time the first one is read.
+    written.wait(false);
+    ASSERT_TRUE(waitFor([&] { return window.events.size() >= 5; }));
+    listener.shutdown();
+    EXPECT_EQ(eventsBeginningWith(5), (std::vector<int>{1, 103, 106, 113, 103}));
+    EXPECT_EQ(window.songIndexes, (std::vector<int32_t>{49, 29, 0, 7}));
 }

@@ -77,6 +77,17 @@ TEST(SongDisplayHeader, BuildsTheKeyTempoAndTimeSignatureLines)
     }
 }
 
+TEST(SongDisplayHeader, ASongWithoutAKeyShowsNoKeyWhateverItsTransposeAndCapo)
+{
+    LaidOutSong laid(fixtures::makeProfile(kKeyLine | SongDisplayProfile::kShowChords));
+    laid.song.info().setAttribute("key", vell::VLString());
+    laid.settings.transpose(2);
+    laid.settings.localTranspose(1);
+    laid.settings.capoPosition(2);
+    laid.layout(1000, 500);
+    EXPECT_TRUE(laid.display.getHeader()->leftLines().empty());
+}
+
 TEST(SongDisplayHeader, SequenceRowAndAnEmptyHeader)
 {
     cantica::Song song;

@@ -3,6 +3,11 @@
 
 #include <Stanzaview/songlistwnd.h>
 
+#include <Cantica/enumnames.h>
+#include <Cantica/song.h>
+#include <Cantica/songline.h>
+#include <Cantica/songsection.h>
+
 #include <desktop/testing/qtapptest.h>
 
 #include <utility>
@@ -58,6 +63,21 @@ TEST_F(SongList, CaptionsCarryTheKeyOfTheEntryWhenAsked)
     EXPECT_EQ(withKey.getCaption(2), vell::VLString());
     EXPECT_EQ(plain.getCaption(1), vell::VLString("Song 2"));
     EXPECT_EQ(plain.getCaption(7), vell::VLString());
+}
+
+TEST_F(SongList, AnUntitledSongGoesByItsFirstLineAndAKeylessOneShowsNoKey)
+{
+    Entries set(1);
+    cantica::Song& song = *set.songs[0];
+    song.info().setTitle(vell::VLString());
+    song.info().setAttribute("key", vell::VLString());
+    auto section = std::make_unique<cantica::SongSection>(cantica::kSectionVerse);
+    auto line = std::make_unique<cantica::SongLine>();
+    line->setText(vell::VLString("Amazing grace"));
+    section->addLine(std::move(line));
+    song.addSection(std::move(section));
+    set.transposes[0] = 2;
+    EXPECT_EQ(SongListWnd(&set, 600, 400, true, false).getCaption(0), vell::VLString("Amazing grace"));
 }
 
 TEST_F(SongList, GridStartsBelowTheStatusLineOrAtTheMargin)

@@ -59,7 +59,8 @@ VLString EditorHeader::keyText(const cantica::SongInfo& songInfo, const cantica:
 {
     const VLString keyName = songInfo.keyName(0);
     const int capo = profile.capoPosition();
-    if (!profile.showChords() || capo < 1)
+    // A song without a key has no capo key to name.
+    if (!profile.showChords() || capo < 1 || !songInfo.hasKeyNote())
         return keyName.left(kKeyTextLimit);
     int note = 0;
     VLString suffix;
