@@ -139,6 +139,19 @@ void ProjectorDisplay::renderRegion(XDC& dc, DisplayRegion& region, const CRect&
     region.rendered();
 }
 
+void ProjectorDisplay::renderAlert(XDC& dc, CRect& page)
+{
+    DisplayRegion& alert = m_regions[REGION_ALERT];
+    if (alert.isEmpty())
+        return;
+    const CRect strip(0, page.bottom - alert.size().height, page.right, page.bottom);
+    const beamcore::Color background = m_status.colorBackground(REGION_ALERT);
+    if (background != beamcore::kColorNone)
+        dc.FillRect(&strip, background);
+    renderRegion(dc, alert, strip);
+    page.bottom = strip.top;
+}
+
 void ProjectorDisplay::render(XDC& dc)
 {
     const DisplaySize size = m_status.size();
@@ -147,6 +160,10 @@ void ProjectorDisplay::render(XDC& dc)
         calculate(dc);
     if (black() || inactive()) {
         dc.FillRect(&page, kBlack);
+        // An alert is for the congregation even while the slide is blacked out; a display
+        // that is off shows nothing.
+        if (!inactive())
+            renderAlert(dc, page);
         return;
     }
     if (m_backgroundImage && m_preparedBackground.isLoaded()) {
@@ -165,15 +182,7 @@ void ProjectorDisplay::render(XDC& dc)
         dc.FillRect(&page, pageColor == beamcore::kColorNone ? kBlack : pageColor);
     }
 
-    DisplayRegion& alert = m_regions[REGION_ALERT];
-    if (!alert.isEmpty()) {
-        const CRect strip(0, page.bottom - alert.size().height, page.right, page.bottom);
-        const beamcore::Color background = m_status.colorBackground(REGION_ALERT);
-        if (background != beamcore::kColorNone)
-            dc.FillRect(&strip, background);
-        renderRegion(dc, alert, strip);
-        page.bottom = strip.top;
-    }
+    renderAlert(dc, page);
     if (m_foregroundImage && m_preparedForeground.isLoaded()) {
         m_preparedForeground.draw(dc, page, XIMAGE_HALIGN_CENTER | XIMAGE_VALIGN_MIDDLE, 255);
         return;

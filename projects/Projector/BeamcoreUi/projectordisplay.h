@@ -6,8 +6,9 @@
  *
  * Page layout, W x H the display size and m the margin: the Alert strip along the bottom at
  * the full width; the Header at the top, the Footer at the bottom, both between the side
- * margins; the Body in what remains, m further in from the Header and the Footer. Black or
- * inactive shows black only; a foreground image replaces Header, Footer and Body.
+ * margins; the Body in what remains, m further in from the Header and the Footer. Black shows
+ * black with the Alert strip over it; inactive shows black only; a foreground image replaces
+ * Header, Footer and Body.
  *
  * Threads: the thread that paints (the window's thread); the images come from the process's
  * image cache, which any thread may use. */
@@ -99,6 +100,8 @@ protected:
 private:
     void prepareImages();
     void renderRegion(XDC& dc, DisplayRegion& region, const CRect& rect);
+    // The alert strip along the bottom of page, which then ends above it.
+    void renderAlert(XDC& dc, CRect& page);
 
     std::array<DisplayRegion, REGION_COUNT> m_regions;
     DisplayStatus m_status;
