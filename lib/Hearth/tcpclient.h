@@ -13,6 +13,7 @@
 #include <vellrt/vlstring.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace util {
 
@@ -33,6 +34,16 @@ struct TcpClientOptions {
  * status; on failure socket is left as it was. */
 vl_status connectMessageSocket(const vell::VLString& host, int32_t port,
                                const TcpClientOptions& options, vell::VLMsgSocket& socket);
+
+/* The two steps of connectMessageSocket, for a caller that must be able to wake a connect in
+ * progress from another thread (tcp.shutdown()) and so holds the TCP socket itself.
+ * connectTcp: the port check, the connect within its time limit, TCP_NODELAY and the send
+ * time limit; statuses as above. attachMessageSocket: hands a connected socket, owned, to
+ * socket with the frame cap and frame time limit. */
+vl_status connectTcp(vell::VLTcpSocket& tcp, const vell::VLString& host, int32_t port,
+                     const TcpClientOptions& options);
+void attachMessageSocket(std::unique_ptr<vell::VLTcpSocket> tcp, const TcpClientOptions& options,
+                         vell::VLMsgSocket& socket);
 
 } // namespace util
 

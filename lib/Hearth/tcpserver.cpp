@@ -312,14 +312,20 @@ int32_t TcpServer::run()
     }
     setListening(m_port, false);
 
+    // Said once each time the server starts waiting, not after every accept time-out, so a
+    // trace shows what happened rather than the passing seconds.
+    bool waitingSaid = false;
     while (runnable())
     {
-        if (m_log)
+        if (m_log && !waitingSaid)
             m_log->trace("%s waiting for connection", name);
+        waitingSaid = true;
         auto socket = std::make_unique<vell::VLTcpSocket>();
         const vl_status status = m_listening.accept(*socket, m_options.acceptTimeoutMs);
         // Ended peers first, so that their places count as free for this one.
         reapConnections();
+        if (status != VL_STATUS_TIMEOUT)
+            waitingSaid = false;
         if (status == VL_STATUS_SUCCESS)
             accepted(std::move(socket));
         if (status != VL_STATUS_SUCCESS && status != VL_STATUS_TIMEOUT && runnable())

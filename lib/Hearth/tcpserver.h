@@ -27,7 +27,8 @@
  * deleted.
  *
  * Log lines (info unless said) start with the server's name: "<name> started",
- * "<name> waiting for connection" (trace), "<name> accepted connection from client",
+ * "<name> waiting for connection" (trace, once each time it starts waiting, not after every
+ * accept time-out), "<name> accepted connection from client",
  * "<name> failed to open TCP socket" and "<name> failed to listen on TCP socket" (error),
  * "<name> failed to accept connection", "<name> listening again on port <n>".
  *

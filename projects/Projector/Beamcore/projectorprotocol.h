@@ -52,7 +52,18 @@
  * [T], the optional transition: fields 39 (type) and 40 (duration in ms) at the end of a
  * request; a type of 0 or more draws this change once with that transition (duration 0 when
  * field 40 is missing or negative). Limits on values from the network: region 0..3, a
- * transaction's items decoded within the frame's own caps (size, nesting, field count). */
+ * transaction's items decoded within the frame's own caps (size, nesting, field count), and
+ * what one request may put on screen (below).
+ *
+ * What one request may put on screen:
+ *   a text (a region's text of 512, the text of 535)  at most kMaxTextChars UTF-16 code
+ *                                                      units and kMaxTextLines lines
+ *   a face name (24 of 524, the faces of 530)          at most kMaxNameChars UTF-16 code units
+ * The longest real slide or bible chapter holds some tens of thousands of characters on a few
+ * hundred lines, far below. A request that passes a limit is refused as a whole (outcome
+ * OUTCOME_REFUSED_UNSAFE, nothing applied): laying out such a text would hold the projector
+ * for seconds, and every reply carries the body text and the faces, so a reply always stays
+ * far below the frame cap. */
 #ifndef BEAMCORE_PROJECTORPROTOCOL_H
 #define BEAMCORE_PROJECTORPROTOCOL_H
 
@@ -80,6 +91,11 @@ constexpr bool isReplyIdFor(uint32_t id, uint32_t command) noexcept
 {
     return (id >> 28) == 0x1 && commandOf(id) == (command & kCommandMask);
 }
+
+// What one request may put on screen (see the header comment).
+inline constexpr int kMaxTextChars = 128 * 1024;
+inline constexpr int kMaxTextLines = 4096;
+inline constexpr int kMaxNameChars = 256;
 
 // Commands.
 inline constexpr uint32_t CMD_GET_VERSION = 256;
@@ -186,7 +202,8 @@ bool isCommandAccepted(uint32_t command, int32_t acceptFilter) noexcept;
 enum RequestOutcome : int32_t {
     OUTCOME_APPLIED = 0,           // applied (also: a query, or nothing to change)
     OUTCOME_FILTERED = 1,          // the projector's message filter refused the kind
-    OUTCOME_REFUSED_UNSAFE = 2,    // refused: a value out of range, a path or peer not allowed
+    OUTCOME_REFUSED_UNSAFE = 2,    // refused: a value out of range, a text over its limit, a path
+                                   // or peer not allowed
     OUTCOME_NOT_STORED = 3,        // an image could not be stored
     OUTCOME_COMPONENT_MISSING = 4, // the media player, slide show viewer or web page is missing
     OUTCOME_IGNORED = 5,           // not a request, an unknown command, or fields missing

@@ -91,6 +91,29 @@ VLMsg buildReply(uint32_t requestIdOfRequest, const DisplayStatus& status, Reque
     return reply;
 }
 
+bool isTextWithinLimits(const VLString& text) noexcept
+{
+    if (text.length() > kMaxTextChars)
+        return false;
+    int lines = 1;
+    for (int at = text.find(u'\n'); at >= 0; at = text.find(u'\n', at + 1)) {
+        if (++lines > kMaxTextLines)
+            return false;
+    }
+    return true;
+}
+
+bool isNameWithinLimits(const VLString& name) noexcept { return name.length() <= kMaxNameChars; }
+
+bool areFaceNamesWithinLimits(const DisplayStatus& status) noexcept
+{
+    for (int region = 0; region < REGION_COUNT; ++region) {
+        if (!isNameWithinLimits(status.displayFont(region).name()))
+            return false;
+    }
+    return true;
+}
+
 std::optional<DisplayTransition> readTransition(const VLMsg& request)
 {
     const VLValue* type = request.findValue(FLD_TRANSITION_TYPE);

@@ -56,6 +56,15 @@ void appendTransactionItem(vell::VLMsg& transaction, vell::VLMsg request, uint32
 // The reply to a request with this id: reply id, 1 = 0, 2 = outcome, then the status.
 vell::VLMsg buildReply(uint32_t requestId, const DisplayStatus& status, RequestOutcome outcome);
 
+// ---- Limits (projectorprotocol.h: what one request may put on screen) ----
+
+// At most kMaxTextChars code units on at most kMaxTextLines lines (line feeds + 1).
+bool isTextWithinLimits(const vell::VLString& text) noexcept;
+// At most kMaxNameChars code units.
+bool isNameWithinLimits(const vell::VLString& name) noexcept;
+// Every region's face name of a status within isNameWithinLimits.
+bool areFaceNamesWithinLimits(const DisplayStatus& status) noexcept;
+
 // ---- Parsers ----
 
 // [T] when field 39 is 0 or more (duration from 40 when 0 or more, else 0).

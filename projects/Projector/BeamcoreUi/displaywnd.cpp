@@ -70,8 +70,7 @@ void DisplayWnd::stopAlertTimer()
 QString DisplayWnd::title() const
 {
     const DisplayStatus& status = m_display.status();
-    const QString name = status.name().isEmpty() ? QStringLiteral("Projector")
-                                                 : QString::fromStdU16String(status.name().utf16());
+    const QString name = status.name().isEmpty() ? m_ownName : QString::fromStdU16String(status.name().utf16());
     return name + QStringLiteral(" (%1 x %2)").arg(status.size().width).arg(status.size().height);
 }
 

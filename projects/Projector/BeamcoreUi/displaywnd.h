@@ -1,7 +1,7 @@
 /* DisplayWnd: the base of the projector programs' output window, a borderless framework window
  * (PKBaseWnd). It owns a Display whose status is the window's DisplayStatus, paints it into the
  * client area, gives it the client size, runs the fade timer (id 1) and the alert timer
- * (id 2) and shows the display's name and size in its title. The object lives on when its
+ * (id 2) and shows the display's name (or its own) and size in its title. The object lives on when its
  * window is destroyed and can make it again.
  *
  * Threads: the window's thread (the UI thread) only; other threads post to windowId(). */
@@ -47,8 +47,11 @@ public:
 
     // The display's update, a repaint, and the title.
     void updateDisplay();
-    // The status name, or "Projector" when it is empty, then " (W x H)".
+    // The status name, or the window's own name when it is empty, then " (W x H)".
     QString title() const;
+    // The name the title shows while the status has none ("Projector" unless set): a program
+    // with several output windows on one desktop names each after its instance.
+    void setOwnName(const QString& name) { m_ownName = name; }
 
     // No border, whatever the caller asked for.
     void getCreateStyle(DWORD& style, DWORD& exStyle, CSize& size) override;
@@ -64,6 +67,7 @@ private:
     int m_transitionTimerId = 0;
     int m_alertTimerId = 0;
     bool m_paintSuppressed = false;
+    QString m_ownName = QStringLiteral("Projector");
 };
 
 #endif

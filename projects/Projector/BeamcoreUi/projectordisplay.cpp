@@ -180,6 +180,19 @@ void ProjectorDisplay::renderRegion(XDC& dc, DisplayRegion& region, const CRect&
     region.rendered();
 }
 
+void ProjectorDisplay::renderAlert(XDC& dc, CRect& page)
+{
+    DisplayRegion& alert = m_regions[REGION_ALERT];
+    if (alert.isEmpty())
+        return;
+    const CRect strip(0, page.bottom - alert.size().height, page.right, page.bottom);
+    const beamcore::Color background = m_status.colorBackground(REGION_ALERT);
+    if (background != beamcore::kColorNone)
+        dc.FillRect(&strip, background);
+    renderRegion(dc, alert, strip);
+    page.bottom = strip.top;
+}
+
 void ProjectorDisplay::render(XDC& dc)
 {
     const DisplaySize size = m_status.size();
@@ -188,6 +201,10 @@ void ProjectorDisplay::render(XDC& dc)
         calculate(dc);
     if (black() || inactive()) {
         dc.FillRect(&page, kBlack);
+        // An alert is for the congregation even while the slide is blacked out; a display
+        // that is off shows nothing.
+        if (!inactive())
+            renderAlert(dc, page);
         return;
     }
     if (m_backgroundImage && m_preparedBackground.isLoaded()) {
@@ -206,15 +223,7 @@ void ProjectorDisplay::render(XDC& dc)
         dc.FillRect(&page, pageColor == beamcore::kColorNone ? kBlack : pageColor);
     }
 
-    DisplayRegion& alert = m_regions[REGION_ALERT];
-    if (!alert.isEmpty()) {
-        const CRect strip(0, page.bottom - alert.size().height, page.right, page.bottom);
-        const beamcore::Color background = m_status.colorBackground(REGION_ALERT);
-        if (background != beamcore::kColorNone)
-            dc.FillRect(&strip, background);
-        renderRegion(dc, alert, strip);
-        page.bottom = strip.top;
-    }
+    renderAlert(dc, page);
     if (m_foregroundImage && m_preparedForeground.isLoaded()) {
         if (scaled())
             drawScaledForeground(dc, page);

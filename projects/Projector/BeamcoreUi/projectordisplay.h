@@ -6,8 +6,9 @@
  *
  * Page layout, W x H the display size and m the margin: the Alert strip along the bottom at
  * the full width; the Header at the top, the Footer at the bottom, both between the side
- * margins; the Body in what remains, m further in from the Header and the Footer. Black or
- * inactive shows black only; a foreground image replaces Header, Footer and Body.
+ * margins; the Body in what remains, m further in from the Header and the Footer. Black shows
+ * black with the Alert strip over it; inactive shows black only; a foreground image replaces
+ * Header, Footer and Body.
  *
  * With a picture size (a preview's), the page is laid out at the display size all the same
  * and scaled into a picture of that size: it shows what the display shows, and no picture of
@@ -114,6 +115,8 @@ private:
     bool scaled() const noexcept;
     void drawScaledForeground(XDC& dc, const CRect& page);
     void renderRegion(XDC& dc, DisplayRegion& region, const CRect& rect);
+    // The alert strip along the bottom of page, which then ends above it.
+    void renderAlert(XDC& dc, CRect& page);
 
     std::array<DisplayRegion, REGION_COUNT> m_regions;
     DisplayStatus m_status;

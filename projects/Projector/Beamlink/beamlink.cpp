@@ -3,6 +3,7 @@
 #include "beamlink.h"
 
 #include <Beamcore/projectorrequests.h>
+#include <Hearth/tcpclient.h>
 
 #include <vellrt/vlfile.h>
 #include <vellrt/vlmsgcodec.h>
@@ -14,18 +15,6 @@ using namespace beamcore;
 using vell::VLMsg;
 using vell::VLString;
 using vell::VLValue;
-
-namespace {
-
-// Every request waits for its reply, so small frames must leave at once: no Nagle delay.
-// The one place that sets it (the core library's option 12).
-void enableNoDelay(vell::VLTcpSocket& socket)
-{
-    constexpr int kOptionNoDelay = 12;
-    socket.setOption(kOptionNoDelay, 1);
-}
-
-} // namespace
 
 Beamlink::Beamlink() = default;
 
@@ -61,6 +50,7 @@ void Beamlink::copyFrom(const Beamlink& other)
     m_filter = other.m_filter;
     m_connectTimeoutMs = other.m_connectTimeoutMs;
     m_replyTimeoutMs = other.m_replyTimeoutMs;
+    m_sendTimeoutMs = other.m_sendTimeoutMs;
 }
 
 Beamlink::~Beamlink()
@@ -106,6 +96,11 @@ bool Beamlink::connectTo(const VLString& host, int32_t port, bool forThread)
     if (port < 1 || port > 65535)
         return setStatus(VL_STATUS_INVALID_ARGUMENT);
 
+    // The suite's client helper sets the time limits: connect, send (a projector that stops
+    // reading cannot hold a large image's send, the keep-alive behind it, for ever), frame.
+    util::TcpClientOptions options;
+    options.connectTimeoutMs = m_connectTimeoutMs;
+    options.sendTimeoutMs = m_sendTimeoutMs;
     // The connect runs without the object lock, so stop() and other callers never wait for
     // its time limit; stop() reaches the socket through m_connecting to wake it.
     auto socket = std::make_unique<vell::VLTcpSocket>();
@@ -115,8 +110,7 @@ bool Beamlink::connectTo(const VLString& host, int32_t port, bool forThread)
             std::lock_guard guard(m_stateMutex);
             m_connecting = socket.get();
         }
-        status = forThread && !runnable() ? VL_STATUS_CLOSED
-                                          : socket->connect(host, static_cast<uint16_t>(port), m_connectTimeoutMs);
+        status = forThread && !runnable() ? VL_STATUS_CLOSED : util::connectTcp(*socket, host, port, options);
         std::lock_guard guard(m_stateMutex);
         m_connecting = nullptr;
     }
@@ -126,10 +120,9 @@ bool Beamlink::connectTo(const VLString& host, int32_t port, bool forThread)
     vell::VLObjectLock guard(*this);
     if (isConnected()) // another caller connected meanwhile; keep that connection
         return setStatus(VL_STATUS_OPERATION_FAILED);
-    enableNoDelay(*socket);
     {
         std::lock_guard state(m_stateMutex);
-        m_socket.attach(socket.release(), true);
+        util::attachMessageSocket(std::move(socket), options, m_socket);
         m_host = host;
         m_port = port;
     }

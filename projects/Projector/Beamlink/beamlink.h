@@ -13,6 +13,12 @@
  * another id close the connection, so a late reply is never read as the answer to a later
  * request.
  *
+ * Connections are made by the suite's TCP client helper (Hearth/tcpclient.h) with a connect,
+ * a send and a frame time limit. A projector that stops reading ends a send at its limit: the
+ * command returns false with status() VL_STATUS_TIMEOUT and isConnected() false (the
+ * keep-alive thread, when running, connects again); VL_STATUS_CLOSED when the projector
+ * went away mid-send.
+ *
  * Threads: one thread drives a client's requests and transactions. The background thread's
  * keep-alive is serialised with them by the object lock, which every exchange holds.
  * connect, disconnect, stop, isConnected and status may be called from any thread; stop and
@@ -39,6 +45,8 @@ class Beamlink : public vell::VLThread {
 public:
     static constexpr int32_t kDefaultConnectTimeoutMs = 10000;
     static constexpr int32_t kDefaultReplyTimeoutMs = 10000;
+    // A whole request's send: a 16 MiB frame takes about 1.3 s on a 100 Mbit/s network.
+    static constexpr int32_t kDefaultSendTimeoutMs = 10000;
     // Background thread: a pass a second, a keep-alive every 50 passes, 4 s more between
     // connection attempts.
     static constexpr int32_t kPassMs = 1000;
@@ -87,6 +95,8 @@ public:
     int32_t lastOutcome() const noexcept { return m_lastOutcome; }
     void setConnectTimeoutMs(int32_t ms) noexcept { m_connectTimeoutMs = ms; }
     void setReplyTimeoutMs(int32_t ms) noexcept { m_replyTimeoutMs = ms; }
+    // For connections made after the call.
+    void setSendTimeoutMs(int32_t ms) noexcept { m_sendTimeoutMs = ms; }
 
     // Status and queries (never collected into a transaction).
     // Request 525: on success the cached status is replaced and valid; returns the validity.
@@ -208,6 +218,7 @@ private:
     std::atomic<int32_t> m_lastOutcome{beamcore::OUTCOME_APPLIED};
     int32_t m_connectTimeoutMs = kDefaultConnectTimeoutMs;
     int32_t m_replyTimeoutMs = kDefaultReplyTimeoutMs;
+    int32_t m_sendTimeoutMs = kDefaultSendTimeoutMs;
 };
 
 #endif

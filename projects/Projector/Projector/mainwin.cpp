@@ -83,9 +83,9 @@ bool MainWin::create()
     m_normalRect = m_placement.normal;
     m_maximised = m_placement.maximised;
 
+    setOwnName(QString::fromStdU16String(m_options.instanceName.utf16()));
     if (!DisplayWnd::create(PKParent(nullptr), m_fullScreen ? m_placement.screen : m_normalRect, false))
         return false;
-    widget()->setWindowTitle(QStringLiteral("Projector"));
     createContent();
     onScreenRemoved(widget(), [this] { screenRemoved(); });
     applyStartupLook();

@@ -63,6 +63,8 @@ struct MainWinOptions {
     bool hideMouse = false;
     // The program that turns presentations into PDF (a name looked up in PATH, or a path).
     std::string slideConverter = "soffice";
+    // The title's name while the display has none: the instance's ("Projector", "Projector 2").
+    vell::VLString instanceName = vell::VLString("Projector");
 };
 
 class MainWin : public DisplayWnd, public OutputHost {

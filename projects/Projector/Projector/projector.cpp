@@ -54,6 +54,8 @@ bool Projector::InitInstance()
         m_port = *m_options.port;
     if (m_options.commandTrace()) {
         m_log->setHandler(VLString("file:") + m_options.logFile);
+        // Every line reaches the file at once, so the trace can be followed during a service.
+        m_log->setAutoFlush(true);
         m_log->info("Projector started");
     }
 
@@ -69,6 +71,7 @@ bool Projector::InitInstance()
     windowOptions.displayNumber = m_options.displayNumber;
     windowOptions.requested = m_options.rect;
     windowOptions.hideMouse = settings.hideMouse();
+    windowOptions.instanceName = m_registry.programName();
     m_window = std::make_unique<MainWin>(configuration, m_filter, windowOptions);
     if (m_options.commandTrace()) {
         vell::VLLog* log = m_log.get();
@@ -150,7 +153,7 @@ void Projector::reportListeningFailure()
     std::fprintf(stderr, "Projector: %s\n", text.c_str());
     // The window's title shows the display's name: the operator sees why nothing reaches it.
     DisplayStatus& status = m_window->displayStatus();
-    const VLString name = status.name().isEmpty() ? VLString("Projector") : status.name();
+    const VLString name = status.name().isEmpty() ? m_registry.programName() : status.name();
     status.name(name + VLString::format(" - not listening on port %d", int(m_port)));
     m_window->refresh();
 }

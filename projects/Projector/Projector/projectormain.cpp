@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 
 namespace projector {
 
@@ -30,6 +31,13 @@ int projectorMain(int argc, char** argv)
     // Placement and "stay on top" need X11: under a Wayland session use its X server.
     if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+
+    // Frames of up to 16 MiB arrive on connection threads; a peer that sends half of one and
+    // hangs up leaves its buffer freed. With the allocator's adaptive threshold such blocks
+    // would come from per-thread heaps that are never given back (hundreds of MiB after a few
+    // dozen half-sent frames). A fixed threshold maps every block of 1 MiB or more on its own,
+    // and frees it to the system at once.
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
 
     // The web page's renderer shares its GL contexts; this must be set before the
     // application object exists.

@@ -20,11 +20,13 @@ constexpr int kGenerousMs = 10000;
 
 class DisplayWndTest : public desktop::testing::QtAppTest {};
 
-TEST_F(DisplayWndTest, TitleIsTheNameOrProjectorWithTheSize)
+TEST_F(DisplayWndTest, TitleIsTheNameOrTheWindowsOwnWithTheSize)
 {
     DisplayWnd wnd;
     wnd.display().setSize(1024, 768);
     EXPECT_EQ(wnd.title(), QStringLiteral("Projector (1024 x 768)"));
+    wnd.setOwnName(QStringLiteral("Projector 2"));
+    EXPECT_EQ(wnd.title(), QStringLiteral("Projector 2 (1024 x 768)"));
     wnd.displayStatus().name(VLString("Stage left"));
     EXPECT_EQ(wnd.title(), QStringLiteral("Stage left (1024 x 768)"));
 

@@ -1,7 +1,7 @@
 // The display renderer, headless: lines from text, image preparation sizes, and sampled pixels
-// of small rendered pages (black and inactive, the alert strip, a foreground image over the
-// text, freezing, outline and shadow, a giant font size from a message), and a page rendered
-// into a smaller picture against the same page rendered at its size and scaled.
+// of small rendered pages (black with an alert over it, inactive, the alert strip, a foreground
+// image over the text, freezing, outline and shadow, a giant font size from a message), and a
+// page rendered into a smaller picture against the same page rendered at its size and scaled.
 #include <BeamcoreUi/projectordisplay.h>
 
 #include <QPainter>
@@ -131,16 +131,27 @@ TEST_F(ProjectorDisplayTest, AMissingImageFileDrawsNothing)
     EXPECT_EQ(countNear(picture(display), QColor(0, 0, 160), QRect(), 10), 200 * 150);
 }
 
-TEST_F(ProjectorDisplayTest, BlackAndInactiveShowOnlyBlackEvenWithAnAlert)
+TEST_F(ProjectorDisplayTest, BlackShowsOnlyTheAlertOverBlackAndInactiveShowsOnlyBlack)
 {
     for (const uint32_t flag : {DS_BLACK, DS_INACTIVE}) {
         ProjectorDisplay display;
         setUpPage(display);
+        display.status().setDisplayFont(REGION_ALERT, font(12, kWhite, kRed));
         display.setRegionText(VLString("Lyrics"), REGION_BODY);
         display.setRegionText(VLString("Alert"), REGION_ALERT);
         display.status().setFlag(flag, true);
         display.update();
-        EXPECT_EQ(countNear(picture(display), Qt::black, QRect(), 0), 200 * 150) << flag;
+        const QImage& image = picture(display);
+        const int stripHeight = display.region(REGION_ALERT).size().height;
+        ASSERT_GT(stripHeight, 10) << flag;
+        const QRect above(0, 0, 200, 150 - stripHeight);
+        EXPECT_EQ(countNear(image, Qt::black, above, 0), above.width() * above.height()) << "no slide, " << flag;
+        if (flag == DS_BLACK) {
+            EXPECT_EQ(image.pixelColor(0, 149), QColor(255, 0, 0)) << "the alert strip over black";
+            EXPECT_GT(countNear(image, Qt::white, QRect(0, 150 - stripHeight, 200, stripHeight)), 0) << "alert text";
+        } else {
+            EXPECT_EQ(countNear(image, Qt::black, QRect(), 0), 200 * 150) << "a display that is off shows nothing";
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // The client's connection: connecting twice, replies out of step (silent, garbage, another
-// command's id, no result), transactions, copies, and the background thread's connect,
-// keep-alive and prompt stop.
+// command's id, no result), transactions, copies, a send to a projector that never reads, and
+// the background thread's connect, keep-alive and prompt stop.
 #include "beamlinktestsupport.h"
 
 #include <Beamcore/projectorrequests.h>
@@ -224,6 +224,25 @@ TEST(BeamlinkThreadTest, StopWhileConnectingToAPeerThatNeverAnswersReturnsPrompt
     // Far below the connect's time limit: stop woke the connect instead of waiting it out.
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(60));
     EXPECT_TRUE(client.stopped());
+}
+
+TEST(BeamlinkSendTest, ALargeSendToAProjectorThatNeverReadsEndsAtItsLimit)
+{
+    // The kernel completes the connection from the backlog; nobody ever reads it, so a frame
+    // larger than the socket buffers can never be sent whole.
+    vell::VLTcpSocket neverReads;
+    ASSERT_EQ(neverReads.listen(VLString("127.0.0.1"), 0), VL_STATUS_SUCCESS);
+    beamtest::TempFolder folder;
+    const VLString image = folder.file("large.png", "\x89PNG", 12u << 20);
+
+    Beamlink client;
+    client.setSendTimeoutMs(300);
+    ASSERT_TRUE(client.connect(VLString("127.0.0.1"), neverReads.localPort()));
+    EXPECT_FALSE(client.setBackgroundImage(image, IMAGE_STRETCH));
+    EXPECT_EQ(client.status(), VL_STATUS_TIMEOUT);
+    // Closed, so the rest of the frame can never be taken for a new request; a keep-alive
+    // thread would connect again.
+    EXPECT_FALSE(client.isConnected());
 }
 
 TEST(BeamlinkVersionTest, FailedVersionRequestClosesTheConnection)

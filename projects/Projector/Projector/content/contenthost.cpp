@@ -117,10 +117,17 @@ bool ContentHost::browserCommand(int32_t subcommand, const vell::VLValue& value)
 {
     switch (subcommand) {
     case BROWSER_OPEN: {
+        WebPart* part = web();
+        if (!part)
+            return false;
+        // A page that cannot be shown leaves the screen as it is: media and slides stay.
+        if (const QString problem = part->startProblem(); !problem.isEmpty()) {
+            qWarning("Projector: the web page cannot be shown: %s", qUtf8Printable(problem));
+            return false;
+        }
         stopMedia();
         closeSlideShow();
-        WebPart* part = web();
-        return part && part->open(toQString(value.toString()));
+        return part->open(toQString(value.toString()));
     }
     case BROWSER_CLOSE:
         if (m_web)

@@ -2,7 +2,9 @@
  * slide show part and a web page part, created on first use by the factories given. It keeps
  * them apart: opening a slide show stops the media and closes the shown slide show first;
  * opening a web page stops the media and closes the slide show. Closing and opening again,
- * also inside one transaction, leaves the newly opened content shown.
+ * also inside one transaction, leaves the newly opened content shown. A web page that cannot
+ * be shown in this process (WebPart::startProblem) is refused with a warning that names the
+ * reason, and the screen stays as it was.
  *
  * Threads: the window thread only. */
 #ifndef PROJECTOR_CONTENTHOST_H

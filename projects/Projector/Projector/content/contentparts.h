@@ -59,6 +59,9 @@ public:
 class WebPart {
 public:
     virtual ~WebPart() = default;
+    // Why no page can be shown in this process (empty when one can), asked before anything
+    // on screen changes.
+    virtual QString startProblem() const { return QString(); }
     virtual bool open(const QString& url) = 0;
     virtual void close() = 0;
 };

@@ -8,10 +8,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
 #include <csignal>
+#include <cstdio>
 #include <unistd.h>
 
 namespace projector {
@@ -50,32 +52,39 @@ QString SlideConverter::keyOf(const QString& file) const
 
 QString SlideConverter::cachedPdf(const QString& file) const
 {
-    const QString pdf = m_options.cacheFolder + QLatin1Char('/') + keyOf(file) + QStringLiteral(".pdf");
+    const QString pdf = pdfPathOf(file);
     return QFileInfo(pdf).isFile() ? pdf : QString();
 }
 
-QStringList SlideConverter::argumentsFor(const QString& file, const QString& outFolder) const
+QString SlideConverter::pdfPathOf(const QString& file) const
 {
-    const QString profile = m_options.cacheFolder + QStringLiteral("/profile");
+    return m_options.cacheFolder + QLatin1Char('/') + keyOf(file) + QStringLiteral(".pdf");
+}
+
+QStringList SlideConverter::argumentsFor(const QString& file, const QString& workFolder) const
+{
+    const QString profile = workFolder + QStringLiteral("/profile");
     return {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
             QStringLiteral("--headless"),
             QStringLiteral("--convert-to"),
             QStringLiteral("pdf"),
             QStringLiteral("--outdir"),
-            outFolder,
+            workFolder,
             QFileInfo(file).absoluteFilePath()};
 }
 
 bool SlideConverter::convert(const QString& file, Done done)
 {
     cancel();
-    if (!available() || !QFileInfo(file).isFile())
+    if (!available() || !QFileInfo(file).isFile() || !QDir().mkpath(m_options.cacheFolder))
         return false;
-    const QString key = keyOf(file);
-    m_workFolder = m_options.cacheFolder + QStringLiteral("/work-") + key;
-    QDir(m_workFolder).removeRecursively();
-    if (!QDir().mkpath(m_workFolder))
+    // A folder of its own (mode 0700) for each conversion: other Projectors of this user may
+    // convert the same file at the same time.
+    QTemporaryDir work(m_options.cacheFolder + QStringLiteral("/work-XXXXXX"));
+    if (!work.isValid())
         return false;
+    work.setAutoRemove(false);
+    m_workFolder = work.path();
     m_file = file;
     m_done = std::move(done);
     m_process = new QProcess;
@@ -107,11 +116,20 @@ void SlideConverter::finish(Outcome outcome)
     QString pdf;
     if (outcome == Outcome::Converted) {
         const QString written = m_workFolder + QLatin1Char('/') + QFileInfo(m_file).completeBaseName() + QStringLiteral(".pdf");
-        pdf = m_options.cacheFolder + QLatin1Char('/') + keyOf(m_file) + QStringLiteral(".pdf");
-        QFile::remove(pdf);
-        if (!QFileInfo(written).isFile() || !QFile::rename(written, pdf)) {
+        pdf = pdfPathOf(m_file);
+        // rename() replaces a PDF another conversion of the same file put there in one step, so
+        // a reader never meets a missing or half-written file.
+        if (!QFileInfo(written).isFile()
+            || ::rename(QFile::encodeName(written).constData(), QFile::encodeName(pdf).constData()) != 0) {
             outcome = Outcome::Failed;
             pdf.clear();
+        }
+    }
+    if (outcome != Outcome::Converted) {
+        // Another Projector's conversion of the same file may have finished meanwhile.
+        if (const QString other = cachedPdf(m_file); !other.isEmpty()) {
+            outcome = Outcome::Converted;
+            pdf = other;
         }
     }
     endProcess(true);

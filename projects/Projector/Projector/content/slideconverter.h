@@ -1,12 +1,17 @@
 /* SlideConverter: turns a presentation file into a PDF with the office suite's converter
  * ("soffice --headless --convert-to pdf --outdir DIR FILE"), run as an argument list (never a
  * shell line), off the window thread (the window thread only starts it and hears its end),
- * within a time limit, and with a private profile folder so that an office session the user
- * has open does not take the job over and leave no file.
+ * within a time limit, in a work folder of its own with a private profile inside, so that
+ * neither an office session the user has open nor another Projector converting the same file
+ * at the same time takes the job over or removes its files ("work-XXXXXX" under the cache
+ * folder, removed when the conversion ends).
  *
  * Results are kept in the cache folder under a name made from the file's path, size and
- * modification time, so showing the same file again needs no conversion. One conversion runs
- * at a time: a new one, or cancel(), ends the running one, whose callback then never runs.
+ * modification time, so showing the same file again needs no conversion, in this Projector or
+ * another of the same user. A result is renamed into place in one step; a conversion that
+ * fails while another has put the file's PDF there meanwhile reports that PDF. One conversion
+ * runs at a time per converter: a new one, or cancel(), ends the running one, whose callback
+ * then never runs.
  *
  * Threads: the window thread only. */
 #ifndef PROJECTOR_SLIDECONVERTER_H
@@ -45,8 +50,8 @@ public:
     bool available() const;
     // The cached PDF of this file, or empty when it has none (or the file changed since).
     QString cachedPdf(const QString& file) const;
-    // The converter's arguments for one file written into outFolder.
-    QStringList argumentsFor(const QString& file, const QString& outFolder) const;
+    // The converter's arguments for one file converted in workFolder (its profile inside).
+    QStringList argumentsFor(const QString& file, const QString& workFolder) const;
 
     /* Starts converting an existing file; done runs on the window thread when it ends (not
      * when cancelled). False (and done never runs) when the program cannot be found or the
@@ -58,6 +63,7 @@ public:
 
 private:
     QString keyOf(const QString& file) const;
+    QString pdfPathOf(const QString& file) const;
     void finish(Outcome outcome);
     void endProcess(bool fromItsSignal);
 

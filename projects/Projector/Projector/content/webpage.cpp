@@ -2,6 +2,7 @@
 #include "webpage.h"
 
 #include "parentcover.h"
+#include "webengineguard.h"
 
 #include <Projector/controllers/contentsources.h>
 
@@ -91,9 +92,11 @@ WebPage::WebPage(QWidget* parent) : m_parent(parent) {}
 
 WebPage::~WebPage() { delete m_browser.data(); }
 
+QString WebPage::startProblem() const { return webEngineStartProblem(currentWebEngineFacts()); }
+
 bool WebPage::open(const QString& url)
 {
-    if (!isAllowedWebPage(url.toStdString()))
+    if (!isAllowedWebPage(url.toStdString()) || !startProblem().isEmpty())
         return false;
     if (!m_browser) {
         m_browser = new SimpleBrowser(m_parent);

@@ -59,6 +59,9 @@ public:
     explicit WebPage(QWidget* parent);
     ~WebPage() override;
 
+    // webEngineStartProblem of this process: the browser engine would end the process.
+    QString startProblem() const override;
+    // False, and the engine untouched, when startProblem is not empty.
     bool open(const QString& url) override;
     void close() override;
     SimpleBrowser* browser() const noexcept { return m_browser.data(); }

@@ -184,6 +184,13 @@ CommandInterpreter::Step CommandInterpreter::setText(const VLMsg& request)
     bool outOfRange = false;
     if (!parseSetText(request, texts, &outOfRange))
         return Step{false, false, OUTCOME_IGNORED};
+    for (const RegionText& text : texts) {
+        if (!isTextWithinLimits(text.text)) {
+            trace("SET TEXT - refused, region %d: more than %d characters or %d lines", int(text.region),
+                  kMaxTextChars, kMaxTextLines);
+            return Step{false, false, OUTCOME_REFUSED_UNSAFE};
+        }
+    }
     clearBlack();
     for (const RegionText& text : texts) {
         m_display.setRegionText(text.text, text.region);
@@ -301,6 +308,10 @@ CommandInterpreter::Step CommandInterpreter::textStyle(const VLMsg& request)
         const bool badRegion = request.hasField(FLD_REGION) && !DisplayRegion::isValid(request.getInt(FLD_REGION));
         return Step{false, false, badRegion ? OUTCOME_REFUSED_UNSAFE : OUTCOME_IGNORED};
     }
+    if (!isNameWithinLimits(style.face)) {
+        trace("SET TEXT STYLE - refused: a face name of more than %d characters", kMaxNameChars);
+        return Step{false, false, OUTCOME_REFUSED_UNSAFE};
+    }
     DisplayStatus status = m_display.status();
     status.setFontInfo(style.region, style.face, style.style, style.firstSize, style.size);
     m_display.set(status, true, false);
@@ -312,6 +323,10 @@ CommandInterpreter::Step CommandInterpreter::settings(const VLMsg& request)
 {
     DisplayStatus status;
     status.readFromMsg(request);
+    if (!areFaceNamesWithinLimits(status)) {
+        trace("SET DISPLAY SETTINGS - refused: a face name of more than %d characters", kMaxNameChars);
+        return Step{false, false, OUTCOME_REFUSED_UNSAFE};
+    }
     m_display.set(status, true, false);
     trace("SET DISPLAY SETTINGS");
     return Step{true, true};
@@ -322,7 +337,12 @@ CommandInterpreter::Step CommandInterpreter::alert(const VLMsg& request)
     AlertRequest alert;
     if (!parseAlert(request, alert))
         return Step{false, false, OUTCOME_IGNORED};
-    clearBlack();
+    if (alert.text && !isTextWithinLimits(*alert.text)) {
+        trace("SHOW ALERT - refused: more than %d characters or %d lines", kMaxTextChars, kMaxTextLines);
+        return Step{false, false, OUTCOME_REFUSED_UNSAFE};
+    }
+    // Black stays: the alert is drawn over it, and the operator's screen still counts the
+    // display as black.
     if (alert.text)
         m_display.setRegionText(*alert.text, REGION_ALERT);
     if (alert.displayMs > 0)

@@ -21,7 +21,12 @@
  *   - images sent whole are stored by ReceivedImages (private folder, own names, no cache
  *     that outlives them); 540 opens only an existing regular file of at most
  *     kMaxLocalImageBytes;
- *   - every 535 with a display time restarts the alert timer with its own time.
+ *   - every 535 with a display time restarts the alert timer with its own time; an alert
+ *     leaves black on (it is drawn over black);
+ *   - a text, a face name or a request's alert past the limits of the protocol
+ *     (beamcore::kMaxTextChars, kMaxTextLines, kMaxNameChars) is refused as a whole, so a
+ *     request can neither hold the window thread with a huge layout nor make the status,
+ *     which every reply carries, too large to send.
  * The outcome of a transaction is the first item's outcome that is not "applied", else
  * "applied".
  *

@@ -84,8 +84,13 @@ void ReceivedImages::remove(VLString& path)
     if (path.isEmpty())
         return;
     const std::string file = path.toUtf8();
-    if (!m_folder.empty() && file.rfind(m_folder + "/", 0) == 0)
+    if (!m_folder.empty() && file.rfind(m_folder + "/", 0) == 0) {
         ::unlink(file.c_str());
+        // The folder lives only while it holds a file, so a process that is killed leaves at
+        // most the picture it showed. rmdir fails while another file is there.
+        if (::rmdir(m_folder.c_str()) == 0)
+            m_folder.clear();
+    }
     path.clear();
 }
 

@@ -24,7 +24,8 @@ namespace projector {
 
 class ReceivedImages {
 public:
-    // The folder is made at the first store, under parentFolder (empty: $TMPDIR, else /tmp).
+    // The folder is made when a file is stored into none, under parentFolder (empty: $TMPDIR,
+    // else /tmp), and removed when its last file is.
     explicit ReceivedImages(std::string parentFolder = std::string());
     ReceivedImages(const ReceivedImages&) = delete;
     ReceivedImages& operator=(const ReceivedImages&) = delete;
@@ -34,7 +35,8 @@ public:
     enum class Result { Stored, RefusedType, NotStored };
     // Writes bytes into a new file; its path goes to path.
     Result store(const vell::VLString& senderPath, const vell::VLBytes& bytes, vell::VLString& path);
-    // Deletes the file (when it is one of ours) and empties path.
+    // Deletes the file (when it is one of ours) and empties path; the folder goes with its
+    // last file.
     void remove(vell::VLString& path);
     // The picture of a stored file, from the store's own cache.
     CachedImageRef load(const vell::VLString& path);
@@ -43,6 +45,7 @@ public:
     // Pictures the store's cache still has (held or not).
     size_t cachedCount() const { return m_cache.size(); }
 
+    // The folder while it holds a file, else empty.
     const std::string& folder() const noexcept { return m_folder; }
 
 private:

@@ -2,6 +2,7 @@
 #include "projectorsettings.h"
 
 #include <Beamcore/displayregion.h>
+#include <Beamcore/projectorprotocol.h>
 #include <Hearth/appconfig.h>
 
 #include <cstdint>
@@ -39,7 +40,9 @@ VLString ProjectorSettings::text(const char* section, const char* name, const VL
 
 void ProjectorSettings::loadDefaults(DisplayStatus& status) const
 {
-    status.name(text("options", "DisplayName"));
+    // Held to the protocol's limits like what peers send: every reply carries the name, the
+    // faces and the body text, and must fit a frame.
+    status.name(text("options", "DisplayName").left(beamcore::kMaxNameChars));
     status.setDisplayTransition(
         DisplayTransition(integer("options", "TransitionMode", 0), integer("options", "TransitionDuration", 0)));
     status.colorPageBackground(uint32_t(integer("options", "ColorPageBackground", kDefaultPageColor)));
@@ -48,7 +51,7 @@ void ProjectorSettings::loadDefaults(DisplayStatus& status) const
         const char* s = section.c_str();
         status.minimumSize(region, integer(s, "FontSizeMinimum", kRegionDefaults[region].minimumTenths) / 10.0);
         DisplayFont font = status.displayFont(region);
-        font.name(text(s, "FontName", VLString("Arial")));
+        font.name(text(s, "FontName", VLString("Arial")).left(beamcore::kMaxNameChars));
         font.size(integer(s, "FontSize", kRegionDefaults[region].sizeTenths) / 10.0);
         font.style(uint32_t(integer(s, "TextStyle", kDefaultTextStyle)));
         font.outlineWidth(integer(s, "OutlineWidth", 1));
@@ -67,7 +70,7 @@ StartupLook ProjectorSettings::startupLook() const
     StartupLook look;
     look.blackOnly = integer("options", "StartupBlackOnly", 1) != 0;
     look.showText = integer("options", "StartupShowText", 0) != 0;
-    look.text = text("options", "StartupText");
+    look.text = text("options", "StartupText").left(beamcore::kMaxTextChars);
     look.showImage = integer("options", "StartupShowImage", 0) != 0;
     look.image = text("options", "StartupImage");
     look.imageMode = integer("options", "StartupImageMode", 0);

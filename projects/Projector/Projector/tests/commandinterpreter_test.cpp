@@ -199,9 +199,9 @@ std::vector<Case> commandCases()
          }},
         {"Settings", {}, settings, true, OUTCOME_APPLIED, {"SET DISPLAY SETTINGS"},
          [](const InterpreterBench& b) { return statusOf(b).colorPageBackground() == 0x123456u; }},
-        {"Alert", setBlack, alert("Car park full", 4000), true, OUTCOME_APPLIED, {"SHOW ALERT"},
+        {"AlertKeepsBlack", setBlack, alert("Car park full", 4000), true, OUTCOME_APPLIED, {"SHOW ALERT"},
          [](const InterpreterBench& b) {
-             return regionText(b, REGION_ALERT) == VLString("Car park full") && !statusOf(b).isFlagSet(DS_BLACK)
+             return regionText(b, REGION_ALERT) == VLString("Car park full") && statusOf(b).isFlagSet(DS_BLACK)
                     && b.host.alertTimerStarts == std::vector<int32_t>{4000};
          }},
         {"ClearBackgroundImage", {}, request(CMD_CLEAR_BACKGROUND_IMAGE), true, OUTCOME_APPLIED, {"CLEAR BACKGROUND IMAGE"},
@@ -386,13 +386,17 @@ TEST_F(CommandInterpreterTest, ReceivedImagesAreStoredPrivatelyAndReplaced)
         ASSERT_TRUE(bench.display.getBackgroundImage());
         EXPECT_EQ(!bench.display.getBackgroundImage()->image().isNull(), c.loaded) << c.path;
     }
-    EXPECT_EQ(QFileInfo(QString::fromStdString(bench.images.folder())).permissions() & 0x0077, 0)
-        << "only the owner may open the folder";
+    const QString folder = QString::fromStdString(bench.images.folder());
+    EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0) << "only the owner may open the folder";
     // Only the image shown is kept in memory; a new file never reuses an old name.
     EXPECT_LE(bench.images.cachedCount(), 1u);
     bench.interpreter.handleRequest(request(CMD_CLEAR_BACKGROUND_IMAGE), kLocal);
     EXPECT_TRUE(bench.interpreter.receivedBackgroundFile().isEmpty());
-    EXPECT_EQ(QDir(QString::fromStdString(bench.images.folder())).entryList(QDir::Files).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "the folder goes with its last file";
+    EXPECT_TRUE(bench.images.folder().empty());
+    // The next image makes a folder again.
+    bench.interpreter.handleRequest(imageRequest(CMD_SET_BACKGROUND_IMAGE, "again.png", red, red.size()), kLocal);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(bench.interpreter.receivedBackgroundFile().toUtf8())).isFile());
 }
 
 TEST_F(CommandInterpreterTest, ANewImageIsNeverMistakenForAnOldOne)
@@ -441,6 +445,66 @@ TEST_F(CommandInterpreterTest, EveryAlertRestartsTheTimerWithItsOwnTime)
     bench.interpreter.handleRequest(alert("kept", 0), kLocal);
     EXPECT_EQ(bench.host.alertTimerStarts, (std::vector<int32_t>{10000, 2000}));
     EXPECT_EQ(regionText(bench, REGION_ALERT), VLString("kept"));
+}
+
+// A text of count code units: one word, or lines of one letter.
+VLString longWord(int count) { return VLString(std::string(size_t(count), 'w')); }
+VLString manyLines(int lines)
+{
+    std::string text;
+    for (int i = 0; i < lines; ++i)
+        text += i ? "\nl" : "l";
+    return VLString(text);
+}
+
+TEST_F(CommandInterpreterTest, TextsAndNamesPastTheLimitsAreRefusedAndTheScreenStays)
+{
+    struct {
+        const char* what;
+        VLMsg message;
+        RequestOutcome outcome;
+    } cases[] = {
+        {"longest text", textRequest({{0, longWord(kMaxTextChars)}}), OUTCOME_APPLIED},
+        {"text one unit too long", textRequest({{0, longWord(kMaxTextChars + 1)}}), OUTCOME_REFUSED_UNSAFE},
+        {"a frame-sized word", textRequest({{0, longWord(16 * 1024 * 1024 - 200)}}), OUTCOME_REFUSED_UNSAFE},
+        {"most lines", textRequest({{0, manyLines(kMaxTextLines)}}), OUTCOME_APPLIED},
+        {"one line too many", textRequest({{0, manyLines(kMaxTextLines + 1)}}), OUTCOME_REFUSED_UNSAFE},
+        {"a million line feeds", textRequest({{0, VLString(std::string(1 << 20, '\n'))}}), OUTCOME_REFUSED_UNSAFE},
+        {"long footer beside a short body", textRequest({{0, VLString("ok")}, {2, longWord(kMaxTextChars + 1)}}),
+         OUTCOME_REFUSED_UNSAFE},
+        {"inside a transaction", transactionOf({textRequest({{1, manyLines(kMaxTextLines + 1)}})}), OUTCOME_REFUSED_UNSAFE},
+        {"long alert", alert(std::string(size_t(kMaxTextChars + 1), 'a').c_str(), 1000), OUTCOME_REFUSED_UNSAFE},
+        {"longest face", textStyle(0, std::string(size_t(kMaxNameChars), 'f').c_str(), 0, 30.0), OUTCOME_APPLIED},
+        {"long face", textStyle(0, std::string(size_t(kMaxNameChars + 1), 'f').c_str(), 0, 30.0), OUTCOME_REFUSED_UNSAFE},
+        {"long face in the settings", [] {
+             DisplayStatus wanted;
+             DisplayFont font;
+             font.name(VLString(std::string(1 << 20, 'f')));
+             wanted.setDisplayFont(3, font);
+             VLMsg msg = request(CMD_SET_SETTINGS);
+             wanted.writeToMsg(msg);
+             return msg;
+         }(), OUTCOME_REFUSED_UNSAFE},
+    };
+    for (const auto& c : cases) {
+        InterpreterBench bench;
+        bench.interpreter.handleRequest(textRequest({{0, VLString("Verse 1")}}), kLocal);
+        bench.interpreter.handleRequest(valueRequest(CMD_SET_BLACK, VLValue(int32_t(1))), kLocal);
+        const DisplayStatus before = bench.display.status();
+        const VLMsg reply = bench.interpreter.handleRequest(c.message, kLocal);
+        EXPECT_EQ(reply.getInt(FLD_OUTCOME, -1), int(c.outcome)) << c.what;
+        EXPECT_EQ(reply.getInt(FLD_RESULT, -1), 0) << c.what;
+        // Every reply carries the status: it must always fit a frame.
+        EXPECT_FALSE(vell::VLMsgCodec::encode(reply).empty()) << c.what;
+        if (c.outcome == OUTCOME_APPLIED)
+            continue;
+        EXPECT_EQ(regionText(bench, 0), VLString("Verse 1")) << c.what;
+        EXPECT_TRUE(regionText(bench, REGION_FOOTER).isEmpty()) << c.what;
+        EXPECT_TRUE(regionText(bench, REGION_ALERT).isEmpty()) << c.what;
+        EXPECT_TRUE(bench.display.status().isFlagSet(DS_BLACK)) << "black stays on, " << c.what;
+        for (int region = 0; region < REGION_COUNT; ++region)
+            EXPECT_EQ(bench.display.status().displayFont(region).name(), before.displayFont(region).name()) << c.what;
+    }
 }
 
 TEST_F(CommandInterpreterTest, MediaCommandsReachThePlayerAndItsStateIsReported)

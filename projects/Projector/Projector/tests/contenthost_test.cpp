@@ -1,8 +1,10 @@
 // The foreign content's rules, with fake parts: which open closes what, a close and an open in
-// one transaction, refused sources, and the media times in the status.
+// one transaction, refused sources, a web page the engine cannot show, and the media times in
+// the status; the browser engine's start conditions.
 #include "projectortesting.h"
 
 #include <Projector/content/contenthost.h>
+#include <Projector/content/webengineguard.h>
 #include <Projector/controllers/contentsources.h>
 
 #include <Beamcore/projectorrequests.h>
@@ -38,6 +40,7 @@ struct Journal {
     std::string slideShown;
     std::string pageShown;
     MediaReading reading;
+    QString webProblem; // the web part's start problem
 };
 
 class FakeMedia : public projector::MediaPart {
@@ -86,6 +89,7 @@ private:
 class FakeWeb : public projector::WebPart {
 public:
     explicit FakeWeb(Journal& journal) : m(journal) {}
+    QString startProblem() const override { return m.webProblem; }
     bool open(const QString& url) override
     {
         m.calls.push_back("web open");
@@ -185,6 +189,49 @@ TEST_F(ContentHostTest, OpeningAWebPageStopsTheMediaAndClosesTheSlideShow)
     EXPECT_EQ(b.journal.calls, (std::vector<std::string>{"media 3", "slides close", "web open"}));
     EXPECT_TRUE(b.journal.slideShown.empty());
     EXPECT_EQ(b.journal.pageShown, "https://example.org/");
+}
+
+TEST_F(ContentHostTest, AWebPageThatCannotStartIsRefusedAndTheScreenStays)
+{
+    ContentBench b;
+    b.send(valueRequest(CMD_MEDIA_OPEN, text("https://media.example/clip.ogv")));
+    b.send(subcommand(CMD_PPT_COMMAND, PPT_OPEN, text(b.presentation)));
+    b.journal.webProblem = QStringLiteral("the browser engine does not run as the superuser");
+    b.journal.calls.clear();
+    EXPECT_EQ(b.send(subcommand(CMD_BROWSER_COMMAND, BROWSER_OPEN, text("https://example.org/"))), OUTCOME_COMPONENT_MISSING);
+    EXPECT_TRUE(b.journal.calls.empty()) << "neither the media nor the slide show is touched";
+    EXPECT_EQ(b.journal.slideShown, b.presentation);
+    EXPECT_TRUE(b.journal.pageShown.empty());
+}
+
+TEST(WebEngineGuard, TheEngineStartsOnlyOffTheSuperuserOrUnsandboxedAndWithItsHelper)
+{
+    QTemporaryDir dir;
+    const QString helper = dir.filePath(QStringLiteral("QtWebEngineProcess"));
+    QFile file(helper);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    const QString missing = dir.filePath(QStringLiteral("missing"));
+    const struct {
+        const char* what;
+        projector::WebEngineFacts facts;
+        const char* problem; // a word of the reason; null: none
+    } cases[] = {
+        {"a normal user", {false, false, {helper}}, nullptr},
+        {"the superuser", {true, false, {helper}}, "superuser"},
+        {"the superuser without the sandbox", {true, true, {helper}}, nullptr},
+        {"no helper", {false, false, {missing}}, "helper"},
+        {"the helper in the second place", {false, false, {missing, helper}}, nullptr},
+        {"a folder for the helper", {false, false, {dir.path()}}, "helper"},
+    };
+    for (const auto& c : cases) {
+        const QString problem = projector::webEngineStartProblem(c.facts);
+        if (c.problem)
+            EXPECT_TRUE(problem.contains(QLatin1String(c.problem))) << c.what << ": " << problem.toStdString();
+        else
+            EXPECT_TRUE(problem.isEmpty()) << c.what << ": " << problem.toStdString();
+    }
 }
 
 TEST_F(ContentHostTest, PlayClosesTheSlideShowAndCommandsWithoutAPartDoNothing)

@@ -1,6 +1,7 @@
 // The slide show with real parts: a two-page PDF written here, the conversion through a
-// stand-in converter script (its arguments, profile, failure, time limit and a late result),
-// and through the office suite on a small presentation when it is installed.
+// stand-in converter script (its arguments, profile, two conversions of one file at once,
+// failure, time limit and a late result), and through the office suite on a small
+// presentation for two shows at once when it is installed.
 #include <Projector/content/slideconverter.h>
 #include <Projector/content/slidepages.h>
 #include <Projector/content/slideshow.h>
@@ -167,11 +168,14 @@ TEST_F(SlideShowTest, TheConverterGetsAnArgumentListWithAPrivateProfileAndItsRes
     ASSERT_TRUE(desktop::processEventsUntil([&] { return show.shown(); }, kWaitMs));
     const QStringList args = readLines(m_dir.filePath(QStringLiteral("args.txt")));
     ASSERT_EQ(args.size(), 7);
-    EXPECT_EQ(args[0], QStringLiteral("-env:UserInstallation=file://") + m_dir.filePath(QStringLiteral("cache/profile")));
     EXPECT_EQ(args.mid(1, 3), (QStringList{QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf")}));
     EXPECT_EQ(args[4], QStringLiteral("--outdir"));
+    // The conversion's own folder under the cache, with its profile inside.
+    EXPECT_TRUE(args[5].startsWith(m_dir.filePath(QStringLiteral("cache/work-")))) << args[5].toStdString();
+    EXPECT_EQ(args[0], QStringLiteral("-env:UserInstallation=file://") + args[5] + QStringLiteral("/profile"));
     EXPECT_EQ(args[6], QFileInfo(file).absoluteFilePath());
     EXPECT_FALSE(show.converter().cachedPdf(file).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(args[5])) << "the work folder goes with its conversion";
 
     // Shown again from the cache: the converter is not run.
     QFile::remove(m_dir.filePath(QStringLiteral("args.txt")));
@@ -179,6 +183,34 @@ TEST_F(SlideShowTest, TheConverterGetsAnArgumentListWithAPrivateProfileAndItsRes
     ASSERT_TRUE(show.open(file));
     EXPECT_TRUE(show.shown());
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("args.txt"))));
+}
+
+TEST_F(SlideShowTest, TwoShowsConvertingOneFileAtOnceBothShowIt)
+{
+    // As two Projectors of one user: the same cache folder, one presentation. Each stand-in
+    // notes its folders, waits until both run, and writes its PDF there.
+    const QString go = m_dir.filePath(QStringLiteral("go"));
+    const QString started = m_dir.filePath(QStringLiteral("started.txt"));
+    const QString script = writeScript(
+        m_dir, QStringLiteral("echo \"$6 $1\" >> \"%1\"; while [ ! -e \"%2\" ]; do sleep 0.05; done; cp \"%3\" \"$6/hymns.pdf\"")
+                   .arg(started, go, m_pdf));
+    QWidget window;
+    window.resize(320, 180);
+    window.show();
+    SlideShow first(&window, options(script));
+    SlideShow second(&window, options(script));
+    ASSERT_TRUE(first.open(presentation()));
+    ASSERT_TRUE(second.open(presentation()));
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return readLines(started).size() == 2; }, kWaitMs));
+    const QStringList runs = readLines(started);
+    EXPECT_NE(runs[0].section(QLatin1Char(' '), 0, 0), runs[1].section(QLatin1Char(' '), 0, 0)) << "work folders";
+    EXPECT_NE(runs[0].section(QLatin1Char(' '), 1), runs[1].section(QLatin1Char(' '), 1)) << "profiles";
+    QFile(go).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return !first.converting() && !second.converting(); }, kWaitMs));
+    EXPECT_TRUE(first.shown());
+    EXPECT_TRUE(second.shown());
+    EXPECT_EQ(second.pages().pageCount(), 2);
+    EXPECT_FALSE(first.converter().cachedPdf(presentation()).isEmpty());
 }
 
 TEST_F(SlideShowTest, FailuresAndTheTimeLimitLeaveTheScreenAsItWas)
@@ -238,20 +270,26 @@ TEST_F(SlideShowTest, AConversionEndingAfterACloseOrANewerOpenIsDropped)
     EXPECT_EQ(show.pages().pageCount(), 2);
 }
 
-TEST_F(SlideShowTest, TheOfficeSuiteConvertsARealPresentation)
+TEST_F(SlideShowTest, TheOfficeSuiteConvertsARealPresentationForTwoShowsAtOnce)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
         GTEST_SKIP() << "the office suite is not installed";
+    // As two Projectors of one user showing the presentation that goes live on both.
     QWidget window;
     window.resize(320, 180);
     window.show();
     SlideShow show(&window, options(QStringLiteral("soffice"), 300000));
+    SlideShow other(&window, options(QStringLiteral("soffice"), 300000));
     const QString fixture = m_dir.filePath(QStringLiteral("twoslides.odp"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(SUITE_TEST_DATA_DIR "/twoslides.odp"), fixture));
     ASSERT_TRUE(show.open(fixture));
-    ASSERT_TRUE(desktop::processEventsUntil([&] { return show.shown(); }, 300000));
+    ASSERT_TRUE(other.open(fixture));
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return !show.converting() && !other.converting(); }, 300000));
+    ASSERT_TRUE(show.shown());
+    ASSERT_TRUE(other.shown());
     ASSERT_EQ(show.pages().pageCount(), 2);
     EXPECT_TRUE(closeTo(centreOf(show.pages().currentImage()), Qt::red));
+    EXPECT_TRUE(closeTo(centreOf(other.pages().currentImage()), Qt::red)) << "the first slide on both";
     show.next();
     EXPECT_TRUE(closeTo(centreOf(show.pages().currentImage()), Qt::green));
 }
