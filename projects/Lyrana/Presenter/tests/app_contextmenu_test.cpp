@@ -59,13 +59,13 @@ protected:
 
 TEST_F(ContextMenuTest, EachCommandActsOnTheRightClickedRow)
 {
+    using Script = RecordingDialogs::Script;
     struct Case {
         const char* name;
         int command;
         std::function<void(Script&)> answer;
         std::function<bool(const PlaylistItem&)> changed;
     };
-    using Script = RecordingDialogs::Script;
     const Case cases[] = {
         {"set effect", kCommandSetEffect,
          [](Script& s) { s.transitions.push_back(DisplayTransition(1, 900)); },
