@@ -100,11 +100,10 @@ TEST(MainWndDefaultsView, TabGeometryAndHits)
     const std::vector<CRect> narrow = DefaultsView::tabRects({40, 45, 38, 60, 62}, 0, 10, 150);
     ASSERT_EQ(narrow.size(), 5u);
     EXPECT_LE(narrow[4].right, 150);
-    for (size_t i = 0; i < narrow.size(); ++i) {
+    for (size_t i = 0; i < narrow.size(); ++i)
         EXPECT_GT(narrow[i].Width(), 20) << i;
-        if (i > 0)
-            EXPECT_GT(narrow[i].left, narrow[i - 1].right) << i;
-    }
+    for (size_t i = 1; i < narrow.size(); ++i)
+        EXPECT_GT(narrow[i].left, narrow[i - 1].right) << i;
     EXPECT_EQ(DefaultsView::tabAt(narrow, CPoint(149 - 2, 20)), 4);
 }
 
