@@ -5,6 +5,8 @@
 #include <Presenter/mainwnd/panes.h>
 #include <Presenter/selection/folderselectionview.h>
 
+#include <Cantica/songconfig.h>
+
 #include <desktop/testing/qtapptest.h>
 
 #include <QImage>
@@ -28,7 +30,29 @@ bool lists(const FolderSelectionView& view, const char* name)
     return false;
 }
 
-using FolderWatchTest = AppFixture;
+// The folder views take their folders from the programs' configuration (theAppConfig), the one
+// the program hands to its application object; here it is the fixture's for the test's length.
+class FolderWatchTest : public AppFixture {
+protected:
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        cantica::theAppConfig = m_saved;
+    }
+
+    // build() and the whole start-up, with theAppConfig reading this fixture's folders.
+    Presenter& startWithFixtureConfig()
+    {
+        Presenter& made = build();
+        EXPECT_TRUE(config->init());
+        cantica::theAppConfig = *config;
+        EXPECT_TRUE(made.InitInstance()) << made.failure().toUtf8();
+        return made;
+    }
+
+private:
+    const cantica::SongConfig m_saved = cantica::theAppConfig;
+};
 
 TEST_F(FolderWatchTest, FilesCopiedIntoTheDatabaseFoldersAreListedWhileRunning)
 {
@@ -36,7 +60,7 @@ TEST_F(FolderWatchTest, FilesCopiedIntoTheDatabaseFoldersAreListedWhileRunning)
     const std::string media = path_("home/Documents/Lyrana/Media Database");
     std::filesystem::create_directories(images);
     std::filesystem::create_directories(media);
-    Presenter& app = start();
+    Presenter& app = startWithFixtureConfig();
     ASSERT_NE(app.selectionPane(), nullptr);
     // The pane's slots: songs, images, bibles, media.
     auto* imageView = dynamic_cast<FolderSelectionView*>(app.selectionPane()->view(1));
