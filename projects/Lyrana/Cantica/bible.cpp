@@ -1,6 +1,8 @@
 // Bible: the installed form ("bible.ini" and the book files), loading, saving and hiding.
 #include <Cantica/bible.h>
 
+#include <Cantica/guihooks.h>
+
 #include "internal/biblefiles.h"
 #include "internal/bibletext.h"
 
@@ -121,13 +123,14 @@ vl_status Bible::loadFromFolder(const vell::VLString& folder)
         BibleBook* book = addBook();
         book->title(ini.getString(section, "title"));
         book->setFile(vell::VLFilename::concatPaths(folder, ini.getString(section, "filename")));
+        book->expectChapters(ini.getInteger(section, "nchapters", 0));
     }
     m_folder = folder;
     m_hidden = vell::VLFileInfo::isFile(vell::VLFilename::concatPaths(folder, kHiddenName));
     return m_books.empty() ? kBibleNotRead : VL_STATUS_SUCCESS;
 }
 
-vl_status Bible::saveToFolder(const vell::VLString& folder)
+vl_status Bible::saveToFolder(const vell::VLString& folder, ProgressScope* progress)
 {
     vl_status status = vell::VLFolder::create(folder, true);
     if (status != VL_STATUS_SUCCESS)
@@ -158,6 +161,9 @@ vl_status Bible::saveToFolder(const vell::VLString& folder)
             return status;
         ini.setString(section, "title", internal::oneLine(book->title()));
         ini.setString(section, "filename", fileName);
+        ini.setInteger(section, "nchapters", book->chapterCount());
+        if (progress)
+            progress->advance();
     }
     // The descriptor is written last and only once every book file is on disk, so a folder
     // whose writing stopped half-way is never taken for a bible.

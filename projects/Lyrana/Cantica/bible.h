@@ -14,13 +14,17 @@
 
 namespace cantica {
 
+class ProgressScope;
+
 // What loading or importing a bible returns when the source holds no usable bible.
 inline constexpr vl_status kBibleNotRead = VL_STATUS_BAD_REPLY;
 
 /* "bible.ini" (INI, read with byte-order-mark detection, written as UTF-8; names compare
  * without regard to case):
  *   [info]      title, description, publisher, copyright (texts), nbooks (integer)
- *   [book_N]    N = 1 .. nbooks: title, filename (the ".book" file, relative to the folder)
+ *   [book_N]    N = 1 .. nbooks: title, filename (the ".book" file, relative to the folder),
+ *               nchapters (integer, the chapters the book file holds; written since it is
+ *               checked, so a book file cut short is noticed; absent or 0: not checked)
  * A book section without "filename" adds no book; missing sections are skipped. An empty file
  * ".hidden" beside it marks the bible hidden.
  *
@@ -67,13 +71,16 @@ public:
     // bible). A book file that exists is replaced atomically; new ones are flushed together.
     // Book file names are the titles made safe as file names and numbered when two books
     // would share one. The folder becomes the bible's folder. 0, or the first write failure.
-    vl_status saveToFolder(const vell::VLString& folder);
+    // With progress: one step per book written.
+    vl_status saveToFolder(const vell::VLString& folder, ProgressScope* progress = nullptr);
     // Takes the title from the folder's name and appends a book for each of the 66 book names
-    // whose ".bbl" file the folder holds, in the canonical order. Returns 0.
-    vl_status importBblFolder(const vell::VLString& folder);
+    // whose ".bbl" file the folder holds, in the canonical order. Returns 0. With progress: the
+    // steps in all are twice the books (reading them, then writing them), one step per book read.
+    vl_status importBblFolder(const vell::VLString& folder, ProgressScope* progress = nullptr);
     // Replaces the books with those of an XML bible file. 0 when at least one book was read;
-    // kBibleNotRead when the file does not parse, has no "bible" root or holds no book.
-    vl_status importFromFile(const vell::VLString& path);
+    // kBibleNotRead when the file does not parse, has no "bible" root or holds no book. With
+    // progress: as importBblFolder.
+    vl_status importFromFile(const vell::VLString& path, ProgressScope* progress = nullptr);
     // Not supported: returns kBibleNotRead.
     vl_status importFolder(const vell::VLString& folder);
     // Why importFromFile does not take the file, as an English phrase that says what the file

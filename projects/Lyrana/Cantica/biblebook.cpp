@@ -2,6 +2,7 @@
 #include <Cantica/biblebook.h>
 
 #include <Cantica/bible.h>
+#include <Cantica/canticalog.h>
 
 #include "internal/bibletext.h"
 
@@ -56,6 +57,7 @@ vl_status BibleBook::load()
     // The chapters in memory are replaced, so that reading again never doubles them.
     deleteChapters();
     m_loaded = true;
+    m_truncated = false;
     vell::VLTextFile file;
     const vl_status status = file.open(m_filename, vell::VLTextFile::ModeRead);
     if (status != VL_STATUS_SUCCESS)
@@ -63,7 +65,9 @@ vl_status BibleBook::load()
 
     BibleChapter* current = nullptr;
     vell::VLString line, number, text;
-    while (file.readLine(line)) {
+    bool lineEnded = true;
+    while (file.readLine(line, true)) {
+        lineEnded = line.endsWith(vell::VLString("\n")) || line.endsWith(vell::VLString("\r"));
         line = line.trimmed();
         if (line.isEmpty()) {
             current = nullptr;
@@ -90,6 +94,10 @@ vl_status BibleBook::load()
         }
     }
     file.close();
+    m_truncated = !lineEnded || static_cast<int>(m_chapters.size()) < m_expectedChapters;
+    if (m_truncated)
+        canticaLog().warning("book file \"%s\" is cut short; the %d chapters before the cut are read",
+                             m_filename.toUtf8().c_str(), static_cast<int>(m_chapters.size()));
     return VL_STATUS_SUCCESS;
 }
 

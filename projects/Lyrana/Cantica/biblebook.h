@@ -30,6 +30,8 @@ class Bible;
  *   empty line               ends the current chapter; verse lines up to the next chapter
  *                            line are dropped
  * Other lines are ignored. Texts are written on one line each (line breaks become blanks).
+ * A file whose last line has no line end, or that holds fewer chapters than its bible's
+ * descriptor counts, was cut short: what it holds is read, and the book says it is truncated.
  *
  * Window thread only, like the bible that owns it. */
 class BibleBook : public BibleObject {
@@ -48,6 +50,10 @@ public:
     // Sets the file the chapters are read from on first use (marks the book not loaded).
     void setFile(const vell::VLString& path);
     bool loaded() const noexcept { return m_loaded; }
+    // The chapters the book file holds, as the bible's descriptor counts them (0: not known).
+    void expectChapters(int count) noexcept { m_expectedChapters = count > 0 ? count : 0; }
+    // True once the book file was read and found cut short; the chapters read stay.
+    bool truncated() const noexcept { return m_truncated; }
 
     // Both read the book file first when the book is not loaded yet.
     int chapterCount();
@@ -90,6 +96,8 @@ private:
     vell::VLString m_title;
     std::vector<std::unique_ptr<BibleChapter>> m_chapters;
     bool m_loaded = false;
+    bool m_truncated = false;
+    int m_expectedChapters = 0;
     vell::VLString m_filename;
 };
 

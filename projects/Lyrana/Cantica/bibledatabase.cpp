@@ -24,6 +24,24 @@ const vell::VLString kIniName("bible.ini");
 const vell::VLString kImportFilter(
     "XMM Bible Files (*.xmm)|*.xmm|XML Bible Files (*.xml)|*.xml|All Files (*.*)|*.*||");
 const vell::VLString kImportFolderTitle("Select Folder for Import");
+const vell::VLString kImportProgressTitle("Importing bible");
+
+// A chosen file or folder that gave no bible: the user is told which (the log says why).
+void tellNotImported(const vell::VLString& path)
+{
+    std::string name;
+    for (const char c : path.toUtf8()) {
+        switch (c) {
+        case '&': name += "&amp;"; break;
+        case '<': name += "&lt;"; break;
+        case '>': name += "&gt;"; break;
+        default: name += c;
+        }
+    }
+    showNotice(vell::VLString("No bible could be imported from \"" + name +
+                              "\": it holds no bible in a known form, or the bible database could not be written."),
+               kNoticeError);
+}
 
 // What bibles are sorted by: the title without blanks, in lower case.
 vell::VLString sortKey(const vell::VLString& title)
@@ -142,7 +160,7 @@ void BibleDatabase::refresh()
         m_bibles[i] = keyed[i].second;
 }
 
-bool BibleDatabase::install(std::unique_ptr<Bible> bible)
+bool BibleDatabase::install(std::unique_ptr<Bible> bible, ProgressScope& progress)
 {
     const vell::VLString parent = folder();
     if (parent.isEmpty())
@@ -152,7 +170,7 @@ bool BibleDatabase::install(std::unique_ptr<Bible> bible)
     if (status == VL_STATUS_SUCCESS)
         status = createNewFolder(parent, bible->title(), target);
     if (status == VL_STATUS_SUCCESS) {
-        status = bible->saveToFolder(target);
+        status = bible->saveToFolder(target, &progress);
         if (status != VL_STATUS_SUCCESS)
             vell::VLFolder::remove(target, true);
     }
@@ -174,20 +192,22 @@ bool BibleDatabase::importFolder(const vell::VLString& folder)
     });
     if (!hasBblFile)
         return false;
+    ProgressScope progress(kImportProgressTitle);
     auto bible = std::make_unique<Bible>(nullptr);
-    bible->importBblFolder(folder);
+    bible->importBblFolder(folder, &progress);
     // A folder whose ".bbl" files name no book of the 66 would give a bible that is never listed.
     if (bible->bookCount() == 0)
         return false;
-    return install(std::move(bible));
+    return install(std::move(bible), progress);
 }
 
 bool BibleDatabase::importFile(const vell::VLString& path, bool, bool)
 {
+    ProgressScope progress(kImportProgressTitle);
     auto bible = std::make_unique<Bible>(nullptr);
-    if (bible->importFromFile(path) != VL_STATUS_SUCCESS)
+    if (bible->importFromFile(path, &progress) != VL_STATUS_SUCCESS)
         return false;
-    return install(std::move(bible));
+    return install(std::move(bible), progress);
 }
 
 void BibleDatabase::setImportDialogs(ChooseFilesHook chooseFiles, ChooseFolderHook chooseFolder)
@@ -231,7 +251,12 @@ bool BibleDatabase::selectAndImportFolder()
     if (!m_chooseFolder)
         return false;
     const vell::VLString chosen = m_chooseFolder(kImportFolderTitle);
-    return !chosen.isEmpty() && importFolder(chosen);
+    if (chosen.isEmpty())
+        return false;
+    if (importFolder(chosen))
+        return true;
+    tellNotImported(chosen);
+    return false;
 }
 
 vl_status BibleDatabase::removeEntry(Bible* bible)

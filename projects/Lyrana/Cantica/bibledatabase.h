@@ -49,11 +49,12 @@ public:
     int bibleCount() const noexcept { return static_cast<int>(m_bibles.size()); }
     vell::VLString folder() const;
 
-    // Imports a folder of ".bbl" files, with the wait cursor. False when the folder holds no
-    // ".bbl" file, no book of the 66 or the bible cannot be written.
+    // Imports a folder of ".bbl" files, with the wait cursor and a progress (guihooks.h) of a
+    // step per book read and per book written. False when the folder holds no ".bbl" file, no
+    // book of the 66 or the bible cannot be written.
     bool importFolder(const vell::VLString& folder);
-    // Imports an XML bible file (the flags are not used). False when the file holds no bible
-    // or it cannot be written.
+    // Imports an XML bible file (the flags are not used), with a progress as importFolder.
+    // False when the file holds no bible or it cannot be written.
     bool importFile(const vell::VLString& path, bool, bool);
     // Asks the installed dialog for XML bible files and imports each, with the wait cursor.
     // The number of bibles imported; 0 without a dialog or when cancelled.
@@ -81,7 +82,7 @@ protected:
 private:
     // Writes a freshly imported bible into a new subfolder and appends it; deletes it and
     // leaves no folder behind when that fails.
-    bool install(std::unique_ptr<Bible> bible);
+    bool install(std::unique_ptr<Bible> bible, ProgressScope& progress);
 
     vell::VLString m_folder; // empty: theAppConfig's
     bool m_changed = false;

@@ -1,5 +1,6 @@
 // Bible imports: a folder of ".bbl" files (one per book of the 66) and an XML bible file.
 #include <Cantica/bible.h>
+#include <Cantica/guihooks.h>
 
 #include <Markloom/xmlfile.h>
 #include <Markloom/xmlstring.h>
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace cantica {
@@ -67,20 +69,26 @@ const xml::XmlNode* findBibleRoot(const xml::XmlFile& document)
 
 } // namespace
 
-vl_status Bible::importBblFolder(const vell::VLString& folder)
+vl_status Bible::importBblFolder(const vell::VLString& folder, ProgressScope* progress)
 {
     const vell::VLString path = vell::VLFilename::optimizePath(folder);
     m_title = vell::VLFilename::getFileName(path);
     // Names are matched without regard to case: the files come from systems that ignore it.
     const vell::VLStringArray files = vell::VLFolder::list(path, true, false);
+    std::vector<std::pair<const char*, int>> found;
     for (const char* name : kBookNames) {
-        const vell::VLString fileName = vell::VLString(name) + vell::VLString(".bbl");
-        const int found = files.indexOf(fileName, false);
-        if (found < 0)
-            continue;
+        const int index = files.indexOf(vell::VLString(name) + vell::VLString(".bbl"), false);
+        if (index >= 0)
+            found.emplace_back(name, index);
+    }
+    if (progress)
+        progress->setTotal(2 * static_cast<int>(found.size()));
+    for (const auto& [name, index] : found) {
         BibleBook* book = addBook();
         book->title(vell::VLString(name));
-        book->importBblFile(vell::VLFilename::concatPaths(path, files[found]));
+        book->importBblFile(vell::VLFilename::concatPaths(path, files[index]));
+        if (progress)
+            progress->advance();
     }
     return VL_STATUS_SUCCESS;
 }
@@ -119,7 +127,7 @@ vell::VLString Bible::describeImportProblem(const vell::VLString& path)
     return vell::VLString("an XML document without a bible");
 }
 
-vl_status Bible::importFromFile(const vell::VLString& path)
+vl_status Bible::importFromFile(const vell::VLString& path, ProgressScope* progress)
 {
     clear();
     // Read as bytes so that a file without the XML declaration parses too.
@@ -136,7 +144,12 @@ vl_status Bible::importFromFile(const vell::VLString& path)
 
     const xml::XmlAttr* title = root->findAttr("n");
     m_title = title ? title->value() : vell::VLFilename::getBaseName(path);
-    forEachNumberedChild(*root, [this](const xml::XmlNode& bookElement, const vell::VLString& bookTitle) {
+    if (progress) {
+        int books = 0;
+        forEachNumberedChild(*root, [&books](const xml::XmlNode&, const vell::VLString&) { ++books; });
+        progress->setTotal(2 * books);
+    }
+    forEachNumberedChild(*root, [this, progress](const xml::XmlNode& bookElement, const vell::VLString& bookTitle) {
         BibleBook* book = addBook();
         book->title(bookTitle);
         forEachNumberedChild(bookElement, [book](const xml::XmlNode& chapterElement, const vell::VLString& number) {
@@ -149,6 +162,8 @@ vl_status Bible::importFromFile(const vell::VLString& path)
                 verse->text(directText(verseElement));
             });
         });
+        if (progress)
+            progress->advance();
     });
     return m_books.empty() ? kBibleNotRead : VL_STATUS_SUCCESS;
 }

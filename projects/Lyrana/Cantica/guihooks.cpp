@@ -1,4 +1,4 @@
-// The notice and wait-cursor hooks and their defaults.
+// The notice, wait-cursor and progress hooks and their defaults.
 #include <Cantica/guihooks.h>
 
 #include <cstdio>
@@ -23,6 +23,12 @@ NoticeHook& noticeHook()
 WaitCursorHook& waitCursorHook()
 {
     static WaitCursorHook hook;
+    return hook;
+}
+
+ProgressHook& progressHook()
+{
+    static ProgressHook hook;
     return hook;
 }
 
@@ -51,6 +57,12 @@ void setWaitCursorHook(WaitCursorHook hook)
     waitCursorHook() = std::move(hook);
 }
 
+void setProgressHook(ProgressHook hook)
+{
+    std::lock_guard lock(hookLock());
+    progressHook() = std::move(hook);
+}
+
 void showNotice(const vell::VLString& html, unsigned style)
 {
     NoticeHook hook;
@@ -73,6 +85,39 @@ WaitCursorScope::WaitCursorScope()
 WaitCursorScope::~WaitCursorScope()
 {
     setWaitCursor(false);
+}
+
+ProgressScope::ProgressScope(const vell::VLString& title) : m_title(title)
+{
+    report(0);
+}
+
+ProgressScope::~ProgressScope()
+{
+    report(-1);
+}
+
+void ProgressScope::setTotal(int total)
+{
+    m_total = total > 0 ? total : 0;
+    report(m_done);
+}
+
+void ProgressScope::advance()
+{
+    report(++m_done);
+}
+
+void ProgressScope::report(int done) const
+{
+    ProgressHook hook;
+    {
+        std::lock_guard lock(hookLock());
+        hook = progressHook();
+    }
+    // Outside the lock: a progress window may run events that report too.
+    if (hook)
+        hook(m_title, done, m_total);
 }
 
 } // namespace cantica

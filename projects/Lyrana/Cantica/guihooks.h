@@ -1,8 +1,8 @@
 // The places where the song library needs a GUI it does not link: a notice shown to the user
-// (a message box with an error icon), the wait cursor of long operations and the dialogs that
-// choose files and folders to import. A GUI program installs its own functions at start-up;
-// until then a notice goes to standard error, the wait cursor does nothing and the import
-// dialogs choose nothing.
+// (a message box with an error icon), the wait cursor and the progress of long operations and
+// the dialogs that choose files and folders to import. A GUI program installs its own functions at start-up;
+// until then a notice goes to standard error, the wait cursor and the progress do nothing and
+// the import dialogs choose nothing.
 #ifndef CANTICA_GUIHOOKS_H
 #define CANTICA_GUIHOOKS_H
 
@@ -23,6 +23,9 @@ inline constexpr unsigned kNoticeInformation = 0x40;
 using NoticeHook = std::function<void(const vell::VLString& html, unsigned style)>;
 // on: true when a long operation starts, false when it ends.
 using WaitCursorHook = std::function<void(bool on)>;
+// A long operation's progress: its title, the steps done and the steps in all (0 while the
+// count is not known); once more with done -1 when the operation ends.
+using ProgressHook = std::function<void(const vell::VLString& title, int done, int total)>;
 // The import dialogs (installed on each database): the files chosen with the given filter
 // (filefilter.h), or the folder chosen under the given title; empty when the user cancelled.
 using ChooseFilesHook = std::function<vell::VLStringArray(const vell::VLString& filter)>;
@@ -32,6 +35,7 @@ using ChooseFolderHook = std::function<vell::VLString(const vell::VLString& titl
 // on the thread that shows the notice or runs the operation.
 void setNoticeHook(NoticeHook hook);
 void setWaitCursorHook(WaitCursorHook hook);
+void setProgressHook(ProgressHook hook);
 
 void showNotice(const vell::VLString& html, unsigned style);
 
@@ -42,6 +46,30 @@ public:
     ~WaitCursorScope();
     WaitCursorScope(const WaitCursorScope&) = delete;
     WaitCursorScope& operator=(const WaitCursorScope&) = delete;
+};
+
+// Reports one long operation's progress to the installed hook for its lifetime: at once with
+// no steps known, then after every step, and its end when it goes.
+class ProgressScope {
+public:
+    explicit ProgressScope(const vell::VLString& title);
+    ~ProgressScope();
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+    // The steps in all, once they are known (the steps done so far count).
+    void setTotal(int total);
+    // One more step done.
+    void advance();
+    int done() const noexcept { return m_done; }
+    int total() const noexcept { return m_total; }
+
+private:
+    void report(int done) const;
+
+    vell::VLString m_title;
+    int m_done = 0;
+    int m_total = 0;
 };
 
 } // namespace cantica

@@ -20,6 +20,9 @@ public:
     // Window title and button states.
     virtual void updateControls() = 0;
     virtual PlaylistItemRef selectedItem() const = 0;
+    // The item the last context menu was opened on, while it is still in the list; null
+    // otherwise. The menu's commands act on it, whatever row is selected.
+    virtual PlaylistItemRef contextItem() const = 0;
     virtual void clearSelection() = 0;
     virtual void select(int index, bool goLive) = 0;
     // The leader's row when following and valid, else the selected row, goes live.
@@ -64,6 +67,8 @@ public:
     // source 1: the playlist's selected item; -1: a preview of a selection entry.
     virtual void setItem(PlaylistItemRef item, int source) = 0;
     virtual void clear() = 0;
+    // The item the view shows; null when none.
+    virtual PlaylistItemRef shownItem() const = 0;
     // The object of the section a context menu was opened on; null when none. Valid until the
     // view's item changes.
     virtual DisplayObject* contextObject() const = 0;

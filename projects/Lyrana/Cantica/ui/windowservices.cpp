@@ -8,8 +8,14 @@
 
 #include <Trellis/htmlmessagebox.h>
 
+#include <Trellis/qtext.h>
+
+#include <algorithm>
+
 #include <QApplication>
 #include <QCursor>
+#include <QPointer>
+#include <QProgressDialog>
 
 namespace cantica {
 
@@ -32,12 +38,34 @@ void setWaitCursor(bool on)
         QApplication::restoreOverrideCursor();
 }
 
+// One progress window at a time, modal, over the active window; it goes when its operation
+// ends. Setting its value lets it paint while the operation runs on this thread.
+void showProgress(const vell::VLString& title, int done, int total)
+{
+    static QPointer<QProgressDialog> window;
+    if (done < 0) {
+        delete window.data();
+        return;
+    }
+    if (!window) {
+        window = new QProgressDialog(trellis::toQString(title), QString(), 0, 0, QApplication::activeWindow());
+        window->setWindowTitle(trellis::toQString(title));
+        window->setWindowModality(Qt::ApplicationModal);
+        window->setMinimumDuration(0);
+        window->setAutoClose(false);
+        window->setAutoReset(false);
+    }
+    window->setMaximum(total);
+    window->setValue(total > 0 ? std::min(done, total) : 0);
+}
+
 } // namespace
 
 void installWindowServices()
 {
     setNoticeHook(showNoticeBox);
     setWaitCursorHook(setWaitCursor);
+    setProgressHook(showProgress);
     theSongDB.setImportDialogs(chooseImportFiles, chooseImportFolder);
     theBibleDB.setImportDialogs(chooseImportFiles, chooseImportFolder);
 }
@@ -46,6 +74,7 @@ void removeWindowServices()
 {
     setNoticeHook({});
     setWaitCursorHook({});
+    setProgressHook({});
     theSongDB.setImportDialogs({}, {});
     theBibleDB.setImportDialogs({}, {});
 }

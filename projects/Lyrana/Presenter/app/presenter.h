@@ -201,6 +201,12 @@ private:
     void addLeaderNow(const Connection& connection);
     void removeLeaderNow(const Connection& connection);
     void runScopeCommand(int id);
+    // The item a scope command acts on: the playlist row the menu was opened on (37) or the
+    // item the selected-item view shows (38); null for other scopes.
+    PlaylistItemRef menuItem() const;
+    // The selected-item view's menu section when a scope command may change it too: scope 39,
+    // or an item scope whose item owns the section (a section of another item stays as it is).
+    DisplayObject* menuSection(const PlaylistItemRef& item) const;
     void setEffect();
     void setFont();
     void setBackground();

@@ -214,7 +214,7 @@ void Presenter::runScopeCommand(int id)
         break;
     case kMenuConvertToText:
         if (m_menuScope == kScopePlaylistItem && m_playlistView) {
-            const PlaylistItemRef item = m_playlistView->selectedItem();
+            const PlaylistItemRef item = menuItem();
             if (item && item->convertToText(*this)) {
                 m_playlistView->autosave();
                 m_playlistView->repaint();
@@ -223,6 +223,23 @@ void Presenter::runScopeCommand(int id)
         break;
     default: break;
     }
+}
+
+PlaylistItemRef Presenter::menuItem() const
+{
+    if (m_menuScope == kScopePlaylistItem)
+        return m_playlistView ? m_playlistView->contextItem() : nullptr;
+    if (m_menuScope == kScopeSelectedItem)
+        return m_selectedItemView ? m_selectedItemView->shownItem() : nullptr;
+    return nullptr;
+}
+
+DisplayObject* Presenter::menuSection(const PlaylistItemRef& item) const
+{
+    DisplayObject* section = m_selectedItemView ? m_selectedItemView->contextObject() : nullptr;
+    if (!section || m_menuScope == kScopeSection)
+        return section;
+    return item && section->owner().lock() == item ? section : nullptr;
 }
 
 void Presenter::setEffect()
@@ -249,16 +266,18 @@ void Presenter::setEffect()
     }
     default: break;
     }
-    if (isItemScope(scope) && m_playlistView) {
-        const PlaylistItemRef item = m_playlistView->selectedItem();
+    if (isItemScope(scope)) {
+        const PlaylistItemRef item = menuItem();
         if (!item)
             return;
         DisplayTransition transition =
             item->hasTransition() ? item->transition() : itemFallbackTransition(m_displayConfig, item->kind());
         if (m_dialogs->editTransition(transition, dialogParent())) {
             item->setTransition(transition);
-            m_playlistView->autosave();
-            m_playlistView->repaint();
+            if (m_playlistView) {
+                m_playlistView->autosave();
+                m_playlistView->repaint();
+            }
         }
     } else if (scope == kScopeSection && m_selectedItemView) {
         DisplayObject* section = m_selectedItemView->contextObject();
@@ -294,9 +313,8 @@ void Presenter::setFont()
     }
     if (!isItemScope(scope) && scope != kScopeSection)
         return;
-    PlaylistItemRef item = m_playlistView ? m_playlistView->selectedItem() : nullptr;
-    DisplayObject* section = m_selectedItemView ? m_selectedItemView->contextObject() : nullptr;
-    auto* text = dynamic_cast<TextDisplayObject*>(section);
+    const PlaylistItemRef item = menuItem();
+    auto* text = dynamic_cast<TextDisplayObject*>(menuSection(item));
     DisplayFont font = m_displayConfig.format(kFormatSong).font;
     if (isItemScope(scope)) {
         if (!item)
@@ -311,15 +329,12 @@ void Presenter::setFont()
     }
     if (!m_dialogs->editFont(font, dialogParent()))
         return;
-    if (isItemScope(scope)) {
+    if (isItemScope(scope))
         item->setFont(font);
-        m_playlistView->autosave();
-    }
-    if (text) {
+    if (text)
         text->setOwnFont(font);
-        if (m_playlistView)
-            m_playlistView->autosave();
-    }
+    if (m_playlistView)
+        m_playlistView->autosave();
     repaintViews();
 }
 
@@ -328,8 +343,8 @@ void Presenter::setBackground()
     const int scope = m_menuScope;
     BackgroundChoice choice;
     const int formatIndex = formatOfScope(scope);
-    PlaylistItemRef item = isItemScope(scope) && m_playlistView ? m_playlistView->selectedItem() : nullptr;
-    DisplayObject* section = m_selectedItemView ? m_selectedItemView->contextObject() : nullptr;
+    const PlaylistItemRef item = menuItem();
+    DisplayObject* section = menuSection(item);
     if (formatIndex >= 0) {
         const DisplayFormat& format = m_displayConfig.format(formatIndex);
         choice.color = format.pageColor();
@@ -373,8 +388,10 @@ void Presenter::setBackground()
             item->clearBackgroundImage();
             item->setBackgroundColor(choice.choice == 1 ? choice.color : kNoColor);
         }
-        m_playlistView->autosave();
-        m_playlistView->repaint();
+        if (m_playlistView) {
+            m_playlistView->autosave();
+            m_playlistView->repaint();
+        }
     }
     if (section) {
         if (choice.choice == 2) {
@@ -392,15 +409,16 @@ void Presenter::setBackground()
 void Presenter::resetToDefaults()
 {
     const int scope = m_menuScope;
-    if (isItemScope(scope) && m_playlistView) {
-        const PlaylistItemRef item = m_playlistView->selectedItem();
+    if (isItemScope(scope)) {
+        const PlaylistItemRef item = menuItem();
         if (!item)
             return;
         item->clearFont();
         item->clearTransition();
         item->clearBackgroundImage();
         item->setBackgroundColor(kNoColor);
-        m_playlistView->autosave();
+        if (m_playlistView)
+            m_playlistView->autosave();
         repaintViews();
     } else if (scope == kScopeSection && m_selectedItemView) {
         DisplayObject* section = m_selectedItemView->contextObject();

@@ -113,7 +113,7 @@ bool DesktopDialogs::selectImage(vell::VLString& file, QWidget* parent)
 bool DesktopDialogs::choosePicture(vell::VLString& file, QWidget* parent)
 {
     const QString chosen = QFileDialog::getOpenFileName(
-        parent, QString(), QString(), QStringLiteral("Picture Files (*.png *.jpg *.gif *.bmp)"));
+        parent, QString(), QString(), QString::fromLatin1(kPictureFileFilter));
     if (chosen.isEmpty())
         return false;
     file = trellis::toVLString(chosen);

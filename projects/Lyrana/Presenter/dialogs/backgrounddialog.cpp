@@ -44,7 +44,7 @@ BackgroundDialog::BackgroundDialog(BackgroundSettings& settings, bool allowDefau
     };
     chooseFile = [](QWidget* owner) {
         return trellis::toVLString(QFileDialog::getOpenFileName(
-            owner, QString(), QString(), QStringLiteral("Picture Files (*.png *.jpg *.gif *.bmp)")));
+            owner, QString(), QString(), QString::fromLatin1(kPictureFileFilter)));
     };
 
     auto* group = new QButtonGroup(this);

@@ -1,9 +1,12 @@
 // The address dialog of the playlist's Add URL: one web address, remembered for the life of
-// the process. OK is enabled only while the edit is not empty. Window thread.
+// the process. OK is enabled only while the edit holds an address a projector shows: an http or
+// https address, or a bare host name, which becomes an https address. Window thread.
 #ifndef PRESENTER_DIALOGS_URLDIALOG_H
 #define PRESENTER_DIALOGS_URLDIALOG_H
 
 #include <Presenter/dialogs/dialogparts.h>
+
+#include <optional>
 
 namespace presenter {
 
@@ -13,7 +16,12 @@ struct UrlData {
     // Empty at start.
     static vell::VLString remembered();
     static void remember(const vell::VLString& address);
-    static bool okEnabled(const vell::VLString& address) { return !address.isEmpty(); }
+    // The address as the item keeps it: "http://" and "https://" addresses as entered (blanks
+    // at either end dropped), a bare host name (with a port, path or query) completed to
+    // "https://". Nothing for another scheme, an empty host, a port that is no number, or
+    // blanks and control characters inside: projectors refuse those and would show black.
+    static std::optional<vell::VLString> completed(const vell::VLString& address);
+    static bool okEnabled(const vell::VLString& address) { return completed(address).has_value(); }
 };
 
 class UrlDialog : public SimpleDialog {
@@ -26,7 +34,7 @@ private:
     QLineEdit* m_address;
 };
 
-// On OK: address holds the text entered, which is remembered, and true.
+// On OK: address holds the completed address, which is remembered, and true.
 bool runUrlDialog(QWidget* parent, vell::VLString& address);
 
 } // namespace presenter

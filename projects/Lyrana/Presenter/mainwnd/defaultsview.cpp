@@ -9,10 +9,14 @@
 
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace presenter {
 
 namespace {
 constexpr int kTabGap = 8;
+constexpr int kNarrowTabGap = 2;
 constexpr int kTabHeight = 20;
 constexpr int kStripHeight = 24;
 } // namespace
@@ -52,13 +56,24 @@ DefaultsView::TabLook DefaultsView::look(const DisplayConfig& config, int tab)
     return result;
 }
 
-std::vector<CRect> DefaultsView::tabRects(const std::vector<int>& labelWidths, int left, int top)
+std::vector<CRect> DefaultsView::tabRects(const std::vector<int>& labelWidths, int left, int top, int right)
 {
+    const int count = static_cast<int>(labelWidths.size());
+    int64_t labels = 0;
+    for (int width : labelWidths)
+        labels += std::max(width, 0);
+    int gap = kTabGap;
+    int64_t room = labels;
+    if (count > 0 && left + labels + int64_t(count - 1) * kTabGap > right) {
+        gap = kNarrowTabGap;
+        room = std::max<int64_t>(int64_t(right) - left - int64_t(count - 1) * gap, count);
+    }
     std::vector<CRect> rects;
     int x = left;
     for (int width : labelWidths) {
-        rects.emplace_back(x, top + 2, x + width, top + 2 + kTabHeight);
-        x += width + kTabGap;
+        const int fitted = labels > room ? std::max(1, int(int64_t(std::max(width, 0)) * room / labels)) : width;
+        rects.emplace_back(x, top + 2, x + fitted, top + 2 + kTabHeight);
+        x += fitted + gap;
     }
     return rects;
 }
@@ -83,7 +98,7 @@ void DefaultsView::onDraw(XDC& dc)
     std::vector<int> widths;
     for (int tab = 0; tab < kTabCount; ++tab)
         widths.push_back(dc.GetTextExtent(vell::VLString(label(tab))).cx);
-    m_tabs = tabRects(widths, client.left, client.top);
+    m_tabs = tabRects(widths, client.left, client.top, client.right);
     for (int tab = 0; tab < kTabCount; ++tab) {
         CRect rect = m_tabs[size_t(tab)];
         const TabLook tabLook = look(config, tab);

@@ -9,6 +9,7 @@
 
 #include <Panekit/pkchildwnd.h>
 
+#include <limits>
 #include <vector>
 
 namespace presenter {
@@ -32,8 +33,11 @@ public:
 
     static const char* label(int tab);
     static TabLook look(const DisplayConfig& config, int tab);
-    // The tabs' rectangles from the labels' widths, left to right from left at top + 2.
-    static std::vector<CRect> tabRects(const std::vector<int>& labelWidths, int left, int top);
+    // The tabs' rectangles from the labels' widths, left to right from left at top + 2. Tabs
+    // that would reach past right share the width up to it (narrower gaps, each tab narrowed
+    // in proportion), so that the last one, Options, is never cut off.
+    static std::vector<CRect> tabRects(const std::vector<int>& labelWidths, int left, int top,
+                                       int right = std::numeric_limits<int>::max());
     // The first tab holding point; -1 when none.
     static int tabAt(const std::vector<CRect>& rects, CPoint point);
 

@@ -198,12 +198,22 @@ bool PlaylistItem::buildFromBible(BiblePassageRef passage)
                                 (chapter ? chapter->number() : VLString()) + VLString(":") + verse.number();
         appendText(kFormatBible, verse.text(), header, bible ? bible->toString() : VLString());
     };
+    // The title bar names the passage: "John 3" for a chapter, "John 3:16" for a verse.
+    auto chapterTitle = [](const cantica::BibleChapter* chapter) {
+        const cantica::BibleBook* book = chapter ? chapter->book() : nullptr;
+        return (book ? book->title() + VLString(" ") : VLString()) + (chapter ? chapter->number() : VLString());
+    };
     if (m_passage->type() == cantica::kBibleObjectChapter) {
         const auto& chapter = static_cast<const cantica::BibleChapter&>(*m_passage);
         for (int v = 0; v < chapter.verseCount(); ++v)
             addVerse(*chapter.verse(v));
+        m_displayTitle = chapterTitle(&chapter);
     } else if (m_passage->type() == cantica::kBibleObjectVerse) {
-        addVerse(static_cast<const cantica::BibleVerse&>(*m_passage));
+        const auto& verse = static_cast<const cantica::BibleVerse&>(*m_passage);
+        addVerse(verse);
+        m_displayTitle = chapterTitle(verse.chapter()) + VLString(":") + verse.number();
+    } else {
+        m_displayTitle = m_passage->toString();
     }
     return true;
 }

@@ -5,8 +5,12 @@
 #include <Presenter/models/displayconfig.h>
 #include <Presenter/selection/listnavigation.h>
 
+#include <Cantica/biblebook.h>
+#include <Cantica/biblechapter.h>
 #include <Cantica/bibledatabase.h>
 #include <Cantica/bibleobject.h>
+#include <Cantica/bibleverse.h>
+#include <Cantica/guihooks.h>
 #include <Cantica/songconfig.h>
 
 #include <Trellis/qtext.h>
@@ -23,17 +27,28 @@ namespace {
 constexpr int kMinLineHeight = 18;
 constexpr int kIconSize = 16;
 
-std::vector<cantica::Bible*> installedBibles()
+std::vector<cantica::Bible*> installedBibles(const cantica::BibleDatabase& database)
 {
     std::vector<cantica::Bible*> bibles;
-    for (auto it = cantica::theBibleDB.bibles(); it.hasNext();)
+    for (auto it = database.bibles(); it.hasNext();)
         bibles.push_back(it.next());
     return bibles;
 }
 
+QString escaped(const vell::VLString& text)
+{
+    return trellis::toQString(text).toHtmlEscaped();
+}
+
 } // namespace
 
-BibleSelectionView::BibleSelectionView(IPresenter& app, QWidget* parent) : SelectionWidget(app, parent)
+BibleSelectionView::BibleSelectionView(IPresenter& app, QWidget* parent)
+    : BibleSelectionView(app, cantica::theBibleDB, parent)
+{
+}
+
+BibleSelectionView::BibleSelectionView(IPresenter& app, cantica::BibleDatabase& bibles, QWidget* parent)
+    : SelectionWidget(app, parent), m_bibles(bibles)
 {
     const char* names[] = {"bible-toplevel-icon.png", "bible-book-icon.png", "bible-chapter-icon.png"};
     for (size_t i = 0; i < m_icons.size(); ++i) {
@@ -41,7 +56,7 @@ BibleSelectionView::BibleSelectionView(IPresenter& app, QWidget* parent) : Selec
         if (!file.isEmpty())
             m_icons[i] = theImageMgr.findOrCreate(file);
     }
-    build(installedBibles());
+    build(installedBibles(m_bibles));
     measure();
 }
 
@@ -78,7 +93,43 @@ void BibleSelectionView::selectItem(int index, bool, bool keepExpanded)
             m_tree.collapse(index, true);
     } else {
         m_tree.open(index);
+        warnWhenTruncated(index);
     }
+    update();
+}
+
+void BibleSelectionView::warnWhenTruncated(int index) const
+{
+    const BibleSelectionItem* item = m_tree.at(index);
+    if (!item || item->type() != cantica::kBibleObjectBook)
+        return;
+    auto* book = static_cast<cantica::BibleBook*>(item->object());
+    if (!book->truncated())
+        return;
+    QString where = QStringLiteral("it holds no chapter");
+    if (const int chapters = book->chapterCount(); chapters > 0) {
+        cantica::BibleChapter* last = book->chapter(chapters - 1);
+        where = QStringLiteral("it ends in chapter %1").arg(escaped(last->number()));
+        if (const int verses = last->verseCount(); verses > 0)
+            where += QStringLiteral(" after verse %1").arg(escaped(last->verse(verses - 1)->number()));
+    }
+    const QString text = QStringLiteral("The file of the book \"%1\" is cut short: %2.<br>Only what was read "
+                                        "is shown; import the bible again to have the whole book.<br>%3")
+                             .arg(escaped(book->title()), where, escaped(book->filename()));
+    cantica::showNotice(vell::VLString(text.toStdString()), cantica::kNoticeError);
+}
+
+void BibleSelectionView::onMenuCommand(int id)
+{
+    bool imported = false;
+    if (id == kCmdImportBibleFiles)
+        imported = m_bibles.selectAndImportFiles() > 0;
+    else if (id == kCmdImportBibleFolder)
+        imported = m_bibles.selectAndImportFolder();
+    if (!imported)
+        return;
+    build(installedBibles(m_bibles));
+    measure();
     update();
 }
 
@@ -157,6 +208,10 @@ int BibleSelectionView::rowAt(QPoint point) const
 void BibleSelectionView::mousePressEvent(QMouseEvent* event)
 {
     setFocus();
+    if (event->button() == Qt::RightButton) {
+        popupMenu(kMenuBibles, event->position().toPoint());
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
     const int row = rowAt(event->position().toPoint());

@@ -1,6 +1,7 @@
 // BibleSelectionView: the installed bibles as a tree that opens level by level (bible, book,
 // chapter, verse). Choosing a verse shows it and makes it live at once; Insert adds the chosen
-// node to the playlist.
+// node to the playlist. Its menu (813) imports a bible into the bible database, which the tree
+// lists at once; a book whose file was cut short is shown as read, with a notice.
 #ifndef PRESENTER_SELECTION_BIBLESELECTIONVIEW_H
 #define PRESENTER_SELECTION_BIBLESELECTIONVIEW_H
 
@@ -11,13 +12,19 @@
 
 #include <array>
 
+namespace cantica {
+class BibleDatabase;
+}
+
 namespace presenter {
 
 // Window thread only.
 class BibleSelectionView : public SelectionWidget {
 public:
-    // Filled from theBibleDB, which must be open; bibles imported later appear at the next start.
+    // Filled from theBibleDB, which must be open.
     BibleSelectionView(IPresenter& app, QWidget* parent);
+    // Filled from bibles, which must be open and outlive the view.
+    BibleSelectionView(IPresenter& app, cantica::BibleDatabase& bibles, QWidget* parent);
     ~BibleSelectionView() override;
 
     void clear() override;
@@ -28,10 +35,12 @@ public:
     // Insert and clicks do this view's work: these three do nothing.
     void addSelectedToPlaylist(bool) override {}
     void goLiveSelected() override {}
-    void onMenuCommand(int) override {}
+    // The imports of menu 813: the database's dialogs choose what is imported (with the
+    // database's progress and notices); the tree is built again when a bible came in.
+    void onMenuCommand(int id) override;
 
     void onKey(int key) override;
-    // The tree from the given bibles (the constructor uses theBibleDB's).
+    // The tree from the given bibles (the constructor uses its database's).
     void build(const std::vector<cantica::Bible*>& bibles);
     const BibleTree& tree() const noexcept { return m_tree; }
 
@@ -44,7 +53,10 @@ protected:
 private:
     int rowAt(QPoint point) const;
     void measure();
+    // Tells the operator when the book at index was read from a file cut short.
+    void warnWhenTruncated(int index) const;
 
+    cantica::BibleDatabase& m_bibles;
     BibleTree m_tree;
     int m_selected = -1;
     int m_lineHeight = 18;

@@ -50,7 +50,7 @@ VLString openFolder(const VLString& current, const VLString& name)
 bool hasImageExtension(const VLString& name)
 {
     const QString lower = trellis::toQString(name).toLower();
-    for (const char* extension : {".jpg", ".png", ".bmp", ".gif"})
+    for (const char* extension : {".jpg", ".jpeg", ".png", ".bmp", ".gif", ".webp"})
         if (lower.endsWith(QLatin1String(extension)))
             return true;
     return false;

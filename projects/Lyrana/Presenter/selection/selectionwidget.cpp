@@ -30,6 +30,9 @@ std::vector<MenuLine> selectionMenuLines(int menu, bool playlistRowSelected, boo
                 {kCmdRemoveSong, "&Remove Song from Database"}};
     case kMenuSongList:
         return {{kCmdCreateSong, "&Create Song in Database"}, {kCmdImportSongs, "&Add Song to Database"}};
+    case kMenuBibles:
+        return {{kCmdImportBibleFiles, "Import Bible from &XML File..."},
+                {kCmdImportBibleFolder, "Import Bible from .bbl &Folder..."}};
     case kMenuPicture: {
         const char* item = "Set as background for playlist item";
         const char* verse = "Set as background for selected verse";

@@ -23,7 +23,7 @@ namespace presenter {
 class IPresenter;
 
 // Menu resources and their command ids.
-enum SelectionMenu { kMenuSongItem = 809, kMenuPicture = 810, kMenuSongList = 811 };
+enum SelectionMenu { kMenuSongItem = 809, kMenuPicture = 810, kMenuSongList = 811, kMenuBibles = 813 };
 enum SelectionCommand {
     kCmdImportSongs = 30028,
     kCmdEditSong = 30029,
@@ -39,6 +39,8 @@ enum SelectionCommand {
     kCmdItemBgTile = 30048,
     kCmdVerseBgStretch = 30053,
     kCmdVerseBgTile = 30054,
+    kCmdImportBibleFiles = 30060,
+    kCmdImportBibleFolder = 30061,
 };
 // The selection's buttons in the main window.
 enum SelectionButton { kButtonAddToPlaylist = 5, kButtonGoLive = 7 };
@@ -50,7 +52,7 @@ struct MenuLine {
     const char* submenu = "";
     bool enabled = true;
 };
-// The lines of menu 809, 810 or 811. In 810, the playlist-item entries are greyed without a
+// The lines of menu 809, 810, 811 or 813 (the bibles). In 810, the playlist-item entries are greyed without a
 // selected playlist row and the verse entries without a highlighted section.
 std::vector<MenuLine> selectionMenuLines(int menu, bool playlistRowSelected, bool sectionHighlighted);
 

@@ -38,6 +38,7 @@ public:
         std::vector<std::vector<std::string>> listRows;
         std::deque<::DisplayTransition> transitions;
         std::deque<presenter::BackgroundChoice> backgrounds;
+        std::deque<::DisplayFont> fonts;
     };
 
     explicit RecordingDialogs(Script& script) : m_script(script) {}
@@ -78,6 +79,20 @@ public:
         m_script.transitions.pop_front();
         return true;
     }
+    bool editTextItem(presenter::PlaylistItem& item, QWidget*) override
+    {
+        m_script.shown.push_back("edit " + item.title().toUtf8());
+        return false;
+    }
+    bool editFont(::DisplayFont& font, QWidget*) override
+    {
+        m_script.shown.push_back("font");
+        if (m_script.fonts.empty())
+            return false;
+        font = m_script.fonts.front();
+        m_script.fonts.pop_front();
+        return true;
+    }
     bool background(presenter::BackgroundChoice& choice, QWidget*) override
     {
         m_script.shown.push_back("background");
@@ -102,6 +117,7 @@ class RecordingPlaylistView : public presenter::IPlaylistView {
 public:
     void updateControls() override { calls.push_back("updateControls"); }
     presenter::PlaylistItemRef selectedItem() const override { return selected; }
+    presenter::PlaylistItemRef contextItem() const override { return context; }
     void clearSelection() override {}
     void select(int index, bool) override { calls.push_back("select " + std::to_string(index)); }
     void goLive(bool) override { calls.push_back("goLive"); }
@@ -126,6 +142,7 @@ public:
     std::vector<std::string> calls;
     std::vector<cantica::SongRef> held; // what the items would hold
     presenter::PlaylistItemRef selected;
+    presenter::PlaylistItemRef context;
 };
 
 class RecordingLiveView : public presenter::ICurrentItemView {

@@ -94,6 +94,17 @@ TEST(MainWndDefaultsView, TabGeometryAndHits)
     EXPECT_EQ(DefaultsView::tabAt(rects, CPoint(46, 20)), -1) << "the gap between two tabs";
     EXPECT_EQ(DefaultsView::tabAt(rects, CPoint(60, 33)), -1) << "below the tabs";
     EXPECT_EQ(DefaultsView::tabAt(rects, CPoint(rects[4].left + 1, 20)), 4);
+
+    // In a column narrower than the labels (the Defaults column's default width), every tab
+    // stays inside it, Options included, in order and none empty.
+    const std::vector<CRect> narrow = DefaultsView::tabRects({40, 45, 38, 60, 62}, 0, 10, 150);
+    ASSERT_EQ(narrow.size(), 5u);
+    EXPECT_LE(narrow[4].right, 150);
+    for (size_t i = 0; i < narrow.size(); ++i)
+        EXPECT_GT(narrow[i].Width(), 20) << i;
+    for (size_t i = 1; i < narrow.size(); ++i)
+        EXPECT_GT(narrow[i].left, narrow[i - 1].right) << i;
+    EXPECT_EQ(DefaultsView::tabAt(narrow, CPoint(149 - 2, 20)), 4);
 }
 
 TEST(MainWndDefaultsView, TabColoursFromTheDefaultFormats)

@@ -8,6 +8,7 @@
 #include <Cantica/bible.h>
 #include <Cantica/biblebook.h>
 #include <Cantica/biblechapter.h>
+#include <Cantica/bibleverse.h>
 #include <Cantica/songline.h>
 #include <Cantica/songsection.h>
 
@@ -194,7 +195,11 @@ TEST_F(PlaylistTest, BibleChapterGivesOneObjectPerVerse)
         EXPECT_EQ(verse.footer(), VLString("Plain Test Bible"));
         EXPECT_EQ(verse.formatIndex(), kFormatBible);
     }
-    EXPECT_TRUE(item->displayTitle().isEmpty());
+    // The title bar of the selected and live panes names the passage.
+    EXPECT_EQ(item->displayTitle(), VLString("Jonah 2"));
+    PlaylistItemRef verse = PlaylistItem::create();
+    ASSERT_TRUE(verse->buildFromBible(borrowed(jonah2()->verse(2))));
+    EXPECT_EQ(verse->displayTitle(), VLString("Jonah 2:3"));
     EXPECT_FALSE(item->buildFromBible(nullptr));
 }
 

@@ -61,6 +61,14 @@ protected:
     presentertest::SelectionPresenter app;
 };
 
+TEST(FolderListing, PicturesOfEveryTypeAProjectorTakesAreListed)
+{
+    for (const char* name : {"a.png", "b.JPG", "c.jpeg", "d.gif", "e.bmp", "f.WebP"})
+        EXPECT_TRUE(hasImageExtension(VLString(name))) << name;
+    for (const char* name : {"a.txt", "jpeg", "b.png.txt"})
+        EXPECT_FALSE(hasImageExtension(VLString(name))) << name;
+}
+
 TEST_F(FolderViewTest, ListingsOfBothViews)
 {
     ImageSelectionView images(app, rootPath(), nullptr);

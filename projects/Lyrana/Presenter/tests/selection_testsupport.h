@@ -21,6 +21,7 @@ namespace presentertest {
 struct RecordingPlaylist : presenter::IPlaylistView {
     void updateControls() override {}
     presenter::PlaylistItemRef selectedItem() const override { return selected; }
+    presenter::PlaylistItemRef contextItem() const override { return nullptr; }
     void clearSelection() override { ++cleared; }
     void select(int, bool) override {}
     void goLive(bool) override {}
@@ -69,6 +70,7 @@ struct RecordingPreview : presenter::ISelectedItemView {
         ++shown;
     }
     void clear() override { item.reset(); }
+    presenter::PlaylistItemRef shownItem() const override { return item; }
     presenter::DisplayObject* contextObject() const override { return context; }
     void repaint() override {}
 

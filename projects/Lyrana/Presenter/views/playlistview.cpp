@@ -83,6 +83,11 @@ PlaylistItemRef PlaylistView::selectedItem() const
     return m_model.item(m_selected);
 }
 
+PlaylistItemRef PlaylistView::contextItem() const
+{
+    return indexOf(m_model, m_contextItem) >= 0 ? m_contextItem : nullptr;
+}
+
 bool PlaylistView::modified() const
 {
     return m_model.modified();

@@ -42,6 +42,7 @@ public:
     // IPlaylistView
     void updateControls() override;
     PlaylistItemRef selectedItem() const override;
+    PlaylistItemRef contextItem() const override;
     void clearSelection() override;
     void select(int index, bool goLive) override;
     void goLive(bool followLeader) override;

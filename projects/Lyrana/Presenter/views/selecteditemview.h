@@ -20,6 +20,7 @@ public:
 
     void setItem(PlaylistItemRef item, int source) override;
     void clear() override;
+    PlaylistItemRef shownItem() const override { return m_item; }
     DisplayObject* contextObject() const override;
     void repaint() override;
 

@@ -31,7 +31,9 @@ constexpr int kMaxSizeDepth = 4;
 const QString kForwarderName = QStringLiteral("PanekitAppMessageForwarder");
 
 /* Hands application messages that reach a plain widget to the nearest framework window above
- * it, as the original platform's message loop offered them to each ancestor. */
+ * it, as the original platform's message loop offered them to each ancestor. A widget that
+ * receives application messages itself (a view that a worker or a folder watcher notifies)
+ * keeps its own. */
 class AppMessageForwarder : public QObject {
 public:
     explicit AppMessageForwarder(QObject* parent) : QObject(parent) { setObjectName(kForwarderName); }
@@ -39,7 +41,7 @@ public:
     bool eventFilter(QObject* target, QEvent* event) override
     {
         if (event->type() != desktop::AppMessageEvent::eventType() || !target->isWidgetType()
-            || dynamic_cast<WindowPeer*>(target))
+            || dynamic_cast<WindowPeer*>(target) || dynamic_cast<desktop::AppMessageReceiver*>(target))
             return false;
         for (QWidget* w = static_cast<QWidget*>(target)->parentWidget(); w; w = w->parentWidget()) {
             auto* peer = dynamic_cast<WindowPeer*>(w);

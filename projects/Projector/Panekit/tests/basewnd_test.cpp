@@ -117,6 +117,30 @@ TEST_F(BaseWnd, PostedApplicationMessagesReachTheNearestFrameworkWindow)
     EXPECT_EQ(window.calls("onAppMessage"), expected);
 }
 
+// A plain widget that receives application messages itself, inside a framework window.
+class ReceivingWidget : public QWidget, public desktop::AppMessageReceiver {
+public:
+    explicit ReceivingWidget(QWidget* parent) : QWidget(parent), registration(this) {}
+    void onAppMessage(UINT message, WPARAM, LPARAM) override { received.push_back(message); }
+    bool event(QEvent* event) override { return desktop::dispatchAppMessage(event, *this) || QWidget::event(event); }
+
+    desktop::WindowRegistration registration;
+    std::vector<UINT> received;
+};
+
+TEST_F(BaseWnd, AWidgetThatReceivesApplicationMessagesKeepsItsOwn)
+{
+    QWidget host;
+    RecordingWnd window;
+    window.setInitialSize(100, 100);
+    ASSERT_TRUE(window.createAt(0, 0, &host));
+    ReceivingWidget view(window.widget());
+    EXPECT_TRUE(desktop::postAppMessage(view.registration.id(), 0x8004, 0, 0));
+    ASSERT_TRUE(waitFor([&] { return !view.received.empty(); }));
+    EXPECT_EQ(view.received, std::vector<UINT>{0x8004});
+    EXPECT_TRUE(window.calls("onAppMessage").empty());
+}
+
 // A class with a message map entry of its own for a message that workers send.
 class MappedWnd : public RecordingWnd {
 public:

@@ -1,0 +1,169 @@
+// The bible view's menu imports into the bible database and lists the new bible at once, with
+// the import's progress reported; a book whose file was cut short shows what it holds and the
+// operator is told where it ends.
+#include "selection_testsupport.h"
+
+#include <Presenter/selection/bibleselectionview.h>
+
+#include <Cantica/tests/bibleimp.h>
+
+#include <Cantica/bible.h>
+#include <Cantica/biblebook.h>
+#include <Cantica/bibledatabase.h>
+#include <Cantica/guihooks.h>
+
+#include <desktop/testing/qtapptest.h>
+
+#include <QFile>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace presenter;
+using vell::VLString;
+
+namespace {
+
+class BibleMenuTest : public desktop::testing::QtAppTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        cantica::setNoticeHook([this](const VLString& html, unsigned) { notices.push_back(html.toUtf8()); });
+    }
+    void TearDown() override
+    {
+        cantica::setNoticeHook({});
+        cantica::setProgressHook({});
+    }
+
+    std::string path(const char* name) const { return folder.filePath(QString::fromUtf8(name)).toStdString(); }
+    VLString databaseFolder() const { return VLString(path("Bible Database")); }
+
+    // The row of the tree's node titled title; -1 when none.
+    static int rowOf(const BibleSelectionView& view, const char* title)
+    {
+        for (int row = 0; row < view.tree().count(); ++row)
+            if (view.tree().at(row)->text() == VLString(title))
+                return row;
+        return -1;
+    }
+    static int childCount(const BibleSelectionView& view, int row) { return view.tree().descendantCount(row); }
+
+    QTemporaryDir folder;
+    presentertest::SelectionPresenter app;
+    std::vector<std::string> notices;
+};
+
+TEST_F(BibleMenuTest, TheMenuImportsTheWorldEnglishBibleWithProgressAndListsItAtOnce)
+{
+    const std::string impPath = path("web.imp");
+    if (!bibleimp::exportModule("engWEB2015eb", impPath))
+        GTEST_SKIP() << "mod2imp or the engWEB2015eb module is not installed (sword-text-web, libsword-utils)";
+    const bibleimp::Bible web = bibleimp::parseImp(bibleimp::readFile(impPath));
+    ASSERT_GE(web.books.size(), 66u);
+    const std::string xmlPath = path("web.xml");
+    std::ofstream(xmlPath, std::ios::binary) << bibleimp::toXml(web, "World English Bible");
+
+    cantica::BibleDatabase database(databaseFolder());
+    ASSERT_EQ(database.open(), VL_STATUS_SUCCESS);
+    database.setImportDialogs(
+        [&](const VLString&) {
+            vell::VLStringArray chosen;
+            chosen.add(VLString(xmlPath));
+            return chosen;
+        },
+        {});
+    std::vector<std::pair<int, int>> progress;
+    cantica::setProgressHook([&](const VLString&, int done, int total) { progress.emplace_back(done, total); });
+
+    BibleSelectionView view(app, database, nullptr);
+    EXPECT_EQ(view.tree().count(), 0);
+    view.runMenuCommand(kCmdImportBibleFiles);
+    ASSERT_EQ(view.tree().count(), 1);
+    EXPECT_EQ(view.tree().at(0)->text(), VLString("World English Bible"));
+
+    // A step per book read and per book written, then the end.
+    const int total = 2 * int(web.books.size());
+    ASSERT_GE(progress.size(), 3u);
+    EXPECT_EQ(progress.front(), std::make_pair(0, 0));
+    EXPECT_EQ(progress[progress.size() - 2], std::make_pair(total, total));
+    EXPECT_EQ(progress.back().first, -1);
+
+    view.selectItem(0, false, false);
+    EXPECT_EQ(childCount(view, 0), int(web.books.size()));
+    const int john = rowOf(view, "John");
+    ASSERT_GE(john, 0);
+    view.selectItem(john, false, false);
+    EXPECT_EQ(childCount(view, john), 21);
+    EXPECT_TRUE(notices.empty());
+}
+
+// John, 5 chapters of 30 verses, as the XML import form.
+std::string johnXml()
+{
+    std::string xml = "<bible n=\"Short\"><book n=\"John\">";
+    for (int c = 1; c <= 5; ++c) {
+        xml += "<chapter n=\"" + std::to_string(c) + "\">";
+        for (int v = 1; v <= 30; ++v)
+            xml += "<verse n=\"" + std::to_string(v) + "\">Verse " + std::to_string(c) + ":" + std::to_string(v) +
+                   " of a book long enough to be cut.</verse>";
+        xml += "</chapter>";
+    }
+    return xml + "</book></bible>";
+}
+
+TEST_F(BibleMenuTest, ABookFileCutShortShowsWhatItHoldsAndIsReported)
+{
+    struct Case {
+        const char* name;
+        const char* cutAt; // the book file ends where this text begins, past its first skip bytes
+        size_t skip;
+        int chapters;      // chapters shown
+        const char* where; // in the notice; nullptr: no notice
+    };
+    const Case cases[] = {
+        {"whole", nullptr, 0, 5, nullptr},
+        {"cut inside a verse", "16:\tVerse 3:16", 10, 3, "chapter 3 after verse 16"},
+        {"cut between chapters", "[4:", 0, 3, "chapter 3 after verse 30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        std::filesystem::remove_all(path("Bible Database"));
+        const std::string xmlPath = path("john.xml");
+        std::ofstream(xmlPath, std::ios::binary) << johnXml();
+        {
+            cantica::BibleDatabase importer(databaseFolder());
+            ASSERT_TRUE(importer.importFile(VLString(xmlPath), false, false));
+        }
+        cantica::BibleDatabase database(databaseFolder());
+        ASSERT_EQ(database.open(), VL_STATUS_SUCCESS);
+        ASSERT_EQ(database.bibleCount(), 1);
+        const std::string bookFile = database.bibles().next()->book(0)->filename().toUtf8();
+        if (c.cutAt) {
+            const size_t at = bibleimp::readFile(bookFile).find(c.cutAt);
+            ASSERT_NE(at, std::string::npos);
+            std::filesystem::resize_file(bookFile, at + c.skip);
+        }
+
+        BibleSelectionView view(app, database, nullptr);
+        view.selectItem(0, false, false);
+        const int john = rowOf(view, "John");
+        ASSERT_GE(john, 0);
+        view.selectItem(john, false, false);
+        EXPECT_EQ(childCount(view, john), c.chapters);
+        if (!c.where) {
+            EXPECT_TRUE(notices.empty());
+            continue;
+        }
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find("\"John\" is cut short"), std::string::npos) << notices[0];
+        EXPECT_NE(notices[0].find(c.where), std::string::npos) << notices[0];
+    }
+}
+
+} // namespace

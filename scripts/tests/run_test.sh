@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The steps of scripts/run that need no build and no desktop: the demo songs of a first run in
+# a temporary home, and the hand-over to the invoking user under sudo (with stand-ins for "id"
+# and "runuser" that record what would run).
+set -euo pipefail
+
+suite="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+    echo "FAILED: $*" >&2
+    failures=$((failures + 1))
+}
+
+# shellcheck source=../run
+source "$suite/scripts/run"
+set +e
+
+# --- First run: the songs land in "Song Files", the folder the song database lists.
+export HOME="$work/home"
+unset XDG_DOCUMENTS_DIR
+mkdir -p "$HOME"
+(cd / && install_demo_songs) || fail "install_demo_songs failed"
+files="$HOME/Documents/Lyrana/Song Database/Song Files"
+expected="$(cd "$suite/resources/demo-songs" && ls -- *.song)"
+[ "$(cd "$files" 2>/dev/null && ls -- *.song)" = "$expected" ] || fail "the demo songs are not in $files"
+for song in "$suite"/resources/demo-songs/*.song; do
+    cmp -s "$song" "$files/$(basename "$song")" || fail "$(basename "$song") differs"
+done
+[ -z "$(find "$HOME/Documents/Lyrana/Song Database" -maxdepth 1 -name '*.song')" ] ||
+    fail "songs were put beside the Song Files folder, where nothing lists them"
+
+# A second run leaves the database as the user made it.
+first="$(cd "$suite/resources/demo-songs" && ls -- *.song | head -n 1)"
+rm "$files/$first"
+install_demo_songs
+[ ! -e "$files/$first" ] || fail "a removed song came back on the next run"
+
+# The documents folder of the environment is the one the programs use.
+export XDG_DOCUMENTS_DIR="$work/docs"
+install_demo_songs
+[ -e "$XDG_DOCUMENTS_DIR/Lyrana/Song Database/Song Files/$first" ] || fail "XDG_DOCUMENTS_DIR was not followed"
+
+# --- Under sudo the script runs again as the invoking user; otherwise it goes on as it is.
+stubs="$work/bin"
+mkdir -p "$stubs"
+printf '#!/bin/sh\necho "runuser $*"\n' >"$stubs/runuser"
+chmod +x "$stubs/runuser"
+PATH="$stubs:$PATH"
+uid=0
+id() {
+    if [ "$#" -eq 1 ] && [ "$1" = -u ]; then echo "$uid"; else echo 4321; fi
+}
+
+handover() { (drop_to_invoking_user --demo; echo "went on") 2>&1; }
+
+unset SUDO_USER
+[ "$(handover)" = "went on" ] || fail "root without sudo handed over"
+SUDO_USER=root
+[ "$(handover)" = "went on" ] || fail "sudo as root itself handed over"
+SUDO_USER=alice
+[ "$(handover)" = "runuser -u alice -- $suite/scripts/run --demo" ] || fail "sudo did not hand over to alice: $(handover)"
+uid=1000
+[ "$(handover)" = "went on" ] || fail "a user's own run (SUDO_USER left in its environment) handed over again"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "run script steps: all checks passed"
