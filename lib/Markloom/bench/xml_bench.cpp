@@ -12,11 +12,12 @@
 #include <libxml/tree.h>
 #include <pugixml.hpp>
 
-#include <sys/resource.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -266,16 +267,30 @@ void registerDocument(const std::string& name) {
     benchmark::RegisterBenchmark((name + "/libxml2").c_str(), documentBench<parseLibxml2>, name)->Unit(benchmark::kMillisecond);
 }
 
-// In a new process: how far one parse (and its tree) raised the peak resident memory, in MB;
-// the document is made before, so its own bytes do not count.
+// A "VmRSS:" or "VmHWM:" figure of the process in MiB.
+double statusMiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::strtod(line.c_str() + std::strlen(field), nullptr) / 1024.0;
+    return 0;
+}
+
+// In a new process: how far one parse (and its tree) raised the peak resident memory above
+// what the process held before it, in MiB; the document is made first and the memory its
+// making left free is given back, so neither counts. -1 when the parse refused the document.
 int printParsePeak(const std::string& name, bool pugixml) {
     const std::string& doc = document(name);
-    rusage before{};
-    getrusage(RUSAGE_SELF, &before);
+    malloc_trim(0);
+    if (FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", clear);  // the peak starts again from what is resident now
+        std::fclose(clear);
+    }
+    const double before = statusMiB("VmRSS:");
     const bool parsed = pugixml ? parsePugixml(doc) : parseMarkloom(doc);
-    rusage after{};
-    getrusage(RUSAGE_SELF, &after);
-    std::printf("%.3f\n", parsed ? std::max(0.001, double(after.ru_maxrss - before.ru_maxrss) / 1024.0) : -1.0);
+    const double peak = statusMiB("VmHWM:");
+    std::printf("%.3f\n", parsed ? std::max(0.001, peak - before) : -1.0);
     return 0;
 }
 
@@ -336,11 +351,13 @@ int main(int argc, char** argv) {
         const double bytes = double(document(input).size()) / (1 << 20);
         const double own = benchsummary::childMedianMs(program, "--peak=" + input, kProcesses);
         const double pugi = benchsummary::childMedianMs(program, "--peak-pugixml=" + input, kProcesses);
-        if (own > 0 && pugi > 0)
+        if (own < 0 && pugi > 0)
+            std::printf("%-8s %10.2f %12s %12.1f %18s\n", input.c_str(), bytes, "refused", pugi, "-");
+        else if (own > 0 && pugi > 0)
             std::printf("%-8s %10.2f %12.1f %12.1f %18.1f\n", input.c_str(), bytes, own, pugi, own / bytes);
     }
-    std::printf("goal: a parse's peak at most 8 times its input (the parser refuses a document whose tree would "
-                "pass that bound)\n");
+    std::printf("goal: a parse's peak a small multiple of its input; the tree may take at most %zu bytes per "
+                "byte of input, a document that would need more is refused\n", xml::XmlFile::kMaxTreeBytesPerChar);
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     benchmark::Shutdown();
     return 0;
