@@ -377,6 +377,17 @@ VLString sealOf(const vell::VLIniFile& index, const VLString& section, bool& sea
         for (char16_t unit : units)
             hash = (hash ^ unit) * 0x100000001B3ull;
     };
+    // Without the blanks VLString::trimmed drops, and without a copy: this runs over every
+    // line of the index at every open.
+    auto trimmed = [](const VLString& text) {
+        std::u16string_view units = text.utf16();
+        auto blank = [](char16_t c) { return c == u' ' || (c >= 9 && c <= 13); };
+        while (!units.empty() && blank(units.front()))
+            units.remove_prefix(1);
+        while (!units.empty() && blank(units.back()))
+            units.remove_suffix(1);
+        return units;
+    };
     bool checked = false;
     sealedLast = false;
     index.forEachLine(section, [&](const VLString& key, const VLString& value, bool comment) {
@@ -393,9 +404,9 @@ VLString sealOf(const vell::VLIniFile& index, const VLString& section, bool& sea
             add(u"#");
             add(value.utf16());
         } else {
-            add(key.trimmed().utf16());
+            add(trimmed(key));
             add(u"=");
-            add(value.trimmed().utf16());
+            add(trimmed(value));
         }
         add(u"\n");
     });
