@@ -162,12 +162,22 @@ double residentMiB()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
+// The n-th character typed: the filter of n - 1 characters was answered just before (outside
+// the measure), and nothing else (a filter that no text holds makes the index forget the
+// filters typed before, so the first character is looked for in every text).
 void FilterKeystroke(benchmark::State& state)
 {
     const SongDatabase& database = library().database();
-    const vell::VLString typed = vell::VLString(std::string(kTyped, static_cast<size_t>(state.range(0))));
+    const size_t length = static_cast<size_t>(state.range(0));
+    const vell::VLString typed = vell::VLString(std::string(kTyped, length));
+    const SongTextFilter before(vell::VLString(std::string(kTyped, length - 1)));
+    const SongTextFilter nothing(vell::VLString(u"\uFFFF"));
     size_t matches = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        filterTextEntries(database, nothing);
+        filterTextEntries(database, before);
+        state.ResumeTiming();
         SongTextFilter filter(typed);
         std::vector<SongDBTextEntry*> shown = filterTextEntries(database, filter);
         matches = shown.size();
