@@ -597,6 +597,18 @@ TEST_F(SongDatabaseTest, FilterThroughTheSearchIndexFollowsTheRule)
         EXPECT_EQ(joinTexts(filterTextEntries(database, filter)), expected) << filter.text().toUtf8();
         EXPECT_EQ(joinTexts(filterTextEntries(database.textEntries(), filter)), expected) << filter.text().toUtf8();
     }
+    // Typed one character at a time and taken back again: each answer is a full scan's.
+    const std::u16string typed = u"holy g";
+    std::vector<size_t> lengths;
+    for (size_t n = 1; n <= typed.size(); ++n)
+        lengths.push_back(n);
+    for (size_t n : {5, 3, 1, 2, 6, 4})
+        lengths.push_back(n);
+    for (size_t n : lengths) {
+        SongTextFilter filter(VLString(typed.substr(0, n)));
+        EXPECT_EQ(joinTexts(filterTextEntries(database, filter)), joinTexts(filterTextEntries(database.textEntries(), filter)))
+            << filter.text().toUtf8();
+    }
     writeBytes(folder.file("Zion.txt"), "Zion's hill\r\n");
     ASSERT_NE(database.importFile(folder.file("Zion.txt"), false, false), nullptr);
     EXPECT_EQ(joinTexts(filterTextEntries(database, SongTextFilter("zion"))), "Zion's hill|Zion's hill");
