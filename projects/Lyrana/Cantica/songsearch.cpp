@@ -12,13 +12,14 @@ namespace cantica {
 
 namespace {
 
-// Where the needle next stands in the text at or after `from`, or npos. The needle's first
-// unit is looked for eight units at a time: a keystroke's pass over fifty thousand songs'
-// texts is mostly that look.
-size_t findNeedle(const std::u16string& text, const std::u16string& needle, size_t from)
+// Where the needle next begins in the text at or after `from` and before `to`, or npos. The
+// needle's first unit is looked for eight units at a time: a keystroke's pass over fifty
+// thousand songs' texts is mostly that look.
+size_t findNeedle(const std::u16string& text, const std::u16string& needle, size_t from, size_t to)
 {
     const char16_t* const data = text.data();
-    const char16_t* const end = data + text.size();
+    const char16_t* const end = data + to;
+    const char16_t* const bufferEnd = data + text.size();
     const size_t rest = needle.size() - 1;
     const __m128i first = _mm_set1_epi16(static_cast<short>(needle[0]));
     for (const char16_t* p = data + from; p < end;) {
@@ -39,7 +40,7 @@ size_t findNeedle(const std::u16string& text, const std::u16string& needle, size
         // Each unit gives two bits of the mask: try every place it found, in order.
         for (; mask; mask &= mask - 1) {
             const char16_t* at = p + std::countr_zero(mask) / 2;
-            if (static_cast<size_t>(end - at) > rest &&
+            if (at < end && static_cast<size_t>(bufferEnd - at) > rest &&
                 std::memcmp(at + 1, needle.data() + 1, rest * sizeof(char16_t)) == 0)
                 return static_cast<size_t>(at - data);
             mask &= mask - 1; // the pair's second bit
@@ -70,16 +71,14 @@ std::vector<uint32_t> SongSearchIndex::search(const std::u16string& needle, cons
 {
     std::vector<uint32_t> matching;
     if (candidates) {
-        for (uint32_t text : *candidates) {
-            const std::u16string_view units(m_text.data() + m_starts[text], m_starts[text + 1] - m_starts[text]);
-            if (units.find(needle) != std::u16string_view::npos)
+        for (uint32_t text : *candidates)
+            if (findNeedle(m_text, needle, m_starts[text], m_starts[text + 1]) != std::u16string::npos)
                 matching.push_back(text);
-        }
         return matching;
     }
     size_t text = 0;
-    for (size_t hit = findNeedle(m_text, needle, 0); hit != std::u16string::npos;
-         hit = findNeedle(m_text, needle, m_starts[text])) {
+    for (size_t hit = findNeedle(m_text, needle, 0, m_text.size()); hit != std::u16string::npos;
+         hit = findNeedle(m_text, needle, m_starts[text], m_text.size())) {
         // Hits come in order: walk forward to the text that holds this one, then go on
         // searching after that text, so each text is listed once.
         while (m_starts[text + 1] <= hit)
