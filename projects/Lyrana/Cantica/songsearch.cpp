@@ -104,7 +104,9 @@ std::vector<SongDBTextEntry*> SongSearchIndex::filter(const SongTextFilter& filt
         constexpr size_t kKeptFilters = 32;
         if (m_typed.size() == kKeptFilters)
             m_typed.erase(m_typed.begin());
-        std::vector<uint32_t> texts = search(needle, m_typed.empty() ? nullptr : &m_typed.back().texts);
+        // Many earlier matches are looked through faster as one pass over the whole buffer.
+        const bool narrow = !m_typed.empty() && m_typed.back().texts.size() * 8 < m_entries.size();
+        std::vector<uint32_t> texts = search(needle, narrow ? &m_typed.back().texts : nullptr);
         m_typed.push_back(Typed{needle, std::move(texts)});
     }
     matching.reserve(m_typed.back().texts.size());
