@@ -7,6 +7,7 @@ XmlAttr::~XmlAttr() = default;
 
 XmlAttr& XmlAttr::operator=(const XmlAttr& other) {
     if (this != &other) {
+        noteChange();
         XmlObject::operator=(other);
         m_name = other.m_name;
         value(other.value());
@@ -15,6 +16,7 @@ XmlAttr& XmlAttr::operator=(const XmlAttr& other) {
 }
 
 void XmlAttr::value(const vell::VLString& text) {
+    noteChange();
     m_value = text;
     m_parsed = nullptr;
     m_parsedLength = 0;

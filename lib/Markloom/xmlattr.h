@@ -37,7 +37,10 @@ public:
     ~XmlAttr() override;
 
     const vell::VLString& name() const noexcept { return m_name.text(); }
-    void name(const vell::VLString& text) { m_name.set(text); }
+    void name(const vell::VLString& text) {
+        noteChange();
+        m_name.set(text);
+    }
     // The value as plain text (see the rule above), as a string of its own.
     vell::VLString value() const { return vell::VLString(utf16().data(), utf16().size()); }
     // The value without a copy; valid until the attribute changes or its document is destroyed.

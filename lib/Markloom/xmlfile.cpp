@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -89,12 +90,22 @@ XmlFile& XmlFile::operator=(const XmlFile& other) {
 
 XmlFile::~XmlFile() {
     // The tree goes before the memory it lives in.
-    XmlNode::clear();
+    dropTree();
 }
 
 void XmlFile::clear() {
-    XmlNode::clear();
+    dropTree();
     m_arena->release();
+}
+
+void XmlFile::dropTree() {
+    // A large tree that nobody changed since its parse is not visited object by object: its
+    // blocks are given back as a whole, as they hold all it has.
+    if (m_parsed && XmlObject::documentMemoryChanges() == m_changesAtParse)
+        clearLeavingDocumentMemory();
+    else
+        XmlNode::clear();
+    m_parsed = false;
 }
 
 vl_status XmlFile::finish(vl_status status, int line, int column, vell::VLString text) {
@@ -116,6 +127,7 @@ vl_status XmlFile::parseText(const CharT* begin, const CharT* end, bool required
     {
         // The parser deletes what a failed parse left over, before the memory is released.
         internal::XmlParser<CharT> parser(begin, end, kMaxDepth, *m_arena);
+        m_arena->setLimit(std::max(kMinTreeBytes, kMaxTreeBytesPerChar * static_cast<size_t>(end - begin)));
         parser.closeOpenElementsAtEnd((m_parseOptions & CloseOpenElementsAtEnd) != 0);
         status = parser.parse(*this, required, error);
         repaired = parser.closedOpenElements();
@@ -127,6 +139,8 @@ vl_status XmlFile::parseText(const CharT* begin, const CharT* end, bool required
     }
     finish(VL_STATUS_SUCCESS, 0, 0, {});
     m_repaired = repaired;
+    m_changesAtParse = XmlObject::documentMemoryChanges();
+    m_parsed = true;
     return VL_STATUS_SUCCESS;
 }
 

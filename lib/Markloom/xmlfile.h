@@ -36,6 +36,13 @@ public:
     static constexpr size_t kMaxFileBytes = size_t(256) << 20;
     // A sensible limit for loadFromString on text from the network (one song or set).
     static constexpr size_t kMaxNetworkChars = size_t(4) << 20;
+    // The memory a parsed tree may take: this many bytes per character (UTF-16 unit or byte)
+    // of its text, and at least kMinTreeBytes. A real document needs a third of it (a bible
+    // in full OSIS markup a half); only text made of nothing but tiny elements needs more,
+    // and is refused with VL_STATUS_TOO_LARGE, so that a peer cannot make a parse take many
+    // times the memory of what it sent.
+    static constexpr size_t kMaxTreeBytesPerChar = 16;
+    static constexpr size_t kMinTreeBytes = size_t(1) << 20;
 
     // An empty document; with a non-empty path the file is loaded at once (see status()).
     explicit XmlFile(const vell::VLString& path = {});
@@ -51,7 +58,7 @@ public:
     // mark). 0; VL_STATUS_NOT_FOUND when the file or a folder of its path is missing;
     // VL_STATUS_ACCESS_DENIED when the system refuses to open it; VL_STATUS_NOT_A_FILE for a
     // folder, pipe or device (never waiting on a pipe); another errno when reading fails;
-    // VL_STATUS_TOO_LARGE above kMaxFileBytes or kMaxDepth; VL_STATUS_PARSE_ERROR for
+    // VL_STATUS_TOO_LARGE above kMaxFileBytes, kMaxDepth or kMaxTreeBytesPerChar; VL_STATUS_PARSE_ERROR for
     // malformed text; VL_STATUS_NOT_SUPPORTED for an encoding the system does not know.
     vl_status load(const vell::VLString& path);
     // Parses text. When it does not begin with "<?xml" it is VL_STATUS_PARSE_ERROR if
@@ -99,6 +106,8 @@ private:
     template <class CharT>
     vl_status parseText(const CharT* begin, const CharT* end, bool required);
     vl_status finish(vl_status status, int line, int column, vell::VLString text);
+    // Takes the tree down before its memory goes back.
+    void dropTree();
 
     vl_status m_status = VL_STATUS_SUCCESS;
     int m_errorLine = 0;
@@ -108,6 +117,10 @@ private:
     bool m_repaired = false;
     // Memory of the parsed tree; objects added in code come from the heap.
     std::unique_ptr<internal::XmlArena> m_arena;
+    // XmlObject::documentMemoryChanges() when the last parse ended; m_parsed while its tree
+    // is held.
+    uint64_t m_changesAtParse = 0;
+    bool m_parsed = false;
 };
 
 } // namespace xml

@@ -18,6 +18,7 @@ XmlNode::XmlNode(const XmlNode& other) : XmlObject(other), m_name(other.m_name) 
 
 XmlNode& XmlNode::operator=(const XmlNode& other) {
     if (this != &other) {
+        noteChange();
         XmlObject::operator=(other);
         m_name = other.m_name;
     }
@@ -60,6 +61,7 @@ void XmlNode::setAttr(const vell::VLString& name, const vell::VLValue& value) {
     if (!attr) {
         auto created = std::make_unique<XmlAttr>(name, vell::VLString());
         attr = created.get();
+        noteChange();
         m_attributes.addLast(attr);
         created.release();
     }
@@ -125,6 +127,7 @@ XmlNode* XmlNode::addNode(const vell::VLString& name) {
         return nullptr;
     auto node = std::make_unique<XmlNode>(name);
     XmlNode* result = node.get();
+    noteChange();
     m_children.addLast(result);
     node.release();
     return result;
@@ -135,6 +138,7 @@ XmlString* XmlNode::addString(const vell::VLString& text) {
         return nullptr;
     auto piece = std::make_unique<XmlString>(text);
     XmlString* result = piece.get();
+    noteChange();
     m_children.addLast(result);
     piece.release();
     return result;
@@ -149,6 +153,7 @@ void XmlNode::add(XmlObject* object) {
         return;
     // Owned from here on, even when appending runs out of memory.
     std::unique_ptr<XmlObject> owned(object);
+    noteChange();
     if (object->type() == Attribute)
         m_attributes.addLast(static_cast<XmlAttr*>(object));
     else
@@ -205,6 +210,18 @@ void XmlNode::clearAttributes() {
 void XmlNode::clearElements() {
     for (XmlObject* child : m_children)
         destroy(child);
+    m_children.clear();
+}
+
+void XmlNode::clearLeavingDocumentMemory() noexcept {
+    m_name.set({});
+    for (XmlAttr* attr : m_attributes)
+        if (!attr->isInDocumentMemory())
+            delete attr;
+    m_attributes.clear();
+    for (XmlObject* child : m_children)
+        if (!child->isInDocumentMemory())
+            delete child;
     m_children.clear();
 }
 

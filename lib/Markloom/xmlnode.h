@@ -39,7 +39,10 @@ public:
     ~XmlNode() override;
 
     const vell::VLString& name() const noexcept { return m_name.text(); }
-    void name(const vell::VLString& text) { m_name.set(text); }
+    void name(const vell::VLString& text) {
+        noteChange();
+        m_name.set(text);
+    }
 
     // The attributes, first to last.
     vell::VLIterator<XmlAttr*> attributes() const { return m_attributes.iterator(); }
@@ -95,6 +98,10 @@ protected:
     // Takes ownership of a heap object: an attribute goes to the attributes, anything else to
     // the children. Null is ignored.
     void add(XmlObject* object);
+    // Empties the element, deleting the objects of its own lists that came from the heap and
+    // leaving those in document memory unvisited: for a parsed document none of whose objects
+    // there holds memory of the heap (documentMemoryChanges), whose blocks go back next.
+    void clearLeavingDocumentMemory() noexcept;
 
 private:
     template <class CharT>

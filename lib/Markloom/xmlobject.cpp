@@ -1,7 +1,24 @@
 // The common base of the XML tree objects: nothing to clear and nothing to write; names.
 #include "xmlobject.h"
 
+#include <atomic>
+
 namespace xml {
+namespace {
+
+// Relaxed is enough: a tree is handed between threads with its own synchronisation, which
+// orders a change made on one thread before the free on the other.
+std::atomic<uint64_t> g_documentMemoryChanges{0};
+
+} // namespace
+
+uint64_t XmlObject::documentMemoryChanges() noexcept {
+    return g_documentMemoryChanges.load(std::memory_order_relaxed);
+}
+
+void XmlObject::countDocumentMemoryChange() noexcept {
+    g_documentMemoryChanges.fetch_add(1, std::memory_order_relaxed);
+}
 
 XmlObject::~XmlObject() = default;
 

@@ -35,6 +35,12 @@ public:
     // Whether the object lives in a parsed document's block memory (the parser made it).
     bool isInDocumentMemory() const noexcept { return m_inArena; }
 
+    // How many times, in this process, an object in a document's block memory was changed in
+    // a way that may give it memory of the heap (a name, value or list of its own). A parsed
+    // document whose count has not moved since its parse holds nothing of the heap below its
+    // top level, so it frees its tree with its blocks, without visiting every object.
+    static uint64_t documentMemoryChanges() noexcept;
+
     // Empties the object (its own content; an element deletes what it owns).
     virtual void clear();
     // Appends the object's XML form to the writer; the base class writes nothing.
@@ -84,8 +90,16 @@ protected:
         bool m_owned = false;
     };
 
+    // Called by every change that may give the object memory of the heap (see above).
+    void noteChange() noexcept {
+        if (m_inArena)
+            countDocumentMemoryChange();
+    }
+
 private:
     friend class internal::XmlArena;
+
+    static void countDocumentMemoryChange() noexcept;
 
     Type m_type;
     bool m_inArena = false;

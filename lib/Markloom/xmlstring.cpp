@@ -11,6 +11,7 @@ XmlString::~XmlString() = default;
 
 XmlString& XmlString::operator=(const XmlString& other) {
     if (this != &other) {
+        noteChange();
         XmlObject::operator=(other);
         m_value = other.value();
         m_parsed = nullptr;
@@ -20,6 +21,7 @@ XmlString& XmlString::operator=(const XmlString& other) {
 }
 
 void XmlString::value(const vell::VLString& text) {
+    noteChange();
     m_value = text;
     m_parsed = nullptr;
     m_parsedLength = 0;

@@ -257,6 +257,14 @@ VLString VLTextFile::readAll()
 {
     if (!m_open || m_position >= m_text.size())
         return VLString();
+    if (m_position == 0)
+    {
+        // The whole text: handed over rather than copied (a large file is read this way).
+        VLString all(std::move(m_text));
+        m_text.clear();
+        m_position = 0;
+        return all;
+    }
     VLString rest(m_text.substr(m_position));
     m_position = m_text.size();
     return rest;

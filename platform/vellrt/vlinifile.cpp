@@ -4,6 +4,7 @@
 #include <vellrt/vlfile.h>
 
 #include <iterator>
+#include <string_view>
 
 namespace vell {
 
@@ -97,37 +98,75 @@ vl_status VLIniFile::load(const VLString& path)
     return m_status = vl_status_setLastError(VL_STATUS_SUCCESS);
 }
 
+namespace {
+
+// The blanks VLString::trimmed drops.
+bool isBlank(char16_t c)
+{
+    return c == u' ' || (c >= 9 && c <= 13);
+}
+
+// [begin, end) without blanks at both ends.
+std::u16string_view trimmedView(const char16_t* begin, const char16_t* end)
+{
+    while (begin < end && isBlank(*begin))
+        ++begin;
+    while (end > begin && isBlank(end[-1]))
+        --end;
+    return std::u16string_view(begin, static_cast<size_t>(end - begin));
+}
+
+} // namespace
+
+// One pass over the text that makes each key and value once, straight from its characters:
+// the song database's index has a hundred thousand lines or more, read at every start.
 void VLIniFile::loadFromString(const VLString& text)
 {
     m_sections.clear();
     m_index.clear();
     m_sections.push_back(Section{}); // the nameless section before the first header
-    // Lines end at "\n", "\r\n" or a lone "\r" (older files), as text files read them.
-    VLString normalized = text;
-    normalized.replace("\r\n", "\n");
-    normalized.replace("\r", "\n");
-    VLStringArray lines = normalized.split("\n", true);
-    for (int i = 0; i < lines.size(); ++i)
+    const std::u16string& units = text.utf16();
+    const char16_t* p = units.data();
+    const char16_t* const end = p + units.size();
+    while (p < end)
     {
-        VLString raw = lines[i];
-        if (raw.endsWith("\r"))
-            raw = raw.left(raw.length() - 1);
-        if (i == lines.size() - 1 && raw.isEmpty())
-            break; // the line end after the last line
-        VLString line = raw.trimmed();
-        if (line.startsWith("[") && line.endsWith("]") && line.length() >= 2)
+        // Lines end at "\n", "\r\n" or a lone "\r" (older files), as text files read them;
+        // a line end after the last line ends no further line.
+        const char16_t* lineEnd = p;
+        while (lineEnd < end && *lineEnd != u'\n' && *lineEnd != u'\r')
+            ++lineEnd;
+        const std::u16string_view raw(p, static_cast<size_t>(lineEnd - p));
+        p = lineEnd;
+        if (p < end && *p == u'\r')
         {
-            appendSection(line.mid(1, line.length() - 2).trimmed());
+            if (++p < end && *p == u'\n')
+                ++p;
+        }
+        else if (p < end)
+        {
+            ++p; // "\n"
+        }
+        const std::u16string_view line = trimmedView(raw.data(), raw.data() + raw.size());
+        if (line.size() >= 2 && line.front() == u'[' && line.back() == u']')
+        {
+            const std::u16string_view name = trimmedView(line.data() + 1, line.data() + line.size() - 1);
+            const size_t previousLines = m_sections.back().lines.size();
+            // Sections of one file are mostly alike: room for as many lines as the one before
+            // spares each section's list its growing steps.
+            appendSection(VLString(name.data(), name.size())).lines.reserve(previousLines);
             continue;
         }
-        int equals = line.find(u'=');
-        if (line.isEmpty() || line.startsWith(";") || line.startsWith("#") || equals <= 0)
+        const size_t equals = line.find(u'=');
+        if (line.empty() || line.front() == u';' || line.front() == u'#' || equals == 0 ||
+            equals == std::u16string_view::npos)
         {
-            m_sections.back().lines.push_back(Line{VLString(), raw, true});
+            m_sections.back().lines.push_back(Line{VLString(), VLString(raw.data(), raw.size()), true});
             continue;
         }
+        const std::u16string_view key = trimmedView(line.data(), line.data() + equals);
+        const std::u16string_view value = trimmedView(line.data() + equals + 1, line.data() + line.size());
         m_sections.back().lines.push_back(
-            Line{line.left(equals).trimmed(), line.mid(equals + 1).trimmed(), false});
+            Line{VLString(key.data(), key.size()), VLString(value.data(), value.size()), false});
     }
     m_changed = true;
 }

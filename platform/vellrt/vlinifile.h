@@ -72,6 +72,19 @@ public:
         return true;
     }
 
+    // As forEachValue, with comment and blank lines too: visit(key, value, comment), where a
+    // comment line has an empty key and its whole text as value.
+    template <class Visit>
+    bool forEachLine(const VLString& section, Visit visit) const
+    {
+        const Section* found = findSection(section);
+        if (!found)
+            return false;
+        for (const Line& line : found->lines)
+            visit(line.key, line.value, line.comment);
+        return true;
+    }
+
     void setCaseSensitive(bool caseSensitive);
     bool isChanged() const noexcept { return m_changed; }
     const VLString& path() const noexcept { return m_path; }

@@ -1,6 +1,9 @@
-// Parsing speed against pugixml and libxml2's tree parser on the same bytes: one large
-// bible-like document and a set of song-sized documents. Prints each time and the ratios of
-// the median CPU times.
+// Parsing speed against pugixml and libxml2's tree parser on the same bytes: a bible in the
+// form the suite imports and one in full OSIS markup, both generated to the shape of a real
+// one, and a set of song-sized documents; each parse includes freeing its tree. Prints the
+// ratios of the median CPU times, and the peak memory of one parse in a new process beside
+// pugixml's (the bibles and 4 MiB of dense small elements, as a network peer may send).
+// --xml-file=PATH adds a file of one's own (a real bible, say) to both.
 #include <Markloom/xmlfile.h>
 
 #include <benchmark/benchmark.h>
@@ -9,41 +12,150 @@
 #include <libxml/tree.h>
 #include <pugixml.hpp>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char* const kWords[] = {"and", "the", "Lord", "said", "unto", "light", "was", "good",
-                              "heaven", "earth", "waters", "Gro\xC3\x9F", "\xC3\xA9t\xC3\xA9",
-                              "&amp;", "day", "night", "&lt;sing&gt;", "praise", "of", "him"};
+// Bibles shaped like real ones: the World English Bible exported by the system's bible tools
+// gives about 37,000 verses of 24 words (130 bytes) in 1,400 chapters; beyond ASCII only its
+// curly quotes and dashes (one character in 60); character references almost never (four in
+// the whole marked-up text). The words below are its most frequent ones.
+const char* const kWords[] = {
+    "the", "and", "of", "to", "in", "you", "will", "a", "that", "I", "his", "for", "is", "he",
+    "your", "with", "him", "who", "them", "be", "Yahweh", "all", "they", "it", "have", "was",
+    "on", "from", "my", "their", "God", "shall", "me", "said", "are", "not", "which", "out",
+    "as", "were", "by", "has", "but", "up", "one", "Israel", "had", "king", "this", "man", "son",
+    "people", "her", "into", "children", "house", "came", "there", "men", "before", "those",
+    "land", "at", "no", "against", "when", "Lord", "come", "day", "we", "also", "made", "us",
+    "went", "things", "our", "hand", "do", "may", "go", "or", "because", "like", "saying",
+    "its", "so", "down", "sons", "away", "these", "an", "over", "even", "father", "great",
+    "David", "earth", "says", "among", "days", "city", "make", "know", "name", "Jerusalem",
+    "place", "Jesus", "heart", "wilderness", "commandments", "everlasting", "Jehoshaphat"};
+constexpr size_t kWordCount = sizeof kWords / sizeof kWords[0];
 
+// One verse's words with the real text's punctuation: a comma after one word in seven, a
+// sentence end after one in twenty, quotes (U+201C, U+201D), apostrophes (U+2019) and dashes
+// (U+2014) at their real rates, and about one verse in 10,000 with "&amp;". `word` writes one
+// word, so that the marked-up form can wrap it.
+template <class WriteWord>
+void verseWords(std::mt19937& random, std::string& out, WriteWord word) {
+    const int count = 10 + static_cast<int>(random() % 30);
+    const bool quoted = random() % 4 == 0;
+    if (quoted)
+        out += "\xE2\x80\x9C";
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            out += random() % 160 == 0 ? "\xE2\x80\x94" : " ";
+        std::string text = kWords[random() % kWordCount];
+        if (random() % 4 == 0)
+            text += "\xE2\x80\x99s";
+        word(out, text);
+        const unsigned mark = random() % 140;
+        out += mark < 20 ? "," : mark < 27 ? "." : mark < 29 ? ";" : mark < 30 ? "?" : "";
+    }
+    if (random() % 10000 == 0)
+        out += " &amp; more";
+    if (quoted)
+        out += "\xE2\x80\x9D";
+    out += '.';
+}
+
+// Words of song lines and titles.
 std::string words(std::mt19937& random, int count) {
     std::string text;
     for (int i = 0; i < count; ++i) {
         if (i)
             text += ' ';
-        text += kWords[random() % (sizeof kWords / sizeof kWords[0])];
+        text += kWords[random() % kWordCount];
     }
     return text;
 }
 
+// The form the suite imports: bible > book > chapter > verse, numbered by "n".
 std::string makeBible(size_t targetBytes) {
     std::mt19937 random(1);
-    std::string doc = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<bible n=\"Generated\">\n";
+    std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<bible n=\"Generated\">\n";
     for (int book = 1; doc.size() < targetBytes; ++book) {
-        doc += " <book n=\"Book " + std::to_string(book) + "\">\n";
-        for (int chapter = 1; chapter <= 30 && doc.size() < targetBytes; ++chapter) {
-            doc += "  <chapter n=\"" + std::to_string(chapter) + "\">\n";
-            for (int verse = 1; verse <= 30; ++verse)
-                doc += "   <verse n=\"" + std::to_string(verse) + "\">" + words(random, 25) + "</verse>\n";
-            doc += "  </chapter>\n";
+        doc += "<book n=\"Book " + std::to_string(book) + "\">\n";
+        for (int chapter = 1; chapter <= 21 && doc.size() < targetBytes; ++chapter) {
+            doc += "<chapter n=\"" + std::to_string(chapter) + "\">\n";
+            const int verses = 12 + static_cast<int>(random() % 30);
+            for (int verse = 1; verse <= verses; ++verse) {
+                doc += "<verse n=\"" + std::to_string(verse) + "\">";
+                verseWords(random, doc, [](std::string& out, const std::string& text) { out += text; });
+                doc += "</verse>\n";
+            }
+            doc += "</chapter>\n";
         }
-        doc += " </book>\n";
+        doc += "</book>\n";
     }
     return doc + "</bible>\n";
+}
+
+// The same text in full OSIS markup as the bible tools export it: verses and chapters as
+// milestones, three words in four wrapped as <w lemma="strong:H0430">, paragraph and
+// poetry-line milestones, a footnote in one verse of 18 and a quotation in one of 17.
+std::string makeOsisBible(size_t targetBytes) {
+    std::mt19937 random(3);
+    std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<osis xmlns=\"http://www.bibletechnologies.net/"
+                      "2003/OSIS/namespace\"><osisText osisIDWork=\"Generated\" xml:lang=\"en\">\n";
+    auto wrapped = [&random](std::string& out, const std::string& text) {
+        if (random() % 4 == 0) {
+            out += text;
+            return;
+        }
+        out += "<w lemma=\"strong:H" + std::to_string(1000 + random() % 8000) + "\">" + text + "</w>";
+    };
+    int milestone = 0;
+    for (int book = 1; doc.size() < targetBytes; ++book) {
+        const std::string bookId = "B" + std::to_string(book);
+        doc += "<div type=\"book\" osisID=\"" + bookId + "\" canonical=\"true\">\n";
+        for (int chapter = 1; chapter <= 21 && doc.size() < targetBytes; ++chapter) {
+            const std::string chapterId = bookId + "." + std::to_string(chapter);
+            doc += "<chapter n=\"" + std::to_string(chapter) + "\" osisID=\"" + chapterId + "\" sID=\"" + chapterId + "\"/>\n";
+            const int verses = 12 + static_cast<int>(random() % 30);
+            for (int verse = 1; verse <= verses; ++verse) {
+                const std::string verseId = chapterId + "." + std::to_string(verse);
+                const std::string mark = std::to_string(++milestone);
+                doc += "<verse osisID=\"" + verseId + "\" sID=\"" + verseId + "\"/>";
+                const bool paragraph = random() % 3 == 0;
+                const bool poetry = !paragraph && random() % 2 == 0;
+                if (paragraph)
+                    doc += "<div type=\"x-milestone\" subType=\"x-preverse\" sID=\"pv" + mark + "\"/><div sID=\"p" + mark +
+                           "\" type=\"x-p\"/><div type=\"x-milestone\" subType=\"x-preverse\" eID=\"pv" + mark + "\"/>";
+                if (poetry)
+                    doc += "<l level=\"1\" sID=\"l" + mark + "\"/>";
+                const bool quotation = random() % 17 == 0;
+                if (quotation)
+                    doc += "<q marker=\"\" who=\"Jesus\">";
+                verseWords(random, doc, wrapped);
+                if (quotation)
+                    doc += "</q>";
+                if (random() % 18 == 0)
+                    doc += "<note placement=\"foot\"><reference type=\"annotateRef\">" + std::to_string(chapter) + ":" +
+                           std::to_string(verse) + " </reference>The Hebrew word rendered \xE2\x80\x9CGod\xE2\x80\x9D is "
+                           "\xE2\x80\x9C\xD7\x90\xD6\xB1\xD7\x9C\xD6\xB9\xD7\x94\xD6\xB4\xD7\x99\xD7\x9D\xE2\x80\x9D (Elohim).</note>";
+                if (poetry)
+                    doc += "<l eID=\"l" + mark + "\" level=\"1\"/>";
+                if (paragraph)
+                    doc += " <div eID=\"p" + mark + "\" type=\"x-p\"/>";
+                doc += "<verse eID=\"" + verseId + "\"/>\n";
+            }
+            doc += "<chapter eID=\"" + chapterId + "\"/>\n";
+        }
+        doc += "</div>\n";
+    }
+    return doc + "</osisText>\n</osis>\n";
 }
 
 std::string makeSong(std::mt19937& random, int number) {
@@ -63,9 +175,36 @@ std::string makeSong(std::mt19937& random, int number) {
     return doc + "</song>\n";
 }
 
-const std::string& bible() {
-    static const std::string doc = makeBible(5u << 20);
-    return doc;
+// Small elements with attributes and short texts, the densest tree per byte that the suite's
+// messages and song data come near.
+std::string makeDense(size_t targetBytes) {
+    std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<set>\n";
+    for (int i = 0; doc.size() < targetBytes; ++i)
+        doc += i % 2 ? "<chord at=\"" + std::to_string(i % 97) + "\"/>" : "<b>" + std::to_string(i % 10) + "</b>";
+    return doc + "\n</set>\n";
+}
+
+std::string g_ownFile;  // --xml-file=PATH
+
+// The documents by name, each made on first use.
+const std::string& document(const std::string& name) {
+    if (name == "bible") {
+        static const std::string bible = makeBible(size_t(11) << 19);  // 5.5 MiB, a whole bible
+        return bible;
+    }
+    if (name == "osis") {
+        static const std::string osis = makeOsisBible(size_t(8) << 20);
+        return osis;
+    }
+    if (name == "dense") {
+        static const std::string dense = makeDense(size_t(4) << 20);
+        return dense;
+    }
+    static const std::string own = [] {
+        std::ifstream in(g_ownFile, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    return own;
 }
 
 const std::vector<std::string>& songs() {
@@ -99,8 +238,8 @@ bool parseLibxml2(const std::string& bytes) {
 }
 
 template <bool (*Parse)(const std::string&)>
-void bibleBench(benchmark::State& state) {
-    const std::string& doc = bible();
+void documentBench(benchmark::State& state, const std::string& name) {
+    const std::string& doc = document(name);
     for (auto _ : state) {
         if (!Parse(doc))
             state.SkipWithError("parse failed");
@@ -122,9 +261,39 @@ void songsBench(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-BENCHMARK(bibleBench<parseMarkloom>)->Name("bible/Markloom")->Unit(benchmark::kMillisecond);
-BENCHMARK(bibleBench<parsePugixml>)->Name("bible/pugixml")->Unit(benchmark::kMillisecond);
-BENCHMARK(bibleBench<parseLibxml2>)->Name("bible/libxml2")->Unit(benchmark::kMillisecond);
+void registerDocument(const std::string& name) {
+    benchmark::RegisterBenchmark((name + "/Markloom").c_str(), documentBench<parseMarkloom>, name)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((name + "/pugixml").c_str(), documentBench<parsePugixml>, name)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((name + "/libxml2").c_str(), documentBench<parseLibxml2>, name)->Unit(benchmark::kMillisecond);
+}
+
+// A "VmRSS:" or "VmHWM:" figure of the process in MiB.
+double statusMiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::strtod(line.c_str() + std::strlen(field), nullptr) / 1024.0;
+    return 0;
+}
+
+// In a new process: how far one parse (and its tree) raised the peak resident memory above
+// what the process held before it, in MiB; the document is made first and the memory its
+// making left free is given back, so neither counts. -1 when the parse refused the document.
+int printParsePeak(const std::string& name, bool pugixml) {
+    const std::string& doc = document(name);
+    malloc_trim(0);
+    if (FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", clear);  // the peak starts again from what is resident now
+        std::fclose(clear);
+    }
+    const double before = statusMiB("VmRSS:");
+    const bool parsed = pugixml ? parsePugixml(doc) : parseMarkloom(doc);
+    const double peak = statusMiB("VmHWM:");
+    std::printf("%.3f\n", parsed ? std::max(0.001, peak - before) : -1.0);
+    return 0;
+}
+
 BENCHMARK(songsBench<parseMarkloom>)->Name("songs/Markloom")->Unit(benchmark::kMillisecond);
 BENCHMARK(songsBench<parsePugixml>)->Name("songs/pugixml")->Unit(benchmark::kMillisecond);
 BENCHMARK(songsBench<parseLibxml2>)->Name("songs/libxml2")->Unit(benchmark::kMillisecond);
@@ -132,23 +301,64 @@ BENCHMARK(songsBench<parseLibxml2>)->Name("songs/libxml2")->Unit(benchmark::kMil
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--xml-file=", 0) == 0)
+            g_ownFile = arg.substr(11);
+        else if (arg.rfind("--peak=", 0) == 0 || arg.rfind("--peak-pugixml=", 0) == 0)
+            return printParsePeak(arg.substr(arg.find('=') + 1), arg.rfind("--peak=", 0) != 0);
+        else
+            args.push_back(argv[i]);
+    }
+    argc = static_cast<int>(args.size());
+    std::vector<std::string> inputs = {"bible", "osis"};
+    if (!g_ownFile.empty())
+        inputs.push_back("file");
+    for (const std::string& input : inputs)
+        registerDocument(input);
+    inputs.push_back("songs");
+
+    benchmark::Initialize(&argc, args.data());
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
+    const double noise = benchsummary::sleepOvershootP99Ms();
     std::printf("\nmedian CPU time per parse over the repetitions (--benchmark_repetitions=N)\n");
     std::printf("%-8s %12s %12s %12s %18s %18s\n", "input", "Markloom ms", "pugixml ms",
                 "libxml2 ms", "Markloom/pugixml", "Markloom/libxml2");
-    for (const char* input : {"bible", "songs"}) {
-        const std::string prefix = std::string(input) + "/";
+    for (const std::string& input : inputs) {
+        const std::string prefix = input + "/";
         const double own = results.medianMs(prefix + "Markloom");
         const double pugi = results.medianMs(prefix + "pugixml");
         const double libxml = results.medianMs(prefix + "libxml2");
         if (own <= 0 || pugi <= 0 || libxml <= 0)
             continue;
-        std::printf("%-8s %12.2f %12.2f %12.2f %18.2f %18.2f\n", input, own, pugi, libxml,
+        std::printf("%-8s %12.2f %12.2f %12.2f %18.2f %18.2f\n", input.c_str(), own, pugi, libxml,
                     own / pugi, own / libxml);
     }
     std::printf("goal: Markloom/pugixml <= 2.0 and Markloom/libxml2 < 1.0\n");
+
+    // Peak memory of one parse, each the median of a few new processes.
+    constexpr int kProcesses = 3;
+    const std::string self = "/proc/self/exe";
+    std::string program(4096, '\0');
+    const ssize_t length = readlink(self.c_str(), program.data(), program.size() - 1);
+    program.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    std::printf("\npeak memory of one parse in a new process, MB (median of %d processes)\n", kProcesses);
+    std::printf("%-8s %10s %12s %12s %18s\n", "input", "input MB", "Markloom MB", "pugixml MB", "Markloom/input");
+    std::vector<std::string> peakInputs = {"bible", "osis", "dense"};
+    for (const std::string& input : peakInputs) {
+        const double bytes = double(document(input).size()) / (1 << 20);
+        const double own = benchsummary::childMedianMs(program, "--peak=" + input, kProcesses);
+        const double pugi = benchsummary::childMedianMs(program, "--peak-pugixml=" + input, kProcesses);
+        if (own < 0 && pugi > 0)
+            std::printf("%-8s %10.2f %12s %12.1f %18s\n", input.c_str(), bytes, "refused", pugi, "-");
+        else if (own > 0 && pugi > 0)
+            std::printf("%-8s %10.2f %12.1f %12.1f %18.1f\n", input.c_str(), bytes, own, pugi, own / bytes);
+    }
+    std::printf("goal: a parse's peak a small multiple of its input; the tree may take at most %zu bytes per "
+                "byte of input, a document that would need more is refused\n", xml::XmlFile::kMaxTreeBytesPerChar);
+    std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     benchmark::Shutdown();
     return 0;
 }

@@ -44,6 +44,8 @@ SparePool* sparePool() {
 
 void* XmlArena::allocateInNewBlock(size_t size) {
     size_t bytes = std::max(m_nextBlockBytes, size);
+    if (m_limitBytes && (bytes > m_limitBytes || m_blockBytes > m_limitBytes - bytes))
+        throw LimitReached{};
     if (m_blocks.size() == m_blocks.capacity())
         m_blocks.reserve(std::max<size_t>(8, m_blocks.size() * 2));  // so the push cannot throw
     SparePool* pool = sparePool();
@@ -56,6 +58,7 @@ void* XmlArena::allocateInNewBlock(size_t size) {
         // No zero fill: every byte is constructed over.
         m_blocks.push_back({std::unique_ptr<std::byte[]>(new std::byte[bytes]), bytes});
     }
+    m_blockBytes += bytes;
     m_nextBlockBytes = std::min(m_nextBlockBytes * 2, kLargestBlockBytes);
     std::byte* result = m_blocks.back().memory.get();
     m_next = result + size;
@@ -92,6 +95,8 @@ void XmlArena::release() noexcept {
     m_next = nullptr;
     m_left = 0;
     m_nextBlockBytes = kFirstBlockBytes;
+    m_blockBytes = 0;
+    m_limitBytes = 0;
 }
 
 XmlArena::~XmlArena() {

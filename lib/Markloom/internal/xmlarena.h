@@ -71,6 +71,12 @@ public:
     // Frees every block; only when no object made here is alive any more.
     void release() noexcept;
 
+    // What an allocation throws when the blocks would pass the limit.
+    struct LimitReached {};
+    // The most bytes the blocks may hold in all until release() (0: no limit); an allocation
+    // that needs a block beyond it throws LimitReached and allocates nothing.
+    void setLimit(size_t bytes) noexcept { m_limitBytes = bytes; }
+
 private:
     void* allocate(size_t size, size_t alignment) {
         // Alignments are powers of two. Most objects fit the current block.
@@ -94,6 +100,8 @@ private:
     std::byte* m_next = nullptr;
     size_t m_left = 0;
     size_t m_nextBlockBytes = 4096;
+    size_t m_blockBytes = 0;  // of every block held
+    size_t m_limitBytes = 0;
 };
 
 } // namespace xml::internal

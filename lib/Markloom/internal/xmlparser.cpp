@@ -19,7 +19,8 @@
 //   white space, line ends    kept as written in text and values (no normalisation), so a
 //                             parse-then-save loses nothing
 //
-// Limits: nesting deeper than the caller's maximum is VL_STATUS_TOO_LARGE; any other
+// Limits: nesting deeper than the caller's maximum, and a tree that would pass the memory
+// limit of its arena (XmlArena::setLimit), are VL_STATUS_TOO_LARGE; any other
 // malformation, including an unclosed element or tag at the end of the text (a truncated file)
 // and a document without any element, is VL_STATUS_PARSE_ERROR with its line and column.
 // On request, elements still open at the end of the text are closed there instead (other
@@ -253,6 +254,17 @@ XmlParser<CharT>::~XmlParser() {
 
 template <class CharT>
 vl_status XmlParser<CharT>::parse(XmlNode& root, bool requireDeclaration, XmlParseError& error) {
+    try {
+        return parseDocument(root, requireDeclaration, error);
+    } catch (const XmlArena::LimitReached&) {
+        // What the parse made so far is in the working lists, which the destructor empties.
+        fail(VL_STATUS_TOO_LARGE, m_p, "the document's tree would take more memory than its size allows");
+        return error.status;
+    }
+}
+
+template <class CharT>
+vl_status XmlParser<CharT>::parseDocument(XmlNode& root, bool requireDeclaration, XmlParseError& error) {
     m_root = &root;
     m_current = &root;
     m_error = &error;

@@ -65,6 +65,7 @@ public:
     };
 
 private:
+    vl_status parseDocument(XmlNode& root, bool requireDeclaration, XmlParseError& error);
     bool parseDeclaration(bool required);
     bool parseMarkup();
     bool parseStartTag();

@@ -197,6 +197,28 @@ TEST(XmlParser, LimitsTextFromOutside) {
     EXPECT_EQ(file.loadFromBytes(bytes, true, bytes.size() - 1), VL_STATUS_TOO_LARGE);
 }
 
+// Nothing but tiny elements would make a tree of many times the text's size: refused, in
+// either form of text, while text of the same size shaped like a real document parses.
+TEST(XmlParser, LimitsTheTreeToAMultipleOfTheText) {
+    std::string tiny = "<r>";
+    std::string verses = "<r>";
+    while (tiny.size() < 400000)
+        tiny += "<a/>";
+    while (verses.size() < 400000)
+        verses += "<v n=\"7\">And God said, let there be light, and there was light.</v>\n";
+    tiny += "</r>";
+    verses += "</r>";
+    xml::XmlFile file;
+    EXPECT_EQ(file.loadFromBytes(tiny, false), VL_STATUS_TOO_LARGE);
+    EXPECT_EQ(file.childCount(), 0);
+    EXPECT_NE(file.errorText().find(u"memory"), -1) << file.errorText().toUtf8();
+    EXPECT_EQ(file.loadFromString(vell::VLString(tiny), false), VL_STATUS_TOO_LARGE);
+    EXPECT_EQ(file.loadFromBytes(verses, false), VL_STATUS_SUCCESS);
+    EXPECT_GT(file.findNode(u"r")->childCount(), 5000);
+    // A small document never meets the limit, however dense.
+    EXPECT_EQ(file.loadFromBytes("<r><a/><a/><a/><a/></r>", false), VL_STATUS_SUCCESS);
+}
+
 TEST(XmlParser, ReadsEveryByteEncoding) {
     using namespace std::string_literals;
     struct EncodingCase {

@@ -57,11 +57,17 @@ bool stampMatches(const VLString& stamp, int64_t seconds)
     return true;
 }
 
+// The line before the first section that marks an index whose sections are sealed.
+const VLString kFormatKey("version");
+const VLString kFormat("2");
+
 // The regular files of a folder (links followed) by name, with their modification times in
-// seconds: one directory read and one stat per name, where asking per file would take three.
-std::unordered_map<std::u16string, int64_t> listRegularFiles(const VLString& folder)
+// seconds and sizes: one directory read and one stat per name, where asking per file would
+// take three.
+template <class ListedFile>
+std::unordered_map<std::u16string, ListedFile> listRegularFiles(const VLString& folder)
 {
-    std::unordered_map<std::u16string, int64_t> files;
+    std::unordered_map<std::u16string, ListedFile> files;
     DIR* directory = ::opendir(folder.toUtf8().c_str());
     if (!directory)
         return files;
@@ -69,7 +75,8 @@ std::unordered_map<std::u16string, int64_t> listRegularFiles(const VLString& fol
     while (dirent* item = ::readdir(directory)) {
         struct stat status;
         if (::fstatat(fd, item->d_name, &status, 0) == 0 && S_ISREG(status.st_mode))
-            files.emplace(VLString(item->d_name).utf16(), static_cast<int64_t>(status.st_mtim.tv_sec));
+            files.emplace(VLString(item->d_name).utf16(),
+                          ListedFile{static_cast<int64_t>(status.st_mtim.tv_sec), static_cast<int64_t>(status.st_size)});
     }
     ::closedir(directory);
     return files;
@@ -109,12 +116,38 @@ vl_status SongDatabase::open(const VLString& databaseDir)
     m_indexPath = vell::VLFilename::concatPaths(databaseDir, indexFileName());
     m_changed = false;
     m_index.clear();
-    m_listing = listRegularFiles(m_filesDir);
+    m_listing = listRegularFiles<ListedFile>(m_filesDir);
     m_listingValid = true;
     if (vell::VLFileInfo::exists(m_indexPath) && m_index.load(m_indexPath) != VL_STATUS_SUCCESS)
         canticaLog().warning("song index \"%s\" could not be read: status 0x%08X; it is built again",
                              m_indexPath.toUtf8().c_str(), m_index.status());
 
+    std::unordered_map<std::u16string, VLString> retaken;
+    readIndexSections(retaken);
+    // Files whose sealed sections were damaged are read again before the scan, under the
+    // UUIDs their sections named.
+    for (const auto& [filename, uuid] : retaken) {
+        if (findEntryByFilename(VLString(filename)))
+            continue;
+        if (SongDBFileEntry* entry = addFileEntry(vell::VLFilename::concatPaths(m_filesDir, VLString(filename)), uuid))
+            entry->m_song.reset(); // read again when asked for, as after an open from the index
+    }
+    const bool rebuild = indexHasStrayLines() || m_index.getString(VLString(), kFormatKey) != kFormat;
+    scanSongFolder();
+    m_listing.clear();
+    m_listingValid = false;
+    if (rebuild)
+        rebuildIndex(); // stray lines dropped, or an index of the earlier form sealed
+    sortTextEntries();
+    // The filter's buffer is made here, with the rest of the open, so that the first
+    // keystroke finds it ready.
+    searchIndex();
+    return m_changed ? saveDatabaseFiles() : VL_STATUS_SUCCESS;
+}
+
+void SongDatabase::readIndexSections(std::unordered_map<std::u16string, VLString>& retaken)
+{
+    const bool sealed = m_index.getString(VLString(), kFormatKey) == kFormat;
     std::vector<VLString> dropped;
     std::unordered_set<std::u16string> seen;
     std::vector<VLString> repeated;
@@ -124,6 +157,18 @@ vl_status SongDatabase::open(const VLString& databaseDir)
         // reads (and would be removed) as the first: such names are mended after the loop.
         if (!seen.insert(uuidKey(sections[i])).second) {
             repeated.push_back(sections[i]);
+            continue;
+        }
+        if (sealed && !sections[i].isEmpty() && !SongDBFileEntry::sectionIsSealed(m_index, sections[i])) {
+            // Damaged: its values cannot be trusted, but its file name and UUID say which
+            // file to read again and under which UUID.
+            VLString filename;
+            VLString uuid;
+            SongDBFileEntry::sectionIdentity(m_index, sections[i], filename, uuid);
+            if (SongDBFileEntry::isPlainFileName(filename) && songFileExists(filename))
+                retaken.emplace(filename.utf16(), uuid);
+            m_changed = true;
+            dropped.push_back(sections[i]);
             continue;
         }
         auto entry = std::make_unique<SongDBFileEntry>(*this);
@@ -150,14 +195,33 @@ vl_status SongDatabase::open(const VLString& databaseDir)
         if (SongDBFileEntry* entry = findEntryByUUID(section)) {
             entry->song();
             rewriteSection(entry);
+            entry->m_song.reset();
         }
     }
+}
 
-    scanSongFolder();
-    m_listing.clear();
-    m_listingValid = false;
-    sortTextEntries();
-    return m_changed ? saveDatabaseFiles() : VL_STATUS_SUCCESS;
+bool SongDatabase::indexHasStrayLines() const
+{
+    bool stray = false;
+    m_index.forEachLine(VLString(), [&stray](const VLString& key, const VLString& value, bool comment) {
+        stray = stray || comment || !key.equalsNoCase(kFormatKey) || value != kFormat;
+    });
+    return stray;
+}
+
+void SongDatabase::rebuildIndex()
+{
+    vell::VLIniFile clean;
+    clean.setCaseSensitive(false);
+    clean.setString(VLString(), kFormatKey, kFormat);
+    for (const SongDBFileEntry* entry : m_files) {
+        m_index.forEachValue(entry->uuid(), [&](const VLString& key, const VLString& value) {
+            clean.setString(entry->uuid(), key, value);
+        });
+        SongDBFileEntry::sealSection(clean, entry->uuid());
+    }
+    m_index = clean;
+    m_changed = true;
 }
 
 // A changed file gets its section written anew from the song and its texts taken again from
@@ -165,10 +229,10 @@ vl_status SongDatabase::open(const VLString& databaseDir)
 // all changed files, so a folder of files that all changed is refreshed in linear time.
 void SongDatabase::scanSongFolder()
 {
-    std::unordered_map<std::u16string, int64_t> ownListing;
+    std::unordered_map<std::u16string, ListedFile> ownListing;
     if (!m_listingValid)
-        ownListing = listRegularFiles(m_filesDir);
-    const std::unordered_map<std::u16string, int64_t>& listed = m_listingValid ? m_listing : ownListing;
+        ownListing = listRegularFiles<ListedFile>(m_filesDir);
+    const std::unordered_map<std::u16string, ListedFile>& listed = m_listingValid ? m_listing : ownListing;
     static const std::u16string kExtension = u".song";
     auto isSongFile = [](const std::u16string& name) {
         if (name.size() < kExtension.size())
@@ -178,7 +242,7 @@ void SongDatabase::scanSongFolder()
                 return false;
         return true;
     };
-    std::vector<const std::pair<const std::u16string, int64_t>*> songFiles;
+    std::vector<const std::pair<const std::u16string, ListedFile>*> songFiles;
     for (const auto& item : listed)
         if (isSongFile(item.first))
             songFiles.push_back(&item);
@@ -189,11 +253,16 @@ void SongDatabase::scanSongFolder()
     for (const auto* file : songFiles) {
         auto known = m_byFilename.find(file->first);
         if (known == m_byFilename.end()) {
-            addFileEntry(vell::VLFilename::concatPaths(m_filesDir, VLString(file->first)));
+            // Indexed, the song is read again when asked for, as after an open from the index:
+            // a folder of ten thousand new songs is not held in memory at once.
+            if (SongDBFileEntry* added = addFileEntry(vell::VLFilename::concatPaths(m_filesDir, VLString(file->first))))
+                added->m_song.reset();
             continue;
         }
         SongDBFileEntry* entry = known->second;
-        if (stampMatches(entry->updatedStamp(), file->second))
+        // A file is the one indexed while its time and size (where the section has one) agree.
+        if (stampMatches(entry->updatedStamp(), file->second.modifiedSeconds) &&
+            (entry->m_fileBytes < 0 || entry->m_fileBytes == file->second.bytes))
             continue;
         VLString path = vell::VLFilename::concatPaths(m_filesDir, VLString(file->first));
         // Read the file again: a new song object, so holders of the old one keep theirs.
@@ -213,8 +282,10 @@ void SongDatabase::scanSongFolder()
         }
         m_index.removeSection(oldUuid);
         entry->updated(vell::VLLocalTime(vell::VLTime::fromSeconds(vell::VLFileInfo::getModifiedTime(path))));
+        entry->m_fileBytes = vell::VLFileInfo::getSize(path);
         indexEntry(entry);
         rewriteSection(entry);
+        entry->m_song.reset();
         // The texts load made and the old ones both go; the section gives the texts again.
         entry->m_textEntries.insert(entry->m_textEntries.end(), oldTexts.begin(), oldTexts.end());
         refreshed.push_back(entry);
@@ -226,9 +297,10 @@ void SongDatabase::scanSongFolder()
         entry->load(m_index, entry->uuid());
 }
 
-SongDBFileEntry* SongDatabase::addFileEntry(const VLString& path)
+SongDBFileEntry* SongDatabase::addFileEntry(const VLString& path, const VLString& knownUuid)
 {
     auto entry = std::make_unique<SongDBFileEntry>(*this);
+    entry->m_uuid = knownUuid;
     if (!entry->load(path)) {
         removeTextEntriesForFile(entry.get());
         return nullptr;
@@ -236,6 +308,7 @@ SongDBFileEntry* SongDatabase::addFileEntry(const VLString& path)
     int64_t modified = vell::VLFileInfo::getModifiedTime(path);
     if (modified >= 0)
         entry->updated(vell::VLLocalTime(vell::VLTime::fromSeconds(modified)));
+    entry->m_fileBytes = vell::VLFileInfo::getSize(path);
     SongDBFileEntry* added = entry.release();
     m_files.push_back(added);
     indexEntry(added);

@@ -3,6 +3,14 @@
 // file "songdb-" + host name + ".ini" beside that folder (its sections: songdbfileentry.h). In
 // memory the database keeps one file entry per song file and a sorted list of the searchable
 // texts of all songs (songdbtextentry.h) for the selection views and their typed filters.
+//
+// The index file, as written since sections carry a seal:
+//   version=2            the only line before the first section
+//   [uuid] ... check=    one section per song, each ending in its seal (songdbfileentry.h)
+// An index without "version=2" (written before) is read by the section rules alone and sealed
+// when it is written next. In an index with it, a section whose seal is missing or does not
+// match its lines (a file cut short, bytes changed) is taken again from its song file, keeping
+// its UUID; any other line before the first section is dropped, the index written anew.
 #ifndef CANTICA_SONGDATABASE_H
 #define CANTICA_SONGDATABASE_H
 
@@ -139,8 +147,9 @@ protected:
     vl_status saveDatabaseFiles();
     void scanSongFolder();
     // Loads the song file at path into a new entry, appends it and writes its index section;
-    // null when the file does not load.
-    SongDBFileEntry* addFileEntry(const vell::VLString& path);
+    // null when the file does not load. A file without a UUID of its own takes knownUuid when
+    // given (the one its damaged index section named).
+    SongDBFileEntry* addFileEntry(const vell::VLString& path, const vell::VLString& knownUuid = vell::VLString());
     // Makes a text entry of the file entry and appends it to both lists.
     SongDBTextEntry* addTextEntry(SongDBFileEntry* entry, int type, const vell::VLString& text);
 
@@ -159,6 +168,13 @@ private:
     // Whether the Song Files folder has a regular file of that name (from the folder's
     // listing while open reads the index).
     bool songFileExists(const vell::VLString& filename) const;
+    // Reads the index's sections into entries (see open); the names of damaged sealed
+    // sections' files go into `retaken` with the UUIDs they named.
+    void readIndexSections(std::unordered_map<std::u16string, vell::VLString>& retaken);
+    // Whether the index holds anything but the format line before its first section.
+    bool indexHasStrayLines() const;
+    // Writes the index in memory anew: the format line and the entries' sections only.
+    void rebuildIndex();
     // A random UUID no entry holds.
     vell::VLString unusedUuid() const;
     // The Song Files name a new song file gets: the cleaned name, then " 2", " 3" ... while a
@@ -180,8 +196,12 @@ private:
     vell::VLString m_indexPath;
     std::unique_ptr<db::DBDatabase> m_db;
     mutable std::unique_ptr<SongSearchIndex> m_searchIndex; // null when the list changed
-    // The Song Files folder's regular files and their modification times, while open runs.
-    std::unordered_map<std::u16string, int64_t> m_listing;
+    // The Song Files folder's regular files, while open runs.
+    struct ListedFile {
+        int64_t modifiedSeconds;
+        int64_t bytes;
+    };
+    std::unordered_map<std::u16string, ListedFile> m_listing;
     bool m_listingValid = false;
     std::unordered_map<std::u16string, SongDBFileEntry*> m_byUuid;     // folded UUID
     std::unordered_map<std::u16string, SongDBFileEntry*> m_byFilename; // exact name

@@ -206,6 +206,7 @@ struct SectionValues {
     const VLString* tempo = nullptr;
     const VLString* timesignature = nullptr;
     const VLString* updated = nullptr;
+    const VLString* size = nullptr;
     const VLString* title = nullptr;
     const VLString* firstline = nullptr;
     std::vector<const VLString*> indexTexts; // number n at n - 1
@@ -218,8 +219,9 @@ struct SectionValues {
         static const VLString kIndex("index");
         static const VLString kCategory("category");
         static const VLString kNames[] = {"filename", "uuid",    "author", "key",      "tempo",
-                                          "timesignature", "updated", "title", "firstline"};
-        const VLString** slots[] = {&filename, &uuid, &author, &key, &tempo, &timesignature, &updated, &title, &firstline};
+                                          "timesignature", "updated", "title", "firstline", "size"};
+        const VLString** slots[] = {&filename, &uuid,  &author, &key,       &tempo,
+                                    &timesignature, &updated, &title, &firstline, &size};
         index.forEachValue(section, [&](const VLString& name, const VLString& value) {
             for (size_t i = 0; i < std::size(kNames); ++i)
                 if (name.equalsNoCase(kNames[i])) {
@@ -255,6 +257,21 @@ struct SectionValues {
     }
 };
 
+// A "size" value: decimal digits only, at most 18 of them; -1 for anything else.
+int64_t byteCount(const VLString& text)
+{
+    const std::u16string& units = text.utf16();
+    if (units.empty() || units.size() > 18)
+        return -1;
+    int64_t value = 0;
+    for (char16_t c : units) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
 } // namespace
 
 bool SongDBFileEntry::load(const vell::VLIniFile& index, const VLString& section)
@@ -277,6 +294,7 @@ bool SongDBFileEntry::load(const vell::VLIniFile& index, const VLString& section
         m_updatedStamp = values.updated->trimmed();
         m_updatedParsed = false;
     }
+    m_fileBytes = values.size ? byteCount(*values.size) : -1;
 
     const size_t firstTaken = m_textEntries.size();
     for (int i = 0;; ++i) {
@@ -329,6 +347,8 @@ void SongDBFileEntry::save(vell::VLIniFile& index, const VLString& section) cons
     index.setString(section, "filename", m_filename);
     index.setString(section, "uuid", song.uuid());
     index.setString(section, "updated", m_updatedStamp);
+    if (m_fileBytes >= 0)
+        index.setString(section, "size", VLString::number(static_cast<long long>(m_fileBytes)));
     index.setString(section, "title", info.title());
     index.setString(section, "author", info.author());
     index.setString(section, "key", info.keyName(0));
@@ -341,6 +361,85 @@ void SongDBFileEntry::save(vell::VLIniFile& index, const VLString& section) cons
         index.setString(section, "index" + VLString::number(i + 1), info.getIndex(i));
     for (int i = 0; i < info.getCategoryCount(); ++i)
         index.setString(section, "category" + VLString::number(i + 1), info.getCategory(i));
+    sealSection(index, section);
+}
+
+namespace {
+
+const VLString kCheck("check");
+
+// The seal of the section's lines before its "check" line (all of them when it has none);
+// `sealedLast` tells whether a check line came last, `written` is its value.
+VLString sealOf(const vell::VLIniFile& index, const VLString& section, bool& sealedLast, VLString& written)
+{
+    uint64_t hash = 0xCBF29CE484222325ull;
+    auto add = [&hash](std::u16string_view units) {
+        for (char16_t unit : units)
+            hash = (hash ^ unit) * 0x100000001B3ull;
+    };
+    // Without the blanks VLString::trimmed drops, and without a copy: this runs over every
+    // line of the index at every open.
+    auto trimmed = [](const VLString& text) {
+        std::u16string_view units = text.utf16();
+        auto blank = [](char16_t c) { return c == u' ' || (c >= 9 && c <= 13); };
+        while (!units.empty() && blank(units.front()))
+            units.remove_prefix(1);
+        while (!units.empty() && blank(units.back()))
+            units.remove_suffix(1);
+        return units;
+    };
+    bool checked = false;
+    sealedLast = false;
+    index.forEachLine(section, [&](const VLString& key, const VLString& value, bool comment) {
+        sealedLast = false;
+        if (checked) // a line after the seal: not sealed
+            return;
+        if (!comment && key.equalsNoCase(kCheck)) {
+            checked = true;
+            sealedLast = true;
+            written = value.trimmed();
+            return;
+        }
+        if (comment) {
+            add(u"#");
+            add(value.utf16());
+        } else {
+            add(trimmed(key));
+            add(u"=");
+            add(trimmed(value));
+        }
+        add(u"\n");
+    });
+    return VLString::format("%016llx", static_cast<unsigned long long>(hash));
+}
+
+} // namespace
+
+void SongDBFileEntry::sealSection(vell::VLIniFile& index, const VLString& section)
+{
+    while (index.removeKey(section, kCheck)) {
+    }
+    bool sealedLast = false;
+    VLString written;
+    index.setString(section, kCheck, sealOf(index, section, sealedLast, written));
+}
+
+bool SongDBFileEntry::sectionIsSealed(const vell::VLIniFile& index, const VLString& section)
+{
+    bool sealedLast = false;
+    VLString written;
+    const VLString seal = sealOf(index, section, sealedLast, written);
+    return sealedLast && written == seal;
+}
+
+void SongDBFileEntry::sectionIdentity(const vell::VLIniFile& index, const VLString& section, VLString& filename,
+                                      VLString& uuid)
+{
+    SectionValues values(index, section);
+    filename = values.filename ? *values.filename : section + VLString(".song");
+    uuid = values.uuid ? *values.uuid : section;
+    if (!canNameIndexSection(uuid))
+        uuid.clear();
 }
 
 SongRef SongDBFileEntry::song()

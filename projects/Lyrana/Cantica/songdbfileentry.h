@@ -28,12 +28,18 @@ class SongDBTextEntry;
  *                  when absent, the section name + ".song"; any other name drops the section
  *   uuid           the song's UUID (the section is named by it too)
  *   updated        "YYYYMMDDhhmmss", local time: the file's modification time when indexed
+ *   size           the file's size in bytes when indexed (sections written before it lack it)
  *   title, author, key (untransposed), tempo, timesignature
  *   firstline      the first non-empty lyric line, only when there is one
  *   index1..       the song book index texts, numbered from 1
  *   category1..    the categories, numbered from 1
+ *   check          the seal, last: 16 lower-case hex digits, the 64-bit FNV-1a hash of the
+ *                  UTF-16 units of every line above it in the section, each as key "=" value
+ *                  (both without blanks at their ends) or "#" + the text of a comment line,
+ *                  followed by a line feed
  * Reading strips blanks, tabs and line breaks around title, firstline, index and category
- * values and stops each numbered run at its first missing number.
+ * values and stops each numbered run at its first missing number. A file is the one indexed
+ * while its modification time and (when the section has one) its size agree with the section.
  *
  * Belongs to its database and is used on the thread that owns it. */
 class SongDBFileEntry {
@@ -61,8 +67,17 @@ public:
     // Takes the entry from its index section; false (nothing changed) when the section's file
     // is not an existing file of the Song Files folder or its file name is not a plain name.
     bool load(const vell::VLIniFile& index, const vell::VLString& section);
-    // Writes the entry into the index section (created when missing); the song must be held.
+    // Writes the entry into the index section (created when missing), sealed; the song must be
+    // held.
     void save(vell::VLIniFile& index, const vell::VLString& section) const;
+    // Writes the seal of the section as its last line (replacing one it had).
+    static void sealSection(vell::VLIniFile& index, const vell::VLString& section);
+    // Whether the section ends in a seal that matches its lines.
+    static bool sectionIsSealed(const vell::VLIniFile& index, const vell::VLString& section);
+    // The file name and UUID that a section names, by the rules of load, for a section whose
+    // other values cannot be trusted; the UUID empty when it could not name a section.
+    static void sectionIdentity(const vell::VLIniFile& index, const vell::VLString& section,
+                                vell::VLString& filename, vell::VLString& uuid);
     // Lets the song go and empties the texts, the own list of text entries (the database
     // deletes them) and the categories.
     void clear();
@@ -123,6 +138,7 @@ private:
     vell::VLString m_updatedStamp;
     mutable vell::VLLocalTime m_updated;
     mutable bool m_updatedParsed = true;
+    int64_t m_fileBytes = -1; // the file's size when indexed; -1 when the section has none
     std::vector<SongDBTextEntry*> m_textEntries;
     vell::VLStringArray m_categories;
 };

@@ -12,6 +12,7 @@
 #include <vellrt/vlstring.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,19 +40,31 @@ private:
 // The folded bare texts of a list of entries in one buffer, each followed by U+0000 (which no
 // bare text holds, so no match runs from one text into the next). Holds the entries by
 // pointer: it is valid while they are, and the database makes a new one whenever its list
-// changes. Used on the thread that owns the entries.
+// changes. Used on the thread that owns the entries (filter keeps the typed filters' matches,
+// so even a const index is not to be shared between threads).
 class SongSearchIndex {
 public:
     explicit SongSearchIndex(const std::vector<SongDBTextEntry*>& entries);
 
-    // The entries that the filter matches, in list order.
+    // The entries that the filter matches, in list order. A filter that extends one of the
+    // last ones (a typed character) is looked for only in that one's matches, and one typed
+    // before (a character taken back) is answered from its kept matches.
     std::vector<SongDBTextEntry*> filter(const SongTextFilter& filter) const;
     size_t size() const noexcept { return m_entries.size(); }
 
 private:
+    // The texts (by number) in which the needle stands, out of `candidates` (all when null).
+    std::vector<uint32_t> search(const std::u16string& needle, const std::vector<uint32_t>* candidates) const;
+
     std::vector<SongDBTextEntry*> m_entries;
     std::u16string m_text;
     std::vector<size_t> m_starts; // where each text begins, then the end of the buffer
+    // The matches of the last filters typed, each filter extending the one before it.
+    struct Typed {
+        std::u16string needle;
+        std::vector<uint32_t> texts;
+    };
+    mutable std::vector<Typed> m_typed;
 };
 
 // The entries of a list that match, in the order given.

@@ -4,6 +4,13 @@
 
 #include <benchsummary.h>
 
+#include <string>
+
 void printSongDatabaseSummary(const benchsummary::Collector& results);
+// The song database's cold cases, each run in new processes of `program` (this program).
+void printSongDatabaseColdSummary(const std::string& program);
+// Runs one child case when `arg` names one (see songdb_bench.cpp): 0 when it does not, else
+// 1 after printing its number.
+int runSongDatabaseChild(const std::string& arg);
 
 #endif

@@ -5,6 +5,7 @@
 #include "benchsummaries.h"
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <benchsummary.h>
 
 #include <cstdio>
@@ -103,6 +104,8 @@ BENCHMARK(PlainCopyOfSameData)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && runSongDatabaseChild(argv[1]))
+        return 0;
     benchmark::Initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
@@ -118,6 +121,10 @@ int main(int argc, char** argv)
                     model / plain);
     }
     printSongDatabaseSummary(results);
+    std::string program(4096, '\0');
+    const ssize_t length = readlink("/proc/self/exe", program.data(), program.size() - 1);
+    program.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    printSongDatabaseColdSummary(program);
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     return 0;
 }

@@ -6,6 +6,10 @@
 // with VLIniFile::load alone (goal: under 1 s and at most 3 times); (3) sorting the texts by
 // their keys made once, beside a sort that makes the keys in every comparison. Every file is
 // in the page cache (the runs are warm; the index and the folder listing are what open reads).
+// Cold cases run in new processes, as a program's start does, at 10,000 and 50,000 songs: the
+// first open with its search index (goals: under 0.5 s and 2.5 s) and the first keystroke
+// after it (goal: under 5 ms); every keystroke of typed filters at 50,000 songs (goal: each
+// under 5 ms); and the memory an open leaves held, of a folder without index beside one with.
 #include <Cantica/songdatabase.h>
 #include <Cantica/songfiletype.h>
 #include <Cantica/songsearch.h>
@@ -55,13 +59,13 @@ std::string phrase(std::mt19937& random, int words)
 // The Song Files folder and its index, made once for the whole run.
 class SongLibrary {
 public:
-    SongLibrary()
+    explicit SongLibrary(int songCount = kSongCount)
     {
         std::string pattern = (fs::temp_directory_path() / "cantica-songdb-bench-XXXXXX").string();
         m_folder = mkdtemp(pattern.data());
         fs::create_directories(m_folder / "Song Files");
         std::mt19937 random(7);
-        for (int i = 0; i < kSongCount; ++i) {
+        for (int i = 0; i < songCount; ++i) {
             Song song;
             song.generateUUID();
             std::string title = phrase(random, 2 + static_cast<int>(random() % 3));
@@ -113,12 +117,67 @@ SongLibrary& library()
     return instance;
 }
 
+constexpr int kLargeSongCount = 50000;
+
+SongLibrary& largeLibrary()
+{
+    static SongLibrary instance(kLargeSongCount);
+    return instance;
+}
+
+// Every keystroke of typing each phrase and taking it back, one CPU time each, at 50,000 songs.
+std::vector<double> keystrokesAtLargeLibrary()
+{
+    const SongDatabase& database = largeLibrary().database();
+    std::vector<double> times;
+    for (int round = 0; round < 5; ++round) {
+        for (const char* phrase : {"holy grace", "amazing", "lord of all", "zion", "\xC3\x96lberg", "kingdom come"}) {
+            const std::string typed(phrase);
+            std::vector<size_t> lengths;
+            for (size_t n = 1; n <= typed.size(); ++n)
+                lengths.push_back(n);
+            for (size_t n = typed.size(); n-- > 1;)
+                lengths.push_back(n);
+            for (size_t n : lengths) {
+                const double start = benchsummary::processCpuMs();
+                std::vector<SongDBTextEntry*> shown = filterTextEntries(database, SongTextFilter(vell::VLString(typed.substr(0, n))));
+                benchmark::DoNotOptimize(shown.data());
+                times.push_back(benchsummary::processCpuMs() - start);
+            }
+        }
+    }
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+// Resident memory of the process now, in MiB.
+double residentMiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// The n-th character typed: the filter of n - 1 characters was answered just before (outside
+// the measure), and nothing else (a filter that no text holds makes the index forget the
+// filters typed before, so the first character is looked for in every text).
 void FilterKeystroke(benchmark::State& state)
 {
     const SongDatabase& database = library().database();
-    const vell::VLString typed = vell::VLString(std::string(kTyped, static_cast<size_t>(state.range(0))));
+    const size_t length = static_cast<size_t>(state.range(0));
+    const vell::VLString typed = vell::VLString(std::string(kTyped, length));
+    const SongTextFilter before(vell::VLString(std::string(kTyped, length - 1)));
+    const SongTextFilter nothing(vell::VLString(u"\uFFFF"));
     size_t matches = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        filterTextEntries(database, nothing);
+        filterTextEntries(database, before);
+        state.ResumeTiming();
         SongTextFilter filter(typed);
         std::vector<SongDBTextEntry*> shown = filterTextEntries(database, filter);
         matches = shown.size();
@@ -225,6 +284,74 @@ void SortTextsMakingKeysPerComparison(benchmark::State& state)
 BENCHMARK(SortTextsMakingKeysPerComparison)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The child processes' cases: each prints one number (CPU milliseconds or MiB) and ends.
+// --cold-open=DIR, --cold-keystroke=DIR, --memory-open=DIR, --memory-first-open=DIR (the index
+// is removed first, outside the measure). 0 when the argument is none of them, else 1 + the
+// exit status.
+int runSongDatabaseChild(const std::string& arg)
+{
+    auto value = [&arg](const char* prefix) -> std::string {
+        const std::string start = std::string(prefix) + "=";
+        return arg.rfind(start, 0) == 0 ? arg.substr(start.size()) : std::string();
+    };
+    if (std::string dir = value("--cold-open"); !dir.empty()) {
+        const double start = benchsummary::processCpuMs();
+        SongDatabase database;
+        database.open(vell::VLString(dir));
+        benchmark::DoNotOptimize(database.searchIndex().size());
+        std::printf("%.3f\n", benchsummary::processCpuMs() - start);
+        return 1;
+    }
+    if (std::string dir = value("--cold-keystroke"); !dir.empty()) {
+        SongDatabase database;
+        database.open(vell::VLString(dir));
+        const double start = benchsummary::processCpuMs();
+        std::vector<SongDBTextEntry*> shown = filterTextEntries(database, SongTextFilter(vell::VLString("h")));
+        const double ms = benchsummary::processCpuMs() - start;
+        std::printf("%.3f\n", shown.empty() ? -1.0 : std::max(ms, 0.001));
+        return 1;
+    }
+    const std::string memoryDir = value("--memory-open");
+    const std::string firstDir = value("--memory-first-open");
+    if (!memoryDir.empty() || !firstDir.empty()) {
+        const std::string dir = firstDir.empty() ? memoryDir : firstDir;
+        if (!firstDir.empty())
+            std::remove((fs::path(dir) / SongDatabase::indexFileName().toUtf8()).c_str());
+        const double before = residentMiB();
+        SongDatabase database;
+        database.open(vell::VLString(dir));
+        benchmark::DoNotOptimize(database.searchIndex().size());
+        std::printf("%.3f\n", std::max(0.001, residentMiB() - before));
+        return 1;
+    }
+    return 0;
+}
+
+void printSongDatabaseColdSummary(const std::string& program)
+{
+    constexpr int kProcesses = 5;
+    const std::string small = library().databaseDir().toUtf8();
+    const std::string large = largeLibrary().databaseDir().toUtf8();
+    std::printf("song database in new processes (median CPU time of %d processes each):\n", kProcesses);
+    const double open10 = benchsummary::childMedianMs(program, "--cold-open=" + small, kProcesses);
+    const double key10 = benchsummary::childMedianMs(program, "--cold-keystroke=" + small, kProcesses);
+    const double open50 = benchsummary::childMedianMs(program, "--cold-open=" + large, kProcesses);
+    const double key50 = benchsummary::childMedianMs(program, "--cold-keystroke=" + large, kProcesses);
+    std::printf("  first open with its search index, %d songs: %.1f ms (goal: under 500 ms); first keystroke "
+                "%.3f ms (goal: under 5 ms)\n", kSongCount, open10, key10);
+    std::printf("  first open with its search index, %d songs: %.1f ms (goal: under 2500 ms); first keystroke "
+                "%.3f ms (goal: under 5 ms)\n", kLargeSongCount, open50, key50);
+    const std::vector<double> keys = keystrokesAtLargeLibrary();
+    std::printf("  %zu keystrokes of typed filters at %d songs (warm): median %.3f ms, 99th percentile %.3f ms, "
+                "worst %.3f ms (goal: every one under 5 ms)\n", keys.size(), kLargeSongCount, keys[keys.size() / 2],
+                keys[keys.size() * 99 / 100], keys.back());
+    const double heldWith = benchsummary::childMedianMs(program, "--memory-open=" + small, 3);
+    const double heldFirst = benchsummary::childMedianMs(program, "--memory-first-open=" + small, 3);
+    std::printf("  memory held after an open of %d songs (median of 3 processes): %.1f MiB without an index "
+                "(first open), %.1f MiB with one; ratio %.2f (goal: at most 1.5)\n", kSongCount, heldFirst,
+                heldWith, heldWith > 0 ? heldFirst / heldWith : 0.0);
+}
 
 void printSongDatabaseSummary(const benchsummary::Collector& results)
 {

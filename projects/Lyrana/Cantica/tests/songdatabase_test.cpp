@@ -11,6 +11,7 @@
 
 #include <vellrt/vlinifile.h>
 
+#include <random>
 #include <vector>
 
 using namespace cantica;
@@ -47,6 +48,7 @@ TEST_F(SongDatabaseTest, OpenIndexesTheFolderAndWritesTheIndex)
     EXPECT_EQ(grace->firstline(), VLString("Amazing grace, how sweet"));
     EXPECT_EQ(grace->categoriesAsString(", "), VLString("Hymn, Classic"));
     EXPECT_EQ(grace->path(), folder.songFile("Grace.song"));
+    EXPECT_FALSE(grace->hasSong()); // indexed songs are not held: read again when asked for
     // Sorted by the texts without blanks, without regard to case (punctuation counts).
     EXPECT_EQ(textList(database), "Amazing Grace (Live)|Amazing grace, how sweet|Grace hymn|Holy, holy, holy|"
                                   "Holy holy holy");
@@ -293,6 +295,105 @@ TEST_F(SongDatabaseTest, RefreshesAFileChangedBetweenRuns)
     EXPECT_EQ(textList(database), "Grace Renewed|new line|Renewal");
 }
 
+// A file rewritten within the same second (or given its old time back) is still noticed by its
+// size.
+TEST_F(SongDatabaseTest, RefreshesAFileOfAnotherSizeWithItsOldTime)
+{
+    VLString path = folder.writeSong("Grace.song", tinySong("Grace", {"old line"}, kGraceUuid));
+    setModifiedTime(path, 1600000000);
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    database.close();
+    folder.writeSong("Grace.song", tinySong("Grace Renewed Again", {"a longer new line"}, kGraceUuid));
+    setModifiedTime(path, 1600000000);
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    EXPECT_EQ(textList(database), "a longer new line|Grace Renewed Again");
+}
+
+// An index cut short or overwritten with junk: every song keeps its texts, and the index
+// written afterwards holds the format line and one sealed section per song, nothing else.
+TEST_F(SongDatabaseTest, DamagedIndexIsRebuiltFromTheSongFiles)
+{
+    const std::vector<std::pair<std::string, VLString>> songs = {
+        {"Abide.song", "Abide with me"}, {"Be.song", "Be thou my vision"}, {"Come.song", "Come thou fount"},
+        {"Doxology.song", "Doxology"}};
+    for (size_t i = 0; i < songs.size(); ++i)
+        folder.writeSong(songs[i].first, tinySong(songs[i].second, {"first line"},
+                                                  VLString::format("0000000%zu-0000-4000-8000-000000000000", i)));
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    const std::string expected = textList(database);
+    database.close();
+    const std::string good = readBytes(folder.indexPath());
+    ASSERT_EQ(good.rfind("version=2\n[", 0), 0u);
+
+    auto indexIsClean = [&] {
+        vell::VLIniFile written(folder.indexPath(), true);
+        EXPECT_EQ(written.getSections().size(), static_cast<int>(songs.size()));
+        for (const VLString& section : written.getSections())
+            EXPECT_TRUE(SongDBFileEntry::sectionIsSealed(written, section)) << section.toUtf8();
+        EXPECT_EQ(readBytes(folder.indexPath()).rfind("version=2\n[", 0), 0u); // no junk before the sections
+    };
+
+    // Cut inside the title of a section in the middle: that section and the ones after it.
+    const size_t title = good.find("title=", good.size() / 2);
+    ASSERT_NE(title, std::string::npos);
+    std::mt19937 random(5);
+    std::string junk(20000, '\0');
+    for (char& c : junk)
+        c = static_cast<char>(random() % 256 == 0 ? '\n' : random());
+    const std::vector<std::pair<const char*, std::string>> damages = {
+        {"cut in a title", good.substr(0, title + 8)},
+        {"random bytes", junk},
+        {"junk lines before and inside sections", "#x\njunk line\n" + good.substr(0, title) + "stray\n" +
+                                                      good.substr(title)},
+    };
+    for (const auto& [what, bytes] : damages) {
+        SCOPED_TRACE(what);
+        writeBytes(folder.indexPath(), bytes);
+        SongDatabase reopened;
+        ASSERT_EQ(reopened.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+        EXPECT_EQ(textList(reopened), expected);
+        for (size_t i = 0; i < songs.size(); ++i) {
+            const SongDBFileEntry* entry = reopened.findEntryByFilename(VLString(songs[i].first));
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->uuid(), VLString::format("0000000%zu-0000-4000-8000-000000000000", i));
+        }
+        EXPECT_FALSE(reopened.changed());
+        indexIsClean();
+        // Once rebuilt, the index is taken as it stands.
+        const std::string rebuilt = readBytes(folder.indexPath());
+        SongDatabase again;
+        ASSERT_EQ(again.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+        EXPECT_EQ(textList(again), expected);
+        EXPECT_EQ(readBytes(folder.indexPath()), rebuilt);
+    }
+}
+
+// A UUID that only the index keeps (a foreign song file has none) survives the rebuild of its
+// damaged section.
+TEST_F(SongDatabaseTest, DamagedSectionKeepsTheUuidItNamed)
+{
+    writeBytes(folder.songFile("plain.song"), "Plain song\n\nVerse one line\n");
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    SongDBFileEntry* entry = database.findEntryByFilename("plain.song");
+    ASSERT_NE(entry, nullptr);
+    const VLString uuid = "12345678-aaaa-4bbb-8ccc-1234567890ab";
+    database.close();
+    // The section under another UUID, its seal broken by the change.
+    std::string index = readBytes(folder.indexPath());
+    vell::VLIniFile ini;
+    ini.loadFromString(VLString(index));
+    const VLString old = ini.getSections()[0];
+    index.replace(index.find(old.toUtf8()), old.length(), uuid.toUtf8());
+    index.replace(index.find("uuid=" + old.toUtf8()), 5 + old.length(), "uuid=" + uuid.toUtf8());
+    writeBytes(folder.indexPath(), index);
+
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    entry = database.findEntryByFilename("plain.song");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->uuid(), uuid);
+    EXPECT_EQ(readBytes(folder.songFile("plain.song")), "Plain song\n\nVerse one line\n"); // never rewritten
+}
+
 TEST_F(SongDatabaseTest, ImportNamesFilesSafelyAndNeverOverwrites)
 {
     ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
@@ -495,6 +596,18 @@ TEST_F(SongDatabaseTest, FilterThroughTheSearchIndexFollowsTheRule)
         SongTextFilter filter(VLString(std::u16string(typed, length)));
         EXPECT_EQ(joinTexts(filterTextEntries(database, filter)), expected) << filter.text().toUtf8();
         EXPECT_EQ(joinTexts(filterTextEntries(database.textEntries(), filter)), expected) << filter.text().toUtf8();
+    }
+    // Typed one character at a time and taken back again: each answer is a full scan's.
+    const std::u16string typed = u"holy g";
+    std::vector<size_t> lengths;
+    for (size_t n = 1; n <= typed.size(); ++n)
+        lengths.push_back(n);
+    for (size_t n : {5, 3, 1, 2, 6, 4})
+        lengths.push_back(n);
+    for (size_t n : lengths) {
+        SongTextFilter filter(VLString(typed.substr(0, n)));
+        EXPECT_EQ(joinTexts(filterTextEntries(database, filter)), joinTexts(filterTextEntries(database.textEntries(), filter)))
+            << filter.text().toUtf8();
     }
     writeBytes(folder.file("Zion.txt"), "Zion's hill\r\n");
     ASSERT_NE(database.importFile(folder.file("Zion.txt"), false, false), nullptr);
