@@ -191,17 +191,6 @@ vl_status readSongFileBytes(const VLString& path, std::vector<uint8_t>& bytes)
 
 namespace {
 
-// The first element of a document, or null.
-const xml::XmlNode* firstElement(const xml::XmlFile& document)
-{
-    const xml::XmlNode* found = nullptr;
-    forEachChildElement(document, [&found](xml::XmlNode& element) {
-        if (!found)
-            found = &element;
-    });
-    return found;
-}
-
 // Parses the bytes of a song file into document. Other programs write ".sng" files that stop
 // before the closing tag of their root element, and read them; a file of a foreign form whose
 // only fault is that is taken as if the tag followed, and repaired says so. Anything else
@@ -217,7 +206,7 @@ vl_status parseSongDocument(std::string_view bytes, xml::XmlFile& document, bool
     closed.setParseOptions(xml::XmlFile::CloseOpenElementsAtEnd);
     if (closed.loadFromBytes(bytes, true, kMaxSongBytes) != VL_STATUS_SUCCESS || !closed.wasRepaired())
         return status;
-    const xml::XmlNode* root = firstElement(closed);
+    const xml::XmlNode* root = firstChildElement(closed);
     if (!root || !root->name().equalsNoCase(u"song") || songElementFileType(*root) == kSongFileSong)
         return status;
     // Only the root may have been open: the text with its closing tag added must be whole.

@@ -115,16 +115,6 @@ const xml::XmlNode* songOrSetElement(const xml::XmlFile& document)
     return found;
 }
 
-const xml::XmlNode* firstElement(const xml::XmlFile& document)
-{
-    const xml::XmlNode* found = nullptr;
-    forEachChildElement(document, [&found](xml::XmlNode& element) {
-        if (!found)
-            found = &element;
-    });
-    return found;
-}
-
 // The song of a document the import has parsed itself, as the loader reads it.
 vl_status loadParsedSong(Song& song, xml::XmlFile& document, const VLString& path, VLString* refusal)
 {
@@ -170,7 +160,7 @@ VLString describeSonglessXml(const xml::XmlFile& document)
             return VLString(u"an OpenSong set, not a song");
         return VLString(u"a set without a song");
     }
-    const xml::XmlNode* root = firstElement(document);
+    const xml::XmlNode* root = firstChildElement(document);
     if (!root)
         return VLString(u"an XML document without any element");
     const VLString name = root->name();

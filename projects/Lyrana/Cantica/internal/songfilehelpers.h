@@ -34,6 +34,17 @@ void forEachChildElement(const xml::XmlNode& node, Visit visit)
     }
 }
 
+// The first child element of node, or null.
+inline const xml::XmlNode* firstChildElement(const xml::XmlNode& node)
+{
+    const xml::XmlNode* found = nullptr;
+    forEachChildElement(node, [&found](xml::XmlNode& element) {
+        if (!found)
+            found = &element;
+    });
+    return found;
+}
+
 // The text children of node joined, child elements left out.
 vell::VLString directText(const xml::XmlNode& node);
 
