@@ -41,7 +41,7 @@ TEST_F(FolderDialogTest, OkGivesTheChosenFolder)
         auto* browser = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(browser, nullptr);
         title = browser->windowTitle();
-        browser->selectFile(chosen);
+        desktop::testing::typeFileName(browser, chosen);
         QMetaObject::invokeMethod(browser, "accept");
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
@@ -76,7 +76,7 @@ TEST_F(FolderDialogTest, AFolderOutsideTheRootIsNotAccepted)
     ASSERT_TRUE(dialog.SetRootFolder(root.path()));
     ModalDriver driver([&](QWidget* modal) {
         auto* browser = qobject_cast<QFileDialog*>(modal);
-        browser->selectFile(other.path());
+        desktop::testing::typeFileName(browser, other.path());
         QMetaObject::invokeMethod(browser, "accept");
     });
     const int result = dialog.DoModal();

@@ -165,7 +165,7 @@ TEST_F(ProgramFixture, OpenShowsTheSongLibrarysDialogOverEveryForm)
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         filters = dialog->nameFilters();
-        dialog->selectFile(file("one.song"));
+        desktop::testing::typeFileName(dialog, file("one.song"));
         static_cast<QDialog*>(dialog)->accept();
     });
     frame().runCommand(cmd::kFileOpen);
