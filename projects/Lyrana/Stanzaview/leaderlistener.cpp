@@ -3,6 +3,8 @@
 
 #include <LeaderSync/leaderprotocol.h>
 
+#include <Hearth/tcpclient.h>
+
 #include <memory>
 
 LeaderListener::LeaderListener(desktop::SyncHandover& handover, desktop::WindowId notifyWnd)
@@ -162,11 +164,16 @@ void LeaderListener::doConnect()
         m_connecting = tcp.get();
     }
     traceLeader("Trying to connect to %s (%s) on port %d", leader);
+    // The suite's one client path: port range, connect time limit, TCP_NODELAY, send time
+    // limit, and the frame cap (a whole song file fits; a larger announced length is a broken
+    // stream).
+    util::TcpClientOptions options;
+    options.connectTimeoutMs = m_connectTimeoutMs.load();
+    options.sendTimeoutMs = kSendTimeoutMs;
+    options.maxFrameBytes = leadersync::kMaxFrameBytes;
     vl_status status = VL_STATUS_CLOSED;
-    if (leader.port() < 1 || leader.port() > 65535)
-        status = VL_STATUS_INVALID_ARGUMENT;
-    else if (runnable()) // checked after m_connecting is visible to stop()
-        status = tcp->connect(leader.address(), static_cast<uint16_t>(leader.port()), m_connectTimeoutMs.load());
+    if (runnable()) // checked after m_connecting is visible to stop()
+        status = util::connectTcp(*tcp, leader.address(), leader.port(), options);
     bool connected = false;
     {
         vell::VLObjectLock guard(*this);
@@ -175,11 +182,7 @@ void LeaderListener::doConnect()
         if (status == VL_STATUS_SUCCESS && (!runnable() || m_leader.isEmpty() || !(m_leader == leader)))
             status = VL_STATUS_CLOSED;
         if (status == VL_STATUS_SUCCESS) {
-            tcp->setNoDelay(true);
-            tcp->setSendTimeLimitMs(kSendTimeoutMs);
-            m_socket.attach(tcp.release(), true);
-            // Frames with a whole song file fit; a larger announced length is a broken stream.
-            m_socket.setMaxFrameBytes(leadersync::kMaxFrameBytes);
+            util::attachMessageSocket(std::move(tcp), options, m_socket);
             m_connectedTo = leader;
             m_connected.store(true);
             connected = true;
