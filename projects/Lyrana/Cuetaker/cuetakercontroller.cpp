@@ -214,60 +214,16 @@ void CuetakerController::onLeaderMessage(const vell::VLMsg& message)
     const SetChange change = m_set.apply(message, m_profile);
     if (!change.valid)
         return;
+    followercore::followLeaderChange(change, m_set, *this);
     switch (change.action) {
-    case leadersync::ACTION_ADD_SONG:
-        if (!m_set.isLoading())
-            m_view.refreshSongList();
-        break;
-    case leadersync::ACTION_REMOVE_SONG:
-        if (change.touchesDisplayed)
-            showSong(-1);
-        m_view.refreshSongList();
-        break;
-    case leadersync::ACTION_SELECT_SONG:
-        m_view.selectSongInList(m_set.leaderIndex());
-        if (m_updateMode)
-            showSong(m_set.leaderIndex());
-        break;
-    case leadersync::ACTION_TRANSPOSE_SONG:
-        m_view.updateSongButton(change.index);
-        if (change.touchesDisplayed) {
-            m_currentSong = m_set.song(change.index);
-            m_view.setSong(m_currentSong);
-            m_set.copyEntrySettings(change.index, m_view.songSettings());
-            m_view.refreshSong();
-        }
-        break;
-    case leadersync::ACTION_CLEAR_SONGS:
-        showSong(-1);
-        m_view.refreshSongList();
-        break;
-    case leadersync::ACTION_SELECT_BLOCK:
-        if (m_showBlockHighlights)
-            m_view.highlightBlock(change.value);
-        break;
     case leadersync::ACTION_LOADING_BEGINS:
-        showSong(-1);
         m_view.refreshSong();
         break;
     case leadersync::ACTION_LOADING_FINISHED:
-        m_view.refreshSongList();
-        m_view.refreshSong();
         m_view.setStatus(VLString(), true);
-        break;
-    case leadersync::ACTION_MOVE_SONG:
-        m_view.refreshSongList();
         break;
     case leadersync::ACTION_BLACKOUT:
         setBlackout(change.value != 0);
-        break;
-    case leadersync::ACTION_UPDATE_SONG:
-        if (change.touchesDisplayed) {
-            m_currentSong = m_set.song(change.index);
-            m_view.setSong(m_currentSong);
-        }
-        m_view.refreshSongList();
-        m_view.refreshSong();
         break;
     case leadersync::ACTION_SONG_TEMPO:
         if (change.touchesDisplayed) {
@@ -278,6 +234,18 @@ void CuetakerController::onLeaderMessage(const vell::VLMsg& message)
     default:
         break;
     }
+}
+
+void CuetakerController::takeTransposedSong(int index)
+{
+    takeUpdatedSong(index);
+    m_set.copyEntrySettings(index, m_view.songSettings());
+}
+
+void CuetakerController::takeUpdatedSong(int index)
+{
+    m_currentSong = m_set.song(index);
+    m_view.setSong(m_currentSong);
 }
 
 void CuetakerController::onConnectionChanged(bool connected, const VLString& leaderName)

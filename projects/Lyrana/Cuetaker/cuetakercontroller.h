@@ -14,6 +14,7 @@
 
 #include <FollowerCore/followercontroller.h>
 #include <FollowerCore/followersongset.h>
+#include <FollowerCore/leaderchange.h>
 
 #include <vellrt/vlmsg.h>
 #include <vellrt/vlstring.h>
@@ -70,7 +71,7 @@ vell::VLString waitingStatus();
 vell::VLString connectedStatus(const vell::VLString& leaderName);
 vell::VLString lostStatus();
 
-class CuetakerController : public followercore::FollowerController {
+class CuetakerController : public followercore::FollowerController, private followercore::SongListFollower {
 public:
     static constexpr int kMaxCapo = 13;
     static constexpr int kMaxLocalTranspose = 11;
@@ -83,7 +84,7 @@ public:
      * profiles (0 when it is not found). */
     int readOptions();
 
-    void showSong(int index);
+    void showSong(int index) override;
     void onCommand(int id);
     /* A key-down code of Up, Down or F1..F24, or a character. */
     void onKeyCode(int code);
@@ -94,9 +95,19 @@ public:
     void leadersChanged(int count) { m_view.enableSelectLeader(count > 0); }
 
     bool followsLeader() const noexcept { return m_updateMode; }
-    bool showsBlockHighlights() const noexcept { return m_showBlockHighlights; }
+    bool showsBlockHighlights() const noexcept override { return m_showBlockHighlights; }
 
 private:
+    // SongListFollower
+    void takeTransposedSong(int index) override;
+    void takeUpdatedSong(int index) override;
+    void refreshSong() override { m_view.refreshSong(); }
+    void refreshSongList() override { m_view.refreshSongList(); }
+    void markLeaderSong(int index) override { m_view.selectSongInList(index); }
+    void updateSongButton(int index) override { m_view.updateSongButton(index); }
+    void highlightBlock(int block) override { m_view.highlightBlock(block); }
+    bool followsLeaderSelection() const override { return m_updateMode; }
+
     void adjustCapo(int delta);
     void adjustLocalTranspose(int delta, bool needsChords);
     void toggleUpdates();

@@ -70,62 +70,24 @@ void StagemirrorController::onLeaderMessage(const vell::VLMsg& message)
     const followercore::SetChange change = m_set.apply(message, m_profile, followercore::ApplyOptions{true});
     if (!change.valid)
         return;
+    followercore::followLeaderChange(change, m_set, *this);
     switch (change.action) {
     case leadersync::ACTION_ADD_SONG:
-        if (!m_set.isLoading())
-            m_view.refreshSongList();
         autoSaveEntry(change.index);
         break;
-    case leadersync::ACTION_REMOVE_SONG:
-        // The displayed index follows its entry; only the shown song's own removal clears it.
-        if (change.touchesDisplayed)
-            showSong(-1);
-        m_view.refreshSongList();
-        break;
-    case leadersync::ACTION_SELECT_SONG:
-        m_view.markLeaderSong(m_set.leaderIndex());
-        if (m_followSelection)
-            showSong(change.value);
-        break;
-    case leadersync::ACTION_TRANSPOSE_SONG:
-        m_view.updateSongButton(change.index);
-        if (change.touchesDisplayed) {
-            m_current = m_set.song(change.index);
-            m_view.setSong(m_current);
-            m_view.refreshSong();
-        }
-        break;
     case leadersync::ACTION_CLEAR_SONGS:
-        showSong(-1);
-        m_autoSaver.deleteAutoSavedFiles();
-        m_view.refreshSongList();
-        break;
-    case leadersync::ACTION_SELECT_BLOCK:
-        if (m_showBlockHighlights)
-            m_view.highlightBlock(change.value);
-        break;
     case leadersync::ACTION_LOADING_BEGINS:
-        showSong(-1);
         m_autoSaver.deleteAutoSavedFiles();
-        break;
-    case leadersync::ACTION_LOADING_FINISHED:
-        m_view.refreshSongList();
-        m_view.refreshSong();
-        break;
-    case leadersync::ACTION_MOVE_SONG:
-        m_view.refreshSongList();
-        break;
-    case leadersync::ACTION_UPDATE_SONG:
-        if (change.touchesDisplayed) {
-            m_current = m_set.song(change.index);
-            m_view.setSong(m_current);
-        }
-        m_view.refreshSongList();
-        m_view.refreshSong();
         break;
     default:
         break;
     }
+}
+
+void StagemirrorController::takeUpdatedSong(int index)
+{
+    m_current = m_set.song(index);
+    m_view.setSong(m_current);
 }
 
 void StagemirrorController::onConnectionChanged(bool connected)

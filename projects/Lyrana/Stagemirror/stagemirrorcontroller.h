@@ -7,6 +7,8 @@
 
 #include <Stagemirror/autosaver.h>
 
+#include <FollowerCore/leaderchange.h>
+
 #include <vellrt/vlmsg.h>
 #include <vellrt/vlstring.h>
 
@@ -14,9 +16,6 @@ namespace cantica {
 class Song;
 class SongDisplayProfile;
 class SongDisplaySettings;
-}
-namespace followercore {
-class FollowerSongSet;
 }
 namespace util {
 class VLAppConfig;
@@ -42,7 +41,7 @@ public:
     virtual void saveSongAs(const cantica::Song& song) = 0;
 };
 
-class StagemirrorController {
+class StagemirrorController : private followercore::SongListFollower {
 public:
     StagemirrorController(followercore::FollowerSongSet& set, StagemirrorView& view, util::VLAppConfig& store,
                           const vell::VLString& optionsGroup);
@@ -55,7 +54,7 @@ public:
 
     void onLeaderMessage(const vell::VLMsg& message);
     void onConnectionChanged(bool connected);
-    void showSong(int index);
+    void showSong(int index) override;
     // The menu: whether it may open (connected, not loading) is the window's test.
     void toggleAutoSave();
     void showOptions();
@@ -73,6 +72,17 @@ public:
     static vell::VLString clipboardText(const cantica::Song& song);
 
 private:
+    // SongListFollower
+    void takeTransposedSong(int index) override { takeUpdatedSong(index); }
+    void takeUpdatedSong(int index) override;
+    void refreshSong() override { m_view.refreshSong(); }
+    void refreshSongList() override { m_view.refreshSongList(); }
+    void markLeaderSong(int index) override { m_view.markLeaderSong(index); }
+    void updateSongButton(int index) override { m_view.updateSongButton(index); }
+    void highlightBlock(int block) override { m_view.highlightBlock(block); }
+    bool followsLeaderSelection() const override { return m_followSelection; }
+    bool showsBlockHighlights() const override { return m_showBlockHighlights; }
+
     void autoSaveEntry(int index);
     void autoSaveAll();
 
