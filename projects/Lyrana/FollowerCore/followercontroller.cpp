@@ -11,12 +11,14 @@ FollowerController::FollowerController(FollowerSongSet& set, FollowerView& view,
 
 void FollowerController::setProfile(int index)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (cantica::SongDisplayProfile* profile = FollowerSongSet::profileAt(index))
         setProfile(profile);
 }
 
 void FollowerController::setProfile(cantica::SongDisplayProfile* profile)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     m_profile = profile;
     m_followerView.setSongProfile(profile);
     m_set.adoptProfile(profile, m_followerView.songSettings(), m_store, m_optionsGroup);
@@ -25,6 +27,7 @@ void FollowerController::setProfile(cantica::SongDisplayProfile* profile)
 
 void FollowerController::setBlackout(bool on)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (on == m_blackout)
         return;
     m_blackout = on;

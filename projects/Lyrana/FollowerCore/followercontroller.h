@@ -9,6 +9,7 @@
 #include <Cantica/songdisplayprofile.h>
 #include <Cantica/songtextstyle.h>
 #include <vellrt/vlstring.h>
+#include <vellrt/vlthreadowner.h>
 
 namespace util {
 class VLAppConfig;
@@ -55,6 +56,7 @@ protected:
 
 private:
     FollowerView& m_followerView;
+    vell::VLThreadOwner m_owner; // the window thread that made the controller
 };
 
 } // namespace followercore

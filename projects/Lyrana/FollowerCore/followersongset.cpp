@@ -58,6 +58,7 @@ int FollowerSongSet::followMove(int index, int from, int to)
 
 void FollowerSongSet::applyProfileDefaults(int i, const cantica::SongDisplayProfile* profile)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (!isValid(i))
         return;
     cantica::SongSetEntry& item = m_set.entry(i);
@@ -73,12 +74,14 @@ void FollowerSongSet::applyProfileDefaults(int i, const cantica::SongDisplayProf
 
 void FollowerSongSet::applyProfileDefaults(const cantica::SongDisplayProfile* profile)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     for (int i = 0; i < size(); ++i)
         applyProfileDefaults(i, profile);
 }
 
 int FollowerSongSet::add(const ReceivedSong& received, const cantica::SongDisplayProfile* profile)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (size() >= kMaxEntries) {
         cantica::canticaLog().log(vell::VLLog::LevelWarning, "received song dropped: the set holds %d entries",
                                   size());
@@ -109,6 +112,7 @@ int FollowerSongSet::add(const ReceivedSong& received, const cantica::SongDispla
 
 bool FollowerSongSet::remove(int i)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (!isValid(i))
         return false;
     if (m_set.entry(i).song()) {
@@ -124,6 +128,7 @@ bool FollowerSongSet::remove(int i)
 
 bool FollowerSongSet::move(int from, int to)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (!isValid(from) || !isValid(to))
         return false;
     m_set.move(from, to);
@@ -137,6 +142,7 @@ bool FollowerSongSet::move(int from, int to)
 
 void FollowerSongSet::clear()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     m_set.clear();
     m_extra.clear();
     m_songCount = 0;
@@ -147,6 +153,7 @@ void FollowerSongSet::clear()
 
 bool FollowerSongSet::transpose(int i, int semitones, const cantica::SongDisplayProfile* profile, bool resetCapo)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (!isValid(i))
         return false;
     // Twelve semitones are the same key: a value of any size from the network is taken by its
@@ -167,6 +174,7 @@ bool FollowerSongSet::transpose(int i, int semitones, const cantica::SongDisplay
 
 bool FollowerSongSet::update(int i, const ReceivedSong& received)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (!isValid(i) || !received.song)
         return false;
     cantica::SongSetEntry& item = m_set.entry(i);
@@ -190,6 +198,7 @@ bool FollowerSongSet::update(int i, const ReceivedSong& received)
 
 bool FollowerSongSet::setTempo(int i, int tempo)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (!isValid(i))
         return false;
     m_set.entry(i).tempo(tempo);
@@ -199,6 +208,7 @@ bool FollowerSongSet::setTempo(int i, int tempo)
 void FollowerSongSet::adoptProfile(const cantica::SongDisplayProfile* profile, cantica::SongDisplaySettings& settings,
                                    util::VLAppConfig& store, const vell::VLString& optionsGroup)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     applyProfileDefaults(profile);
     if (m_displayed >= 0)
         copyEntrySettings(m_displayed, settings);
@@ -242,6 +252,7 @@ vell::VLString FollowerSongSet::describe() const
 SetChange FollowerSongSet::apply(const vell::VLMsg& message, const cantica::SongDisplayProfile* profile,
                                  const ApplyOptions& options)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     SetChange change;
     const LeaderMessageReader reader(message);
     if (!reader.isLeaderMessage())

@@ -25,6 +25,7 @@
 #include <Cantica/songtextstyle.h>
 
 #include <vellrt/vlmsg.h>
+#include <vellrt/vlthreadowner.h>
 
 #include <cstddef>
 #include <vector>
@@ -134,6 +135,7 @@ private:
     int m_displayed = -1;
     int m_leader = -1;
     bool m_loading = false;
+    vell::VLThreadOwner m_owner; // the window thread that made the set
 };
 
 } // namespace followercore

@@ -38,6 +38,7 @@ void LeaderDirectory::changed()
 
 void LeaderDirectory::onLeaderAdded(const Connection& leader)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (indexOf(leader) < 0) {
         m_leaders.push_back(leader);
         if (m_leaders.size() == 1) {
@@ -56,6 +57,7 @@ void LeaderDirectory::onLeaderAdded(const Connection& leader)
 
 void LeaderDirectory::onLeaderRemoved(const Connection& leader)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     const int index = indexOf(leader);
     if (index < 0)
         return;
@@ -75,6 +77,7 @@ void LeaderDirectory::onLeaderRemoved(const Connection& leader)
 
 void LeaderDirectory::selectLeader(int index)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (index < 0 || index >= count())
         return;
     const Connection chosen = m_leaders[static_cast<size_t>(index)];
@@ -90,6 +93,7 @@ void LeaderDirectory::selectLeader(int index)
 
 bool LeaderDirectory::chooseLeader(PKBaseWnd* parent)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     const int result = stanzaview::LeaderListWnd::doSelectLeader(parent, m_leaders, m_currentIndex);
     if (result < 0 || result >= count())
         return false;

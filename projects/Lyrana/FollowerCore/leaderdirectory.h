@@ -16,6 +16,7 @@
 #include <FollowerCore/advertlistener.h>
 
 #include <TesselBase/connection.h>
+#include <vellrt/vlthreadowner.h>
 
 #include <QObject>
 
@@ -80,6 +81,7 @@ private:
     std::vector<Connection> m_leaders;
     int m_currentIndex = -1;
     std::function<void()> m_changed;
+    vell::VLThreadOwner m_owner; // the window thread that made the directory
 };
 
 /* The discovery thread's sink: each notice is posted to the window thread the object lives

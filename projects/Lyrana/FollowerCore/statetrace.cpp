@@ -16,6 +16,7 @@ StateTrace::~StateTrace()
 
 vl_status StateTrace::open(const std::string& path)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     close();
     m_file = std::fopen(path.c_str(), "we");
     return m_file ? VL_STATUS_SUCCESS : vl_status_getSystemErrorStatusForCode(errno);
@@ -23,6 +24,7 @@ vl_status StateTrace::open(const std::string& path)
 
 void StateTrace::close()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (m_file)
         std::fclose(m_file);
     m_file = nullptr;
@@ -42,11 +44,13 @@ std::string StateTrace::describeMessage(const vell::VLMsg& message)
 
 void StateTrace::record(const vell::VLMsg& message, const vell::VLString& state)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     writeLine(describeMessage(message), state);
 }
 
 void StateTrace::recordConnection(bool connected, const vell::VLString& state)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     writeLine(connected ? "connected" : "disconnected", state);
 }
 

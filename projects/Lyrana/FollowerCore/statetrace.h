@@ -10,6 +10,7 @@
 #include <Basalt/vl_status.h>
 #include <vellrt/vlmsg.h>
 #include <vellrt/vlstring.h>
+#include <vellrt/vlthreadowner.h>
 
 #include <cstdio>
 #include <string>
@@ -40,6 +41,7 @@ private:
     void writeLine(const std::string& event, const vell::VLString& state);
 
     std::FILE* m_file = nullptr;
+    vell::VLThreadOwner m_owner; // the window thread that made the trace
 };
 
 /* The value of "--trace-state FILE" among arguments (after the program name); empty when

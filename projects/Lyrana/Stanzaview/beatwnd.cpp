@@ -75,12 +75,14 @@ BeatWnd::~BeatWnd()
 
 void BeatWnd::setNotifyWnd(desktop::WindowId window, bool on)
 {
+    assertOwningThread();
     m_notifyWnd = window;
     m_notify = on;
 }
 
 void BeatWnd::setNotifyWnd(const PKBaseWnd* window, bool on)
 {
+    assertOwningThread();
     setNotifyWnd(window ? window->windowId() : desktop::WindowId::none, on);
 }
 
@@ -93,6 +95,7 @@ void BeatWnd::beatRestarted()
 
 void BeatWnd::setTimeSignature(int bpm, int beats)
 {
+    assertOwningThread();
     m_currentBeat = -1;
     m_manager.setTimeSignature(bpm, beats);
     beatRestarted();
@@ -100,6 +103,7 @@ void BeatWnd::setTimeSignature(int bpm, int beats)
 
 void BeatWnd::processBeat()
 {
+    assertOwningThread();
     if (++m_currentBeat >= m_beats)
         m_currentBeat = 0;
     invalidate();

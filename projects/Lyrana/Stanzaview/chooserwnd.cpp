@@ -186,6 +186,7 @@ void ChooserWnd::onLeftMouseButton(int action, CPoint point)
 
 bool ChooserWnd::createOver(PKBaseWnd* parent)
 {
+    assertOwningThread();
     QWidget* parentWidget = parent ? parent->widget() : nullptr;
     // A pop-up of its own over the parent (not a child of it), so that disabling the parent
     // leaves the chooser working.
@@ -203,6 +204,7 @@ bool ChooserWnd::createOver(PKBaseWnd* parent)
 
 int ChooserWnd::runModal(PKBaseWnd* parent)
 {
+    assertOwningThread();
     QWidget* parentWidget = parent ? parent->widget() : nullptr;
     QPointer<QWidget> focus = QApplication::focusWidget();
     if (m_chosen < 0 && hasWindow()) {

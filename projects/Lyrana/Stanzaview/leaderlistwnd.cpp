@@ -11,6 +11,7 @@ LeaderListWnd::~LeaderListWnd() = default;
 
 void LeaderListWnd::setList(const std::vector<Connection>& leaders)
 {
+    assertOwningThread();
     m_items.clear();
     for (const Connection& leader : leaders)
         m_items.add(leader.getDisplayString());
@@ -18,6 +19,7 @@ void LeaderListWnd::setList(const std::vector<Connection>& leaders)
 
 void LeaderListWnd::display(int seconds, int defaultIndex)
 {
+    assertOwningThread();
     beginChoices(seconds, defaultIndex);
     for (int i = 0; i < m_items.size(); ++i)
         addChoice(m_items[i], kFirstButtonId + UINT(i), i, i == defaultIndex);

@@ -14,11 +14,13 @@ ProfileListWnd::~ProfileListWnd() = default;
 
 void ProfileListWnd::addProfile(int profileIndex, bool)
 {
+    assertOwningThread();
     m_items.add(profileIndex);
 }
 
 void ProfileListWnd::clearProfiles()
 {
+    assertOwningThread();
     m_items.clear();
 }
 
@@ -29,6 +31,7 @@ SongDisplayProfile* ProfileListWnd::getProfile(int i) const
 
 void ProfileListWnd::display(int seconds, const SongDisplayProfile* current)
 {
+    assertOwningThread();
     int defaultIndex = -1;
     for (int i = 0; i < m_items.size(); ++i) {
         if (getProfile(i) == current && current)

@@ -5,6 +5,7 @@
 #include <Trellis/printrect.h>
 #include <Trellis/xdc.h>
 #include <desktop/dc.h>
+#include <desktop/threadcheck.h>
 
 #include <QKeyEvent>
 #include <QPageLayout>
@@ -30,6 +31,7 @@ SongDisplayView::~SongDisplayView() = default;
 
 void SongDisplayView::layoutSong()
 {
+    DESKTOP_ASSERT_UI_THREAD();
     const cantica::Song* song = m_document ? m_document->getSong() : nullptr;
     if (!m_document || !m_profile)
         return;
@@ -58,6 +60,7 @@ void SongDisplayView::layoutSong()
 
 bool SongDisplayView::selectProfile(const vell::VLString& name, int mask)
 {
+    DESKTOP_ASSERT_UI_THREAD();
     cantica::SongDisplayProfile* profile = cantica::SongDisplayProfile::getProfileByName(name, mask);
     if (!profile)
         return false;
@@ -263,6 +266,7 @@ CRect SongDisplayView::GetPrintRect(const QPageLayout& layout, int dpi) const
 
 int SongDisplayView::printSong(QPrinter& printer)
 {
+    DESKTOP_ASSERT_UI_THREAD();
     const cantica::Song* song = m_document ? m_document->getSong() : nullptr;
     if (!song || !m_profile)
         return 0;
@@ -285,6 +289,7 @@ int SongDisplayView::printSong(QPrinter& printer)
 
 bool SongDisplayView::printWithDialog()
 {
+    DESKTOP_ASSERT_UI_THREAD();
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
@@ -294,6 +299,7 @@ bool SongDisplayView::printWithDialog()
 
 void SongDisplayView::printPreview()
 {
+    DESKTOP_ASSERT_UI_THREAD();
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) { printSong(*target); });

@@ -64,6 +64,7 @@ vell::VLString SongListWnd::getCaption(int i) const
 
 void SongListWnd::refresh()
 {
+    assertOwningThread();
     clearComponents();
     m_dragged = nullptr;
     m_dragState = 0;
@@ -101,6 +102,7 @@ int SongListWnd::getButtonIndexAt(CPoint point) const noexcept
 
 void SongListWnd::updateSongButton(int i)
 {
+    assertOwningThread();
     if (SongButton* button = getButton(i)) {
         button->setText(getCaption(i));
         invalidate();
@@ -109,6 +111,7 @@ void SongListWnd::updateSongButton(int i)
 
 void SongListWnd::selectSong(int i)
 {
+    assertOwningThread();
     if (SongButton* previous = getButton(m_selected))
         previous->select(false, false);
     if (SongButton* button = getButton(i)) {
@@ -120,6 +123,7 @@ void SongListWnd::selectSong(int i)
 
 void SongListWnd::setStatus(const vell::VLString& text, bool relayout)
 {
+    assertOwningThread();
     m_status = text;
     if (m_statusLine)
         m_statusLine->text(text);
@@ -135,6 +139,7 @@ void SongListWnd::setStatus(const vell::VLString& text, bool relayout)
 
 void SongListWnd::setMessage(const vell::VLString& text, bool redraw)
 {
+    assertOwningThread();
     m_message = text;
     if (redraw)
         invalidate();
@@ -161,6 +166,7 @@ void SongListWnd::onLayoutComponents()
 
 void SongListWnd::onMoveComponent(int from, int to)
 {
+    assertOwningThread();
     const int count = getButtonCount();
     if (from < 0 || to < 0 || from >= count || to >= count || from == to)
         return;

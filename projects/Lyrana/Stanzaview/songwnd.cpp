@@ -27,6 +27,7 @@ int SongWnd::fadeSteps(double fadeSeconds) noexcept
 
 void SongWnd::setSong(const cantica::Song* song, int block)
 {
+    assertOwningThread();
     m_song = song;
     m_block = block;
     refresh();
@@ -34,6 +35,7 @@ void SongWnd::setSong(const cantica::Song* song, int block)
 
 void SongWnd::showSongBlock(int block)
 {
+    assertOwningThread();
     m_block = block;
     refresh();
 }
@@ -51,6 +53,7 @@ void SongWnd::layoutForClient()
 
 void SongWnd::refresh()
 {
+    assertOwningThread();
     if (m_song && m_profile) {
         m_display.build(m_song, m_block);
         layoutForClient();
@@ -84,6 +87,7 @@ void SongWnd::stopFade()
 
 void SongWnd::highlightBlock(int block, int sequenceIndex)
 {
+    assertOwningThread();
     stopFade();
     const DWORD color = m_profile ? m_profile->highlightBackgroundColor() : kDefaultHighlightColor;
     const double seconds = m_profile ? m_profile->highlightFadeTime() : kDefaultFadeSeconds;

@@ -66,6 +66,7 @@ void MainWin::getCreateStyle(DWORD& style, DWORD& exStyle, CSize& size)
 
 bool MainWin::create()
 {
+    assertOwningThread();
     const StoredPlacement stored = m_settings.placement();
     m_fullScreen = m_options.fullScreenOverride > 0 || (m_options.fullScreenOverride == 0 && stored.fullScreen);
     loadDefaults();
@@ -112,6 +113,7 @@ void MainWin::applyStartupLook()
 
 void MainWin::restorePlacement()
 {
+    assertOwningThread();
     applyForm();
     if (QWidget* window = widget())
         window->update();
@@ -129,6 +131,7 @@ void MainWin::applyForm()
 
 void MainWin::toggleFullScreen()
 {
+    assertOwningThread();
     m_fullScreen = !m_fullScreen;
     m_settings.storeFullScreen(m_fullScreen);
     applyForm();
@@ -153,6 +156,7 @@ void MainWin::refresh() { updateDisplay(); }
 
 bool MainWin::processClientMessage(const vell::VLMsg* request, bool fromLocalHost)
 {
+    assertOwningThread();
     return m_interpreter.processClientMessage(request, RequestOrigin{fromLocalHost});
 }
 
@@ -192,6 +196,7 @@ void MainWin::onAppMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 void MainWin::closeOutput()
 {
+    assertOwningThread();
     // Closing destroys the window: never in the middle of the request that asked for it.
     if (QWidget* window = widget())
         QMetaObject::invokeMethod(window, [this] { closeWindow(); }, Qt::QueuedConnection);
@@ -263,6 +268,7 @@ bool MainWin::onSetCursor(UINT, UINT)
 
 void MainWin::setHideMouse(bool hide)
 {
+    assertOwningThread();
     m_options.hideMouse = hide;
     if (QWidget* window = widget())
         window->setCursor(hide ? Qt::BlankCursor : Qt::ArrowCursor);

@@ -18,6 +18,7 @@
 #include <LeaderSync/syncsnapshot.h>
 
 #include <vellrt/vlstring.h>
+#include <vellrt/vlthreadowner.h>
 
 #include <cstdint>
 #include <memory>
@@ -200,6 +201,7 @@ private:
 
     // What the followers were told; the snapshot is made of it.
     leadersync::SyncSnapshot m_told;
+    vell::VLThreadOwner m_owner; // the window thread that made the controller
 };
 
 } // namespace cuecaller

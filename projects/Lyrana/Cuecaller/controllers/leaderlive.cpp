@@ -23,6 +23,7 @@ namespace cuecaller {
 
 void LeaderController::onCommand(int id)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (m_editingSequence && id != CMD_EDIT_SEQUENCE)
         return;
     if (m_blackout && id != CMD_BLACKOUT)
@@ -64,6 +65,7 @@ void LeaderController::onCommand(int id)
 
 void LeaderController::onKey(unsigned virtualKey, bool shift)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (m_editingSequence) {
         if (virtualKey == VK_ESCAPE)
             toggleEditSequence();
@@ -124,6 +126,7 @@ void LeaderController::onKey(unsigned virtualKey, bool shift)
 
 void LeaderController::onChar(char32_t character, bool shift)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (m_editingSequence)
         return;
     switch (character) {
@@ -157,12 +160,14 @@ void LeaderController::onChar(char32_t character, bool shift)
 
 void LeaderController::nextSong()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (m_set.size() > 0)
         selectSong((m_lastSelectedSong + 1) % m_set.size(), true);
 }
 
 void LeaderController::previousSong()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     const int count = m_set.size();
     if (count == 0)
         return;
@@ -183,6 +188,7 @@ void LeaderController::selectSequenceBlock(int position)
 
 void LeaderController::nextBlock()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (m_selectedSong < 0)
         nextSong();
     int p = m_sequencePosition;
@@ -199,6 +205,7 @@ void LeaderController::nextBlock()
 
 void LeaderController::previousBlock()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     int p = m_sequencePosition;
     if (m_selectedSong < 0 || m_selectedBlock < 0) {
         previousSong();
@@ -221,6 +228,7 @@ void LeaderController::previousBlock()
 
 void LeaderController::clickBlock(int block)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (m_editingSequence) {
         addSequenceBlock(block);
         return;
@@ -258,6 +266,7 @@ void LeaderController::updateSwitchButton(SwitchButton button)
 
 void LeaderController::toggleLiveMode()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     m_liveMode = !m_liveMode;
     setOption(kOptionLiveMode, m_liveMode ? 1 : 0);
     updateSwitchButton(SwitchButton::Updates);
@@ -267,6 +276,7 @@ void LeaderController::toggleLiveMode()
 
 void LeaderController::toggleBlockMode()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     m_blockMode = !m_blockMode;
     setOption(kOptionBlockMode, m_blockMode ? 1 : 0);
     sendLeaderMessage(ACTION_BLOCK_MODE, 0, m_blockMode ? 1 : 0);
@@ -278,6 +288,7 @@ void LeaderController::toggleBlockMode()
 
 void LeaderController::blackoutOn()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (m_blackout)
         return;
     m_blackout = true;
@@ -287,6 +298,7 @@ void LeaderController::blackoutOn()
 
 void LeaderController::blackoutOff()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (!m_blackout)
         return;
     m_blackout = false;
@@ -313,6 +325,7 @@ void LeaderController::resetTempo()
 
 void LeaderController::applyTappedTempo(int bpm)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (m_editingSequence)
         return;
     blackoutOff();
@@ -328,6 +341,7 @@ void LeaderController::applyTappedTempo(int bpm)
 
 void LeaderController::transposeSong(int semitones)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     cantica::SongSetEntry* entry = currentEntry();
     if (!entry)
         return;
@@ -372,6 +386,7 @@ void LeaderController::adjustLocalTranspose(int delta)
 
 void LeaderController::toggleEditSequence()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     cantica::SongSetEntry* entry = currentEntry();
     if (!entry)
         return;
@@ -405,6 +420,7 @@ void LeaderController::toggleEditSequence()
 
 void LeaderController::addSequenceBlock(int block)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     cantica::SongSetEntry* entry = currentEntry();
     if (!entry)
         return;
@@ -445,6 +461,7 @@ std::shared_ptr<const VLString> LeaderController::songTextOf(int index) const
 
 void LeaderController::sendLeaderMessage(int32_t action, int32_t index, int32_t value)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     auto& songs = m_told.songs;
     const auto valid = [&](int32_t i) { return i >= 0 && static_cast<size_t>(i) < songs.size(); };
     switch (action) {
@@ -492,6 +509,7 @@ void LeaderController::sendLeaderMessage(int32_t action, int32_t index, int32_t 
 
 void LeaderController::sendAddSong(int index)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (!validIndex(index))
         return;
     SyncSong song;
@@ -502,6 +520,7 @@ void LeaderController::sendAddSong(int index)
 
 void LeaderController::sendUpdateSong(int index)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (!validIndex(index))
         return;
     auto text = songTextOf(index);
@@ -512,6 +531,7 @@ void LeaderController::sendUpdateSong(int index)
 
 SyncSnapshotPtr LeaderController::snapshot() const
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     return std::make_shared<const SyncSnapshot>(m_told);
 }
 

@@ -82,6 +82,7 @@ void LeaderController::setOption(const char* name, int32_t value)
 
 void LeaderController::setModes(bool liveMode, bool blockMode)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     m_liveMode = liveMode;
     m_blockMode = blockMode;
     m_told.blockMode = blockMode;
@@ -108,6 +109,7 @@ void LeaderController::resetSelection()
 
 bool LeaderController::querySaveSongSet()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (!m_modified)
         return true;
     const VLString question = cantica::theBaseApp.loadString("prompts", kSongSetNotSavedKey, VLString());
@@ -125,6 +127,7 @@ bool LeaderController::querySaveSongSet()
 
 void LeaderController::newSongSet(bool ask)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (ask && !querySaveSongSet())
         return;
     m_set.clear();
@@ -140,6 +143,7 @@ void LeaderController::newSongSet(bool ask)
 
 bool LeaderController::loadSongSet(const VLString& path, bool remember)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     // Read first: a set that cannot be read leaves the current one as it is, and its path is
     // neither adopted nor stored, so no later Save overwrites the file with a partial set.
     cantica::SongSet loaded;
@@ -194,6 +198,7 @@ void LeaderController::adoptLoadedSet(cantica::SongSet& loaded, const VLString& 
 
 void LeaderController::chooseSongSetFile()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (!querySaveSongSet())
         return;
     const VLString path = m_dialogs.chooseSongSetToOpen(m_songSetFolder);
@@ -203,12 +208,14 @@ void LeaderController::chooseSongSetFile()
 
 void LeaderController::openSongSetFile(const VLString& path)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (querySaveSongSet() && isExistingFile(path))
         loadSongSet(path, true);
 }
 
 bool LeaderController::saveSongSet(bool saveAs)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     VLString path = m_songSetFile;
     if (path.isEmpty() || saveAs) {
         path = m_dialogs.chooseSongSetToSave(m_songSetFolder);
@@ -252,6 +259,7 @@ void LeaderController::appendSong(const cantica::SongRef& song, bool owns, bool 
 
 void LeaderController::addSongFromFile()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     const cantica::SongRef song = m_dialogs.loadSongFile(option(kOptionSongFolder, VLString()));
     if (!song)
         return;
@@ -261,6 +269,7 @@ void LeaderController::addSongFromFile()
 
 void LeaderController::addSongFromDatabase()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     const cantica::SongRef song = m_dialogs.pickDatabaseSong();
     if (song)
         appendSong(song, false, true);
@@ -268,6 +277,7 @@ void LeaderController::addSongFromDatabase()
 
 void LeaderController::createSong()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     // The editor works on a file of its own; it is removed once imported (or not).
     vell::VLTempFile file(VLString("tmp"), VLString(".song"));
     if (!file.isValid())
@@ -287,6 +297,7 @@ void LeaderController::createSong()
 
 void LeaderController::editSong(int index)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (!validIndex(index) || !m_set.entry(index).song())
         return;
     cantica::SongSetEntry& entry = m_set.entry(index);
@@ -308,6 +319,7 @@ void LeaderController::editSong(int index)
 
 void LeaderController::deleteSong(int index)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (!validIndex(index))
         return;
     if (index == m_selectedSong) {
@@ -330,6 +342,7 @@ void LeaderController::deleteSong(int index)
 
 void LeaderController::moveSong(int from, int to)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (!validIndex(from) || !validIndex(to))
         return;
     const bool movedSelected = from == m_selectedSong;
@@ -356,6 +369,7 @@ int LeaderController::songTempo(const cantica::SongSetEntry& entry) const
 
 void LeaderController::selectSong(int index, bool remember)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     m_currentSong.reset();
     int tempo = 0;
     m_selectedBlock = m_sequencePosition = -1;
@@ -427,6 +441,7 @@ void LeaderController::sendSelection()
 
 void LeaderController::selectProfile(int index, bool applyDefaults)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     cantica::SongDisplayProfile* profile = cantica::SongDisplayProfile::getProfile(index);
     if (!profile)
         return;
@@ -455,6 +470,7 @@ VLString LeaderController::title() const
 
 void LeaderController::setModified(bool modified)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     m_modified = modified;
     m_windows.setTitle(title());
     m_windows.enableControl(CMD_SAVE, modified);

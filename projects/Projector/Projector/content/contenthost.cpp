@@ -23,6 +23,7 @@ ContentHost::~ContentHost() = default;
 
 MediaPart* ContentHost::media()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (!m_media && m_factories.media)
         m_media = m_factories.media();
     return m_media.get();
@@ -30,6 +31,7 @@ MediaPart* ContentHost::media()
 
 SlidePart* ContentHost::slides()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (!m_slides && m_factories.slides)
         m_slides = m_factories.slides();
     return m_slides.get();
@@ -37,6 +39,7 @@ SlidePart* ContentHost::slides()
 
 WebPart* ContentHost::web()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (!m_web && m_factories.web)
         m_web = m_factories.web();
     return m_web.get();
@@ -44,24 +47,28 @@ WebPart* ContentHost::web()
 
 void ContentHost::stopMedia()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (m_media)
         m_media->command(MEDIA_STOP, 0);
 }
 
 bool ContentHost::mediaOpen(const vell::VLString& pathOrUrl)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     MediaPart* part = media();
     return part && part->open(toQString(pathOrUrl));
 }
 
 bool ContentHost::mediaCommand(int32_t subcommand, int32_t value)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     MediaPart* part = media();
     return part && part->command(subcommand, value);
 }
 
 bool ContentHost::mediaState(int32_t& volume, int32_t& playState)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (!m_media)
         return false;
     const MediaReading reading = m_media->reading();
@@ -72,6 +79,7 @@ bool ContentHost::mediaState(int32_t& volume, int32_t& playState)
 
 bool ContentHost::mediaTimes(int64_t& durationMs, int64_t& positionMs)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (!m_media)
         return false;
     const MediaReading reading = m_media->reading();
@@ -84,12 +92,14 @@ bool ContentHost::mediaTimes(int64_t& durationMs, int64_t& positionMs)
 
 void ContentHost::closeSlideShow()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (m_slides)
         m_slides->close();
 }
 
 bool ContentHost::slideShowCommand(int32_t subcommand, const vell::VLValue& value)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     switch (subcommand) {
     case PPT_OPEN: {
         stopMedia();
@@ -115,6 +125,7 @@ bool ContentHost::slideShowCommand(int32_t subcommand, const vell::VLValue& valu
 
 bool ContentHost::browserCommand(int32_t subcommand, const vell::VLValue& value)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     switch (subcommand) {
     case BROWSER_OPEN: {
         WebPart* part = web();
@@ -140,6 +151,7 @@ bool ContentHost::browserCommand(int32_t subcommand, const vell::VLValue& value)
 
 void ContentHost::closeAll()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     closeSlideShow();
     if (m_web)
         m_web->close();

@@ -12,6 +12,7 @@
 
 #include <Projector/content/contentparts.h>
 #include <Projector/controllers/outputhost.h>
+#include <vellrt/vlthreadowner.h>
 
 #include <functional>
 #include <memory>
@@ -50,6 +51,7 @@ private:
     std::unique_ptr<MediaPart> m_media;
     std::unique_ptr<SlidePart> m_slides;
     std::unique_ptr<WebPart> m_web;
+    vell::VLThreadOwner m_owner; // the window thread that made the host
 };
 
 } // namespace projector

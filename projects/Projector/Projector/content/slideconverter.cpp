@@ -75,6 +75,7 @@ QStringList SlideConverter::argumentsFor(const QString& file, const QString& wor
 
 bool SlideConverter::convert(const QString& file, Done done)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     cancel();
     if (!available() || !QFileInfo(file).isFile() || !QDir().mkpath(m_options.cacheFolder))
         return false;
@@ -141,6 +142,7 @@ void SlideConverter::finish(Outcome outcome)
 
 void SlideConverter::cancel()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     m_done = nullptr;
     endProcess(false);
 }

@@ -17,6 +17,8 @@
 #ifndef PROJECTOR_SLIDECONVERTER_H
 #define PROJECTOR_SLIDECONVERTER_H
 
+#include <vellrt/vlthreadowner.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -73,6 +75,7 @@ private:
     QString m_file;
     QString m_workFolder;
     Done m_done;
+    vell::VLThreadOwner m_owner; // the window thread that made the converter
 };
 
 } // namespace projector

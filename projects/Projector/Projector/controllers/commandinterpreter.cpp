@@ -55,6 +55,7 @@ CommandInterpreter::CommandInterpreter(Display& display, OutputHost& host, const
 
 VLMsg CommandInterpreter::handleRequest(const VLMsg& message, const RequestOrigin& origin)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     const uint32_t command = commandOf(message.id());
     RequestOutcome outcome = OUTCOME_APPLIED;
     if (!isRequestId(message.id())) {
@@ -74,6 +75,7 @@ void CommandInterpreter::addDisplayStatus(VLMsg& reply) const { m_display.status
 bool CommandInterpreter::processClientMessage(const VLMsg* request, const RequestOrigin& origin,
                                               RequestOutcome* outcome, int depth)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     Step step;
     if (request) {
         const uint32_t command = commandOf(request->id());

@@ -43,6 +43,7 @@
 
 #include <Beamcore/projectorprotocol.h>
 #include <vellrt/vlmsg.h>
+#include <vellrt/vlthreadowner.h>
 
 #include <cstdint>
 #include <functional>
@@ -120,6 +121,7 @@ private:
     TraceSink m_trace;
     vell::VLString m_backgroundFile;
     vell::VLString m_foregroundFile;
+    vell::VLThreadOwner m_owner; // the window thread that made the interpreter
 };
 
 } // namespace projector

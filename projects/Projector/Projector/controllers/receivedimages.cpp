@@ -51,6 +51,7 @@ bool ReceivedImages::makeFolder()
 
 ReceivedImages::Result ReceivedImages::store(const VLString& senderPath, const vell::VLBytes& bytes, VLString& path)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     path.clear();
     const VLString extension = beamcore::allowedImageExtension(senderPath);
     if (extension.isEmpty())
@@ -81,6 +82,7 @@ ReceivedImages::Result ReceivedImages::store(const VLString& senderPath, const v
 
 void ReceivedImages::remove(VLString& path)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (path.isEmpty())
         return;
     const std::string file = path.toUtf8();
@@ -96,6 +98,7 @@ void ReceivedImages::remove(VLString& path)
 
 CachedImageRef ReceivedImages::load(const VLString& path)
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     return m_cache.findOrCreate(path);
 }
 

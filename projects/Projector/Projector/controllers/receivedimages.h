@@ -15,6 +15,7 @@
 
 #include <Trellis/cachedimage.h>
 #include <vellrt/vlstring.h>
+#include <vellrt/vlthreadowner.h>
 #include <vellrt/vlvalue.h>
 
 #include <cstdint>
@@ -55,6 +56,7 @@ private:
     std::string m_folder;
     uint64_t m_nextNumber = 1;
     CachedImageManager m_cache{0};
+    vell::VLThreadOwner m_owner; // the window thread that made the store
 };
 
 } // namespace projector
