@@ -1,4 +1,6 @@
 // AdvertNotifyClient against a small stream server on loopback.
+#include "streamserver.h"
+
 #include <TesselBase/advertnotifyclient.h>
 
 #include <vellrt/vlmsgsocket.h>
@@ -8,28 +10,6 @@
 
 #include <chrono>
 #include <thread>
-
-namespace {
-
-// Accepts one watcher and lets the test write to it.
-class StreamServer {
-public:
-    StreamServer() { EXPECT_EQ(m_listener.listen("127.0.0.1", 0), VL_STATUS_SUCCESS); }
-    uint16_t port() const { return m_listener.localPort(); }
-    vell::VLMsgSocket& accept()
-    {
-        auto* client = new vell::VLTcpSocket;
-        EXPECT_EQ(m_listener.accept(*client, 5000), VL_STATUS_SUCCESS);
-        m_peer.attach(client, true);
-        return m_peer;
-    }
-
-private:
-    vell::VLTcpSocket m_listener;
-    vell::VLMsgSocket m_peer;
-};
-
-} // namespace
 
 TEST(AdvertNotifyClient, ReadsNotificationsAndSkipsOtherMessages)
 {

@@ -1,5 +1,4 @@
-// The followers' discovery loop: connect to the notification stream, pass leader adverts on,
-// reconnect once a second while the discovery service is away.
+// The followers' discovery thread: leader adverts from the notification stream go to the sink.
 #include "advertlistener.h"
 
 #include <LeaderSync/leaderprotocol.h>
@@ -10,7 +9,9 @@
 namespace followercore {
 
 AdvertListener::AdvertListener(LeaderAdvertSink& sink, const vell::VLString& host, int port)
-    : m_sink(sink), m_host(host), m_port(port)
+    : AdvertStreamListener(host, port, Timing{AdvertNotifyClient::kDefaultConnectTimeoutMs, kWaitStepMs, kRetryMs},
+                           [this](const vell::VLMsg& message) { handle(message); }),
+      m_sink(sink)
 {
 }
 
@@ -26,37 +27,6 @@ AdvertListener::AdvertListener(LeaderAdvertSink& sink, const util::VLAppConfig& 
 AdvertListener::~AdvertListener()
 {
     stop(true);
-}
-
-vl_status AdvertListener::stop(bool wait)
-{
-    vell::VLThread::stop(false);
-    m_client.disconnect();
-    return vell::VLThread::stop(wait);
-}
-
-int32_t AdvertListener::run()
-{
-    while (runnable()) {
-        if (!m_client.isConnected() && !m_client.connect(m_host, m_port, 0)) {
-            sleepUnlessStopped(kRetryMs);
-            continue;
-        }
-        // Notifications flow until the stream breaks; a timed-out step only looks at the flag.
-        bool streaming = true;
-        while (streaming && runnable()) {
-            vell::VLMsg message;
-            if (m_client.waitForNotification(message, kWaitStepMs))
-                handle(message);
-            else
-                streaming = m_client.status() == VL_STATUS_TIMEOUT;
-        }
-        m_client.disconnect();
-        // A broken stream is tried again after the same pause as a failed connect: a service
-        // that accepts and closes at once (a full one does) must not be hammered in a loop.
-        sleepUnlessStopped(kRetryMs);
-    }
-    return 0;
 }
 
 void AdvertListener::handle(const vell::VLMsg& message)

@@ -11,11 +11,11 @@
 #define FOLLOWERCORE_ADVERTLISTENER_H
 
 #include <TesselBase/advertnotifyclient.h>
+#include <TesselBase/advertstreamlistener.h>
 #include <TesselBase/connection.h>
 
 #include <vellrt/vlmsg.h>
 #include <vellrt/vlstring.h>
-#include <vellrt/vlthread.h>
 
 #include <cstdint>
 
@@ -36,7 +36,7 @@ public:
     virtual void advertSeen(const util::VLAdvert& /*advert*/, bool /*added*/) {}
 };
 
-class AdvertListener : public vell::VLThread {
+class AdvertListener : public AdvertStreamListener {
 public:
     static constexpr const char* kDefaultHost = "localhost";
     static constexpr int kDefaultPort = 9997;
@@ -56,23 +56,12 @@ public:
     AdvertListener(const AdvertListener&) = delete;
     AdvertListener& operator=(const AdvertListener&) = delete;
 
-    /* Ends a pending connect or wait, then stops the thread. Any thread. */
-    vl_status stop(bool wait = false) override;
-    int32_t run() override;
-
     /* One notification: an added (0x301) or removed (0x302) advert of the leader service goes
      * to the sink; everything else is ignored. The listener's thread (public for tests). */
     void handle(const vell::VLMsg& message);
 
-    const vell::VLString& host() const noexcept { return m_host; }
-    int port() const noexcept { return m_port; }
-    bool isConnected() const { return m_client.isConnected(); }
-
 private:
     LeaderAdvertSink& m_sink;
-    vell::VLString m_host;
-    int m_port;
-    AdvertNotifyClient m_client;
 };
 
 } // namespace followercore

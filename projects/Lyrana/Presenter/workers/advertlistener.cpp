@@ -1,5 +1,4 @@
-// The advert listener's loop: connect to the notification stream, turn adverts into displays
-// and leaders, reconnect once a second while the service is away.
+// The advert listener: adverts from the notification stream become displays and leaders.
 #include <Presenter/workers/advertlistener.h>
 
 #include <Presenter/ipresenter.h>
@@ -14,44 +13,17 @@
 namespace presenter {
 
 AdvertListener::AdvertListener(IPresenter& app, RemoteDisplayManager& displays, const util::VLAppConfig& store)
-    : m_app(app), m_displays(displays),
-      m_host(store.getRegistryString(Options::kGroup, kHostSetting, vell::VLString(kDefaultHost))),
-      m_port(store.getRegistryInteger(Options::kGroup, kPortSetting, kDefaultPort))
+    : AdvertStreamListener(store.getRegistryString(Options::kGroup, kHostSetting, vell::VLString(kDefaultHost)),
+                           store.getRegistryInteger(Options::kGroup, kPortSetting, kDefaultPort),
+                           Timing{AdvertNotifyClient::kDefaultConnectTimeoutMs, kWaitStepMs, kRetryMs},
+                           [this](const vell::VLMsg& message) { handle(message); }),
+      m_app(app), m_displays(displays)
 {
 }
 
 AdvertListener::~AdvertListener()
 {
     stop(true);
-}
-
-vl_status AdvertListener::stop(bool wait)
-{
-    vell::VLThread::stop(false);
-    m_client.disconnect();
-    return vell::VLThread::stop(wait);
-}
-
-int32_t AdvertListener::run()
-{
-    while (runnable()) {
-        if (!m_client.isConnected() && !m_client.connect(m_host, m_port, 0)) {
-            sleepUnlessStopped(kRetryMs);
-            continue;
-        }
-        while (runnable()) {
-            vell::VLMsg message;
-            if (m_client.waitForNotification(message, kWaitStepMs))
-                handle(message);
-            else if (m_client.status() != VL_STATUS_TIMEOUT)
-                break;
-        }
-        m_client.disconnect();
-        // A broken stream is tried again after the same pause as a failed connect: a service
-        // that accepts and closes at once (a full one does) must not be hammered in a loop.
-        sleepUnlessStopped(kRetryMs);
-    }
-    return 0;
 }
 
 void AdvertListener::handle(const vell::VLMsg& message)

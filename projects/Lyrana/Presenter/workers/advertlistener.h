@@ -6,12 +6,11 @@
 #define PRESENTER_WORKERS_ADVERTLISTENER_H
 
 #include <TesselBase/advertnotifyclient.h>
+#include <TesselBase/advertstreamlistener.h>
 
 #include <vellrt/vlmsg.h>
 #include <vellrt/vlstring.h>
-#include <vellrt/vlthread.h>
 
-#include <atomic>
 #include <cstdint>
 
 namespace util {
@@ -23,7 +22,7 @@ namespace presenter {
 class IPresenter;
 class RemoteDisplayManager;
 
-class AdvertListener : public vell::VLThread {
+class AdvertListener : public AdvertStreamListener {
 public:
     static constexpr const char* kDefaultHost = "localhost";
     static constexpr int kDefaultPort = 9997;
@@ -41,10 +40,6 @@ public:
     AdvertListener(const AdvertListener&) = delete;
     AdvertListener& operator=(const AdvertListener&) = delete;
 
-    // Ends a pending wait, then stops the thread. Any thread.
-    vl_status stop(bool wait = false) override;
-    int32_t run() override;
-
     // One notification: added (0x301) or removed (0x302) leaders and projectors; others are
     // ignored. The listener's thread (public for tests).
     void handle(const vell::VLMsg& message);
@@ -52,9 +47,6 @@ public:
 private:
     IPresenter& m_app;
     RemoteDisplayManager& m_displays;
-    vell::VLString m_host;
-    int m_port;
-    AdvertNotifyClient m_client;
 };
 
 } // namespace presenter

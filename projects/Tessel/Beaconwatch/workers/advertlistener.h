@@ -11,18 +11,18 @@
 
 #include <Beaconwatch/monitormessages.h>
 
-#include <TesselBase/advertnotifyclient.h>
+#include <TesselBase/advertstreamlistener.h>
 
 #include <desktop/windowregistry.h>
+#include <vellrt/vlmsg.h>
 #include <vellrt/vlstring.h>
-#include <vellrt/vlthread.h>
 #include <vellrt/vlthreadowner.h>
 
 #include <cstdint>
 
 namespace beaconwatch {
 
-class AdvertListener : public vell::VLThread {
+class AdvertListener : public AdvertStreamListener {
 public:
     // Wait between connection attempts.
     static constexpr int32_t kRetryMs = 1000;
@@ -37,21 +37,12 @@ public:
     // Ends the reader: a blocked read or retry wait ends at once. With wait, joins it.
     vl_status stop(bool wait = false) override;
 
-    int32_t run() override;
-
-    const vell::VLString& host() const noexcept { return m_host; }
-    int port() const noexcept { return m_port; }
-
 private:
     void postConnection(bool connected);
-    // Reads notifications until the stream breaks or the reader is stopped.
-    void readStream();
+    void postAdvert(const vell::VLMsg& message);
 
-    const vell::VLString m_host;
-    const int m_port;
     const desktop::WindowId m_window;
     vell::VLThreadOwner m_owner;
-    AdvertNotifyClient m_client; // used by the reader; disconnect() also from stop()
 };
 
 } // namespace beaconwatch
