@@ -42,10 +42,9 @@ inline std::set<std::string> listeningSockets(uint16_t port)
     return sockets;
 }
 
-// True when process pid holds one of the sockets listening on port.
-inline bool processListensOn(pid_t pid, uint16_t port)
+// True when process pid holds one of sockets (as listeningSockets names them).
+inline bool processHoldsOneOf(pid_t pid, const std::set<std::string>& sockets)
 {
-    const std::set<std::string> sockets = listeningSockets(port);
     if (sockets.empty())
         return false;
     // The process may end while its descriptors are read: every step takes an error code.
@@ -60,19 +59,29 @@ inline bool processListensOn(pid_t pid, uint16_t port)
     return false;
 }
 
+// True when process pid holds one of the sockets listening on port.
+inline bool processListensOn(pid_t pid, uint16_t port)
+{
+    return processHoldsOneOf(pid, listeningSockets(port));
+}
+
 enum class PortsState { Waiting, Listening, Taken };
 
 // Where process pid stands with the TCP ports it was told to listen on: listening on all of
 // them, one of them taken by another process (pid can never listen there), or still waiting.
 inline PortsState portsState(pid_t pid, const std::vector<uint16_t>& ports)
 {
+    // The table is read once per port: read twice, a program that began to listen between
+    // the reads would look like another process holding its port. A socket is in the process's
+    // descriptors before it listens, so one reading of the table and then of the descriptors
+    // tells the two apart.
     bool all = true;
     for (uint16_t port : ports) {
-        if (processListensOn(pid, port))
-            continue;
-        if (!listeningSockets(port).empty())
+        const std::set<std::string> sockets = listeningSockets(port);
+        if (sockets.empty())
+            all = false;
+        else if (!processHoldsOneOf(pid, sockets))
             return PortsState::Taken;
-        all = false;
     }
     return all ? PortsState::Listening : PortsState::Waiting;
 }
