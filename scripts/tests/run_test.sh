@@ -62,6 +62,11 @@ SUDO_USER=root
 [ "$(handover)" = "went on" ] || fail "sudo as root itself handed over"
 SUDO_USER=alice
 [ "$(handover)" = "runuser -u alice -- $suite/scripts/run --demo" ] || fail "sudo did not hand over to alice: $(handover)"
+# The programs then find the invoking user's home, not root's.
+printf '#!/bin/sh\necho "alice:x:1000:1000::/home/alice:/bin/sh"\n' >"$stubs/getent"
+printf '#!/bin/sh\necho "home=$HOME"\n' >"$stubs/runuser"
+chmod +x "$stubs/getent" "$stubs/runuser"
+[ "$(handover)" = "home=/home/alice" ] || fail "sudo handed over with HOME $(handover)"
 uid=1000
 [ "$(handover)" = "went on" ] || fail "a user's own run (SUDO_USER left in its environment) handed over again"
 
