@@ -9,7 +9,6 @@
 #include <vellrt/vlmsgcodec.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <utility>
 
@@ -177,10 +176,10 @@ void AdvertListener::receiveDatagram(const uint8_t* bytes, size_t size, const ve
         return;
     }
     advert.setLastUpdated(m_settings.now());
-    storeAdvert(std::move(advert), notification);
+    storeAdvert(std::move(advert), std::move(notification));
 }
 
-void AdvertListener::storeAdvert(util::VLAdvert&& advert, const std::vector<uint8_t>& notification)
+void AdvertListener::storeAdvert(util::VLAdvert&& advert, std::vector<uint8_t>&& notification)
 {
     // A new service is worth a line; its refreshes (one per service every 5 s) would flood the
     // log and stall this thread on file writes, so they are logged at debug level only. The
@@ -191,9 +190,7 @@ void AdvertListener::storeAdvert(util::VLAdvert&& advert, const std::vector<uint
         return "Got advert: " + util::escapeForLog(advert.title()) + " ("
             + util::escapeForLog(advert.connection()) + ") from " + advert.ipaddr().toUtf8();
     };
-    // Written once the watchers have it: a file write (and now and then a rotation) must not
-    // delay the news.
-    std::string newAdvertLine = logLine(vell::VLLog::LevelInfo);
+    std::string newAdvertLine;
     {
         vell::VLObjectLock guard(*this);
         const vell::VLString connection = advert.connection();
@@ -213,21 +210,26 @@ void AdvertListener::storeAdvert(util::VLAdvert&& advert, const std::vector<uint
         }
         m_nextExpiryCheck = std::min(m_nextExpiryCheck, advert.lastUpdated()
                                                             + std::chrono::milliseconds(m_settings.expiryMs));
+        // Written once the watchers have it: a file write (and now and then a rotation) must
+        // not delay the news.
+        newAdvertLine = logLine(vell::VLLog::LevelInfo);
         m_index.emplace(connection, m_table.size());
         m_table.push_back(std::move(advert));
     }
-    addNotification(MSG_SERVICE_ADDED, notification);
+    addNotification(MSG_SERVICE_ADDED, std::move(notification));
     if (!newAdvertLine.empty())
         m_newAdvertLines.push_back(std::move(newAdvertLine));
 }
 
-void AdvertListener::addNotification(uint32_t id, const std::vector<uint8_t>& frame)
+void AdvertListener::addNotification(uint32_t id, std::vector<uint8_t>&& frame)
 {
     if (!m_notify)
         return;
     if (!m_notifications) {
         m_notifications = std::make_shared<util::TcpFrame>();
         m_notifications->id = id; // names the buffer in the log lines of a failed send
+        m_notifications->bytes = std::move(frame);
+        return;
     }
     m_notifications->bytes.insert(m_notifications->bytes.end(), frame.begin(), frame.end());
 }

@@ -76,10 +76,10 @@ private:
     // Null when the advert as kept fits its share of the list reply, else why not; the
     // frame of its 0x30000301 notification into notification.
     static const char* checkListedSize(const util::VLAdvert& advert, std::vector<uint8_t>& notification);
-    void storeAdvert(util::VLAdvert&& advert, const std::vector<uint8_t>& notification);
+    void storeAdvert(util::VLAdvert&& advert, std::vector<uint8_t>&& notification);
     void expire();
     // Appends a notification to those of this pass.
-    void addNotification(uint32_t id, const std::vector<uint8_t>& frame);
+    void addNotification(uint32_t id, std::vector<uint8_t>&& frame);
     // Hands this pass's notifications to the notify function, then writes the log lines that
     // waited for them.
     void flushNotifications();
