@@ -197,6 +197,10 @@ void VLAdvert::loadFromMsg(const vell::VLMsg& message, int& index)
 
 void VLAdvert::saveToMsg(vell::VLMsg& message) const
 {
+    // Room for the whole advert at once when it is the message's only content; a list that
+    // many adverts are added to grows as vectors do.
+    if (message.getFieldCount() == 0)
+        message.reserve(1 + 2 * static_cast<int>(m_values.size()));
     message.add(kFieldUuid, m_uuid.toBytes());
     for (const vell::VLNamedValue& entry : m_values) {
         message.add(kFieldKey, entry.name);

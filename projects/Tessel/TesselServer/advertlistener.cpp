@@ -9,8 +9,8 @@
 #include <vellrt/vlmsgcodec.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
+#include <utility>
 
 
 namespace tessel {
@@ -22,7 +22,8 @@ constexpr int kReceiveBufferBytes = 1024 * 1024;
 
 AdvertListener::AdvertListener(const ServerSettings& settings, vell::VLLog* log,
                                NotifyFunction notify)
-    : m_settings(settings), m_log(log), m_notify(std::move(notify))
+    : m_settings(settings), m_log(log), m_notify(std::move(notify)),
+      m_datagrams(util::VLAdvert::kMaxDatagramBytes)
 {
 }
 
@@ -79,12 +80,15 @@ int32_t AdvertListener::run()
             sleepUnlessStopped(kRetryDelayMs);
             continue;
         }
-        const vl_status status = m_socket.waitForInput(m_settings.pollIntervalMs);
-        if (status == VL_STATUS_SUCCESS)
-            receiveDatagram();
-        else if (status != VL_STATUS_TIMEOUT)
+        const vl_status status = m_datagrams.receive(m_socket.descriptor(), m_settings.pollIntervalMs);
+        if (status == VL_STATUS_SUCCESS) {
+            for (size_t i = 0; i < m_datagrams.count(); ++i)
+                receiveDatagram(m_datagrams.data(i), m_datagrams.size(i), m_datagrams.from(i));
+        } else if (status != VL_STATUS_TIMEOUT) {
             m_socket.close(); // opened and bound again on the next pass
+        }
         expire();
+        flushNotifications();
     }
     if (m_socket.isOpen())
         m_socket.close();
@@ -128,7 +132,8 @@ const char* AdvertListener::checkFields(const util::VLAdvert& advert)
     return nullptr;
 }
 
-const char* AdvertListener::checkListedSize(const util::VLAdvert& advert)
+const char* AdvertListener::checkListedSize(const util::VLAdvert& advert,
+                                            std::vector<uint8_t>& notification)
 {
     static_assert(kMaxListedAdverts * kMaxAdvertFields + 1 <= vell::VLMsgCodec::kMaxFieldsPerFrame,
                   "a list of a full table fits one frame");
@@ -137,32 +142,24 @@ const char* AdvertListener::checkListedSize(const util::VLAdvert& advert)
     // can still pass both once read: text that is no UTF-8 reads as replacement characters
     // of three bytes each, and a datagram of one-letter keys without values holds far more
     // fields than a real advert.
-    vell::VLMsg form(0);
+    // The message id does not change the size, so the notification's frame is the one measured.
+    vell::VLMsg form(MSG_SERVICE_ADDED);
     advert.saveToMsg(form);
     if (form.getFieldCount() > static_cast<int>(kMaxAdvertFields))
         return "too many fields";
-    std::vector<uint8_t> bytes;
-    if (vell::VLMsgCodec::encode(form, bytes, kMaxAdvertBytes) != VL_STATUS_SUCCESS)
+    if (vell::VLMsgCodec::encode(form, notification, kMaxAdvertBytes) != VL_STATUS_SUCCESS)
         return "too long once read";
     return nullptr;
 }
 
-void AdvertListener::receiveDatagram()
+void AdvertListener::receiveDatagram(const uint8_t* bytes, size_t size, const vell::VLIPAddress& from)
 {
-    // One byte more than an advert may take, so that a longer datagram shows as such.
-    std::array<uint8_t, util::VLAdvert::kMaxDatagramBytes + 1> buffer;
-    size_t received = 0;
-    vell::VLIPAddress from;
-    uint16_t fromPort = 0;
-    if (m_socket.receiveFrom(buffer.data(), buffer.size(), received, from, fromPort, 0)
-        != VL_STATUS_SUCCESS)
-        return;
-    if (received > util::VLAdvert::kMaxDatagramBytes) {
+    if (size > util::VLAdvert::kMaxDatagramBytes) {
         drop("too long", from);
         return;
     }
     util::VLAdvert advert;
-    if (util::VLAdvert::fromDatagram(buffer.data(), received, advert) != VL_STATUS_SUCCESS) {
+    if (util::VLAdvert::fromDatagram(bytes, size, advert) != VL_STATUS_SUCCESS) {
         drop("not an advert", from);
         return;
     }
@@ -173,30 +170,34 @@ void AdvertListener::receiveDatagram()
         return;
     }
     advert.set("ipaddr", from.toString());
-    if (const char* fault = checkListedSize(advert)) {
+    std::vector<uint8_t> notification;
+    if (const char* fault = checkListedSize(advert, notification)) {
         drop(fault, from);
         return;
     }
     advert.setLastUpdated(m_settings.now());
-    storeAdvert(advert);
+    storeAdvert(std::move(advert), std::move(notification));
 }
 
-void AdvertListener::storeAdvert(const util::VLAdvert& advert)
+void AdvertListener::storeAdvert(util::VLAdvert&& advert, std::vector<uint8_t>&& notification)
 {
-    const vell::VLString connection = advert.connection();
     // A new service is worth a line; its refreshes (one per service every 5 s) would flood the
     // log and stall this thread on file writes, so they are logged at debug level only. The
     // line's texts are converted only when the level lets it through.
-    auto logAdvert = [&](vell::VLLog::Level level) {
-        if (m_log && level <= m_log->level())
-            m_log->log(level, "Got advert: %s (%s) from %s", util::escapeForLog(advert.title()).c_str(),
-                       util::escapeForLog(connection).c_str(), advert.ipaddr().toUtf8().c_str());
+    auto logLine = [&](vell::VLLog::Level level) {
+        if (!m_log || level > m_log->level())
+            return std::string();
+        return "Got advert: " + util::escapeForLog(advert.title()) + " ("
+            + util::escapeForLog(advert.connection()) + ") from " + advert.ipaddr().toUtf8();
     };
+    std::string newAdvertLine;
     {
         vell::VLObjectLock guard(*this);
+        const vell::VLString connection = advert.connection();
         if (const auto known = m_index.find(connection); known != m_index.end()) {
-            m_table[known->second] = advert;
-            logAdvert(vell::VLLog::LevelDebug);
+            if (const std::string line = logLine(vell::VLLog::LevelDebug); !line.empty())
+                m_log->debug("%s", line.c_str());
+            m_table[known->second] = std::move(advert);
             return;
         }
         if (m_table.size() >= m_settings.maxAdverts) {
@@ -207,19 +208,41 @@ void AdvertListener::storeAdvert(const util::VLAdvert& advert)
             ++m_dropped;
             return;
         }
-        m_index.emplace(connection, m_table.size());
-        m_table.push_back(advert);
         m_nextExpiryCheck = std::min(m_nextExpiryCheck, advert.lastUpdated()
                                                             + std::chrono::milliseconds(m_settings.expiryMs));
+        // Written once the watchers have it: a file write (and now and then a rotation) must
+        // not delay the news.
+        newAdvertLine = logLine(vell::VLLog::LevelInfo);
+        m_index.emplace(connection, m_table.size());
+        m_table.push_back(std::move(advert));
     }
-    if (m_notify) {
-        vell::VLMsg message(MSG_SERVICE_ADDED);
-        advert.saveToMsg(message);
-        m_notify(message);
+    addNotification(MSG_SERVICE_ADDED, std::move(notification));
+    if (!newAdvertLine.empty())
+        m_newAdvertLines.push_back(std::move(newAdvertLine));
+}
+
+void AdvertListener::addNotification(uint32_t id, std::vector<uint8_t>&& frame)
+{
+    if (!m_notify)
+        return;
+    if (!m_notifications) {
+        m_notifications = std::make_shared<util::TcpFrame>();
+        m_notifications->id = id; // names the buffer in the log lines of a failed send
+        m_notifications->bytes = std::move(frame);
+        return;
     }
-    // Written once the watchers have it: a file write (and now and then a rotation) must not
-    // delay the news.
-    logAdvert(vell::VLLog::LevelInfo);
+    m_notifications->bytes.insert(m_notifications->bytes.end(), frame.begin(), frame.end());
+}
+
+void AdvertListener::flushNotifications()
+{
+    if (m_notifications)
+        m_notify(std::exchange(m_notifications, nullptr));
+    if (m_log) {
+        for (const std::string& line : m_newAdvertLines)
+            m_log->info("%s", line.c_str());
+    }
+    m_newAdvertLines.clear();
 }
 
 void AdvertListener::expire()
@@ -261,7 +284,7 @@ void AdvertListener::expire()
         if (m_notify) {
             vell::VLMsg message(MSG_SERVICE_REMOVED);
             advert.saveToMsg(message);
-            m_notify(message);
+            addNotification(message.id(), vell::VLMsgCodec::encode(message));
         }
     }
 }

@@ -1,7 +1,10 @@
 /* AdvertListener: receives the advert datagrams on UDP (default port 9999), keeps one entry
  * per connection string with the sender's "ipaddr", expires entries that have not been
  * repeated within the expiry time, and hands every new and every expired advert to the notify
- * function as 0x30000301 / 0x30000302.
+ * function as 0x30000301 / 0x30000302. The datagrams waiting together are taken in one call
+ * (DatagramBatch) and their notifications handed over as one buffer of frames back to back,
+ * so a burst of new services reaches each watcher in a few writes, not one write per advert;
+ * a lone advert is handed over at once, never held back for others.
  *
  * Datagram (read here, at most util::VLAdvert::kMaxDatagramBytes = 1024 bytes): the
  * vell::VLMsgCodec frame of a message holding one advert (Hearth/advert.h). A datagram that is
@@ -11,7 +14,7 @@
  * or kMaxAdvertFields (TesselBase/tesselprotocol.h) is dropped and counted; the log gets one
  * line per interval for such drops, with the count of those it left out. Texts from adverts are
  * logged escaped. An update under a known connection string replaces the entry without a
- * notification. Entries are found through a hash index, and the table is
+ * notification. A new advert's notification is the frame its size check encoded. Entries are found through a hash index, and the table is
  * walked for expired entries only once its oldest entry may have expired, so a datagram costs
  * the same with ten services as with thousands.
  *
@@ -20,10 +23,12 @@
 #ifndef TESSELSERVER_ADVERTLISTENER_H
 #define TESSELSERVER_ADVERTLISTENER_H
 
+#include <TesselServer/datagrambatch.h>
 #include <TesselServer/serversettings.h>
 
 #include <Hearth/advert.h>
 #include <Hearth/logtext.h>
+#include <Hearth/tcpconnection.h>
 #include <vellrt/vlmsg.h>
 #include <vellrt/vlsocket.h>
 #include <vellrt/vlthread.h>
@@ -31,6 +36,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -42,7 +49,8 @@ namespace tessel {
 
 class AdvertListener : public vell::VLThread {
 public:
-    using NotifyFunction = std::function<void(const vell::VLMsg&)>;
+    // The encoded notifications (util::encodeTcpFrame) of one pass, back to back in one buffer.
+    using NotifyFunction = std::function<void(const util::TcpFramePtr&)>;
 
     // log may be null. notify is called on the listener's thread, without the table lock.
     AdvertListener(const ServerSettings& settings, vell::VLLog* log, NotifyFunction notify);
@@ -61,19 +69,29 @@ public:
 
 private:
     bool openSocket();
-    void receiveDatagram();
+    void receiveDatagram(const uint8_t* bytes, size_t size, const vell::VLIPAddress& from);
     void drop(const char* reason, const vell::VLIPAddress& from);
     // Null when the advert has what the service relies on, else why not.
     static const char* checkFields(const util::VLAdvert& advert);
-    // Null when the advert as kept fits its share of the list reply, else why not.
-    static const char* checkListedSize(const util::VLAdvert& advert);
-    void storeAdvert(const util::VLAdvert& advert);
+    // Null when the advert as kept fits its share of the list reply, else why not; the
+    // frame of its 0x30000301 notification into notification.
+    static const char* checkListedSize(const util::VLAdvert& advert, std::vector<uint8_t>& notification);
+    void storeAdvert(util::VLAdvert&& advert, std::vector<uint8_t>&& notification);
     void expire();
+    // Appends a notification to those of this pass.
+    void addNotification(uint32_t id, std::vector<uint8_t>&& frame);
+    // Hands this pass's notifications to the notify function, then writes the log lines that
+    // waited for them.
+    void flushNotifications();
 
     ServerSettings m_settings;
     vell::VLLog* m_log;
     NotifyFunction m_notify;
     vell::VLUdpSocket m_socket;               // the listener's thread only
+    DatagramBatch m_datagrams;                // the listener's thread only
+    // The notifications of this pass and their log lines; the listener's thread only.
+    std::shared_ptr<util::TcpFrame> m_notifications;
+    std::vector<std::string> m_newAdvertLines;
     // Guarded by the object's lock:
     std::vector<util::VLAdvert> m_table;
     std::unordered_map<vell::VLString, size_t> m_index; // connection string -> place in m_table

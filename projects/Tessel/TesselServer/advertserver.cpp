@@ -78,11 +78,11 @@ vl_status AdvertServer::stop()
     return util::VLServiceApp::stop();
 }
 
-void AdvertServer::notify(const vell::VLMsg& message)
+void AdvertServer::notify(const util::TcpFramePtr& notifications)
 {
     std::lock_guard guard(m_notifyMutex);
     if (NotifyListener* listener = m_notifyListener.load())
-        listener->broadcast(message);
+        listener->broadcast(notifications);
 }
 
 void AdvertServer::startThreads()
@@ -94,7 +94,7 @@ void AdvertServer::startThreads()
                                                   : m_settings.advertPort);
     advertiser->setLog(&m_log);
     auto* adverts = new AdvertListener(m_settings, &m_log,
-                                       [this](const vell::VLMsg& message) { notify(message); });
+                                       [this](const util::TcpFramePtr& notifications) { notify(notifications); });
     auto* watchers = new NotifyListener(m_settings, &m_log, adverts);
     RequestContext context;
     context.displayName = kDisplayName;

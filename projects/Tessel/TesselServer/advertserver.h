@@ -12,6 +12,7 @@
 #include <TesselServer/serversettings.h>
 
 #include <Hearth/servicehost.h>
+#include <Hearth/tcpconnection.h>
 #include <vellrt/vlmsg.h>
 #include <vellrt/vlthreadcollection.h>
 
@@ -48,8 +49,9 @@ public:
     // Logs the shutdown, then the host's stop (clear runnable, wait for run to end).
     vl_status stop() override;
 
-    // Hands a notification to the watchers; dropped while the notification listener is absent.
-    void notify(const vell::VLMsg& message);
+    // Hands encoded notifications (frames back to back) to the watchers; dropped while the
+    // notification listener is absent.
+    void notify(const util::TcpFramePtr& notifications);
 
     AdvertListener* advertListener() const { return m_advertListener.load(); }
     NotifyListener* notifyListener() const { return m_notifyListener.load(); }

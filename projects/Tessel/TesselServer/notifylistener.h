@@ -10,8 +10,10 @@
  * no broadcast interrupts, so no advert is missed; only an advert stored but not yet broadcast
  * at that instant arrives twice, which watchers treat as an update. No lock is held while
  * sending: a watcher that stops reading holds up only its own thread, and is dropped when a
- * send passes the send time limit or its queue fills. A notification is encoded once and its
- * bytes shared by every watcher's queue.
+ * send passes the send time limit or its queue fills. Notifications come encoded, those of
+ * one pass of the advert listener back to back in one buffer, shared by every watcher's queue
+ * and written to each watcher in one go; the frames in it stay whole and in order, so the
+ * stream is byte for byte what one frame per notification would be.
  *
  * Threads: broadcast() from any thread (the advert listener's); never blocks on the network. */
 #ifndef TESSELSERVER_NOTIFYLISTENER_H
@@ -50,8 +52,8 @@ public:
     NotifyListener(const ServerSettings& settings, vell::VLLog* log, AdvertListener* adverts);
     ~NotifyListener() override;
 
-    // Encodes the message once and hands its bytes to every watcher's queue.
-    void broadcast(const vell::VLMsg& message) { util::TcpServer::broadcast(message); }
+    // Hands the encoded notifications to every watcher's queue.
+    void broadcast(const util::TcpFramePtr& notifications) { util::TcpServer::broadcastFrame(notifications); }
     size_t peerCount() const { return connectionCount(); }
 
 protected:

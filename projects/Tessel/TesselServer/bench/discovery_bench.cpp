@@ -6,9 +6,16 @@
 // each the median over repetitions, with its goal. Beside the p99 it prints the noise floor of
 // this machine in the same run: the p99 overshoot of a 1 ms sleep, below which no latency can
 // be told apart; beside the CPU figures, the service's own CPU with watchers and no adverts.
+// Each repetition also runs the bare fan-out, the peer the service is compared with: the same
+// notification frames written straight to the same 20 watchers at the same pace, one send per
+// watcher and advert, its CPU the sending thread's. On loopback the kernel delivers each send
+// (the watcher's TCP receive and its wake-up) on the sender's CPU and charges it to the
+// sender, so no service that notifies every watcher of every advert at once costs less than
+// the bare fan-out on the same machine.
 #include <TesselBase/advertnotifyclient.h>
 
 #include <Hearth/advert.h>
+#include <vellrt/vlmsgcodec.h>
 #include <vellrt/vlregistry.h>
 #include <vellrt/vlsocket.h>
 
@@ -24,8 +31,10 @@
 #include <regex>
 #include <spawn.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -80,7 +89,7 @@ uint16_t portFromLog(const std::string& logFile, const char* listener)
     return 0;
 }
 
-std::vector<uint8_t> datagramFor(int service)
+util::VLAdvert advertFor(int service)
 {
     util::VLAdvert advert;
     advert.uuid(vell::VLUUID::fromString(util::VLAdvert::kProjectorServiceId));
@@ -89,9 +98,31 @@ std::vector<uint8_t> datagramFor(int service)
     advert.text("Main hall, left screen");
     advert.status(0);
     advert.info(util::VLAppInfo(1, 0, "Projector", 1, 0, 5, 0));
+    return advert;
+}
+
+std::vector<uint8_t> datagramFor(int service)
+{
     std::vector<uint8_t> datagram;
-    advert.toDatagram(datagram);
+    advertFor(service).toDatagram(datagram);
     return datagram;
+}
+
+// The notification frame the service sends its watchers for a new service.
+std::vector<uint8_t> notificationFor(int service)
+{
+    util::VLAdvert advert = advertFor(service);
+    advert.set("ipaddr", vell::VLIPAddress::loopback().toString());
+    vell::VLMsg message(AdvertNotifyClient::MSG_SERVICE_ADDED);
+    advert.saveToMsg(message);
+    return vell::VLMsgCodec::encode(message);
+}
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 double percentile(std::vector<double>& values, double fraction)
@@ -130,6 +161,119 @@ struct RunResult {
     double steadyCpuPercent = 0;        // per second of wall time, refreshes only
 };
 
+// The 20 watchers, each on its own thread, noting when each service's notification came.
+class Watchers {
+public:
+    bool connect(uint16_t port)
+    {
+        for (int w = 0; w < kWatchers; ++w) {
+            m_clients.push_back(std::make_unique<AdvertNotifyClient>());
+            if (!m_clients.back()->connect("127.0.0.1", port, 0))
+                return false;
+        }
+        return true;
+    }
+
+    void start()
+    {
+        for (int w = 0; w < kWatchers; ++w) {
+            m_threads.emplace_back([this, w] {
+                vell::VLMsg message;
+                while (m_clients[w]->waitForNotification(message)) {
+                    const int64_t now = Clock::now().time_since_epoch().count();
+                    util::VLAdvert advert;
+                    advert.loadFromMsg(message);
+                    const int service = advert.hostname().mid(6).toInt();
+                    if (message.id() == AdvertNotifyClient::MSG_SERVICE_ADDED && service >= 0
+                        && service < kServices)
+                        m_arrivals[w][service].store(now);
+                }
+            });
+        }
+    }
+
+    // Once the sender has closed every stream.
+    void join()
+    {
+        for (auto& thread : m_threads)
+            thread.join();
+    }
+
+    // The latencies of every service from its send time.
+    void collect(const std::vector<int64_t>& sent, RunResult& result) const
+    {
+        for (int s = 0; s < kServices; ++s) {
+            int64_t first = 0, last = 0;
+            size_t got = 0;
+            for (int w = 0; w < kWatchers; ++w) {
+                const int64_t at = m_arrivals[w][s].load();
+                if (at == 0)
+                    continue;
+                ++got;
+                first = first == 0 ? at : std::min(first, at);
+                last = std::max(last, at);
+            }
+            result.missed += size_t(kWatchers) - got;
+            auto ms = [&](int64_t at) {
+                return std::chrono::duration<double, std::milli>(Clock::duration(at - sent[s])).count();
+            };
+            if (got > 0)
+                result.firstWatcherMs.push_back(ms(first));
+            if (got == size_t(kWatchers))
+                result.lastWatcherMs.push_back(ms(last));
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<AdvertNotifyClient>> m_clients;
+    std::vector<std::thread> m_threads;
+    // Arrival times per watcher and service (0: not yet).
+    std::vector<std::vector<std::atomic<int64_t>>> m_arrivals = [] {
+        std::vector<std::vector<std::atomic<int64_t>>> rows(kWatchers);
+        for (auto& row : rows)
+            row = std::vector<std::atomic<int64_t>>(kServices);
+        return rows;
+    }();
+};
+
+// The bare fan-out: the service's notification frames written straight to kWatchers watchers
+// over loopback at the round's pace; the CPU is the sending thread's.
+bool runBareFanOut(RunResult& result)
+{
+    vell::VLTcpSocket listening;
+    if (listening.listen("127.0.0.1", 0) != VL_STATUS_SUCCESS)
+        return false;
+    Watchers watchers;
+    std::vector<vell::VLTcpSocket> streams(kWatchers);
+    if (!watchers.connect(listening.localPort()))
+        return false;
+    for (auto& stream : streams) {
+        if (listening.accept(stream, 5000) != VL_STATUS_SUCCESS)
+            return false;
+    }
+    watchers.start();
+    std::vector<std::vector<uint8_t>> frames;
+    for (int s = 0; s < kServices; ++s)
+        frames.push_back(notificationFor(s));
+    std::vector<int64_t> sent(kServices);
+    const auto spacing = kInterval / kServices;
+    const double cpuStart = threadCpuSeconds();
+    const auto begin = Clock::now();
+    for (int s = 0; s < kServices; ++s) {
+        std::this_thread::sleep_until(begin + spacing * s);
+        sent[s] = Clock::now().time_since_epoch().count();
+        for (auto& stream : streams)
+            ::send(stream.descriptor(), frames[s].data(), frames[s].size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    }
+    result.firstRoundCpuSeconds = threadCpuSeconds() - cpuStart;
+    result.firstRoundSeconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    for (auto& stream : streams)
+        stream.shutdown();
+    watchers.join();
+    watchers.collect(sent, result);
+    return true;
+}
+
 // One run of the service with fresh watchers; false when it could not be started.
 bool runOnce(const std::string& root, RunResult& result)
 {
@@ -148,16 +292,8 @@ bool runOnce(const std::string& root, RunResult& result)
     const uint16_t advertPort = portFromLog(logFile, "AdvertListener");
     const uint16_t notifyPort = portFromLog(logFile, "NotifyListener");
 
-    // Arrival times per watcher and service (0: not yet).
-    std::vector<std::vector<std::atomic<int64_t>>> arrivals(kWatchers);
-    for (auto& row : arrivals)
-        row = std::vector<std::atomic<int64_t>>(kServices);
-    std::vector<std::unique_ptr<AdvertNotifyClient>> clients;
-    std::vector<std::thread> watchers;
-    for (int w = 0; w < kWatchers; ++w) {
-        clients.push_back(std::make_unique<AdvertNotifyClient>());
-        clients.back()->connect("127.0.0.1", notifyPort, 0);
-    }
+    Watchers watchers;
+    watchers.connect(notifyPort);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // every watcher accepted
     // The service's own cost with nothing to do: the floor under the round's figure.
     const double idleCpuStart = cpuSeconds(pid);
@@ -165,19 +301,7 @@ bool runOnce(const std::string& root, RunResult& result)
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     result.idleCpuPercent = 100.0 * (cpuSeconds(pid) - idleCpuStart)
         / std::chrono::duration<double>(Clock::now() - idleBegin).count();
-    for (int w = 0; w < kWatchers; ++w) {
-        watchers.emplace_back([&, w] {
-            vell::VLMsg message;
-            while (clients[w]->waitForNotification(message)) {
-                const int64_t now = Clock::now().time_since_epoch().count();
-                util::VLAdvert advert;
-                advert.loadFromMsg(message);
-                const int service = advert.hostname().mid(6).toInt();
-                if (message.id() == AdvertNotifyClient::MSG_SERVICE_ADDED && service >= 0 && service < kServices)
-                    arrivals[w][service].store(now);
-            }
-        });
-    }
+    watchers.start();
 
     vell::VLUdpSocket sender;
     sender.open();
@@ -214,29 +338,8 @@ bool runOnce(const std::string& root, RunResult& result)
     ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    for (auto& watcher : watchers)
-        watcher.join();
-
-    for (int s = 0; s < kServices; ++s) {
-        int64_t first = 0, last = 0;
-        size_t got = 0;
-        for (int w = 0; w < kWatchers; ++w) {
-            const int64_t at = arrivals[w][s].load();
-            if (at == 0)
-                continue;
-            ++got;
-            first = first == 0 ? at : std::min(first, at);
-            last = std::max(last, at);
-        }
-        result.missed += size_t(kWatchers) - got;
-        auto ms = [&](int64_t at) {
-            return std::chrono::duration<double, std::milli>(Clock::duration(at - sent[s])).count();
-        };
-        if (got > 0)
-            result.firstWatcherMs.push_back(ms(first));
-        if (got == size_t(kWatchers))
-            result.lastWatcherMs.push_back(ms(last));
-    }
+    watchers.join();
+    watchers.collect(sent, result);
     return true;
 }
 
@@ -257,8 +360,19 @@ void BM_DiscoveryAtSiteScale(benchmark::State& state)
     for (auto _ : state) {
         const double noiseP99Ms = sleepOvershootP99Ms();
         std::vector<double> firstP50, firstP99, lastP50, lastP99, roundCpu, roundPercent, idleCpu, steadyCpu;
+        std::vector<double> bareLastP99, bareCpu, barePercent;
         size_t missed = 0;
         for (int r = 0; r < repetitions; ++r) {
+            // The peer and the service one after the other, so both meet the same load.
+            RunResult bare;
+            if (!runBareFanOut(bare)) {
+                state.SkipWithError("cannot run the bare fan-out on loopback");
+                break;
+            }
+            bareLastP99.push_back(percentile(bare.lastWatcherMs, 0.99));
+            bareCpu.push_back(bare.firstRoundCpuSeconds * 1000.0);
+            barePercent.push_back(100.0 * bare.firstRoundCpuSeconds / bare.firstRoundSeconds);
+            missed += bare.missed;
             RunResult run;
             if (!runOnce(root, run)) {
                 state.SkipWithError("cannot start TesselServer");
@@ -278,22 +392,26 @@ void BM_DiscoveryAtSiteScale(benchmark::State& state)
             break;
         state.counters["first_watcher_p99_ms"] = median(firstP99);
         state.counters["last_watcher_p99_ms"] = median(lastP99);
+        state.counters["bare_fanout_last_watcher_p99_ms"] = median(bareLastP99);
         state.counters["noise_floor_p99_ms"] = noiseP99Ms;
         state.counters["first_round_cpu_ms"] = median(roundCpu);
         state.counters["first_round_cpu_pct_of_core"] = median(roundPercent);
+        state.counters["bare_fanout_cpu_pct_of_core"] = median(barePercent);
         state.counters["steady_cpu_pct_of_core"] = median(steadyCpu);
         state.counters["missed"] = double(missed);
         std::printf("%d services, %d watchers, medians of %d runs:\n"
                     "  datagram to first watcher: p50 %.3f ms, p99 %.3f ms\n"
                     "  datagram to last watcher:  p50 %.3f ms, p99 %.3f ms (goal: p99 < 5 ms; noise floor: "
-                    "1 ms sleep overshoot p99 %.3f ms)\n"
+                    "1 ms sleep overshoot p99 %.3f ms; bare fan-out, send to last watcher: p99 %.3f ms)\n"
                     "  service CPU for the first round of %d new services: %.1f ms over the round, "
-                    "%.2f%% of one core (goal: < 5%%; noise floor: %.2f%% with nothing to do)\n"
+                    "%.2f%% of one core (goal: < 5%%; noise floor: %.2f%% with nothing to do; "
+                    "bare fan-out of the same notifications: %.1f ms, %.2f%%)\n"
                     "  service CPU in steady state: %.2f%% of one core (goal: < 5%%)\n"
                     "  deliveries missed over all runs: %zu\n",
                     kServices, kWatchers, int(firstP50.size()), median(firstP50), median(firstP99),
-                    median(lastP50), median(lastP99), noiseP99Ms, kServices, median(roundCpu),
-                    median(roundPercent), median(idleCpu), median(steadyCpu), missed);
+                    median(lastP50), median(lastP99), noiseP99Ms, median(bareLastP99), kServices,
+                    median(roundCpu), median(roundPercent), median(idleCpu), median(bareCpu),
+                    median(barePercent), median(steadyCpu), missed);
     }
     std::filesystem::remove_all(root);
 }

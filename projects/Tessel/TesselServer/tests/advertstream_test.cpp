@@ -223,3 +223,42 @@ TEST_F(AdvertStreamTest, TableStopsGrowingAtItsLimit)
     sendAdvert(server.advertPort(), makeAdvert("tcp:a:1", "Updated"));
     EXPECT_TRUE(waitUntil([&] { return server.adverts().adverts()[0].title() == vell::VLString("Updated"); }));
 }
+
+// A burst is taken from the socket and told to each watcher in few writes, several
+// notifications in one: each must still arrive whole, as its own message and in order, and a
+// bad datagram inside the burst costs only itself.
+TEST_F(AdvertStreamTest, BurstOfNewServicesReachesWatcherOneNotificationEach)
+{
+    RunningServer server(testSettings(clock));
+    AdvertNotifyClient watcher;
+    server.connectWatcher(watcher);
+
+    constexpr int kBurst = 100;
+    auto connectionOf = [](int i) { return "tcp:burst-" + std::to_string(i) + ":1"; };
+    const std::vector<uint8_t> tooLong(util::VLAdvert::kMaxDatagramBytes + 1, 0x56);
+    const std::vector<uint8_t> garbage = {0xde, 0xad, 0xbe, 0xef};
+    std::vector<std::vector<uint8_t>> burst;
+    for (int i = 0; i < kBurst; ++i) {
+        burst.emplace_back();
+        ASSERT_EQ(makeAdvert(connectionOf(i).c_str(), "Burst").toDatagram(burst.back()), VL_STATUS_SUCCESS);
+        if (i % 10 == 5)
+            burst.push_back(tooLong);
+        if (i % 10 == 7)
+            burst.push_back(garbage);
+    }
+    // One socket, so the datagrams arrive in the order sent.
+    vell::VLUdpSocket sender;
+    ASSERT_EQ(sender.open(), VL_STATUS_SUCCESS);
+    for (const auto& datagram : burst)
+        ASSERT_EQ(sender.sendTo(datagram.data(), datagram.size(), vell::VLIPAddress::loopback(),
+                                server.advertPort()),
+                  VL_STATUS_SUCCESS);
+
+    for (int i = 0; i < kBurst; ++i) {
+        const vell::VLMsg message = nextNotification(watcher);
+        ASSERT_EQ(message.id(), 0x30000301u);
+        ASSERT_EQ(advertOf(message).connection().toUtf8(), connectionOf(i));
+    }
+    EXPECT_EQ(server.adverts().advertCount(), size_t(kBurst));
+    EXPECT_EQ(server.adverts().droppedCount(), uint64_t(2 * kBurst / 10));
+}
