@@ -9,13 +9,15 @@ namespace vell {
 
 VLMsg& VLMsg::add(uint32_t number, const VLValue& value)
 {
-    m_fields.push_back(VLMsgField{number, value});
+    m_fields.emplace_back(number, value);
     return *this;
 }
 
 VLMsg& VLMsg::add(uint32_t number, VLValue&& value)
 {
-    m_fields.push_back(VLMsgField{number, std::move(value)});
+    // Built in place: a field made first and then moved in costs a second pass over the
+    // value's type for every field a decoder adds.
+    m_fields.emplace_back(number, std::move(value));
     return *this;
 }
 

@@ -65,63 +65,72 @@ struct SizeCount {
     bool tooDeep = false;
 };
 
-void measureFields(const VLMsg& message, int depth, SizeCount& size);
+// The byte count of an integer's value: 4 when it fits 32 bits (tags 1 and 3), else 8.
+bool fitsInt32(int64_t v) noexcept { return v >= INT32_MIN && v <= INT32_MAX; }
+bool fitsUInt32(uint64_t v) noexcept { return v <= UINT32_MAX; }
 
-void measureValue(const VLValue& value, int depth, SizeCount& size)
-{
-    switch (value.type()) {
-    case VLValue::Type::Empty: break;
-    case VLValue::Type::Int: {
-        int64_t v = value.toInt64();
-        size.bytes += (v >= INT32_MIN && v <= INT32_MAX) ? 4 : 8;
-        break;
-    }
-    case VLValue::Type::UInt: size.bytes += value.toUInt64() <= UINT32_MAX ? 4 : 8; break;
-    case VLValue::Type::Double: size.bytes += 8; break;
-    case VLValue::Type::String: {
-        const std::u16string& text = value.string()->utf16();
-        size.bytes += 4 + internal::utf8Length(text.data(), text.size());
-        break;
-    }
-    case VLValue::Type::Bytes: size.bytes += 4 + value.bytes()->size(); break;
-    case VLValue::Type::Message:
-        if (depth + 1 > VLMsgCodec::kMaxNestingDepth) {
-            size.tooDeep = true;
-            return;
-        }
-        size.bytes += kNestedHeadBytes;
-        measureFields(*value.message(), depth + 1, size);
-        break;
-    }
-}
-
+// Adds the fields' bytes and count to size. The totals are kept in locals while the fields
+// are walked: counters kept in size itself would be stored and read back for every field.
 void measureFields(const VLMsg& message, int depth, SizeCount& size)
 {
+    uint64_t bytes = 0;
+    uint64_t fields = 0;
     for (const VLMsgField& field : message) {
-        size.bytes += kFieldHeadBytes;
-        ++size.fields;
-        measureValue(field.value, depth, size);
-        if (size.tooDeep)
-            return;
+        const VLValue& value = field.value;
+        bytes += kFieldHeadBytes;
+        ++fields;
+        switch (value.type()) {
+        case VLValue::Type::Empty: break;
+        case VLValue::Type::Int: bytes += fitsInt32(value.toInt64()) ? 4 : 8; break;
+        case VLValue::Type::UInt: bytes += fitsUInt32(value.toUInt64()) ? 4 : 8; break;
+        case VLValue::Type::Double: bytes += 8; break;
+        case VLValue::Type::String: {
+            const std::u16string& text = value.string()->utf16();
+            bytes += 4 + internal::utf8Length(text.data(), text.size());
+            break;
+        }
+        case VLValue::Type::Bytes: bytes += 4 + value.bytes()->size(); break;
+        case VLValue::Type::Message:
+            if (depth + 1 > VLMsgCodec::kMaxNestingDepth) {
+                size.tooDeep = true;
+                return;
+            }
+            bytes += kNestedHeadBytes;
+            size.bytes += bytes;
+            size.fields += fields;
+            bytes = fields = 0;
+            measureFields(*value.message(), depth + 1, size);
+            if (size.tooDeep)
+                return;
+            break;
+        }
     }
+    size.bytes += bytes;
+    size.fields += fields;
 }
 
 // Appends the frame to a vector reserved to its final size. Small items go through a stack
-// buffer; big byte payloads are copied straight in, so a large field is copied once and the
-// vector is never zero-filled first.
+// buffer, written at a cursor that stays in a register for a whole field; big byte payloads
+// are copied straight in, so a large field is copied once and the vector is never
+// zero-filled first.
 class FrameWriter {
 public:
+    // The most a field takes before its variable part: number, tag and an 8-byte value.
+    static constexpr size_t kFieldRoom = kFieldHeadBytes + 8;
+
     explicit FrameWriter(std::vector<uint8_t>& out) : m_out(out) {}
     ~FrameWriter() { flush(); }
 
-    template <class T>
-    void put(T value)
+    // Room for n bytes (n <= the buffer's size) at the cursor; commit() says where the bytes
+    // written there end.
+    uint8_t* room(size_t n)
     {
-        uint8_t* p = room(sizeof value);
-        store(p, value);
-        m_used += sizeof value;
+        if (m_used + n > sizeof m_buffer)
+            flush();
+        return m_buffer + m_used;
     }
-    void putByte(uint8_t value) { *room(1) = value; ++m_used; }
+    void commit(const uint8_t* end) { m_used = static_cast<size_t>(end - m_buffer); }
+
     void putBytes(const uint8_t* data, size_t size)
     {
         if (size <= kDirectThreshold) {
@@ -143,10 +152,12 @@ public:
                 internal::utf8Write(text.data(), count, reinterpret_cast<char*>(p + 4)));
             uint32_t length = static_cast<uint32_t>(end - (p + 4));
             store(p, length);
-            m_used += 4 + length;
+            commit(end);
             return;
         }
-        put<uint32_t>(static_cast<uint32_t>(internal::utf8Length(text.data(), count)));
+        uint8_t* head = room(4);
+        store<uint32_t>(head, static_cast<uint32_t>(internal::utf8Length(text.data(), count)));
+        commit(head);
         const size_t chunk = (sizeof m_buffer) / 3;
         for (size_t i = 0; i < count;) {
             size_t n = std::min(chunk, count - i);
@@ -154,9 +165,7 @@ public:
             if (i + n < count && text[i + n - 1] >= 0xD800 && text[i + n - 1] <= 0xDBFF)
                 --n;
             uint8_t* p = room(3 * n);
-            auto* end = reinterpret_cast<uint8_t*>(
-                internal::utf8Write(text.data() + i, n, reinterpret_cast<char*>(p)));
-            m_used += static_cast<size_t>(end - p);
+            commit(reinterpret_cast<uint8_t*>(internal::utf8Write(text.data() + i, n, reinterpret_cast<char*>(p))));
             i += n;
         }
     }
@@ -169,14 +178,6 @@ public:
 private:
     static constexpr size_t kDirectThreshold = 512;
 
-    // Room for n bytes (n <= the buffer's size) at the buffer's end.
-    uint8_t* room(size_t n)
-    {
-        if (m_used + n > sizeof m_buffer)
-            flush();
-        return m_buffer + m_used;
-    }
-
     std::vector<uint8_t>& m_out;
     uint8_t m_buffer[4096];
     size_t m_used = 0;
@@ -184,67 +185,74 @@ private:
 
 void writeFields(const VLMsg& message, FrameWriter& w);
 
-void writeValue(const VLValue& value, FrameWriter& w)
+void writeField(const VLMsgField& field, FrameWriter& w)
 {
+    const VLValue& value = field.value;
+    uint8_t* p = w.room(FrameWriter::kFieldRoom);
+    store<uint32_t>(p, field.number);
     switch (value.type()) {
-    case VLValue::Type::Empty: w.putByte(kTagEmpty); break;
+    case VLValue::Type::Empty: *p++ = kTagEmpty; break;
     case VLValue::Type::Int: {
         int64_t v = value.toInt64();
-        if (v >= INT32_MIN && v <= INT32_MAX) {
-            w.putByte(kTagInt32);
-            w.put<uint32_t>(static_cast<uint32_t>(static_cast<int32_t>(v)));
+        if (fitsInt32(v)) {
+            *p++ = kTagInt32;
+            store<uint32_t>(p, static_cast<uint32_t>(static_cast<int32_t>(v)));
         } else {
-            w.putByte(kTagInt64);
-            w.put<uint64_t>(static_cast<uint64_t>(v));
+            *p++ = kTagInt64;
+            store<uint64_t>(p, static_cast<uint64_t>(v));
         }
         break;
     }
     case VLValue::Type::UInt: {
         uint64_t v = value.toUInt64();
-        if (v <= UINT32_MAX) {
-            w.putByte(kTagUInt32);
-            w.put<uint32_t>(static_cast<uint32_t>(v));
+        if (fitsUInt32(v)) {
+            *p++ = kTagUInt32;
+            store<uint32_t>(p, static_cast<uint32_t>(v));
         } else {
-            w.putByte(kTagUInt64);
-            w.put<uint64_t>(v);
+            *p++ = kTagUInt64;
+            store<uint64_t>(p, v);
         }
         break;
     }
     case VLValue::Type::Double:
-        w.putByte(kTagDouble);
-        w.put<uint64_t>(std::bit_cast<uint64_t>(value.toDouble()));
+        *p++ = kTagDouble;
+        store<uint64_t>(p, std::bit_cast<uint64_t>(value.toDouble()));
         break;
     case VLValue::Type::String:
-        w.putByte(kTagString);
+        *p++ = kTagString;
+        w.commit(p);
         w.putString(value.string()->utf16());
-        break;
+        return;
     case VLValue::Type::Bytes: {
         const VLBytes& bytes = *value.bytes();
-        w.putByte(kTagBytes);
-        w.put<uint32_t>(static_cast<uint32_t>(bytes.size()));
+        *p++ = kTagBytes;
+        store<uint32_t>(p, static_cast<uint32_t>(bytes.size()));
+        w.commit(p);
         w.putBytes(bytes.data(), bytes.size());
-        break;
+        return;
     }
     case VLValue::Type::Message: {
         const VLMsg& nested = *value.message();
         SizeCount size;
         measureFields(nested, 0, size); // depth was checked when the whole frame was measured
-        w.putByte(kTagMessage);
-        w.put<uint32_t>(static_cast<uint32_t>(8 + size.bytes));
-        w.put<uint32_t>(nested.id());
-        w.put<uint32_t>(static_cast<uint32_t>(nested.getFieldCount()));
+        *p++ = kTagMessage;
+        w.commit(p);
+        p = w.room(kNestedHeadBytes);
+        store<uint32_t>(p, static_cast<uint32_t>(8 + size.bytes));
+        store<uint32_t>(p, nested.id());
+        store<uint32_t>(p, static_cast<uint32_t>(nested.getFieldCount()));
+        w.commit(p);
         writeFields(nested, w);
-        break;
+        return;
     }
     }
+    w.commit(p);
 }
 
 void writeFields(const VLMsg& message, FrameWriter& w)
 {
-    for (const VLMsgField& field : message) {
-        w.put<uint32_t>(field.number);
-        writeValue(field.value, w);
-    }
+    for (const VLMsgField& field : message)
+        writeField(field, w);
 }
 
 // ---- decoding ------------------------------------------------------------------------------
@@ -378,13 +386,15 @@ vl_status VLMsgCodec::encode(const VLMsg& message, std::vector<uint8_t>& out, ui
     out.reserve(static_cast<size_t>(size.bytes));
     {
         FrameWriter w(out);
-        w.putByte(kMagic0);
-        w.putByte(kMagic1);
-        w.putByte(kVersion);
-        w.putByte(0);
-        w.put<uint32_t>(static_cast<uint32_t>(size.bytes));
-        w.put<uint32_t>(message.id());
-        w.put<uint32_t>(static_cast<uint32_t>(message.getFieldCount()));
+        uint8_t* p = w.room(kHeaderBytes);
+        *p++ = kMagic0;
+        *p++ = kMagic1;
+        *p++ = kVersion;
+        *p++ = 0;
+        store<uint32_t>(p, static_cast<uint32_t>(size.bytes));
+        store<uint32_t>(p, message.id());
+        store<uint32_t>(p, static_cast<uint32_t>(message.getFieldCount()));
+        w.commit(p);
         writeFields(message, w);
     }
     return VL_STATUS_SUCCESS;

@@ -132,6 +132,57 @@ TEST(VLMsgCodec, SampleFramesAreFrozen)
     EXPECT_EQ(decoded, sampleMessage());
 }
 
+TEST(VLMsgCodec, FramesLongerThanTheWriterBufferKeepTheirBytes)
+{
+    // Fields of every fixed size, texts long and short, and a nested message, repeated past
+    // the encoder's 4 KiB staging buffer many times over: each field's bytes are checked at
+    // the offset the layout gives, so a field cut or doubled at a buffer boundary shows.
+    const std::u16string longText = std::u16string(3000, u'a') + u"\u00E9\U0001F600" + std::u16string(2000, u'\u03A3');
+    VLMsg message(0x10000210);
+    for (uint32_t i = 0; i < 900; ++i) {
+        switch (i % 6) {
+        case 0: message.add(i, static_cast<int32_t>(i) - 400); break;
+        case 1: message.add(i, uint64_t{1} << 33); break;
+        case 2: message.add(i, double(i) * 0.5); break;
+        case 3: message.add(i, VLString(std::u16string(i % 40, u'\u00FC'))); break;
+        case 4: message.add(i, i % 100 == 4 ? VLValue(VLString(longText)) : VLValue()); break;
+        default: message.add(i, VLMsg(i).add(1, "x")); break;
+        }
+    }
+    const std::vector<uint8_t> frame = VLMsgCodec::encode(message);
+    ASSERT_GT(frame.size(), 8u * 4096u);
+    size_t at = 16;
+    auto u32 = [&](size_t offset) {
+        return uint32_t(frame[offset]) | uint32_t(frame[offset + 1]) << 8 | uint32_t(frame[offset + 2]) << 16
+               | uint32_t(frame[offset + 3]) << 24;
+    };
+    for (const VLMsgField& field : message) {
+        ASSERT_LE(at + 5, frame.size());
+        ASSERT_EQ(u32(at), field.number) << "at byte " << at;
+        const uint8_t tag = frame[at + 4];
+        at += 5;
+        switch (tag) {
+        case 0: break;
+        case 1: case 3: at += 4; break;
+        case 2: case 4: case 5: at += 8; break;
+        case 6: {
+            const std::string text = field.value.string()->toUtf8();
+            const std::vector<uint8_t> utf8(text.begin(), text.end());
+            ASSERT_EQ(u32(at), utf8.size()) << "field " << field.number;
+            ASSERT_TRUE(std::equal(utf8.begin(), utf8.end(), frame.begin() + long(at) + 4)) << "field " << field.number;
+            at += 4 + utf8.size();
+            break;
+        }
+        case 8: at += 4 + u32(at); break;
+        default: FAIL() << "tag " << int(tag) << " at byte " << at;
+        }
+    }
+    EXPECT_EQ(at, frame.size());
+    VLMsg decoded;
+    ASSERT_EQ(VLMsgCodec::decode(frame, decoded), VL_STATUS_SUCCESS);
+    EXPECT_EQ(decoded, message);
+}
+
 TEST(VLMsgCodec, FrameLengthReadsTheHeaderOnly)
 {
     std::vector<uint8_t> frame = fromHex(kSampleFrameHex);

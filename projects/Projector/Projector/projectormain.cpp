@@ -5,6 +5,7 @@
 #include "projector.h"
 
 #include <BeamcoreUi/projectorconfig.h>
+#include <vellrt/vlthreadslice.h>
 
 #include <QApplication>
 
@@ -42,6 +43,8 @@ int projectorMain(int argc, char** argv)
     // The web page's renderer shares its GL contexts; this must be set before the
     // application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // This thread is the window thread: every command and frame waits for its wake-ups.
+    vell::requestTimeSlice();
     Projector application(theAppConfig);
     application.createApplication(argc, argv);
     if (!application.InitInstance()) {

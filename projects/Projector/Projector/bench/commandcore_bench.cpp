@@ -30,6 +30,7 @@
 #include <Beamlink/beamlink.h>
 #include <desktop/offscreenapp.h>
 #include <desktop/synchandover.h>
+#include <vellrt/vlthreadslice.h>
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
@@ -99,10 +100,14 @@ public:
     // one's reply: what is left is the way there and back.
     explicit WindowThread(bool drawing = true) : m_drawing(drawing) {}
     std::atomic<uint16_t> port{0};
+    // When the handler of the last request began and ended (steady clock, ns).
+    std::atomic<int64_t> handlerBeganNs{0};
+    std::atomic<int64_t> handlerEndedNs{0};
 
 protected:
     void run() override
     {
+        vell::requestTimeSlice(); // as the program's window thread
         NoOwner owner;
         Display display(&owner);
         display.setSize(kWidth, kHeight);
@@ -114,8 +119,10 @@ protected:
         desktop::SyncHandover handover;
         vell::VLMsg firstReply;
         projector::ClientManager manager(loopbackServer(), handover, [&](const vell::VLMsg& message, bool local) {
+            handlerBeganNs.store(Clock::now().time_since_epoch().count());
             if (m_drawing || firstReply.getFieldCount() == 0)
                 firstReply = interpreter.handleRequest(message, projector::RequestOrigin{local});
+            handlerEndedNs.store(Clock::now().time_since_epoch().count());
             return firstReply;
         });
         manager.start();
@@ -145,6 +152,11 @@ std::vector<Percentiles> g_commandCore; // one per repetition
 std::vector<Percentiles> g_renderer;
 std::vector<Percentiles> g_path;
 std::vector<Percentiles> g_window;
+// The command core's step in three parts: sent to the handler begun on the window thread, the
+// handler, the handler ended to the reply read.
+std::vector<Percentiles> g_toHandler;
+std::vector<Percentiles> g_handler;
+std::vector<Percentiles> g_fromHandler;
 std::vector<double> g_commandCoreColdMs;
 std::vector<double> g_rendererColdMs;
 std::vector<double> g_windowColdMs;
@@ -338,14 +350,19 @@ void BM_LiveStepTakingTurns(benchmark::State& state)
         sent = sendLiveStep(pathLink, step) && sent;
         g_windowColdMs.push_back(outputWindow.paintedStepMs(step));
     }
-    std::vector<double> commandCoreMs, rendererMs, pathMs, windowMs;
-    commandCoreMs.reserve(kSteps);
-    rendererMs.reserve(kSteps);
-    pathMs.reserve(kSteps);
-    windowMs.reserve(kSteps);
+    std::vector<double> commandCoreMs, rendererMs, pathMs, windowMs, toHandlerMs, handlerMs, fromHandlerMs;
+    for (std::vector<double>* samples : {&commandCoreMs, &rendererMs, &pathMs, &windowMs, &toHandlerMs, &handlerMs, &fromHandlerMs})
+        samples->reserve(kSteps);
+    const auto msBetween = [](int64_t fromNs, int64_t toNs) { return double(toNs - fromNs) / 1e6; };
     for (auto _ : state) {
-        const double took = millisecondsOf([&] { sent = sendLiveStep(link, step) && sent; });
+        const int64_t sentNs = Clock::now().time_since_epoch().count();
+        sent = sendLiveStep(link, step) && sent;
+        const int64_t repliedNs = Clock::now().time_since_epoch().count();
+        const double took = msBetween(sentNs, repliedNs);
         commandCoreMs.push_back(took);
+        toHandlerMs.push_back(msBetween(sentNs, window.handlerBeganNs.load()));
+        handlerMs.push_back(msBetween(window.handlerBeganNs.load(), window.handlerEndedNs.load()));
+        fromHandlerMs.push_back(msBetween(window.handlerEndedNs.load(), repliedNs));
         rendererMs.push_back(millisecondsOf([&] { applyLiveStep(display, step); }));
         pathMs.push_back(millisecondsOf([&] { sent = sendLiveStep(pathLink, step) && sent; }));
         windowMs.push_back(outputWindow.paintedStepMs(step));
@@ -358,6 +375,9 @@ void BM_LiveStepTakingTurns(benchmark::State& state)
     g_renderer.push_back(percentilesOf(rendererMs));
     g_path.push_back(percentilesOf(pathMs));
     g_window.push_back(percentilesOf(windowMs));
+    g_toHandler.push_back(percentilesOf(toHandlerMs));
+    g_handler.push_back(percentilesOf(handlerMs));
+    g_fromHandler.push_back(percentilesOf(fromHandlerMs));
     state.counters["core_p99_ms"] = g_commandCore.back().p99;
     state.counters["alone_p99_ms"] = g_renderer.back().p99;
     stopWindows();
@@ -373,6 +393,9 @@ BENCHMARK(BM_LiveStepTakingTurns)
 int main(int argc, char** argv)
 {
     desktop::ensureOffscreenApplication();
+    // This thread renders alone and is the output window's thread: the same slice as the
+    // command core's window thread, so that the paths compare under the same scheduling.
+    vell::requestTimeSlice();
     // Loaded once per process: here, so that no line's cold steps carry it.
     const double fontDatabaseMs = millisecondsOf([] { benchmark::DoNotOptimize(QFontDatabase::families().size()); });
     benchsummary::initialize(&argc, argv);
@@ -388,6 +411,11 @@ int main(int argc, char** argv)
     std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "renderer alone, same change", aloneP50, aloneP99);
     std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "the way alone (no drawing)", medianOf(g_path, &Percentiles::p50),
                 medianOf(g_path, &Percentiles::p99));
+    for (const auto& [name, runs] : {std::pair{"  sent to handler begun", &g_toHandler},
+                                     std::pair{"  handler (interpreter, drawing)", &g_handler},
+                                     std::pair{"  handler ended to reply read", &g_fromHandler}})
+        std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", name, medianOf(*runs, &Percentiles::p50),
+                    medianOf(*runs, &Percentiles::p99));
     if (aloneP99 > 0)
         std::printf("p99 ratio %.2fx (goal at most 1.5x); p99 %s 16.7 ms\n", coreP99 / aloneP99,
                     coreP99 < 16.7 ? "under" : "over");

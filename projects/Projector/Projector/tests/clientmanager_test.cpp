@@ -16,6 +16,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -269,6 +270,40 @@ TEST_F(ClientManagerTest, ARequestWhoseHandOverIsRefusedClosesTheConnection)
         EXPECT_NE(socket.receive(reply, 20000), VL_STATUS_SUCCESS);
         EXPECT_EQ(reply.id(), 0u);
     });
+}
+
+TEST_F(ClientManagerTest, RepliesLargerThanTheSocketTakesComeWholeAndInOrder)
+{
+    // The window thread writes what the socket takes of a reply and the connection's thread
+    // the rest: a many-megabyte reply and a small one behind it, both asked for before either
+    // is read, must arrive whole, each once, in the order asked.
+    constexpr size_t kLargeBytes = 8u << 20;
+    desktop::SyncHandover handover;
+    ClientManager manager(loopbackOptions(), handover, [](const vell::VLMsg& request, bool) {
+        vell::VLMsg reply(vell::VLMsg::replyId(request.command()));
+        reply.add(FLD_RESULT, 0);
+        reply.add(2, vell::VLBytes(request.getInt(2) == 1 ? kLargeBytes : 3, uint8_t(request.getInt(2))));
+        return reply;
+    });
+    ASSERT_TRUE(manager.start());
+    runWhileServing([&] {
+        auto* tcp = new vell::VLTcpSocket;
+        ASSERT_EQ(tcp->connect(VLString("127.0.0.1"), manager.port(), 5000), VL_STATUS_SUCCESS);
+        vell::VLMsgSocket socket(tcp, true);
+        for (int sequence : {1, 2}) {
+            vell::VLMsg request(requestId(CMD_GET_STATUS));
+            request.add(2, sequence);
+            ASSERT_EQ(socket.send(request), VL_STATUS_SUCCESS);
+        }
+        for (int sequence : {1, 2}) {
+            vell::VLMsg reply;
+            ASSERT_EQ(socket.receive(reply, 20000), VL_STATUS_SUCCESS) << sequence;
+            const vell::VLBytes bytes = reply.getBytes(2);
+            EXPECT_EQ(bytes.size(), sequence == 1 ? kLargeBytes : 3u) << sequence;
+            EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [&](uint8_t b) { return b == sequence; })) << sequence;
+        }
+    });
+    manager.stopListening();
 }
 
 TEST_F(ClientManagerTest, NoAdvertiseListensOnLoopbackOnly)

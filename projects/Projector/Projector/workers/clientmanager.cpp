@@ -7,6 +7,7 @@
 #include <desktop/synchandover.h>
 
 #include <vellrt/vllog.h>
+#include <vellrt/vlthreadslice.h>
 #include <vellrt/vluuid.h>
 
 #include <unistd.h>
@@ -45,28 +46,43 @@ ServerOptions serverOptionsFor(const CommandLineOptions& commandLine, int32_t po
     return options;
 }
 
-// One connection: every message is handed to the window thread and answered once.
+// One connection: every message is handed to the window thread and answered once. The
+// window thread writes the reply itself as soon as it has built it, so the peer is woken by
+// that write instead of by this thread after it has been woken in turn: under load every
+// wake-up can wait a scheduler slice. What the socket does not take at once is sent by this
+// thread when the handler has returned.
 class ClientManager::Client : public util::TcpConnection {
 public:
     Client(ClientManager& manager, vell::VLTcpSocket* socket, vell::VLLog* log)
-        : TcpConnection(socket, true, util::TcpConnectionLimits{}, log), m_manager(manager)
+        : TcpConnection(socket, true, limits(), log), m_manager(manager)
     {
         setLogName("Projector client");
     }
     ~Client() override { stop(true); }
 
 protected:
+    bool onOpen() override
+    {
+        // A request wakes this thread first: see vellrt/vlthreadslice.h.
+        vell::requestTimeSlice();
+        return true;
+    }
     void onMessage(vell::VLMsg& message) override
     {
-        bool delivered = false;
-        const vell::VLMsg reply = m_manager.handOver(message, isLocalPeer(), [this] { return runnable(); }, delivered);
         // Without a reply the peer would read the next one as this one's: close instead.
-        if (!delivered || !send(reply))
+        if (!m_manager.handOver(message, *this, [this] { return runnable(); }))
             close();
     }
     void onClose() override { m_manager.clientEnded(); }
 
 private:
+    static util::TcpConnectionLimits limits()
+    {
+        util::TcpConnectionLimits limits;
+        limits.posterWrites = true;
+        return limits;
+    }
+
     ClientManager& m_manager;
 };
 
@@ -177,18 +193,18 @@ void ClientManager::clientEnded()
         m_noClientsLeft();
 }
 
-vell::VLMsg ClientManager::handOver(const vell::VLMsg& message, bool fromLocalHost,
-                                    const std::function<bool()>& keepWaiting, bool& delivered)
+bool ClientManager::handOver(const vell::VLMsg& message, util::TcpConnection& client,
+                             const std::function<bool()>& keepWaiting)
 {
-    vell::VLMsg reply;
+    bool replied = false;
     const vl_status status = m_handover.call(
         [&] {
-            reply = m_handler(message, fromLocalHost);
+            // Encoded and posted here, on the window thread: see Client.
+            replied = client.post(util::encodeTcpFrame(m_handler(message, client.isLocalPeer())));
             return LRESULT(0);
         },
         nullptr, keepWaiting);
-    delivered = status == VL_STATUS_SUCCESS;
-    return reply;
+    return status == VL_STATUS_SUCCESS && replied;
 }
 
 } // namespace projector

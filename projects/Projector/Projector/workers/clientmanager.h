@@ -11,9 +11,10 @@
  * A Client answers every received message with exactly one reply. It hands the message to the
  * window thread with the SyncHandover and waits; the handler runs there, applies the request
  * and builds the whole reply, display status included, so a reply never shows another
- * connection's request half applied. When the hand-over is refused or cancelled (the window
- * is going) or the reply cannot be sent, the connection is closed, so a peer never reads a
- * reply out of step with its requests.
+ * connection's request half applied, and the window thread writes the reply to the socket
+ * at once (the connection's thread sends only what the socket did not take). When the
+ * hand-over is refused or cancelled (the window is going) or the reply cannot be sent, the
+ * connection is closed, so a peer never reads a reply out of step with its requests.
  *
  * Close on disconnect: once a client has connected, the manager calls noClientsLeft (on the
  * connection thread whose client was the last) each time the last client is gone; the owner
@@ -125,8 +126,9 @@ private:
     util::TcpConnection* addClient(vell::VLTcpSocket* socket);
     void refusePeer(vell::VLIPAddress peer);
     void clientEnded();
-    vell::VLMsg handOver(const vell::VLMsg& message, bool fromLocalHost, const std::function<bool()>& keepWaiting,
-                         bool& delivered);
+    // Runs the handler on the window thread, which posts the reply to client; false when the
+    // hand-over was refused or cancelled or the reply could not be posted.
+    bool handOver(const vell::VLMsg& message, util::TcpConnection& client, const std::function<bool()>& keepWaiting);
 
     const ServerOptions m_options;
     desktop::SyncHandover& m_handover;
