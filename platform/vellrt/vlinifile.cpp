@@ -119,23 +119,37 @@ void VLIniFile::Section::erase(std::vector<Line>::iterator line)
     }
 }
 
-std::u16string VLIniFile::indexKey(const VLString& name) const
+size_t VLIniFile::NameHash::operator()(std::u16string_view name) const noexcept
 {
-    std::u16string key = name.utf16();
-    if (!m_caseSensitive)
-        for (char16_t& c : key)
-            c = vl_foldCaseChar(c);
-    return key;
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (char16_t c : name)
+        hash = (hash ^ (foldCase ? vl_foldCaseChar(c) : c)) * 0x100000001B3ull;
+    return static_cast<size_t>(hash);
+}
+
+bool VLIniFile::NameEqual::operator()(std::u16string_view a, std::u16string_view b) const noexcept
+{
+    if (!foldCase || a.size() != b.size())
+        return a == b;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && vl_foldCaseChar(a[i]) != vl_foldCaseChar(b[i]))
+            return false;
+    return true;
+}
+
+VLIniFile::SectionIndex VLIniFile::emptyIndex() const
+{
+    return SectionIndex(0, NameHash(!m_caseSensitive), NameEqual(!m_caseSensitive));
 }
 
 void VLIniFile::rebuildIndex()
 {
-    m_index.clear();
+    m_index = emptyIndex();
     if (m_sections.empty())
         return;
     for (auto it = std::next(m_sections.begin()); it != m_sections.end(); ++it)
         if (!it->name.isEmpty())
-            m_index[indexKey(it->name)].push_back(it);
+            m_index[it->name.utf16()].push_back(it);
 }
 
 VLIniFile::Section& VLIniFile::appendSection(const VLString& name)
@@ -144,7 +158,7 @@ VLIniFile::Section& VLIniFile::appendSection(const VLString& name)
     m_sections.back().name = name;
     auto added = std::prev(m_sections.end());
     if (m_sections.size() > 1 && !name.isEmpty())
-        m_index[indexKey(name)].push_back(added);
+        m_index[added->name.utf16()].push_back(added);
     return *added;
 }
 
@@ -207,7 +221,7 @@ void VLIniFile::loadFromString(const VLString& text)
 void VLIniFile::beginParse()
 {
     m_sections.clear();
-    m_index.clear();
+    m_index = emptyIndex();
     m_sections.emplace_back(); // the nameless section before the first header
 }
 
@@ -307,7 +321,7 @@ const VLIniFile::Section* VLIniFile::findSection(const VLString& name) const
 {
     if (name.isEmpty())
         return m_sections.empty() ? nullptr : &m_sections.front();
-    auto found = m_index.find(indexKey(name));
+    auto found = m_index.find(name.utf16());
     return found == m_index.end() ? nullptr : &*found->second.front();
 }
 
@@ -449,14 +463,20 @@ bool VLIniFile::removeSection(const VLString& section)
             }
         return false;
     }
-    auto found = m_index.find(indexKey(section));
+    auto found = m_index.find(section.utf16());
     if (found == m_index.end())
         return false;
-    std::vector<SectionList::iterator>& named = found->second;
-    m_sections.erase(named.front());
-    named.erase(named.begin());
-    if (named.empty())
-        m_index.erase(found);
+    // The index's key is the first section's own name: taken out before that section goes,
+    // and put back under the next one's name when another section has it.
+    auto named = m_index.extract(found);
+    const SectionList::iterator removed = named.mapped().front();
+    named.mapped().erase(named.mapped().begin());
+    if (!named.mapped().empty())
+    {
+        named.key() = named.mapped().front()->name.utf16();
+        m_index.insert(std::move(named));
+    }
+    m_sections.erase(removed);
     m_changed = true;
     return true;
 }

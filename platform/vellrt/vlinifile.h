@@ -125,8 +125,25 @@ private:
     using SectionList = std::list<Section>;
 
     bool same(std::u16string_view a, std::u16string_view b) const;
-    // The name as the index keys it: folded when names compare without case.
-    std::u16string indexKey(const VLString& name) const;
+    // Section names as the index compares them, with or without case; a name is looked up as
+    // it is given, without a folded copy.
+    struct NameHash {
+        NameHash() noexcept : foldCase(false) {}
+        explicit NameHash(bool fold) noexcept : foldCase(fold) {}
+        bool foldCase;
+        size_t operator()(std::u16string_view name) const noexcept;
+    };
+    struct NameEqual {
+        NameEqual() noexcept : foldCase(false) {}
+        explicit NameEqual(bool fold) noexcept : foldCase(fold) {}
+        bool foldCase;
+        bool operator()(std::u16string_view a, std::u16string_view b) const noexcept;
+    };
+    // Every named section by its name, in file order: the first is the one found by name, and
+    // the key is a view of that section's own name (sections stay in place in their list).
+    using SectionIndex = std::unordered_map<std::u16string_view, std::vector<SectionList::iterator>, NameHash, NameEqual>;
+
+    SectionIndex emptyIndex() const;
     void rebuildIndex();
     Section& appendSection(const VLString& name);
     const Section* findSection(const VLString& name) const;
@@ -141,8 +158,7 @@ private:
     // The nameless section before the first header is always first (empty when the file has
     // none); sections are kept in file order.
     SectionList m_sections;
-    // Every named section by its key, in file order: the first is the one found by name.
-    std::unordered_map<std::u16string, std::vector<SectionList::iterator>> m_index;
+    SectionIndex m_index;
     bool m_autoSave = false;
     bool m_changed = false;
     bool m_caseSensitive = true;
