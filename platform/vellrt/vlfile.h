@@ -19,7 +19,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vell {
@@ -157,6 +159,11 @@ public:
     bool readLine(VLString& line, bool keepLineEnds = false);
     // The text from the reading position to the end.
     VLString readAll();
+    // Reads a file as open(path, ModeRead) would decode it, handing the text to `piece` in parts
+    // that each end with a line feed (or at the end of the file), so a large file is never held
+    // whole, neither as bytes nor as text. The statuses of open; a failure in the middle of
+    // the file comes after some pieces were handed on. Any thread.
+    static vl_status readInPieces(const VLString& path, const std::function<void(std::u16string_view)>& piece);
     // Length of the whole decoded text in UTF-16 code units.
     int size() const noexcept { return static_cast<int>(m_text.size()); }
     bool atEnd() const noexcept { return m_position >= m_text.size(); }

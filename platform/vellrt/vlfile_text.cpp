@@ -1,6 +1,8 @@
 // VLTextFile (decoding by byte-order mark, atomic writes) and VLStdioFile (in-place appends).
 #include "vlfile.h"
 
+#include "internal/vlstring_utf8.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -67,7 +69,7 @@ void appendLine(std::u16string& text, const uint8_t* line, size_t size)
 {
     if (isValidUtf8(line, size))
     {
-        text += VLString::fromUtf8(reinterpret_cast<const char*>(line), size).utf16();
+        internal::utf8AppendTo(text, reinterpret_cast<const char*>(line), size);
         return;
     }
     for (size_t i = 0; i < size; ++i)
@@ -75,15 +77,44 @@ void appendLine(std::u16string& text, const uint8_t* line, size_t size)
                                                   : static_cast<char16_t>(line[i]);
 }
 
-std::u16string decode(const std::vector<uint8_t>& bytes)
+// Text without byte-order mark, decided line by line: a file of UTF-8 text with one line
+// pasted from an older program keeps its UTF-8 characters, and each older line is read whole
+// as Windows-1252. (A line feed is never part of a UTF-8 sequence, so a valid file decodes
+// line by line exactly as it does whole.)
+void appendUnmarked(std::u16string& text, const uint8_t* data, size_t size)
 {
-    const uint8_t* data = bytes.data();
-    size_t size = bytes.size();
-    if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
-        return VLString::fromUtf8(reinterpret_cast<const char*>(data + 3), size - 3).utf16();
-    if (size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF)))
+    size_t start = 0;
+    while (start < size)
     {
-        bool little = data[0] == 0xFF;
+        const void* feed = std::memchr(data + start, '\n', size - start);
+        // The line end goes with its line; it is the same in both encodings.
+        size_t end = feed ? static_cast<size_t>(static_cast<const uint8_t*>(feed) - data) + 1 : size;
+        appendLine(text, data + start, end - start);
+        start = end;
+    }
+}
+
+enum class Mark { Utf8, Utf16Little, Utf16Big, None };
+
+Mark markOf(const uint8_t* data, size_t size)
+{
+    if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
+        return Mark::Utf8;
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE)
+        return Mark::Utf16Little;
+    if (size >= 2 && data[0] == 0xFE && data[1] == 0xFF)
+        return Mark::Utf16Big;
+    return Mark::None;
+}
+
+std::u16string decode(const uint8_t* data, size_t size)
+{
+    const Mark mark = markOf(data, size);
+    if (mark == Mark::Utf8)
+        return VLString::fromUtf8(reinterpret_cast<const char*>(data + 3), size - 3).utf16();
+    if (mark == Mark::Utf16Little || mark == Mark::Utf16Big)
+    {
+        bool little = mark == Mark::Utf16Little;
         std::u16string text;
         text.reserve((size - 2) / 2);
         for (size_t i = 2; i + 1 < size; i += 2)
@@ -93,21 +124,9 @@ std::u16string decode(const std::vector<uint8_t>& bytes)
     }
     if (isValidUtf8(data, size))
         return VLString::fromUtf8(reinterpret_cast<const char*>(data), size).utf16();
-    // Decided line by line: a file of UTF-8 text with one line pasted from an older program
-    // keeps its UTF-8 characters, and each older line is read whole as Windows-1252.
     std::u16string text;
     text.reserve(size);
-    size_t start = 0;
-    while (start < size)
-    {
-        size_t end = start;
-        while (end < size && data[end] != '\n')
-            ++end;
-        if (end < size)
-            ++end; // the line end goes with its line; it is the same in both encodings
-        appendLine(text, data + start, end - start);
-        start = end;
-    }
+    appendUnmarked(text, data, size);
     return text;
 }
 
@@ -141,7 +160,7 @@ vl_status VLTextFile::open(const VLString& path, int mode)
         vl_status status = VLFile::readAll(path, bytes);
         if (status != VL_STATUS_SUCCESS)
             return status;
-        m_text = decode(bytes);
+        m_text = decode(bytes.data(), bytes.size());
         m_open = true;
         return vl_status_setLastError(VL_STATUS_SUCCESS);
     }
@@ -268,6 +287,73 @@ VLString VLTextFile::readAll()
     VLString rest(m_text.substr(m_position));
     m_position = m_text.size();
     return rest;
+}
+
+vl_status VLTextFile::readInPieces(const VLString& path, const std::function<void(std::u16string_view)>& piece)
+{
+    int fd = -1;
+    int64_t sizeBytes = 0;
+    vl_status status = VLAtomicFile::openRegularFileForReading(path, fd, &sizeBytes);
+    if (status != VL_STATUS_SUCCESS)
+        return vl_status_setLastError(status);
+    if (static_cast<uint64_t>(sizeBytes) > VLFile::kDefaultMaxReadBytes)
+    {
+        ::close(fd);
+        return vl_status_setLastError(VL_STATUS_TOO_LARGE);
+    }
+    std::string pending; // bytes read and not yet decoded: the start of an unfinished line
+    std::u16string text; // one piece, its room kept for the next
+    bool marked = false; // the mark was looked for
+    Mark mark = Mark::None;
+    size_t total = 0;
+    char buffer[65536];
+    for (;;)
+    {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || total + static_cast<size_t>(got) > VLFile::kDefaultMaxReadBytes) // grew while reading
+        {
+            status = got < 0 ? vl_status_getFileErrorStatusForCode(errno) : VL_STATUS_TOO_LARGE;
+            ::close(fd);
+            return vl_status_setLastError(status);
+        }
+        total += static_cast<size_t>(got);
+        pending.append(buffer, static_cast<size_t>(got));
+        const bool atEnd = got == 0;
+        if (!marked && (pending.size() >= 3 || atEnd))
+        {
+            marked = true;
+            mark = markOf(reinterpret_cast<const uint8_t*>(pending.data()), pending.size());
+            if (mark == Mark::Utf8)
+                pending.erase(0, 3);
+        }
+        // UTF-16 files are decoded whole at the end (a line feed byte says nothing there).
+        const bool whole = mark == Mark::Utf16Little || mark == Mark::Utf16Big;
+        size_t cut = 0;
+        if (atEnd)
+            cut = pending.size();
+        else if (marked && !whole)
+            cut = pending.rfind('\n') + 1; // 0 when no line ended yet
+        if (cut > 0)
+        {
+            text.clear();
+            const auto* bytes = reinterpret_cast<const uint8_t*>(pending.data());
+            if (whole)
+                text = decode(bytes, cut);
+            else if (mark == Mark::Utf8)
+                internal::utf8AppendTo(text, pending.data(), cut);
+            else
+                appendUnmarked(text, bytes, cut);
+            pending.erase(0, cut);
+            if (!text.empty())
+                piece(text);
+        }
+        if (atEnd)
+            break;
+    }
+    ::close(fd);
+    return vl_status_setLastError(VL_STATUS_SUCCESS);
 }
 
 vl_status VLTextFile::close()

@@ -52,48 +52,129 @@ void VLIniFile::setCaseSensitive(bool caseSensitive)
     rebuildIndex();
 }
 
-bool VLIniFile::same(const VLString& a, const VLString& b) const
+bool VLIniFile::same(std::u16string_view a, std::u16string_view b) const
 {
-    return m_caseSensitive ? a == b : a.equalsNoCase(b);
+    if (m_caseSensitive || a.size() != b.size())
+        return a == b;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && vl_foldCaseChar(a[i]) != vl_foldCaseChar(b[i]))
+            return false;
+    return true;
 }
 
-std::u16string VLIniFile::indexKey(const VLString& name) const
+// A section's buffer only grows while it is read; an edit that cannot reuse the room of the
+// value it replaces adds to the end, and the buffer is made anew once more of it lies unused
+// than in use, so a value changed again and again does not grow it without end.
+void VLIniFile::Section::append(std::u16string_view key, std::u16string_view value, bool comment)
 {
-    std::u16string key = name.utf16();
-    if (!m_caseSensitive)
-        for (char16_t& c : key)
-            c = vl_foldCaseChar(c);
-    return key;
+    Line line;
+    line.keyStart = static_cast<uint32_t>(text.size());
+    line.keyLength = static_cast<uint32_t>(key.size());
+    text.append(key);
+    line.valueStart = static_cast<uint32_t>(text.size());
+    line.valueLength = static_cast<uint32_t>(value.size());
+    text.append(value);
+    line.comment = comment;
+    lines.push_back(line);
+}
+
+void VLIniFile::Section::setValue(Line& line, std::u16string_view newValue)
+{
+    if (newValue.size() <= line.valueLength)
+    {
+        std::copy(newValue.begin(), newValue.end(), text.begin() + line.valueStart);
+        unusedUnits += line.valueLength - newValue.size();
+        line.valueLength = static_cast<uint32_t>(newValue.size());
+        return;
+    }
+    unusedUnits += line.valueLength;
+    line.valueStart = static_cast<uint32_t>(text.size());
+    line.valueLength = static_cast<uint32_t>(newValue.size());
+    text.append(newValue);
+    if (unusedUnits * 2 <= text.size())
+        return;
+    std::u16string packed;
+    packed.reserve(text.size() - unusedUnits);
+    for (Line& each : lines)
+    {
+        const std::u16string_view key = this->key(each);
+        const std::u16string_view value = this->value(each);
+        each.keyStart = static_cast<uint32_t>(packed.size());
+        packed.append(key);
+        each.valueStart = static_cast<uint32_t>(packed.size());
+        packed.append(value);
+    }
+    text.swap(packed);
+    unusedUnits = 0;
+}
+
+void VLIniFile::Section::erase(std::vector<Line>::iterator line)
+{
+    unusedUnits += line->keyLength + line->valueLength;
+    lines.erase(line);
+    if (lines.empty())
+    {
+        text.clear();
+        unusedUnits = 0;
+    }
+}
+
+size_t VLIniFile::NameHash::operator()(std::u16string_view name) const noexcept
+{
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (char16_t c : name)
+        hash = (hash ^ (foldCase ? vl_foldCaseChar(c) : c)) * 0x100000001B3ull;
+    return static_cast<size_t>(hash);
+}
+
+bool VLIniFile::NameEqual::operator()(std::u16string_view a, std::u16string_view b) const noexcept
+{
+    if (!foldCase || a.size() != b.size())
+        return a == b;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && vl_foldCaseChar(a[i]) != vl_foldCaseChar(b[i]))
+            return false;
+    return true;
+}
+
+VLIniFile::SectionIndex VLIniFile::emptyIndex() const
+{
+    return SectionIndex(0, NameHash(!m_caseSensitive), NameEqual(!m_caseSensitive));
 }
 
 void VLIniFile::rebuildIndex()
 {
-    m_index.clear();
+    m_index = emptyIndex();
     if (m_sections.empty())
         return;
     for (auto it = std::next(m_sections.begin()); it != m_sections.end(); ++it)
         if (!it->name.isEmpty())
-            m_index[indexKey(it->name)].push_back(it);
+            m_index[it->name.utf16()].push_back(it);
 }
 
 VLIniFile::Section& VLIniFile::appendSection(const VLString& name)
 {
-    m_sections.push_back(Section{name, {}});
+    m_sections.emplace_back();
+    m_sections.back().name = name;
     auto added = std::prev(m_sections.end());
     if (m_sections.size() > 1 && !name.isEmpty())
-        m_index[indexKey(name)].push_back(added);
+        m_index[added->name.utf16()].push_back(added);
     return *added;
 }
 
 vl_status VLIniFile::load(const VLString& path)
 {
-    VLTextFile file;
-    vl_status status = file.open(path, VLTextFile::ModeRead);
+    // Read into a file of its own and taken over only when the whole file was read.
+    VLIniFile read;
+    read.m_caseSensitive = m_caseSensitive;
+    read.beginParse();
+    vl_status status = VLTextFile::readInPieces(path, [&read](std::u16string_view text) { read.parse(text); });
     if (status != VL_STATUS_SUCCESS)
         return m_status = status;
+    // Swapping lists keeps the index's iterators pointing at the same sections.
+    m_sections.swap(read.m_sections);
+    m_index.swap(read.m_index);
     m_path = path;
-    loadFromString(file.readAll());
-    file.close();
     m_changed = false;
     return m_status = vl_status_setLastError(VL_STATUS_SUCCESS);
 }
@@ -116,18 +197,40 @@ std::u16string_view trimmedView(const char16_t* begin, const char16_t* end)
     return std::u16string_view(begin, static_cast<size_t>(end - begin));
 }
 
+// Where the next line that begins with "[" starts in [p, end), or end.
+const char16_t* nextHeader(const char16_t* p, const char16_t* end)
+{
+    for (bool lineStart = true; p < end; ++p)
+    {
+        if (lineStart && *p == u'[')
+            return p;
+        lineStart = *p == u'\n' || *p == u'\r' || (lineStart && isBlank(*p));
+    }
+    return end;
+}
+
 } // namespace
 
-// One pass over the text that makes each key and value once, straight from its characters:
-// the song database's index has a hundred thousand lines or more, read at every start.
 void VLIniFile::loadFromString(const VLString& text)
 {
+    beginParse();
+    parse(text.utf16());
+    m_changed = true;
+}
+
+void VLIniFile::beginParse()
+{
     m_sections.clear();
-    m_index.clear();
-    m_sections.push_back(Section{}); // the nameless section before the first header
-    const std::u16string& units = text.utf16();
-    const char16_t* p = units.data();
-    const char16_t* const end = p + units.size();
+    m_index = emptyIndex();
+    m_sections.emplace_back(); // the nameless section before the first header
+}
+
+// One pass over the text that copies each key and value once, straight into its section's
+// buffer: the song database's index has a hundred thousand lines or more, read at every start.
+void VLIniFile::parse(std::u16string_view text)
+{
+    const char16_t* p = text.data();
+    const char16_t* const end = p + text.size();
     while (p < end)
     {
         // Lines end at "\n", "\r\n" or a lone "\r" (older files), as text files read them;
@@ -150,47 +253,53 @@ void VLIniFile::loadFromString(const VLString& text)
         if (line.size() >= 2 && line.front() == u'[' && line.back() == u']')
         {
             const std::u16string_view name = trimmedView(line.data() + 1, line.data() + line.size() - 1);
+            // Room for the section's text up to the next header in this piece (its keys and
+            // values take a little less), and for as many lines as the section before (sections
+            // of one file are mostly alike): a file read takes little more memory than its text.
             const size_t previousLines = m_sections.back().lines.size();
-            // Sections of one file are mostly alike: room for as many lines as the one before
-            // spares each section's list its growing steps.
-            appendSection(VLString(name.data(), name.size())).lines.reserve(previousLines);
+            Section& added = appendSection(VLString(name.data(), name.size()));
+            added.lines.reserve(previousLines);
+            added.text.reserve(static_cast<size_t>(nextHeader(p, end) - p));
             continue;
         }
         const size_t equals = line.find(u'=');
         if (line.empty() || line.front() == u';' || line.front() == u'#' || equals == 0 ||
             equals == std::u16string_view::npos)
         {
-            m_sections.back().lines.push_back(Line{VLString(), VLString(raw.data(), raw.size()), true});
+            m_sections.back().append({}, raw, true);
             continue;
         }
-        const std::u16string_view key = trimmedView(line.data(), line.data() + equals);
-        const std::u16string_view value = trimmedView(line.data() + equals + 1, line.data() + line.size());
-        m_sections.back().lines.push_back(
-            Line{VLString(key.data(), key.size()), VLString(value.data(), value.size()), false});
+        m_sections.back().append(trimmedView(line.data(), line.data() + equals),
+                                 trimmedView(line.data() + equals + 1, line.data() + line.size()), false);
     }
-    m_changed = true;
 }
 
 VLString VLIniFile::toString() const
 {
-    VLString text;
+    std::u16string text;
     bool first = true;
     for (const Section& section : m_sections)
     {
         bool nameless = first && section.name.isEmpty();
         first = false;
         if (!nameless)
-            text += VLString("[") + section.name + VLString("]\n");
+        {
+            text += u'[';
+            text += section.name.utf16();
+            text += u"]\n";
+        }
         for (const Line& line : section.lines)
         {
-            if (line.comment)
-                text += line.value;
-            else
-                text += line.key + VLString("=") + line.value;
+            if (!line.comment)
+            {
+                text += section.key(line);
+                text += u'=';
+            }
+            text += section.value(line);
             text += u'\n';
         }
     }
-    return text;
+    return VLString(std::move(text));
 }
 
 vl_status VLIniFile::save(const VLString& path)
@@ -212,7 +321,7 @@ const VLIniFile::Section* VLIniFile::findSection(const VLString& name) const
 {
     if (name.isEmpty())
         return m_sections.empty() ? nullptr : &m_sections.front();
-    auto found = m_index.find(indexKey(name));
+    auto found = m_index.find(name.utf16());
     return found == m_index.end() ? nullptr : &*found->second.front();
 }
 
@@ -221,15 +330,18 @@ VLIniFile::Section* VLIniFile::findSection(const VLString& name)
     return const_cast<Section*>(static_cast<const VLIniFile*>(this)->findSection(name));
 }
 
-const VLIniFile::Line* VLIniFile::findLine(const VLString& section, const VLString& key) const
+bool VLIniFile::findValue(const VLString& section, const VLString& key, std::u16string_view& value) const
 {
     const Section* found = findSection(section);
     if (!found)
-        return nullptr;
+        return false;
     for (const Line& line : found->lines)
-        if (!line.comment && same(line.key, key))
-            return &line;
-    return nullptr;
+        if (!line.comment && same(found->key(line), key.utf16()))
+        {
+            value = found->value(line);
+            return true;
+        }
+    return false;
 }
 
 bool VLIniFile::hasSection(const VLString& section) const
@@ -240,38 +352,43 @@ bool VLIniFile::hasSection(const VLString& section) const
 
 bool VLIniFile::hasKey(const VLString& section, const VLString& key) const
 {
-    return findLine(section, key) != nullptr;
+    std::u16string_view value;
+    return findValue(section, key, value);
 }
 
 VLString VLIniFile::getString(const VLString& section, const VLString& key,
                               const VLString& defaultValue) const
 {
-    const Line* line = findLine(section, key);
-    return line ? line->value : defaultValue;
+    std::u16string_view value;
+    return findValue(section, key, value) ? VLString(value.data(), value.size()) : defaultValue;
 }
 
 int32_t VLIniFile::getInteger(const VLString& section, const VLString& key, int32_t defaultValue) const
 {
-    const Line* line = findLine(section, key);
+    std::u16string_view found;
+    if (!findValue(section, key, found))
+        return defaultValue;
     bool ok = false;
-    int value = line ? line->value.toInt(&ok) : 0;
+    int value = VLString(found.data(), found.size()).toInt(&ok);
     return ok ? value : defaultValue;
 }
 
 double VLIniFile::getDouble(const VLString& section, const VLString& key, double defaultValue) const
 {
-    const Line* line = findLine(section, key);
+    std::u16string_view found;
+    if (!findValue(section, key, found))
+        return defaultValue;
     bool ok = false;
-    double value = line ? line->value.toDouble(&ok) : 0.0;
+    double value = VLString(found.data(), found.size()).toDouble(&ok);
     return ok ? value : defaultValue;
 }
 
 bool VLIniFile::getBool(const VLString& section, const VLString& key, bool defaultValue) const
 {
-    const Line* line = findLine(section, key);
-    if (!line)
+    std::u16string_view found;
+    if (!findValue(section, key, found))
         return defaultValue;
-    const VLString& value = line->value;
+    const VLString value(found.data(), found.size());
     if (value.equalsNoCase("true") || value.equalsNoCase("yes") || value.equalsNoCase("on"))
         return true;
     if (value.equalsNoCase("false") || value.equalsNoCase("no") || value.equalsNoCase("off"))
@@ -288,21 +405,21 @@ void VLIniFile::setString(const VLString& section, const VLString& key, const VL
     clean.replace("\r", " ").replace("\n", " ");
     VLString cleanKey = key.trimmed();
     if (m_sections.empty())
-        m_sections.push_back(Section{});
+        m_sections.emplace_back();
     Section* found = findSection(section);
     if (!found)
         found = &appendSection(section);
     for (Line& line : found->lines)
-        if (!line.comment && same(line.key, cleanKey))
+        if (!line.comment && same(found->key(line), cleanKey.utf16()))
         {
-            if (!(line.value == clean))
+            if (found->value(line) != clean.utf16())
             {
-                line.value = clean;
+                found->setValue(line, clean.utf16());
                 m_changed = true;
             }
             return;
         }
-    found->lines.push_back(Line{cleanKey, clean, false});
+    found->append(cleanKey.utf16(), clean.utf16(), false);
     m_changed = true;
 }
 
@@ -322,9 +439,9 @@ bool VLIniFile::removeKey(const VLString& section, const VLString& key)
     if (!found)
         return false;
     for (auto it = found->lines.begin(); it != found->lines.end(); ++it)
-        if (!it->comment && same(it->key, key))
+        if (!it->comment && same(found->key(*it), key.utf16()))
         {
-            found->lines.erase(it);
+            found->erase(it);
             m_changed = true;
             return true;
         }
@@ -346,14 +463,20 @@ bool VLIniFile::removeSection(const VLString& section)
             }
         return false;
     }
-    auto found = m_index.find(indexKey(section));
+    auto found = m_index.find(section.utf16());
     if (found == m_index.end())
         return false;
-    std::vector<SectionList::iterator>& named = found->second;
-    m_sections.erase(named.front());
-    named.erase(named.begin());
-    if (named.empty())
-        m_index.erase(found);
+    // The index's key is the first section's own name: taken out before that section goes,
+    // and put back under the next one's name when another section has it.
+    auto named = m_index.extract(found);
+    const SectionList::iterator removed = named.mapped().front();
+    named.mapped().erase(named.mapped().begin());
+    if (!named.mapped().empty())
+    {
+        named.key() = named.mapped().front()->name.utf16();
+        m_index.insert(std::move(named));
+    }
+    m_sections.erase(removed);
     m_changed = true;
     return true;
 }
@@ -384,7 +507,7 @@ VLStringArray VLIniFile::getKeys(const VLString& section) const
     if (const Section* found = findSection(section))
         for (const Line& line : found->lines)
             if (!line.comment)
-                keys.add(line.key);
+                keys.add(VLString(found->key(line).data(), found->key(line).size()));
     return keys;
 }
 

@@ -6,7 +6,9 @@
  * file is written back. Section and key names compare with case unless setCaseSensitive(false).
  * Files are read with byte-order-mark detection and written as UTF-8, atomically.
  * Sections are found through a hash index by name, so files of many thousand sections (the
- * song database's index has one per song) are read and changed in linear time.
+ * song database's index has one per song) are read and changed in linear time. A file is read
+ * in pieces, and each section keeps its keys and values in one buffer, so a file in memory
+ * takes little more than its text.
  * An object belongs to one thread. */
 #ifndef VELLRT_VLINIFILE_H
 #define VELLRT_VLINIFILE_H
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -60,6 +63,7 @@ public:
     VLStringArray getKeys(const VLString& section) const;
     // Calls visit(key, value) for every value of the section in file order, comments left out;
     // false when there is no such section. One look-up for a reader that takes a whole section.
+    // key and value are std::u16string_view, valid until the section is next changed.
     template <class Visit>
     bool forEachValue(const VLString& section, Visit visit) const
     {
@@ -68,7 +72,7 @@ public:
             return false;
         for (const Line& line : found->lines)
             if (!line.comment)
-                visit(line.key, line.value);
+                visit(found->key(line), found->value(line));
         return true;
     }
 
@@ -81,7 +85,7 @@ public:
         if (!found)
             return false;
         for (const Line& line : found->lines)
-            visit(line.key, line.value, line.comment);
+            visit(found->key(line), found->value(line), line.comment);
         return true;
     }
 
@@ -91,33 +95,70 @@ public:
     vl_status status() const noexcept { return m_status; }
 
 private:
+    // A line's key and value as places in its section's buffer.
     struct Line {
-        VLString key;   // empty for a comment or blank line
-        VLString value; // the value, or the whole text of a comment line
+        uint32_t keyStart = 0;
+        uint32_t keyLength = 0; // 0 for a comment or blank line
+        uint32_t valueStart = 0;
+        uint32_t valueLength = 0; // the value, or the whole text of a comment line
         bool comment = false;
     };
     struct Section {
         VLString name;
+        std::u16string text; // the keys and values of the lines, one after another
         std::vector<Line> lines;
+        size_t unusedUnits = 0; // units of text that no line points at any more (after edits)
+
+        std::u16string_view key(const Line& line) const noexcept
+        {
+            return std::u16string_view(text).substr(line.keyStart, line.keyLength);
+        }
+        std::u16string_view value(const Line& line) const noexcept
+        {
+            return std::u16string_view(text).substr(line.valueStart, line.valueLength);
+        }
+        void append(std::u16string_view key, std::u16string_view value, bool comment);
+        void setValue(Line& line, std::u16string_view value);
+        void erase(std::vector<Line>::iterator line);
     };
 
     using SectionList = std::list<Section>;
 
-    bool same(const VLString& a, const VLString& b) const;
-    // The name as the index keys it: folded when names compare without case.
-    std::u16string indexKey(const VLString& name) const;
+    bool same(std::u16string_view a, std::u16string_view b) const;
+    // Section names as the index compares them, with or without case; a name is looked up as
+    // it is given, without a folded copy.
+    struct NameHash {
+        NameHash() noexcept : foldCase(false) {}
+        explicit NameHash(bool fold) noexcept : foldCase(fold) {}
+        bool foldCase;
+        size_t operator()(std::u16string_view name) const noexcept;
+    };
+    struct NameEqual {
+        NameEqual() noexcept : foldCase(false) {}
+        explicit NameEqual(bool fold) noexcept : foldCase(fold) {}
+        bool foldCase;
+        bool operator()(std::u16string_view a, std::u16string_view b) const noexcept;
+    };
+    // Every named section by its name, in file order: the first is the one found by name, and
+    // the key is a view of that section's own name (sections stay in place in their list).
+    using SectionIndex = std::unordered_map<std::u16string_view, std::vector<SectionList::iterator>, NameHash, NameEqual>;
+
+    SectionIndex emptyIndex() const;
     void rebuildIndex();
     Section& appendSection(const VLString& name);
     const Section* findSection(const VLString& name) const;
     Section* findSection(const VLString& name);
-    const Line* findLine(const VLString& section, const VLString& key) const;
+    // The value of the key in the section; false when there is none.
+    bool findValue(const VLString& section, const VLString& key, std::u16string_view& value) const;
+    // Parsing: starts an empty file, then takes text that ends at a line end (or the file's end).
+    void beginParse();
+    void parse(std::u16string_view text);
 
     VLString m_path;
     // The nameless section before the first header is always first (empty when the file has
     // none); sections are kept in file order.
     SectionList m_sections;
-    // Every named section by its key, in file order: the first is the one found by name.
-    std::unordered_map<std::u16string, std::vector<SectionList::iterator>> m_index;
+    SectionIndex m_index;
     bool m_autoSave = false;
     bool m_changed = false;
     bool m_caseSensitive = true;

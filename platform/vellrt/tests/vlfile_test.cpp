@@ -189,6 +189,47 @@ TEST_F(TempFolder, OneOlderLineLeavesTheOtherLinesUtf8)
     EXPECT_EQ(text.readAll(), VLString(u"Gr\u00fc\u00dfe\ncaf\u00e9 \u20ac\r\n\u20ac 5\rend"));
 }
 
+// Pieces are read 64 KiB at a time: files of many reads, with every encoding, must give the
+// text that a whole read gives, each piece ending at a line feed or the end of the file.
+TEST_F(TempFolder, TextReadInPiecesEqualsTheWholeRead)
+{
+    std::string utf8Lines;
+    for (int i = 0; i < 20000; ++i)
+        utf8Lines += "line " + std::to_string(i) + (i % 7 == 0 ? " Gr\xC3\xBC\xC3\x9F" "e\r\n" : "\n");
+    std::string utf16(reinterpret_cast<const char*>(u"\uFEFFa=1\nb=\u00fc\n"), 18);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"utf8 plain", utf8Lines},
+        {"utf8 mark", "\xEF\xBB\xBF" + utf8Lines + "last \xE2\x82"},
+        {"one older line", utf8Lines + "caf\xE9\n" + utf8Lines + "end"},
+        {"utf16le", utf16},
+        {"lone carriage returns", "a=1\rb=2\r"},
+        {"short", "x"},
+        {"empty", ""},
+    };
+    for (const auto& c : cases)
+    {
+        VLString file = path("in.txt");
+        writeBytes(file, c.bytes);
+        VLTextFile whole;
+        ASSERT_EQ(whole.open(file), VL_STATUS_SUCCESS) << c.name;
+        std::u16string pieces;
+        int unfinished = 0; // pieces that did not end at a line feed
+        ASSERT_EQ(VLTextFile::readInPieces(file,
+                                           [&](std::u16string_view piece) {
+                                               unfinished += piece.back() != u'\n';
+                                               pieces += piece;
+                                           }),
+                  VL_STATUS_SUCCESS)
+            << c.name;
+        EXPECT_EQ(VLString(pieces), whole.readAll()) << c.name;
+        EXPECT_LE(unfinished, 1) << c.name;
+    }
+    EXPECT_NE(VLTextFile::readInPieces(path("missing.txt"), [](std::u16string_view) {}), VL_STATUS_SUCCESS);
+}
+
 TEST_F(TempFolder, TextFileWritesInItsModeAndCommitsOnClose)
 {
     VLString file = path("out.sng");
@@ -299,6 +340,50 @@ TEST(IniFile, EveryLineEndSeparatesLines)
     VLIniFile again;
     again.loadFromString(ini.toString());
     EXPECT_EQ(again.toString(), ini.toString());
+}
+
+// A file of many sections is read in pieces; it must read as the same text given whole, and a
+// file that cannot be read leaves what was loaded before.
+TEST_F(TempFolder, IniFileOfManyReadsEqualsItsText)
+{
+    std::string text = "version=2\n";
+    for (int i = 0; i < 5000; ++i)
+        text += "[uuid-" + std::to_string(i) + "]\r\nfilename = song " + std::to_string(i) +
+                ".song\n; a comment\ntitle=Gr\xC3\xBC\xC3\x9F" "e " + std::to_string(i) + "\n\n";
+    writeBytes(path("big.ini"), text);
+    VLIniFile read;
+    ASSERT_EQ(read.load(path("big.ini")), VL_STATUS_SUCCESS);
+    VLIniFile given;
+    given.loadFromString(VLString(text));
+    EXPECT_EQ(read.toString(), given.toString());
+    EXPECT_EQ(read.getString("uuid-4321", "title"), VLString(u"Gr\u00fc\u00dfe 4321"));
+    EXPECT_EQ(read.getSections().size(), 5000);
+
+    EXPECT_NE(read.load(path("missing.ini")), VL_STATUS_SUCCESS);
+    EXPECT_EQ(read.getString("uuid-4321", "filename"), VLString("song 4321.song"));
+}
+
+// Values changed in place, longer and shorter, again and again: every other line stays.
+TEST(IniFile, ValuesChangedAgainAndAgainKeepTheirNeighbours)
+{
+    VLIniFile ini;
+    ini.loadFromString("[s]\n; note\na=first\nb=second\nc=third\n");
+    for (int i = 0; i < 1000; ++i)
+    {
+        ini.setString("s", "b", VLString(std::string(static_cast<size_t>(i % 37), 'x')));
+        if (i % 100 == 0)
+            ini.setString("s", "k" + VLString::number(i), "v");
+    }
+    ini.removeKey("s", "a");
+    ini.setString("s", "c", "3");
+    VLIniFile again;
+    again.loadFromString(ini.toString());
+    EXPECT_EQ(again.toString(), ini.toString());
+    EXPECT_EQ(ini.getString("s", "b"), VLString(std::string(999 % 37, 'x')));
+    EXPECT_EQ(ini.getString("s", "c"), VLString("3"));
+    EXPECT_EQ(ini.getString("s", "k900"), VLString("v"));
+    EXPECT_FALSE(ini.hasKey("s", "a"));
+    EXPECT_EQ(ini.toString().left(10), VLString("[s]\n; note"));
 }
 
 TEST_F(TempFolder, ConfigFileRoundTripsEveryValueType)

@@ -203,8 +203,8 @@ void SongDatabase::readIndexSections(std::unordered_map<std::u16string, VLString
 bool SongDatabase::indexHasStrayLines() const
 {
     bool stray = false;
-    m_index.forEachLine(VLString(), [&stray](const VLString& key, const VLString& value, bool comment) {
-        stray = stray || comment || !key.equalsNoCase(kFormatKey) || value != kFormat;
+    m_index.forEachLine(VLString(), [&stray](std::u16string_view key, std::u16string_view value, bool comment) {
+        stray = stray || comment || !VLString(key.data(), key.size()).equalsNoCase(kFormatKey) || value != kFormat.utf16();
     });
     return stray;
 }
@@ -215,8 +215,8 @@ void SongDatabase::rebuildIndex()
     clean.setCaseSensitive(false);
     clean.setString(VLString(), kFormatKey, kFormat);
     for (const SongDBFileEntry* entry : m_files) {
-        m_index.forEachValue(entry->uuid(), [&](const VLString& key, const VLString& value) {
-            clean.setString(entry->uuid(), key, value);
+        m_index.forEachValue(entry->uuid(), [&](std::u16string_view key, std::u16string_view value) {
+            clean.setString(entry->uuid(), VLString(key.data(), key.size()), VLString(value.data(), value.size()));
         });
         SongDBFileEntry::sealSection(clean, entry->uuid());
     }

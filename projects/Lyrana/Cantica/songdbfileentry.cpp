@@ -15,6 +15,8 @@
 #include <vellrt/vluuid.h>
 
 #include <iterator>
+#include <optional>
+#include <string_view>
 
 using vell::VLString;
 
@@ -23,9 +25,8 @@ namespace cantica {
 namespace {
 
 // The text without blanks, tabs, line feeds and carriage returns at both ends.
-VLString strip(const VLString& text)
+VLString strip(std::u16string_view units)
 {
-    const std::u16string& units = text.utf16();
     size_t begin = 0;
     size_t end = units.size();
     auto stripped = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
@@ -33,7 +34,7 @@ VLString strip(const VLString& text)
         ++begin;
     while (end > begin && stripped(units[end - 1]))
         --end;
-    return VLString(units.substr(begin, end - begin));
+    return VLString(units.data() + begin, end - begin);
 }
 
 // A UUID that stands for the file name alone, so an index rebuilt from the folder gives a file
@@ -115,7 +116,7 @@ VLString SongDBFileEntry::firstLineOf(const Song& song)
     for (int s = 0; s < song.getSectionCount(); ++s) {
         const SongSection* section = song.getSection(s);
         for (int l = 0; l < section->getLineCount(); ++l) {
-            VLString text = strip(section->getLine(l)->text());
+            VLString text = strip(section->getLine(l)->text().utf16());
             if (!text.isEmpty())
                 return text;
         }
@@ -172,7 +173,7 @@ bool SongDBFileEntry::load(const VLString& path)
     // The title and first line as a load from the index gives them, so an entry reads the
     // same whichever way it was taken.
     VLString firstLine = firstLineOf(song);
-    m_title = strip(info.title());
+    m_title = strip(info.title().utf16());
     m_firstline = firstLine.equalsNoCase(m_title) ? VLString() : firstLine;
 
     VLString titleText = info.title().isEmpty() ? firstLine : info.title();
@@ -183,12 +184,12 @@ bool SongDBFileEntry::load(const VLString& path)
     // Index texts and categories of nothing but blanks are skipped, as a load from the index
     // skips them.
     for (int i = 0; i < info.getIndexCount(); ++i)
-        if (VLString text = strip(info.getIndex(i)); !text.isEmpty())
+        if (VLString text = strip(info.getIndex(i).utf16()); !text.isEmpty())
             m_database->addTextEntry(this, SongDBTextEntry::kIndexText, text);
 
     m_categories.clear();
     for (int i = 0; i < info.getCategoryCount(); ++i)
-        if (VLString text = strip(info.getCategory(i)); !text.isEmpty())
+        if (VLString text = strip(info.getCategory(i).utf16()); !text.isEmpty())
             m_categories.add(text);
     m_song = SongRef(std::move(song));
     return true;
@@ -196,71 +197,95 @@ bool SongDBFileEntry::load(const VLString& path)
 
 namespace {
 
+// Whether two names are the same without regard to case.
+bool sameName(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (vell::vl_foldCaseChar(a[i]) != vell::vl_foldCaseChar(b[i]))
+            return false;
+    return true;
+}
+
+VLString textOf(std::u16string_view units)
+{
+    return VLString(units.data(), units.size());
+}
+
 // The values of one index section, each the first of its name (names without regard to case);
-// index and category values by their number.
+// index and category values by their number. The values point into the index: they hold while
+// the section stays as it is.
 struct SectionValues {
-    const VLString* filename = nullptr;
-    const VLString* uuid = nullptr;
-    const VLString* author = nullptr;
-    const VLString* key = nullptr;
-    const VLString* tempo = nullptr;
-    const VLString* timesignature = nullptr;
-    const VLString* updated = nullptr;
-    const VLString* size = nullptr;
-    const VLString* title = nullptr;
-    const VLString* firstline = nullptr;
-    std::vector<const VLString*> indexTexts; // number n at n - 1
-    std::vector<const VLString*> categories;
+    using Value = std::optional<std::u16string_view>;
+    Value filename;
+    Value uuid;
+    Value author;
+    Value key;
+    Value tempo;
+    Value timesignature;
+    Value updated;
+    Value size;
+    Value title;
+    Value firstline;
+    std::vector<Value> indexTexts; // number n at n - 1
+    std::vector<Value> categories;
 
     // A section is read in one pass rather than by a look-up per value: the index of a large
     // library has tens of thousands of values.
     SectionValues(const vell::VLIniFile& index, const VLString& section)
     {
-        static const VLString kIndex("index");
-        static const VLString kCategory("category");
-        static const VLString kNames[] = {"filename", "uuid",    "author", "key",      "tempo",
-                                          "timesignature", "updated", "title", "firstline", "size"};
-        const VLString** slots[] = {&filename, &uuid,  &author, &key,       &tempo,
-                                    &timesignature, &updated, &title, &firstline, &size};
-        index.forEachValue(section, [&](const VLString& name, const VLString& value) {
+        static constexpr std::u16string_view kIndex = u"index";
+        static constexpr std::u16string_view kCategory = u"category";
+        static constexpr std::u16string_view kNames[] = {u"filename", u"uuid",    u"author", u"key",
+                                                         u"tempo",    u"timesignature", u"updated",
+                                                         u"title",    u"firstline", u"size"};
+        Value* slots[] = {&filename, &uuid, &author, &key, &tempo, &timesignature, &updated, &title, &firstline, &size};
+        index.forEachValue(section, [&](std::u16string_view name, std::u16string_view value) {
             for (size_t i = 0; i < std::size(kNames); ++i)
-                if (name.equalsNoCase(kNames[i])) {
+                if (sameName(name, kNames[i])) {
                     if (!*slots[i])
-                        *slots[i] = &value;
+                        *slots[i] = value;
                     return;
                 }
-            if (name.startsWith(kIndex, false))
-                numbered(name.mid(kIndex.length()), value, indexTexts);
-            else if (name.startsWith(kCategory, false))
-                numbered(name.mid(kCategory.length()), value, categories);
+            if (name.size() > kIndex.size() && sameName(name.substr(0, kIndex.size()), kIndex))
+                numbered(name.substr(kIndex.size()), value, indexTexts);
+            else if (name.size() > kCategory.size() && sameName(name.substr(0, kCategory.size()), kCategory))
+                numbered(name.substr(kCategory.size()), value, categories);
         });
     }
 
     // Only the numbers a reader counting from 1 would ask for ("index1", not "index01"); a
     // run stops at its first gap, so a number past the values read so far is kept apart from
     // a gap only up to a bound that no section reaches.
-    static void numbered(const VLString& digits, const VLString& value, std::vector<const VLString*>& values)
+    static void numbered(std::u16string_view digits, std::u16string_view value, std::vector<Value>& values)
     {
-        bool ok = false;
-        int n = digits.toInt(&ok);
-        if (!ok || n < 1 || n > 100000 || !(VLString::number(n) == digits))
+        constexpr int kMostNumber = 100000;
+        if (digits.empty() || digits.size() > 6 || digits[0] == u'0')
+            return;
+        int n = 0;
+        for (char16_t c : digits) {
+            if (c < u'0' || c > u'9')
+                return;
+            n = n * 10 + (c - u'0');
+        }
+        if (n > kMostNumber)
             return;
         if (values.size() < static_cast<size_t>(n))
-            values.resize(static_cast<size_t>(n), nullptr);
+            values.resize(static_cast<size_t>(n));
         if (!values[static_cast<size_t>(n - 1)])
-            values[static_cast<size_t>(n - 1)] = &value;
+            values[static_cast<size_t>(n - 1)] = value;
     }
 
-    static const VLString* numberedValue(const std::vector<const VLString*>& values, int n)
+    static Value numberedValue(const std::vector<Value>& values, int n)
     {
-        return static_cast<size_t>(n) <= values.size() ? values[static_cast<size_t>(n - 1)] : nullptr;
+        return static_cast<size_t>(n) <= values.size() ? values[static_cast<size_t>(n - 1)] : Value();
     }
 };
 
 // A "size" value: decimal digits only, at most 18 of them; -1 for anything else.
-int64_t byteCount(const VLString& text)
+int64_t byteCount(std::u16string_view units)
 {
-    const std::u16string& units = text.utf16();
     if (units.empty() || units.size() > 18)
         return -1;
     int64_t value = 0;
@@ -277,21 +302,21 @@ int64_t byteCount(const VLString& text)
 bool SongDBFileEntry::load(const vell::VLIniFile& index, const VLString& section)
 {
     SectionValues values(index, section);
-    VLString filename = values.filename ? *values.filename : section + VLString(".song");
+    VLString filename = values.filename ? textOf(*values.filename) : section + VLString(".song");
     if (!isPlainFileName(filename) || !m_database->songFileExists(filename))
         return false;
     m_filename = filename;
-    m_uuid = values.uuid ? *values.uuid : section; // the section is named by it
+    m_uuid = values.uuid ? textOf(*values.uuid) : section; // the section is named by it
     if (values.author)
-        m_author = *values.author;
+        m_author = textOf(*values.author);
     if (values.key)
-        m_key = *values.key;
+        m_key = textOf(*values.key);
     if (values.tempo)
-        m_tempo = *values.tempo;
+        m_tempo = textOf(*values.tempo);
     if (values.timesignature)
-        m_timesignature = *values.timesignature;
+        m_timesignature = textOf(*values.timesignature);
     if (values.updated) {
-        m_updatedStamp = values.updated->trimmed();
+        m_updatedStamp = textOf(*values.updated).trimmed();
         m_updatedParsed = false;
     }
     m_fileBytes = values.size ? byteCount(*values.size) : -1;
@@ -299,9 +324,9 @@ bool SongDBFileEntry::load(const vell::VLIniFile& index, const VLString& section
     const size_t firstTaken = m_textEntries.size();
     for (int i = 0;; ++i) {
         int type = i < 2 ? i : SongDBTextEntry::kIndexText;
-        const VLString* value = i == 0 ? values.title
-                                : i == 1 ? values.firstline
-                                         : SectionValues::numberedValue(values.indexTexts, i - 1);
+        const SectionValues::Value value = i == 0 ? values.title
+                                           : i == 1 ? values.firstline
+                                                    : SectionValues::numberedValue(values.indexTexts, i - 1);
         if (!value) {
             if (i < 2)
                 continue;
@@ -324,7 +349,7 @@ bool SongDBFileEntry::load(const vell::VLIniFile& index, const VLString& section
 
     m_categories.clear();
     for (int n = 1;; ++n) {
-        const VLString* value = SectionValues::numberedValue(values.categories, n);
+        const SectionValues::Value value = SectionValues::numberedValue(values.categories, n);
         if (!value)
             break;
         VLString text = strip(*value);
@@ -379,8 +404,7 @@ VLString sealOf(const vell::VLIniFile& index, const VLString& section, bool& sea
     };
     // Without the blanks VLString::trimmed drops, and without a copy: this runs over every
     // line of the index at every open.
-    auto trimmed = [](const VLString& text) {
-        std::u16string_view units = text.utf16();
+    auto trimmed = [](std::u16string_view units) {
         auto blank = [](char16_t c) { return c == u' ' || (c >= 9 && c <= 13); };
         while (!units.empty() && blank(units.front()))
             units.remove_prefix(1);
@@ -390,19 +414,19 @@ VLString sealOf(const vell::VLIniFile& index, const VLString& section, bool& sea
     };
     bool checked = false;
     sealedLast = false;
-    index.forEachLine(section, [&](const VLString& key, const VLString& value, bool comment) {
+    index.forEachLine(section, [&](std::u16string_view key, std::u16string_view value, bool comment) {
         sealedLast = false;
         if (checked) // a line after the seal: not sealed
             return;
-        if (!comment && key.equalsNoCase(kCheck)) {
+        if (!comment && sameName(key, kCheck.utf16())) {
             checked = true;
             sealedLast = true;
-            written = value.trimmed();
+            written = textOf(trimmed(value));
             return;
         }
         if (comment) {
             add(u"#");
-            add(value.utf16());
+            add(value);
         } else {
             add(trimmed(key));
             add(u"=");
@@ -436,8 +460,8 @@ void SongDBFileEntry::sectionIdentity(const vell::VLIniFile& index, const VLStri
                                       VLString& uuid)
 {
     SectionValues values(index, section);
-    filename = values.filename ? *values.filename : section + VLString(".song");
-    uuid = values.uuid ? *values.uuid : section;
+    filename = values.filename ? textOf(*values.filename) : section + VLString(".song");
+    uuid = values.uuid ? textOf(*values.uuid) : section;
     if (!canNameIndexSection(uuid))
         uuid.clear();
 }

@@ -7,8 +7,9 @@
 // their keys made once, beside a sort that makes the keys in every comparison. Every file is
 // in the page cache (the runs are warm; the index and the folder listing are what open reads).
 // Cold cases run in new processes, as a program's start does, at 10,000 and 50,000 songs: the
-// first open with its search index (goals: under 0.5 s and 2.5 s) and the first keystroke
-// after it (goal: under 5 ms); every keystroke of typed filters at 50,000 songs (goal: each
+// first open with its search index (goals: under 0.5 s and 2.5 s) beside the peer, a new
+// process that only reads the index's bytes, and the first keystroke after it (goal: under
+// 5 ms); every keystroke of typed filters at 50,000 songs (goal: each
 // under 5 ms); and the memory an open leaves held, of a folder without index beside one with.
 #include <Cantica/songdatabase.h>
 #include <Cantica/songfiletype.h>
@@ -27,6 +28,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -286,9 +288,11 @@ BENCHMARK(SortTextsMakingKeysPerComparison)->Unit(benchmark::kMillisecond);
 } // namespace
 
 // The child processes' cases: each prints one number (CPU milliseconds or MiB) and ends.
-// --cold-open=DIR, --cold-keystroke=DIR, --memory-open=DIR, --memory-first-open=DIR (the index
-// is removed first, outside the measure). 0 when the argument is none of them, else 1 + the
-// exit status.
+// --cold-open=DIR: the open alone; --cold-open-process=DIR: the whole process (its start and
+// loading included) up to the end of the open; --read-index=DIR: the peer, a process that
+// reads the same index bytes and does nothing else (its start and loading included);
+// --cold-keystroke=DIR; --memory-open=DIR, --memory-first-open=DIR (the index is removed
+// first, outside the measure). 0 when the argument is none of them, else 1 + the exit status.
 int runSongDatabaseChild(const std::string& arg)
 {
     auto value = [&arg](const char* prefix) -> std::string {
@@ -301,6 +305,25 @@ int runSongDatabaseChild(const std::string& arg)
         database.open(vell::VLString(dir));
         benchmark::DoNotOptimize(database.searchIndex().size());
         std::printf("%.3f\n", benchsummary::processCpuMs() - start);
+        return 1;
+    }
+    if (std::string dir = value("--cold-open-process"); !dir.empty()) {
+        SongDatabase database;
+        database.open(vell::VLString(dir));
+        benchmark::DoNotOptimize(database.searchIndex().size());
+        std::printf("%.3f\n", benchsummary::processCpuMs());
+        return 1;
+    }
+    if (std::string dir = value("--read-index"); !dir.empty()) {
+        std::string bytes;
+        if (FILE* index = std::fopen((fs::path(dir) / SongDatabase::indexFileName().toUtf8()).c_str(), "rb")) {
+            char buffer[65536];
+            for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, index)) > 0;)
+                bytes.append(buffer, got);
+            std::fclose(index);
+        }
+        benchmark::DoNotOptimize(bytes.data());
+        std::printf("%.3f\n", bytes.empty() ? -1.0 : benchsummary::processCpuMs());
         return 1;
     }
     if (std::string dir = value("--cold-keystroke"); !dir.empty()) {
@@ -328,20 +351,66 @@ int runSongDatabaseChild(const std::string& arg)
     return 0;
 }
 
+namespace {
+
+// The medians of the child cases, run in turns (one process of each case, then the next
+// round), so that a change in the machine's load moves every case alike; 0 for a case whose
+// process failed, negative when one said its result does not count.
+std::vector<double> interleavedChildMediansMs(const std::string& program, const std::vector<std::string>& arguments,
+                                              int processes)
+{
+    std::vector<std::vector<double>> values(arguments.size());
+    std::vector<double> failed(arguments.size(), 1.0);
+    for (int round = 0; round < processes; ++round)
+        for (size_t i = 0; i < arguments.size(); ++i) {
+            const double value = benchsummary::runChild(program, arguments[i]);
+            if (value <= 0 && failed[i] > 0)
+                failed[i] = value;
+            values[i].push_back(value);
+        }
+    std::vector<double> medians;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::sort(values[i].begin(), values[i].end());
+        medians.push_back(failed[i] <= 0 ? failed[i] : values[i][values[i].size() / 2]);
+    }
+    return medians;
+}
+
+// The machine's load average over the last minute.
+double loadAverage()
+{
+    double load = 0.0;
+    if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1)
+            load = 0.0;
+        std::fclose(file);
+    }
+    return load;
+}
+
+} // namespace
+
 void printSongDatabaseColdSummary(const std::string& program)
 {
-    constexpr int kProcesses = 5;
+    constexpr int kProcesses = 7;
     const std::string small = library().databaseDir().toUtf8();
     const std::string large = largeLibrary().databaseDir().toUtf8();
-    std::printf("song database in new processes (median CPU time of %d processes each):\n", kProcesses);
-    const double open10 = benchsummary::childMedianMs(program, "--cold-open=" + small, kProcesses);
-    const double key10 = benchsummary::childMedianMs(program, "--cold-keystroke=" + small, kProcesses);
-    const double open50 = benchsummary::childMedianMs(program, "--cold-open=" + large, kProcesses);
-    const double key50 = benchsummary::childMedianMs(program, "--cold-keystroke=" + large, kProcesses);
-    std::printf("  first open with its search index, %d songs: %.1f ms (goal: under 500 ms); first keystroke "
-                "%.3f ms (goal: under 5 ms)\n", kSongCount, open10, key10);
-    std::printf("  first open with its search index, %d songs: %.1f ms (goal: under 2500 ms); first keystroke "
-                "%.3f ms (goal: under 5 ms)\n", kLargeSongCount, open50, key50);
+    const double loadBefore = loadAverage();
+    const std::vector<double> cold10 = interleavedChildMediansMs(
+        program, {"--cold-open=" + small, "--cold-open-process=" + small, "--read-index=" + small,
+                  "--cold-keystroke=" + small}, kProcesses);
+    const std::vector<double> cold50 = interleavedChildMediansMs(
+        program, {"--cold-open=" + large, "--cold-open-process=" + large, "--read-index=" + large,
+                  "--cold-keystroke=" + large}, kProcesses);
+    std::printf("song database in new processes (cold: a new process each, the files in the page cache; median CPU "
+                "time of %d processes per case, the cases in turns; load average %.1f before, %.1f after):\n",
+                kProcesses, loadBefore, loadAverage());
+    for (const auto& [songs, cold, goal] : {std::tuple{kSongCount, cold10, 500}, std::tuple{kLargeSongCount, cold50, 2500}}) {
+        std::printf("  first open with its search index, %d songs: %.1f ms (goal: under %d ms); first keystroke "
+                    "%.3f ms (goal: under 5 ms)\n", songs, cold[0], goal, cold[3]);
+        std::printf("    the whole process up to the end of the open %.1f ms; peer: a process that only reads the "
+                    "same index bytes %.1f ms; ratio %.2f\n", cold[1], cold[2], cold[2] > 0 ? cold[1] / cold[2] : 0.0);
+    }
     const std::vector<double> keys = keystrokesAtLargeLibrary();
     std::printf("  %zu keystrokes of typed filters at %d songs (warm): median %.3f ms, 99th percentile %.3f ms, "
                 "worst %.3f ms (goal: every one under 5 ms)\n", keys.size(), kLargeSongCount, keys[keys.size() / 2],
@@ -367,8 +436,8 @@ void printSongDatabaseSummary(const benchsummary::Collector& results)
                     "%.3f ms; ratio %.2f (goal: at most 1.5)\n",
                     n, filter, plain, plain > 0.0 ? filter / plain : 0.0);
     }
-    std::printf("  open with an up-to-date index: %.1f ms (goal: under 1000 ms); VLIniFile::load of the index "
-                "%.1f ms; ratio %.2f (goal: at most 3)\n",
+    std::printf("  warm open with an up-to-date index (opened again and again in one process): %.1f ms (goal: under "
+                "1000 ms); VLIniFile::load of the index %.1f ms; ratio %.2f (goal: at most 3)\n",
                 open, ini, open / ini);
     std::printf("  making the filter's buffer once after each change of the list: %.2f ms\n",
                 results.medianMs("BuildSearchIndex"));
