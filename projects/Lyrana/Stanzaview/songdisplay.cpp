@@ -165,37 +165,55 @@ void SongDisplay::layout(SongDisplayProfile* profile, const cantica::SongDisplay
     m_scale = 1.0;
 
     // A profile file may give the Verse style a size of 0 (or below): the base size is at
-    // least one point, so the scale is always a number. The minimum is never below 0, so the
-    // loop below ends within twice the base size in rounds.
+    // least one point, so the scale is always a number. The minimum is never below 0.
     const cantica::SongTextStyle verse =
         m_profile ? static_cast<const SongDisplayProfile*>(m_profile)->style(cantica::kStyleVerse)
                   : cantica::SongTextStyle();
     const double baseSize = std::max(1.0, verse.pointSize());
     const double minimum = std::max(0.0, verse.minPointSize());
-    double currentSize = baseSize;
+    // The sizes tried go down from the base size in half points to the minimum: step k is
+    // baseSize - k / 2 (exact in doubles, as the steps subtracted one by one), the last one the
+    // minimum itself. The song takes the largest that fits, or the minimum when none does. A
+    // smaller size never needs more room, so the steps are bisected: a long text is laid out
+    // at a handful of sizes instead of every one of them.
+    const int lastStep = baseSize > minimum ? int(std::min(std::ceil((baseSize - minimum) / 0.5), 1.0e9)) : 0;
+    int placed = -1;
+    auto placeAtStep = [&](int step) {
+        placed = step;
+        return placeAt(xdc, std::max(minimum, baseSize - 0.5 * step) / baseSize);
+    };
+    if (placeAtStep(0) || lastStep == 0 || !placeAtStep(lastStep))
+        return;
+    int tooLarge = 0;
+    int fitting = lastStep;
+    while (fitting - tooLarge > 1) {
+        const int step = tooLarge + (fitting - tooLarge) / 2;
+        if (placeAtStep(step))
+            fitting = step;
+        else
+            tooLarge = step;
+    }
+    if (placed != fitting)
+        placeAtStep(fitting);
+}
 
-    placeBlocks(xdc);
+bool SongDisplay::placeAt(XDC& xdc, double scale)
+{
     const bool severalPagesAccepted = m_profile && m_profile->isFlagSet(SongDisplayProfile::kSeveralPagesWhenPrinting);
     const bool addColumns = m_profile && m_profile->isFlagSet(SongDisplayProfile::kMultiColumns);
+    m_scale = scale;
+    m_columns = 1;
+    placeBlocks(xdc);
     for (;;) {
-        const bool fitted = fits();
-        if (fitted && m_pageCount == 1)
-            break;
-        if (m_pageCount > 1 && fitted && severalPagesAccepted && m_printing)
-            break;
+        if (fits() && (m_pageCount == 1 || (severalPagesAccepted && m_printing)))
+            return true;
+        // Room to the right: the blocks may share the width in one more column.
         if (m_contentExtent.Width() < m_workingRect.Width() && addColumns && m_columns < int(m_blocks.size())) {
             ++m_columns;
             placeBlocks(xdc);
             continue;
         }
-        if (currentSize > minimum) {
-            currentSize = std::max(minimum, currentSize - 0.5);
-            m_scale = currentSize / baseSize;
-            m_columns = 1;
-            placeBlocks(xdc);
-            continue;
-        }
-        break;
+        return false;
     }
 }
 

@@ -120,6 +120,10 @@ public:
 private:
     class MeasurerScope;
     bool fits() const noexcept;
+    /* Places the blocks at the scale in one column, then in more while the profile allows
+     * columns and there is room to the right; true once they fit (on several pages only when
+     * printing and the profile accepts it). */
+    bool placeAt(XDC& xdc, double scale);
 
     cantica::SongDisplayProfile* m_profile = nullptr;
     const cantica::SongDisplaySettings* m_settings = nullptr;

@@ -93,6 +93,9 @@ TEST(SongDisplay, FitsByColumnsShrinkingAndPages)
         {"narrow window: columns do not help, fonts shrink", SongDisplayProfile::kMultiColumns, 10, 5, false, 120, 200, 1,
          0.55, 1, false},
         {"shrinks in half points until it fits", 0, 10, 5, false, 800, 200, 1, 0.55, 1, false},
+        // 6 points need 204: the largest half point that fits is 5.5 (advances of 5).
+        {"takes the largest half point that fits from far above", 0, 40, 1, false, 800, 200, 1, 5.5 / 40, 1, false},
+        {"nothing fits: the minimum", 0, 40, 1, false, 800, 20, 1, 1.0 / 40, 1, true},
         {"a size equal to the minimum never shrinks", 0, 10, 10, false, 800, 200, 1, 1.0, 1, true},
         {"printing several pages accepted", SongDisplayProfile::kSeveralPagesWhenPrinting, 10, 8, true, 800, 200, 1, 1.0,
          2, false},
@@ -113,6 +116,16 @@ TEST(SongDisplay, FitsByColumnsShrinkingAndPages)
         EXPECT_EQ(overflowing, c.overflowing);
         EXPECT_EQ(display.isPrinting(), c.printing);
     }
+}
+
+TEST(SongDisplay, ShrinkingFarMeasuresAtAHandfulOfSizes)
+{
+    // From 40 points down to 5.5 in half points is 70 sizes; each line is measured once per
+    // size tried (twelve lines).
+    LaidOutSong laid(fixtures::makeProfile(0, 40, 1), fixtures::makeUniformSong(6, 2));
+    laid.layout(800, 200);
+    EXPECT_DOUBLE_EQ(laid.display.scale(), 5.5 / 40);
+    EXPECT_LE(laid.measurer.prefixCalls, 12 * 10);
 }
 
 TEST(SongDisplay, SecondColumnStartsASpacingRightOfTheWidestBlock)
