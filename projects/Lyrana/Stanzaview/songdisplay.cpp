@@ -7,26 +7,13 @@
 #include <Trellis/xdc.h>
 
 #include <algorithm>
-
-#include <vellrt/vlobject.h>
+#include <cmath>
 
 namespace stanzaview {
 
 using cantica::SongDisplayProfile;
 
 namespace {
-
-/* Holds the display's recursive lock for a scope. */
-class Lock {
-public:
-    explicit Lock(const vell::VLThreadMutex& mutex) : m_mutex(mutex) { m_mutex.lock(vell::kWaitForever); }
-    ~Lock() { m_mutex.unlock(); }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-
-private:
-    const vell::VLThreadMutex& m_mutex;
-};
 
 const cantica::SongDisplaySettings& noSettings()
 {
@@ -96,19 +83,19 @@ GFont SongDisplay::font(int style, double scale) const
 
 int SongDisplay::getBlockCount() const
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     return int(m_blocks.size());
 }
 
 SongDisplayBlock* SongDisplay::getBlock(int index) const
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     return index >= 0 && index < int(m_blocks.size()) ? m_blocks[size_t(index)].get() : nullptr;
 }
 
 void SongDisplay::clear()
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     highlightBlock(-1, 0, 0, -1);
     m_profile = nullptr;
     m_song = nullptr;
@@ -119,7 +106,7 @@ void SongDisplay::clear()
 
 void SongDisplay::build(const cantica::Song* song, int blockIndex)
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     clear();
     m_song = song;
     if (!song)
@@ -151,7 +138,7 @@ bool SongDisplay::fits() const noexcept
 void SongDisplay::layout(SongDisplayProfile* profile, const cantica::SongDisplaySettings* settings, XDC& xdc,
                          const CRect& rect)
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     MeasurerScope scope(*this, xdc);
     ++m_layoutSerial;
     m_profile = profile;
@@ -219,7 +206,7 @@ bool SongDisplay::placeAt(XDC& xdc, double scale)
 
 void SongDisplay::placeBlocks(XDC& xdc)
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     MeasurerScope scope(*this, xdc);
     SongTextMeasurer& textMeasurer = measurer();
     const GFont verseFont = font(cantica::kStyleVerse, m_scale);
@@ -304,7 +291,7 @@ void SongDisplay::render(XDC& xdc)
 
 void SongDisplay::renderPage(XDC& xdc, int page)
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     MeasurerScope scope(*this, xdc);
     if (page > 0)
         m_currentPage = page;
@@ -324,7 +311,7 @@ void SongDisplay::renderPage(XDC& xdc, int page)
 
 CSize SongDisplay::size() const
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     CSize total(std::max(m_contentExtent.Width(), m_workingRect.Width()) + 2 * m_margin,
                 std::max(m_contentExtent.Height(), m_workingRect.Height()) + 2 * m_margin);
     if (m_header && m_profile && m_profile->isFlagSet(SongDisplayProfile::kShowHeader)) {
@@ -342,7 +329,7 @@ CSize SongDisplay::size() const
 
 int SongDisplay::findBlockIndexById(const vell::VLString& id) const
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     for (size_t i = 0; i < m_blocks.size(); ++i) {
         if (m_blocks[i]->hasSectionId(id))
             return int(i);
@@ -352,7 +339,7 @@ int SongDisplay::findBlockIndexById(const vell::VLString& id) const
 
 int SongDisplay::findBlockIndexAt(const CPoint& point) const
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     for (size_t i = 0; i < m_blocks.size(); ++i) {
         if (m_blocks[i]->rect().PtInRect(point))
             return int(i);
@@ -362,14 +349,14 @@ int SongDisplay::findBlockIndexAt(const CPoint& point) const
 
 SongDisplayBlock* SongDisplay::findBlockAt(const CPoint& point) const
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     const int index = findBlockIndexAt(point);
     return index < 0 ? nullptr : m_blocks[size_t(index)].get();
 }
 
 bool SongDisplay::highlightBlock(int index, DWORD color, int steps, int sequenceIndex)
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     m_sequenceIndex = sequenceIndex;
     if (m_highlighted)
         m_highlighted->backgroundColor(kNoColor);
@@ -388,7 +375,7 @@ bool SongDisplay::highlightBlock(int index, DWORD color, int steps, int sequence
 
 bool SongDisplay::fadeHighlight()
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     if (!m_highlighted || m_highlighted->backgroundColor() == kNoColor || m_fadeStepsLeft <= 0)
         return false;
     const DWORD from = m_highlighted->backgroundColor();
@@ -411,7 +398,7 @@ bool SongDisplay::fadeHighlight()
 
 DWORD SongDisplay::getHighlightedColor() const
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     return m_highlighted && m_fadeStepsLeft > 0 ? m_highlighted->backgroundColor() : kNoColor;
 }
 

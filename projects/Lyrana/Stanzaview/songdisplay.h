@@ -4,10 +4,10 @@
  * which block lies under a point or holds a section, and fades one highlighted block back to
  * the page colour.
  *
- * Every operation but the plain accessors holds the display's own recursive lock, so another
- * thread may call it; in the suite the owning window's thread makes every call. The song,
- * profile and settings are not owned and must outlive their use here (until the next build,
- * or layout). */
+ * The thread that makes the display owns it (the window thread of the window that shows it):
+ * every operation but the plain accessors is for that thread only, checked in debug builds.
+ * The song, profile and settings are not owned and must outlive their use here (until the
+ * next build, or layout). */
 #ifndef STANZAVIEW_SONGDISPLAY_H
 #define STANZAVIEW_SONGDISPLAY_H
 
@@ -21,7 +21,7 @@
 #include <Cantica/songtextstyle.h>
 #include <desktop/wintypes.h>
 #include <vellrt/vlstring.h>
-#include <vellrt/vlthreadmutex.h>
+#include <vellrt/vlthreadowner.h>
 
 #include <memory>
 #include <vector>
@@ -31,7 +31,7 @@ class XDC;
 
 namespace stanzaview {
 
-class SongDisplay : public vell::VLThreadMutex {
+class SongDisplay {
 public:
     /* No song, no blocks, no highlight (index -1), one page. */
     SongDisplay();
@@ -152,6 +152,7 @@ private:
     SongTextMeasurer* m_fixedMeasurer = nullptr;
     std::unique_ptr<SongTextMeasurer> m_deviceMeasurer;
     int m_measureDepth = 0;
+    vell::VLThreadOwner m_owner;
 };
 
 } // namespace stanzaview

@@ -1,7 +1,7 @@
 /* SongDisplayObject: the base of the laid-out song elements (block, line, header, footer).
  * Each element measures itself for a rectangle and a font scale (fit), takes its final
  * rectangle (place) and draws itself (render). Elements are made and owned by their
- * SongDisplay and used under its lock, on the thread that lays out and paints. */
+ * SongDisplay and used on its thread, the one that lays out and paints. */
 #ifndef STANZAVIEW_SONGDISPLAYOBJECT_H
 #define STANZAVIEW_SONGDISPLAYOBJECT_H
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "laidoutsong.h"
 
@@ -264,5 +265,17 @@ TEST(SongDisplay, HighlightFadesToThePageColourInItsSteps)
     display.build(&laid.song, -1);
     EXPECT_EQ(display.getHighlightedIndex(), -1);
 }
+
+#ifndef NDEBUG
+TEST(SongDisplayDeathTest, ACallFromAnotherThreadThanItsOwnEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    LaidOutSong laid(fixtures::makeProfile(0), fixtures::makeUniformSong(2, 2));
+    laid.layout(300, 200);
+    EXPECT_DEATH(std::thread([&laid] { laid.layout(300, 200); }).join(), "must be called on the owning thread");
+    EXPECT_DEATH(std::thread([&laid] { laid.display.findBlockIndexAt(CPoint(10, 10)); }).join(),
+                 "must be called on the owning thread");
+}
+#endif
 
 } // namespace
