@@ -100,6 +100,7 @@ void SongDisplay::clear()
     m_profile = nullptr;
     m_song = nullptr;
     m_blocks.clear();
+    m_layout.blocks.clear();
     m_header.reset();
     m_footer.reset();
 }
@@ -130,11 +131,6 @@ void SongDisplay::build(const cantica::Song* song, int blockIndex)
     m_footer = std::make_unique<SongDisplayFooter>(song);
 }
 
-bool SongDisplay::fits() const noexcept
-{
-    return m_contentExtent.Height() <= m_workingRect.Height() && m_contentExtent.Width() <= m_workingRect.Width();
-}
-
 void SongDisplay::layout(SongDisplayProfile* profile, const cantica::SongDisplaySettings* settings, XDC& xdc,
                          const CRect& rect)
 {
@@ -143,13 +139,12 @@ void SongDisplay::layout(SongDisplayProfile* profile, const cantica::SongDisplay
     ++m_layoutSerial;
     m_profile = profile;
     m_settings = settings;
-    m_printing = measurer().isPrinting();
     if (m_profile && m_song)
         m_profile->setCurrentKey(m_song->info().keyNumber(this->settings().transpose(), true));
-    m_fullRect = m_workingRect = rect;
-    m_columns = 1;
-    m_columnWidth = rect.Width();
-    m_scale = 1.0;
+    m_layout = SongLayout();
+    m_layout.printing = measurer().isPrinting();
+    m_layout.fullRect = m_layout.workingRect = rect;
+    m_layout.columnWidth = rect.Width();
 
     // A profile file may give the Verse style a size of 0 (or below): the base size is at
     // least one point, so the scale is always a number. The minimum is never below 0.
@@ -188,15 +183,16 @@ bool SongDisplay::placeAt(XDC& xdc, double scale)
 {
     const bool severalPagesAccepted = m_profile && m_profile->isFlagSet(SongDisplayProfile::kSeveralPagesWhenPrinting);
     const bool addColumns = m_profile && m_profile->isFlagSet(SongDisplayProfile::kMultiColumns);
-    m_scale = scale;
-    m_columns = 1;
+    m_layout.scale = scale;
+    m_layout.columns = 1;
     placeBlocks(xdc);
     for (;;) {
-        if (fits() && (m_pageCount == 1 || (severalPagesAccepted && m_printing)))
+        if (m_layout.fits() && (m_layout.pageCount == 1 || (severalPagesAccepted && m_layout.printing)))
             return true;
-        // Room to the right: the blocks may share the width in one more column.
-        if (m_contentExtent.Width() < m_workingRect.Width() && addColumns && m_columns < int(m_blocks.size())) {
-            ++m_columns;
+        // With room to the right the blocks may share the width in one more column.
+        const bool roomToTheRight = m_layout.contentExtent.Width() < m_layout.workingRect.Width();
+        if (roomToTheRight && addColumns && m_layout.columns < int(m_blocks.size())) {
+            ++m_layout.columns;
             placeBlocks(xdc);
             continue;
         }
@@ -209,77 +205,79 @@ void SongDisplay::placeBlocks(XDC& xdc)
     VL_ASSERT_OWNING_THREAD(m_owner);
     MeasurerScope scope(*this, xdc);
     SongTextMeasurer& textMeasurer = measurer();
-    const GFont verseFont = font(cantica::kStyleVerse, m_scale);
-    m_pageCount = 1;
-    m_workingRect = m_fullRect;
-    m_margin = textMeasurer.extent(verseFont, vell::VLString(" ")).cy / 2;
-    m_workingRect.DeflateRect(m_margin, m_margin);
+    CRect& working = m_layout.workingRect;
+    const GFont verseFont = font(cantica::kStyleVerse, m_layout.scale);
+    m_layout.pageCount = 1;
+    working = m_layout.fullRect;
+    m_layout.margin = textMeasurer.extent(verseFont, vell::VLString(" ")).cy / 2;
+    working.DeflateRect(m_layout.margin, m_layout.margin);
 
     const bool showHeader = m_header && m_profile && m_profile->isFlagSet(SongDisplayProfile::kShowHeader);
     const bool showFooter = m_footer && m_profile && m_profile->isFlagSet(SongDisplayProfile::kShowFooter);
     if (showHeader) {
-        const CSize header = m_header->fit(*this, xdc, m_workingRect, m_scale);
-        m_header->place(CRect(m_workingRect.left, m_workingRect.top, m_workingRect.right, m_workingRect.top + header.cy));
-        m_workingRect.top += header.cy;
+        const CSize header = m_header->fit(*this, xdc, working, m_layout.scale);
+        m_header->place(CRect(working.left, working.top, working.right, working.top + header.cy));
+        working.top += header.cy;
     }
     if (showFooter) {
-        const CSize footer = m_footer->fit(*this, xdc, m_workingRect, m_scale);
+        const CSize footer = m_footer->fit(*this, xdc, working, m_layout.scale);
         m_footer->place(
-            CRect(m_workingRect.left, m_workingRect.bottom - footer.cy, m_workingRect.right, m_workingRect.bottom));
-        m_workingRect.bottom -= footer.cy;
+            CRect(working.left, working.bottom - footer.cy, working.right, working.bottom));
+        working.bottom -= footer.cy;
     }
 
     const CSize spacing = textMeasurer.extent(verseFont, vell::VLString("    "));
-    m_columnSpacing = spacing.cx;
-    m_lineGap = spacing.cy;
-    m_columnWidth = m_workingRect.Width();
-    if (m_columns > 1) {
+    m_layout.columnSpacing = spacing.cx;
+    m_layout.lineGap = spacing.cy;
+    m_layout.columnWidth = working.Width();
+    if (m_layout.columns > 1) {
         const int gap = m_profile ? m_profile->columnGap() : 0;
-        m_columnWidth = (m_workingRect.Width() - (m_columns - 1) * gap) / m_columns;
+        m_layout.columnWidth = (working.Width() - (m_layout.columns - 1) * gap) / m_layout.columns;
     }
-    m_contentExtent = CRect(m_workingRect.left, m_workingRect.top, m_workingRect.left, m_workingRect.top);
+    m_layout.contentExtent = CRect(working.left, working.top, working.left, working.top);
 
+    m_layout.blocks.assign(m_blocks.size(), SongBlockPlacement());
     int xOffset = 0;
     int y = 0;
     int column = 0;
     int widest = 0;
-    for (auto& block : m_blocks) {
-        const int left = m_workingRect.left + xOffset;
-        const CSize size =
-            block->fit(*this, xdc, CRect(left, m_workingRect.top + y, left + m_columnWidth, m_workingRect.bottom), m_scale);
-        block->pageNumber(0);
+    for (size_t i = 0; i < m_blocks.size(); ++i) {
+        SongDisplayBlock* block = m_blocks[i].get();
+        const int left = working.left + xOffset;
+        const CRect space(left, working.top + y, left + m_layout.columnWidth, working.bottom);
+        const CSize size = block->fit(*this, xdc, space, m_layout.scale);
         if (size.cx == 0 || size.cy == 0)
             continue;
         // A block that does not fit below others moves on to the next column or page. One that
         // does not fit an empty column stays where it is (overflowing): moving it would only
         // leave a column or a page empty.
-        if (y + size.cy > m_workingRect.Height() && y > 0) {
-            if (column + 1 < m_columns) {
-                xOffset += m_columnSpacing + widest;
+        if (y + size.cy > working.Height() && y > 0) {
+            if (column + 1 < m_layout.columns) {
+                xOffset += m_layout.columnSpacing + widest;
                 y = 0;
                 ++column;
                 widest = 0;
-            } else if (m_printing) {
-                ++m_pageCount;
+            } else if (m_layout.printing) {
+                ++m_layout.pageCount;
                 xOffset = 0;
                 y = 0;
                 column = 0;
                 widest = 0;
             }
         }
-        const int blockLeft = m_workingRect.left + xOffset;
-        const int blockTop = m_workingRect.top + y;
+        const int blockLeft = working.left + xOffset;
+        const int blockTop = working.top + y;
         block->place(CRect(blockLeft, blockTop, blockLeft + size.cx, blockTop + size.cy));
-        block->pageNumber(m_pageCount);
-        y += size.cy + m_lineGap;
+        m_layout.blocks[i] = SongBlockPlacement{block->rect(), m_layout.pageCount};
+        y += size.cy + m_layout.lineGap;
         widest = std::max(widest, int(size.cx));
-        m_contentExtent.right = std::max(m_contentExtent.right, block->rect().right);
-        m_contentExtent.bottom = std::max(m_contentExtent.bottom, block->rect().bottom);
+        m_layout.contentExtent.right = std::max(m_layout.contentExtent.right, block->rect().right);
+        m_layout.contentExtent.bottom = std::max(m_layout.contentExtent.bottom, block->rect().bottom);
     }
 
-    if (showFooter && m_contentExtent.bottom > m_workingRect.bottom) {
+    if (showFooter && m_layout.contentExtent.bottom > working.bottom) {
         CRect footer = m_footer->rect();
-        footer.OffsetRect(0, m_contentExtent.bottom - footer.top);
+        footer.OffsetRect(0, m_layout.contentExtent.bottom - footer.top);
         m_footer->place(footer);
     }
 }
@@ -296,24 +294,22 @@ void SongDisplay::renderPage(XDC& xdc, int page)
     if (page > 0)
         m_currentPage = page;
     if (m_header && m_profile && m_profile->isFlagSet(SongDisplayProfile::kShowHeader))
-        m_header->render(*this, xdc, m_scale);
+        m_header->render(*this, xdc, m_layout.scale);
     if (m_footer && m_profile && m_profile->isFlagSet(SongDisplayProfile::kShowFooter))
-        m_footer->render(*this, xdc, m_scale);
-    for (auto& block : m_blocks) {
-        const CSize size = block->size();
-        if (size.cx == 0 || size.cy == 0)
+        m_footer->render(*this, xdc, m_layout.scale);
+    for (size_t i = 0; i < m_blocks.size() && i < m_layout.blocks.size(); ++i) {
+        const SongBlockPlacement& placed = m_layout.blocks[i];
+        if (placed.page == 0 || (page > 0 && placed.page != page))
             continue;
-        if (page > 0 && block->pageNumber() != page)
-            continue;
-        block->render(*this, xdc, m_scale);
+        m_blocks[i]->render(*this, xdc, m_layout.scale);
     }
 }
 
 CSize SongDisplay::size() const
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
-    CSize total(std::max(m_contentExtent.Width(), m_workingRect.Width()) + 2 * m_margin,
-                std::max(m_contentExtent.Height(), m_workingRect.Height()) + 2 * m_margin);
+    CSize total(std::max(m_layout.contentExtent.Width(), m_layout.workingRect.Width()) + 2 * m_layout.margin,
+                std::max(m_layout.contentExtent.Height(), m_layout.workingRect.Height()) + 2 * m_layout.margin);
     if (m_header && m_profile && m_profile->isFlagSet(SongDisplayProfile::kShowHeader)) {
         total.cx = std::max(total.cx, m_header->size().cx);
         total.cy += m_header->size().cy;
@@ -322,8 +318,8 @@ CSize SongDisplay::size() const
         total.cx = std::max(total.cx, m_footer->size().cx);
         total.cy += m_footer->size().cy;
     }
-    total.cx = std::max(total.cx, m_fullRect.Width());
-    total.cy = std::max(total.cy, m_fullRect.Height());
+    total.cx = std::max(total.cx, m_layout.fullRect.Width());
+    total.cy = std::max(total.cy, m_layout.fullRect.Height());
     return total;
 }
 
@@ -340,11 +336,7 @@ int SongDisplay::findBlockIndexById(const vell::VLString& id) const
 int SongDisplay::findBlockIndexAt(const CPoint& point) const
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
-    for (size_t i = 0; i < m_blocks.size(); ++i) {
-        if (m_blocks[i]->rect().PtInRect(point))
-            return int(i);
-    }
-    return -1;
+    return m_layout.blockIndexAt(point);
 }
 
 SongDisplayBlock* SongDisplay::findBlockAt(const CPoint& point) const

@@ -14,6 +14,7 @@
 #include <Stanzaview/songdisplayblock.h>
 #include <Stanzaview/songdisplayfooter.h>
 #include <Stanzaview/songdisplayheader.h>
+#include <Stanzaview/songlayout.h>
 #include <Stanzaview/songtextmeasurer.h>
 
 #include <Cantica/song.h>
@@ -85,23 +86,24 @@ public:
     SongDisplayFooter* getFooter() const noexcept { return m_footer.get(); }
     int getHighlightedIndex() const noexcept { return m_highlightedIndex; }
     int getSequenceIndex() const noexcept { return m_sequenceIndex; }
-    int getPageCount() const noexcept { return m_pageCount; }
+    int getPageCount() const noexcept { return m_layout.pageCount; }
     int getCurrentPageNo() const noexcept { return m_currentPage; }
 
     /* Results of the last layout. */
-    int margin() const noexcept { return m_margin; }
-    const CRect& fullRect() const noexcept { return m_fullRect; }
-    const CRect& workingRect() const noexcept { return m_workingRect; }
-    const CRect& contentExtent() const noexcept { return m_contentExtent; }
-    int columns() const noexcept { return m_columns; }
-    int columnWidth() const noexcept { return m_columnWidth; }
-    int columnSpacing() const noexcept { return m_columnSpacing; }
-    int lineGap() const noexcept { return m_lineGap; }
-    double scale() const noexcept { return m_scale; }
+    const SongLayout& songLayout() const noexcept { return m_layout; }
+    int margin() const noexcept { return m_layout.margin; }
+    const CRect& fullRect() const noexcept { return m_layout.fullRect; }
+    const CRect& workingRect() const noexcept { return m_layout.workingRect; }
+    const CRect& contentExtent() const noexcept { return m_layout.contentExtent; }
+    int columns() const noexcept { return m_layout.columns; }
+    int columnWidth() const noexcept { return m_layout.columnWidth; }
+    int columnSpacing() const noexcept { return m_layout.columnSpacing; }
+    int lineGap() const noexcept { return m_layout.lineGap; }
+    double scale() const noexcept { return m_layout.scale; }
     /* Counts the layouts: elements keep what they measured within one layout. */
     unsigned layoutSerial() const noexcept { return m_layoutSerial; }
     /* Whether the context of the last layout prints. */
-    bool isPrinting() const noexcept { return m_printing; }
+    bool isPrinting() const noexcept { return m_layout.printing; }
 
     /* What the elements measure with during layout and render: the measurer put in place
      * below, else one over the drawing context in use. */
@@ -119,7 +121,6 @@ public:
 
 private:
     class MeasurerScope;
-    bool fits() const noexcept;
     /* Places the blocks at the scale in one column, then in more while the profile allows
      * columns and there is room to the right; true once they fit (on several pages only when
      * printing and the profile accepts it). */
@@ -131,22 +132,12 @@ private:
     std::unique_ptr<SongDisplayHeader> m_header;
     std::unique_ptr<SongDisplayFooter> m_footer;
     std::vector<std::unique_ptr<SongDisplayBlock>> m_blocks;
-    int m_margin = 0;
-    CRect m_fullRect;
-    CRect m_workingRect;
-    CRect m_contentExtent;
-    int m_columns = 1;
-    int m_columnWidth = 0;
-    int m_columnSpacing = 0;
-    int m_lineGap = 0;
-    double m_scale = 1.0;
+    SongLayout m_layout;
     SongDisplayBlock* m_highlighted = nullptr;
     int m_fadeStepsLeft = 0;
     int m_highlightedIndex = -1;
     int m_sequenceIndex = -1;
-    int m_pageCount = 1;
     int m_currentPage = 0;
-    bool m_printing = false;
     unsigned m_layoutSerial = 0;
 
     SongTextMeasurer* m_fixedMeasurer = nullptr;

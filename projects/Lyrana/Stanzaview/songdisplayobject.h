@@ -35,9 +35,6 @@ public:
     /* The last fitted size and the last placed rectangle. */
     CSize size() const noexcept { return m_size; }
     const CRect& rect() const noexcept { return m_rect; }
-    /* The page the engine placed the element on (from 1). */
-    int pageNumber() const noexcept { return m_pageNumber; }
-    void pageNumber(int page) noexcept { m_pageNumber = page; }
     /* Set only on the highlighted block; kNoColor otherwise. */
     DWORD backgroundColor() const noexcept { return m_backgroundColor; }
     void backgroundColor(DWORD color) noexcept { m_backgroundColor = color; }
@@ -45,7 +42,6 @@ public:
 protected:
     CSize m_size;
     CRect m_rect;
-    int m_pageNumber = 0;
     DWORD m_backgroundColor = kNoColor;
 };
 

@@ -153,7 +153,7 @@ TEST(SongDisplay, PrintedPagesRenderOnlyTheirBlocks)
     ASSERT_EQ(display.getPageCount(), 2);
     const int pages[] = {1, 1, 1, 2, 2, 2};
     for (int b = 0; b < 6; ++b)
-        EXPECT_EQ(display.getBlock(b)->pageNumber(), pages[b]) << b;
+        EXPECT_EQ(display.songLayout().blocks[size_t(b)].page, pages[b]) << b;
     // A page starts at the top again.
     EXPECT_EQ(display.getBlock(3)->rect().top, display.getBlock(0)->rect().top);
     display.renderPage(xdc, 2);
@@ -185,7 +185,7 @@ TEST(SongDisplay, AnOverTallFirstBlockStaysInTheFirstColumnAndPage)
         const SongDisplay& display = laid.display;
         ASSERT_EQ(display.getBlockCount(), 2);
         EXPECT_EQ(display.getBlock(0)->rect().TopLeft(), display.workingRect().TopLeft());
-        EXPECT_EQ(display.getBlock(0)->pageNumber(), 1);
+        EXPECT_EQ(display.songLayout().blocks[0].page, 1);
         EXPECT_GT(display.contentExtent().bottom, display.workingRect().bottom) << "it overflows";
     }
 }
