@@ -301,6 +301,8 @@ void SongDisplay::renderPage(XDC& xdc, int page)
         const SongBlockPlacement& placed = m_layout.blocks[i];
         if (placed.page == 0 || (page > 0 && placed.page != page))
             continue;
+        if (int(i) == m_highlight.index() && m_highlight.color() != kNoColor && xdc.dc())
+            xdc.FillRect(&placed.rect, m_highlight.color());
         m_blocks[i]->render(*this, xdc, m_layout.scale);
     }
 }
@@ -350,48 +352,23 @@ bool SongDisplay::highlightBlock(int index, DWORD color, int steps, int sequence
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     m_sequenceIndex = sequenceIndex;
-    if (m_highlighted)
-        m_highlighted->backgroundColor(kNoColor);
-    if (steps < 1 || index < 0 || index >= int(m_blocks.size())) {
-        m_highlighted = nullptr;
-        m_highlightedIndex = -1;
-        m_fadeStepsLeft = 0;
-        return true;
-    }
-    m_highlighted = m_blocks[size_t(index)].get();
-    m_highlighted->backgroundColor(color);
-    m_highlightedIndex = index;
-    m_fadeStepsLeft = steps;
+    if (steps < 1 || index < 0 || index >= int(m_blocks.size()))
+        m_highlight.clear();
+    else
+        m_highlight.start(index, color, steps);
     return true;
 }
 
 bool SongDisplay::fadeHighlight()
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
-    if (!m_highlighted || m_highlighted->backgroundColor() == kNoColor || m_fadeStepsLeft <= 0)
-        return false;
-    const DWORD from = m_highlighted->backgroundColor();
-    const DWORD target = m_profile ? m_profile->pageBackgroundColor() : RGB(255, 255, 255);
-    DWORD faded = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int old = int((from >> shift) & 0xFF);
-        const int goal = int((target >> shift) & 0xFF);
-        const int now = old - (old - goal) / m_fadeStepsLeft;
-        faded |= DWORD(now & 0xFF) << shift;
-    }
-    if (--m_fadeStepsLeft == 0) {
-        m_highlighted->backgroundColor(kNoColor);
-        m_highlighted = nullptr;
-        return false;
-    }
-    m_highlighted->backgroundColor(faded);
-    return true;
+    return m_highlight.fade(m_profile ? m_profile->pageBackgroundColor() : RGB(255, 255, 255));
 }
 
 DWORD SongDisplay::getHighlightedColor() const
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
-    return m_highlighted && m_fadeStepsLeft > 0 ? m_highlighted->backgroundColor() : kNoColor;
+    return m_highlight.color();
 }
 
 } // namespace stanzaview

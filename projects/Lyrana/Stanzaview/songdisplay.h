@@ -14,6 +14,7 @@
 #include <Stanzaview/songdisplayblock.h>
 #include <Stanzaview/songdisplayfooter.h>
 #include <Stanzaview/songdisplayheader.h>
+#include <Stanzaview/songhighlight.h>
 #include <Stanzaview/songlayout.h>
 #include <Stanzaview/songtextmeasurer.h>
 
@@ -84,7 +85,7 @@ public:
     SongDisplayBlock* getBlock(int index) const;
     SongDisplayHeader* getHeader() const noexcept { return m_header.get(); }
     SongDisplayFooter* getFooter() const noexcept { return m_footer.get(); }
-    int getHighlightedIndex() const noexcept { return m_highlightedIndex; }
+    int getHighlightedIndex() const noexcept { return m_highlight.index(); }
     int getSequenceIndex() const noexcept { return m_sequenceIndex; }
     int getPageCount() const noexcept { return m_layout.pageCount; }
     int getCurrentPageNo() const noexcept { return m_currentPage; }
@@ -133,9 +134,7 @@ private:
     std::unique_ptr<SongDisplayFooter> m_footer;
     std::vector<std::unique_ptr<SongDisplayBlock>> m_blocks;
     SongLayout m_layout;
-    SongDisplayBlock* m_highlighted = nullptr;
-    int m_fadeStepsLeft = 0;
-    int m_highlightedIndex = -1;
+    SongHighlight m_highlight;
     int m_sequenceIndex = -1;
     int m_currentPage = 0;
     unsigned m_layoutSerial = 0;

@@ -29,20 +29,16 @@ public:
     virtual CSize fit(SongDisplay& display, XDC& xdc, const CRect& rect, double scale);
     /* The base stores the rectangle. */
     virtual void place(const CRect& rect);
-    /* The base fills its rectangle with its background colour unless it has none. */
+    /* The base draws nothing. */
     virtual void render(SongDisplay& display, XDC& xdc, double scale);
 
     /* The last fitted size and the last placed rectangle. */
     CSize size() const noexcept { return m_size; }
     const CRect& rect() const noexcept { return m_rect; }
-    /* Set only on the highlighted block; kNoColor otherwise. */
-    DWORD backgroundColor() const noexcept { return m_backgroundColor; }
-    void backgroundColor(DWORD color) noexcept { m_backgroundColor = color; }
 
 protected:
     CSize m_size;
     CRect m_rect;
-    DWORD m_backgroundColor = kNoColor;
 };
 
 } // namespace stanzaview
