@@ -1,8 +1,9 @@
 /* SongDisplay: the song layout engine. It groups a song's sections into blocks, lays them out
- * top to bottom in one or more columns within a rectangle, shrinks every font in half-point
- * steps until the song fits, splits onto pages when printing, renders the result, answers
- * which block lies under a point or holds a section, and fades one highlighted block back to
- * the page colour.
+ * top to bottom in one or more columns within a rectangle, shrinks every font to the largest
+ * half-point size at which the song fits, splits onto pages when printing, and keeps what that
+ * came to in a SongLayout; it renders from that layout, answers which block lies under a point
+ * (from the layout) or holds a section, and keeps the faded highlight of one block
+ * (SongHighlight).
  *
  * The thread that makes the display owns it (the window thread of the window that shows it):
  * every operation but the plain accessors is for that thread only, checked in debug builds.
