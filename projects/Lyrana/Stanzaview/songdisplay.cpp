@@ -7,26 +7,13 @@
 #include <Trellis/xdc.h>
 
 #include <algorithm>
-
-#include <vellrt/vlobject.h>
+#include <cmath>
 
 namespace stanzaview {
 
 using cantica::SongDisplayProfile;
 
 namespace {
-
-/* Holds the display's recursive lock for a scope. */
-class Lock {
-public:
-    explicit Lock(const vell::VLThreadMutex& mutex) : m_mutex(mutex) { m_mutex.lock(vell::kWaitForever); }
-    ~Lock() { m_mutex.unlock(); }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-
-private:
-    const vell::VLThreadMutex& m_mutex;
-};
 
 const cantica::SongDisplaySettings& noSettings()
 {
@@ -96,30 +83,31 @@ GFont SongDisplay::font(int style, double scale) const
 
 int SongDisplay::getBlockCount() const
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     return int(m_blocks.size());
 }
 
 SongDisplayBlock* SongDisplay::getBlock(int index) const
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     return index >= 0 && index < int(m_blocks.size()) ? m_blocks[size_t(index)].get() : nullptr;
 }
 
 void SongDisplay::clear()
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     highlightBlock(-1, 0, 0, -1);
     m_profile = nullptr;
     m_song = nullptr;
     m_blocks.clear();
+    m_layout.blocks.clear();
     m_header.reset();
     m_footer.reset();
 }
 
 void SongDisplay::build(const cantica::Song* song, int blockIndex)
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     clear();
     m_song = song;
     if (!song)
@@ -143,138 +131,153 @@ void SongDisplay::build(const cantica::Song* song, int blockIndex)
     m_footer = std::make_unique<SongDisplayFooter>(song);
 }
 
-bool SongDisplay::fits() const noexcept
-{
-    return m_contentExtent.Height() <= m_workingRect.Height() && m_contentExtent.Width() <= m_workingRect.Width();
-}
-
 void SongDisplay::layout(SongDisplayProfile* profile, const cantica::SongDisplaySettings* settings, XDC& xdc,
                          const CRect& rect)
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     MeasurerScope scope(*this, xdc);
     ++m_layoutSerial;
     m_profile = profile;
     m_settings = settings;
-    m_printing = measurer().isPrinting();
     if (m_profile && m_song)
         m_profile->setCurrentKey(m_song->info().keyNumber(this->settings().transpose(), true));
-    m_fullRect = m_workingRect = rect;
-    m_columns = 1;
-    m_columnWidth = rect.Width();
-    m_scale = 1.0;
+    m_layout = SongLayout();
+    m_layout.printing = measurer().isPrinting();
+    m_layout.fullRect = m_layout.workingRect = rect;
+    m_layout.columnWidth = rect.Width();
 
     // A profile file may give the Verse style a size of 0 (or below): the base size is at
-    // least one point, so the scale is always a number. The minimum is never below 0, so the
-    // loop below ends within twice the base size in rounds.
+    // least one point, so the scale is always a number. The minimum is never below 0.
     const cantica::SongTextStyle verse =
         m_profile ? static_cast<const SongDisplayProfile*>(m_profile)->style(cantica::kStyleVerse)
                   : cantica::SongTextStyle();
     const double baseSize = std::max(1.0, verse.pointSize());
     const double minimum = std::max(0.0, verse.minPointSize());
-    double currentSize = baseSize;
+    // The sizes tried go down from the base size in half points to the minimum: step k is
+    // baseSize - k / 2 (exact in doubles, as the steps subtracted one by one), the last one the
+    // minimum itself. The song takes the largest that fits, or the minimum when none does. A
+    // smaller size never needs more room, so the steps are bisected: a long text is laid out
+    // at a handful of sizes instead of every one of them.
+    const int lastStep = baseSize > minimum ? int(std::min(std::ceil((baseSize - minimum) / 0.5), 1.0e9)) : 0;
+    int placed = -1;
+    auto placeAtStep = [&](int step) {
+        placed = step;
+        return placeAt(xdc, std::max(minimum, baseSize - 0.5 * step) / baseSize);
+    };
+    if (placeAtStep(0) || lastStep == 0 || !placeAtStep(lastStep))
+        return;
+    int tooLarge = 0;
+    int fitting = lastStep;
+    while (fitting - tooLarge > 1) {
+        const int step = tooLarge + (fitting - tooLarge) / 2;
+        if (placeAtStep(step))
+            fitting = step;
+        else
+            tooLarge = step;
+    }
+    if (placed != fitting)
+        placeAtStep(fitting);
+}
 
-    placeBlocks(xdc);
+bool SongDisplay::placeAt(XDC& xdc, double scale)
+{
     const bool severalPagesAccepted = m_profile && m_profile->isFlagSet(SongDisplayProfile::kSeveralPagesWhenPrinting);
     const bool addColumns = m_profile && m_profile->isFlagSet(SongDisplayProfile::kMultiColumns);
+    m_layout.scale = scale;
+    m_layout.columns = 1;
+    placeBlocks(xdc);
     for (;;) {
-        const bool fitted = fits();
-        if (fitted && m_pageCount == 1)
-            break;
-        if (m_pageCount > 1 && fitted && severalPagesAccepted && m_printing)
-            break;
-        if (m_contentExtent.Width() < m_workingRect.Width() && addColumns && m_columns < int(m_blocks.size())) {
-            ++m_columns;
+        if (m_layout.fits() && (m_layout.pageCount == 1 || (severalPagesAccepted && m_layout.printing)))
+            return true;
+        // With room to the right the blocks may share the width in one more column.
+        const bool roomToTheRight = m_layout.contentExtent.Width() < m_layout.workingRect.Width();
+        if (roomToTheRight && addColumns && m_layout.columns < int(m_blocks.size())) {
+            ++m_layout.columns;
             placeBlocks(xdc);
             continue;
         }
-        if (currentSize > minimum) {
-            currentSize = std::max(minimum, currentSize - 0.5);
-            m_scale = currentSize / baseSize;
-            m_columns = 1;
-            placeBlocks(xdc);
-            continue;
-        }
-        break;
+        return false;
     }
 }
 
 void SongDisplay::placeBlocks(XDC& xdc)
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     MeasurerScope scope(*this, xdc);
     SongTextMeasurer& textMeasurer = measurer();
-    const GFont verseFont = font(cantica::kStyleVerse, m_scale);
-    m_pageCount = 1;
-    m_workingRect = m_fullRect;
-    m_margin = textMeasurer.extent(verseFont, vell::VLString(" ")).cy / 2;
-    m_workingRect.DeflateRect(m_margin, m_margin);
+    CRect& working = m_layout.workingRect;
+    const GFont verseFont = font(cantica::kStyleVerse, m_layout.scale);
+    m_layout.pageCount = 1;
+    working = m_layout.fullRect;
+    m_layout.margin = textMeasurer.extent(verseFont, vell::VLString(" ")).cy / 2;
+    working.DeflateRect(m_layout.margin, m_layout.margin);
 
     const bool showHeader = m_header && m_profile && m_profile->isFlagSet(SongDisplayProfile::kShowHeader);
     const bool showFooter = m_footer && m_profile && m_profile->isFlagSet(SongDisplayProfile::kShowFooter);
     if (showHeader) {
-        const CSize header = m_header->fit(*this, xdc, m_workingRect, m_scale);
-        m_header->place(CRect(m_workingRect.left, m_workingRect.top, m_workingRect.right, m_workingRect.top + header.cy));
-        m_workingRect.top += header.cy;
+        const CSize header = m_header->fit(*this, xdc, working, m_layout.scale);
+        m_header->place(CRect(working.left, working.top, working.right, working.top + header.cy));
+        working.top += header.cy;
     }
     if (showFooter) {
-        const CSize footer = m_footer->fit(*this, xdc, m_workingRect, m_scale);
+        const CSize footer = m_footer->fit(*this, xdc, working, m_layout.scale);
         m_footer->place(
-            CRect(m_workingRect.left, m_workingRect.bottom - footer.cy, m_workingRect.right, m_workingRect.bottom));
-        m_workingRect.bottom -= footer.cy;
+            CRect(working.left, working.bottom - footer.cy, working.right, working.bottom));
+        working.bottom -= footer.cy;
     }
 
     const CSize spacing = textMeasurer.extent(verseFont, vell::VLString("    "));
-    m_columnSpacing = spacing.cx;
-    m_lineGap = spacing.cy;
-    m_columnWidth = m_workingRect.Width();
-    if (m_columns > 1) {
+    m_layout.columnSpacing = spacing.cx;
+    m_layout.lineGap = spacing.cy;
+    m_layout.columnWidth = working.Width();
+    if (m_layout.columns > 1) {
         const int gap = m_profile ? m_profile->columnGap() : 0;
-        m_columnWidth = (m_workingRect.Width() - (m_columns - 1) * gap) / m_columns;
+        m_layout.columnWidth = (working.Width() - (m_layout.columns - 1) * gap) / m_layout.columns;
     }
-    m_contentExtent = CRect(m_workingRect.left, m_workingRect.top, m_workingRect.left, m_workingRect.top);
+    m_layout.contentExtent = CRect(working.left, working.top, working.left, working.top);
 
+    m_layout.blocks.assign(m_blocks.size(), SongBlockPlacement());
     int xOffset = 0;
     int y = 0;
     int column = 0;
     int widest = 0;
-    for (auto& block : m_blocks) {
-        const int left = m_workingRect.left + xOffset;
-        const CSize size =
-            block->fit(*this, xdc, CRect(left, m_workingRect.top + y, left + m_columnWidth, m_workingRect.bottom), m_scale);
-        block->pageNumber(0);
+    for (size_t i = 0; i < m_blocks.size(); ++i) {
+        SongDisplayBlock* block = m_blocks[i].get();
+        const int left = working.left + xOffset;
+        const CRect space(left, working.top + y, left + m_layout.columnWidth, working.bottom);
+        const CSize size = block->fit(*this, xdc, space, m_layout.scale);
         if (size.cx == 0 || size.cy == 0)
             continue;
         // A block that does not fit below others moves on to the next column or page. One that
         // does not fit an empty column stays where it is (overflowing): moving it would only
         // leave a column or a page empty.
-        if (y + size.cy > m_workingRect.Height() && y > 0) {
-            if (column + 1 < m_columns) {
-                xOffset += m_columnSpacing + widest;
+        if (y + size.cy > working.Height() && y > 0) {
+            if (column + 1 < m_layout.columns) {
+                xOffset += m_layout.columnSpacing + widest;
                 y = 0;
                 ++column;
                 widest = 0;
-            } else if (m_printing) {
-                ++m_pageCount;
+            } else if (m_layout.printing) {
+                ++m_layout.pageCount;
                 xOffset = 0;
                 y = 0;
                 column = 0;
                 widest = 0;
             }
         }
-        const int blockLeft = m_workingRect.left + xOffset;
-        const int blockTop = m_workingRect.top + y;
+        const int blockLeft = working.left + xOffset;
+        const int blockTop = working.top + y;
         block->place(CRect(blockLeft, blockTop, blockLeft + size.cx, blockTop + size.cy));
-        block->pageNumber(m_pageCount);
-        y += size.cy + m_lineGap;
+        m_layout.blocks[i] = SongBlockPlacement{block->rect(), m_layout.pageCount};
+        y += size.cy + m_layout.lineGap;
         widest = std::max(widest, int(size.cx));
-        m_contentExtent.right = std::max(m_contentExtent.right, block->rect().right);
-        m_contentExtent.bottom = std::max(m_contentExtent.bottom, block->rect().bottom);
+        m_layout.contentExtent.right = std::max(m_layout.contentExtent.right, block->rect().right);
+        m_layout.contentExtent.bottom = std::max(m_layout.contentExtent.bottom, block->rect().bottom);
     }
 
-    if (showFooter && m_contentExtent.bottom > m_workingRect.bottom) {
+    if (showFooter && m_layout.contentExtent.bottom > working.bottom) {
         CRect footer = m_footer->rect();
-        footer.OffsetRect(0, m_contentExtent.bottom - footer.top);
+        footer.OffsetRect(0, m_layout.contentExtent.bottom - footer.top);
         m_footer->place(footer);
     }
 }
@@ -286,29 +289,29 @@ void SongDisplay::render(XDC& xdc)
 
 void SongDisplay::renderPage(XDC& xdc, int page)
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     MeasurerScope scope(*this, xdc);
     if (page > 0)
         m_currentPage = page;
     if (m_header && m_profile && m_profile->isFlagSet(SongDisplayProfile::kShowHeader))
-        m_header->render(*this, xdc, m_scale);
+        m_header->render(*this, xdc, m_layout.scale);
     if (m_footer && m_profile && m_profile->isFlagSet(SongDisplayProfile::kShowFooter))
-        m_footer->render(*this, xdc, m_scale);
-    for (auto& block : m_blocks) {
-        const CSize size = block->size();
-        if (size.cx == 0 || size.cy == 0)
+        m_footer->render(*this, xdc, m_layout.scale);
+    for (size_t i = 0; i < m_blocks.size() && i < m_layout.blocks.size(); ++i) {
+        const SongBlockPlacement& placed = m_layout.blocks[i];
+        if (placed.page == 0 || (page > 0 && placed.page != page))
             continue;
-        if (page > 0 && block->pageNumber() != page)
-            continue;
-        block->render(*this, xdc, m_scale);
+        if (int(i) == m_highlight.index() && m_highlight.color() != kNoColor && xdc.dc())
+            xdc.FillRect(&placed.rect, m_highlight.color());
+        m_blocks[i]->render(*this, xdc, m_layout.scale);
     }
 }
 
 CSize SongDisplay::size() const
 {
-    Lock lock(*this);
-    CSize total(std::max(m_contentExtent.Width(), m_workingRect.Width()) + 2 * m_margin,
-                std::max(m_contentExtent.Height(), m_workingRect.Height()) + 2 * m_margin);
+    VL_ASSERT_OWNING_THREAD(m_owner);
+    CSize total(std::max(m_layout.contentExtent.Width(), m_layout.workingRect.Width()) + 2 * m_layout.margin,
+                std::max(m_layout.contentExtent.Height(), m_layout.workingRect.Height()) + 2 * m_layout.margin);
     if (m_header && m_profile && m_profile->isFlagSet(SongDisplayProfile::kShowHeader)) {
         total.cx = std::max(total.cx, m_header->size().cx);
         total.cy += m_header->size().cy;
@@ -317,14 +320,14 @@ CSize SongDisplay::size() const
         total.cx = std::max(total.cx, m_footer->size().cx);
         total.cy += m_footer->size().cy;
     }
-    total.cx = std::max(total.cx, m_fullRect.Width());
-    total.cy = std::max(total.cy, m_fullRect.Height());
+    total.cx = std::max(total.cx, m_layout.fullRect.Width());
+    total.cy = std::max(total.cy, m_layout.fullRect.Height());
     return total;
 }
 
 int SongDisplay::findBlockIndexById(const vell::VLString& id) const
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     for (size_t i = 0; i < m_blocks.size(); ++i) {
         if (m_blocks[i]->hasSectionId(id))
             return int(i);
@@ -334,67 +337,38 @@ int SongDisplay::findBlockIndexById(const vell::VLString& id) const
 
 int SongDisplay::findBlockIndexAt(const CPoint& point) const
 {
-    Lock lock(*this);
-    for (size_t i = 0; i < m_blocks.size(); ++i) {
-        if (m_blocks[i]->rect().PtInRect(point))
-            return int(i);
-    }
-    return -1;
+    VL_ASSERT_OWNING_THREAD(m_owner);
+    return m_layout.blockIndexAt(point);
 }
 
 SongDisplayBlock* SongDisplay::findBlockAt(const CPoint& point) const
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     const int index = findBlockIndexAt(point);
     return index < 0 ? nullptr : m_blocks[size_t(index)].get();
 }
 
 bool SongDisplay::highlightBlock(int index, DWORD color, int steps, int sequenceIndex)
 {
-    Lock lock(*this);
+    VL_ASSERT_OWNING_THREAD(m_owner);
     m_sequenceIndex = sequenceIndex;
-    if (m_highlighted)
-        m_highlighted->backgroundColor(kNoColor);
-    if (steps < 1 || index < 0 || index >= int(m_blocks.size())) {
-        m_highlighted = nullptr;
-        m_highlightedIndex = -1;
-        m_fadeStepsLeft = 0;
-        return true;
-    }
-    m_highlighted = m_blocks[size_t(index)].get();
-    m_highlighted->backgroundColor(color);
-    m_highlightedIndex = index;
-    m_fadeStepsLeft = steps;
+    if (steps < 1 || index < 0 || index >= int(m_blocks.size()))
+        m_highlight.clear();
+    else
+        m_highlight.start(index, color, steps);
     return true;
 }
 
 bool SongDisplay::fadeHighlight()
 {
-    Lock lock(*this);
-    if (!m_highlighted || m_highlighted->backgroundColor() == kNoColor || m_fadeStepsLeft <= 0)
-        return false;
-    const DWORD from = m_highlighted->backgroundColor();
-    const DWORD target = m_profile ? m_profile->pageBackgroundColor() : RGB(255, 255, 255);
-    DWORD faded = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int old = int((from >> shift) & 0xFF);
-        const int goal = int((target >> shift) & 0xFF);
-        const int now = old - (old - goal) / m_fadeStepsLeft;
-        faded |= DWORD(now & 0xFF) << shift;
-    }
-    if (--m_fadeStepsLeft == 0) {
-        m_highlighted->backgroundColor(kNoColor);
-        m_highlighted = nullptr;
-        return false;
-    }
-    m_highlighted->backgroundColor(faded);
-    return true;
+    VL_ASSERT_OWNING_THREAD(m_owner);
+    return m_highlight.fade(m_profile ? m_profile->pageBackgroundColor() : RGB(255, 255, 255));
 }
 
 DWORD SongDisplay::getHighlightedColor() const
 {
-    Lock lock(*this);
-    return m_highlighted && m_fadeStepsLeft > 0 ? m_highlighted->backgroundColor() : kNoColor;
+    VL_ASSERT_OWNING_THREAD(m_owner);
+    return m_highlight.color();
 }
 
 } // namespace stanzaview

@@ -1,19 +1,22 @@
 /* SongDisplay: the song layout engine. It groups a song's sections into blocks, lays them out
- * top to bottom in one or more columns within a rectangle, shrinks every font in half-point
- * steps until the song fits, splits onto pages when printing, renders the result, answers
- * which block lies under a point or holds a section, and fades one highlighted block back to
- * the page colour.
+ * top to bottom in one or more columns within a rectangle, shrinks every font to the largest
+ * half-point size at which the song fits, splits onto pages when printing, and keeps what that
+ * came to in a SongLayout; it renders from that layout, answers which block lies under a point
+ * (from the layout) or holds a section, and keeps the faded highlight of one block
+ * (SongHighlight).
  *
- * Every operation but the plain accessors holds the display's own recursive lock, so another
- * thread may call it; in the suite the owning window's thread makes every call. The song,
- * profile and settings are not owned and must outlive their use here (until the next build,
- * or layout). */
+ * The thread that makes the display owns it (the window thread of the window that shows it):
+ * every operation but the plain accessors is for that thread only, checked in debug builds.
+ * The song, profile and settings are not owned and must outlive their use here (until the
+ * next build, or layout). */
 #ifndef STANZAVIEW_SONGDISPLAY_H
 #define STANZAVIEW_SONGDISPLAY_H
 
 #include <Stanzaview/songdisplayblock.h>
 #include <Stanzaview/songdisplayfooter.h>
 #include <Stanzaview/songdisplayheader.h>
+#include <Stanzaview/songhighlight.h>
+#include <Stanzaview/songlayout.h>
 #include <Stanzaview/songtextmeasurer.h>
 
 #include <Cantica/song.h>
@@ -21,7 +24,7 @@
 #include <Cantica/songtextstyle.h>
 #include <desktop/wintypes.h>
 #include <vellrt/vlstring.h>
-#include <vellrt/vlthreadmutex.h>
+#include <vellrt/vlthreadowner.h>
 
 #include <memory>
 #include <vector>
@@ -31,7 +34,7 @@ class XDC;
 
 namespace stanzaview {
 
-class SongDisplay : public vell::VLThreadMutex {
+class SongDisplay {
 public:
     /* No song, no blocks, no highlight (index -1), one page. */
     SongDisplay();
@@ -83,25 +86,26 @@ public:
     SongDisplayBlock* getBlock(int index) const;
     SongDisplayHeader* getHeader() const noexcept { return m_header.get(); }
     SongDisplayFooter* getFooter() const noexcept { return m_footer.get(); }
-    int getHighlightedIndex() const noexcept { return m_highlightedIndex; }
+    int getHighlightedIndex() const noexcept { return m_highlight.index(); }
     int getSequenceIndex() const noexcept { return m_sequenceIndex; }
-    int getPageCount() const noexcept { return m_pageCount; }
+    int getPageCount() const noexcept { return m_layout.pageCount; }
     int getCurrentPageNo() const noexcept { return m_currentPage; }
 
     /* Results of the last layout. */
-    int margin() const noexcept { return m_margin; }
-    const CRect& fullRect() const noexcept { return m_fullRect; }
-    const CRect& workingRect() const noexcept { return m_workingRect; }
-    const CRect& contentExtent() const noexcept { return m_contentExtent; }
-    int columns() const noexcept { return m_columns; }
-    int columnWidth() const noexcept { return m_columnWidth; }
-    int columnSpacing() const noexcept { return m_columnSpacing; }
-    int lineGap() const noexcept { return m_lineGap; }
-    double scale() const noexcept { return m_scale; }
+    const SongLayout& songLayout() const noexcept { return m_layout; }
+    int margin() const noexcept { return m_layout.margin; }
+    const CRect& fullRect() const noexcept { return m_layout.fullRect; }
+    const CRect& workingRect() const noexcept { return m_layout.workingRect; }
+    const CRect& contentExtent() const noexcept { return m_layout.contentExtent; }
+    int columns() const noexcept { return m_layout.columns; }
+    int columnWidth() const noexcept { return m_layout.columnWidth; }
+    int columnSpacing() const noexcept { return m_layout.columnSpacing; }
+    int lineGap() const noexcept { return m_layout.lineGap; }
+    double scale() const noexcept { return m_layout.scale; }
     /* Counts the layouts: elements keep what they measured within one layout. */
     unsigned layoutSerial() const noexcept { return m_layoutSerial; }
     /* Whether the context of the last layout prints. */
-    bool isPrinting() const noexcept { return m_printing; }
+    bool isPrinting() const noexcept { return m_layout.printing; }
 
     /* What the elements measure with during layout and render: the measurer put in place
      * below, else one over the drawing context in use. */
@@ -119,7 +123,10 @@ public:
 
 private:
     class MeasurerScope;
-    bool fits() const noexcept;
+    /* Places the blocks at the scale in one column, then in more while the profile allows
+     * columns and there is room to the right; true once they fit (on several pages only when
+     * printing and the profile accepts it). */
+    bool placeAt(XDC& xdc, double scale);
 
     cantica::SongDisplayProfile* m_profile = nullptr;
     const cantica::SongDisplaySettings* m_settings = nullptr;
@@ -127,27 +134,16 @@ private:
     std::unique_ptr<SongDisplayHeader> m_header;
     std::unique_ptr<SongDisplayFooter> m_footer;
     std::vector<std::unique_ptr<SongDisplayBlock>> m_blocks;
-    int m_margin = 0;
-    CRect m_fullRect;
-    CRect m_workingRect;
-    CRect m_contentExtent;
-    int m_columns = 1;
-    int m_columnWidth = 0;
-    int m_columnSpacing = 0;
-    int m_lineGap = 0;
-    double m_scale = 1.0;
-    SongDisplayBlock* m_highlighted = nullptr;
-    int m_fadeStepsLeft = 0;
-    int m_highlightedIndex = -1;
+    SongLayout m_layout;
+    SongHighlight m_highlight;
     int m_sequenceIndex = -1;
-    int m_pageCount = 1;
     int m_currentPage = 0;
-    bool m_printing = false;
     unsigned m_layoutSerial = 0;
 
     SongTextMeasurer* m_fixedMeasurer = nullptr;
     std::unique_ptr<SongTextMeasurer> m_deviceMeasurer;
     int m_measureDepth = 0;
+    vell::VLThreadOwner m_owner;
 };
 
 } // namespace stanzaview

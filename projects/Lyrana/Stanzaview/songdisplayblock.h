@@ -1,7 +1,7 @@
 /* SongDisplayBlock: one laid-out block of a song: one section, or several when a section keeps
  * with the one before, with a line element per line. The block indents its sections as their
  * styles ask, leaves room right of them for a repeat mark, and skips sections meant for other
- * targets. Made and owned by its SongDisplay, under the display's lock. */
+ * targets. Made and owned by its SongDisplay, on its thread. */
 #ifndef STANZAVIEW_SONGDISPLAYBLOCK_H
 #define STANZAVIEW_SONGDISPLAYBLOCK_H
 

@@ -1,6 +1,6 @@
 /* SongDisplayFooter: the lines below a laid-out song: the author bottom left and the
  * copyright bottom right (each wrapped within half the width), and the reference centred in
- * the row above them. Made and owned by its SongDisplay, under its lock. */
+ * the row above them. Made and owned by its SongDisplay, on its thread. */
 #ifndef STANZAVIEW_SONGDISPLAYFOOTER_H
 #define STANZAVIEW_SONGDISPLAYFOOTER_H
 

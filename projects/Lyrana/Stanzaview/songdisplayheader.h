@@ -1,7 +1,7 @@
 /* SongDisplayHeader: the information lines above a laid-out song: the key line (with the
  * local transpose and the capo) on the left, time signature and tempo on the right, and the
  * play sequence below, whose current entry shares the highlight. When a printout runs to
- * several pages it carries "n of m". Made and owned by its SongDisplay, under its lock. */
+ * several pages it carries "n of m". Made and owned by its SongDisplay, on its thread. */
 #ifndef STANZAVIEW_SONGDISPLAYHEADER_H
 #define STANZAVIEW_SONGDISPLAYHEADER_H
 

@@ -1,7 +1,7 @@
 /* SongDisplayLine: one laid-out lyric line. Its text is broken into words at blanks, each
  * chord is attached to the word it stands over and spaced so that chords never overlap, and
  * the words wrap onto sub-lines within the column; a repeated line carries a bracket and its
- * count. Made and owned by its block, under the display's lock. */
+ * count. Made and owned by its block, on its display's thread. */
 #ifndef STANZAVIEW_SONGDISPLAYLINE_H
 #define STANZAVIEW_SONGDISPLAYLINE_H
 

@@ -1,8 +1,6 @@
 // The base of the laid-out song elements.
 #include "songdisplayobject.h"
 
-#include <Trellis/xdc.h>
-
 namespace stanzaview {
 
 SongDisplayObject::~SongDisplayObject() = default;
@@ -19,10 +17,6 @@ void SongDisplayObject::place(const CRect& rect)
     m_rect = rect;
 }
 
-void SongDisplayObject::render(SongDisplay&, XDC& xdc, double)
-{
-    if (m_backgroundColor != kNoColor && xdc.dc())
-        xdc.FillRect(&m_rect, m_backgroundColor);
-}
+void SongDisplayObject::render(SongDisplay&, XDC&, double) {}
 
 } // namespace stanzaview

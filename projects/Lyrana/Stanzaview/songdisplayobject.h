@@ -1,7 +1,7 @@
 /* SongDisplayObject: the base of the laid-out song elements (block, line, header, footer).
  * Each element measures itself for a rectangle and a font scale (fit), takes its final
  * rectangle (place) and draws itself (render). Elements are made and owned by their
- * SongDisplay and used under its lock, on the thread that lays out and paints. */
+ * SongDisplay and used on its thread, the one that lays out and paints. */
 #ifndef STANZAVIEW_SONGDISPLAYOBJECT_H
 #define STANZAVIEW_SONGDISPLAYOBJECT_H
 
@@ -29,24 +29,16 @@ public:
     virtual CSize fit(SongDisplay& display, XDC& xdc, const CRect& rect, double scale);
     /* The base stores the rectangle. */
     virtual void place(const CRect& rect);
-    /* The base fills its rectangle with its background colour unless it has none. */
+    /* The base draws nothing. */
     virtual void render(SongDisplay& display, XDC& xdc, double scale);
 
     /* The last fitted size and the last placed rectangle. */
     CSize size() const noexcept { return m_size; }
     const CRect& rect() const noexcept { return m_rect; }
-    /* The page the engine placed the element on (from 1). */
-    int pageNumber() const noexcept { return m_pageNumber; }
-    void pageNumber(int page) noexcept { m_pageNumber = page; }
-    /* Set only on the highlighted block; kNoColor otherwise. */
-    DWORD backgroundColor() const noexcept { return m_backgroundColor; }
-    void backgroundColor(DWORD color) noexcept { m_backgroundColor = color; }
 
 protected:
     CSize m_size;
     CRect m_rect;
-    int m_pageNumber = 0;
-    DWORD m_backgroundColor = kNoColor;
 };
 
 } // namespace stanzaview

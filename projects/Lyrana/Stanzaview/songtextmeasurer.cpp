@@ -40,8 +40,8 @@ struct FontKeyHash {
 /* Text in a font as the device context's own text layout measures it (single lines are as
  * wide as their laid-out advance, rounded up, and as high as the font's ascent plus descent),
  * so that what is measured here is what XDC draws. A fitting loop measures the same texts
- * again and again at each size: each line is laid out once per font and every width of it,
- * of its words and of its chords' positions, is read from that one layout. */
+ * again and again at each size: each line is measured once per font and every width of it,
+ * of its words and of its chords' positions, is read from that one measurement. */
 class DeviceMeasurer final : public SongTextMeasurer {
     static constexpr char16_t kSimpleScriptEnd = 0x0300;
 
@@ -89,6 +89,8 @@ private:
         // Advances of the characters of simple scripts, learnt as they come (0: not yet).
         std::array<double, kSimpleScriptEnd> advances{};
         std::unordered_map<std::u16string, std::vector<int>> prefixes;
+        // Offsets of the runs of shaped lines (see shapedPrefixes).
+        std::unordered_map<std::u16string, std::vector<double>> runs;
     };
 
     /* Whether every character of the text advances on its own, without shaping: Latin
@@ -114,21 +116,60 @@ private:
         }
     }
 
-    static void shapedPrefixes(FontEntry& entry, const vell::VLString& text, QPaintDevice* device,
-                               std::vector<int>& widths)
+    /* Blanks end a run: a line is shaped run by run, never as a whole, so its cost grows
+     * with its length (a line's positions asked of one layout of the whole line cost a pass
+     * over its items each, and a line of many scripts has many). */
+    static bool isRunBreak(char16_t c) noexcept { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+    /* The offsets from the start of the run to each of its positions (0 .. length) in logical
+     * order: a run of right-to-left script advances as far as one of left-to-right. */
+    static std::vector<double> shapeRun(const FontEntry& entry, const QString& run, QPaintDevice* device)
     {
-        QTextLayout layout(trellis::toQString(text), entry.font.qfont(), device);
+        std::vector<double> offsets(size_t(run.size()) + 1, 0.0);
+        QTextLayout layout(run, entry.font.qfont(), device);
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(Qt::LeftToRight);
         layout.setTextOption(option);
         layout.beginLayout();
         QTextLine line = layout.createLine();
         if (line.isValid())
             line.setLineWidth(1.0e7);
         layout.endLayout();
-        if (line.isValid()) {
-            for (int n = 1; n <= text.length(); ++n)
-                widths[size_t(n)] = int(std::ceil(line.cursorToX(n) - 1e-6));
+        if (!line.isValid())
+            return offsets;
+        const double width = line.naturalTextWidth();
+        const double origin = line.cursorToX(0);
+        for (int n = 1; n < run.size(); ++n)
+            offsets[size_t(n)] = std::clamp(std::abs(line.cursorToX(n) - origin), 0.0, width);
+        offsets.back() = width;
+        return offsets;
+    }
+
+    /* The line's widths, run after run: each run's offsets are remembered per font, so a
+     * word or a run of blanks that comes again is shaped once. */
+    static void shapedPrefixes(FontEntry& entry, const vell::VLString& text, QPaintDevice* device,
+                               std::vector<int>& widths)
+    {
+        double x = 0;
+        int start = 0;
+        while (start < text.length()) {
+            const bool blanks = isRunBreak(text[start]);
+            int end = start + 1;
+            while (end < text.length() && isRunBreak(text[end]) == blanks)
+                ++end;
+            std::u16string run(text.utf16().substr(size_t(start), size_t(end - start)));
+            auto it = entry.runs.find(run);
+            if (it == entry.runs.end()) {
+                std::vector<double> offsets =
+                    shapeRun(entry, QString::fromUtf16(run.data(), qsizetype(run.size())), device);
+                it = entry.runs.emplace(std::move(run), std::move(offsets)).first;
+            }
+            const std::vector<double>& offsets = it->second;
+            for (int n = start + 1; n <= end; ++n)
+                widths[size_t(n)] = int(std::ceil(x + offsets[size_t(n - start)] - 1e-6));
+            x += offsets.back();
+            start = end;
         }
     }
 
@@ -158,7 +199,7 @@ private:
         std::vector<int> widths(size_t(text.length()) + 1, 0);
         // A fitting loop measures every line at every size it tries: text of simple scripts
         // adds up the advances of its characters (kerning pairs may make a word drawn a pixel
-        // narrower), any other text is shaped as a whole line.
+        // narrower), any other text is shaped run by run.
         if (isSimpleScript(text))
             simplePrefixes(entry, text, widths);
         else

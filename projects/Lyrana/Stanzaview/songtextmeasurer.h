@@ -40,7 +40,8 @@ public:
 
 /* Measures with the device of a drawing context (96 DPI text without one), remembering each
  * text's measurements per font until reset(), so a fitting loop measures each line once per
- * font size. Lines of Latin script add up their characters' advances; others are shaped. */
+ * font size. Lines of Latin script add up their characters' advances; others are shaped a run
+ * between blanks at a time. */
 std::unique_ptr<SongTextMeasurer> makeDeviceMeasurer(XDC* xdc);
 
 } // namespace stanzaview

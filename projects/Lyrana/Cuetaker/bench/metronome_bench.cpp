@@ -4,7 +4,10 @@
 // same grid in the same run (one run: repetitions do not apply). Reports the drift (mean error of the last 10 s minus that of the
 // first 10 s, against the monotonic clock; goal at most 2 ms), the p99 beat-to-beat jitter of
 // both (goal: the metronome within 2x the bare loop's) and the process's CPU time per beat.
+// The program also runs the flood of selects (selectflood_bench.cpp): --benchmark_filter=Flood\|Bare
+// runs it alone.
 #include "../../FollowerCore/tests/followertestsupport.h"
+#include "selectflood.h"
 
 #include <Cuetaker/cuetakerapp.h>
 
@@ -229,6 +232,9 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    selectflood::printSummary();
+    if (g_metronome.beats.empty())
+        return 0;
     const double metronomeJitter = p99JitterMs(g_metronome), bareJitter = p99JitterMs(g_bare);
     std::printf("\nMetronome at 120 bpm for %d s (beats stamped on the window thread):\n", g_seconds);
     std::printf("  metronome: %zu beats, drift %.3f ms (goal <= 2), p99 jitter %.3f ms, CPU %.3f ms per beat\n",

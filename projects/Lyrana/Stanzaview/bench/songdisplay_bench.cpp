@@ -2,6 +2,9 @@
 // 1280x720, beside one plain QPainter::drawText pass of the same lines at 36 points in the
 // same run; run with --benchmark_repetitions for medians. Every fit starts afresh (a band
 // screen lays the song out again at every song change and resize). Goal: within 10x the pass.
+// And one message a leader may send: a song of one 2,000-character line of Latin, CJK, Arabic,
+// Hebrew and emoji, fitted from 36 points (it ends far below), beside one wrapped text layout
+// of the same line at 36 points. Goal: well under 100 ms per message.
 #include <cstdio>
 #include <memory>
 
@@ -11,6 +14,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <Cantica/enumnames.h>
 #include <Cantica/song.h>
@@ -74,6 +78,46 @@ cantica::SongDisplayProfile makeProfile()
     return profile;
 }
 
+/* About 2,000 UTF-16 units of words of two to six characters, in turn Latin, CJK, Arabic,
+ * Hebrew and emoji, drawn from each script's letters so that few words come twice. */
+QString mixedScriptText()
+{
+    struct Script {
+        char32_t first;
+        char32_t count;
+    };
+    const Script scripts[] = {{U'a', 26}, {0x4E00, 2000}, {0x0627, 36}, {0x05D0, 27}, {0x1F300, 200}};
+    QString text;
+    unsigned seed = 12345;
+    for (int word = 0; text.size() < 2000; ++word) {
+        const Script& script = scripts[word % 5];
+        seed = seed * 1103515245u + 12345u;
+        const int length = 2 + int((seed >> 16) % 5);
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const char32_t c = script.first + (seed >> 16) % script.count;
+            text += QString::fromUcs4(&c, 1);
+        }
+        text += QLatin1Char(' ');
+    }
+    return text.left(2000);
+}
+
+cantica::Song makeMixedScriptSong()
+{
+    cantica::Song song;
+    auto section = std::make_unique<cantica::SongSection>(cantica::kSectionVerse);
+    auto line = std::make_unique<cantica::SongLine>();
+    const QString text = mixedScriptText();
+    line->setText(vell::VLString(text.toStdU16String()));
+    for (int offset = 0; offset < text.size(); offset += 40)
+        line->addChord(cantica::SongChord(kChords[(offset / 40) % 8], offset));
+    section->addLine(std::move(line));
+    song.addSection(std::move(section));
+    song.generateSectionIDs();
+    return song;
+}
+
 struct Screen {
     QImage image{1280, 720, QImage::Format_RGB32};
     QPainter painter;
@@ -106,6 +150,43 @@ void BM_Fit(benchmark::State& state)
     state.counters["columns"] = columns;
 }
 
+void BM_MixedScriptMessage(benchmark::State& state)
+{
+    Screen screen;
+    CDC dc(&screen.painter);
+    XDC xdc(&dc);
+    const cantica::Song song = makeMixedScriptSong();
+    cantica::SongDisplayProfile profile = makeProfile();
+    const cantica::SongDisplaySettings settings;
+    double scale = 0;
+    for (auto _ : state) {
+        stanzaview::SongDisplay display;
+        display.build(&song, -1);
+        display.layout(&profile, &settings, xdc, CRect(0, 0, 1280, 720));
+        scale = display.scale();
+    }
+    state.counters["points"] = kStartPoints * scale;
+}
+
+void BM_MixedScriptTextLayout(benchmark::State& state)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(kStartPoints);
+    const QString text = mixedScriptText();
+    for (auto _ : state) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        qreal y = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(1280);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        benchmark::DoNotOptimize(y);
+    }
+}
+
 void BM_DrawTextPass(benchmark::State& state)
 {
     Screen screen;
@@ -129,6 +210,8 @@ void BM_DrawTextPass(benchmark::State& state)
 
 BENCHMARK(BM_Fit)->Name("songdisplay/fit")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawTextPass)->Name("drawtext/pass")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixedScriptMessage)->Name("songdisplay/mixedscript")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixedScriptTextLayout)->Name("textlayout/mixedscript")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -140,11 +223,24 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&results);
     const double peer = results.medianMs("drawtext/pass");
     const double fit = results.medianMs("songdisplay/fit");
-    std::printf("\n%d-block, %d-line song with chords from %.0f pt into 1280x720, median CPU time\n", kBlocks,
-                kBlocks * kLinesPerBlock, kStartPoints);
-    std::printf("%-28s %9.2f ms\n", "QPainter::drawText (peer)", peer);
-    std::printf("%-28s %9.2f ms %6.2fx %s\n", "songdisplay/fit", fit, peer > 0 ? fit / peer : 0.0,
-                peer > 0 && fit <= 10 * peer ? "" : "  over the 10x goal");
+    if (fit > 0) {
+        std::printf("\n%d-block, %d-line song with chords from %.0f pt into 1280x720, median CPU time\n", kBlocks,
+                    kBlocks * kLinesPerBlock, kStartPoints);
+        std::printf("%-28s %9.2f ms\n", "QPainter::drawText (peer)", peer);
+        std::printf("%-28s %9.2f ms %6.2fx %s\n", "songdisplay/fit", fit, peer > 0 ? fit / peer : 0.0,
+                    peer > 0 && fit <= 10 * peer ? "" : "  over the 10x goal");
+    }
+    const double textLayout = results.medianMs("textlayout/mixedscript");
+    const double message = results.medianMs("songdisplay/mixedscript");
+    if (message > 0) {
+        std::printf("\nA song of one 2,000-character mixed-script line from %.0f pt into 1280x720, median CPU time\n",
+                    kStartPoints);
+        std::printf("%-28s %9.2f ms\n", "QTextLayout, one pass (peer)", textLayout);
+        std::printf("%-28s %9.2f ms %6.2fx %s\n", "songdisplay/mixedscript", message,
+                    textLayout > 0 ? message / textLayout : 0.0,
+                    message < 100 ? "(goal: under 100 ms; about 1 s before)" : "  over the 100 ms goal");
+    }
+    std::printf("noise floor: a 1 ms sleep wakes %.2f ms late at p99\n", benchsummary::sleepOvershootP99Ms());
     benchmark::Shutdown();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "laidoutsong.h"
 
@@ -93,6 +94,9 @@ TEST(SongDisplay, FitsByColumnsShrinkingAndPages)
         {"narrow window: columns do not help, fonts shrink", SongDisplayProfile::kMultiColumns, 10, 5, false, 120, 200, 1,
          0.55, 1, false},
         {"shrinks in half points until it fits", 0, 10, 5, false, 800, 200, 1, 0.55, 1, false},
+        // 6 points need 204: the largest half point that fits is 5.5 (advances of 5).
+        {"takes the largest half point that fits from far above", 0, 40, 1, false, 800, 200, 1, 5.5 / 40, 1, false},
+        {"nothing fits: the minimum", 0, 40, 1, false, 800, 20, 1, 1.0 / 40, 1, true},
         {"a size equal to the minimum never shrinks", 0, 10, 10, false, 800, 200, 1, 1.0, 1, true},
         {"printing several pages accepted", SongDisplayProfile::kSeveralPagesWhenPrinting, 10, 8, true, 800, 200, 1, 1.0,
          2, false},
@@ -113,6 +117,16 @@ TEST(SongDisplay, FitsByColumnsShrinkingAndPages)
         EXPECT_EQ(overflowing, c.overflowing);
         EXPECT_EQ(display.isPrinting(), c.printing);
     }
+}
+
+TEST(SongDisplay, ShrinkingFarMeasuresAtAHandfulOfSizes)
+{
+    // From 40 points down to 5.5 in half points is 70 sizes; each line is measured once per
+    // size tried (twelve lines).
+    LaidOutSong laid(fixtures::makeProfile(0, 40, 1), fixtures::makeUniformSong(6, 2));
+    laid.layout(800, 200);
+    EXPECT_DOUBLE_EQ(laid.display.scale(), 5.5 / 40);
+    EXPECT_LE(laid.measurer.prefixCalls, 12 * 10);
 }
 
 TEST(SongDisplay, SecondColumnStartsASpacingRightOfTheWidestBlock)
@@ -139,7 +153,7 @@ TEST(SongDisplay, PrintedPagesRenderOnlyTheirBlocks)
     ASSERT_EQ(display.getPageCount(), 2);
     const int pages[] = {1, 1, 1, 2, 2, 2};
     for (int b = 0; b < 6; ++b)
-        EXPECT_EQ(display.getBlock(b)->pageNumber(), pages[b]) << b;
+        EXPECT_EQ(display.songLayout().blocks[size_t(b)].page, pages[b]) << b;
     // A page starts at the top again.
     EXPECT_EQ(display.getBlock(3)->rect().top, display.getBlock(0)->rect().top);
     display.renderPage(xdc, 2);
@@ -171,7 +185,7 @@ TEST(SongDisplay, AnOverTallFirstBlockStaysInTheFirstColumnAndPage)
         const SongDisplay& display = laid.display;
         ASSERT_EQ(display.getBlockCount(), 2);
         EXPECT_EQ(display.getBlock(0)->rect().TopLeft(), display.workingRect().TopLeft());
-        EXPECT_EQ(display.getBlock(0)->pageNumber(), 1);
+        EXPECT_EQ(display.songLayout().blocks[0].page, 1);
         EXPECT_GT(display.contentExtent().bottom, display.workingRect().bottom) << "it overflows";
     }
 }
@@ -213,7 +227,6 @@ TEST(SongDisplay, HighlightFadesToThePageColourInItsSteps)
     EXPECT_EQ(display.getHighlightedIndex(), 2);
     EXPECT_EQ(display.getSequenceIndex(), 1);
     EXPECT_EQ(display.getHighlightedColor(), 0x64FFFFu);
-    EXPECT_EQ(display.getBlock(2)->backgroundColor(), 0x64FFFFu);
     // Blue climbs from 0x64 to white about evenly; red and green are white already.
     int blue = 0x64;
     for (int step = 1; step < 30; ++step) {
@@ -231,7 +244,6 @@ TEST(SongDisplay, HighlightFadesToThePageColourInItsSteps)
     EXPECT_LE(0xFF - blue, 2 * (0xFF - 0x64) / 30);
     // The last step lands on the page colour, which the block then shows without a background.
     EXPECT_FALSE(display.fadeHighlight());
-    EXPECT_EQ(display.getBlock(2)->backgroundColor(), stanzaview::kNoColor);
     EXPECT_EQ(display.getHighlightedColor(), stanzaview::kNoColor);
     EXPECT_EQ(display.getHighlightedIndex(), 2);
     EXPECT_FALSE(display.fadeHighlight());
@@ -239,10 +251,10 @@ TEST(SongDisplay, HighlightFadesToThePageColourInItsSteps)
     // Moving the highlight clears the old block; no steps clears it altogether.
     display.highlightBlock(1, 0x0000FF, 5, 0);
     display.highlightBlock(3, 0x00FF00, 5, 0);
-    EXPECT_EQ(display.getBlock(1)->backgroundColor(), stanzaview::kNoColor);
+    EXPECT_EQ(display.getHighlightedIndex(), 3);
+    EXPECT_EQ(display.getHighlightedColor(), 0x00FF00u);
     display.highlightBlock(0, 0x00FF00, 0, 0);
     EXPECT_EQ(display.getHighlightedIndex(), -1);
-    EXPECT_EQ(display.getBlock(3)->backgroundColor(), stanzaview::kNoColor);
     EXPECT_EQ(display.getHighlightedColor(), stanzaview::kNoColor);
     display.highlightBlock(7, 0x00FF00, 5, 0);
     EXPECT_EQ(display.getHighlightedIndex(), -1);
@@ -251,5 +263,17 @@ TEST(SongDisplay, HighlightFadesToThePageColourInItsSteps)
     display.build(&laid.song, -1);
     EXPECT_EQ(display.getHighlightedIndex(), -1);
 }
+
+#ifndef NDEBUG
+TEST(SongDisplayDeathTest, ACallFromAnotherThreadThanItsOwnEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    LaidOutSong laid(fixtures::makeProfile(0), fixtures::makeUniformSong(2, 2));
+    laid.layout(300, 200);
+    EXPECT_DEATH(std::thread([&laid] { laid.layout(300, 200); }).join(), "must be called on the owning thread");
+    EXPECT_DEATH(std::thread([&laid] { laid.display.findBlockIndexAt(CPoint(10, 10)); }).join(),
+                 "must be called on the owning thread");
+}
+#endif
 
 } // namespace

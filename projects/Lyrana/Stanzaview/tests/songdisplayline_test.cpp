@@ -177,7 +177,8 @@ TEST(SongDisplayLine, SectionsForOtherTargetsAreHiddenAndTheirBlockSkipped)
     const stanzaview::SongDisplayBlock* bandBlock = laid.display.getBlock(1);
     EXPECT_TRUE(bandBlock->getLine(0)->hidden());
     EXPECT_EQ(bandBlock->size(), CSize(0, 0));
-    EXPECT_EQ(bandBlock->pageNumber(), 0);
+    EXPECT_EQ(laid.display.songLayout().blocks[1].page, 0);
+    EXPECT_TRUE(laid.display.songLayout().blocks[1].rect.IsRectEmpty());
     EXPECT_TRUE(bandBlock->rect().IsRectEmpty());
     // Only the first block counts for the content.
     EXPECT_EQ(laid.display.contentExtent().Height(), 20);
