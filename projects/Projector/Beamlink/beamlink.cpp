@@ -84,7 +84,12 @@ void Beamlink::closeConnection()
 
 // ---- Connection and thread ----
 
-bool Beamlink::connect(const VLString& host, int32_t port) { return connectTo(host, port, false); }
+bool Beamlink::connect(const VLString& host, int32_t port)
+{
+    // The thread that connects is the one that goes on to drive the requests.
+    m_driver.adoptCurrentThread();
+    return connectTo(host, port, false);
+}
 
 bool Beamlink::connectTo(const VLString& host, int32_t port, bool forThread)
 {
@@ -250,6 +255,7 @@ bool Beamlink::readResult(const VLMsg& reply)
 
 bool Beamlink::sendAndReceiveStatus(VLMsg& message, uint32_t command)
 {
+    VL_ASSERT_OWNING_THREAD(m_driver);
     if (!isConnected())
         return setStatus(VL_STATUS_OPERATION_FAILED);
     if (m_inTransaction) {
@@ -289,6 +295,7 @@ bool Beamlink::shutdown()
 
 bool Beamlink::updateDisplayStatus()
 {
+    VL_ASSERT_OWNING_THREAD(m_driver);
     m_cachedValid = false;
     VLMsg message;
     if (sendAndReceive(message, CMD_GET_STATUS) && readResult(message)) {
@@ -300,6 +307,7 @@ bool Beamlink::updateDisplayStatus()
 
 bool Beamlink::getDisplaySettings(DisplayStatus& status)
 {
+    VL_ASSERT_OWNING_THREAD(m_driver);
     m_cachedValid = false;
     VLMsg message;
     if (sendAndReceive(message, CMD_GET_SETTINGS) && readResult(message)) {
@@ -617,6 +625,7 @@ bool Beamlink::setDisplayTransition(const DisplayTransition& transition)
 
 bool Beamlink::beginTransaction()
 {
+    VL_ASSERT_OWNING_THREAD(m_driver);
     m_pending = VLMsg();
     m_inTransaction = true;
     return true;
@@ -624,6 +633,7 @@ bool Beamlink::beginTransaction()
 
 bool Beamlink::cancelTransaction()
 {
+    VL_ASSERT_OWNING_THREAD(m_driver);
     m_inTransaction = false;
     m_pending = VLMsg();
     return true;
