@@ -44,7 +44,7 @@ bool Cuecaller::start(const std::vector<VLString>& arguments, const std::functio
         m_config.getRegistryString(group, VLString(kOptionSelectedProfile), VLString("Chords")));
     m_controller.live().setModes(m_config.getRegistryInteger(group, VLString(kOptionLiveMode), 1) != 0,
                           m_config.getRegistryInteger(group, VLString(kOptionBlockMode), 0) != 0);
-    m_controller.songs().selectProfile(profile, false);
+    m_controller.songs().selectProfile(profile, ProfileDefaults::keep);
     if (createWindows)
         createWindows();
     const bool listening = m_server.start();
@@ -54,9 +54,10 @@ bool Cuecaller::start(const std::vector<VLString>& arguments, const std::functio
             std::error_code error;
             return !path.isEmpty() && std::filesystem::is_regular_file(path.toUtf8(), error);
         });
-    if (!set.path.isEmpty() && m_controller.songs().loadSongSet(set.path, set.remember))
-        m_controller.songs().selectSong(set.selectSong, set.remember);
-    m_controller.songs().selectProfile(profile, false);
+    const Remember remember = set.remember ? Remember::yes : Remember::no;
+    if (!set.path.isEmpty() && m_controller.songs().loadSongSet(set.path, remember))
+        m_controller.songs().selectSong(set.selectSong, remember);
+    m_controller.songs().selectProfile(profile, ProfileDefaults::keep);
     return listening;
 }
 

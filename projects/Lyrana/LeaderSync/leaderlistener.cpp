@@ -187,7 +187,7 @@ void LeaderListener::doConnect()
     if (connected) {
         trace("Success - setting TCP No Delay");
         traceLeader("Successfully connected to %s (%s) on port %d", leader);
-        tellConnection(true);
+        tellConnection(LeaderConnection::up);
     } else {
         trace("Failed - closing socket");
     }
@@ -212,7 +212,7 @@ bool LeaderListener::doDisconnect(bool forget)
     }
     if (released) {
         traceLeader("Disconnected from %s (%s) on port %d", leader);
-        tellConnection(false);
+        tellConnection(LeaderConnection::down);
     }
     return m_status.load() == VL_STATUS_SUCCESS;
 }
@@ -223,9 +223,9 @@ bool LeaderListener::handOver(const vell::VLMsg& message)
     return m_receiver.leaderMessage(message, [this] { return runnable(); });
 }
 
-void LeaderListener::tellConnection(bool connected)
+void LeaderListener::tellConnection(LeaderConnection state)
 {
-    m_receiver.connectionChanged(connected, [this] { return runnable(); });
+    m_receiver.connectionChanged(state, [this] { return runnable(); });
 }
 
 void LeaderListener::trace(const char* text) const

@@ -25,6 +25,8 @@
 
 namespace leadersync {
 
+enum class LeaderConnection : bool { down, up };
+
 /* What a leader listener hands over, on the listener's thread and with no lock held. Each call
  * returns once the receiver is done with it; a receiver that waits for another thread gives up
  * when keepWaiting() turns false (the listener is stopping). */
@@ -34,7 +36,7 @@ public:
 
     // message is valid during the call. False when nobody took it (the listener traces that).
     virtual bool leaderMessage(const vell::VLMsg& message, const KeepWaiting& keepWaiting) = 0;
-    virtual void connectionChanged(bool connected, const KeepWaiting& keepWaiting) = 0;
+    virtual void connectionChanged(LeaderConnection state, const KeepWaiting& keepWaiting) = 0;
 
 protected:
     ~LeaderReceiver() = default;
@@ -103,7 +105,7 @@ private:
     bool doDisconnect(bool forget);
     // Tells the receiver, which may wait for its own thread until this thread is stopped.
     bool handOver(const vell::VLMsg& message);
-    void tellConnection(bool connected);
+    void tellConnection(LeaderConnection state);
     void sleepBeforeRetry();
     void trace(const char* text) const;
     // text with the leader's host name, address and port in place of "%s (%s) on port %d".

@@ -17,9 +17,9 @@ bool LeaderListener::leaderMessage(const vell::VLMsg& message, const KeepWaiting
     return send(kMsgLeaderMessage, 0, reinterpret_cast<LPARAM>(&message), keepWaiting);
 }
 
-void LeaderListener::connectionChanged(bool connected, const KeepWaiting& keepWaiting)
+void LeaderListener::connectionChanged(leadersync::LeaderConnection state, const KeepWaiting& keepWaiting)
 {
-    send(kMsgConnectionState, connected ? 1 : 0, 0, keepWaiting);
+    send(kMsgConnectionState, state == leadersync::LeaderConnection::up ? 1 : 0, 0, keepWaiting);
 }
 
 bool LeaderListener::send(UINT msg, WPARAM wParam, LPARAM lParam, const KeepWaiting& keepWaiting)

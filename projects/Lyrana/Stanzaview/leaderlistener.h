@@ -32,7 +32,7 @@ public:
 
 private:
     bool leaderMessage(const vell::VLMsg& message, const KeepWaiting& keepWaiting) override;
-    void connectionChanged(bool connected, const KeepWaiting& keepWaiting) override;
+    void connectionChanged(leadersync::LeaderConnection state, const KeepWaiting& keepWaiting) override;
     // False when there is no window to tell.
     bool send(UINT msg, WPARAM wParam, LPARAM lParam, const KeepWaiting& keepWaiting);
 

@@ -88,10 +88,10 @@ bool Beamlink::connect(const VLString& host, int32_t port)
 {
     // The thread that connects is the one that goes on to drive the requests.
     m_driver.adoptCurrentThread();
-    return connectTo(host, port, false);
+    return connectTo(host, port, Connector::caller);
 }
 
-bool Beamlink::connectTo(const VLString& host, int32_t port, bool forThread)
+bool Beamlink::connectTo(const VLString& host, int32_t port, Connector connector)
 {
     {
         vell::VLObjectLock guard(*this);
@@ -115,7 +115,8 @@ bool Beamlink::connectTo(const VLString& host, int32_t port, bool forThread)
             std::lock_guard guard(m_stateMutex);
             m_connecting = socket.get();
         }
-        status = forThread && !runnable() ? VL_STATUS_CLOSED : util::connectTcp(*socket, host, port, options);
+        const bool stopped = connector == Connector::keepAliveThread && !runnable();
+        status = stopped ? VL_STATUS_CLOSED : util::connectTcp(*socket, host, port, options);
         std::lock_guard guard(m_stateMutex);
         m_connecting = nullptr;
     }
@@ -207,7 +208,7 @@ int32_t Beamlink::run()
             const VLString target = host();
             const int32_t targetPort = port();
             if (!target.isEmpty() && targetPort != 0) {
-                connectTo(target, targetPort, true);
+                connectTo(target, targetPort, Connector::keepAliveThread);
                 if (!isConnected() && !sleepUnlessStopped(kRetryMs))
                     break;
             }

@@ -204,7 +204,9 @@ private:
                    uint32_t setCommand, uint32_t clearCommand);
     bool readResult(const vell::VLMsg& reply);
     bool ensureStatus();
-    bool connectTo(const vell::VLString& host, int32_t port, bool forThread);
+    // Who connects: a caller, or the keep-alive thread (which gives up once it is stopped).
+    enum class Connector { caller, keepAliveThread };
+    bool connectTo(const vell::VLString& host, int32_t port, Connector connector);
     // Wakes and lets go of the connection; an exchange in progress fails at once.
     void closeConnection();
     vell::VLMsgSocket currentSocket() const;

@@ -60,13 +60,13 @@ void LeaderLive::onCommand(int id)
     if (m_blackout && id != CMD_BLACKOUT)
         blackoutOff();
     if (id >= kSongButtonBase) {
-        m_songs.selectSong(id - kSongButtonBase, true);
+        m_songs.selectSong(id - kSongButtonBase, Remember::yes);
         return;
     }
     switch (id) {
-    case CMD_NEW: m_songs.newSongSet(true); break;
+    case CMD_NEW: m_songs.newSongSet(AskToSave::yes); break;
     case CMD_LOAD: m_songs.chooseSongSetFile(); break;
-    case CMD_SAVE: m_songs.saveSongSet(false); break;
+    case CMD_SAVE: m_songs.saveSongSet(SaveTarget::currentFile); break;
     case CMD_ADD_SONG_FROM_FILE: m_songs.addSongFromFile(); break;
     case CMD_CAPO_UP: adjustCapo(1); break;
     case CMD_CAPO_DOWN: adjustCapo(-1); break;
@@ -74,10 +74,10 @@ void LeaderLive::onCommand(int id)
     case CMD_TRANS_DOWN: transposeSong(-1); break;
     case CMD_UPDATES: toggleLiveMode(); break;
     case CMD_MODE: toggleBlockMode(); break;
-    case CMD_SAVE_AS: m_songs.saveSongSet(true); break;
+    case CMD_SAVE_AS: m_songs.saveSongSet(SaveTarget::newFile); break;
     case CMD_DELETE_SONG: m_songs.deleteSong(selection().song); break;
     case CMD_SELECT_PROFILE: chooseProfile(); break;
-    case CMD_CLEAR_TEXT: m_songs.selectSong(-1, true); break;
+    case CMD_CLEAR_TEXT: m_songs.selectSong(-1, Remember::yes); break;
     case CMD_BLACKOUT: blackoutOn(); break;
     case CMD_EDIT_SONG: m_songs.editSong(selection().song); break;
     case CMD_EDIT_SEQUENCE: toggleEditSequence(); break;
@@ -88,8 +88,9 @@ void LeaderLive::onCommand(int id)
     }
 }
 
-void LeaderLive::onKey(unsigned virtualKey, bool shift)
+void LeaderLive::onKey(unsigned virtualKey, ShiftKey shift)
 {
+    const bool shifted = shift == ShiftKey::held;
     VL_ASSERT_OWNING_THREAD(m_owner);
     if (m_editingSequence) {
         if (virtualKey == VK_ESCAPE)
@@ -103,8 +104,8 @@ void LeaderLive::onKey(unsigned virtualKey, bool shift)
             m_songs.sendSelection();
         break;
     case VK_ESCAPE:
-        if (!shift && selection().song >= 0)
-            m_songs.selectSong(-1, true);
+        if (!shifted && selection().song >= 0)
+            m_songs.selectSong(-1, Remember::yes);
         else
             blackoutOn();
         break;
@@ -113,7 +114,7 @@ void LeaderLive::onKey(unsigned virtualKey, bool shift)
     case VK_UP:
         if (empty)
             break;
-        if (shift) {
+        if (shifted) {
             if (selection().song >= 1)
                 m_songs.moveSong(selection().song, selection().song - 1);
         } else if (m_blockMode) {
@@ -125,7 +126,7 @@ void LeaderLive::onKey(unsigned virtualKey, bool shift)
     case VK_DOWN:
         if (empty)
             break;
-        if (shift) {
+        if (shifted) {
             if (selection().song >= 0 && selection().song < m_songs.songSet().size() - 1)
                 m_songs.moveSong(selection().song, selection().song + 1);
         } else if (m_blockMode) {
@@ -135,7 +136,7 @@ void LeaderLive::onKey(unsigned virtualKey, bool shift)
         }
         break;
     case VK_INSERT:
-        if (shift)
+        if (shifted)
             m_songs.addSongFromFile();
         else
             m_songs.addSongFromDatabase();
@@ -149,19 +150,20 @@ void LeaderLive::onKey(unsigned virtualKey, bool shift)
     }
 }
 
-void LeaderLive::onChar(char32_t character, bool shift)
+void LeaderLive::onChar(char32_t character, ShiftKey shift)
 {
+    const bool shifted = shift == ShiftKey::held;
     VL_ASSERT_OWNING_THREAD(m_owner);
     if (m_editingSequence)
         return;
     switch (character) {
     case U'\r':
-        onKey(VK_RETURN, false);
+        onKey(VK_RETURN, ShiftKey::released);
         break;
     case U' ':
         if (m_songs.songSet().size() == 0)
             break;
-        if (m_blockMode != shift)
+        if (m_blockMode != shifted)
             nextBlock();
         else
             nextSong();
@@ -176,7 +178,7 @@ void LeaderLive::onChar(char32_t character, bool shift)
     case U']': adjustCapo(1); break;
     default:
         if (character >= U'1' && character <= U'9' && m_songs.isValidIndex(static_cast<int>(character - U'1')))
-            m_songs.selectSong(static_cast<int>(character - U'1'), true);
+            m_songs.selectSong(static_cast<int>(character - U'1'), Remember::yes);
         break;
     }
 }
@@ -187,7 +189,7 @@ void LeaderLive::chooseProfile()
     const int chosen =
         m_dialogs.chooseProfile(cantica::SongDisplayProfile::getProfileIndex(current ? current->name() : VLString(), 0));
     if (chosen >= 0 && chosen < cantica::SongDisplayProfile::getProfileCount())
-        m_songs.selectProfile(chosen, true);
+        m_songs.selectProfile(chosen, ProfileDefaults::apply);
 }
 
 // ---- songs and blocks ----------------------------------------------------------------------
@@ -196,7 +198,7 @@ void LeaderLive::nextSong()
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     if (m_songs.songSet().size() > 0)
-        m_songs.selectSong((selection().lastSong + 1) % m_songs.songSet().size(), true);
+        m_songs.selectSong((selection().lastSong + 1) % m_songs.songSet().size(), Remember::yes);
 }
 
 void LeaderLive::previousSong()
@@ -206,7 +208,7 @@ void LeaderLive::previousSong()
     if (count == 0)
         return;
     // With nothing selected yet (or the last selection deleted) the step back is to the last.
-    m_songs.selectSong(selection().lastSong < 0 ? count - 1 : (count + selection().lastSong - 1) % count, true);
+    m_songs.selectSong(selection().lastSong < 0 ? count - 1 : (count + selection().lastSong - 1) % count, Remember::yes);
 }
 
 void LeaderLive::selectSequenceBlock(int position)

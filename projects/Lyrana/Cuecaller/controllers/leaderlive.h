@@ -25,6 +25,9 @@ class LeaderBroadcast;
 class LeaderSongSet;
 struct LeaderSelection;
 
+// Whether Shift was held with a key or character.
+enum class ShiftKey : bool { released, held };
+
 class LeaderLive {
 public:
     // None is owned; all outlive the live control.
@@ -37,8 +40,8 @@ public:
     void setModes(bool liveMode, bool blockMode);
 
     void onCommand(int id);
-    void onKey(unsigned virtualKey, bool shift);
-    void onChar(char32_t character, bool shift);
+    void onKey(unsigned virtualKey, ShiftKey shift);
+    void onChar(char32_t character, ShiftKey shift);
     void nextSong();
     void previousSong();
     void nextBlock();

@@ -100,7 +100,7 @@ bool LeaderSongSet::querySaveSongSet()
     switch (m_dialogs.askSave(question)) {
     case SaveAnswer::Yes:
         // Only a set that was written may be let go.
-        return saveSongSet(false);
+        return saveSongSet(SaveTarget::currentFile);
     case SaveAnswer::No:
         return true;
     case SaveAnswer::Cancel:
@@ -109,23 +109,23 @@ bool LeaderSongSet::querySaveSongSet()
     return false;
 }
 
-void LeaderSongSet::newSongSet(bool ask)
+void LeaderSongSet::newSongSet(AskToSave ask)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
-    if (ask && !querySaveSongSet())
+    if (ask == AskToSave::yes && !querySaveSongSet())
         return;
     m_set.clear();
     m_windows.refreshSongList();
     resetSelection();
-    selectSong(-1, ask);
+    selectSong(-1, ask == AskToSave::yes ? Remember::yes : Remember::no);
     m_broadcast.sendLeaderMessage(ACTION_CLEAR_SONGS, 0, 0);
     m_songSetFile = VLString();
     setModified(false);
-    if (ask)
+    if (ask == AskToSave::yes)
         m_options.set(kOptionSelectedSongSet, VLString());
 }
 
-bool LeaderSongSet::loadSongSet(const VLString& path, bool remember)
+bool LeaderSongSet::loadSongSet(const VLString& path, Remember remember)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     // Read first: a set that cannot be read leaves the current one as it is, and its path is
@@ -137,14 +137,14 @@ bool LeaderSongSet::loadSongSet(const VLString& path, bool remember)
                                              path.toUtf8().c_str(), static_cast<unsigned>(status)));
         return false;
     }
-    if (remember && m_modified && !querySaveSongSet())
+    if (remember == Remember::yes && m_modified && !querySaveSongSet())
         return false;
-    newSongSet(false);
+    newSongSet(AskToSave::no);
     adoptLoadedSet(loaded, path, remember);
     return true;
 }
 
-void LeaderSongSet::adoptLoadedSet(cantica::SongSet& loaded, const VLString& path, bool remember)
+void LeaderSongSet::adoptLoadedSet(cantica::SongSet& loaded, const VLString& path, Remember remember)
 {
     const bool complete = loaded.leftOut().size() == 0;
     m_set = loaded;
@@ -174,7 +174,7 @@ void LeaderSongSet::adoptLoadedSet(cantica::SongSet& loaded, const VLString& pat
     setModified(!complete);
     resetSelection();
     selectSong(0, remember);
-    if (remember && complete) {
+    if (remember == Remember::yes && complete) {
         m_options.set(kOptionSelectedSongSet, path);
         m_options.set(kOptionSongSetFolder, m_songSetFolder);
     }
@@ -187,21 +187,21 @@ void LeaderSongSet::chooseSongSetFile()
         return;
     const VLString path = m_dialogs.chooseSongSetToOpen(m_songSetFolder);
     if (isExistingFile(path))
-        loadSongSet(path, true);
+        loadSongSet(path, Remember::yes);
 }
 
 void LeaderSongSet::openSongSetFile(const VLString& path)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     if (querySaveSongSet() && isExistingFile(path))
-        loadSongSet(path, true);
+        loadSongSet(path, Remember::yes);
 }
 
-bool LeaderSongSet::saveSongSet(bool saveAs)
+bool LeaderSongSet::saveSongSet(SaveTarget target)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     VLString path = m_songSetFile;
-    if (path.isEmpty() || saveAs) {
+    if (path.isEmpty() || target == SaveTarget::newFile) {
         path = m_dialogs.chooseSongSetToSave(m_songSetFolder);
         if (path.isEmpty())
             return false;
@@ -232,9 +232,10 @@ void LeaderSongSet::applyProfileDefaults(cantica::SongSetEntry& entry) const
     entry.setLocalTranspose(m_profile->defaultLocalTranspose(key));
 }
 
-void LeaderSongSet::appendSong(const cantica::SongRef& song, bool owns, bool fromDatabase)
+void LeaderSongSet::appendSong(const cantica::SongRef& song, SongSource source)
 {
-    cantica::SongSetEntry& entry = m_set.add(song, owns, fromDatabase);
+    const bool fromFile = source == SongSource::file;
+    cantica::SongSetEntry& entry = m_set.add(song, fromFile, !fromFile);
     applyProfileDefaults(entry);
     sendAddSong(m_set.size() - 1);
     m_windows.refreshSongList();
@@ -248,7 +249,7 @@ void LeaderSongSet::addSongFromFile()
     if (!song)
         return;
     m_options.set(kOptionSongFolder, folderOf(song->filename()));
-    appendSong(song, true, false);
+    appendSong(song, SongSource::file);
 }
 
 void LeaderSongSet::addSongFromDatabase()
@@ -256,7 +257,7 @@ void LeaderSongSet::addSongFromDatabase()
     VL_ASSERT_OWNING_THREAD(m_owner);
     const cantica::SongRef song = m_dialogs.pickDatabaseSong();
     if (song)
-        appendSong(song, false, true);
+        appendSong(song, SongSource::database);
 }
 
 void LeaderSongSet::createSong()
@@ -276,7 +277,7 @@ void LeaderSongSet::createSong()
         return;
     const cantica::SongRef song = entry->song();
     if (song)
-        appendSong(song, false, true);
+        appendSong(song, SongSource::database);
 }
 
 void LeaderSongSet::editSong(int index)
@@ -308,7 +309,7 @@ void LeaderSongSet::deleteSong(int index)
         return;
     if (index == m_selection.song) {
         m_selection.lastSong = -1;
-        selectSong(-1, true);
+        selectSong(-1, Remember::yes);
     }
     m_set.remove(index);
     // The selection names entries, not positions: it moves with its entry.
@@ -336,7 +337,7 @@ void LeaderSongSet::moveSong(int from, int to)
     m_windows.refreshSongList();
     m_selection.lastSong = m_selection.lastSong < 0 ? -1 : positionAfterMove(m_selection.lastSong, from, to);
     if (movedSelected) {
-        selectSong(to, true);
+        selectSong(to, Remember::yes);
     } else if (m_selection.song >= 0) {
         // The selected entry keeps being selected where it went; followers moved it too.
         m_selection.song = positionAfterMove(m_selection.song, from, to);
@@ -351,7 +352,7 @@ int LeaderSongSet::songTempo(const cantica::SongSetEntry& entry) const
     return entry.song()->info().getAttribute("tempo").toInt();
 }
 
-void LeaderSongSet::selectSong(int index, bool remember)
+void LeaderSongSet::selectSong(int index, Remember remember)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     m_selection.currentSong.reset();
@@ -406,7 +407,7 @@ void LeaderSongSet::selectSong(int index, bool remember)
     m_windows.selectSongButton(m_selection.song);
     if (m_liveMode)
         sendSelection();
-    if (remember)
+    if (remember == Remember::yes)
         m_options.set(kOptionSelectedSong, m_selection.song);
     const bool current = static_cast<bool>(m_selection.currentSong);
     for (int id : {CMD_DELETE_SONG, CMD_CLEAR_TEXT, CMD_CAPO_UP, CMD_CAPO_DOWN, CMD_TRANS_UP, CMD_TRANS_DOWN,
@@ -424,14 +425,14 @@ void LeaderSongSet::sendSelection()
     m_broadcast.sendLeaderMessage(ACTION_SONG_TEMPO, m_selection.song, tempo);
 }
 
-void LeaderSongSet::selectProfile(int index, bool applyDefaults)
+void LeaderSongSet::selectProfile(int index, ProfileDefaults defaults)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     cantica::SongDisplayProfile* profile = cantica::SongDisplayProfile::getProfile(index);
     if (!profile)
         return;
     m_profile = profile;
-    if (applyDefaults) {
+    if (defaults == ProfileDefaults::apply) {
         for (int i = 0; i < m_set.size(); ++i)
             applyProfileDefaults(m_set.entry(i));
         if (cantica::SongSetEntry* entry = currentEntry()) {

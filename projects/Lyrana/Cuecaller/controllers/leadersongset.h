@@ -27,6 +27,15 @@ namespace cuecaller {
 
 class LeaderBroadcast;
 
+// Whether a choice is stored in the options, to be taken up again at the next start.
+enum class Remember : bool { no, yes };
+// Whether replacing the set first asks to save a changed one (and the empty set is remembered).
+enum class AskToSave : bool { no, yes };
+// Where a save goes: the set's own file (asked for when it has none) or a file asked for.
+enum class SaveTarget { currentFile, newFile };
+// Whether choosing a profile gives every entry that profile's capo and local transpose.
+enum class ProfileDefaults { keep, apply };
+
 // The selected song and what is selected within it; live control steps through it.
 struct LeaderSelection {
     int song = -1;
@@ -52,13 +61,13 @@ public:
     LeaderSongSet& operator=(const LeaderSongSet&) = delete;
 
     // Song set files.
-    void newSongSet(bool ask);
-    bool loadSongSet(const vell::VLString& path, bool remember);
+    void newSongSet(AskToSave ask);
+    bool loadSongSet(const vell::VLString& path, Remember remember);
     bool querySaveSongSet();
     void openSongSetFile(const vell::VLString& path);
     void chooseSongSetFile();
     // True when the set was written.
-    bool saveSongSet(bool saveAs);
+    bool saveSongSet(SaveTarget target);
 
     // Songs of the set.
     void createSong();
@@ -67,8 +76,8 @@ public:
     void editSong(int index);
     void deleteSong(int index);
     void moveSong(int from, int to);
-    void selectSong(int index, bool remember);
-    void selectProfile(int index, bool applyDefaults);
+    void selectSong(int index, Remember remember);
+    void selectProfile(int index, ProfileDefaults defaults);
     // The profile's capo and local transpose for the entry's key.
     void applyProfileDefaults(cantica::SongSetEntry& entry) const;
     void setModified(bool modified);
@@ -105,10 +114,12 @@ public:
     vell::VLString title() const;
 
 private:
-    void appendSong(const cantica::SongRef& song, bool owns, bool fromDatabase);
+    // A song file read for the set is the entry's own; a database song stays the database's.
+    enum class SongSource { file, database };
+    void appendSong(const cantica::SongRef& song, SongSource source);
     void resetSelection();
     int songTempo(const cantica::SongSetEntry& entry) const;
-    void adoptLoadedSet(cantica::SongSet& loaded, const vell::VLString& path, bool remember);
+    void adoptLoadedSet(cantica::SongSet& loaded, const vell::VLString& path, Remember remember);
 
     LeaderOptions m_options;
     cantica::SongDatabase& m_songDB;

@@ -11,6 +11,11 @@
 
 using namespace leadertest;
 using namespace leadersync;
+using cuecaller::AskToSave;
+using cuecaller::ProfileDefaults;
+using cuecaller::Remember;
+using cuecaller::SaveTarget;
+using cuecaller::ShiftKey;
 using vell::VLString;
 using A = std::vector<int32_t>;
 
@@ -31,7 +36,7 @@ TEST(LeaderSongSet, LoadSendsTheSetWithTemposInLiveAndManualMode)
         const VLString set = rig.writeSet("a.songset", {makeSong("One", "G", 80), makeSong("Two")}, {0, 120});
         rig.live().setModes(live, false);
         TestFollower& f = rig.join();
-        ASSERT_TRUE(rig.songs().loadSongSet(set, true));
+        ASSERT_TRUE(rig.songs().loadSongSet(set, Remember::yes));
         const A expected = live ? A{3, 20, 5, 7, 1, 4, 1, 4, 20, 8, 3, 20} : A{5, 7, 1, 4, 1, 4, 20, 8};
         EXPECT_EQ(rig.actions(expected.size()), expected);
         const auto messages = f.messages();
@@ -49,12 +54,12 @@ TEST(LeaderSongSet, ManualModeSnapshotHoldsWhatEnterSent)
 {
     LeaderRig rig;
     rig.live().setModes(false, false);
-    rig.songs().loadSongSet(rig.writeSet("a.songset", {makeSong("One"), makeSong("Two")}), true);
-    rig.songs().selectSong(1, true);
+    rig.songs().loadSongSet(rig.writeSet("a.songset", {makeSong("One"), makeSong("Two")}), Remember::yes);
+    rig.songs().selectSong(1, Remember::yes);
     EXPECT_EQ(rig.broadcast().snapshot()->selectedSong, -1);
-    rig.live().onKey(VK_RETURN, false);
+    rig.live().onKey(VK_RETURN, ShiftKey::released);
     EXPECT_EQ(rig.broadcast().snapshot()->selectedSong, 1);
-    rig.songs().selectSong(0, true);
+    rig.songs().selectSong(0, Remember::yes);
     TestFollower& f = rig.join();
     (void)f;
     // The joiner got the sync with 3 = 1, not the leader's private selection.
@@ -66,7 +71,7 @@ TEST(LeaderSongSet, NewSetTitleAndSaveState)
 {
     LeaderRig rig;
     TestFollower& f = rig.join();
-    rig.songs().newSongSet(true);
+    rig.songs().newSongSet(AskToSave::yes);
     EXPECT_EQ(rig.actions(3), (A{3, 20, 5}));
     EXPECT_EQ(rig.windows.title, VLString("Cuecaller - New Song Set"));
     EXPECT_FALSE(rig.windows.controls[4]);
@@ -76,7 +81,7 @@ TEST(LeaderSongSet, NewSetTitleAndSaveState)
     EXPECT_TRUE(rig.windows.controls[4]);
     EXPECT_EQ(rig.songs().songSet().entry(0).capo(), 2); // the profile's default for G
     rig.dialogs.savePath = VLString(rig.path("Bundle.SongBundle"));
-    ASSERT_TRUE(rig.songs().saveSongSet(false));
+    ASSERT_TRUE(rig.songs().saveSongSet(SaveTarget::currentFile));
     EXPECT_FALSE(rig.windows.controls[4]);
     EXPECT_EQ(rig.windows.title, VLString("Cuecaller - Bundle.SongBundle"));
     cantica::SongSet written;
@@ -99,7 +104,7 @@ TEST(LeaderSongSet, SaveQuestionAnswersTrueOnlyWhenWritten)
     EXPECT_FALSE(rig.songs().querySaveSongSet());
     EXPECT_TRUE(rig.songs().isModified());
     EXPECT_EQ(rig.dialogs.errors.size(), 1u);
-    rig.songs().newSongSet(true);
+    rig.songs().newSongSet(AskToSave::yes);
     EXPECT_EQ(rig.songs().songSet().size(), 1); // kept
     rig.dialogs.answer = cuecaller::SaveAnswer::No;
     EXPECT_TRUE(rig.songs().querySaveSongSet());
@@ -109,12 +114,12 @@ TEST(LeaderSongSet, FailedLoadAdoptsAndStoresNothing)
 {
     LeaderRig rig;
     const VLString good = rig.writeSet("good.songset", {makeSong("One")});
-    rig.songs().loadSongSet(good, true);
+    rig.songs().loadSongSet(good, Remember::yes);
     std::FILE* bad = std::fopen(rig.path("bad.songset").c_str(), "w");
     std::fputs("not a song set", bad);
     std::fclose(bad);
     TestFollower& f = rig.join();
-    EXPECT_FALSE(rig.songs().loadSongSet(VLString(rig.path("bad.songset")), true));
+    EXPECT_FALSE(rig.songs().loadSongSet(VLString(rig.path("bad.songset")), Remember::yes));
     EXPECT_EQ(rig.songs().songSetFile(), good);
     EXPECT_EQ(rig.songs().songSet().size(), 1);
     EXPECT_EQ(rig.config.getRegistryString("options/Cuecaller", "SelectedSongSet", ""), good);
@@ -125,9 +130,9 @@ TEST(LeaderSongSet, FailedLoadAdoptsAndStoresNothing)
 TEST(LeaderSongSet, DeleteAndMoveKeepTheSelectionOnItsEntry)
 {
     LeaderRig rig;
-    rig.songs().loadSongSet(rig.writeSet("a.songset", {makeSong("A"), makeSong("B"), makeSong("C"), makeSong("D")}), true);
+    rig.songs().loadSongSet(rig.writeSet("a.songset", {makeSong("A"), makeSong("B"), makeSong("C"), makeSong("D")}), Remember::yes);
     TestFollower& f = rig.join();
-    rig.songs().selectSong(2, true);
+    rig.songs().selectSong(2, Remember::yes);
     ASSERT_TRUE(f.waitForCount(2));
     f.clear();
     rig.songs().deleteSong(0); // before the selected one
@@ -163,10 +168,10 @@ TEST(LeaderSongSet, GapIsSentAsAnEmptySongAndSelectsNoSong)
     set.addGap();
     set.add(makeSong("Two"), true, false);
     ASSERT_EQ(set.saveToFile(VLString(rig.path("gap.songset")), false), 0);
-    rig.songs().loadSongSet(VLString(rig.path("gap.songset")), true);
+    rig.songs().loadSongSet(VLString(rig.path("gap.songset")), Remember::yes);
     ASSERT_EQ(rig.broadcast().snapshot()->songs.size(), 3u);
     EXPECT_NE(rig.broadcast().snapshot()->songs[1].text->find(VLString("<song")), -1);
-    rig.songs().selectSong(1, true);
+    rig.songs().selectSong(1, Remember::yes);
     EXPECT_FALSE(rig.songs().currentSong());
     EXPECT_FALSE(rig.windows.controls[6]);
 }
@@ -206,7 +211,7 @@ TEST(LeaderSongSet, ASongPastTheTextCapKeepsItsPlaceOnTheFollowers)
 TEST(LeaderLive, CommandsDuringBlackoutAndSequenceEditing)
 {
     LeaderRig rig;
-    rig.songs().loadSongSet(rig.writeSet("a.songset", {makeSong("A"), makeSong("B")}), true);
+    rig.songs().loadSongSet(rig.writeSet("a.songset", {makeSong("A"), makeSong("B")}), Remember::yes);
     TestFollower& f = rig.join();
     rig.live().onCommand(cuecaller::CMD_BLACKOUT);
     rig.live().onCommand(cuecaller::CMD_BLACKOUT);
@@ -220,13 +225,13 @@ TEST(LeaderLive, CommandsDuringBlackoutAndSequenceEditing)
     EXPECT_FALSE(rig.windows.songListEnabled);
     f.clear();
     rig.live().onCommand(cuecaller::kSongButtonBase);
-    rig.live().onKey(VK_RIGHT, false);
-    rig.live().onChar(U'1', false);
+    rig.live().onKey(VK_RIGHT, ShiftKey::released);
+    rig.live().onChar(U'1', ShiftKey::released);
     EXPECT_EQ(rig.songs().selectedSong(), 1);
     rig.live().addSequenceBlock(2);
     rig.live().addSequenceBlock(1);
     EXPECT_EQ(rig.songs().songSet().entry(1).sequence(), VLString("V2,C1"));
-    rig.live().onKey(VK_ESCAPE, false);
+    rig.live().onKey(VK_ESCAPE, ShiftKey::released);
     EXPECT_FALSE(rig.live().editingSequence());
     EXPECT_TRUE(rig.windows.controls[1]);
     EXPECT_FALSE(rig.windows.controls[16]);
@@ -237,42 +242,42 @@ TEST(LeaderLive, CommandsDuringBlackoutAndSequenceEditing)
 TEST(LeaderLive, KeysCharactersCapoAndTranspose)
 {
     LeaderRig rig;
-    rig.live().onChar(U' ', false); // empty set: nothing
-    rig.live().onKey(VK_UP, true);
-    rig.songs().loadSongSet(rig.writeSet("a.songset", {makeSong("A"), makeSong("B"), makeSong("C")}), true);
+    rig.live().onChar(U' ', ShiftKey::released); // empty set: nothing
+    rig.live().onKey(VK_UP, ShiftKey::held);
+    rig.songs().loadSongSet(rig.writeSet("a.songset", {makeSong("A"), makeSong("B"), makeSong("C")}), Remember::yes);
     TestFollower& f = rig.join();
-    rig.live().onKey(VK_UP, true); // Shift+Up on the first song: nothing
-    rig.live().onChar(U'3', false);
-    rig.live().onKey(VK_DOWN, true); // Shift+Down on the last: nothing
-    rig.live().onKey(VK_RIGHT, false); // wraps to the first
+    rig.live().onKey(VK_UP, ShiftKey::held); // Shift+Up on the first song: nothing
+    rig.live().onChar(U'3', ShiftKey::released);
+    rig.live().onKey(VK_DOWN, ShiftKey::held); // Shift+Down on the last: nothing
+    rig.live().onKey(VK_RIGHT, ShiftKey::released); // wraps to the first
     EXPECT_EQ(rig.songs().selectedSong(), 0);
-    rig.live().onKey(VK_LEFT, false);
+    rig.live().onKey(VK_LEFT, ShiftKey::released);
     EXPECT_EQ(rig.songs().selectedSong(), 2);
-    rig.live().onKey(VK_ESCAPE, false); // clears the selection
-    rig.live().onKey(VK_RIGHT, false); // goes on after the song selected last
+    rig.live().onKey(VK_ESCAPE, ShiftKey::released); // clears the selection
+    rig.live().onKey(VK_RIGHT, ShiftKey::released); // goes on after the song selected last
     EXPECT_EQ(rig.songs().selectedSong(), 0);
     EXPECT_EQ(rig.actions(10), (A{3, 20, 3, 20, 3, 20, 3, 20, 3, 20}));
     // Capo 0..13 and local transpose -11..11, never sent.
     f.clear();
     auto& entry = rig.songs().songSet().entry(0);
     for (int i = 0; i < 20; ++i) {
-        rig.live().onChar(U']', false);
-        rig.live().onChar(U'>', false);
+        rig.live().onChar(U']', ShiftKey::released);
+        rig.live().onChar(U'>', ShiftKey::released);
     }
     EXPECT_EQ(entry.capo(), 13);
     EXPECT_EQ(entry.localTranspose(), 11);
     for (int i = 0; i < 30; ++i) {
         rig.live().onCommand(cuecaller::CMD_CAPO_DOWN);
-        rig.live().onChar(U',', false);
+        rig.live().onChar(U',', ShiftKey::released);
     }
     EXPECT_EQ(entry.capo(), 0);
     EXPECT_EQ(entry.localTranspose(), -11);
-    rig.songs().selectProfile(cantica::SongDisplayProfile::getProfileIndex("CueWords", 1), false);
-    rig.live().onChar(U']', false);
+    rig.songs().selectProfile(cantica::SongDisplayProfile::getProfileIndex("CueWords", 1), ProfileDefaults::keep);
+    rig.live().onChar(U']', ShiftKey::released);
     EXPECT_EQ(entry.capo(), 0);
     // Transpose 11 -> 12 sends 4 with 1.
     entry.transpose(11);
-    rig.live().onChar(U'+', false);
+    rig.live().onChar(U'+', ShiftKey::released);
     EXPECT_EQ(entry.transpose(), 12);
     EXPECT_EQ(rig.actions(1), (A{4}));
     EXPECT_EQ(field(f.messages()[0], kFieldValue), 1);
@@ -282,10 +287,10 @@ TEST(LeaderLive, KeysCharactersCapoAndTranspose)
 TEST(LeaderLive, BlocksStepAcrossSongs)
 {
     LeaderRig rig;
-    rig.songs().loadSongSet(rig.writeSet("a.songset", {makeSong("A"), makeSong("B")}), true);
+    rig.songs().loadSongSet(rig.writeSet("a.songset", {makeSong("A"), makeSong("B")}), Remember::yes);
     TestFollower& f = rig.join();
-    rig.live().onKey(VK_F1 + 7, false); // block mode
-    rig.songs().selectSong(1, true);
+    rig.live().onKey(VK_F1 + 7, ShiftKey::released); // block mode
+    rig.songs().selectSong(1, Remember::yes);
     ASSERT_TRUE(f.waitForCount(3));
     f.clear();
     const size_t blocks = rig.songs().sequence().size();
@@ -307,15 +312,15 @@ TEST(LeaderLive, BlocksStepAcrossSongs)
 TEST(LeaderLive, EscapeBlacksOutWithoutASelectionOrWithShift)
 {
     LeaderRig rig;
-    rig.songs().loadSongSet(rig.writeSet("a.songset", {makeSong("A")}), true);
+    rig.songs().loadSongSet(rig.writeSet("a.songset", {makeSong("A")}), Remember::yes);
     struct Case {
         int select;
-        bool shift;
+        ShiftKey shift;
         bool blackout;
-    } cases[] = {{0, false, false}, {-1, false, true}, {0, true, true}};
+    } cases[] = {{0, ShiftKey::released, false}, {-1, ShiftKey::released, true}, {0, ShiftKey::held, true}};
     for (const Case& c : cases) {
         rig.live().blackoutOff();
-        rig.songs().selectSong(c.select, true);
+        rig.songs().selectSong(c.select, Remember::yes);
         rig.live().onKey(VK_ESCAPE, c.shift);
         EXPECT_EQ(rig.live().blackout(), c.blackout);
         EXPECT_EQ(rig.windows.panesShown, !c.blackout);

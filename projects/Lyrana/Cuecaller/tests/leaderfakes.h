@@ -161,7 +161,7 @@ struct BasicLeaderRig {
         folder = ::mkdtemp(pattern);
         app.followerServer().start();
         owner.runPending();
-        songs().selectProfile(cantica::SongDisplayProfile::getProfileIndex("CueChords", 1), false);
+        songs().selectProfile(cantica::SongDisplayProfile::getProfileIndex("CueChords", 1), cuecaller::ProfileDefaults::keep);
     }
     ~BasicLeaderRig()
     {

@@ -23,6 +23,7 @@
 
 using cuecaller::ButtonRow;
 using cuecaller::MainWnd;
+using cuecaller::Remember;
 using leadertest::makeSong;
 
 namespace {
@@ -128,8 +129,8 @@ struct WindowRig : leadertest::BasicLeaderRig<MainWnd> {
     // Loads a set of the songs and selects the first.
     void loadSongs(std::vector<cantica::SongRef> list)
     {
-        songs().loadSongSet(writeSet("set.songset", std::move(list)), false);
-        songs().selectSong(0, false);
+        songs().loadSongSet(writeSet("set.songset", std::move(list)), Remember::no);
+        songs().selectSong(0, Remember::no);
         settle();
     }
 };
@@ -274,7 +275,7 @@ TEST_F(LeaderWindowsTest, EditingTheCurrentSongKeepsItsButtonSelected)
     ASSERT_EQ(fromFile.loadFromFile(file), 0);
     rig.dialogs.fileSong = cantica::SongRef(std::move(fromFile));
     rig.songs().addSongFromFile();
-    rig.songs().selectSong(0, false);
+    rig.songs().selectSong(0, Remember::no);
     ASSERT_EQ(rig.windows.songList()->getSelectedSong(), 0);
     rig.dialogs.editorChanges = true;
     rig.songs().editSong(0);

@@ -20,6 +20,15 @@ using vell::VLString;
 
 namespace cuecaller {
 
+namespace {
+
+ShiftKey shiftKey()
+{
+    return QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier) ? ShiftKey::held : ShiftKey::released;
+}
+
+} // namespace
+
 MainWnd::MainWnd(util::VLAppConfig& config) : m_config(config) {}
 
 MainWnd::~MainWnd() = default;
@@ -103,14 +112,14 @@ void MainWnd::onKey(int down, int key, int, int)
         m_controller->live().blackoutOff();
         return;
     }
-    m_controller->live().onKey(unsigned(key), QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+    m_controller->live().onKey(unsigned(key), shiftKey());
 }
 
 void MainWnd::onChar(int character, int)
 {
     // Also the character of the key press that ended a blackout: "+" still transposes.
     if (m_controller)
-        m_controller->live().onChar(char32_t(character), QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+        m_controller->live().onChar(char32_t(character), shiftKey());
 }
 
 void MainWnd::onLeftMouseButton(int action, CPoint point)

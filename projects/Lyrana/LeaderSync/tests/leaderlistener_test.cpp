@@ -42,11 +42,11 @@ public:
         m_songIndexes.push_back(index);
         return true;
     }
-    void connectionChanged(bool connected, const KeepWaiting& keepWaiting) override
+    void connectionChanged(leadersync::LeaderConnection state, const KeepWaiting& keepWaiting) override
     {
         waitAtGate(keepWaiting);
         std::lock_guard guard(m_mutex);
-        m_events.push_back(connected ? 1 : 0);
+        m_events.push_back(state == leadersync::LeaderConnection::up ? 1 : 0);
     }
 
     void setTaking(bool on) { m_taking.store(on); }
