@@ -20,6 +20,11 @@ public:
 
     bool isOwningThread() const noexcept { return m_owner == std::this_thread::get_id(); }
 
+    /* Makes the calling thread the owner: the hand-over point of an object that one thread
+     * makes and another drives (a worker's state, adopted where its thread begins). The
+     * thread that handed it over must not touch it afterwards. */
+    void adoptCurrentThread() noexcept { m_owner = std::this_thread::get_id(); }
+
 private:
     std::thread::id m_owner;
 };

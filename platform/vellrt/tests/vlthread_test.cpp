@@ -159,6 +159,13 @@ TEST(VLThreadDeathTest, WrongThreadCallsEndTheProcess)
     } owned;
     owned.touch();
     EXPECT_DEATH(std::thread([&] { owned.touch(); }).join(), "must be called on the owning thread");
+    // Handed over: the adopting thread owns it, and the maker no longer does.
+    std::thread([&] {
+        owned.owner.adoptCurrentThread();
+        owned.touch();
+    }).join();
+    EXPECT_FALSE(owned.owner.isOwningThread());
+    EXPECT_DEATH(owned.touch(), "must be called on the owning thread");
 }
 #endif
 

@@ -26,14 +26,14 @@ Cuecaller::Cuecaller(util::VLAppConfig& config, cantica::SongDatabase& songDB, L
                      leadersync::FollowerManagerOptions serverOptions)
     : m_config((config.setProgramInfo(programIdentity()), config)),
       m_controller(config, songDB, windows, dialogs),
-      m_server(std::move(serverOptions), std::move(post), [this] { return m_controller.snapshot(); })
+      m_server(std::move(serverOptions), std::move(post), [this] { return m_controller.broadcast().snapshot(); })
 {
-    m_controller.setFollowerServer(&m_server);
+    m_controller.broadcast().setFollowerServer(&m_server);
 }
 
 Cuecaller::~Cuecaller()
 {
-    m_controller.setFollowerServer(nullptr);
+    m_controller.broadcast().setFollowerServer(nullptr);
     m_server.stop();
 }
 
@@ -42,9 +42,9 @@ bool Cuecaller::start(const std::vector<VLString>& arguments, const std::functio
     const VLString group = VLString("options/") + m_config.program().name();
     const int profile = startupProfileIndex(
         m_config.getRegistryString(group, VLString(kOptionSelectedProfile), VLString("Chords")));
-    m_controller.setModes(m_config.getRegistryInteger(group, VLString(kOptionLiveMode), 1) != 0,
+    m_controller.live().setModes(m_config.getRegistryInteger(group, VLString(kOptionLiveMode), 1) != 0,
                           m_config.getRegistryInteger(group, VLString(kOptionBlockMode), 0) != 0);
-    m_controller.selectProfile(profile, false);
+    m_controller.songs().selectProfile(profile, ProfileDefaults::keep);
     if (createWindows)
         createWindows();
     const bool listening = m_server.start();
@@ -54,9 +54,10 @@ bool Cuecaller::start(const std::vector<VLString>& arguments, const std::functio
             std::error_code error;
             return !path.isEmpty() && std::filesystem::is_regular_file(path.toUtf8(), error);
         });
-    if (!set.path.isEmpty() && m_controller.loadSongSet(set.path, set.remember))
-        m_controller.selectSong(set.selectSong, set.remember);
-    m_controller.selectProfile(profile, false);
+    const Remember remember = set.remember ? Remember::yes : Remember::no;
+    if (!set.path.isEmpty() && m_controller.songs().loadSongSet(set.path, remember))
+        m_controller.songs().selectSong(set.selectSong, remember);
+    m_controller.songs().selectProfile(profile, ProfileDefaults::keep);
     return listening;
 }
 

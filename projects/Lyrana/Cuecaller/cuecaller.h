@@ -1,6 +1,6 @@
 /* Cuecaller: the leader program's application object. It records the program identity, owns
- * the leader's controller and the follower server, makes the start-up decisions and forwards
- * the operations by their names to the controller.
+ * the leader's parts (song set, live control, broadcast) and the follower server, wires the
+ * server to the broadcast and makes the start-up decisions.
  *
  * Threads: the window thread only (the follower server has its own threads). */
 #ifndef CUECALLER_CUECALLER_H
@@ -37,41 +37,8 @@ public:
     bool start(const std::vector<vell::VLString>& arguments, const std::function<void()>& createWindows = {});
 
     LeaderController& controller() { return m_controller; }
+    LeaderSongSet& songs() { return m_controller.songs(); }
     leadersync::FollowerManager& followerServer() { return m_server; }
-
-    void newSongSet(bool ask) { m_controller.newSongSet(ask); }
-    bool loadSongSet(const vell::VLString& path, bool remember) { return m_controller.loadSongSet(path, remember); }
-    bool querySaveSongSet() { return m_controller.querySaveSongSet(); }
-    void openSongSetFile(const vell::VLString& path) { m_controller.openSongSetFile(path); }
-    void chooseSongSetFile() { m_controller.chooseSongSetFile(); }
-    bool saveSongSet(bool saveAs) { return m_controller.saveSongSet(saveAs); }
-    void createSong() { m_controller.createSong(); }
-    void addSongFromFile() { m_controller.addSongFromFile(); }
-    void addSongFromDatabase() { m_controller.addSongFromDatabase(); }
-    void editSong(int index) { m_controller.editSong(index); }
-    void deleteSong(int index) { m_controller.deleteSong(index); }
-    void moveSong(int from, int to) { m_controller.moveSong(from, to); }
-    void selectSong(int index, bool remember) { m_controller.selectSong(index, remember); }
-    void selectProfile(int index, bool applyDefaults) { m_controller.selectProfile(index, applyDefaults); }
-    void setModified(bool modified) { m_controller.setModified(modified); }
-    void onCommand(int id) { m_controller.onCommand(id); }
-    void onKey(unsigned virtualKey, bool shift) { m_controller.onKey(virtualKey, shift); }
-    void onChar(char32_t character, bool shift) { m_controller.onChar(character, shift); }
-    void nextSong() { m_controller.nextSong(); }
-    void previousSong() { m_controller.previousSong(); }
-    void nextBlock() { m_controller.nextBlock(); }
-    void previousBlock() { m_controller.previousBlock(); }
-    void toggleLiveMode() { m_controller.toggleLiveMode(); }
-    void toggleBlockMode() { m_controller.toggleBlockMode(); }
-    void transposeSong(int semitones) { m_controller.transposeSong(semitones); }
-    void toggleEditSequence() { m_controller.toggleEditSequence(); }
-    void addSequenceBlock(int block) { m_controller.addSequenceBlock(block); }
-    void sendLeaderMessage(int32_t action, int32_t index, int32_t value)
-    {
-        m_controller.sendLeaderMessage(action, index, value);
-    }
-    void sendAddSong(int index) { m_controller.sendAddSong(index); }
-    void sendUpdateSong(int index) { m_controller.sendUpdateSong(index); }
 
 private:
     util::VLAppConfig& m_config;

@@ -1,7 +1,7 @@
 // The monitor's leader list and its rules.
 #include <Cuewatch/cuewatchleaders.h>
 
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/leaderlistener.h>
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@ namespace cuewatch {
 
 using vell::VLString;
 
-CuewatchLeaders::CuewatchLeaders(LeaderListener& listener, Trace trace)
+CuewatchLeaders::CuewatchLeaders(leadersync::LeaderListener& listener, Trace trace)
     : m_listener(listener), m_trace(std::move(trace))
 {
 }

@@ -12,7 +12,9 @@
 #include <functional>
 #include <vector>
 
+namespace leadersync {
 class LeaderListener;
+}
 
 namespace cuewatch {
 
@@ -21,7 +23,7 @@ public:
     using Trace = std::function<void(const vell::VLString&)>;
 
     // listener outlives the list.
-    CuewatchLeaders(LeaderListener& listener, Trace trace);
+    CuewatchLeaders(leadersync::LeaderListener& listener, Trace trace);
 
     void onLeaderAdded(const Connection& leader);
     void onLeaderRemoved(const Connection& leader);
@@ -36,7 +38,7 @@ public:
     const std::vector<Connection>& leaders() const noexcept { return m_leaders; }
 
 private:
-    LeaderListener& m_listener;
+    leadersync::LeaderListener& m_listener;
     Trace m_trace;
     std::vector<Connection> m_leaders;
 };

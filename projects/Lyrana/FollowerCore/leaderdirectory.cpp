@@ -1,8 +1,9 @@
 // The known-leader list and the rules that choose the followed leader, on the window thread.
 #include "leaderdirectory.h"
 
-#include <Stanzaview/leaderlistener.h>
 #include <Stanzaview/leaderlistwnd.h>
+
+#include <LeaderSync/leaderlistener.h>
 
 #include <Hearth/appconfig.h>
 
@@ -10,7 +11,7 @@
 
 namespace followercore {
 
-LeaderDirectory::LeaderDirectory(LeaderListener& listener, util::VLAppConfig& store, LeaderRules rules)
+LeaderDirectory::LeaderDirectory(leadersync::LeaderListener& listener, util::VLAppConfig& store, LeaderRules rules)
     : m_listener(listener), m_store(store), m_rules(rules)
 {
     m_leaders.reserve(8);

@@ -23,8 +23,10 @@
 #include <functional>
 #include <vector>
 
-class LeaderListener;
 class PKBaseWnd;
+namespace leadersync {
+class LeaderListener;
+}
 namespace util {
 class VLAppConfig;
 }
@@ -48,7 +50,7 @@ public:
     static constexpr const char* kPreferenceValue = "PreferredCuecaller";
 
     /* listener and store outlive the directory. */
-    LeaderDirectory(LeaderListener& listener, util::VLAppConfig& store, LeaderRules rules);
+    LeaderDirectory(leadersync::LeaderListener& listener, util::VLAppConfig& store, LeaderRules rules);
 
     void onLeaderAdded(const Connection& leader);
     void onLeaderRemoved(const Connection& leader);
@@ -75,7 +77,7 @@ private:
     int indexOf(const Connection& leader) const;
     void changed();
 
-    LeaderListener& m_listener;
+    leadersync::LeaderListener& m_listener;
     util::VLAppConfig& m_store;
     LeaderRules m_rules;
     std::vector<Connection> m_leaders;

@@ -1,14 +1,9 @@
-// The leader listener's thread: connect, receive, hand each message to the window, retry.
+// A follower window's leader listener: leader messages and connection changes as sent messages.
 #include <Stanzaview/leaderlistener.h>
 
-#include <LeaderSync/leaderprotocol.h>
-
-#include <Hearth/tcpclient.h>
-
-#include <memory>
-
 LeaderListener::LeaderListener(desktop::SyncHandover& handover, desktop::WindowId notifyWnd)
-    : m_handover(handover), m_notifyWnd(notifyWnd)
+    : leadersync::LeaderListener(static_cast<leadersync::LeaderReceiver&>(*this)), m_handover(handover),
+      m_notifyWnd(notifyWnd)
 {
 }
 
@@ -17,242 +12,22 @@ LeaderListener::~LeaderListener()
     shutdown();
 }
 
-void LeaderListener::setNotifyWnd(desktop::WindowId window)
+bool LeaderListener::leaderMessage(const vell::VLMsg& message, const KeepWaiting& keepWaiting)
 {
-    vell::VLObjectLock guard(*this);
-    m_notifyWnd = window;
+    return send(kMsgLeaderMessage, 0, reinterpret_cast<LPARAM>(&message), keepWaiting);
 }
 
-bool LeaderListener::connect(const Connection& leader)
+void LeaderListener::connectionChanged(leadersync::LeaderConnection state, const KeepWaiting& keepWaiting)
 {
-    vell::VLObjectLock guard(*this);
-    if (!m_socket.isConnected())
-        m_leader = leader;
-    return true;
+    send(kMsgConnectionState, state == leadersync::LeaderConnection::up ? 1 : 0, 0, keepWaiting);
 }
 
-void LeaderListener::setConnection(const Connection& leader)
+bool LeaderListener::send(UINT msg, WPARAM wParam, LPARAM lParam, const KeepWaiting& keepWaiting)
 {
-    vell::VLObjectLock guard(*this);
-    m_leader = leader;
-}
-
-Connection LeaderListener::connection() const
-{
-    vell::VLObjectLock guard(const_cast<LeaderListener&>(*this));
-    return m_leader;
-}
-
-bool LeaderListener::disconnect(bool forget)
-{
-    vell::VLObjectLock guard(*this);
-    if (forget)
-        m_leader.clear();
-    // Closing the descriptor would not wake the thread's receive on Linux; shutting the
-    // socket down does, and the thread then drops the connection and tells the window.
-    if (m_socket.socket())
-        m_socket.shutdown();
-    return true;
-}
-
-void LeaderListener::shutdown()
-{
-    disconnect(true);
-    stop(true);
-}
-
-vl_status LeaderListener::stop(bool wait)
-{
-    // The flag first, so that a thread about to connect or receive sees it after the wake-up.
-    vell::VLThread::stop(false);
-    {
-        vell::VLObjectLock guard(*this);
-        if (m_connecting)
-            m_connecting->shutdown();
-        if (m_socket.socket())
-            m_socket.shutdown();
-    }
-    return vell::VLThread::stop(wait);
-}
-
-int32_t LeaderListener::run()
-{
-    trace("starting");
-    // A message read while looking past a select, handed over next.
-    vell::VLMsg following;
-    bool haveFollowing = false;
-    while (runnable()) {
-        vell::VLMsgSocket socket;
-        {
-            vell::VLObjectLock guard(*this);
-            socket = m_socket;
-        }
-        if (!socket.isConnected()) {
-            haveFollowing = false; // it belonged to the connection that ended
-            doConnect();
-            vell::VLObjectLock guard(*this);
-            socket = m_socket;
-        }
-        if (!socket.isConnected()) {
-            trace("no connection - sleeping");
-            sleepBeforeRetry();
-            continue;
-        }
-        vell::VLMsg message;
-        if (haveFollowing) {
-            message = std::move(following);
-            haveFollowing = false;
-        } else if (socket.receive(message, m_receiveTimeoutMs.load()) != VL_STATUS_SUCCESS) {
-            trace("socket receive failed");
-            doDisconnect(false);
-            // The same leader is tried again after the retry wait, as after a failed connect: a
-            // leader that closes at once (full, or not allowing this host) is never hammered in
-            // a loop. A leader chosen meanwhile is tried at once.
-            bool sameLeader = false;
-            {
-                vell::VLObjectLock guard(*this);
-                sameLeader = m_leader == m_connectedTo;
-            }
-            if (sameLeader)
-                sleepBeforeRetry();
-            continue;
-        }
-        if (m_coalesceSelects.load())
-            haveFollowing = skipSupersededSelects(socket, message, following);
-        if (!notify(kMsgLeaderMessage, 0, reinterpret_cast<LPARAM>(&message)))
-            trace("got message but no notify window active");
-    }
-    doDisconnect(true);
-    trace("stopping");
-    return 0;
-}
-
-bool LeaderListener::skipSupersededSelects(vell::VLMsgSocket& socket, vell::VLMsg& message, vell::VLMsg& following)
-{
-    // Only frames already there are read (no wait for one to begin); a failed read leaves the
-    // stream shut down, and the next receive reports it.
-    if (!leadersync::isSelection(message))
-        return false;
-    vell::VLMsg next;
-    while (socket.receive(next, 0) == VL_STATUS_SUCCESS) {
-        if (!leadersync::supersedes(next, message)) {
-            following = std::move(next);
-            return true;
-        }
-        message = std::move(next);
-    }
-    return false;
-}
-
-void LeaderListener::doConnect()
-{
-    Connection leader;
-    auto tcp = std::make_unique<vell::VLTcpSocket>();
-    {
-        vell::VLObjectLock guard(*this);
-        if (m_socket.isConnected()) {
-            m_status.store(kStatusAlreadyConnected);
-            return;
-        }
-        leader = m_leader;
-        if (leader.isEmpty())
-            return;
-        if (tcp->open() != VL_STATUS_SUCCESS) {
-            trace("Failed - closing socket");
-            return;
-        }
-        m_connecting = tcp.get();
-    }
-    traceLeader("Trying to connect to %s (%s) on port %d", leader);
-    // The suite's one client path: port range, connect time limit, TCP_NODELAY, send time
-    // limit, and the frame cap (a whole song file fits; a larger announced length is a broken
-    // stream).
-    util::TcpClientOptions options;
-    options.connectTimeoutMs = m_connectTimeoutMs.load();
-    options.sendTimeoutMs = kSendTimeoutMs;
-    options.maxFrameBytes = leadersync::kMaxFrameBytes;
-    vl_status status = VL_STATUS_CLOSED;
-    if (runnable()) // checked after m_connecting is visible to stop()
-        status = util::connectTcp(*tcp, leader.address(), leader.port(), options);
-    bool connected = false;
-    {
-        vell::VLObjectLock guard(*this);
-        m_connecting = nullptr;
-        // A leader forgotten or replaced during the connect is not followed.
-        if (status == VL_STATUS_SUCCESS && (!runnable() || m_leader.isEmpty() || !(m_leader == leader)))
-            status = VL_STATUS_CLOSED;
-        if (status == VL_STATUS_SUCCESS) {
-            util::attachMessageSocket(std::move(tcp), options, m_socket);
-            m_connectedTo = leader;
-            m_connected.store(true);
-            connected = true;
-        }
-    }
-    m_status.store(status);
-    if (connected) {
-        trace("Success - setting TCP No Delay");
-        traceLeader("Successfully connected to %s (%s) on port %d", leader);
-        notify(kMsgConnectionState, 1, 0);
-    } else {
-        trace("Failed - closing socket");
-    }
-}
-
-bool LeaderListener::doDisconnect(bool forget)
-{
-    bool released = false;
-    Connection leader;
-    {
-        vell::VLObjectLock guard(*this);
-        // The leader of the connection, which a choice by hand may have replaced meanwhile.
-        leader = m_connectedTo;
-        if (m_socket.socket()) {
-            m_connected.store(false);
-            m_socket.shutdown();
-            m_socket.detach();
-            released = true;
-        }
-        if (forget)
-            m_leader.clear();
-    }
-    if (released) {
-        traceLeader("Disconnected from %s (%s) on port %d", leader);
-        notify(kMsgConnectionState, 0, 0);
-    }
-    return m_status.load() == VL_STATUS_SUCCESS;
-}
-
-bool LeaderListener::notify(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    desktop::WindowId window;
-    {
-        vell::VLObjectLock guard(*this);
-        window = m_notifyWnd;
-    }
+    const desktop::WindowId window = m_notifyWnd.load();
     if (window == desktop::WindowId::none)
         return false;
-    // The window handles the message before the next one is read; a stop ends the wait.
-    m_handover.sendAppMessage(window, msg, wParam, lParam, nullptr, [this] { return runnable(); });
+    // The window handles the message before the listener reads the next one.
+    m_handover.sendAppMessage(window, msg, wParam, lParam, nullptr, keepWaiting);
     return true;
-}
-
-void LeaderListener::trace(const char* text) const
-{
-    if (m_trace)
-        m_trace(vell::VLString(text));
-}
-
-void LeaderListener::traceLeader(const char* text, const Connection& leader) const
-{
-    if (m_trace)
-        m_trace(vell::VLString::format(text, leader.hostname().toUtf8().c_str(), leader.address().toUtf8().c_str(),
-                                       leader.port()));
-}
-
-void LeaderListener::sleepBeforeRetry()
-{
-    for (int32_t slept = 0; slept < m_retryMs.load(); slept += kSleepStepMs) {
-        if (!sleepUnlessStopped(kSleepStepMs))
-            return;
-    }
 }

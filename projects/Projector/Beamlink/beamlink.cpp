@@ -84,9 +84,14 @@ void Beamlink::closeConnection()
 
 // ---- Connection and thread ----
 
-bool Beamlink::connect(const VLString& host, int32_t port) { return connectTo(host, port, false); }
+bool Beamlink::connect(const VLString& host, int32_t port)
+{
+    // The thread that connects is the one that goes on to drive the requests.
+    m_driver.adoptCurrentThread();
+    return connectTo(host, port, Connector::caller);
+}
 
-bool Beamlink::connectTo(const VLString& host, int32_t port, bool forThread)
+bool Beamlink::connectTo(const VLString& host, int32_t port, Connector connector)
 {
     {
         vell::VLObjectLock guard(*this);
@@ -110,7 +115,8 @@ bool Beamlink::connectTo(const VLString& host, int32_t port, bool forThread)
             std::lock_guard guard(m_stateMutex);
             m_connecting = socket.get();
         }
-        status = forThread && !runnable() ? VL_STATUS_CLOSED : util::connectTcp(*socket, host, port, options);
+        const bool stopped = connector == Connector::keepAliveThread && !runnable();
+        status = stopped ? VL_STATUS_CLOSED : util::connectTcp(*socket, host, port, options);
         std::lock_guard guard(m_stateMutex);
         m_connecting = nullptr;
     }
@@ -202,7 +208,7 @@ int32_t Beamlink::run()
             const VLString target = host();
             const int32_t targetPort = port();
             if (!target.isEmpty() && targetPort != 0) {
-                connectTo(target, targetPort, true);
+                connectTo(target, targetPort, Connector::keepAliveThread);
                 if (!isConnected() && !sleepUnlessStopped(kRetryMs))
                     break;
             }
@@ -250,6 +256,7 @@ bool Beamlink::readResult(const VLMsg& reply)
 
 bool Beamlink::sendAndReceiveStatus(VLMsg& message, uint32_t command)
 {
+    VL_ASSERT_OWNING_THREAD(m_driver);
     if (!isConnected())
         return setStatus(VL_STATUS_OPERATION_FAILED);
     if (m_inTransaction) {
@@ -289,6 +296,7 @@ bool Beamlink::shutdown()
 
 bool Beamlink::updateDisplayStatus()
 {
+    VL_ASSERT_OWNING_THREAD(m_driver);
     m_cachedValid = false;
     VLMsg message;
     if (sendAndReceive(message, CMD_GET_STATUS) && readResult(message)) {
@@ -300,6 +308,7 @@ bool Beamlink::updateDisplayStatus()
 
 bool Beamlink::getDisplaySettings(DisplayStatus& status)
 {
+    VL_ASSERT_OWNING_THREAD(m_driver);
     m_cachedValid = false;
     VLMsg message;
     if (sendAndReceive(message, CMD_GET_SETTINGS) && readResult(message)) {
@@ -617,6 +626,7 @@ bool Beamlink::setDisplayTransition(const DisplayTransition& transition)
 
 bool Beamlink::beginTransaction()
 {
+    VL_ASSERT_OWNING_THREAD(m_driver);
     m_pending = VLMsg();
     m_inTransaction = true;
     return true;
@@ -624,6 +634,7 @@ bool Beamlink::beginTransaction()
 
 bool Beamlink::cancelTransaction()
 {
+    VL_ASSERT_OWNING_THREAD(m_driver);
     m_inTransaction = false;
     m_pending = VLMsg();
     return true;

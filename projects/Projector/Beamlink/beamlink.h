@@ -19,7 +19,9 @@
  * keep-alive thread, when running, connects again); VL_STATUS_CLOSED when the projector
  * went away mid-send.
  *
- * Threads: one thread drives a client's requests and transactions. The background thread's
+ * Threads: one thread drives a client's requests and transactions: the thread that made it,
+ * then the last one to call connect() or adoptDriverThread() (debug builds check it). The
+ * background thread's
  * keep-alive is serialised with them by the object lock, which every exchange holds.
  * connect, disconnect, stop, isConnected and status may be called from any thread; stop and
  * disconnect wake an exchange or a connect in progress, so they never wait for a time-out.
@@ -35,6 +37,7 @@
 #include <vellrt/vlmsgsocket.h>
 #include <vellrt/vlstring.h>
 #include <vellrt/vlthread.h>
+#include <vellrt/vlthreadowner.h>
 
 #include <atomic>
 #include <cstdint>
@@ -73,6 +76,9 @@ public:
     // Connects to host:port. VL_STATUS_OPERATION_FAILED when already connected (the first
     // connection stays), VL_STATUS_INVALID_ARGUMENT for a port outside 1..65535.
     virtual bool connect(const vell::VLString& host, int32_t port);
+    /* The calling thread drives the client from now on: the hand-over to a thread that did
+     * not connect it. */
+    void adoptDriverThread() noexcept { m_driver.adoptCurrentThread(); }
     // Closes the connection; true when the last status is 0 (the status is not changed).
     virtual bool disconnect();
     // Request 256; the text holds fields 3 and 4 of the reply joined by one blank.
@@ -198,7 +204,9 @@ private:
                    uint32_t setCommand, uint32_t clearCommand);
     bool readResult(const vell::VLMsg& reply);
     bool ensureStatus();
-    bool connectTo(const vell::VLString& host, int32_t port, bool forThread);
+    // Who connects: a caller, or the keep-alive thread (which gives up once it is stopped).
+    enum class Connector { caller, keepAliveThread };
+    bool connectTo(const vell::VLString& host, int32_t port, Connector connector);
     // Wakes and lets go of the connection; an exchange in progress fails at once.
     void closeConnection();
     vell::VLMsgSocket currentSocket() const;
@@ -219,6 +227,7 @@ private:
     int32_t m_connectTimeoutMs = kDefaultConnectTimeoutMs;
     int32_t m_replyTimeoutMs = kDefaultReplyTimeoutMs;
     int32_t m_sendTimeoutMs = kDefaultSendTimeoutMs;
+    vell::VLThreadOwner m_driver; // the thread that drives requests and transactions
 };
 
 #endif

@@ -46,6 +46,7 @@ size_t AdvertListener::advertCount()
 
 bool AdvertListener::openSocket()
 {
+    VL_ASSERT_OWNING_THREAD(m_listenerThread);
     if (m_socket.open() != VL_STATUS_SUCCESS) {
         if (m_log)
             m_log->error("AdvertListener: can't open socket - waiting");
@@ -72,6 +73,8 @@ bool AdvertListener::openSocket()
 
 int32_t AdvertListener::run()
 {
+    // Made on the server's thread, driven from here on.
+    m_listenerThread.adoptCurrentThread();
     if (m_log)
         m_log->info("AdvertListener: started");
     while (runnable()) {
@@ -100,6 +103,7 @@ int32_t AdvertListener::run()
 
 void AdvertListener::drop(const char* reason, const vell::VLIPAddress& from)
 {
+    VL_ASSERT_OWNING_THREAD(m_listenerThread);
     const uint64_t count = ++m_dropped;
     uint64_t skipped = 0;
     // A flood of bad datagrams must not rotate every log file away: one line per interval,
@@ -154,6 +158,7 @@ const char* AdvertListener::checkListedSize(const util::VLAdvert& advert,
 
 void AdvertListener::receiveDatagram(const uint8_t* bytes, size_t size, const vell::VLIPAddress& from)
 {
+    VL_ASSERT_OWNING_THREAD(m_listenerThread);
     if (size > util::VLAdvert::kMaxDatagramBytes) {
         drop("too long", from);
         return;

@@ -18,8 +18,9 @@
  * walked for expired entries only once its oldest entry may have expired, so a datagram costs
  * the same with ten services as with thousands.
  *
- * Threads: run() on its own thread; adverts() and advertCount() from any thread. The table is
- * guarded by the object's lock, never held across a send or the notify function. */
+ * Threads: run() on its own thread, which adopts the object's thread-only state when it begins
+ * (checked in debug builds); adverts() and advertCount() from any thread. The table is guarded
+ * by the object's lock, never held across a send or the notify function. */
 #ifndef TESSELSERVER_ADVERTLISTENER_H
 #define TESSELSERVER_ADVERTLISTENER_H
 
@@ -32,6 +33,7 @@
 #include <vellrt/vlmsg.h>
 #include <vellrt/vlsocket.h>
 #include <vellrt/vlthread.h>
+#include <vellrt/vlthreadowner.h>
 
 #include <atomic>
 #include <cstdint>
@@ -102,6 +104,7 @@ private:
     util::LogRateLimiter m_dropLogLimiter; // the listener's thread only
     std::atomic<uint16_t> m_boundPort{0};
     std::atomic<uint64_t> m_dropped{0};
+    vell::VLThreadOwner m_listenerThread; // adopted when run() begins
 };
 
 } // namespace tessel

@@ -26,6 +26,8 @@ AdvertServer::AdvertServer(const ServerSettings& settings, vell::VLLog& log, Ser
 
 AdvertServer::~AdvertServer()
 {
+    // The host's thread has ended by now; whoever destroys the server takes it back.
+    m_hostThread.adoptCurrentThread();
     stopThreads();
 }
 
@@ -52,6 +54,8 @@ vl_status AdvertServer::init()
 
 vl_status AdvertServer::run()
 {
+    // Made on the main thread, run by the service host's.
+    m_hostThread.adoptCurrentThread();
     // The host sets the runnable flag before init(), so a stop that came in the meantime is
     // kept rather than overwritten here.
     m_log.info("%s starting", kDisplayName);
@@ -87,6 +91,7 @@ void AdvertServer::notify(const util::TcpFramePtr& notifications)
 
 void AdvertServer::startThreads()
 {
+    VL_ASSERT_OWNING_THREAD(m_hostThread);
     // Everything is made and wired before any thread starts: an advert that arrives at once
     // must find the notification listener in place, or it would be announced to nobody.
     auto* advertiser = new util::VLAdvertiser(m_settings.advertPort == 0
@@ -120,6 +125,7 @@ void AdvertServer::startThreads()
 
 void AdvertServer::stopThreads()
 {
+    VL_ASSERT_OWNING_THREAD(m_hostThread);
     // The collection deletes the newest threads first while older ones still run: the advert
     // listener must stop notifying before the notification listener goes.
     {

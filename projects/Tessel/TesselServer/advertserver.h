@@ -4,8 +4,9 @@
  * 500 ms and shuts the threads down when the service is stopped (by systemd, a signal or the
  * stop request).
  *
- * Threads: run() on the host's thread; notify() on the advert listener's; the listener
- * accessors from any thread (null before the threads start and after they stop). */
+ * Threads: run() on the host's thread, which adopts the server when run() begins (checked in
+ * debug builds); notify() on the advert listener's; the listener accessors from any thread
+ * (null before the threads start and after they stop). */
 #ifndef TESSELSERVER_ADVERTSERVER_H
 #define TESSELSERVER_ADVERTSERVER_H
 
@@ -15,6 +16,7 @@
 #include <Hearth/tcpconnection.h>
 #include <vellrt/vlmsg.h>
 #include <vellrt/vlthreadcollection.h>
+#include <vellrt/vlthreadowner.h>
 
 #include <atomic>
 #include <mutex>
@@ -65,7 +67,8 @@ private:
     ServerSettings m_settings;
     vell::VLLog& m_log;
     ServerConfig& m_config;
-    vell::VLThreadCollection m_threads;
+    vell::VLThreadCollection m_threads; // the host's thread only
+    vell::VLThreadOwner m_hostThread;    // adopted when run() begins
     std::mutex m_notifyMutex; // a broadcast never runs while the notification listener goes
     std::atomic<util::VLAdvertiser*> m_advertiser{nullptr};
     std::atomic<AdvertListener*> m_advertListener{nullptr};

@@ -129,7 +129,7 @@ void CuecallerApp::OnHandOver(const QString& workingDir, const QStringList& argu
         return;
     const auto isFile = [](const QString& path) { return QFileInfo(path).isFile(); };
     for (const VLString& path : handedOverPaths(workingDir, arguments, isFile))
-        m_leader->openSongSetFile(path);
+        m_leader->songs().openSongSetFile(path);
 }
 
 // ---- dialogs --------------------------------------------------------------------------------

@@ -1,14 +1,15 @@
-// The leader's song set operations: new, load, save, the songs of the set, selection, profile
-// choice and the changed flag, with the broadcasts that keep the followers in step.
-#include <Cuecaller/controllers/leadercontroller.h>
+// The leader's song set: new, load, save, the songs of the set, selection, profile choice and
+// the changed flag, with the broadcasts that keep the followers in step.
+#include <Cuecaller/controllers/leadersongset.h>
+
+#include <Cuecaller/controllers/leaderbroadcast.h>
+#include <Cuecaller/controllers/leadercommands.h>
 
 #include <Cantica/cantica.h>
 #include <Cantica/songdatabase.h>
 #include <Cantica/songdbfileentry.h>
 #include <Cantica/songdisplayprofile.h>
 
-#include <Hearth/appconfig.h>
-#include <LeaderSync/followermanager.h>
 #include <LeaderSync/leaderprotocol.h>
 
 #include <vellrt/vlstringarray.h>
@@ -35,11 +36,6 @@ VLString folderOf(const VLString& path)
     return VLString(std::filesystem::path(path.toUtf8()).parent_path().string());
 }
 
-VLString optionsGroup(const util::VLAppConfig& config)
-{
-    return VLString("options/") + config.program().name();
-}
-
 // Gives the entry another song and keeps everything else it holds.
 void replaceSong(cantica::SongSetEntry& entry, cantica::SongRef song)
 {
@@ -54,60 +50,48 @@ void replaceSong(cantica::SongSetEntry& entry, cantica::SongRef song)
 
 } // namespace
 
-LeaderController::LeaderController(util::VLAppConfig& config, cantica::SongDatabase& songDB,
-                                   LeaderWindows& windows, LeaderDialogs& dialogs)
-    : m_config(config), m_songDB(songDB), m_windows(windows), m_dialogs(dialogs)
+LeaderSongSet::LeaderSongSet(LeaderOptions options, cantica::SongDatabase& songDB, LeaderBroadcast& broadcast,
+                             LeaderWindows& windows, LeaderDialogs& dialogs)
+    : m_options(options), m_songDB(songDB), m_broadcast(broadcast), m_windows(windows), m_dialogs(dialogs)
 {
 }
 
-VLString LeaderController::option(const char* name, const VLString& fallback) const
-{
-    return m_config.getRegistryString(optionsGroup(m_config), VLString(name), fallback);
-}
-
-int32_t LeaderController::option(const char* name, int32_t fallback) const
-{
-    return m_config.getRegistryInteger(optionsGroup(m_config), VLString(name), fallback);
-}
-
-void LeaderController::setOption(const char* name, const VLString& value)
-{
-    m_config.setRegistryString(optionsGroup(m_config), VLString(name), value);
-}
-
-void LeaderController::setOption(const char* name, int32_t value)
-{
-    m_config.setRegistryInteger(optionsGroup(m_config), VLString(name), value);
-}
-
-void LeaderController::setModes(bool liveMode, bool blockMode)
+void LeaderSongSet::setLiveMode(bool liveMode)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     m_liveMode = liveMode;
-    m_blockMode = blockMode;
-    m_told.blockMode = blockMode;
-    m_windows.enableHighlightFade(!blockMode);
-    updateSwitchButton(SwitchButton::Updates);
-    updateSwitchButton(SwitchButton::Mode);
-    updateSwitchButton(SwitchButton::Sequence);
 }
 
-cantica::SongSetEntry* LeaderController::currentEntry()
+cantica::SongSetEntry* LeaderSongSet::currentEntry()
 {
-    if (!m_currentSong || !validIndex(m_selectedSong))
+    if (!m_selection.currentSong || !isValidIndex(m_selection.song))
         return nullptr;
-    return &m_set.entry(m_selectedSong);
+    return &m_set.entry(m_selection.song);
 }
 
-void LeaderController::resetSelection()
+void LeaderSongSet::resetSelection()
 {
-    m_selectedSong = m_lastSelectedSong = m_selectedBlock = m_sequencePosition = -1;
-    m_sequence.clear();
+    m_selection.song = m_selection.lastSong = m_selection.block = m_selection.sequencePosition = -1;
+    m_selection.sequence.clear();
+}
+
+void LeaderSongSet::sendAddSong(int index)
+{
+    VL_ASSERT_OWNING_THREAD(m_owner);
+    if (isValidIndex(index))
+        m_broadcast.sendAddSong(m_set.entry(index));
+}
+
+void LeaderSongSet::sendUpdateSong(int index)
+{
+    VL_ASSERT_OWNING_THREAD(m_owner);
+    if (isValidIndex(index))
+        m_broadcast.sendUpdateSong(index, m_set.entry(index));
 }
 
 // ---- song set files ------------------------------------------------------------------------
 
-bool LeaderController::querySaveSongSet()
+bool LeaderSongSet::querySaveSongSet()
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     if (!m_modified)
@@ -116,7 +100,7 @@ bool LeaderController::querySaveSongSet()
     switch (m_dialogs.askSave(question)) {
     case SaveAnswer::Yes:
         // Only a set that was written may be let go.
-        return saveSongSet(false);
+        return saveSongSet(SaveTarget::currentFile);
     case SaveAnswer::No:
         return true;
     case SaveAnswer::Cancel:
@@ -125,23 +109,23 @@ bool LeaderController::querySaveSongSet()
     return false;
 }
 
-void LeaderController::newSongSet(bool ask)
+void LeaderSongSet::newSongSet(AskToSave ask)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
-    if (ask && !querySaveSongSet())
+    if (ask == AskToSave::yes && !querySaveSongSet())
         return;
     m_set.clear();
     m_windows.refreshSongList();
     resetSelection();
-    selectSong(-1, ask);
-    sendLeaderMessage(ACTION_CLEAR_SONGS, 0, 0);
+    selectSong(-1, ask == AskToSave::yes ? Remember::yes : Remember::no);
+    m_broadcast.sendLeaderMessage(ACTION_CLEAR_SONGS, 0, 0);
     m_songSetFile = VLString();
     setModified(false);
-    if (ask)
-        setOption(kOptionSelectedSongSet, VLString());
+    if (ask == AskToSave::yes)
+        m_options.set(kOptionSelectedSongSet, VLString());
 }
 
-bool LeaderController::loadSongSet(const VLString& path, bool remember)
+bool LeaderSongSet::loadSongSet(const VLString& path, Remember remember)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     // Read first: a set that cannot be read leaves the current one as it is, and its path is
@@ -153,29 +137,29 @@ bool LeaderController::loadSongSet(const VLString& path, bool remember)
                                              path.toUtf8().c_str(), static_cast<unsigned>(status)));
         return false;
     }
-    if (remember && m_modified && !querySaveSongSet())
+    if (remember == Remember::yes && m_modified && !querySaveSongSet())
         return false;
-    newSongSet(false);
+    newSongSet(AskToSave::no);
     adoptLoadedSet(loaded, path, remember);
     return true;
 }
 
-void LeaderController::adoptLoadedSet(cantica::SongSet& loaded, const VLString& path, bool remember)
+void LeaderSongSet::adoptLoadedSet(cantica::SongSet& loaded, const VLString& path, Remember remember)
 {
     const bool complete = loaded.leftOut().size() == 0;
     m_set = loaded;
     m_windows.refreshSongList();
-    sendLeaderMessage(ACTION_LOADING_BEGINS, 0, 0);
+    m_broadcast.sendLeaderMessage(ACTION_LOADING_BEGINS, 0, 0);
     for (int i = 0; i < m_set.size(); ++i) {
         sendAddSong(i);
-        sendLeaderMessage(ACTION_TRANSPOSE_SONG, i, m_set.entry(i).transpose());
+        m_broadcast.sendLeaderMessage(ACTION_TRANSPOSE_SONG, i, m_set.entry(i).transpose());
     }
     // Followers that are already connected learn the tempos as a later joiner does.
     for (int i = 0; i < m_set.size(); ++i) {
         if (m_set.entry(i).tempo() != 0)
-            sendLeaderMessage(ACTION_SONG_TEMPO, i, m_set.entry(i).tempo());
+            m_broadcast.sendLeaderMessage(ACTION_SONG_TEMPO, i, m_set.entry(i).tempo());
     }
-    sendLeaderMessage(ACTION_LOADING_FINISHED, 0, 0);
+    m_broadcast.sendLeaderMessage(ACTION_LOADING_FINISHED, 0, 0);
     if (complete) {
         m_songSetFile = path;
         m_songSetFolder = folderOf(path);
@@ -190,34 +174,34 @@ void LeaderController::adoptLoadedSet(cantica::SongSet& loaded, const VLString& 
     setModified(!complete);
     resetSelection();
     selectSong(0, remember);
-    if (remember && complete) {
-        setOption(kOptionSelectedSongSet, path);
-        setOption(kOptionSongSetFolder, m_songSetFolder);
+    if (remember == Remember::yes && complete) {
+        m_options.set(kOptionSelectedSongSet, path);
+        m_options.set(kOptionSongSetFolder, m_songSetFolder);
     }
 }
 
-void LeaderController::chooseSongSetFile()
+void LeaderSongSet::chooseSongSetFile()
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     if (!querySaveSongSet())
         return;
     const VLString path = m_dialogs.chooseSongSetToOpen(m_songSetFolder);
     if (isExistingFile(path))
-        loadSongSet(path, true);
+        loadSongSet(path, Remember::yes);
 }
 
-void LeaderController::openSongSetFile(const VLString& path)
+void LeaderSongSet::openSongSetFile(const VLString& path)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     if (querySaveSongSet() && isExistingFile(path))
-        loadSongSet(path, true);
+        loadSongSet(path, Remember::yes);
 }
 
-bool LeaderController::saveSongSet(bool saveAs)
+bool LeaderSongSet::saveSongSet(SaveTarget target)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     VLString path = m_songSetFile;
-    if (path.isEmpty() || saveAs) {
+    if (path.isEmpty() || target == SaveTarget::newFile) {
         path = m_dialogs.chooseSongSetToSave(m_songSetFolder);
         if (path.isEmpty())
             return false;
@@ -232,14 +216,14 @@ bool LeaderController::saveSongSet(bool saveAs)
     m_songSetFile = path;
     m_songSetFolder = folderOf(path);
     setModified(false);
-    setOption(kOptionSelectedSongSet, path);
-    setOption(kOptionSongSetFolder, m_songSetFolder);
+    m_options.set(kOptionSelectedSongSet, path);
+    m_options.set(kOptionSongSetFolder, m_songSetFolder);
     return true;
 }
 
 // ---- songs of the set ----------------------------------------------------------------------
 
-void LeaderController::applyProfileDefaults(cantica::SongSetEntry& entry) const
+void LeaderSongSet::applyProfileDefaults(cantica::SongSetEntry& entry) const
 {
     if (!m_profile || !entry.song())
         return;
@@ -248,34 +232,35 @@ void LeaderController::applyProfileDefaults(cantica::SongSetEntry& entry) const
     entry.setLocalTranspose(m_profile->defaultLocalTranspose(key));
 }
 
-void LeaderController::appendSong(const cantica::SongRef& song, bool owns, bool fromDatabase)
+void LeaderSongSet::appendSong(const cantica::SongRef& song, SongSource source)
 {
-    cantica::SongSetEntry& entry = m_set.add(song, owns, fromDatabase);
+    const bool fromFile = source == SongSource::file;
+    cantica::SongSetEntry& entry = m_set.add(song, fromFile, !fromFile);
     applyProfileDefaults(entry);
     sendAddSong(m_set.size() - 1);
     m_windows.refreshSongList();
     setModified(true);
 }
 
-void LeaderController::addSongFromFile()
+void LeaderSongSet::addSongFromFile()
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
-    const cantica::SongRef song = m_dialogs.loadSongFile(option(kOptionSongFolder, VLString()));
+    const cantica::SongRef song = m_dialogs.loadSongFile(m_options.get(kOptionSongFolder, VLString()));
     if (!song)
         return;
-    setOption(kOptionSongFolder, folderOf(song->filename()));
-    appendSong(song, true, false);
+    m_options.set(kOptionSongFolder, folderOf(song->filename()));
+    appendSong(song, SongSource::file);
 }
 
-void LeaderController::addSongFromDatabase()
+void LeaderSongSet::addSongFromDatabase()
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     const cantica::SongRef song = m_dialogs.pickDatabaseSong();
     if (song)
-        appendSong(song, false, true);
+        appendSong(song, SongSource::database);
 }
 
-void LeaderController::createSong()
+void LeaderSongSet::createSong()
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     // The editor works on a file of its own; it is removed once imported (or not).
@@ -292,13 +277,13 @@ void LeaderController::createSong()
         return;
     const cantica::SongRef song = entry->song();
     if (song)
-        appendSong(song, false, true);
+        appendSong(song, SongSource::database);
 }
 
-void LeaderController::editSong(int index)
+void LeaderSongSet::editSong(int index)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
-    if (!validIndex(index) || !m_set.entry(index).song())
+    if (!isValidIndex(index) || !m_set.entry(index).song())
         return;
     cantica::SongSetEntry& entry = m_set.entry(index);
     const VLString path = entry.song()->filename();
@@ -308,167 +293,168 @@ void LeaderController::editSong(int index)
             replaceSong(entry, cantica::SongRef(std::move(reread)));
             // Only this caption changes; rebuilding the list would drop the selection.
             m_windows.updateSongButton(index);
-            if (index == m_selectedSong) {
-                m_currentSong = entry.song();
-                m_windows.showSong(m_currentSong, m_settings);
+            if (index == m_selection.song) {
+                m_selection.currentSong = entry.song();
+                m_windows.showSong(m_selection.currentSong, m_selection.settings);
             }
         }
     }
     sendUpdateSong(index);
 }
 
-void LeaderController::deleteSong(int index)
+void LeaderSongSet::deleteSong(int index)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
-    if (!validIndex(index))
+    if (!isValidIndex(index))
         return;
-    if (index == m_selectedSong) {
-        m_lastSelectedSong = -1;
-        selectSong(-1, true);
+    if (index == m_selection.song) {
+        m_selection.lastSong = -1;
+        selectSong(-1, Remember::yes);
     }
     m_set.remove(index);
     // The selection names entries, not positions: it moves with its entry.
-    if (m_selectedSong > index)
-        --m_selectedSong;
-    if (m_lastSelectedSong > index)
-        --m_lastSelectedSong;
-    else if (m_lastSelectedSong == index)
-        m_lastSelectedSong = -1;
-    sendLeaderMessage(ACTION_REMOVE_SONG, index, index);
+    if (m_selection.song > index)
+        --m_selection.song;
+    if (m_selection.lastSong > index)
+        --m_selection.lastSong;
+    else if (m_selection.lastSong == index)
+        m_selection.lastSong = -1;
+    m_broadcast.sendLeaderMessage(ACTION_REMOVE_SONG, index, index);
     m_windows.refreshSongList();
-    m_windows.selectSongButton(m_selectedSong);
+    m_windows.selectSongButton(m_selection.song);
     setModified(true);
 }
 
-void LeaderController::moveSong(int from, int to)
+void LeaderSongSet::moveSong(int from, int to)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
-    if (!validIndex(from) || !validIndex(to))
+    if (!isValidIndex(from) || !isValidIndex(to))
         return;
-    const bool movedSelected = from == m_selectedSong;
+    const bool movedSelected = from == m_selection.song;
     m_set.move(from, to);
     setModified(true);
-    sendLeaderMessage(ACTION_MOVE_SONG, from, to);
+    m_broadcast.sendLeaderMessage(ACTION_MOVE_SONG, from, to);
     m_windows.refreshSongList();
-    m_lastSelectedSong = m_lastSelectedSong < 0 ? -1 : positionAfterMove(m_lastSelectedSong, from, to);
+    m_selection.lastSong = m_selection.lastSong < 0 ? -1 : positionAfterMove(m_selection.lastSong, from, to);
     if (movedSelected) {
-        selectSong(to, true);
-    } else if (m_selectedSong >= 0) {
+        selectSong(to, Remember::yes);
+    } else if (m_selection.song >= 0) {
         // The selected entry keeps being selected where it went; followers moved it too.
-        m_selectedSong = positionAfterMove(m_selectedSong, from, to);
-        m_windows.selectSongButton(m_selectedSong);
+        m_selection.song = positionAfterMove(m_selection.song, from, to);
+        m_windows.selectSongButton(m_selection.song);
     }
 }
 
-int LeaderController::songTempo(const cantica::SongSetEntry& entry) const
+int LeaderSongSet::songTempo(const cantica::SongSetEntry& entry) const
 {
     if (entry.tempo() != 0 || !entry.song())
         return entry.tempo();
     return entry.song()->info().getAttribute("tempo").toInt();
 }
 
-void LeaderController::selectSong(int index, bool remember)
+void LeaderSongSet::selectSong(int index, Remember remember)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
-    m_currentSong.reset();
+    m_selection.currentSong.reset();
     int tempo = 0;
-    m_selectedBlock = m_sequencePosition = -1;
-    m_sequence.clear();
-    if (validIndex(index)) {
-        m_selectedSong = index;
+    m_selection.block = m_selection.sequencePosition = -1;
+    m_selection.sequence.clear();
+    if (isValidIndex(index)) {
+        m_selection.song = index;
         cantica::SongSetEntry& entry = m_set.entry(index);
-        m_currentSong = entry.song();
-        m_settings.transpose(entry.transpose());
-        m_settings.capoPosition(entry.capo());
-        m_settings.localTranspose(entry.localTranspose());
-        m_settings.tempo(entry.tempo());
-        m_sequenceText = entry.sequence();
+        m_selection.currentSong = entry.song();
+        m_selection.settings.transpose(entry.transpose());
+        m_selection.settings.capoPosition(entry.capo());
+        m_selection.settings.localTranspose(entry.localTranspose());
+        m_selection.settings.tempo(entry.tempo());
+        m_selection.sequenceText = entry.sequence();
         int beats = 0;
-        if (m_currentSong) {
+        if (m_selection.currentSong) {
             // The song window shows the leader's own copy with the play sequence of the entry;
             // the song that the set and the database share is left as it is.
-            if (m_sequenceText.isEmpty()) {
-                if (!m_currentSong->localSequence().isEmpty())
-                    m_currentSong.edit().setLocalSequence(VLString());
-                m_sequenceText = entry.getSequence();
-            } else if (m_currentSong->localSequence() != m_sequenceText) {
-                m_currentSong.edit().setLocalSequence(m_sequenceText);
+            if (m_selection.sequenceText.isEmpty()) {
+                if (!m_selection.currentSong->localSequence().isEmpty())
+                    m_selection.currentSong.edit().setLocalSequence(VLString());
+                m_selection.sequenceText = entry.getSequence();
+            } else if (m_selection.currentSong->localSequence() != m_selection.sequenceText) {
+                m_selection.currentSong.edit().setLocalSequence(m_selection.sequenceText);
             }
             tempo = songTempo(entry);
-            beats = m_currentSong->info().getAttribute("timesignature").toInt();
+            beats = m_selection.currentSong->info().getAttribute("timesignature").toInt();
             if (beats == 0)
                 beats = 4;
         }
         m_windows.setTimeSignature(tempo, beats);
-        m_lastSelectedSong = index;
+        m_selection.lastSong = index;
     } else {
-        m_selectedSong = -1;
-        m_settings.transpose(0);
-        m_settings.capoPosition(0);
-        m_settings.localTranspose(0);
-        m_settings.tempo(0);
-        m_sequenceText = VLString();
+        m_selection.song = -1;
+        m_selection.settings.transpose(0);
+        m_selection.settings.capoPosition(0);
+        m_selection.settings.localTranspose(0);
+        m_selection.settings.tempo(0);
+        m_selection.sequenceText = VLString();
         m_windows.setTimeSignature(0, 0);
     }
-    m_windows.showSong(m_currentSong, m_settings);
-    if (m_currentSong && !m_sequenceText.isEmpty()) {
-        const vell::VLStringArray ids = m_sequenceText.split(VLString(","), false);
+    m_windows.showSong(m_selection.currentSong, m_selection.settings);
+    if (m_selection.currentSong && !m_selection.sequenceText.isEmpty()) {
+        const vell::VLStringArray ids = m_selection.sequenceText.split(VLString(","), false);
         for (int i = 0; i < ids.size(); ++i) {
             const int block = m_windows.findBlockIndexById(ids[i].trimmed());
             if (block >= 0)
-                m_sequence.push_back(block);
+                m_selection.sequence.push_back(block);
         }
     }
-    m_windows.selectSongButton(m_selectedSong);
+    m_windows.selectSongButton(m_selection.song);
     if (m_liveMode)
         sendSelection();
-    if (remember)
-        setOption(kOptionSelectedSong, m_selectedSong);
-    const bool current = static_cast<bool>(m_currentSong);
+    if (remember == Remember::yes)
+        m_options.set(kOptionSelectedSong, m_selection.song);
+    const bool current = static_cast<bool>(m_selection.currentSong);
     for (int id : {CMD_DELETE_SONG, CMD_CLEAR_TEXT, CMD_CAPO_UP, CMD_CAPO_DOWN, CMD_TRANS_UP, CMD_TRANS_DOWN,
                    CMD_EDIT_SONG, CMD_EDIT_SEQUENCE})
         m_windows.enableControl(id, current);
 }
 
-void LeaderController::sendSelection()
+void LeaderSongSet::sendSelection()
 {
+    VL_ASSERT_OWNING_THREAD(m_owner);
     int tempo = 0;
-    if (validIndex(m_selectedSong))
-        tempo = m_currentSong ? m_windows.beatTempo() : 0;
-    sendLeaderMessage(ACTION_SELECT_SONG, m_selectedSong, m_selectedSong);
-    sendLeaderMessage(ACTION_SONG_TEMPO, m_selectedSong, tempo);
+    if (isValidIndex(m_selection.song))
+        tempo = m_selection.currentSong ? m_windows.beatTempo() : 0;
+    m_broadcast.sendLeaderMessage(ACTION_SELECT_SONG, m_selection.song, m_selection.song);
+    m_broadcast.sendLeaderMessage(ACTION_SONG_TEMPO, m_selection.song, tempo);
 }
 
-void LeaderController::selectProfile(int index, bool applyDefaults)
+void LeaderSongSet::selectProfile(int index, ProfileDefaults defaults)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     cantica::SongDisplayProfile* profile = cantica::SongDisplayProfile::getProfile(index);
     if (!profile)
         return;
     m_profile = profile;
-    if (applyDefaults) {
+    if (defaults == ProfileDefaults::apply) {
         for (int i = 0; i < m_set.size(); ++i)
             applyProfileDefaults(m_set.entry(i));
         if (cantica::SongSetEntry* entry = currentEntry()) {
-            m_settings.transpose(entry->transpose());
-            m_settings.capoPosition(entry->capo());
-            m_settings.localTranspose(entry->localTranspose());
+            m_selection.settings.transpose(entry->transpose());
+            m_selection.settings.capoPosition(entry->capo());
+            m_selection.settings.localTranspose(entry->localTranspose());
         }
     }
     m_windows.setProfileName(m_profile->name());
-    m_windows.showSong(m_currentSong, m_settings);
-    setOption(kOptionSelectedProfile, m_profile->name());
+    m_windows.showSong(m_selection.currentSong, m_selection.settings);
+    m_options.set(kOptionSelectedProfile, m_profile->name());
 }
 
-VLString LeaderController::title() const
+VLString LeaderSongSet::title() const
 {
     VLString name("New Song Set");
     if (!m_songSetFile.isEmpty())
         name = VLString(std::filesystem::path(m_songSetFile.toUtf8()).filename().string());
-    return m_config.program().name() + VLString(" - ") + name + VLString(m_modified ? "*" : "");
+    return m_options.programName() + VLString(" - ") + name + VLString(m_modified ? "*" : "");
 }
 
-void LeaderController::setModified(bool modified)
+void LeaderSongSet::setModified(bool modified)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     m_modified = modified;

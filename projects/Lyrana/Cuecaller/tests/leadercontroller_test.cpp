@@ -11,6 +11,11 @@
 
 using namespace leadertest;
 using namespace leadersync;
+using cuecaller::AskToSave;
+using cuecaller::ProfileDefaults;
+using cuecaller::Remember;
+using cuecaller::SaveTarget;
+using cuecaller::ShiftKey;
 using vell::VLString;
 using A = std::vector<int32_t>;
 
@@ -29,9 +34,9 @@ TEST(LeaderSongSet, LoadSendsTheSetWithTemposInLiveAndManualMode)
         SCOPED_TRACE(live);
         LeaderRig rig;
         const VLString set = rig.writeSet("a.songset", {makeSong("One", "G", 80), makeSong("Two")}, {0, 120});
-        rig.c().setModes(live, false);
+        rig.live().setModes(live, false);
         TestFollower& f = rig.join();
-        ASSERT_TRUE(rig.c().loadSongSet(set, true));
+        ASSERT_TRUE(rig.songs().loadSongSet(set, Remember::yes));
         const A expected = live ? A{3, 20, 5, 7, 1, 4, 1, 4, 20, 8, 3, 20} : A{5, 7, 1, 4, 1, 4, 20, 8};
         EXPECT_EQ(rig.actions(expected.size()), expected);
         const auto messages = f.messages();
@@ -48,35 +53,35 @@ TEST(LeaderSongSet, LoadSendsTheSetWithTemposInLiveAndManualMode)
 TEST(LeaderSongSet, ManualModeSnapshotHoldsWhatEnterSent)
 {
     LeaderRig rig;
-    rig.c().setModes(false, false);
-    rig.c().loadSongSet(rig.writeSet("a.songset", {makeSong("One"), makeSong("Two")}), true);
-    rig.c().selectSong(1, true);
-    EXPECT_EQ(rig.c().snapshot()->selectedSong, -1);
-    rig.c().onKey(VK_RETURN, false);
-    EXPECT_EQ(rig.c().snapshot()->selectedSong, 1);
-    rig.c().selectSong(0, true);
+    rig.live().setModes(false, false);
+    rig.songs().loadSongSet(rig.writeSet("a.songset", {makeSong("One"), makeSong("Two")}), Remember::yes);
+    rig.songs().selectSong(1, Remember::yes);
+    EXPECT_EQ(rig.broadcast().snapshot()->selectedSong, -1);
+    rig.live().onKey(VK_RETURN, ShiftKey::released);
+    EXPECT_EQ(rig.broadcast().snapshot()->selectedSong, 1);
+    rig.songs().selectSong(0, Remember::yes);
     TestFollower& f = rig.join();
     (void)f;
     // The joiner got the sync with 3 = 1, not the leader's private selection.
-    EXPECT_EQ(rig.c().snapshot()->selectedSong, 1);
-    EXPECT_EQ(rig.c().snapshot()->songs.size(), 2u);
+    EXPECT_EQ(rig.broadcast().snapshot()->selectedSong, 1);
+    EXPECT_EQ(rig.broadcast().snapshot()->songs.size(), 2u);
 }
 
 TEST(LeaderSongSet, NewSetTitleAndSaveState)
 {
     LeaderRig rig;
     TestFollower& f = rig.join();
-    rig.c().newSongSet(true);
+    rig.songs().newSongSet(AskToSave::yes);
     EXPECT_EQ(rig.actions(3), (A{3, 20, 5}));
     EXPECT_EQ(rig.windows.title, VLString("Cuecaller - New Song Set"));
     EXPECT_FALSE(rig.windows.controls[4]);
     rig.dialogs.databaseSong = makeSong("One");
-    rig.c().addSongFromDatabase();
+    rig.songs().addSongFromDatabase();
     EXPECT_EQ(rig.windows.title, VLString("Cuecaller - New Song Set*"));
     EXPECT_TRUE(rig.windows.controls[4]);
-    EXPECT_EQ(rig.c().songSet().entry(0).capo(), 2); // the profile's default for G
+    EXPECT_EQ(rig.songs().songSet().entry(0).capo(), 2); // the profile's default for G
     rig.dialogs.savePath = VLString(rig.path("Bundle.SongBundle"));
-    ASSERT_TRUE(rig.c().saveSongSet(false));
+    ASSERT_TRUE(rig.songs().saveSongSet(SaveTarget::currentFile));
     EXPECT_FALSE(rig.windows.controls[4]);
     EXPECT_EQ(rig.windows.title, VLString("Cuecaller - Bundle.SongBundle"));
     cantica::SongSet written;
@@ -89,34 +94,34 @@ TEST(LeaderSongSet, SaveQuestionAnswersTrueOnlyWhenWritten)
 {
     LeaderRig rig;
     rig.dialogs.databaseSong = makeSong("One");
-    rig.c().addSongFromDatabase();
+    rig.songs().addSongFromDatabase();
     // Cancelled save dialog.
     rig.dialogs.savePath = VLString();
-    EXPECT_FALSE(rig.c().querySaveSongSet());
-    EXPECT_TRUE(rig.c().isModified());
+    EXPECT_FALSE(rig.songs().querySaveSongSet());
+    EXPECT_TRUE(rig.songs().isModified());
     // A write that fails (the folder does not exist).
     rig.dialogs.savePath = VLString(rig.path("missing/x.songset"));
-    EXPECT_FALSE(rig.c().querySaveSongSet());
-    EXPECT_TRUE(rig.c().isModified());
+    EXPECT_FALSE(rig.songs().querySaveSongSet());
+    EXPECT_TRUE(rig.songs().isModified());
     EXPECT_EQ(rig.dialogs.errors.size(), 1u);
-    rig.c().newSongSet(true);
-    EXPECT_EQ(rig.c().songSet().size(), 1); // kept
+    rig.songs().newSongSet(AskToSave::yes);
+    EXPECT_EQ(rig.songs().songSet().size(), 1); // kept
     rig.dialogs.answer = cuecaller::SaveAnswer::No;
-    EXPECT_TRUE(rig.c().querySaveSongSet());
+    EXPECT_TRUE(rig.songs().querySaveSongSet());
 }
 
 TEST(LeaderSongSet, FailedLoadAdoptsAndStoresNothing)
 {
     LeaderRig rig;
     const VLString good = rig.writeSet("good.songset", {makeSong("One")});
-    rig.c().loadSongSet(good, true);
+    rig.songs().loadSongSet(good, Remember::yes);
     std::FILE* bad = std::fopen(rig.path("bad.songset").c_str(), "w");
     std::fputs("not a song set", bad);
     std::fclose(bad);
     TestFollower& f = rig.join();
-    EXPECT_FALSE(rig.c().loadSongSet(VLString(rig.path("bad.songset")), true));
-    EXPECT_EQ(rig.c().songSetFile(), good);
-    EXPECT_EQ(rig.c().songSet().size(), 1);
+    EXPECT_FALSE(rig.songs().loadSongSet(VLString(rig.path("bad.songset")), Remember::yes));
+    EXPECT_EQ(rig.songs().songSetFile(), good);
+    EXPECT_EQ(rig.songs().songSet().size(), 1);
     EXPECT_EQ(rig.config.getRegistryString("options/Cuecaller", "SelectedSongSet", ""), good);
     EXPECT_EQ(rig.dialogs.errors.size(), 1u);
     EXPECT_EQ(f.count(), 0u);
@@ -125,34 +130,34 @@ TEST(LeaderSongSet, FailedLoadAdoptsAndStoresNothing)
 TEST(LeaderSongSet, DeleteAndMoveKeepTheSelectionOnItsEntry)
 {
     LeaderRig rig;
-    rig.c().loadSongSet(rig.writeSet("a.songset", {makeSong("A"), makeSong("B"), makeSong("C"), makeSong("D")}), true);
+    rig.songs().loadSongSet(rig.writeSet("a.songset", {makeSong("A"), makeSong("B"), makeSong("C"), makeSong("D")}), Remember::yes);
     TestFollower& f = rig.join();
-    rig.c().selectSong(2, true);
+    rig.songs().selectSong(2, Remember::yes);
     ASSERT_TRUE(f.waitForCount(2));
     f.clear();
-    rig.c().deleteSong(0); // before the selected one
-    EXPECT_EQ(rig.c().selectedSong(), 1);
-    EXPECT_EQ(rig.c().lastSelectedSong(), 1);
-    EXPECT_EQ(rig.c().currentSong()->info().title(), VLString("C"));
-    EXPECT_EQ(rig.c().snapshot()->selectedSong, 1) << "a follower that joins now is sent C as the current song";
-    rig.c().moveSong(0, 2); // B across C: C is now 0
-    EXPECT_EQ(rig.c().selectedSong(), 0);
-    rig.c().nextSong();
-    EXPECT_EQ(rig.c().currentSong()->info().title(), VLString("D"));
+    rig.songs().deleteSong(0); // before the selected one
+    EXPECT_EQ(rig.songs().selectedSong(), 1);
+    EXPECT_EQ(rig.songs().lastSelectedSong(), 1);
+    EXPECT_EQ(rig.songs().currentSong()->info().title(), VLString("C"));
+    EXPECT_EQ(rig.broadcast().snapshot()->selectedSong, 1) << "a follower that joins now is sent C as the current song";
+    rig.songs().moveSong(0, 2); // B across C: C is now 0
+    EXPECT_EQ(rig.songs().selectedSong(), 0);
+    rig.live().nextSong();
+    EXPECT_EQ(rig.songs().currentSong()->info().title(), VLString("D"));
     EXPECT_EQ(rig.actions(4), (A{2, 12, 3, 20}));
     // Deleting the selected song deselects first; previous song then picks the last.
     f.clear();
-    rig.c().deleteSong(rig.c().selectedSong());
+    rig.songs().deleteSong(rig.songs().selectedSong());
     EXPECT_EQ(rig.actions(3), (A{3, 20, 2}));
-    rig.c().previousSong();
-    EXPECT_EQ(rig.c().selectedSong(), rig.c().songSet().size() - 1);
+    rig.live().previousSong();
+    EXPECT_EQ(rig.songs().selectedSong(), rig.songs().songSet().size() - 1);
     // Moving the selected song sends 12 and then 3 with its new place.
     ASSERT_TRUE(f.waitForCount(5));
     f.clear();
-    rig.c().moveSong(1, 0);
+    rig.songs().moveSong(1, 0);
     EXPECT_EQ(rig.actions(3), (A{12, 3, 20}));
     EXPECT_EQ(field(f.messages()[1], kFieldValue), 0);
-    EXPECT_EQ(rig.c().snapshot()->selectedSong, 0);
+    EXPECT_EQ(rig.broadcast().snapshot()->selectedSong, 0);
 }
 
 TEST(LeaderSongSet, GapIsSentAsAnEmptySongAndSelectsNoSong)
@@ -163,11 +168,11 @@ TEST(LeaderSongSet, GapIsSentAsAnEmptySongAndSelectsNoSong)
     set.addGap();
     set.add(makeSong("Two"), true, false);
     ASSERT_EQ(set.saveToFile(VLString(rig.path("gap.songset")), false), 0);
-    rig.c().loadSongSet(VLString(rig.path("gap.songset")), true);
-    ASSERT_EQ(rig.c().snapshot()->songs.size(), 3u);
-    EXPECT_NE(rig.c().snapshot()->songs[1].text->find(VLString("<song")), -1);
-    rig.c().selectSong(1, true);
-    EXPECT_FALSE(rig.c().currentSong());
+    rig.songs().loadSongSet(VLString(rig.path("gap.songset")), Remember::yes);
+    ASSERT_EQ(rig.broadcast().snapshot()->songs.size(), 3u);
+    EXPECT_NE(rig.broadcast().snapshot()->songs[1].text->find(VLString("<song")), -1);
+    rig.songs().selectSong(1, Remember::yes);
+    EXPECT_FALSE(rig.songs().currentSong());
     EXPECT_FALSE(rig.windows.controls[6]);
 }
 
@@ -188,7 +193,7 @@ TEST(LeaderSongSet, ASongPastTheTextCapKeepsItsPlaceOnTheFollowers)
     TestFollower& f = rig.join();
     for (const cantica::SongRef& song : {huge, makeSong("After")}) {
         rig.dialogs.fileSong = song;
-        rig.c().addSongFromFile();
+        rig.songs().addSongFromFile();
     }
     ASSERT_EQ(rig.actions(2), (A{1, 1}));
     // Each add reaches the follower as an entry, so "After" is at index 1 there too; and the
@@ -198,7 +203,7 @@ TEST(LeaderSongSet, ASongPastTheTextCapKeepsItsPlaceOnTheFollowers)
     EXPECT_EQ(LeaderMessageReader(messages[0]).songText()->find(VLString("Huge")), -1);
     ASSERT_TRUE(LeaderMessageReader(messages[1]).songText());
     EXPECT_NE(LeaderMessageReader(messages[1]).songText()->find(VLString("After")), -1);
-    const leadersync::SyncSnapshotPtr joiner = rig.c().snapshot();
+    const leadersync::SyncSnapshotPtr joiner = rig.broadcast().snapshot();
     ASSERT_EQ(joiner->songs.size(), 2u);
     EXPECT_EQ(*joiner->songs[0].text, *LeaderMessageReader(messages[0]).songText());
 }
@@ -206,28 +211,28 @@ TEST(LeaderSongSet, ASongPastTheTextCapKeepsItsPlaceOnTheFollowers)
 TEST(LeaderLive, CommandsDuringBlackoutAndSequenceEditing)
 {
     LeaderRig rig;
-    rig.c().loadSongSet(rig.writeSet("a.songset", {makeSong("A"), makeSong("B")}), true);
+    rig.songs().loadSongSet(rig.writeSet("a.songset", {makeSong("A"), makeSong("B")}), Remember::yes);
     TestFollower& f = rig.join();
-    rig.c().onCommand(cuecaller::CMD_BLACKOUT);
-    rig.c().onCommand(cuecaller::CMD_BLACKOUT);
-    rig.c().onCommand(cuecaller::kSongButtonBase + 1);
+    rig.live().onCommand(cuecaller::CMD_BLACKOUT);
+    rig.live().onCommand(cuecaller::CMD_BLACKOUT);
+    rig.live().onCommand(cuecaller::kSongButtonBase + 1);
     EXPECT_EQ(rig.actions(4), (A{13, 13, 3, 20}));
     EXPECT_EQ(field(f.messages()[1], kFieldValue), 0);
     EXPECT_TRUE(rig.windows.panesShown);
     // Sequence editing: only 22 and Escape; disabled buttons stay disabled.
-    rig.c().onCommand(cuecaller::CMD_EDIT_SEQUENCE);
+    rig.live().onCommand(cuecaller::CMD_EDIT_SEQUENCE);
     EXPECT_FALSE(rig.windows.controls[1]);
     EXPECT_FALSE(rig.windows.songListEnabled);
     f.clear();
-    rig.c().onCommand(cuecaller::kSongButtonBase);
-    rig.c().onKey(VK_RIGHT, false);
-    rig.c().onChar(U'1', false);
-    EXPECT_EQ(rig.c().selectedSong(), 1);
-    rig.c().addSequenceBlock(2);
-    rig.c().addSequenceBlock(1);
-    EXPECT_EQ(rig.c().songSet().entry(1).sequence(), VLString("V2,C1"));
-    rig.c().onKey(VK_ESCAPE, false);
-    EXPECT_FALSE(rig.c().editingSequence());
+    rig.live().onCommand(cuecaller::kSongButtonBase);
+    rig.live().onKey(VK_RIGHT, ShiftKey::released);
+    rig.live().onChar(U'1', ShiftKey::released);
+    EXPECT_EQ(rig.songs().selectedSong(), 1);
+    rig.live().addSequenceBlock(2);
+    rig.live().addSequenceBlock(1);
+    EXPECT_EQ(rig.songs().songSet().entry(1).sequence(), VLString("V2,C1"));
+    rig.live().onKey(VK_ESCAPE, ShiftKey::released);
+    EXPECT_FALSE(rig.live().editingSequence());
     EXPECT_TRUE(rig.windows.controls[1]);
     EXPECT_FALSE(rig.windows.controls[16]);
     EXPECT_TRUE(rig.windows.songListEnabled);
@@ -237,87 +242,87 @@ TEST(LeaderLive, CommandsDuringBlackoutAndSequenceEditing)
 TEST(LeaderLive, KeysCharactersCapoAndTranspose)
 {
     LeaderRig rig;
-    rig.c().onChar(U' ', false); // empty set: nothing
-    rig.c().onKey(VK_UP, true);
-    rig.c().loadSongSet(rig.writeSet("a.songset", {makeSong("A"), makeSong("B"), makeSong("C")}), true);
+    rig.live().onChar(U' ', ShiftKey::released); // empty set: nothing
+    rig.live().onKey(VK_UP, ShiftKey::held);
+    rig.songs().loadSongSet(rig.writeSet("a.songset", {makeSong("A"), makeSong("B"), makeSong("C")}), Remember::yes);
     TestFollower& f = rig.join();
-    rig.c().onKey(VK_UP, true); // Shift+Up on the first song: nothing
-    rig.c().onChar(U'3', false);
-    rig.c().onKey(VK_DOWN, true); // Shift+Down on the last: nothing
-    rig.c().onKey(VK_RIGHT, false); // wraps to the first
-    EXPECT_EQ(rig.c().selectedSong(), 0);
-    rig.c().onKey(VK_LEFT, false);
-    EXPECT_EQ(rig.c().selectedSong(), 2);
-    rig.c().onKey(VK_ESCAPE, false); // clears the selection
-    rig.c().onKey(VK_RIGHT, false); // goes on after the song selected last
-    EXPECT_EQ(rig.c().selectedSong(), 0);
+    rig.live().onKey(VK_UP, ShiftKey::held); // Shift+Up on the first song: nothing
+    rig.live().onChar(U'3', ShiftKey::released);
+    rig.live().onKey(VK_DOWN, ShiftKey::held); // Shift+Down on the last: nothing
+    rig.live().onKey(VK_RIGHT, ShiftKey::released); // wraps to the first
+    EXPECT_EQ(rig.songs().selectedSong(), 0);
+    rig.live().onKey(VK_LEFT, ShiftKey::released);
+    EXPECT_EQ(rig.songs().selectedSong(), 2);
+    rig.live().onKey(VK_ESCAPE, ShiftKey::released); // clears the selection
+    rig.live().onKey(VK_RIGHT, ShiftKey::released); // goes on after the song selected last
+    EXPECT_EQ(rig.songs().selectedSong(), 0);
     EXPECT_EQ(rig.actions(10), (A{3, 20, 3, 20, 3, 20, 3, 20, 3, 20}));
     // Capo 0..13 and local transpose -11..11, never sent.
     f.clear();
-    auto& entry = rig.c().songSet().entry(0);
+    auto& entry = rig.songs().songSet().entry(0);
     for (int i = 0; i < 20; ++i) {
-        rig.c().onChar(U']', false);
-        rig.c().onChar(U'>', false);
+        rig.live().onChar(U']', ShiftKey::released);
+        rig.live().onChar(U'>', ShiftKey::released);
     }
     EXPECT_EQ(entry.capo(), 13);
     EXPECT_EQ(entry.localTranspose(), 11);
     for (int i = 0; i < 30; ++i) {
-        rig.c().onCommand(cuecaller::CMD_CAPO_DOWN);
-        rig.c().onChar(U',', false);
+        rig.live().onCommand(cuecaller::CMD_CAPO_DOWN);
+        rig.live().onChar(U',', ShiftKey::released);
     }
     EXPECT_EQ(entry.capo(), 0);
     EXPECT_EQ(entry.localTranspose(), -11);
-    rig.c().selectProfile(cantica::SongDisplayProfile::getProfileIndex("CueWords", 1), false);
-    rig.c().onChar(U']', false);
+    rig.songs().selectProfile(cantica::SongDisplayProfile::getProfileIndex("CueWords", 1), ProfileDefaults::keep);
+    rig.live().onChar(U']', ShiftKey::released);
     EXPECT_EQ(entry.capo(), 0);
     // Transpose 11 -> 12 sends 4 with 1.
     entry.transpose(11);
-    rig.c().onChar(U'+', false);
+    rig.live().onChar(U'+', ShiftKey::released);
     EXPECT_EQ(entry.transpose(), 12);
     EXPECT_EQ(rig.actions(1), (A{4}));
     EXPECT_EQ(field(f.messages()[0], kFieldValue), 1);
-    EXPECT_EQ(rig.c().snapshot()->songs[0].transpose, 1);
+    EXPECT_EQ(rig.broadcast().snapshot()->songs[0].transpose, 1);
 }
 
 TEST(LeaderLive, BlocksStepAcrossSongs)
 {
     LeaderRig rig;
-    rig.c().loadSongSet(rig.writeSet("a.songset", {makeSong("A"), makeSong("B")}), true);
+    rig.songs().loadSongSet(rig.writeSet("a.songset", {makeSong("A"), makeSong("B")}), Remember::yes);
     TestFollower& f = rig.join();
-    rig.c().onKey(VK_F1 + 7, false); // block mode
-    rig.c().selectSong(1, true);
+    rig.live().onKey(VK_F1 + 7, ShiftKey::released); // block mode
+    rig.songs().selectSong(1, Remember::yes);
     ASSERT_TRUE(f.waitForCount(3));
     f.clear();
-    const size_t blocks = rig.c().sequence().size();
+    const size_t blocks = rig.songs().sequence().size();
     ASSERT_GT(blocks, 0u);
     for (size_t i = 0; i < blocks; ++i)
-        rig.c().nextBlock();
-    rig.c().nextBlock(); // past the last block: the first block of the first song
-    EXPECT_EQ(rig.c().selectedSong(), 0);
-    EXPECT_EQ(rig.c().selectedBlock(), rig.c().sequence()[0]);
-    rig.c().previousBlock(); // back into the last block of the last song
-    EXPECT_EQ(rig.c().selectedSong(), 1);
-    EXPECT_EQ(rig.c().sequencePosition(), static_cast<int>(rig.c().sequence().size()) - 1);
+        rig.live().nextBlock();
+    rig.live().nextBlock(); // past the last block: the first block of the first song
+    EXPECT_EQ(rig.songs().selectedSong(), 0);
+    EXPECT_EQ(rig.songs().selectedBlock(), rig.songs().sequence()[0]);
+    rig.live().previousBlock(); // back into the last block of the last song
+    EXPECT_EQ(rig.songs().selectedSong(), 1);
+    EXPECT_EQ(rig.songs().sequencePosition(), static_cast<int>(rig.songs().sequence().size()) - 1);
     const auto got = rig.actions(blocks + 6);
     EXPECT_EQ(got[blocks], 3);
     EXPECT_EQ(got[blocks + 2], 6);
-    EXPECT_EQ(rig.c().snapshot()->blockMode, true);
+    EXPECT_EQ(rig.broadcast().snapshot()->blockMode, true);
 }
 
 TEST(LeaderLive, EscapeBlacksOutWithoutASelectionOrWithShift)
 {
     LeaderRig rig;
-    rig.c().loadSongSet(rig.writeSet("a.songset", {makeSong("A")}), true);
+    rig.songs().loadSongSet(rig.writeSet("a.songset", {makeSong("A")}), Remember::yes);
     struct Case {
         int select;
-        bool shift;
+        ShiftKey shift;
         bool blackout;
-    } cases[] = {{0, false, false}, {-1, false, true}, {0, true, true}};
+    } cases[] = {{0, ShiftKey::released, false}, {-1, ShiftKey::released, true}, {0, ShiftKey::held, true}};
     for (const Case& c : cases) {
-        rig.c().blackoutOff();
-        rig.c().selectSong(c.select, true);
-        rig.c().onKey(VK_ESCAPE, c.shift);
-        EXPECT_EQ(rig.c().blackout(), c.blackout);
+        rig.live().blackoutOff();
+        rig.songs().selectSong(c.select, Remember::yes);
+        rig.live().onKey(VK_ESCAPE, c.shift);
+        EXPECT_EQ(rig.live().blackout(), c.blackout);
         EXPECT_EQ(rig.windows.panesShown, !c.blackout);
     }
 }
@@ -325,11 +330,11 @@ TEST(LeaderLive, EscapeBlacksOutWithoutASelectionOrWithShift)
 TEST(LeaderSongSet, CreateSongRemovesItsTemporaryFile)
 {
     LeaderRig rig;
-    rig.c().createSong();
+    rig.songs().createSong();
     ASSERT_EQ(rig.dialogs.editedPaths.size(), 1u);
     EXPECT_TRUE(rig.dialogs.editedPaths[0].endsWith(VLString(".song")));
     EXPECT_FALSE(std::filesystem::exists(rig.dialogs.editedPaths[0].toUtf8()));
-    EXPECT_EQ(rig.c().songSet().size(), 0);
+    EXPECT_EQ(rig.songs().songSet().size(), 0);
 }
 
 TEST(LeaderStartup, ArgumentsWinOverTheStoredSet)

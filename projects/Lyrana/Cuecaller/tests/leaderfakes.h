@@ -161,7 +161,7 @@ struct BasicLeaderRig {
         folder = ::mkdtemp(pattern);
         app.followerServer().start();
         owner.runPending();
-        app.controller().selectProfile(cantica::SongDisplayProfile::getProfileIndex("CueChords", 1), false);
+        songs().selectProfile(cantica::SongDisplayProfile::getProfileIndex("CueChords", 1), cuecaller::ProfileDefaults::keep);
     }
     ~BasicLeaderRig()
     {
@@ -169,7 +169,9 @@ struct BasicLeaderRig {
         std::error_code error;
         std::filesystem::remove_all(folder, error);
     }
-    cuecaller::LeaderController& c() { return app.controller(); }
+    cuecaller::LeaderSongSet& songs() { return app.controller().songs(); }
+    cuecaller::LeaderLive& live() { return app.controller().live(); }
+    cuecaller::LeaderBroadcast& broadcast() { return app.controller().broadcast(); }
 
     // A follower that has its whole sync of n songs.
     TestFollower& join()
@@ -177,7 +179,7 @@ struct BasicLeaderRig {
         follower = std::make_unique<TestFollower>(app.followerServer().port());
         EXPECT_TRUE(follower->connected());
         size_t syncLength = 0;
-        forEachSyncMessage(*app.controller().snapshot(), [&](const vell::VLMsg&) { return ++syncLength, true; });
+        forEachSyncMessage(*broadcast().snapshot(), [&](const vell::VLMsg&) { return ++syncLength, true; });
         EXPECT_TRUE(owner.runUntil(
             [&] { return app.followerServer().followerCount() == 1 && follower->count() >= syncLength; }));
         follower->clear();

@@ -23,6 +23,7 @@
 
 using cuecaller::ButtonRow;
 using cuecaller::MainWnd;
+using cuecaller::Remember;
 using leadertest::makeSong;
 
 namespace {
@@ -108,7 +109,7 @@ struct WindowRig : leadertest::BasicLeaderRig<MainWnd> {
     WindowRig()
     {
         config.removeRegistryKey(windows.placementGroup());
-        windows.setController(&c());
+        windows.setController(&app.controller());
         EXPECT_TRUE(windows.init(CRect(0, 0, 1200, 800)));
         windows.widget()->resize(1200, 800);
         settle();
@@ -126,10 +127,10 @@ struct WindowRig : leadertest::BasicLeaderRig<MainWnd> {
         return windows.widget()->grab().toImage();
     }
     // Loads a set of the songs and selects the first.
-    void loadSongs(std::vector<cantica::SongRef> songs)
+    void loadSongs(std::vector<cantica::SongRef> list)
     {
-        c().loadSongSet(writeSet("set.songset", std::move(songs)), false);
-        c().selectSong(0, false);
+        songs().loadSongSet(writeSet("set.songset", std::move(list)), Remember::no);
+        songs().selectSong(0, Remember::no);
         settle();
     }
 };
@@ -161,10 +162,10 @@ TEST_F(LeaderWindowsTest, WindowIsBuiltWithItsPanesAndButtons)
     rig.loadSongs({makeSong("One"), makeSong("Two")});
     EXPECT_EQ(rig.windows.songList()->getButtonCount(), 2);
     rig.windows.songList()->onMoveComponent(1, 0);
-    EXPECT_EQ(rig.c().songSet().entry(0).song()->info().title(), vell::VLString("Two"));
-    EXPECT_TRUE(rig.c().isModified());
+    EXPECT_EQ(rig.songs().songSet().entry(0).song()->info().title(), vell::VLString("Two"));
+    EXPECT_TRUE(rig.songs().isModified());
     rig.windows.songList()->onMoveComponent(5, 0); // not a song: ignored
-    EXPECT_EQ(rig.c().songSet().entry(1).song()->info().title(), vell::VLString("One"));
+    EXPECT_EQ(rig.songs().songSet().entry(1).song()->info().title(), vell::VLString("One"));
 }
 
 TEST_F(LeaderWindowsTest, BlackoutPaintsBlackAndAKeyEndsItAndStillActs)
@@ -173,34 +174,34 @@ TEST_F(LeaderWindowsTest, BlackoutPaintsBlackAndAKeyEndsItAndStillActs)
     rig.loadSongs({makeSong("One"), makeSong("Two")});
     rig.join();
     EXPECT_FALSE(allBlack(rig.grab()));
-    rig.c().onCommand(cuecaller::CMD_BLACKOUT);
+    rig.live().onCommand(cuecaller::CMD_BLACKOUT);
     EXPECT_TRUE(allBlack(rig.grab()));
 
     // "+": the key press ends the blackout, the character that follows still transposes.
     rig.windows.onKey(1, 0xBB, 0, 0);
     rig.windows.onChar('+', 0);
-    EXPECT_FALSE(rig.c().blackout());
+    EXPECT_FALSE(rig.live().blackout());
     EXPECT_FALSE(allBlack(rig.grab()));
     EXPECT_EQ(rig.actions(3), (std::vector<int32_t>{13, 13, 4}));
-    EXPECT_EQ(rig.c().songSet().entry(0).transpose(), 1);
+    EXPECT_EQ(rig.songs().songSet().entry(0).transpose(), 1);
 }
 
 TEST_F(LeaderWindowsTest, BlackoutEndsOnAClickAndOnATap)
 {
     WindowRig rig;
     rig.join();
-    rig.c().onCommand(cuecaller::CMD_BLACKOUT);
+    rig.live().onCommand(cuecaller::CMD_BLACKOUT);
     rig.windows.onLeftMouseButton(0, CPoint(400, 300)); // even a release ends it
-    EXPECT_FALSE(rig.c().blackout());
+    EXPECT_FALSE(rig.live().blackout());
     EXPECT_EQ(rig.actions(2), (std::vector<int32_t>{13, 13}));
 
     // A tap with no current song ends the blackout and sends only 13.
     rig.follower->clear();
-    rig.c().onCommand(cuecaller::CMD_BLACKOUT);
+    rig.live().onCommand(cuecaller::CMD_BLACKOUT);
     rig.windows.onAppMessage(stanzaview::kBeatTappedMessage, 120, 0);
-    EXPECT_FALSE(rig.c().blackout());
+    EXPECT_FALSE(rig.live().blackout());
     EXPECT_EQ(rig.actions(2), (std::vector<int32_t>{13, 13}));
-    EXPECT_FALSE(rig.c().isModified());
+    EXPECT_FALSE(rig.songs().isModified());
 }
 
 TEST_F(LeaderWindowsTest, TappedTempoGoesToTheCurrentSong)
@@ -210,9 +211,9 @@ TEST_F(LeaderWindowsTest, TappedTempoGoesToTheCurrentSong)
     rig.join();
     rig.windows.beatWnd()->setTimeSignature(96, 4);
     rig.windows.onAppMessage(stanzaview::kBeatTappedMessage, 96, 0);
-    EXPECT_EQ(rig.c().songSet().entry(0).tempo(), 96);
+    EXPECT_EQ(rig.songs().songSet().entry(0).tempo(), 96);
     EXPECT_EQ(rig.actions(1), (std::vector<int32_t>{20}));
-    EXPECT_TRUE(rig.c().isModified());
+    EXPECT_TRUE(rig.songs().isModified());
 }
 
 // A song of two verses of two lines each.
@@ -248,15 +249,15 @@ TEST_F(LeaderWindowsTest, BlockDoubleClickedWhileEditingTheSequenceIsAddedTwice)
             if (songWnd.getDisplay().findBlockIndexAt(CPoint(x, y)) == 0)
                 inside = CPoint(x, y), found = true;
     ASSERT_TRUE(found);
-    rig.c().toggleEditSequence();
-    const size_t before = rig.c().sequence().size();
+    rig.live().toggleEditSequence();
+    const size_t before = rig.songs().sequence().size();
     songWnd.onLeftMouseButton(1, inside);
     songWnd.onLeftMouseButton(0, inside);
     songWnd.onLeftMouseButton(2, inside);
-    EXPECT_EQ(rig.c().sequence().size(), before + 2);
+    EXPECT_EQ(rig.songs().sequence().size(), before + 2);
     EXPECT_FALSE(rig.windows.isFullScreen());
 
-    rig.c().toggleEditSequence();
+    rig.live().toggleEditSequence();
     songWnd.onLeftMouseButton(2, inside); // outside editing: full screen
     EXPECT_TRUE(rig.windows.isFullScreen());
     EXPECT_TRUE(rig.windows.widget()->windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -273,11 +274,11 @@ TEST_F(LeaderWindowsTest, EditingTheCurrentSongKeepsItsButtonSelected)
     cantica::Song fromFile;
     ASSERT_EQ(fromFile.loadFromFile(file), 0);
     rig.dialogs.fileSong = cantica::SongRef(std::move(fromFile));
-    rig.c().addSongFromFile();
-    rig.c().selectSong(0, false);
+    rig.songs().addSongFromFile();
+    rig.songs().selectSong(0, Remember::no);
     ASSERT_EQ(rig.windows.songList()->getSelectedSong(), 0);
     rig.dialogs.editorChanges = true;
-    rig.c().editSong(0);
+    rig.songs().editSong(0);
     ASSERT_EQ(rig.dialogs.editedPaths.size(), 1u);
     EXPECT_EQ(rig.windows.songList()->getSelectedSong(), 0);
 }
@@ -286,7 +287,7 @@ TEST_F(LeaderWindowsTest, PlacementIsWrittenOnlyByACloseThatWasNotCancelled)
 {
     WindowRig rig;
     rig.loadSongs({makeSong("One")});
-    rig.c().setModified(true);
+    rig.songs().setModified(true);
     const vell::VLString group = rig.windows.placementGroup();
     rig.dialogs.answer = cuecaller::SaveAnswer::Cancel;
     rig.windows.onClose();

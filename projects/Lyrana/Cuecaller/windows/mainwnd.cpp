@@ -20,6 +20,15 @@ using vell::VLString;
 
 namespace cuecaller {
 
+namespace {
+
+ShiftKey shiftKey()
+{
+    return QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier) ? ShiftKey::held : ShiftKey::released;
+}
+
+} // namespace
+
 MainWnd::MainWnd(util::VLAppConfig& config) : m_config(config) {}
 
 MainWnd::~MainWnd() = default;
@@ -84,7 +93,7 @@ void MainWnd::setStatusLine(const VLString& text)
 
 bool MainWnd::blackout() const
 {
-    return m_controller && m_controller->blackout();
+    return m_controller && m_controller->live().blackout();
 }
 
 // ---- input ----------------------------------------------------------------------------------
@@ -92,31 +101,31 @@ bool MainWnd::blackout() const
 void MainWnd::onCommand(int id)
 {
     if (m_controller)
-        m_controller->onCommand(id);
+        m_controller->live().onCommand(id);
 }
 
 void MainWnd::onKey(int down, int key, int, int)
 {
     if (!down || !m_controller)
         return;
-    if (m_controller->blackout()) {
-        m_controller->blackoutOff();
+    if (m_controller->live().blackout()) {
+        m_controller->live().blackoutOff();
         return;
     }
-    m_controller->onKey(unsigned(key), QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+    m_controller->live().onKey(unsigned(key), shiftKey());
 }
 
 void MainWnd::onChar(int character, int)
 {
     // Also the character of the key press that ended a blackout: "+" still transposes.
     if (m_controller)
-        m_controller->onChar(char32_t(character), QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+        m_controller->live().onChar(char32_t(character), shiftKey());
 }
 
 void MainWnd::onLeftMouseButton(int action, CPoint point)
 {
     if (blackout()) {
-        m_controller->blackoutOff();
+        m_controller->live().blackoutOff();
         return;
     }
     SplitHolder::onLeftMouseButton(action, point);
@@ -127,7 +136,7 @@ void MainWnd::onAppMessage(UINT message, WPARAM wParam, LPARAM lParam)
     // The beat window's tap; the tempo is read from the beat window itself.
     if (message == stanzaview::kBeatTappedMessage) {
         if (m_controller)
-            m_controller->applyTappedTempo(m_beat ? m_beat->bpm() : int(wParam));
+            m_controller->live().applyTappedTempo(m_beat ? m_beat->bpm() : int(wParam));
         return;
     }
     SplitHolder::onAppMessage(message, wParam, lParam);
@@ -167,7 +176,7 @@ void MainWnd::savePlacement()
 
 void MainWnd::onClose()
 {
-    if (m_controller && !m_controller->querySaveSongSet())
+    if (m_controller && !m_controller->songs().querySaveSongSet())
         return; // the save question was cancelled: the window stays
     savePlacement();
     m_header = nullptr;
@@ -257,7 +266,7 @@ void MainWnd::showSong(const cantica::SongRef& song, const cantica::SongDisplayS
         return;
     m_song->getSettings() = settings;
     if (m_controller)
-        m_song->setProfile(m_controller->profile());
+        m_song->setProfile(m_controller->songs().profile());
     m_song->setSong(song.get(), -1);
 }
 
@@ -281,7 +290,7 @@ int MainWnd::findBlockIndexById(const VLString& sectionId) const
 void MainWnd::setProfileName(const VLString&)
 {
     if (m_song && m_controller) {
-        m_song->setProfile(m_controller->profile());
+        m_song->setProfile(m_controller->songs().profile());
         m_song->refresh();
     }
 }

@@ -40,7 +40,7 @@ LeaderSongListWnd::LeaderSongListWnd(MainWnd& main, stanzaview::SongListEntries*
 void LeaderSongListWnd::onMoveComponent(int from, int to)
 {
     if (LeaderController* leader = m_main.controller())
-        leader->moveSong(from, to);
+        leader->songs().moveSong(from, to);
 }
 
 LeaderSongWnd::LeaderSongWnd(MainWnd& main, int width, int height) : SongWnd(width, height), m_main(main) {}
@@ -53,12 +53,12 @@ void LeaderSongWnd::onLeftMouseButton(int action, CPoint point)
     const int block = getSong() ? getDisplay().findBlockIndexAt(point) : -1;
     if (action == 1) {
         if (block >= 0)
-            leader->clickBlock(block); // adds to the sequence while it is edited
+            leader->live().clickBlock(block); // adds to the sequence while it is edited
         return;
     }
     // A double click: while editing, a block is added once more (two clicks, two blocks).
-    if (block >= 0 && leader->editingSequence())
-        leader->addSequenceBlock(block);
+    if (block >= 0 && leader->live().editingSequence())
+        leader->live().addSequenceBlock(block);
     else
         m_main.toggleFullScreen();
 }
@@ -79,7 +79,7 @@ void HeaderPane::onCreate()
     auto* beat = new stanzaview::BeatWnd(tempoWidth, ControlWnd::kHeight, 0x505050);
     auto* bar = new ControlWnd(client.Width() - tempoWidth);
     if (LeaderController* leader = m_main.controller())
-        bar->setInitialModes(leader->liveMode(), leader->blockMode(), leader->editingSequence());
+        bar->setInitialModes(leader->live().liveMode(), leader->live().blockMode(), leader->live().editingSequence());
     m_main.setHeaderChildren(bar, beat);
     PKSplitterWnd* split = makeSplitter(0);
     split->addPane(bar, client.Width() - tempoWidth, 1, 1, 0, kDividerFill, false);
@@ -103,13 +103,13 @@ void SongPane::onCreate()
                                                                kDefaultSongListWidth);
     LeaderController* leader = m_main.controller();
     if (leader)
-        m_entries = std::make_unique<SongSetEntries>(leader->songSet());
+        m_entries = std::make_unique<SongSetEntries>(leader->songs().songSet());
     auto* list = new LeaderSongListWnd(m_main, m_entries.get(), listWidth, client.Height());
     list->dragEnable(true);
     auto* song = new LeaderSongWnd(m_main, client.Width() - listWidth, client.Height());
     if (leader) {
-        song->setProfile(leader->profile());
-        song->enableHighlightFade(!leader->blockMode());
+        song->setProfile(leader->songs().profile());
+        song->enableHighlightFade(!leader->live().blockMode());
     }
     m_main.setSongChildren(list, song);
     PKSplitterWnd* split = makeSplitter(0);

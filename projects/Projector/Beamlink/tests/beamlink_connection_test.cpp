@@ -166,6 +166,7 @@ TEST_F(BeamlinkTest, DisconnectWakesAnExchangeWaitingForItsReply)
     client.setReplyTimeoutMs(600000);
     std::atomic<bool> done{false};
     std::thread driver([&] {
+        client.adoptDriverThread();
         client.setText(VLString("no answer"), 0);
         done = true;
     });
@@ -256,3 +257,22 @@ TEST(BeamlinkVersionTest, FailedVersionRequestClosesTheConnection)
     EXPECT_FALSE(client.getVersionInfo(version));
     EXPECT_FALSE(client.isConnected());
 }
+
+#ifndef NDEBUG
+// The thread that connected drives the client until another adopts it; a command from any
+// other thread is a programming error that ends the process in debug builds.
+TEST(BeamlinkDeathTest, OnlyTheDrivingThreadSendsCommands)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    StubProjector stub;
+    Beamlink client;
+    ASSERT_TRUE(client.connect(VLString("127.0.0.1"), stub.port()));
+    EXPECT_DEATH(std::thread([&] { client.setText(VLString("stray"), 0); }).join(),
+                 "must be called on the owning thread");
+    std::thread([&] {
+        client.adoptDriverThread();
+        EXPECT_TRUE(client.setText(VLString("handed over"), 0));
+    }).join();
+    EXPECT_DEATH(client.beginTransaction(), "must be called on the owning thread");
+}
+#endif
