@@ -46,30 +46,13 @@ namespace presenter {
 
 class AdvertListener;
 class DefaultsView;
-class DisplayLog;
+class LiveDisplay;
 class LocalProjectors;
 class MainWnd;
 class PresentationPane;
 class ProcessLauncher;
 class RemoteDisplayManager;
 class SelectionPane;
-
-// What is live on the projectors, read and written under the live-state lock.
-struct LiveState {
-    bool frozen = false;
-    bool active = true;
-    bool black = false;
-    vell::VLString lastImageFile; // empty when a text was shown after the image
-    int32_t lastImageMode = 1;
-    CachedImageRef lastImage;
-    int mediaState = kMediaNone;
-    vell::VLString liveMedia;
-    bool slideShowOpen = false;
-    bool webPageOpen = false;
-    // The snapshot of the section last shown on all displays (a text, media, slide show or web
-    // page); a display that connects later is sent it again. Empty after cleared text.
-    DisplayObjectRef liveSection;
-};
 
 class Presenter : public CVellApp, public IPresenter {
 public:
@@ -121,22 +104,6 @@ public:
     int askQuestion(const vell::VLString& text, const vell::VLString& caption, unsigned style) override;
     bool editTextItem(PlaylistItem& item) override;
 
-    // ---- display (presenterdisplay.cpp) ------------------------------------------------------
-    void black();
-    void clearText();
-    void showLogo();
-    void alert(const vell::VLString& text, int32_t displayMs);
-    void mediaCommand(int command, int value);
-    void pptCommand(int command, int value);
-    void closeBrowser();
-    // Brings one newly connected display up to the live state: everything is built here and
-    // queued to that display alone; the live view and the other displays are left as they are.
-    void catchUp(RemoteDisplay& display);
-    // Any thread: a copy of the live state.
-    LiveState liveState() const;
-    // The display log's folder: "Presenter" in the log files folder.
-    vell::VLString displayLogFolder() const;
-
     // ---- commands, keys and leaders (presentercommands.cpp, presenterleaders.cpp) --------------
     // Gives the views what they need of the application beyond their contracts.
     void installViewHooks();
@@ -183,6 +150,8 @@ public:
     void clearInitialised() noexcept { m_initialised.store(false); }
 
     RemoteDisplayManager& displays() noexcept { return *m_displays; }
+    // The road to the projectors and the state of what is live.
+    LiveDisplay& liveDisplay() noexcept { return *m_liveDisplay; }
     LocalProjectors& localProjectors() noexcept { return *m_localProjectors; }
     AdvertListener* advertListener() const noexcept { return m_advertListener.get(); }
     PlaylistModel& playlist() noexcept { return m_playlist; }
@@ -192,10 +161,6 @@ public:
     void repaintViews();
 
 private:
-    void applyStopRules(int kind);
-    void queueToAll(const DisplayObject& object);
-    void updateLiveState(DisplayObject& snapshot);
-    void writeDisplayLog(const DisplayObject& object);
     // Runs fn on the window thread soon (dropped once the application object is gone).
     void post(std::function<void()> fn);
     void addLeaderNow(const Connection& connection);
@@ -239,19 +204,17 @@ private:
     UIImages m_images;
     PlaylistModel m_playlist;
     std::unique_ptr<RemoteDisplayManager> m_displays;
+    std::unique_ptr<LiveDisplay> m_liveDisplay;
     std::unique_ptr<ProcessLauncher> m_launcher;
     ProcessLauncher* m_launcherOverride = nullptr;
     std::unique_ptr<LocalProjectors> m_localProjectors;
     std::unique_ptr<AdvertListener> m_advertListener;
     std::unique_ptr<desktop::SyncHandover> m_handover;
     std::unique_ptr<LeaderListener> m_leaderListener;
-    std::unique_ptr<DisplayLog> m_displayLog;
     bool m_threadsStarted = false;
     bool m_exited = false;
     vell::VLString m_failure;
 
-    mutable std::mutex m_liveMutex; // guards m_live
-    LiveState m_live;
     std::atomic<bool> m_initialised{false};
     int m_menuScope = kScopeNone;
 

@@ -2,6 +2,7 @@
 // items and sections, and the live keys.
 #include <Presenter/app/presenter.h>
 
+#include <Presenter/app/livedisplay.h>
 #include <Presenter/mainwnd/panes.h>
 #include <Presenter/models/playlistitem.h>
 #include <Presenter/models/textobjects.h>
@@ -142,32 +143,18 @@ void Presenter::onCommand(int id)
         break;
     }
     case kCmdSelectLeader: selectLeader(); break;
-    case kCmdBlack: black(); break;
-    case kCmdClear: clearText(); break;
-    case kCmdLogo: showLogo(); break;
-    case kCmdOnOff:
-    case kCmdFreeze: {
-        int code = 0;
-        {
-            std::lock_guard guard(m_liveMutex);
-            if (id == kCmdOnOff) {
-                m_live.active = !m_live.active;
-                code = m_live.active ? kCodeActive : kCodeInactive;
-            } else {
-                m_live.frozen = !m_live.frozen;
-                code = m_live.frozen ? kCodeFreeze : kCodeUnfreeze;
-            }
-        }
-        m_displays->applyDisplayCode(code);
-        break;
-    }
+    case kCmdBlack: m_liveDisplay->black(); break;
+    case kCmdClear: m_liveDisplay->clearText(); break;
+    case kCmdLogo: m_liveDisplay->showLogo(); break;
+    case kCmdOnOff: m_liveDisplay->toggleActive(); break;
+    case kCmdFreeze: m_liveDisplay->toggleFrozen(); break;
     case kCmdAlert: {
         AlertRequest request;
         if (!m_dialogs->alert(request, dialogParent()))
             break;
         const int32_t displayMs = alertMilliseconds(request.seconds);
         if (displayMs >= 0)
-            alert(request.text, displayMs);
+            m_liveDisplay->alert(request.text, displayMs);
         else
             m_dialogs->showMessage(vell::VLString("The alert's time is no number of seconds."), MB_ICONWARNING,
                                    dialogParent());
@@ -441,7 +428,7 @@ void Presenter::onKey(int key)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
     if (key == int(VK_ESCAPE)) {
-        black();
+        m_liveDisplay->black();
         return;
     }
     if (key == int(VK_F1 + 8)) { // F9

@@ -3,9 +3,9 @@
 // (title, dialogs, repaints, buttons).
 #include <Presenter/app/presenter.h>
 
+#include <Presenter/app/livedisplay.h>
 #include <Presenter/mainwnd/defaultsview.h>
 #include <Presenter/mainwnd/mainwnd.h>
-#include <Presenter/models/displaylog.h>
 #include <Presenter/presenterrules.h>
 #include <Presenter/views/playlistview.h>
 #include <Presenter/views/viewbase.h>
@@ -45,6 +45,7 @@ Presenter::Presenter(cantica::SongConfig& config, std::unique_ptr<PresenterDialo
 {
     config.setProgramInfo(util::VLAppInfo(cantica::SongConfig::kProductId, 0, vell::VLString(kProgramName), 1, 1, 10, 0));
     m_displays = std::make_unique<RemoteDisplayManager>(*this, config);
+    m_liveDisplay = std::make_unique<LiveDisplay>(m_displayConfig, *m_displays, config);
     m_launcher = std::make_unique<SystemProcessLauncher>();
 }
 
@@ -157,11 +158,7 @@ int Presenter::ExitInstance()
     m_leaderListener.reset();
     m_advertListener.reset();
     m_handover.reset();
-    m_displayLog.reset();
-    {
-        std::lock_guard guard(m_liveMutex);
-        m_live.liveSection = DisplayObjectRef();
-    }
+    m_liveDisplay->release();
     return 0;
 }
 
@@ -214,6 +211,54 @@ int Presenter::askQuestion(const vell::VLString& text, const vell::VLString& cap
 bool Presenter::editTextItem(PlaylistItem& item)
 {
     return m_dialogs->editTextItem(item, dialogParent());
+}
+
+void Presenter::display(const DisplayObject& object, RemoteDisplay* target)
+{
+    m_liveDisplay->display(object, target);
+}
+
+int Presenter::mediaState() const
+{
+    return m_liveDisplay->mediaState();
+}
+
+bool Presenter::slideShowOpen() const
+{
+    return m_liveDisplay->slideShowOpen();
+}
+
+void Presenter::notifyDisplayList(DisplayNotification what)
+{
+    // Display threads post only while the windows stand; the window repaints whole.
+    if (!initialised())
+        return;
+    post([this, what] {
+        if (initialised() && m_displayListWindow)
+            m_displayListWindow->update();
+        (void)what;
+    });
+}
+
+void Presenter::onDisplayConnected(RemoteDisplay& display)
+{
+    // Display thread: nothing is read or built here. The window thread finds the display again
+    // by its address among the active ones (it may have gone meanwhile) and catches it up.
+    const Connection address = display.address();
+    RemoteDisplay* const which = &display;
+    post([this, address, which] {
+        for (const RemoteDisplayRef& active : m_displays->activeDisplays()) {
+            if (active.get() == which && active->address() == address) {
+                m_liveDisplay->catchUp(*active);
+                return;
+            }
+        }
+    });
+}
+
+void Presenter::post(std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(m_poster.get(), std::move(fn), Qt::QueuedConnection);
 }
 
 void Presenter::repaintViews()

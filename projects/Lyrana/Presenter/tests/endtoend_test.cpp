@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 #include "projectorprocess.h"
 
+#include <Presenter/app/livedisplay.h>
 #include <Presenter/models/displayconfig.h>
 #include <Presenter/models/filetypes.h>
 #include <Presenter/models/playlistitem.h>
@@ -122,7 +123,7 @@ TEST_F(PresenterEndToEnd, TextGoesLiveStepsAndBlacksOutOnTwoProjectorsThatEndWit
     EXPECT_TRUE(waitForShown(firstReader, kSections[1], false)) << shown(firstReader);
     app.onCommand(17);
     EXPECT_TRUE(waitForShown(firstReader, kSections[1], true)) << shown(firstReader);
-    EXPECT_TRUE(app.liveState().black);
+    EXPECT_TRUE(app.liveDisplay().liveState().black);
 
     // A projector added now is caught up: the live section, blacked out.
     addDisplay(app, second, secondReader);
