@@ -46,6 +46,7 @@ namespace presenter {
 
 class AdvertListener;
 class DefaultsView;
+class LeaderFollower;
 class LiveDisplay;
 class LocalProjectors;
 class MainWnd;
@@ -57,10 +58,6 @@ class SelectionPane;
 class Presenter : public CVellApp, public IPresenter {
 public:
     static constexpr const char* kProgramName = "Presenter";
-    // At most this many songs are mirrored from a leader; more are dropped.
-    static constexpr int kMaxLeaderSongs = 1000;
-    // Leader transpositions outside this many semitones either way are refused.
-    static constexpr int kMaxTranspose = 11;
 
     // config: the song programs' configuration; dialogs: the dialog seam (DesktopDialogs when
     // null).
@@ -111,18 +108,6 @@ public:
     // The alert dialog's seconds as milliseconds (decimal, cut to whole milliseconds); -1 when
     // the text is no non-negative number.
     static int32_t alertMilliseconds(const vell::VLString& seconds);
-    // A followed leader's message, valid during the call.
-    void onLeaderMessage(const vell::VLMsg& message);
-    // The connection to the followed leader came up or went down: what the leader marked
-    // (its song and section) is no longer known, until it tells again.
-    void onLeaderConnection(bool connected);
-    void selectLeader();
-    // Any thread: a copy of the leaders seen through discovery, in the order seen.
-    std::vector<Connection> leaders() const;
-    const cantica::SongSet& leaderSongs() const noexcept { return m_leaderSongs; }
-    int leaderSelectedSong() const noexcept { return m_leaderSelected; }
-    bool leaderBulk() const noexcept { return m_leaderBulk; }
-    LeaderListener* leaderListener() const noexcept { return m_leaderListener.get(); }
 
     // A text button of a bar in the button font, all eight looks from one with border width 0,
     // the disabled look grey on dark grey, padding 4, 4, 2, 2.
@@ -152,6 +137,8 @@ public:
     RemoteDisplayManager& displays() noexcept { return *m_displays; }
     // The road to the projectors and the state of what is live.
     LiveDisplay& liveDisplay() noexcept { return *m_liveDisplay; }
+    // The leaders seen through discovery and the followed leader's songs.
+    LeaderFollower& leaderFollower() noexcept { return *m_leaderFollower; }
     LocalProjectors& localProjectors() noexcept { return *m_localProjectors; }
     AdvertListener* advertListener() const noexcept { return m_advertListener.get(); }
     PlaylistModel& playlist() noexcept { return m_playlist; }
@@ -163,8 +150,6 @@ public:
 private:
     // Runs fn on the window thread soon (dropped once the application object is gone).
     void post(std::function<void()> fn);
-    void addLeaderNow(const Connection& connection);
-    void removeLeaderNow(const Connection& connection);
     void runScopeCommand(int id);
     // The item a scope command acts on: the playlist row the menu was opened on (37) or the
     // item the selected-item view shows (38); null for other scopes.
@@ -179,10 +164,6 @@ private:
     void selectView(int index);
     void startThreads();
     void stopThreads();
-    // The leader's song from a message (text, else file bytes read in memory); empty when none.
-    static cantica::SongRef songFromMessage(const vell::VLMsg& message);
-    void leaderAddSong(const vell::VLMsg& message);
-    void leaderReplaceSong(const vell::VLMsg& message);
 
     cantica::SongConfig& m_songConfig;
     std::unique_ptr<PresenterDialogs> m_dialogs;
@@ -217,12 +198,7 @@ private:
 
     std::atomic<bool> m_initialised{false};
     int m_menuScope = kScopeNone;
-
-    bool m_leaderBulk = false;
-    cantica::SongSet m_leaderSongs;
-    int m_leaderSelected = -1;
-    mutable std::mutex m_leadersMutex; // guards m_leaders
-    std::vector<Connection> m_leaders;
+    std::unique_ptr<LeaderFollower> m_leaderFollower;
 };
 
 } // namespace presenter

@@ -2,6 +2,7 @@
 // items and sections, and the live keys.
 #include <Presenter/app/presenter.h>
 
+#include <Presenter/app/leaderfollower.h>
 #include <Presenter/app/livedisplay.h>
 #include <Presenter/mainwnd/panes.h>
 #include <Presenter/models/playlistitem.h>
@@ -142,7 +143,7 @@ void Presenter::onCommand(int id)
         }
         break;
     }
-    case kCmdSelectLeader: selectLeader(); break;
+    case kCmdSelectLeader: m_leaderFollower->selectLeader(dialogParent()); break;
     case kCmdBlack: m_liveDisplay->black(); break;
     case kCmdClear: m_liveDisplay->clearText(); break;
     case kCmdLogo: m_liveDisplay->showLogo(); break;

@@ -3,6 +3,7 @@
 // (title, dialogs, repaints, buttons).
 #include <Presenter/app/presenter.h>
 
+#include <Presenter/app/leaderfollower.h>
 #include <Presenter/app/livedisplay.h>
 #include <Presenter/mainwnd/defaultsview.h>
 #include <Presenter/mainwnd/mainwnd.h>
@@ -46,6 +47,8 @@ Presenter::Presenter(cantica::SongConfig& config, std::unique_ptr<PresenterDialo
     config.setProgramInfo(util::VLAppInfo(cantica::SongConfig::kProductId, 0, vell::VLString(kProgramName), 1, 1, 10, 0));
     m_displays = std::make_unique<RemoteDisplayManager>(*this, config);
     m_liveDisplay = std::make_unique<LiveDisplay>(m_displayConfig, *m_displays, config);
+    m_leaderFollower = std::make_unique<LeaderFollower>(
+        *this, *m_dialogs, config, vell::VLString("options/") + vell::VLString(kProgramName));
     m_launcher = std::make_unique<SystemProcessLauncher>();
 }
 
@@ -54,7 +57,7 @@ Presenter::~Presenter()
     ExitInstance();
     // Queued calls to the window thread die with their target.
     m_poster.reset();
-    m_leaderSongs.clear();
+    m_leaderFollower->clearLeaderSongs();
 }
 
 bool Presenter::InitInstance()
@@ -112,6 +115,7 @@ void Presenter::startThreads()
 {
     m_handover = std::make_unique<desktop::SyncHandover>();
     m_leaderListener = std::make_unique<LeaderListener>(*m_handover, m_mainWnd->windowId());
+    m_leaderFollower->setListener(m_leaderListener.get());
     m_advertListener = std::make_unique<AdvertListener>(*this, *m_displays, m_songConfig);
     m_displays->start();
     m_leaderListener->start();
@@ -155,6 +159,7 @@ int Presenter::ExitInstance()
         m_mainWnd.reset();
     }
     m_images.clear();
+    m_leaderFollower->setListener(nullptr);
     m_leaderListener.reset();
     m_advertListener.reset();
     m_handover.reset();
@@ -186,16 +191,8 @@ void Presenter::installViewHooks()
     ViewHooks hooks;
     hooks.menuCommand = [this](int id) { onCommand(id); };
     hooks.enableButton = [](int id, bool enabled) { PKComponent::enableAllWithID(id, enabled, true); };
-    hooks.leadersKnown = [this] {
-        std::lock_guard guard(m_leadersMutex);
-        return !m_leaders.empty();
-    };
-    hooks.leaderSongs = [this] {
-        std::vector<cantica::SongRef> songs;
-        for (int i = 0; i < m_leaderSongs.size(); ++i)
-            songs.push_back(m_leaderSongs.entry(i).song());
-        return songs;
-    };
+    hooks.leadersKnown = [this] { return m_leaderFollower->leadersKnown(); };
+    hooks.leaderSongs = [this] { return m_leaderFollower->leaderSongList(); };
     for (QWidget* view : {dynamic_cast<QWidget*>(m_playlistView), dynamic_cast<QWidget*>(m_liveView),
                           dynamic_cast<QWidget*>(m_selectedItemView)}) {
         if (view)
@@ -226,6 +223,17 @@ int Presenter::mediaState() const
 bool Presenter::slideShowOpen() const
 {
     return m_liveDisplay->slideShowOpen();
+}
+
+void Presenter::addLeader(const Connection& connection)
+{
+    // Advert listener thread: the lists and the views change on the window thread.
+    post([this, connection] { m_leaderFollower->addLeader(connection); });
+}
+
+void Presenter::removeLeader(const Connection& connection)
+{
+    post([this, connection] { m_leaderFollower->removeLeader(connection); });
 }
 
 void Presenter::notifyDisplayList(DisplayNotification what)
