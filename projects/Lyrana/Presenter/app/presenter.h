@@ -53,6 +53,7 @@ class MainWnd;
 class PresentationPane;
 class ProcessLauncher;
 class RemoteDisplayManager;
+class ScopeCommands;
 class SelectionPane;
 
 class Presenter : public CVellApp, public IPresenter {
@@ -79,8 +80,8 @@ public:
     void notifyDisplayList(DisplayNotification what) override;
     void onKey(int key) override;
     void updateTitle() override;
-    int menuScope() const override { return m_menuScope; }
-    void setMenuScope(int scope) override { m_menuScope = scope; }
+    int menuScope() const override;
+    void setMenuScope(int scope) override;
     IPlaylistView* playlistView() const override { return m_playlistView; }
     ICurrentItemView* liveView() const override { return m_liveView; }
     ISelectedItemView* selectedItemView() const override { return m_selectedItemView; }
@@ -150,17 +151,6 @@ public:
 private:
     // Runs fn on the window thread soon (dropped once the application object is gone).
     void post(std::function<void()> fn);
-    void runScopeCommand(int id);
-    // The item a scope command acts on: the playlist row the menu was opened on (37) or the
-    // item the selected-item view shows (38); null for other scopes.
-    PlaylistItemRef menuItem() const;
-    // The selected-item view's menu section when a scope command may change it too: scope 39,
-    // or an item scope whose item owns the section (a section of another item stays as it is).
-    DisplayObject* menuSection(const PlaylistItemRef& item) const;
-    void setEffect();
-    void setFont();
-    void setBackground();
-    void resetToDefaults();
     void selectView(int index);
     void startThreads();
     void stopThreads();
@@ -197,8 +187,8 @@ private:
     vell::VLString m_failure;
 
     std::atomic<bool> m_initialised{false};
-    int m_menuScope = kScopeNone;
     std::unique_ptr<LeaderFollower> m_leaderFollower;
+    std::unique_ptr<ScopeCommands> m_scopeCommands;
 };
 
 } // namespace presenter

@@ -5,6 +5,7 @@
 
 #include <Presenter/app/leaderfollower.h>
 #include <Presenter/app/livedisplay.h>
+#include <Presenter/app/scopecommands.h>
 #include <Presenter/mainwnd/defaultsview.h>
 #include <Presenter/mainwnd/mainwnd.h>
 #include <Presenter/presenterrules.h>
@@ -49,6 +50,7 @@ Presenter::Presenter(cantica::SongConfig& config, std::unique_ptr<PresenterDialo
     m_liveDisplay = std::make_unique<LiveDisplay>(m_displayConfig, *m_displays, config);
     m_leaderFollower = std::make_unique<LeaderFollower>(
         *this, *m_dialogs, config, vell::VLString("options/") + vell::VLString(kProgramName));
+    m_scopeCommands = std::make_unique<ScopeCommands>(*this, m_displayConfig, *m_dialogs, [this] { repaintViews(); });
     m_launcher = std::make_unique<SystemProcessLauncher>();
 }
 
@@ -234,6 +236,16 @@ void Presenter::addLeader(const Connection& connection)
 void Presenter::removeLeader(const Connection& connection)
 {
     post([this, connection] { m_leaderFollower->removeLeader(connection); });
+}
+
+int Presenter::menuScope() const
+{
+    return m_scopeCommands->menuScope();
+}
+
+void Presenter::setMenuScope(int scope)
+{
+    m_scopeCommands->setMenuScope(scope);
 }
 
 void Presenter::notifyDisplayList(DisplayNotification what)
