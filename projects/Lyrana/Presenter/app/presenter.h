@@ -31,8 +31,6 @@
 
 class LeaderListener;
 class PKComponentWnd;
-class PKTextButton;
-class PKBaseWnd;
 class QObject;
 
 namespace cantica {
@@ -109,13 +107,6 @@ public:
     // The alert dialog's seconds as milliseconds (decimal, cut to whole milliseconds); -1 when
     // the text is no non-negative number.
     static int32_t alertMilliseconds(const vell::VLString& seconds);
-
-    // A text button of a bar in the button font, all eight looks from one with border width 0,
-    // the disabled look grey on dark grey, padding 4, 4, 2, 2.
-    PKTextButton* createButton(int id, const vell::VLString& caption, Color text, Color fill, Color border,
-                               bool enabled, PKBaseWnd* owner);
-    PKTextButton* createButton(int id, const vell::VLString& caption, const char* text, const char* fill,
-                               const char* border, bool enabled, PKBaseWnd* owner);
 
     // ---- windows and workers ----------------------------------------------------------------
     MainWnd* mainWnd() const noexcept { return m_mainWnd.get(); }

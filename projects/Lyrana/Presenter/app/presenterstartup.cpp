@@ -1,6 +1,6 @@
 // The application object's life: construction, the nine start-up steps, the exit order in
 // which every worker is joined before the windows go, and the small services of the views
-// (title, dialogs, repaints, buttons).
+// (title, dialogs, repaints).
 #include <Presenter/app/presenter.h>
 
 #include <Presenter/app/leaderfollower.h>
@@ -21,8 +21,7 @@
 #include <Cantica/bibledatabase.h>
 #include <Cantica/songconfig.h>
 #include <Cantica/songdatabase.h>
-#include <Panekit/pktextbutton.h>
-#include <Trellis/colors.h>
+#include <Panekit/pkcomponent.h>
 #include <Trellis/qtext.h>
 
 #include <desktop/monitorlist.h>
@@ -291,33 +290,6 @@ void Presenter::repaintViews()
         m_liveView->repaint();
     if (m_selectedItemView)
         m_selectedItemView->repaint();
-}
-
-PKTextButton* Presenter::createButton(int id, const vell::VLString& caption, Color text, Color fill, Color border,
-                                      bool enabled, PKBaseWnd* owner)
-{
-    auto* button = new PKTextButton(UINT(id), caption, m_displayConfig.buttonFont, 0, 0, owner);
-    PKTextButtonStyle style;
-    style.font = m_displayConfig.buttonFont;
-    style.textColor = text;
-    style.fillColor = fill;
-    style.borderColor = border;
-    style.borderWidth = 0;
-    button->setAllStyles(style, true);
-    PKTextButtonStyle disabled = style;
-    disabled.textColor = 0xA0A0A0;
-    disabled.fillColor = 0x646464;
-    button->setStyle(0, disabled);
-    button->setPadding(GPadding(4, 4, 2, 2));
-    button->enable(enabled, false);
-    return button;
-}
-
-PKTextButton* Presenter::createButton(int id, const vell::VLString& caption, const char* text, const char* fill,
-                                      const char* border, bool enabled, PKBaseWnd* owner)
-{
-    return createButton(id, caption, GetColorByName(vell::VLString(text), 0), GetColorByName(vell::VLString(fill), 0),
-                        GetColorByName(vell::VLString(border), 0), enabled, owner);
 }
 
 } // namespace presenter
