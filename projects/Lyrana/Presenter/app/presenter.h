@@ -1,7 +1,9 @@
 // Presenter: the operator program's application object. It starts and stops the program, owns
-// the workers, the display configuration and the state of what is live, and is the one place
-// where the button bars' and menus' commands, the live keys and a followed leader's messages
-// are carried out. display() is the only road to the projectors.
+// the workers, the display configuration and the objects that each carry one concern: the road
+// to the projectors and what is live (LiveDisplay), the leaders and the followed leader's songs
+// (LeaderFollower), and the context menus' scope commands (ScopeCommands). It hands the button
+// bars' and menus' commands and the live keys to the one that carries them out, and posts the
+// workers' news to the window thread. display() is the only road to the projectors.
 // Threads: the window thread unless a function says otherwise (presenterrules.h).
 #ifndef PRESENTER_APP_PRESENTER_H
 #define PRESENTER_APP_PRESENTER_H
@@ -14,11 +16,8 @@
 #include <Presenter/models/playlistmodel.h>
 #include <Presenter/models/uiimages.h>
 
-#include <Cantica/songset.h>
 #include <TesselBase/connection.h>
 #include <Trellis/vellapp.h>
-
-#include <vellrt/vlmsg.h>
 
 #include <QPointer>
 #include <QWidget>
@@ -26,7 +25,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 class LeaderListener;
@@ -63,7 +61,7 @@ public:
     explicit Presenter(cantica::SongConfig& config, std::unique_ptr<PresenterDialogs> dialogs = {});
     ~Presenter() override;
 
-    // Start-up and exit (presenterstartup.cpp).
+    // Start-up and exit.
     bool InitInstance() override;
     int ExitInstance() override;
     bool CreateDocTemplates() override { return true; }
@@ -100,7 +98,7 @@ public:
     int askQuestion(const vell::VLString& text, const vell::VLString& caption, unsigned style) override;
     bool editTextItem(PlaylistItem& item) override;
 
-    // ---- commands, keys and leaders (presentercommands.cpp, presenterleaders.cpp) --------------
+    // ---- commands and keys --------------------------------------------------------------------
     // Gives the views what they need of the application beyond their contracts.
     void installViewHooks();
     void onCommand(int id);
@@ -126,11 +124,11 @@ public:
     bool initialised() const noexcept { return m_initialised.load(); }
     void clearInitialised() noexcept { m_initialised.store(false); }
 
-    RemoteDisplayManager& displays() noexcept { return *m_displays; }
     // The road to the projectors and the state of what is live.
     LiveDisplay& liveDisplay() noexcept { return *m_liveDisplay; }
     // The leaders seen through discovery and the followed leader's songs.
     LeaderFollower& leaderFollower() noexcept { return *m_leaderFollower; }
+    RemoteDisplayManager& displays() noexcept { return *m_displays; }
     LocalProjectors& localProjectors() noexcept { return *m_localProjectors; }
     AdvertListener* advertListener() const noexcept { return m_advertListener.get(); }
     PlaylistModel& playlist() noexcept { return m_playlist; }
@@ -166,7 +164,10 @@ private:
     UIImages m_images;
     PlaylistModel m_playlist;
     std::unique_ptr<RemoteDisplayManager> m_displays;
+    // One object per concern; each lives as long as the application object.
     std::unique_ptr<LiveDisplay> m_liveDisplay;
+    std::unique_ptr<LeaderFollower> m_leaderFollower;
+    std::unique_ptr<ScopeCommands> m_scopeCommands;
     std::unique_ptr<ProcessLauncher> m_launcher;
     ProcessLauncher* m_launcherOverride = nullptr;
     std::unique_ptr<LocalProjectors> m_localProjectors;
@@ -178,8 +179,6 @@ private:
     vell::VLString m_failure;
 
     std::atomic<bool> m_initialised{false};
-    std::unique_ptr<LeaderFollower> m_leaderFollower;
-    std::unique_ptr<ScopeCommands> m_scopeCommands;
 };
 
 } // namespace presenter
