@@ -159,7 +159,7 @@ void LeaderFollower::leaderAddSong(const vell::VLMsg& message)
     m_leaderSongs.add(song, true, false);
     IPlaylistView* const playlistView = m_app.playlistView();
     if (!m_leaderBulk && playlistView)
-        playlistView->addLeaderSong(song, true);
+        playlistView->addLeaderSong(song, LeaderRefresh::Now);
 }
 
 void LeaderFollower::leaderReplaceSong(const vell::VLMsg& message)
@@ -174,7 +174,7 @@ void LeaderFollower::leaderReplaceSong(const vell::VLMsg& message)
     cantica::SongSetEntry& entry = m_leaderSongs.entry(index);
     entry.set(song, true, false);
     if (IPlaylistView* const playlistView = m_app.playlistView())
-        playlistView->replaceLeaderSong(song, true);
+        playlistView->replaceLeaderSong(song, LeaderRefresh::Now);
 }
 
 void LeaderFollower::onLeaderConnection(bool)
@@ -201,7 +201,7 @@ void LeaderFollower::onLeaderMessage(const vell::VLMsg& message)
             // The item lets go of its own reference; the song lives on while others hold it.
             const cantica::SongRef song = m_leaderSongs.entry(index).song();
             if (playlistView)
-                playlistView->removeLeaderSong(song, true);
+                playlistView->removeLeaderSong(song, LeaderRefresh::Now);
             m_leaderSongs.remove(index);
             if (m_leaderSelected == index)
                 m_leaderSelected = -1;
@@ -213,13 +213,15 @@ void LeaderFollower::onLeaderMessage(const vell::VLMsg& message)
         if (reader.value(value)) {
             m_leaderSelected = value;
             if (inRange(value, count) && playlistView)
-                playlistView->markLeaderItem(m_leaderSongs.entry(value).song(), true);
+                playlistView->markLeaderItem(m_leaderSongs.entry(value).song(), LeaderRefresh::Now);
         }
         break;
     case leadersync::ACTION_CLEAR_SONGS:
         for (int i = 0; i < count; ++i) {
+            // The view catches up once, with the last song.
+            const LeaderRefresh refresh = i == count - 1 ? LeaderRefresh::Now : LeaderRefresh::Deferred;
             if (playlistView)
-                playlistView->removeLeaderSong(m_leaderSongs.entry(i).song(), i == count - 1);
+                playlistView->removeLeaderSong(m_leaderSongs.entry(i).song(), refresh);
         }
         m_leaderSongs.clear();
         m_leaderSelected = -1;
@@ -237,7 +239,7 @@ void LeaderFollower::onLeaderMessage(const vell::VLMsg& message)
     case leadersync::ACTION_LOADING_FINISHED:
         m_leaderBulk = false;
         if (playlistView)
-            playlistView->syncLeaderItems(true);
+            playlistView->syncLeaderItems(LeaderRefresh::Now);
         break;
     case leadersync::ACTION_MOVE_SONG:
         if (reader.songIndex(index) && reader.value(value) && inRange(index, count) && inRange(value, count))
