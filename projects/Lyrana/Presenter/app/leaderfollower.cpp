@@ -107,6 +107,7 @@ std::vector<cantica::SongRef> LeaderFollower::leaderSongList() const
 
 void LeaderFollower::selectLeader(QWidget* parent)
 {
+    PRESENTER_ASSERT_WINDOW_THREAD();
     // A copy: the list dialog is modal, and no lock is held across it.
     const std::vector<Connection> known = leaders();
     if (known.empty())

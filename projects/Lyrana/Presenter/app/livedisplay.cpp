@@ -274,6 +274,7 @@ void LiveDisplay::showOnce(DisplayObject* object)
 
 void LiveDisplay::toggleActive()
 {
+    PRESENTER_ASSERT_WINDOW_THREAD();
     int code = 0;
     {
         std::lock_guard guard(m_liveMutex);
@@ -285,6 +286,7 @@ void LiveDisplay::toggleActive()
 
 void LiveDisplay::toggleFrozen()
 {
+    PRESENTER_ASSERT_WINDOW_THREAD();
     int code = 0;
     {
         std::lock_guard guard(m_liveMutex);

@@ -6,6 +6,7 @@
 #include <Presenter/models/displayconfig.h>
 #include <Presenter/models/playlistitem.h>
 #include <Presenter/models/textobjects.h>
+#include <Presenter/presenterrules.h>
 
 #include <Trellis/cachedimage.h>
 
@@ -73,6 +74,7 @@ bool ScopeCommands::handles(int id)
 
 void ScopeCommands::run(int id, QWidget* parent)
 {
+    PRESENTER_ASSERT_WINDOW_THREAD();
     switch (id) {
     case kMenuSetEffect: setEffect(parent); break;
     case kMenuSetFont: setFont(parent); break;
