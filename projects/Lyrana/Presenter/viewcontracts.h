@@ -18,6 +18,9 @@ using PlaylistItemRef = std::shared_ptr<PlaylistItem>;
 // its autosave where the change has one), or leaves that to the last change of a batch.
 enum class LeaderRefresh { Deferred, Now };
 
+// Whether Go Live takes the row the followed leader marked, when there is one.
+enum class LeaderRow { Ignore, Follow };
+
 class IPlaylistView {
 public:
     virtual ~IPlaylistView() = default;
@@ -30,7 +33,7 @@ public:
     virtual void clearSelection() = 0;
     virtual void select(int index, bool goLive) = 0;
     // The leader's row when following and valid, else the selected row, goes live.
-    virtual void goLive(bool followLeader) = 0;
+    virtual void goLive(LeaderRow leaderRow) = 0;
     virtual void markLeaderItem(const cantica::SongRef& song, LeaderRefresh refresh) = 0;
     virtual void addSong(const cantica::SongRef& song, bool select) = 0;
     virtual void addItem(PlaylistItemRef item, bool select) = 0;

@@ -383,7 +383,7 @@ void Presenter::onCommand(int id)
         break;
     case kCmdGoLivePlaylist:
         if (m_playlistView && m_playlistView->selectedItem())
-            m_playlistView->goLive(true);
+            m_playlistView->goLive(LeaderRow::Follow);
         break;
     case kCmdAddPicture: {
         vell::VLString file;
@@ -442,7 +442,7 @@ void Presenter::onKey(int key)
     }
     if (key == int(VK_F1 + 8)) { // F9
         if (m_playlistView)
-            m_playlistView->goLive(true);
+            m_playlistView->goLive(LeaderRow::Follow);
         return;
     }
     if (!m_liveView)

@@ -120,7 +120,7 @@ public:
     presenter::PlaylistItemRef contextItem() const override { return context; }
     void clearSelection() override {}
     void select(int index, bool) override { calls.push_back("select " + std::to_string(index)); }
-    void goLive(bool) override { calls.push_back("goLive"); }
+    void goLive(presenter::LeaderRow) override { calls.push_back("goLive"); }
     void markLeaderItem(const cantica::SongRef& song, presenter::LeaderRefresh) override
     {
         calls.push_back("mark " + title(song));

@@ -115,7 +115,7 @@ TEST_F(PresenterEndToEnd, TextGoesLiveStepsAndBlacksOutOnTwoProjectorsThatEndWit
     ASSERT_NE(app.playlistView(), nullptr);
     app.playlistView()->addItem(item, true);
     app.playlistView()->select(0, false); // the operator's click on its row
-    app.playlistView()->goLive(false);
+    app.playlistView()->goLive(LeaderRow::Ignore);
     EXPECT_TRUE(waitForShown(firstReader, kSections[0], false)) << shown(firstReader);
 
     // Space steps to the next section; Black blacks it out.
@@ -153,7 +153,7 @@ TEST_F(PresenterEndToEnd, AProjectorKilledAndStartedAgainShowsTheLiveSectionByIt
                                     VLString(std::string(kSections[0]) + "\n\n" + kSections[1]), {}, {}));
     app.playlistView()->addItem(item, true);
     app.playlistView()->select(0, false);
-    app.playlistView()->goLive(false);
+    app.playlistView()->goLive(LeaderRow::Ignore);
     app.onKey(' ');
     ASSERT_TRUE(waitForShown(reader, kSections[1], false)) << shown(reader);
     // The row's preview shows the same: the projector's page, and its text.

@@ -24,7 +24,7 @@ struct RecordingPlaylist : presenter::IPlaylistView {
     presenter::PlaylistItemRef contextItem() const override { return nullptr; }
     void clearSelection() override { ++cleared; }
     void select(int, bool) override {}
-    void goLive(bool) override {}
+    void goLive(presenter::LeaderRow) override {}
     void markLeaderItem(const cantica::SongRef&, presenter::LeaderRefresh) override {}
     void addSong(const cantica::SongRef&, bool) override {}
     void addItem(presenter::PlaylistItemRef, bool) override {}

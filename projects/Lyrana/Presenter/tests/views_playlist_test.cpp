@@ -28,16 +28,16 @@ TEST_F(PlaylistViewTest, GoLiveTakesTheSelectedOrTheLeadersRowAndAdvancesTheSele
     struct Case {
         int selected;
         int leader; // -1: no leader marked
-        bool followLeader;
+        LeaderRow leaderRow;
         const char* live;
         int selectedAfter;
     };
     const Case cases[] = {
-        {0, -1, true, "A", 1},
-        {2, -1, true, "C", 0},  // the last row wraps to the first
-        {1, 2, true, "C", 2},   // the leader's row goes live and keeps the selection
-        {0, 2, false, "A", 1},  // not following: the selected row
-        {-1, -1, true, "-", -1} // nothing selected: nothing happens
+        {0, -1, LeaderRow::Follow, "A", 1},
+        {2, -1, LeaderRow::Follow, "C", 0},  // the last row wraps to the first
+        {1, 2, LeaderRow::Follow, "C", 2},   // the leader's row goes live and keeps the selection
+        {0, 2, LeaderRow::Ignore, "A", 1},   // not following: the selected row
+        {-1, -1, LeaderRow::Follow, "-", -1} // nothing selected: nothing happens
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.live);
@@ -55,7 +55,7 @@ TEST_F(PlaylistViewTest, GoLiveTakesTheSelectedOrTheLeadersRowAndAdvancesTheSele
         playlist.select(c.selected, false);
         if (c.selected < 0)
             playlist.clearSelection();
-        playlist.goLive(c.followLeader);
+        playlist.goLive(c.leaderRow);
         EXPECT_EQ(liveTitle(), c.live);
         EXPECT_EQ(playlist.selectedIndex(), c.selectedAfter);
     }

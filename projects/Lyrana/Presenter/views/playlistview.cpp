@@ -122,9 +122,9 @@ void PlaylistView::select(int index, bool goLive)
     repaint();
 }
 
-void PlaylistView::goLive(bool followLeader)
+void PlaylistView::goLive(LeaderRow leaderRow)
 {
-    const bool takeLeader = followLeader && m_leader >= 0 && m_leader < m_model.count();
+    const bool takeLeader = leaderRow == LeaderRow::Follow && m_leader >= 0 && m_leader < m_model.count();
     const int row = takeLeader ? m_leader : m_selected;
     if (row < 0 || row >= m_model.count())
         return;

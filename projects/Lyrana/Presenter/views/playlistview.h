@@ -45,7 +45,7 @@ public:
     PlaylistItemRef contextItem() const override;
     void clearSelection() override;
     void select(int index, bool goLive) override;
-    void goLive(bool followLeader) override;
+    void goLive(LeaderRow leaderRow) override;
     void markLeaderItem(const cantica::SongRef& song, LeaderRefresh refresh) override;
     void addSong(const cantica::SongRef& song, bool select) override;
     void addItem(PlaylistItemRef item, bool select) override;
