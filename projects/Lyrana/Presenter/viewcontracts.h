@@ -14,6 +14,13 @@ class PlaylistItem;
 class RemoteDisplay;
 using PlaylistItemRef = std::shared_ptr<PlaylistItem>;
 
+// Whether a leader-driven change brings the playlist view up to date at once (its redraw, and
+// its autosave where the change has one), or leaves that to the last change of a batch.
+enum class LeaderRefresh { Deferred, Now };
+
+// Whether Go Live takes the row the followed leader marked, when there is one.
+enum class LeaderRow { Ignore, Follow };
+
 class IPlaylistView {
 public:
     virtual ~IPlaylistView() = default;
@@ -26,18 +33,18 @@ public:
     virtual void clearSelection() = 0;
     virtual void select(int index, bool goLive) = 0;
     // The leader's row when following and valid, else the selected row, goes live.
-    virtual void goLive(bool followLeader) = 0;
-    virtual void markLeaderItem(const cantica::SongRef& song, bool redraw) = 0;
+    virtual void goLive(LeaderRow leaderRow) = 0;
+    virtual void markLeaderItem(const cantica::SongRef& song, LeaderRefresh refresh) = 0;
     virtual void addSong(const cantica::SongRef& song, bool select) = 0;
     virtual void addItem(PlaylistItemRef item, bool select) = 0;
     // Adds a copy of item (the selection views' Add to playlist).
     virtual void addCopy(const PlaylistItem& item, bool select) = 0;
     virtual void autosave() = 0;
     // The leader-driven changes.
-    virtual void addLeaderSong(const cantica::SongRef& song, bool autosave) = 0;
-    virtual void removeLeaderSong(const cantica::SongRef& song, bool redrawAndSave) = 0;
-    virtual void replaceLeaderSong(const cantica::SongRef& song, bool redrawAndSave) = 0;
-    virtual void syncLeaderItems(bool redraw) = 0;
+    virtual void addLeaderSong(const cantica::SongRef& song, LeaderRefresh refresh) = 0;
+    virtual void removeLeaderSong(const cantica::SongRef& song, LeaderRefresh refresh) = 0;
+    virtual void replaceLeaderSong(const cantica::SongRef& song, LeaderRefresh refresh) = 0;
+    virtual void syncLeaderItems(LeaderRefresh refresh) = 0;
     // Component ids 1 New, 2 Open, 3 Save, 4 Save As, 6 Remove, 11 Add Text, 13 Add URL, 14 Up,
     // 15 Down; others do nothing.
     virtual void runCommand(int id) = 0;

@@ -1,7 +1,9 @@
 // Presenter: the operator program's application object. It starts and stops the program, owns
-// the workers, the display configuration and the state of what is live, and is the one place
-// where the button bars' and menus' commands, the live keys and a followed leader's messages
-// are carried out. display() is the only road to the projectors.
+// the workers, the display configuration and the objects that each carry one concern: the road
+// to the projectors and what is live (LiveDisplay), the leaders and the followed leader's songs
+// (LeaderFollower), and the context menus' scope commands (ScopeCommands). It hands the button
+// bars' and menus' commands and the live keys to the one that carries them out, and posts the
+// workers' news to the window thread. display() is the only road to the projectors.
 // Threads: the window thread unless a function says otherwise (presenterrules.h).
 #ifndef PRESENTER_APP_PRESENTER_H
 #define PRESENTER_APP_PRESENTER_H
@@ -14,11 +16,8 @@
 #include <Presenter/models/playlistmodel.h>
 #include <Presenter/models/uiimages.h>
 
-#include <Cantica/songset.h>
 #include <TesselBase/connection.h>
 #include <Trellis/vellapp.h>
-
-#include <vellrt/vlmsg.h>
 
 #include <QPointer>
 #include <QWidget>
@@ -26,13 +25,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 class LeaderListener;
 class PKComponentWnd;
-class PKTextButton;
-class PKBaseWnd;
 class QObject;
 
 namespace cantica {
@@ -46,45 +42,26 @@ namespace presenter {
 
 class AdvertListener;
 class DefaultsView;
-class DisplayLog;
+class LeaderFollower;
+class LiveDisplay;
 class LocalProjectors;
 class MainWnd;
 class PresentationPane;
 class ProcessLauncher;
 class RemoteDisplayManager;
+class ScopeCommands;
 class SelectionPane;
-
-// What is live on the projectors, read and written under the live-state lock.
-struct LiveState {
-    bool frozen = false;
-    bool active = true;
-    bool black = false;
-    vell::VLString lastImageFile; // empty when a text was shown after the image
-    int32_t lastImageMode = 1;
-    CachedImageRef lastImage;
-    int mediaState = kMediaNone;
-    vell::VLString liveMedia;
-    bool slideShowOpen = false;
-    bool webPageOpen = false;
-    // The snapshot of the section last shown on all displays (a text, media, slide show or web
-    // page); a display that connects later is sent it again. Empty after cleared text.
-    DisplayObjectRef liveSection;
-};
 
 class Presenter : public CVellApp, public IPresenter {
 public:
     static constexpr const char* kProgramName = "Presenter";
-    // At most this many songs are mirrored from a leader; more are dropped.
-    static constexpr int kMaxLeaderSongs = 1000;
-    // Leader transpositions outside this many semitones either way are refused.
-    static constexpr int kMaxTranspose = 11;
 
     // config: the song programs' configuration; dialogs: the dialog seam (DesktopDialogs when
     // null).
     explicit Presenter(cantica::SongConfig& config, std::unique_ptr<PresenterDialogs> dialogs = {});
     ~Presenter() override;
 
-    // Start-up and exit (presenterstartup.cpp).
+    // Start-up and exit.
     bool InitInstance() override;
     int ExitInstance() override;
     bool CreateDocTemplates() override { return true; }
@@ -99,8 +76,8 @@ public:
     void notifyDisplayList(DisplayNotification what) override;
     void onKey(int key) override;
     void updateTitle() override;
-    int menuScope() const override { return m_menuScope; }
-    void setMenuScope(int scope) override { m_menuScope = scope; }
+    int menuScope() const override;
+    void setMenuScope(int scope) override;
     IPlaylistView* playlistView() const override { return m_playlistView; }
     ICurrentItemView* liveView() const override { return m_liveView; }
     ISelectedItemView* selectedItemView() const override { return m_selectedItemView; }
@@ -121,48 +98,13 @@ public:
     int askQuestion(const vell::VLString& text, const vell::VLString& caption, unsigned style) override;
     bool editTextItem(PlaylistItem& item) override;
 
-    // ---- display (presenterdisplay.cpp) ------------------------------------------------------
-    void black();
-    void clearText();
-    void showLogo();
-    void alert(const vell::VLString& text, int32_t displayMs);
-    void mediaCommand(int command, int value);
-    void pptCommand(int command, int value);
-    void closeBrowser();
-    // Brings one newly connected display up to the live state: everything is built here and
-    // queued to that display alone; the live view and the other displays are left as they are.
-    void catchUp(RemoteDisplay& display);
-    // Any thread: a copy of the live state.
-    LiveState liveState() const;
-    // The display log's folder: "Presenter" in the log files folder.
-    vell::VLString displayLogFolder() const;
-
-    // ---- commands, keys and leaders (presentercommands.cpp, presenterleaders.cpp) --------------
+    // ---- commands and keys --------------------------------------------------------------------
     // Gives the views what they need of the application beyond their contracts.
     void installViewHooks();
     void onCommand(int id);
     // The alert dialog's seconds as milliseconds (decimal, cut to whole milliseconds); -1 when
     // the text is no non-negative number.
     static int32_t alertMilliseconds(const vell::VLString& seconds);
-    // A followed leader's message, valid during the call.
-    void onLeaderMessage(const vell::VLMsg& message);
-    // The connection to the followed leader came up or went down: what the leader marked
-    // (its song and section) is no longer known, until it tells again.
-    void onLeaderConnection(bool connected);
-    void selectLeader();
-    // Any thread: a copy of the leaders seen through discovery, in the order seen.
-    std::vector<Connection> leaders() const;
-    const cantica::SongSet& leaderSongs() const noexcept { return m_leaderSongs; }
-    int leaderSelectedSong() const noexcept { return m_leaderSelected; }
-    bool leaderBulk() const noexcept { return m_leaderBulk; }
-    LeaderListener* leaderListener() const noexcept { return m_leaderListener.get(); }
-
-    // A text button of a bar in the button font, all eight looks from one with border width 0,
-    // the disabled look grey on dark grey, padding 4, 4, 2, 2.
-    PKTextButton* createButton(int id, const vell::VLString& caption, Color text, Color fill, Color border,
-                               bool enabled, PKBaseWnd* owner);
-    PKTextButton* createButton(int id, const vell::VLString& caption, const char* text, const char* fill,
-                               const char* border, bool enabled, PKBaseWnd* owner);
 
     // ---- windows and workers ----------------------------------------------------------------
     MainWnd* mainWnd() const noexcept { return m_mainWnd.get(); }
@@ -182,6 +124,10 @@ public:
     bool initialised() const noexcept { return m_initialised.load(); }
     void clearInitialised() noexcept { m_initialised.store(false); }
 
+    // The road to the projectors and the state of what is live.
+    LiveDisplay& liveDisplay() noexcept { return *m_liveDisplay; }
+    // The leaders seen through discovery and the followed leader's songs.
+    LeaderFollower& leaderFollower() noexcept { return *m_leaderFollower; }
     RemoteDisplayManager& displays() noexcept { return *m_displays; }
     LocalProjectors& localProjectors() noexcept { return *m_localProjectors; }
     AdvertListener* advertListener() const noexcept { return m_advertListener.get(); }
@@ -192,32 +138,11 @@ public:
     void repaintViews();
 
 private:
-    void applyStopRules(int kind);
-    void queueToAll(const DisplayObject& object);
-    void updateLiveState(DisplayObject& snapshot);
-    void writeDisplayLog(const DisplayObject& object);
     // Runs fn on the window thread soon (dropped once the application object is gone).
     void post(std::function<void()> fn);
-    void addLeaderNow(const Connection& connection);
-    void removeLeaderNow(const Connection& connection);
-    void runScopeCommand(int id);
-    // The item a scope command acts on: the playlist row the menu was opened on (37) or the
-    // item the selected-item view shows (38); null for other scopes.
-    PlaylistItemRef menuItem() const;
-    // The selected-item view's menu section when a scope command may change it too: scope 39,
-    // or an item scope whose item owns the section (a section of another item stays as it is).
-    DisplayObject* menuSection(const PlaylistItemRef& item) const;
-    void setEffect();
-    void setFont();
-    void setBackground();
-    void resetToDefaults();
     void selectView(int index);
     void startThreads();
     void stopThreads();
-    // The leader's song from a message (text, else file bytes read in memory); empty when none.
-    static cantica::SongRef songFromMessage(const vell::VLMsg& message);
-    void leaderAddSong(const vell::VLMsg& message);
-    void leaderReplaceSong(const vell::VLMsg& message);
 
     cantica::SongConfig& m_songConfig;
     std::unique_ptr<PresenterDialogs> m_dialogs;
@@ -239,27 +164,21 @@ private:
     UIImages m_images;
     PlaylistModel m_playlist;
     std::unique_ptr<RemoteDisplayManager> m_displays;
+    // One object per concern; each lives as long as the application object.
+    std::unique_ptr<LiveDisplay> m_liveDisplay;
+    std::unique_ptr<LeaderFollower> m_leaderFollower;
+    std::unique_ptr<ScopeCommands> m_scopeCommands;
     std::unique_ptr<ProcessLauncher> m_launcher;
     ProcessLauncher* m_launcherOverride = nullptr;
     std::unique_ptr<LocalProjectors> m_localProjectors;
     std::unique_ptr<AdvertListener> m_advertListener;
     std::unique_ptr<desktop::SyncHandover> m_handover;
     std::unique_ptr<LeaderListener> m_leaderListener;
-    std::unique_ptr<DisplayLog> m_displayLog;
     bool m_threadsStarted = false;
     bool m_exited = false;
     vell::VLString m_failure;
 
-    mutable std::mutex m_liveMutex; // guards m_live
-    LiveState m_live;
     std::atomic<bool> m_initialised{false};
-    int m_menuScope = kScopeNone;
-
-    bool m_leaderBulk = false;
-    cantica::SongSet m_leaderSongs;
-    int m_leaderSelected = -1;
-    mutable std::mutex m_leadersMutex; // guards m_leaders
-    std::vector<Connection> m_leaders;
 };
 
 } // namespace presenter

@@ -177,7 +177,7 @@ struct Setup {
             return;
         app->playlistView()->addItem(item, true);
         app->playlistView()->select(0, false);
-        app->playlistView()->goLive(false);
+        app->playlistView()->goLive(presenter::LeaderRow::Ignore);
         if (!desktop::processEventsUntil([&] { return shown() == kSections[0]; }, 60000))
             return;
         transitionType = app->displayConfig().format(presenter::kFormatText).transition.type();

@@ -9,6 +9,7 @@
 #include <Cantica/songconfig.h>
 #include <Panekit/pksplitterwnd.h>
 #include <Panekit/pktextbutton.h>
+#include <Trellis/colors.h>
 
 #include <QMetaObject>
 #include <QWidget>
@@ -16,6 +17,15 @@
 #include <algorithm>
 
 namespace presenter {
+
+namespace {
+
+Color named(const char* color)
+{
+    return GetColorByName(vell::VLString(color), 0);
+}
+
+} // namespace
 
 vell::VLString windowsGroup()
 {
@@ -50,6 +60,26 @@ ControlWnd::ControlWnd(Presenter& app, int horizontalGap, int verticalGap)
     , m_horizontalGap(horizontalGap)
     , m_verticalGap(verticalGap)
 {
+}
+
+void ControlWnd::addButton(int id, const char* caption, Color text, Color fill, ButtonState state)
+{
+    const GFont& font = m_app.displayConfig().buttonFont;
+    auto* button = new PKTextButton(UINT(id), vell::VLString(caption), font, 0, 0, this);
+    PKTextButtonStyle style;
+    style.font = font;
+    style.textColor = text;
+    style.fillColor = fill;
+    style.borderColor = 0; // black
+    style.borderWidth = 0;
+    button->setAllStyles(style, true);
+    PKTextButtonStyle disabled = style;
+    disabled.textColor = 0xA0A0A0;
+    disabled.fillColor = 0x646464;
+    button->setStyle(0, disabled);
+    button->setPadding(GPadding(4, 4, 2, 2));
+    button->enable(state == ButtonState::Enabled, false);
+    addComponent(button, false, false);
 }
 
 CSize ControlWnd::createdMinSize(int rowEnd, int tallest) const
@@ -140,12 +170,9 @@ void DisplayControlWnd::addButtons()
         {21, "Freeze", "#ffffff", "#008080"}, {22, "Alert", "#ffffff", "#c00000"},
     };
     for (const Row& row : rows)
-        addComponent(m_app.createButton(row.id, vell::VLString(row.caption), row.text, row.fill, "#000000", true, this),
-                     false, false);
+        addButton(row.id, row.caption, named(row.text), named(row.fill), ButtonState::Enabled);
     if (m_app.localProjectors().findProjectorProgram())
-        addComponent(m_app.createButton(23, vell::VLString("Start Local Projector"), "#000000", "#e0e000", "#000000",
-                                        true, this),
-                     false, false);
+        addButton(23, "Start Local Projector", named("#000000"), named("#e0e000"), ButtonState::Enabled);
 }
 
 void DisplayControlWnd::onRightMouseButton(int action, CPoint point)
@@ -187,18 +214,18 @@ void PlaylistControlWnd::addButtons()
         int id;
         const char* caption;
         const char* fill;
-        bool enabled;
+        ButtonState state;
     };
+    constexpr ButtonState on = ButtonState::Enabled;
+    constexpr ButtonState off = ButtonState::Disabled;
     static constexpr Row rows[] = {
-        {1, "New", "#40c0c0", true},      {2, "Open", "#00c0c0", true},     {3, "Save", "#804000", false},
-        {4, "Save As", "#800000", false}, {11, "Add Text", "#800080", true}, {13, "Add URL", "#008080", true},
-        {6, "Remove", "#800000", false},  {8, "Go Live", "#00b000", false},  {14, " Up ", "#0000b0", false},
-        {15, "Down", "#0000b0", false},   {16, "Select Leader", "#c08000", false},
+        {1, "New", "#40c0c0", on},      {2, "Open", "#00c0c0", on},     {3, "Save", "#804000", off},
+        {4, "Save As", "#800000", off}, {11, "Add Text", "#800080", on}, {13, "Add URL", "#008080", on},
+        {6, "Remove", "#800000", off},  {8, "Go Live", "#00b000", off},  {14, " Up ", "#0000b0", off},
+        {15, "Down", "#0000b0", off},   {16, "Select Leader", "#c08000", off},
     };
     for (const Row& row : rows)
-        addComponent(m_app.createButton(row.id, vell::VLString(row.caption), "#ffffff", row.fill, "#000000",
-                                        row.enabled, this),
-                     false, false);
+        addButton(row.id, row.caption, named("#ffffff"), named(row.fill), row.state);
 }
 
 SelectionControlWnd::SelectionControlWnd(Presenter& app) : ControlWnd(app, 8, 3) {}
@@ -209,16 +236,16 @@ void SelectionControlWnd::addButtons()
         int id;
         const char* caption;
         Color fill;
-        bool enabled;
+        ButtonState state;
     };
+    constexpr ButtonState on = ButtonState::Enabled;
+    constexpr ButtonState off = ButtonState::Disabled;
     static constexpr Row rows[] = {
-        {28, "Songs", 0x00C800, true},  {29, "Images", 0xC8C800, true},          {30, "Bibles", 0x00C8C8, true},
-        {31, "Media", 0xC800C8, true}, {5, "Add to playlist", 0xC80000, false}, {7, "Go Live", 0x00C800, false},
+        {28, "Songs", 0x00C800, on},  {29, "Images", 0xC8C800, on},          {30, "Bibles", 0x00C8C8, on},
+        {31, "Media", 0xC800C8, on}, {5, "Add to playlist", 0xC80000, off}, {7, "Go Live", 0x00C800, off},
     };
     for (const Row& row : rows)
-        addComponent(m_app.createButton(row.id, vell::VLString(row.caption), Color(0xFFFFFF), row.fill, Color(0),
-                                        row.enabled, this),
-                     false, false);
+        addButton(row.id, row.caption, Color(0xFFFFFF), row.fill, row.state);
 }
 
 } // namespace presenter

@@ -1,10 +1,12 @@
 // The three button bars: DisplayControlWnd (what goes to the projectors besides the live item),
-// PlaylistControlWnd and SelectionControlWnd. Each holds text buttons made by
-// Presenter::createButton whose clicks reach the application's command dispatch, and lays them
-// out in rows that wrap at its width; the splitter pane holding a bar grows to the rows.
+// PlaylistControlWnd and SelectionControlWnd. Each holds text buttons in one look whose clicks
+// reach the application's command dispatch, and lays them out in rows that wrap at its width;
+// the splitter pane holding a bar grows to the rows.
 // Window thread only.
 #ifndef PRESENTER_MAINWND_CONTROLWNDS_H
 #define PRESENTER_MAINWND_CONTROLWNDS_H
+
+#include <Presenter/models/displayconfig.h>
 
 #include <Panekit/pkcomponentwnd.h>
 
@@ -14,6 +16,9 @@
 namespace presenter {
 
 class Presenter;
+
+// Whether a bar's button can be pressed when the bar is made.
+enum class ButtonState { Disabled, Enabled };
 
 // The rows of a bar: positions of the buttons of the given sizes and the height they need
 // (never below 24).
@@ -42,6 +47,9 @@ public:
 protected:
     ControlWnd(Presenter& app, int horizontalGap, int verticalGap);
     virtual void addButtons() = 0;
+    // Adds a text button in the button font: all eight looks from one with border width 0,
+    // the disabled look grey on dark grey, padding 4, 4, 2, 2.
+    void addButton(int id, const char* caption, Color text, Color fill, ButtonState state);
     // The minimum size after the single row of the creation, from its end and tallest button.
     virtual CSize createdMinSize(int rowEnd, int tallest) const;
     // The minimum width kept by the layout (0: the one set at creation).

@@ -1,6 +1,7 @@
 // The main window: placement, the splitter of the columns, keys, commands, leader messages.
 #include <Presenter/mainwnd/mainwnd.h>
 
+#include <Presenter/app/leaderfollower.h>
 #include <Presenter/app/presenter.h>
 #include <Presenter/mainwnd/panes.h>
 
@@ -149,11 +150,11 @@ LRESULT MainWnd::onSentMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == kMsgLeaderMessage) {
         if (lParam)
-            m_app.onLeaderMessage(*reinterpret_cast<const vell::VLMsg*>(lParam));
+            m_app.leaderFollower().onLeaderMessage(*reinterpret_cast<const vell::VLMsg*>(lParam));
         return 0;
     }
     if (message == kMsgLeaderConnection) {
-        m_app.onLeaderConnection(wParam != 0);
+        m_app.leaderFollower().onLeaderConnection(wParam != 0);
         return 0;
     }
     return PKManagerWnd::onSentMessage(message, wParam, lParam);

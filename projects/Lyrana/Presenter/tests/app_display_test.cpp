@@ -4,6 +4,7 @@
 #include "app_fixture.h"
 #include "stubprojector.h"
 
+#include <Presenter/app/livedisplay.h>
 #include <Presenter/models/mediaobjects.h>
 #include <Presenter/models/textobjects.h>
 #include <Presenter/workers/localprojectors.h>
@@ -128,43 +129,44 @@ TEST_F(DisplayTest, LiveStateFollowsEachKindAndTheStopRules)
          0, false, false, false, false},
         {"black, then a text clears black",
          [](Presenter& app, const VLString&) {
-             app.black();
+             app.liveDisplay().black();
              showText(app);
          },
          0, false, false, false, false},
-        {"black stays black", [](Presenter& app, const VLString&) { app.black(); }, 0, false, false, true, false},
+        {"black stays black", [](Presenter& app, const VLString&) { app.liveDisplay().black(); }, 0, false, false,
+         true, false},
         {"a media command while media plays stops nothing",
          [](Presenter& app, const VLString&) {
-             app.mediaCommand(1, 0);
-             app.mediaCommand(2, 0);
+             app.liveDisplay().mediaCommand(1, 0);
+             app.liveDisplay().mediaCommand(2, 0);
          },
          2, false, false, false, false},
-        {"fast forward is seeking", [](Presenter& app, const VLString&) { app.mediaCommand(4, 0); }, 3, false, false,
-         false, false},
+        {"fast forward is seeking", [](Presenter& app, const VLString&) { app.liveDisplay().mediaCommand(4, 0); }, 3,
+         false, false, false, false},
         {"a text while media plays stops it first",
          [](Presenter& app, const VLString&) {
-             app.mediaCommand(1, 0);
+             app.liveDisplay().mediaCommand(1, 0);
              showText(app);
          },
          0, false, false, false, false},
         {"a text while a slide show is open closes it",
          [](Presenter& app, const VLString&) {
-             app.pptCommand(1, 0);
+             app.liveDisplay().pptCommand(1, 0);
              showText(app);
          },
          0, false, false, false, false},
         {"an open slide show stays open for its own commands",
          [](Presenter& app, const VLString&) {
-             app.pptCommand(1, 0);
-             app.pptCommand(3, 0);
+             app.liveDisplay().pptCommand(1, 0);
+             app.liveDisplay().pptCommand(3, 0);
          },
          0, true, false, false, false},
         {"a browser open command, then black closes the page",
          [](Presenter& app, const VLString&) {
              DisplayObjectRef open(new CommandDisplayObject(kKindBrowserCommand, 1, 0));
              app.display(*open);
-             EXPECT_TRUE(app.liveState().webPageOpen);
-             app.black();
+             EXPECT_TRUE(app.liveDisplay().liveState().webPageOpen);
+             app.liveDisplay().black();
          },
          0, false, false, true, false},
     };
@@ -172,7 +174,7 @@ TEST_F(DisplayTest, LiveStateFollowsEachKindAndTheStopRules)
         SCOPED_TRACE(row.name);
         Presenter& app = build();
         row.steps(app, picture);
-        const LiveState live = app.liveState();
+        const LiveState live = app.liveDisplay().liveState();
         EXPECT_EQ(live.mediaState, row.mediaState);
         EXPECT_EQ(app.mediaState(), row.mediaState);
         EXPECT_EQ(live.slideShowOpen, row.slideShowOpen);
@@ -193,16 +195,16 @@ TEST_F(DisplayTest, OneCommandObjectsThatNoDisplayTakesAreFreed)
 {
     Presenter& app = build();
     const int before = cantica::theObjMgr.count();
-    app.black();
-    app.clearText();
-    app.showLogo();
-    app.alert(VLString("Car park"), 2500);
-    app.mediaCommand(3, 0);
+    app.liveDisplay().black();
+    app.liveDisplay().clearText();
+    app.liveDisplay().showLogo();
+    app.liveDisplay().alert(VLString("Car park"), 2500);
+    app.liveDisplay().mediaCommand(3, 0);
     EXPECT_EQ(cantica::theObjMgr.count(), before);
     // The live text is kept for displays that connect later, until cleared text replaces it.
     showText(app);
     EXPECT_EQ(cantica::theObjMgr.count(), before + 1);
-    app.clearText();
+    app.liveDisplay().clearText();
     EXPECT_EQ(cantica::theObjMgr.count(), before);
 }
 
@@ -237,7 +239,7 @@ TEST_F(DisplayTest, TextWhileMediaPlaysStopsTheMediaFirst)
     Presenter& app = build();
     StubProjector stub;
     addDisplay(app, stub);
-    app.mediaCommand(1, 0);
+    app.liveDisplay().mediaCommand(1, 0);
     settle(stub);
     const size_t first = stub.requestCount();
     showText(app);
@@ -258,8 +260,8 @@ TEST_F(DisplayTest, CatchUpOfOneDisplayStopsNothingAndRestoresTextThenBlack)
     StubProjector first;
     addDisplay(app, first);
     showText(app);
-    app.black();
-    app.mediaCommand(1, 0);
+    app.liveDisplay().black();
+    app.liveDisplay().mediaCommand(1, 0);
     settle(first);
     const size_t firstSeen = first.requestCount();
 
@@ -275,7 +277,7 @@ TEST_F(DisplayTest, CatchUpOfOneDisplayStopsNothingAndRestoresTextThenBlack)
     for (const vell::VLMsg& part : requestParts(first, firstSeen)) // at most its status was asked for
         EXPECT_EQ(beamcore::commandOf(part.id()), beamcore::CMD_GET_STATUS);
     EXPECT_EQ(app.mediaState(), kMediaPlaying);
-    EXPECT_TRUE(app.liveState().black);
+    EXPECT_TRUE(app.liveDisplay().liveState().black);
     // The live view was left as it was: the section came from the live state.
     EXPECT_TRUE(liveView.calls.empty());
     app.setLiveView(nullptr);
@@ -284,7 +286,7 @@ TEST_F(DisplayTest, CatchUpOfOneDisplayStopsNothingAndRestoresTextThenBlack)
 TEST_F(DisplayTest, DisplayLogIsOpenedAgainAfterAFailedOpen)
 {
     Presenter& app = start();
-    const std::string logFolder = app.displayLogFolder().toUtf8();
+    const std::string logFolder = app.liveDisplay().displayLogFolder().toUtf8();
     // The folder cannot be made while a file has its name.
     std::filesystem::create_directories(std::filesystem::path(logFolder).parent_path());
     { std::ofstream blocker(logFolder); }

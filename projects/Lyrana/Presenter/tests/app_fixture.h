@@ -120,20 +120,29 @@ public:
     presenter::PlaylistItemRef contextItem() const override { return context; }
     void clearSelection() override {}
     void select(int index, bool) override { calls.push_back("select " + std::to_string(index)); }
-    void goLive(bool) override { calls.push_back("goLive"); }
-    void markLeaderItem(const cantica::SongRef& song, bool) override { calls.push_back("mark " + title(song)); }
+    void goLive(presenter::LeaderRow) override { calls.push_back("goLive"); }
+    void markLeaderItem(const cantica::SongRef& song, presenter::LeaderRefresh) override
+    {
+        calls.push_back("mark " + title(song));
+    }
     void addSong(const cantica::SongRef&, bool) override {}
     void addItem(presenter::PlaylistItemRef, bool) override { calls.push_back("addItem"); }
     void addCopy(const presenter::PlaylistItem&, bool) override {}
     void autosave() override { calls.push_back("autosave"); }
-    void addLeaderSong(const cantica::SongRef& song, bool) override
+    void addLeaderSong(const cantica::SongRef& song, presenter::LeaderRefresh) override
     {
         calls.push_back("add " + title(song));
         held.push_back(song);
     }
-    void removeLeaderSong(const cantica::SongRef& song, bool) override { calls.push_back("remove " + title(song)); }
-    void replaceLeaderSong(const cantica::SongRef& song, bool) override { calls.push_back("replace " + title(song)); }
-    void syncLeaderItems(bool) override { calls.push_back("sync"); }
+    void removeLeaderSong(const cantica::SongRef& song, presenter::LeaderRefresh) override
+    {
+        calls.push_back("remove " + title(song));
+    }
+    void replaceLeaderSong(const cantica::SongRef& song, presenter::LeaderRefresh) override
+    {
+        calls.push_back("replace " + title(song));
+    }
+    void syncLeaderItems(presenter::LeaderRefresh) override { calls.push_back("sync"); }
     void runCommand(int id) override { calls.push_back("run " + std::to_string(id)); }
     void repaint() override {}
 

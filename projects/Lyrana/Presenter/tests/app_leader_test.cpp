@@ -4,6 +4,8 @@
 // dispatch.
 #include "app_fixture.h"
 
+#include <Presenter/app/leaderfollower.h>
+
 #include <LeaderSync/leaderprotocol.h>
 #include <Stanzaview/leaderlistener.h>
 
@@ -54,8 +56,8 @@ protected:
     std::vector<std::string> titles() const
     {
         std::vector<std::string> result;
-        for (int i = 0; i < app->leaderSongs().size(); ++i)
-            result.push_back(RecordingPlaylistView::title(app->leaderSongs().entry(i).song()));
+        for (int i = 0; i < app->leaderFollower().leaderSongs().size(); ++i)
+            result.push_back(RecordingPlaylistView::title(app->leaderFollower().leaderSongs().entry(i).song()));
         return result;
     }
 
@@ -68,15 +70,15 @@ using Calls = std::vector<std::string>;
 TEST_F(LeaderTest, SetTransferStoresSongsAndAddsThemWhenItEnds)
 {
     Presenter& app = follow();
-    app.onLeaderMessage(addSong("Before"));
-    app.onLeaderMessage(leadersync::buildActionOnly(leadersync::ACTION_LOADING_BEGINS));
-    EXPECT_TRUE(app.leaderBulk());
+    app.leaderFollower().onLeaderMessage(addSong("Before"));
+    app.leaderFollower().onLeaderMessage(leadersync::buildActionOnly(leadersync::ACTION_LOADING_BEGINS));
+    EXPECT_TRUE(app.leaderFollower().leaderBulk());
     EXPECT_TRUE(titles().empty());
-    app.onLeaderMessage(addSong("One"));
-    app.onLeaderMessage(addSong("Two"));
+    app.leaderFollower().onLeaderMessage(addSong("One"));
+    app.leaderFollower().onLeaderMessage(addSong("Two"));
     EXPECT_EQ(titles(), (std::vector<std::string>{"One", "Two"}));
-    app.onLeaderMessage(leadersync::buildActionOnly(leadersync::ACTION_LOADING_FINISHED));
-    EXPECT_FALSE(app.leaderBulk());
+    app.leaderFollower().onLeaderMessage(leadersync::buildActionOnly(leadersync::ACTION_LOADING_FINISHED));
+    EXPECT_FALSE(app.leaderFollower().leaderBulk());
     // Only the song added outside the transfer went to the playlist one by one.
     EXPECT_EQ(playlist.calls, (Calls{"add Before", "sync"}));
     // The item of "Before" still holds its song after the transfer emptied the set.
@@ -117,9 +119,9 @@ TEST_F(LeaderTest, MessagesChangeTheSetOnlyWithTheirFieldsInRange)
         playlist = RecordingPlaylistView();
         Presenter& app = follow();
         for (const char* title : {"A", "B", "C"})
-            app.onLeaderMessage(addSong(title));
+            app.leaderFollower().onLeaderMessage(addSong(title));
         playlist.calls.clear();
-        app.onLeaderMessage(row.message);
+        app.leaderFollower().onLeaderMessage(row.message);
         EXPECT_EQ(titles(), row.titles);
         EXPECT_EQ(playlist.calls, row.calls);
     }
@@ -128,14 +130,14 @@ TEST_F(LeaderTest, MessagesChangeTheSetOnlyWithTheirFieldsInRange)
 TEST_F(LeaderTest, RemovedSongsLiveOnInTheItemsThatHoldThem)
 {
     Presenter& app = follow();
-    app.onLeaderMessage(addSong("Held"));
-    app.onLeaderMessage(addSong("Other"));
+    app.leaderFollower().onLeaderMessage(addSong("Held"));
+    app.leaderFollower().onLeaderMessage(addSong("Other"));
     ASSERT_EQ(playlist.held.size(), 2u);
-    app.onLeaderMessage(leadersync::buildLeaderMessage(leadersync::ACTION_REMOVE_SONG, 0, 0));
-    app.onLeaderMessage(leadersync::buildUpdateSong(0, songText("Other2")));
-    app.onLeaderMessage(leadersync::buildActionOnly(leadersync::ACTION_CLEAR_SONGS));
-    app.onLeaderMessage(leadersync::buildActionOnly(leadersync::ACTION_LOADING_BEGINS));
-    EXPECT_EQ(app.leaderSongs().size(), 0);
+    app.leaderFollower().onLeaderMessage(leadersync::buildLeaderMessage(leadersync::ACTION_REMOVE_SONG, 0, 0));
+    app.leaderFollower().onLeaderMessage(leadersync::buildUpdateSong(0, songText("Other2")));
+    app.leaderFollower().onLeaderMessage(leadersync::buildActionOnly(leadersync::ACTION_CLEAR_SONGS));
+    app.leaderFollower().onLeaderMessage(leadersync::buildActionOnly(leadersync::ACTION_LOADING_BEGINS));
+    EXPECT_EQ(app.leaderFollower().leaderSongs().size(), 0);
     // Read under the address sanitizer: a freed song would be reported here.
     EXPECT_EQ(playlist.held[0]->info().title().toUtf8(), "Held");
     EXPECT_EQ(playlist.held[1]->info().title().toUtf8(), "Other");
@@ -149,7 +151,7 @@ TEST_F(LeaderTest, SongFileDataIsReadInMemoryAndTransposed)
     message.add(leadersync::kFieldAction, vell::VLValue(int32_t(leadersync::ACTION_ADD_SONG)));
     message.add(leadersync::kFieldSongFileData, vell::VLValue(vell::VLBytes(utf8.begin(), utf8.end())));
     message.add(leadersync::kFieldValue, vell::VLValue(int32_t(2)));
-    app.onLeaderMessage(message);
+    app.leaderFollower().onLeaderMessage(message);
     EXPECT_EQ(titles(), (std::vector<std::string>{"From file"}));
     // No temporary file is left behind (TMPDIR is the fixture's own folder).
     EXPECT_TRUE(std::filesystem::is_empty(path_("tmp")));
@@ -157,27 +159,27 @@ TEST_F(LeaderTest, SongFileDataIsReadInMemoryAndTransposed)
     vell::VLMsg garbage(leadersync::kLeaderMessageId);
     garbage.add(leadersync::kFieldAction, vell::VLValue(int32_t(leadersync::ACTION_ADD_SONG)));
     garbage.add(leadersync::kFieldSongFileData, vell::VLValue(vell::VLBytes{'<', '?', 'x', 'm', 'l', 0xFF}));
-    app.onLeaderMessage(garbage);
-    EXPECT_EQ(app.leaderSongs().size(), 1);
+    app.leaderFollower().onLeaderMessage(garbage);
+    EXPECT_EQ(app.leaderFollower().leaderSongs().size(), 1);
 }
 
 TEST_F(LeaderTest, SectionMarkFollowsOnlyTheLeadersLiveSong)
 {
     Presenter& app = follow();
-    app.onLeaderMessage(addSong("Live"));
-    app.onLeaderMessage(leadersync::buildActionValue(leadersync::ACTION_SELECT_SONG, 0));
-    app.onLeaderMessage(leadersync::buildActionValue(leadersync::ACTION_SELECT_BLOCK, 2));
+    app.leaderFollower().onLeaderMessage(addSong("Live"));
+    app.leaderFollower().onLeaderMessage(leadersync::buildActionValue(leadersync::ACTION_SELECT_SONG, 0));
+    app.leaderFollower().onLeaderMessage(leadersync::buildActionValue(leadersync::ACTION_SELECT_BLOCK, 2));
     EXPECT_TRUE(live.calls.empty());
-    live.song = app.leaderSongs().entry(0).song();
-    app.onLeaderMessage(leadersync::buildActionValue(leadersync::ACTION_SELECT_BLOCK, 2));
+    live.song = app.leaderFollower().leaderSongs().entry(0).song();
+    app.leaderFollower().onLeaderMessage(leadersync::buildActionValue(leadersync::ACTION_SELECT_BLOCK, 2));
     EXPECT_EQ(live.calls, (Calls{"leader section 2"}));
 
     // The leader's connection goes down: its mark goes, and a block it sent before choosing
     // its song again after the restart marks nothing.
-    app.onLeaderConnection(false);
+    app.leaderFollower().onLeaderConnection(false);
     EXPECT_EQ(live.calls, (Calls{"leader section 2", "leader section -1"}));
-    app.onLeaderConnection(true);
-    app.onLeaderMessage(leadersync::buildActionValue(leadersync::ACTION_SELECT_BLOCK, 1));
+    app.leaderFollower().onLeaderConnection(true);
+    app.leaderFollower().onLeaderMessage(leadersync::buildActionValue(leadersync::ACTION_SELECT_BLOCK, 1));
     EXPECT_EQ(live.calls.back(), "leader section -1");
 }
 
@@ -194,8 +196,8 @@ TEST_F(LeaderTest, LeadersChangeOnTheWindowThreadAndSelectLeaderUsesACopy)
         app.addLeader(first);
     });
     advertThread.join();
-    EXPECT_TRUE(app.leaders().empty()) << "nothing changes until the window thread runs";
-    ASSERT_TRUE(desktop::processEventsUntil([&] { return app.leaders().size() == 2; }, 20000));
+    EXPECT_TRUE(app.leaderFollower().leaders().empty()) << "nothing changes until the window thread runs";
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return app.leaderFollower().leaders().size() == 2; }, 20000));
     EXPECT_EQ(std::count(playlist.calls.begin(), playlist.calls.end(), "updateControls"), 3);
 
     script.listChoices.push_back(1);
@@ -207,8 +209,8 @@ TEST_F(LeaderTest, LeadersChangeOnTheWindowThreadAndSelectLeaderUsesACopy)
               "beta");
 
     app.removeLeader(first);
-    ASSERT_TRUE(desktop::processEventsUntil([&] { return app.leaders().size() == 1; }, 20000));
-    EXPECT_EQ(app.leaders().front(), second);
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return app.leaderFollower().leaders().size() == 1; }, 20000));
+    EXPECT_EQ(app.leaderFollower().leaders().front(), second);
 }
 
 TEST_F(LeaderTest, LiveKeysAndCommandsReachTheirViews)

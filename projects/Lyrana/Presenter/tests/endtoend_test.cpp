@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 #include "projectorprocess.h"
 
+#include <Presenter/app/livedisplay.h>
 #include <Presenter/models/displayconfig.h>
 #include <Presenter/models/filetypes.h>
 #include <Presenter/models/playlistitem.h>
@@ -114,7 +115,7 @@ TEST_F(PresenterEndToEnd, TextGoesLiveStepsAndBlacksOutOnTwoProjectorsThatEndWit
     ASSERT_NE(app.playlistView(), nullptr);
     app.playlistView()->addItem(item, true);
     app.playlistView()->select(0, false); // the operator's click on its row
-    app.playlistView()->goLive(false);
+    app.playlistView()->goLive(LeaderRow::Ignore);
     EXPECT_TRUE(waitForShown(firstReader, kSections[0], false)) << shown(firstReader);
 
     // Space steps to the next section; Black blacks it out.
@@ -122,7 +123,7 @@ TEST_F(PresenterEndToEnd, TextGoesLiveStepsAndBlacksOutOnTwoProjectorsThatEndWit
     EXPECT_TRUE(waitForShown(firstReader, kSections[1], false)) << shown(firstReader);
     app.onCommand(17);
     EXPECT_TRUE(waitForShown(firstReader, kSections[1], true)) << shown(firstReader);
-    EXPECT_TRUE(app.liveState().black);
+    EXPECT_TRUE(app.liveDisplay().liveState().black);
 
     // A projector added now is caught up: the live section, blacked out.
     addDisplay(app, second, secondReader);
@@ -152,7 +153,7 @@ TEST_F(PresenterEndToEnd, AProjectorKilledAndStartedAgainShowsTheLiveSectionByIt
                                     VLString(std::string(kSections[0]) + "\n\n" + kSections[1]), {}, {}));
     app.playlistView()->addItem(item, true);
     app.playlistView()->select(0, false);
-    app.playlistView()->goLive(false);
+    app.playlistView()->goLive(LeaderRow::Ignore);
     app.onKey(' ');
     ASSERT_TRUE(waitForShown(reader, kSections[1], false)) << shown(reader);
     // The row's preview shows the same: the projector's page, and its text.

@@ -24,8 +24,8 @@ struct RecordingPlaylist : presenter::IPlaylistView {
     presenter::PlaylistItemRef contextItem() const override { return nullptr; }
     void clearSelection() override { ++cleared; }
     void select(int, bool) override {}
-    void goLive(bool) override {}
-    void markLeaderItem(const cantica::SongRef&, bool) override {}
+    void goLive(presenter::LeaderRow) override {}
+    void markLeaderItem(const cantica::SongRef&, presenter::LeaderRefresh) override {}
     void addSong(const cantica::SongRef&, bool) override {}
     void addItem(presenter::PlaylistItemRef, bool) override {}
     void addCopy(const presenter::PlaylistItem& item, bool) override
@@ -33,10 +33,10 @@ struct RecordingPlaylist : presenter::IPlaylistView {
         added.push_back(presenter::PlaylistItem::copyShared(item));
     }
     void autosave() override { ++autosaves; }
-    void addLeaderSong(const cantica::SongRef&, bool) override {}
-    void removeLeaderSong(const cantica::SongRef&, bool) override {}
-    void replaceLeaderSong(const cantica::SongRef&, bool) override {}
-    void syncLeaderItems(bool) override {}
+    void addLeaderSong(const cantica::SongRef&, presenter::LeaderRefresh) override {}
+    void removeLeaderSong(const cantica::SongRef&, presenter::LeaderRefresh) override {}
+    void replaceLeaderSong(const cantica::SongRef&, presenter::LeaderRefresh) override {}
+    void syncLeaderItems(presenter::LeaderRefresh) override {}
     void runCommand(int) override {}
     void repaint() override { ++repaints; }
 

@@ -28,16 +28,16 @@ TEST_F(PlaylistViewTest, GoLiveTakesTheSelectedOrTheLeadersRowAndAdvancesTheSele
     struct Case {
         int selected;
         int leader; // -1: no leader marked
-        bool followLeader;
+        LeaderRow leaderRow;
         const char* live;
         int selectedAfter;
     };
     const Case cases[] = {
-        {0, -1, true, "A", 1},
-        {2, -1, true, "C", 0},  // the last row wraps to the first
-        {1, 2, true, "C", 2},   // the leader's row goes live and keeps the selection
-        {0, 2, false, "A", 1},  // not following: the selected row
-        {-1, -1, true, "-", -1} // nothing selected: nothing happens
+        {0, -1, LeaderRow::Follow, "A", 1},
+        {2, -1, LeaderRow::Follow, "C", 0},  // the last row wraps to the first
+        {1, 2, LeaderRow::Follow, "C", 2},   // the leader's row goes live and keeps the selection
+        {0, 2, LeaderRow::Ignore, "A", 1},   // not following: the selected row
+        {-1, -1, LeaderRow::Follow, "-", -1} // nothing selected: nothing happens
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.live);
@@ -48,14 +48,14 @@ TEST_F(PlaylistViewTest, GoLiveTakesTheSelectedOrTheLeadersRowAndAdvancesTheSele
         if (c.leader >= 0) {
             model.item(c.leader)->buildFromSong(leaderSong);
             model.item(c.leader)->setTitle(VLString("C"));
-            playlist.markLeaderItem(leaderSong, false);
+            playlist.markLeaderItem(leaderSong, LeaderRefresh::Deferred);
         } else {
-            playlist.markLeaderItem(cantica::SongRef(), false);
+            playlist.markLeaderItem(cantica::SongRef(), LeaderRefresh::Deferred);
         }
         playlist.select(c.selected, false);
         if (c.selected < 0)
             playlist.clearSelection();
-        playlist.goLive(c.followLeader);
+        playlist.goLive(c.leaderRow);
         EXPECT_EQ(liveTitle(), c.live);
         EXPECT_EQ(playlist.selectedIndex(), c.selectedAfter);
     }
@@ -94,23 +94,23 @@ TEST_F(PlaylistViewTest, TheSelectedAndLeaderRowsFollowTheirItemsThroughLeaderCh
     const cantica::SongRef second = songOf("Second");
     const cantica::SongRef third = songOf("Third");
     fill({"A"});
-    playlist.addLeaderSong(first, false);
+    playlist.addLeaderSong(first, LeaderRefresh::Deferred);
     playlist.addItem(textItem("B"), false);
-    playlist.addLeaderSong(second, false);
+    playlist.addLeaderSong(second, LeaderRefresh::Deferred);
     playlist.select(2, false); // B
-    playlist.markLeaderItem(second, false);
+    playlist.markLeaderItem(second, LeaderRefresh::Deferred);
     ASSERT_EQ(playlist.leaderIndex(), 3);
 
-    playlist.removeLeaderSong(first, true);
+    playlist.removeLeaderSong(first, LeaderRefresh::Now);
     EXPECT_EQ(titles(), (std::vector<std::string>{"A", "B", "Second"}));
     EXPECT_EQ(playlist.selectedIndex(), 1);
     EXPECT_EQ(playlist.leaderIndex(), 2);
 
-    playlist.replaceLeaderSong(second, true);
+    playlist.replaceLeaderSong(second, LeaderRefresh::Now);
     EXPECT_EQ(playlist.leaderIndex(), 2);
 
     playlist.hooks.leaderSongs = [&] { return std::vector<cantica::SongRef>{third, second}; };
-    playlist.syncLeaderItems(true);
+    playlist.syncLeaderItems(LeaderRefresh::Now);
     EXPECT_EQ(titles(), (std::vector<std::string>{"A", "B", "Third", "Second"}));
     EXPECT_EQ(playlist.selectedIndex(), 1);
     EXPECT_EQ(playlist.leaderIndex(), 3); // the leader's song, on its new item
@@ -119,20 +119,20 @@ TEST_F(PlaylistViewTest, TheSelectedAndLeaderRowsFollowTheirItemsThroughLeaderCh
     // A selected leader item that goes away leaves no selection and an empty preview.
     playlist.select(2, false);
     EXPECT_EQ(selected.item(), model.item(2));
-    playlist.removeLeaderSong(third, true);
+    playlist.removeLeaderSong(third, LeaderRefresh::Now);
     EXPECT_EQ(playlist.selectedIndex(), -1);
     EXPECT_EQ(playlist.leaderIndex(), 2);
     EXPECT_EQ(selected.item(), nullptr);
     // Removing the leader's row leaves no leader row.
-    playlist.removeLeaderSong(second, true);
+    playlist.removeLeaderSong(second, LeaderRefresh::Now);
     EXPECT_EQ(playlist.leaderIndex(), -1);
 
     // An update from the leader is a new song object with the same uuid: it replaces its row.
     const cantica::SongRef fourth = songOf("Fourth");
-    playlist.addLeaderSong(fourth, false);
+    playlist.addLeaderSong(fourth, LeaderRefresh::Deferred);
     cantica::Song updated(*fourth);
     updated.info().setTitle(vell::VLString("Fourth, second verse added"));
-    playlist.replaceLeaderSong(cantica::SongRef(updated), true);
+    playlist.replaceLeaderSong(cantica::SongRef(updated), LeaderRefresh::Now);
     EXPECT_EQ(titles(), (std::vector<std::string>{"A", "B", "Fourth, second verse added"}));
 }
 
@@ -140,8 +140,8 @@ TEST_F(PlaylistViewTest, ARemovedRowMovesTheLeaderRowWithItsItem)
 {
     const cantica::SongRef song = songOf("Lead");
     fill({"A", "B"});
-    playlist.addLeaderSong(song, false);
-    playlist.markLeaderItem(song, false);
+    playlist.addLeaderSong(song, LeaderRefresh::Deferred);
+    playlist.markLeaderItem(song, LeaderRefresh::Deferred);
     playlist.select(0, false);
     playlist.runCommand(kPlaylistRemove);
     EXPECT_EQ(titles(), (std::vector<std::string>{"B", "Lead"}));

@@ -122,9 +122,9 @@ void PlaylistView::select(int index, bool goLive)
     repaint();
 }
 
-void PlaylistView::goLive(bool followLeader)
+void PlaylistView::goLive(LeaderRow leaderRow)
 {
-    const bool takeLeader = followLeader && m_leader >= 0 && m_leader < m_model.count();
+    const bool takeLeader = leaderRow == LeaderRow::Follow && m_leader >= 0 && m_leader < m_model.count();
     const int row = takeLeader ? m_leader : m_selected;
     if (row < 0 || row >= m_model.count())
         return;
@@ -133,12 +133,12 @@ void PlaylistView::goLive(bool followLeader)
         select((row + 1) % m_model.count(), false);
 }
 
-void PlaylistView::markLeaderItem(const cantica::SongRef& song, bool redraw)
+void PlaylistView::markLeaderItem(const cantica::SongRef& song, LeaderRefresh refresh)
 {
     const int row = firstRowOfSong(m_model, song, false);
     if (row >= 0)
         m_leader = row;
-    if (redraw)
+    if (refresh == LeaderRefresh::Now)
         repaint();
 }
 
@@ -242,18 +242,18 @@ void PlaylistView::addUrl()
     changed(true);
 }
 
-void PlaylistView::addLeaderSong(const cantica::SongRef& song, bool autosaveToo)
+void PlaylistView::addLeaderSong(const cantica::SongRef& song, LeaderRefresh refresh)
 {
     PlaylistItemRef item = PlaylistItem::create();
     if (!item->buildFromSong(song))
         return;
     item->setLeaderItem(true);
     appendItem(item, false);
-    if (autosaveToo)
+    if (refresh == LeaderRefresh::Now)
         autosave();
 }
 
-void PlaylistView::removeLeaderSong(const cantica::SongRef& song, bool redrawAndSave)
+void PlaylistView::removeLeaderSong(const cantica::SongRef& song, LeaderRefresh refresh)
 {
     const int row = firstRowOfSong(m_model, song, false);
     if (row < 0)
@@ -264,13 +264,13 @@ void PlaylistView::removeLeaderSong(const cantica::SongRef& song, bool redrawAnd
     follow(selected, {}, leader);
     m_model.setModified(true);
     updateControls();
-    if (redrawAndSave) {
+    if (refresh == LeaderRefresh::Now) {
         repaint();
         autosave();
     }
 }
 
-void PlaylistView::replaceLeaderSong(const cantica::SongRef& song, bool redrawAndSave)
+void PlaylistView::replaceLeaderSong(const cantica::SongRef& song, LeaderRefresh refresh)
 {
     int row = firstRowOfSong(m_model, song, false);
     if (row < 0 && song)
@@ -290,13 +290,13 @@ void PlaylistView::replaceLeaderSong(const cantica::SongRef& song, bool redrawAn
             view->setItem(item, 1);
     m_model.setModified(true);
     updateControls();
-    if (redrawAndSave) {
+    if (refresh == LeaderRefresh::Now) {
         repaint();
         autosave();
     }
 }
 
-void PlaylistView::syncLeaderItems(bool redraw)
+void PlaylistView::syncLeaderItems(LeaderRefresh refresh)
 {
     const PlaylistItemRef selected = m_model.item(m_selected);
     const PlaylistItemRef leader = m_model.item(m_leader);
@@ -307,9 +307,9 @@ void PlaylistView::syncLeaderItems(bool redraw)
     follow(selected, leaderSong, leader);
     if (hooks.leaderSongs)
         for (const cantica::SongRef& song : hooks.leaderSongs())
-            addLeaderSong(song, false);
+            addLeaderSong(song, LeaderRefresh::Deferred);
     follow(m_model.item(m_selected), leaderSong, leader);
-    if (redraw)
+    if (refresh == LeaderRefresh::Now)
         repaint();
     autosave();
 }

@@ -45,16 +45,16 @@ public:
     PlaylistItemRef contextItem() const override;
     void clearSelection() override;
     void select(int index, bool goLive) override;
-    void goLive(bool followLeader) override;
-    void markLeaderItem(const cantica::SongRef& song, bool redraw) override;
+    void goLive(LeaderRow leaderRow) override;
+    void markLeaderItem(const cantica::SongRef& song, LeaderRefresh refresh) override;
     void addSong(const cantica::SongRef& song, bool select) override;
     void addItem(PlaylistItemRef item, bool select) override;
     void addCopy(const PlaylistItem& item, bool select) override;
     void autosave() override;
-    void addLeaderSong(const cantica::SongRef& song, bool autosave) override;
-    void removeLeaderSong(const cantica::SongRef& song, bool redrawAndSave) override;
-    void replaceLeaderSong(const cantica::SongRef& song, bool redrawAndSave) override;
-    void syncLeaderItems(bool redraw) override;
+    void addLeaderSong(const cantica::SongRef& song, LeaderRefresh refresh) override;
+    void removeLeaderSong(const cantica::SongRef& song, LeaderRefresh refresh) override;
+    void replaceLeaderSong(const cantica::SongRef& song, LeaderRefresh refresh) override;
+    void syncLeaderItems(LeaderRefresh refresh) override;
     void runCommand(int id) override;
     void repaint() override;
 

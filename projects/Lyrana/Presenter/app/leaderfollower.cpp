@@ -1,9 +1,10 @@
 // The leaders seen through discovery, Select Leader, and the messages of the followed leader:
 // its song set mirrored in the leader songs and in the playlist's leader items. The first
 // leader seen is followed automatically; what it sends is capped and range-checked.
-#include <Presenter/app/presenter.h>
+#include <Presenter/app/leaderfollower.h>
 
-#include <Presenter/mainwnd/mainwnd.h>
+#include <Presenter/app/presenterdialogs.h>
+#include <Presenter/ipresenter.h>
 #include <Presenter/presenterrules.h>
 #include <Presenter/viewcontracts.h>
 
@@ -43,24 +44,22 @@ bool inRange(int index, int count) { return index >= 0 && index < count; }
 
 } // namespace
 
-std::vector<Connection> Presenter::leaders() const
+LeaderFollower::LeaderFollower(IPresenter& app, PresenterDialogs& dialogs, cantica::SongConfig& store,
+                               vell::VLString optionsKey)
+    : m_app(app)
+    , m_dialogs(dialogs)
+    , m_store(store)
+    , m_optionsKey(std::move(optionsKey))
+{
+}
+
+std::vector<Connection> LeaderFollower::leaders() const
 {
     std::lock_guard guard(m_leadersMutex);
     return m_leaders;
 }
 
-void Presenter::addLeader(const Connection& connection)
-{
-    // Advert listener thread: the lists and the views change on the window thread.
-    post([this, connection] { addLeaderNow(connection); });
-}
-
-void Presenter::removeLeader(const Connection& connection)
-{
-    post([this, connection] { removeLeaderNow(connection); });
-}
-
-void Presenter::addLeaderNow(const Connection& connection)
+void LeaderFollower::addLeader(const Connection& connection)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
     bool first = false;
@@ -71,13 +70,13 @@ void Presenter::addLeaderNow(const Connection& connection)
             first = m_leaders.size() == 1;
         }
     }
-    if (first && m_leaderListener && !m_leaderListener->isConnected())
-        m_leaderListener->connect(connection);
-    if (m_playlistView)
-        m_playlistView->updateControls();
+    if (first && m_listener && !m_listener->isConnected())
+        m_listener->connect(connection);
+    if (IPlaylistView* const playlistView = m_app.playlistView())
+        playlistView->updateControls();
 }
 
-void Presenter::removeLeaderNow(const Connection& connection)
+void LeaderFollower::removeLeader(const Connection& connection)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
     std::vector<Connection> remaining;
@@ -86,14 +85,29 @@ void Presenter::removeLeaderNow(const Connection& connection)
         m_leaders.erase(std::remove(m_leaders.begin(), m_leaders.end(), connection), m_leaders.end());
         remaining = m_leaders;
     }
-    if (!remaining.empty() && m_leaderListener)
-        m_leaderListener->connect(remaining.front());
-    if (m_playlistView)
-        m_playlistView->updateControls();
+    if (!remaining.empty() && m_listener)
+        m_listener->connect(remaining.front());
+    if (IPlaylistView* const playlistView = m_app.playlistView())
+        playlistView->updateControls();
 }
 
-void Presenter::selectLeader()
+bool LeaderFollower::leadersKnown() const
 {
+    std::lock_guard guard(m_leadersMutex);
+    return !m_leaders.empty();
+}
+
+std::vector<cantica::SongRef> LeaderFollower::leaderSongList() const
+{
+    std::vector<cantica::SongRef> songs;
+    for (int i = 0; i < m_leaderSongs.size(); ++i)
+        songs.push_back(m_leaderSongs.entry(i).song());
+    return songs;
+}
+
+void LeaderFollower::selectLeader(QWidget* parent)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
     // A copy: the list dialog is modal, and no lock is held across it.
     const std::vector<Connection> known = leaders();
     if (known.empty())
@@ -104,19 +118,18 @@ void Presenter::selectLeader()
     vell::VLStringArray columns;
     columns.add(vell::VLString("description"));
     int index = -1;
-    if (!m_dialogs->selectFromList(vell::VLString("Select Cuecaller"), columns, rows, index, dialogParent()) ||
+    if (!m_dialogs.selectFromList(vell::VLString("Select Cuecaller"), columns, rows, index, parent) ||
         !inRange(index, int(known.size())))
         return;
     const Connection& chosen = known[size_t(index)];
-    m_songConfig.setRegistryString(vell::VLString("options/") + vell::VLString(kProgramName),
-                                   vell::VLString("PreferredCuecaller"), chosen.hostname());
-    if (m_leaderListener) {
-        m_leaderListener->setConnection(chosen);
-        m_leaderListener->disconnect(false);
+    m_store.setRegistryString(m_optionsKey, vell::VLString("PreferredCuecaller"), chosen.hostname());
+    if (m_listener) {
+        m_listener->setConnection(chosen);
+        m_listener->disconnect(false);
     }
 }
 
-cantica::SongRef Presenter::songFromMessage(const vell::VLMsg& message)
+cantica::SongRef LeaderFollower::songFromMessage(const vell::VLMsg& message)
 {
     const LeaderMessageReader reader(message);
     vell::VLString text;
@@ -132,7 +145,7 @@ cantica::SongRef Presenter::songFromMessage(const vell::VLMsg& message)
     return cantica::SongRef(std::move(song));
 }
 
-void Presenter::leaderAddSong(const vell::VLMsg& message)
+void LeaderFollower::leaderAddSong(const vell::VLMsg& message)
 {
     if (m_leaderSongs.size() >= kMaxLeaderSongs)
         return;
@@ -145,11 +158,12 @@ void Presenter::leaderAddSong(const vell::VLMsg& message)
         song.edit().transpose(semitones);
     // The set holds its own reference; playlist items and the live copy hold theirs.
     m_leaderSongs.add(song, true, false);
-    if (!m_leaderBulk && m_playlistView)
-        m_playlistView->addLeaderSong(song, true);
+    IPlaylistView* const playlistView = m_app.playlistView();
+    if (!m_leaderBulk && playlistView)
+        playlistView->addLeaderSong(song, LeaderRefresh::Now);
 }
 
-void Presenter::leaderReplaceSong(const vell::VLMsg& message)
+void LeaderFollower::leaderReplaceSong(const vell::VLMsg& message)
 {
     int32_t index = -1;
     if (!LeaderMessageReader(message).songIndex(index) || !inRange(index, m_leaderSongs.size()) ||
@@ -160,21 +174,23 @@ void Presenter::leaderReplaceSong(const vell::VLMsg& message)
         return;
     cantica::SongSetEntry& entry = m_leaderSongs.entry(index);
     entry.set(song, true, false);
-    if (m_playlistView)
-        m_playlistView->replaceLeaderSong(song, true);
+    if (IPlaylistView* const playlistView = m_app.playlistView())
+        playlistView->replaceLeaderSong(song, LeaderRefresh::Now);
 }
 
-void Presenter::onLeaderConnection(bool)
+void LeaderFollower::onLeaderConnection(bool)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
     m_leaderSelected = -1;
-    if (m_liveView)
-        m_liveView->markLeaderSection(-1);
+    if (ICurrentItemView* const liveView = m_app.liveView())
+        liveView->markLeaderSection(-1);
 }
 
-void Presenter::onLeaderMessage(const vell::VLMsg& message)
+void LeaderFollower::onLeaderMessage(const vell::VLMsg& message)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
+    IPlaylistView* const playlistView = m_app.playlistView();
+    ICurrentItemView* const liveView = m_app.liveView();
     const LeaderMessageReader reader(message);
     int32_t index = -1;
     int32_t value = 0;
@@ -185,8 +201,8 @@ void Presenter::onLeaderMessage(const vell::VLMsg& message)
         if (reader.songIndex(index) && inRange(index, count)) {
             // The item lets go of its own reference; the song lives on while others hold it.
             const cantica::SongRef song = m_leaderSongs.entry(index).song();
-            if (m_playlistView)
-                m_playlistView->removeLeaderSong(song, true);
+            if (playlistView)
+                playlistView->removeLeaderSong(song, LeaderRefresh::Now);
             m_leaderSongs.remove(index);
             if (m_leaderSelected == index)
                 m_leaderSelected = -1;
@@ -197,22 +213,24 @@ void Presenter::onLeaderMessage(const vell::VLMsg& message)
     case leadersync::ACTION_SELECT_SONG:
         if (reader.value(value)) {
             m_leaderSelected = value;
-            if (inRange(value, count) && m_playlistView)
-                m_playlistView->markLeaderItem(m_leaderSongs.entry(value).song(), true);
+            if (inRange(value, count) && playlistView)
+                playlistView->markLeaderItem(m_leaderSongs.entry(value).song(), LeaderRefresh::Now);
         }
         break;
     case leadersync::ACTION_CLEAR_SONGS:
         for (int i = 0; i < count; ++i) {
-            if (m_playlistView)
-                m_playlistView->removeLeaderSong(m_leaderSongs.entry(i).song(), i == count - 1);
+            // The view catches up once, with the last song.
+            const LeaderRefresh refresh = i == count - 1 ? LeaderRefresh::Now : LeaderRefresh::Deferred;
+            if (playlistView)
+                playlistView->removeLeaderSong(m_leaderSongs.entry(i).song(), refresh);
         }
         m_leaderSongs.clear();
         m_leaderSelected = -1;
         break;
     case leadersync::ACTION_SELECT_BLOCK:
-        if (reader.value(value) && m_liveView && inRange(m_leaderSelected, count) &&
-            m_liveView->liveSong() == m_leaderSongs.entry(m_leaderSelected).song())
-            m_liveView->markLeaderSection(value);
+        if (reader.value(value) && liveView && inRange(m_leaderSelected, count) &&
+            liveView->liveSong() == m_leaderSongs.entry(m_leaderSelected).song())
+            liveView->markLeaderSection(value);
         break;
     case leadersync::ACTION_LOADING_BEGINS:
         m_leaderBulk = true;
@@ -221,8 +239,8 @@ void Presenter::onLeaderMessage(const vell::VLMsg& message)
         break;
     case leadersync::ACTION_LOADING_FINISHED:
         m_leaderBulk = false;
-        if (m_playlistView)
-            m_playlistView->syncLeaderItems(true);
+        if (playlistView)
+            playlistView->syncLeaderItems(LeaderRefresh::Now);
         break;
     case leadersync::ACTION_MOVE_SONG:
         if (reader.songIndex(index) && reader.value(value) && inRange(index, count) && inRange(value, count))

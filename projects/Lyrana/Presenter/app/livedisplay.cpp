@@ -1,21 +1,19 @@
 // The one road to the projectors: the stop rules, the queued snapshots, the live state, the
 // display log, the one-command objects, and the catch-up of a newly connected display.
-#include <Presenter/app/presenter.h>
+#include <Presenter/app/livedisplay.h>
 
+#include <Presenter/models/displayconfig.h>
 #include <Presenter/models/displaylog.h>
 #include <Presenter/models/mediaobjects.h>
 #include <Presenter/models/playlistitem.h>
 #include <Presenter/models/textobjects.h>
 #include <Presenter/presenterrules.h>
-#include <Presenter/viewcontracts.h>
 #include <Presenter/workers/remotedisplaymanager.h>
 
 #include <Cantica/songconfig.h>
 #include <Cantica/ui/displayconnection.h>
 
 #include <vellrt/vlfile.h>
-
-#include <QCoreApplication>
 
 namespace presenter {
 
@@ -36,34 +34,36 @@ int mediaStateAfter(int command, int unchanged)
     }
 }
 
-// The one-command objects are made here, shown and let go: display() takes its own snapshot.
-void showOnce(Presenter& app, DisplayObject* object)
-{
-    DisplayObjectRef held(object);
-    app.display(*held);
-}
-
 } // namespace
 
-int Presenter::mediaState() const
+LiveDisplay::LiveDisplay(DisplayConfig& config, RemoteDisplayManager& displays, cantica::SongConfig& songConfig)
+    : m_config(config)
+    , m_displays(displays)
+    , m_songConfig(songConfig)
+{
+}
+
+LiveDisplay::~LiveDisplay() = default;
+
+int LiveDisplay::mediaState() const
 {
     std::lock_guard guard(m_liveMutex);
     return m_live.mediaState;
 }
 
-bool Presenter::slideShowOpen() const
+bool LiveDisplay::slideShowOpen() const
 {
     std::lock_guard guard(m_liveMutex);
     return m_live.slideShowOpen;
 }
 
-LiveState Presenter::liveState() const
+LiveState LiveDisplay::liveState() const
 {
     std::lock_guard guard(m_liveMutex);
     return m_live;
 }
 
-void Presenter::applyStopRules(int kind)
+void LiveDisplay::applyStopRules(int kind)
 {
     bool stopMedia = false;
     bool closeShow = false;
@@ -90,29 +90,29 @@ void Presenter::applyStopRules(int kind)
         stop(kKindBrowserCommand, 2);
 }
 
-void Presenter::queueToAll(const DisplayObject& object)
+void LiveDisplay::queueToAll(const DisplayObject& object)
 {
     // The snapshot holds this call's reference: an object no display took is freed at the end.
-    DisplayObjectRef snapshot(object.snapshot(m_displayConfig));
-    m_displays->queue(*snapshot, nullptr);
+    DisplayObjectRef snapshot(object.snapshot(m_config));
+    m_displays.queue(*snapshot, nullptr);
     updateLiveState(*snapshot);
     writeDisplayLog(object);
 }
 
-void Presenter::display(const DisplayObject& object, RemoteDisplay* target)
+void LiveDisplay::display(const DisplayObject& object, RemoteDisplay* target)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
     if (target) {
         // A catch-up of one display stops nothing and leaves the live state as it is.
-        DisplayObjectRef snapshot(object.snapshot(m_displayConfig));
-        m_displays->queue(*snapshot, target);
+        DisplayObjectRef snapshot(object.snapshot(m_config));
+        m_displays.queue(*snapshot, target);
         return;
     }
     applyStopRules(object.kind());
     queueToAll(object);
 }
 
-void Presenter::updateLiveState(DisplayObject& snapshot)
+void LiveDisplay::updateLiveState(DisplayObject& snapshot)
 {
     std::lock_guard guard(m_liveMutex);
     LiveState& live = m_live;
@@ -185,12 +185,12 @@ void Presenter::updateLiveState(DisplayObject& snapshot)
     }
 }
 
-vell::VLString Presenter::displayLogFolder() const
+vell::VLString LiveDisplay::displayLogFolder() const
 {
     return vell::VLFilename::concatPaths(m_songConfig.getLogFilesDir(), vell::VLString("Presenter"));
 }
 
-void Presenter::writeDisplayLog(const DisplayObject& object)
+void LiveDisplay::writeDisplayLog(const DisplayObject& object)
 {
     const std::shared_ptr<PlaylistItem> owner = object.owner().lock();
     if (!owner)
@@ -201,74 +201,46 @@ void Presenter::writeDisplayLog(const DisplayObject& object)
     m_displayLog->writeLog(*owner);
 }
 
-void Presenter::black()
+void LiveDisplay::black()
 {
-    showOnce(*this, new BlackDisplayObject(&m_displayConfig.transition(kTransitionBlackout)));
+    showOnce(new BlackDisplayObject(&m_config.transition(kTransitionBlackout)));
 }
 
-void Presenter::clearText()
+void LiveDisplay::clearText()
 {
-    showOnce(*this, new NoTextDisplayObject(&m_displayConfig.transition(kTransitionClearText)));
+    showOnce(new NoTextDisplayObject(&m_config.transition(kTransitionClearText)));
 }
 
-void Presenter::showLogo()
+void LiveDisplay::showLogo()
 {
-    showOnce(*this, new ImageDisplayObject({}, 1, m_displayConfig.logo(), &m_displayConfig.transition(kTransitionLogo)));
+    showOnce(new ImageDisplayObject({}, 1, m_config.logo(), &m_config.transition(kTransitionLogo)));
 }
 
-void Presenter::alert(const vell::VLString& text, int32_t displayMs)
+void LiveDisplay::alert(const vell::VLString& text, int32_t displayMs)
 {
-    showOnce(*this, new AlertDisplayObject(text, displayMs));
+    showOnce(new AlertDisplayObject(text, displayMs));
 }
 
-void Presenter::mediaCommand(int command, int value)
+void LiveDisplay::mediaCommand(int command, int value)
 {
-    showOnce(*this, new CommandDisplayObject(kKindMediaCommand, command, value));
+    showOnce(new CommandDisplayObject(kKindMediaCommand, command, value));
 }
 
-void Presenter::pptCommand(int command, int value)
+void LiveDisplay::pptCommand(int command, int value)
 {
-    showOnce(*this, new CommandDisplayObject(kKindSlideShowCommand, command, value));
+    showOnce(new CommandDisplayObject(kKindSlideShowCommand, command, value));
 }
 
-void Presenter::closeBrowser()
+void LiveDisplay::closeBrowser()
 {
-    showOnce(*this, new CommandDisplayObject(kKindBrowserCommand, 2, 0));
+    showOnce(new CommandDisplayObject(kKindBrowserCommand, 2, 0));
 }
 
-void Presenter::notifyDisplayList(DisplayNotification what)
-{
-    // Display threads post only while the windows stand; the window repaints whole.
-    if (!initialised())
-        return;
-    post([this, what] {
-        if (initialised() && m_displayListWindow)
-            m_displayListWindow->update();
-        (void)what;
-    });
-}
-
-void Presenter::onDisplayConnected(RemoteDisplay& display)
-{
-    // Display thread: nothing is read or built here. The window thread finds the display again
-    // by its address among the active ones (it may have gone meanwhile) and catches it up.
-    const Connection address = display.address();
-    RemoteDisplay* const which = &display;
-    post([this, address, which] {
-        for (const RemoteDisplayRef& active : m_displays->activeDisplays()) {
-            if (active.get() == which && active->address() == address) {
-                catchUp(*active);
-                return;
-            }
-        }
-    });
-}
-
-void Presenter::catchUp(RemoteDisplay& target)
+void LiveDisplay::catchUp(RemoteDisplay& target)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
     const LiveState live = liveState();
-    const DisplayFormat& song = m_displayConfig.format(kFormatSong);
+    const DisplayFormat& song = m_config.format(kFormatSong);
     const Color page = song.pageColor();
     const Color text = song.font.colorText();
     target.queueAction([page, text](cantica::DisplayConnection& connection, ProjectorDisplay&) {
@@ -284,7 +256,7 @@ void Presenter::catchUp(RemoteDisplay& target)
     } else if (live.liveSection) {
         target.queue(*live.liveSection);
     } else {
-        DisplayObjectRef cleared(new NoTextDisplayObject(&m_displayConfig.transition(kTransitionClearText)));
+        DisplayObjectRef cleared(new NoTextDisplayObject(&m_config.transition(kTransitionClearText)));
         display(*cleared, &target);
     }
     if (live.black) {
@@ -294,9 +266,41 @@ void Presenter::catchUp(RemoteDisplay& target)
     }
 }
 
-void Presenter::post(std::function<void()> fn)
+void LiveDisplay::showOnce(DisplayObject* object)
 {
-    QMetaObject::invokeMethod(m_poster.get(), std::move(fn), Qt::QueuedConnection);
+    DisplayObjectRef held(object);
+    display(*held);
+}
+
+void LiveDisplay::toggleActive()
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    int code = 0;
+    {
+        std::lock_guard guard(m_liveMutex);
+        m_live.active = !m_live.active;
+        code = m_live.active ? kCodeActive : kCodeInactive;
+    }
+    m_displays.applyDisplayCode(code);
+}
+
+void LiveDisplay::toggleFrozen()
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    int code = 0;
+    {
+        std::lock_guard guard(m_liveMutex);
+        m_live.frozen = !m_live.frozen;
+        code = m_live.frozen ? kCodeFreeze : kCodeUnfreeze;
+    }
+    m_displays.applyDisplayCode(code);
+}
+
+void LiveDisplay::release()
+{
+    m_displayLog.reset();
+    std::lock_guard guard(m_liveMutex);
+    m_live.liveSection = DisplayObjectRef();
 }
 
 } // namespace presenter

@@ -1,0 +1,103 @@
+// The one road to the projectors: the stop rules, the queued snapshots, the state of what is
+// live, the display log, the one-command objects (black, clear, logo, alert, the media, slide
+// show and browser commands, on/off and freeze) and the catch-up of a newly connected display.
+// Threads: the window thread unless a function says otherwise (presenterrules.h).
+#ifndef PRESENTER_APP_LIVEDISPLAY_H
+#define PRESENTER_APP_LIVEDISPLAY_H
+
+#include <Presenter/ipresenter.h>
+#include <Presenter/models/displayobject.h>
+
+#include <Trellis/cachedimage.h>
+
+#include <vellrt/vlstring.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace cantica {
+class SongConfig;
+}
+
+namespace presenter {
+
+class DisplayConfig;
+class DisplayLog;
+class RemoteDisplay;
+class RemoteDisplayManager;
+
+// What is live on the projectors, read and written under the live-state lock.
+struct LiveState {
+    bool frozen = false;
+    bool active = true;
+    bool black = false;
+    vell::VLString lastImageFile; // empty when a text was shown after the image
+    int32_t lastImageMode = 1;
+    CachedImageRef lastImage;
+    int mediaState = kMediaNone;
+    vell::VLString liveMedia;
+    bool slideShowOpen = false;
+    bool webPageOpen = false;
+    // The snapshot of the section last shown on all displays (a text, media, slide show or web
+    // page); a display that connects later is sent it again. Empty after cleared text.
+    DisplayObjectRef liveSection;
+};
+
+class LiveDisplay {
+public:
+    // config: resolves each snapshot's format; displays: where snapshots are queued; songConfig:
+    // the log files folder.
+    LiveDisplay(DisplayConfig& config, RemoteDisplayManager& displays, cantica::SongConfig& songConfig);
+    ~LiveDisplay();
+    LiveDisplay(const LiveDisplay&) = delete;
+    LiveDisplay& operator=(const LiveDisplay&) = delete;
+
+    // Takes a snapshot of object (presenterrules.h rule 2) and queues it to target alone, which
+    // stops nothing and leaves the live state as it is; or, when target is null, applies the stop
+    // rules and queues it to every active display, updating the live state and the display log.
+    void display(const DisplayObject& object, RemoteDisplay* target = nullptr);
+    // Brings one newly connected display up to the live state: everything is built here and
+    // queued to that display alone; the live view and the other displays are left as they are.
+    void catchUp(RemoteDisplay& target);
+
+    void black();
+    void clearText();
+    void showLogo();
+    void alert(const vell::VLString& text, int32_t displayMs);
+    void mediaCommand(int command, int value);
+    void pptCommand(int command, int value);
+    void closeBrowser();
+    // On/Off and Freeze: flip the state and tell every display.
+    void toggleActive();
+    void toggleFrozen();
+
+    // Any thread: a copy of the live state, and the parts of it the views ask for.
+    LiveState liveState() const;
+    int mediaState() const;
+    bool slideShowOpen() const;
+    // The display log's folder: "Presenter" in the log files folder.
+    vell::VLString displayLogFolder() const;
+
+    // Exit: lets go of the live section and closes the display log.
+    void release();
+
+private:
+    void applyStopRules(int kind);
+    void queueToAll(const DisplayObject& object);
+    void updateLiveState(DisplayObject& snapshot);
+    void writeDisplayLog(const DisplayObject& object);
+    // The one-command objects are made, shown and let go: display() takes its own snapshot.
+    void showOnce(DisplayObject* object);
+
+    DisplayConfig& m_config;
+    RemoteDisplayManager& m_displays;
+    cantica::SongConfig& m_songConfig;
+    std::unique_ptr<DisplayLog> m_displayLog;
+    mutable std::mutex m_liveMutex; // guards m_live
+    LiveState m_live;
+};
+
+} // namespace presenter
+
+#endif

@@ -1,0 +1,458 @@
+// The application object's life (construction, the nine start-up steps, the exit order in
+// which every worker is joined before the windows go), the small services of the views (title,
+// dialogs, repaints), and the dispatch of the button bars' and menus' commands and the live
+// keys to the objects that carry them out.
+#include <Presenter/app/presenter.h>
+
+#include <Presenter/app/leaderfollower.h>
+#include <Presenter/app/livedisplay.h>
+#include <Presenter/app/scopecommands.h>
+#include <Presenter/mainwnd/defaultsview.h>
+#include <Presenter/mainwnd/mainwnd.h>
+#include <Presenter/mainwnd/panes.h>
+#include <Presenter/models/playlistitem.h>
+#include <Presenter/presenterrules.h>
+#include <Presenter/views/playlistview.h>
+#include <Presenter/views/viewbase.h>
+#include <Presenter/viewcontracts.h>
+#include <Presenter/workers/advertlistener.h>
+#include <Presenter/workers/localprojectors.h>
+#include <Presenter/workers/remotedisplaymanager.h>
+
+#include <Stanzaview/leaderlistener.h>
+
+#include <Cantica/bibledatabase.h>
+#include <Cantica/cantica.h>
+#include <Cantica/songconfig.h>
+#include <Cantica/songdatabase.h>
+#include <Panekit/pkcomponent.h>
+#include <Trellis/cachedimage.h>
+#include <Trellis/qtext.h>
+
+#include <desktop/monitorlist.h>
+#include <desktop/synchandover.h>
+#include <vellrt/vlfile.h>
+
+#include <Hearth/appinfo.h>
+
+#include <QCoreApplication>
+#include <QObject>
+
+#include <cmath>
+#include <string>
+
+namespace presenter {
+
+namespace {
+
+enum Command {
+    kCmdAddToPlaylist = 5,
+    kCmdGoLiveSelection = 7,
+    kCmdGoLivePlaylist = 8,
+    kCmdAddPicture = 10,
+    kCmdSelectLeader = 16,
+    kCmdBlack = 17,
+    kCmdClear = 18,
+    kCmdLogo = 19,
+    kCmdOnOff = 20,
+    kCmdFreeze = 21,
+    kCmdAlert = 22,
+    kCmdStartLocalProjector = 23,
+    kCmdSongs = 28,
+    kCmdMedia = 31,
+    kMenuAddToPlaylist = 30032,
+    kMenuGoLive = 30046,
+    kCmdAbout = 57664,
+};
+
+bool isPlaylistCommand(int id)
+{
+    switch (id) {
+    case 1: case 2: case 3: case 4: case 6: case 11: case 12: case 13: case 14: case 15: return true;
+    default: return false;
+    }
+}
+
+bool isSelectionMenuCommand(int id)
+{
+    switch (id) {
+    case 30028: case 30029: case 30030: case 30034: case 30042: case 30043: case 30044: case 30045:
+    case 30047: case 30048: case 30053: case 30054: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+Presenter::Presenter(cantica::SongConfig& config, std::unique_ptr<PresenterDialogs> dialogs)
+    : CVellApp(&config, true)
+    , m_songConfig(config)
+    , m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<DesktopDialogs>(config))
+    , m_poster(std::make_unique<QObject>())
+    , m_displayConfig(&config)
+    , m_fileTypes(config)
+    , m_options(config)
+{
+    config.setProgramInfo(util::VLAppInfo(cantica::SongConfig::kProductId, 0, vell::VLString(kProgramName), 1, 1, 10, 0));
+    m_displays = std::make_unique<RemoteDisplayManager>(*this, config);
+    m_liveDisplay = std::make_unique<LiveDisplay>(m_displayConfig, *m_displays, config);
+    m_leaderFollower = std::make_unique<LeaderFollower>(
+        *this, *m_dialogs, config, vell::VLString("options/") + vell::VLString(kProgramName));
+    m_scopeCommands = std::make_unique<ScopeCommands>(*this, m_displayConfig, *m_dialogs, [this] { repaintViews(); });
+    m_launcher = std::make_unique<SystemProcessLauncher>();
+}
+
+Presenter::~Presenter()
+{
+    ExitInstance();
+    // Queued calls to the window thread die with their target.
+    m_poster.reset();
+    m_leaderFollower->clearLeaderSongs();
+}
+
+bool Presenter::InitInstance()
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    if (!CVellApp::InitInstance()) {
+        m_failure = vell::VLString("the application could not start");
+        return false;
+    }
+    if (!m_songConfig.init()) {
+        m_failure = vell::VLString("the product information file was not found");
+        return false;
+    }
+    // The databases' results do not stop start-up; a song database that did not open leaves
+    // the autosaved playlist's songs unresolved, which the operator is told below.
+    const vell::VLString songFolder = m_songConfig.getSongDatabaseDir();
+    const bool songsOpened = cantica::theSongDB.open(songFolder) == VL_STATUS_SUCCESS &&
+                             vell::VLFileInfo::isFolder(songFolder);
+    cantica::theBibleDB.open();
+    m_images.load([this](const vell::VLString& name) { return m_songConfig.getResourceFile(name); });
+
+    m_localProjectors = std::make_unique<LocalProjectors>(*m_displays, m_songConfig,
+                                                          m_launcherOverride ? *m_launcherOverride : *m_launcher);
+    m_initialised.store(true);
+    m_mainWnd = std::make_unique<MainWnd>(*this);
+    if (!m_mainWnd->init()) {
+        m_failure = vell::VLString("the main window could not be created");
+        return false;
+    }
+    SetMainWnd(m_mainWnd->widget());
+    m_mainWnd->onClosed = [] { QCoreApplication::quit(); };
+    installViewHooks();
+
+    startThreads();
+    if (m_playlistView) {
+        m_playlistView->select(0, false);
+        m_playlistView->updateControls();
+    }
+    updateTitle();
+    if (!songsOpened) {
+        m_dialogs->showMessage(
+            vell::VLString("The song database could not be opened, so the songs of the last playlist could not be "
+                           "restored. The playlist was kept beside the autosave file as ") +
+                PlaylistModel::backupPathFor(vell::VLFilename::concatPaths(
+                    vell::VLFilename::concatPaths(m_songConfig.getUserDataDir(), vell::VLString("Presenter")),
+                    vell::VLString("CurrentPlaylist.xml"))) +
+                vell::VLString("."),
+            MB_ICONWARNING, dialogParent());
+    }
+    m_localProjectors->autoStart(desktop::monitorRects(), m_mainWnd->windowRect());
+    return true;
+}
+
+void Presenter::startThreads()
+{
+    m_handover = std::make_unique<desktop::SyncHandover>();
+    m_leaderListener = std::make_unique<LeaderListener>(*m_handover, m_mainWnd->windowId());
+    m_leaderFollower->setListener(m_leaderListener.get());
+    m_advertListener = std::make_unique<AdvertListener>(*this, *m_displays, m_songConfig);
+    m_displays->start();
+    m_leaderListener->start();
+    m_advertListener->start();
+    m_threadsStarted = true;
+}
+
+void Presenter::stopThreads()
+{
+    if (!m_threadsStarted)
+        return;
+    m_threadsStarted = false;
+    // The advert listener first (its notification client is disconnected inside stop), so no
+    // display or leader is added while the rest goes.
+    m_advertListener->stop(true);
+    // A listener waiting on a hand-over to the window is woken first, then joined.
+    m_handover->shutdown();
+    m_leaderListener->shutdown();
+    m_displays->stop(true);
+}
+
+int Presenter::ExitInstance()
+{
+    if (m_exited)
+        return 0;
+    m_exited = true;
+    // Display threads stop posting before any window goes.
+    m_initialised.store(false);
+    if (m_localProjectors)
+        m_localProjectors->stopReaping();
+    stopThreads();
+    m_displays->stopAll();
+    cantica::theSongDB.close();
+    cantica::theBibleDB.close();
+    if (m_mainWnd) {
+        // Closed as the user closes it, so that every window keeps its values.
+        m_mainWnd->onClosed = nullptr;
+        if (m_mainWnd->hasWindow())
+            m_mainWnd->closeWindow();
+        m_mainWnd->destroyWindow();
+        m_mainWnd.reset();
+    }
+    m_images.clear();
+    m_leaderFollower->setListener(nullptr);
+    m_leaderListener.reset();
+    m_advertListener.reset();
+    m_handover.reset();
+    m_liveDisplay->release();
+    return 0;
+}
+
+QWidget* Presenter::dialogParent() const
+{
+    return m_mainWnd ? m_mainWnd->widget() : nullptr;
+}
+
+void Presenter::updateTitle()
+{
+    if (!m_mainWnd || !m_mainWnd->widget())
+        return;
+    // The playlist view knows the list's file name; without it the list is a new one.
+    const auto* view = dynamic_cast<const PlaylistView*>(m_playlistView);
+    vell::VLString list = view ? view->titleText() : vell::VLString("New List");
+    if (!view && m_playlist.modified())
+        list += vell::VLString("*");
+    m_mainWnd->widget()->setWindowTitle(trellis::toQString(vell::VLString(kProgramName) + vell::VLString(" - ") + list));
+}
+
+void Presenter::installViewHooks()
+{
+    // What the views need of the application beyond their contracts: its command dispatch,
+    // the playlist bar's buttons, whether a leader is known, and the followed leader's songs.
+    ViewHooks hooks;
+    hooks.menuCommand = [this](int id) { onCommand(id); };
+    hooks.enableButton = [](int id, bool enabled) { PKComponent::enableAllWithID(id, enabled, true); };
+    hooks.leadersKnown = [this] { return m_leaderFollower->leadersKnown(); };
+    hooks.leaderSongs = [this] { return m_leaderFollower->leaderSongList(); };
+    for (QWidget* view : {dynamic_cast<QWidget*>(m_playlistView), dynamic_cast<QWidget*>(m_liveView),
+                          dynamic_cast<QWidget*>(m_selectedItemView)}) {
+        if (view)
+            setViewHooks(view, hooks);
+    }
+}
+
+int Presenter::askQuestion(const vell::VLString& text, const vell::VLString& caption, unsigned style)
+{
+    return m_dialogs->askQuestion(text, caption, style, dialogParent());
+}
+
+bool Presenter::editTextItem(PlaylistItem& item)
+{
+    return m_dialogs->editTextItem(item, dialogParent());
+}
+
+void Presenter::display(const DisplayObject& object, RemoteDisplay* target)
+{
+    m_liveDisplay->display(object, target);
+}
+
+int Presenter::mediaState() const
+{
+    return m_liveDisplay->mediaState();
+}
+
+bool Presenter::slideShowOpen() const
+{
+    return m_liveDisplay->slideShowOpen();
+}
+
+void Presenter::addLeader(const Connection& connection)
+{
+    // Advert listener thread: the lists and the views change on the window thread.
+    post([this, connection] { m_leaderFollower->addLeader(connection); });
+}
+
+void Presenter::removeLeader(const Connection& connection)
+{
+    post([this, connection] { m_leaderFollower->removeLeader(connection); });
+}
+
+int Presenter::menuScope() const
+{
+    return m_scopeCommands->menuScope();
+}
+
+void Presenter::setMenuScope(int scope)
+{
+    m_scopeCommands->setMenuScope(scope);
+}
+
+void Presenter::notifyDisplayList(DisplayNotification what)
+{
+    // Display threads post only while the windows stand; the window repaints whole.
+    if (!initialised())
+        return;
+    post([this, what] {
+        if (initialised() && m_displayListWindow)
+            m_displayListWindow->update();
+        (void)what;
+    });
+}
+
+void Presenter::onDisplayConnected(RemoteDisplay& display)
+{
+    // Display thread: nothing is read or built here. The window thread finds the display again
+    // by its address among the active ones (it may have gone meanwhile) and catches it up.
+    const Connection address = display.address();
+    RemoteDisplay* const which = &display;
+    post([this, address, which] {
+        for (const RemoteDisplayRef& active : m_displays->activeDisplays()) {
+            if (active.get() == which && active->address() == address) {
+                m_liveDisplay->catchUp(*active);
+                return;
+            }
+        }
+    });
+}
+
+void Presenter::post(std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(m_poster.get(), std::move(fn), Qt::QueuedConnection);
+}
+
+void Presenter::repaintViews()
+{
+    if (m_defaultsView)
+        m_defaultsView->invalidate();
+    if (m_playlistView)
+        m_playlistView->repaint();
+    if (m_liveView)
+        m_liveView->repaint();
+    if (m_selectedItemView)
+        m_selectedItemView->repaint();
+}
+
+int32_t Presenter::alertMilliseconds(const vell::VLString& seconds)
+{
+    const std::string text = seconds.trimmed().toUtf8();
+    if (text.empty())
+        return -1;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !std::isfinite(value) || value < 0 || value > 86400.0)
+        return -1;
+    return int32_t(value * 1000.0 + 1e-6);
+}
+
+void Presenter::onCommand(int id)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    if (isPlaylistCommand(id)) {
+        if (m_playlistView)
+            m_playlistView->runCommand(id);
+        return;
+    }
+    if (isSelectionMenuCommand(id)) {
+        if (m_activeSelectionView)
+            m_activeSelectionView->onMenuCommand(id);
+        return;
+    }
+    if (ScopeCommands::handles(id)) {
+        m_scopeCommands->run(id, dialogParent());
+        return;
+    }
+    switch (id) {
+    case kCmdAddToPlaylist:
+    case kMenuAddToPlaylist:
+        if (m_activeSelectionView && m_activeSelectionView->selectedIndex() >= 0)
+            m_activeSelectionView->addSelectedToPlaylist(true);
+        break;
+    case kCmdGoLiveSelection:
+    case kMenuGoLive:
+        if (m_activeSelectionView && m_activeSelectionView->selectedIndex() >= 0)
+            m_activeSelectionView->goLiveSelected();
+        break;
+    case kCmdGoLivePlaylist:
+        if (m_playlistView && m_playlistView->selectedItem())
+            m_playlistView->goLive(LeaderRow::Follow);
+        break;
+    case kCmdAddPicture: {
+        vell::VLString file;
+        if (!m_dialogs->choosePicture(file, dialogParent()))
+            break;
+        auto item = PlaylistItem::create();
+        if (item->buildFromImage(theImageMgr.findOrCreate(file)) && m_playlistView) {
+            m_playlistView->addItem(item, false);
+            m_playlistView->autosave();
+        }
+        break;
+    }
+    case kCmdSelectLeader: m_leaderFollower->selectLeader(dialogParent()); break;
+    case kCmdBlack: m_liveDisplay->black(); break;
+    case kCmdClear: m_liveDisplay->clearText(); break;
+    case kCmdLogo: m_liveDisplay->showLogo(); break;
+    case kCmdOnOff: m_liveDisplay->toggleActive(); break;
+    case kCmdFreeze: m_liveDisplay->toggleFrozen(); break;
+    case kCmdAlert: {
+        AlertRequest request;
+        if (!m_dialogs->alert(request, dialogParent()))
+            break;
+        const int32_t displayMs = alertMilliseconds(request.seconds);
+        if (displayMs >= 0)
+            m_liveDisplay->alert(request.text, displayMs);
+        else
+            m_dialogs->showMessage(vell::VLString("The alert's time is no number of seconds."), MB_ICONWARNING,
+                                   dialogParent());
+        break;
+    }
+    case kCmdStartLocalProjector:
+        if (!m_localProjectors->startWindowed())
+            m_dialogs->showMessage(vell::VLString("Projector software not installed on this computer"),
+                                   MB_ICONEXCLAMATION, dialogParent());
+        break;
+    case kCmdAbout: cantica::theBaseApp.dlgAbout(nullptr, dialogParent()); break;
+    default:
+        if (id >= kCmdSongs && id <= kCmdMedia)
+            selectView(id - kCmdSongs);
+        break;
+    }
+}
+
+void Presenter::selectView(int index)
+{
+    if (m_selectionPane)
+        m_selectionPane->showView(index);
+}
+
+void Presenter::onKey(int key)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    if (key == int(VK_ESCAPE)) {
+        m_liveDisplay->black();
+        return;
+    }
+    if (key == int(VK_F1 + 8)) { // F9
+        if (m_playlistView)
+            m_playlistView->goLive(LeaderRow::Follow);
+        return;
+    }
+    if (!m_liveView)
+        return;
+    if (key == ' ' || key == int(VK_DOWN))
+        m_liveView->nextSection(nullptr);
+    else if (key == int(VK_UP))
+        m_liveView->previousSection(nullptr);
+    else if (key >= '1' && key <= '9')
+        m_liveView->selectSection(key - '1', nullptr);
+}
+
+} // namespace presenter
