@@ -117,6 +117,8 @@ function(_suite_fuzz_programs target)
         add_executable(${name} ${dir}/${program})
         target_link_libraries(${name} PRIVATE ${target} ${ARG_DEPS})
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        # A fuzz program declares no Qt objects of its own; its libraries carry their moc.
+        set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF)
         set_property(GLOBAL APPEND PROPERTY SUITE_FUZZ_PROGRAMS ${name})
     endforeach()
 endfunction()
