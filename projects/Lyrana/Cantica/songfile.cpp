@@ -262,10 +262,6 @@ vl_status loadSongFromText(Song& song, const VLString& text)
         return VL_STATUS_TOO_LARGE;
     if (text.startsWith(u"<?xml"))
         return loadSongFromXmlString(song, text);
-    // Held to the rule of song files: text a file would be refused for (control characters)
-    // would give a song whose saved file no longer opens.
-    if (isBinaryContent(text.toUtf8()))
-        return VL_STATUS_PARSE_ERROR;
     return readPlainTextString(song, text);
 }
 

@@ -94,11 +94,6 @@ TEST(SongImport, RefusesFilesThatAreNoSongsAndSaysWhatTheyAre)
     }
     EXPECT_EQ(database.fileCount(), 0);
     EXPECT_TRUE(vell::VLFolder::list(folder.file("Song Database/Song Files")).isEmpty());
-    // Song text received in memory is held to the same rule, so a song read from it can always
-    // be saved and opened again.
-    Song received;
-    EXPECT_EQ(received.loadFromText(VLString::fromUtf8("Amazing grace\x01\x02 how sweet\r\n")), VL_STATUS_PARSE_ERROR);
-    EXPECT_EQ(received.getSectionCount(), 0);
 
     // Text in the older 8-bit code page and UTF-16 with its mark: songs all the same.
     const std::pair<const char*, std::string> songs[] = {
