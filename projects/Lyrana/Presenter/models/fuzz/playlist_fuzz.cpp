@@ -82,9 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (read.status != VL_STATUS_SUCCESS)
         return 0;
     presenter::PlaylistModel again;
-    const presenter::PlaylistReadResult reread =
-        again.readText(playlist.toText(), installed->types, installed->lookup);
-    if (reread.status != VL_STATUS_SUCCESS || again.count() != playlist.count())
+    const VLString written = playlist.toText();
+    const presenter::PlaylistReadResult reread = again.readText(written, installed->types, installed->lookup);
+    if (reread.status != VL_STATUS_SUCCESS || again.count() != playlist.count()) {
+        std::fprintf(stderr, "the written playlist reads back with status %d and %d of %d items\n%s\n",
+                     int(reread.status), again.count(), playlist.count(), written.toUtf8().c_str());
         std::abort();
+    }
     return 0;
 }
