@@ -4,6 +4,7 @@
 #   <folder>/tests/*.cpp       one GoogleTest program, CTest test and label named after the target
 #                              (a long program runs as several CTest entries, one shard each)
 #   <folder>/bench/*.cpp       one Google Benchmark program (Release configuration only)
+#   <folder>/**/fuzz/<n>.cpp   one libFuzzer program <n> linked with the target (SUITE_FUZZ only)
 # Headers are included by folder name: #include <vellrt/vlstring.h>, <Basalt/basalt.h>.
 
 # Every source under the folder belongs to the target, so a new subfolder can never be left
@@ -96,6 +97,32 @@ function(suite_tests_and_bench name)
     endif()
 endfunction()
 
+# _suite_fuzz_programs(<target> [DEPS ...] [EXCLUDE_DIRS ...])
+# Under SUITE_FUZZ, every fuzz/<n>.cpp in the folder or a subfolder of it (not in EXCLUDE_DIRS,
+# which hold targets of their own) becomes the libFuzzer program <n>, linked with the real
+# target and its own dependencies, so the code fuzzed is the code shipped, moc and all.
+function(_suite_fuzz_programs target)
+    if(NOT SUITE_FUZZ)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE_DIRS" ${ARGN})
+    set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+    file(GLOB_RECURSE programs CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.cpp)
+    list(FILTER programs INCLUDE REGEX "(^|/)fuzz/[^/]+\\.cpp$")
+    foreach(excluded IN LISTS ARG_EXCLUDE_DIRS)
+        list(FILTER programs EXCLUDE REGEX "^${excluded}/")
+    endforeach()
+    foreach(program IN LISTS programs)
+        get_filename_component(name ${program} NAME_WE)
+        add_executable(${name} ${dir}/${program})
+        target_link_libraries(${name} PRIVATE ${target} ${ARG_DEPS})
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        # A fuzz program declares no Qt objects of its own; its libraries carry their moc.
+        set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF)
+        set_property(GLOBAL APPEND PROPERTY SUITE_FUZZ_PROGRAMS ${name})
+    endforeach()
+endfunction()
+
 # suite_library(<name> [STATIC] [DEPS ...] [PUBLIC_DEPS ...] [TEST_SHARDS n] [TEST_DEPS ...]
 #               [BENCH_DEPS ...] [EXCLUDE_DIRS ...])
 # A shared library from the folder's sources; headers are public through the parent folder.
@@ -121,6 +148,7 @@ function(suite_library name)
     _suite_record_allowed_deps(${name})
     suite_tests_and_bench(${name} TEST_SHARDS ${ARG_TEST_SHARDS} TEST_DEPS ${ARG_TEST_DEPS}
         BENCH_DEPS ${ARG_BENCH_DEPS})
+    _suite_fuzz_programs(${name} DEPS ${ARG_DEPS} EXCLUDE_DIRS ${ARG_EXCLUDE_DIRS})
 endfunction()
 
 # suite_program(<name> [DEPS ...] [TEST_SHARDS n] [TEST_DEPS ...] [BENCH_DEPS ...])
@@ -141,6 +169,7 @@ function(suite_program name)
     _suite_record_allowed_deps(${name}_core)
     suite_tests_and_bench(${name}_core TEST_SHARDS ${ARG_TEST_SHARDS} TEST_DEPS ${ARG_TEST_DEPS}
         BENCH_DEPS ${ARG_BENCH_DEPS})
+    _suite_fuzz_programs(${name}_core)
 endfunction()
 
 # suite_add_x11_test(<name> <test program target> <label>)

@@ -165,7 +165,7 @@ public:
     // the file comes after some pieces were handed on. Any thread.
     static vl_status readInPieces(const VLString& path, const std::function<void(std::u16string_view)>& piece);
     // Length of the whole decoded text in UTF-16 code units.
-    int size() const noexcept { return static_cast<int>(m_text.size()); }
+    int size() const noexcept { return static_cast<int>(m_length); }
     bool atEnd() const noexcept { return m_position >= m_text.size(); }
 
     // Writing. Text is written in the file's encoding exactly as given (no line-end change).
@@ -186,6 +186,7 @@ private:
     vl_status m_status = VL_STATUS_SUCCESS;
     int m_fd = -1; // the file being appended to (append mode)
     std::u16string m_text;
+    size_t m_length = 0; // of the text as decoded: readAll may hand m_text over
     size_t m_position = 0;
 };
 

@@ -149,6 +149,7 @@ vl_status VLTextFile::open(const VLString& path, int mode)
     m_status = VL_STATUS_SUCCESS;
     m_markWritten = false;
     m_text.clear();
+    m_length = 0;
     m_position = 0;
     std::string target = path.toUtf8();
     if (target.empty())
@@ -161,6 +162,7 @@ vl_status VLTextFile::open(const VLString& path, int mode)
         if (status != VL_STATUS_SUCCESS)
             return status;
         m_text = decode(bytes.data(), bytes.size());
+        m_length = m_text.size();
         m_open = true;
         return vl_status_setLastError(VL_STATUS_SUCCESS);
     }
@@ -362,6 +364,7 @@ vl_status VLTextFile::close()
         return vl_status_setLastError(VL_STATUS_SUCCESS);
     m_open = false;
     m_text.clear();
+    m_length = 0;
     m_text.shrink_to_fit();
     vl_status status = m_status;
     if (m_atomic.isOpen())

@@ -177,6 +177,9 @@ TEST_F(TempFolder, TextThatOnlyLooksLikeUtf8IsReadAsWindows1252)
         VLTextFile text;
         ASSERT_EQ(text.open(file), VL_STATUS_SUCCESS) << c.bytes;
         EXPECT_EQ(text.readAll(), VLString(c.text)) << c.bytes;
+        // Reading it whole hands the text over, but its length is still the text's.
+        EXPECT_EQ(text.size(), VLString(c.text).length()) << c.bytes;
+        EXPECT_TRUE(text.atEnd()) << c.bytes;
     }
 }
 

@@ -34,11 +34,25 @@ VLString writePlainText(const Song& song)
     return out;
 }
 
+namespace {
+
+// Control characters (a received text may carry them) would make the written file read as a
+// binary file, which no song loader opens: they are left out; those of text (tabs, line and
+// page ends) stay.
+void appendWithoutControls(VLString& out, const VLString& text)
+{
+    for (const char16_t c : text.utf16())
+        if (c >= 0x20 || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' || c == 0x1A)
+            out += c;
+}
+
+} // namespace
+
 VLString writePlainTextSection(const SongSection& section)
 {
     VLString out;
     for (int i = 0; i < section.getLineCount(); ++i) {
-        out += section.getLine(i)->text();
+        appendWithoutControls(out, section.getLine(i)->text());
         out += u'\n';
     }
     return out;

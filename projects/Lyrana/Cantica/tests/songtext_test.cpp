@@ -62,6 +62,21 @@ TEST(SongText, RichSongRoundTripsItsLyricsThroughAFile)
     EXPECT_EQ(dumpSong(again, false), dumpSong(loaded, false));
 }
 
+TEST(SongText, ControlCharactersOfReceivedTextAreLeftOutSoTheFileOpensAgain)
+{
+    // A file with them would be refused as binary; a tab is text and stays.
+    static const char kReceived[] = "Amazing\0 grace\x01\nhow\tsweet\x1b";
+    Song song;
+    ASSERT_EQ(song.loadFromText(VLString::fromUtf8(std::string_view(kReceived, sizeof kReceived - 1))),
+              VL_STATUS_SUCCESS);
+    TempFolder folder;
+    const VLString path = folder.file("received.txt");
+    ASSERT_EQ(song.saveToFile(path, cantica::kSongFileText), VL_STATUS_SUCCESS);
+    Song loaded;
+    ASSERT_EQ(loaded.loadFromFile(path), VL_STATUS_SUCCESS);
+    EXPECT_EQ(outline(loaded), "1:Amazing grace|how\tsweet");
+}
+
 TEST(SongText, FileSectionsFollowEmptyLinesAndLeadingTabs)
 {
     Song song;

@@ -1,13 +1,24 @@
 // The Presenter's and the leader's road to the editor under a real X server: Cantica::editSong
 // starts the real program beside this test on a song in a folder whose name has a blank, and
-// xdotool types into its window as a user would. Run under xvfb-run; without an X server or
-// xdotool the test skips and says why. Every process the test starts it ends by its own pid.
+// xdotool types into its window as a user would. The editor view's mouse path runs in this
+// process on the X server, where xdotool's clicks come through the server as a user's do, and
+// the song library's chord dialog is answered by the modal dialog driver. Run under xvfb-run;
+// without an X server or xdotool the tests skip and say why. Every process the tests start
+// they end by their own pid.
 #include "../apptesthelpers.h"
+
+#include <Versewright/views/versewrightview.h>
 
 #include <Cantica/cantica.h>
 #include <Cantica/song.h>
+#include <Cantica/ui/editchorddialog.h>
+#include <desktop/offscreenapp.h>
+#include <desktop/testing/modaldriver.h>
 
 #include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QWindow>
 
 #include <atomic>
 #include <chrono>
@@ -204,14 +215,22 @@ private:
     std::thread m_thread;
 };
 
+// Why the tests cannot run here, empty when they can.
+std::string missingForX11()
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        return "no X server: this test runs under xvfb-run -a (install the xvfb package)";
+    if (!onPath("xdotool"))
+        return "xdotool is not installed (the setup script installs it)";
+    return std::string();
+}
+
 class VersewrightEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X server: this test runs under xvfb-run -a (install the xvfb package)";
-        if (!onPath("xdotool"))
-            GTEST_SKIP() << "xdotool is not installed (the setup script installs it)";
+        if (const std::string missing = missingForX11(); !missing.empty())
+            GTEST_SKIP() << missing;
         std::string pattern = (fs::temp_directory_path() / "versewright-x11-XXXXXX").string();
         m_root = ::mkdtemp(pattern.data());
         // The editor keeps its settings and data folders in this test's own home.
@@ -312,6 +331,60 @@ TEST_F(VersewrightEndToEnd, ExitWithoutEditsAnswersFalseAndLeavesTheFile)
     ASSERT_EQ(failure, "");
     EXPECT_FALSE(changed);
     EXPECT_EQ(readFile(m_song), before);
+}
+
+// Last in this program: it makes this process's application object on the X server, which the
+// tests above (they start the editor as its own program) do without.
+TEST(VersewrightViewOnX11, DoubleClickInTheChordRowAddsTheChosenChordOverTheSyllable)
+{
+    if (const std::string missing = missingForX11(); !missing.empty())
+        GTEST_SKIP() << missing;
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    desktop::ensureOffscreenApplication();
+
+    versewright::EditorDocument document;
+    cantica::SongDisplayProfile profile = editortest::editorProfile();
+    auto* verse = document.song.addSection(new versewright::EditorSection());
+    verse->addLine(editortest::makeLine(u"Morning has broken", {{"G", 0}, {"D", 8}}));
+    document.modified = false;
+    versewright::VersewrightView view(document, &profile);
+    view.resize(600, 300);
+    view.move(0, 0);
+    view.show();
+    view.renderSong();
+    view.refreshView(false, false);
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return view.windowHandle() && view.windowHandle()->isExposed(); },
+                                            int(std::chrono::milliseconds(kCommandDeadline).count())));
+
+    // Over "broken" (character 12), one pixel into the chord row the line's chords stand in.
+    const versewright::EditorLine& line = *document.song.getSection(0)->getLine(0);
+    const CRect syllable = line.getCursorRect(12);
+    const CRect chordRow = line.getChord(0)->rect;
+    const QPoint at = view.viewport()->mapToGlobal(view.toViewport(CPoint(syllable.left + 1, chordRow.top + 1)));
+
+    std::string dialogTitle;
+    desktop::testing::onNextModal<cantica::EditChordDialog>([&dialogTitle](cantica::EditChordDialog* dialog) {
+        dialogTitle = dialog->windowTitle().toStdString();
+        dialog->chordEdit()->setText(QStringLiteral("Em7"));
+        dialog->accept();
+    });
+    // xdotool waits for the X server only, so it runs beside this thread, which serves the
+    // events it makes: the double click, and the dialog's own event loop inside it.
+    std::atomic<bool> clicked{false};
+    std::optional<std::string> output;
+    std::thread mouse([&] {
+        output = run({"xdotool", "mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click",
+                      "--repeat", "2", "--delay", "80", "1"});
+        clicked = true;
+    });
+    const bool landed = desktop::processEventsUntil(
+        [&] { return clicked.load() && editortest::chordDump(line) == "0:G 8:D 12:Em7"; },
+        int(std::chrono::milliseconds(kCommandDeadline).count()));
+    mouse.join();
+    ASSERT_TRUE(output.has_value()) << "xdotool failed";
+    EXPECT_TRUE(landed) << editortest::chordDump(line);
+    EXPECT_EQ(dialogTitle, "Edit Chord");
+    EXPECT_TRUE(document.modified);
 }
 
 } // namespace
