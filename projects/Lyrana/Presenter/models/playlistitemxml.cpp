@@ -259,9 +259,12 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
         m_title = m_displayTitle = title->value();
     static const char* const kinds[] = {"song", "image", "bible", "media", "powerpoint", "textfile", "text", "webpage"};
     m_kind = kItemSong;
+    bool typeNamed = false;
     for (int k = 0; k < 8; ++k)
-        if (type.equalsNoCase(VLString(kinds[k])))
+        if (type.equalsNoCase(VLString(kinds[k]))) {
             m_kind = k;
+            typeNamed = true;
+        }
     m_textType = textTypeByName(attrValue(element, "texttype"), kFormatText);
     m_leader = toInteger(attrValue(element, "leaderautoitem"), 0) != 0;
 
@@ -292,6 +295,10 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
         } else if (name.equalsNoCase(VLString("title"))) {
             m_displayTitle = child.toString();
         } else if (name.equalsNoCase(VLString("text"))) {
+            // An item whose type names no kind but holds text is a text item: read as a song
+            // it would be written back without its text and lost on the next load.
+            if (!typeNamed)
+                m_kind = kItemText;
             const int textType = textTypeByName(attrValue(child, "type"), m_textType);
             appendText(textType, childText(child, "body"), childText(child, "header"), childText(child, "footer"));
             result = true;

@@ -380,6 +380,29 @@ TEST_F(PlaylistTest, ReaderToleratesWhatItDoesNotKnow)
     EXPECT_EQ(item.objects()[1]->backgroundColor(), 0x00FF00u);
 }
 
+// An item whose type is missing or unknown but that holds text is kept as text: read as a song it
+// was written back without its text, so the next read lost it.
+TEST_F(PlaylistTest, ItemOfNoKnownTypeHoldingTextSurvivesASaveAndARead)
+{
+    for (const char* typeAttribute : {"", " type=\"slides\""}) {
+        const std::string content = std::string("<?xml version=\"1.0\"?>\n<presenteritemlist><item") +
+                                    typeAttribute +
+                                    " title=\"Words\"><text type=\"bible\"><body>One</body></text></item>"
+                                    "</presenteritemlist>\n";
+        PlaylistModel model;
+        ASSERT_TRUE(model.read(touch("untyped.playlist", content.c_str()), app.fileTypes(), lookup).complete());
+        ASSERT_EQ(model.count(), 1) << typeAttribute;
+        EXPECT_EQ(model.item(0)->kind(), kItemText) << typeAttribute;
+        const VLString file = path("untyped-again.playlist");
+        ASSERT_EQ(model.write(file), VL_STATUS_SUCCESS);
+
+        PlaylistModel again;
+        ASSERT_TRUE(again.read(file, app.fileTypes(), lookup).complete()) << typeAttribute;
+        ASSERT_EQ(again.count(), 1) << typeAttribute;
+        ASSERT_EQ(again.item(0)->objects().size(), 1u) << typeAttribute;
+    }
+}
+
 TEST_F(PlaylistTest, FilesThatDoNotReadWholeAreKeptAsBackups)
 {
     struct Case {
