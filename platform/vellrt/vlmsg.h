@@ -6,12 +6,20 @@
 #include <vellrt/vlvalue.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace vell {
 
 // One numbered field of a message.
 struct VLMsgField {
+    // Constructors rather than aggregate initialisation, so that emplace_back can build a field
+    // in place with compilers that do not yet take parentheses for aggregates.
+    VLMsgField() = default;
+    VLMsgField(uint32_t fieldNumber, const VLValue& fieldValue) : number(fieldNumber), value(fieldValue) {}
+    VLMsgField(uint32_t fieldNumber, VLValue&& fieldValue) noexcept
+        : number(fieldNumber), value(std::move(fieldValue)) {}
+
     uint32_t number = 0;
     VLValue value;
 
