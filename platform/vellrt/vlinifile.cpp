@@ -152,12 +152,12 @@ void VLIniFile::rebuildIndex()
             m_index[it->name.utf16()].push_back(it);
 }
 
-VLIniFile::Section& VLIniFile::appendSection(const VLString& name)
+VLIniFile::Section& VLIniFile::appendSection(VLString name)
 {
     m_sections.emplace_back();
-    m_sections.back().name = name;
+    m_sections.back().name = std::move(name);
     auto added = std::prev(m_sections.end());
-    if (m_sections.size() > 1 && !name.isEmpty())
+    if (m_sections.size() > 1 && !added->name.isEmpty())
         m_index[added->name.utf16()].push_back(added);
     return *added;
 }
@@ -209,6 +209,16 @@ const char16_t* nextHeader(const char16_t* p, const char16_t* end)
     return end;
 }
 
+// At least as many as the lines in [p, end): its line ends, and one for a last line without.
+size_t lineCount(const char16_t* p, const char16_t* end)
+{
+    const bool openLast = p < end && end[-1] != u'\n' && end[-1] != u'\r';
+    size_t count = openLast ? 1 : 0;
+    for (; p < end; ++p)
+        count += *p == u'\n' || *p == u'\r';
+    return count;
+}
+
 } // namespace
 
 void VLIniFile::loadFromString(const VLString& text)
@@ -254,12 +264,12 @@ void VLIniFile::parse(std::u16string_view text)
         {
             const std::u16string_view name = trimmedView(line.data() + 1, line.data() + line.size() - 1);
             // Room for the section's text up to the next header in this piece (its keys and
-            // values take a little less), and for as many lines as the section before (sections
-            // of one file are mostly alike): a file read takes little more memory than its text.
-            const size_t previousLines = m_sections.back().lines.size();
+            // values take a little less) and for its lines there: a file read takes little
+            // more memory than its text, and no buffer is made twice.
+            const char16_t* const sectionEnd = nextHeader(p, end);
             Section& added = appendSection(VLString(name.data(), name.size()));
-            added.lines.reserve(previousLines);
-            added.text.reserve(static_cast<size_t>(nextHeader(p, end) - p));
+            added.lines.reserve(lineCount(p, sectionEnd));
+            added.text.reserve(static_cast<size_t>(sectionEnd - p));
             continue;
         }
         const size_t equals = line.find(u'=');
@@ -499,6 +509,14 @@ VLStringArray VLIniFile::getSections() const
         first = false;
     }
     return names;
+}
+
+bool VLIniFile::hasRepeatedSectionNames() const noexcept
+{
+    for (const auto& named : m_index)
+        if (named.second.size() > 1)
+            return true;
+    return false;
 }
 
 VLStringArray VLIniFile::getKeys(const VLString& section) const
