@@ -209,14 +209,42 @@ const char16_t* nextHeader(const char16_t* p, const char16_t* end)
     return end;
 }
 
-// At least as many as the lines in [p, end): its line ends, and one for a last line without.
-size_t lineCount(const char16_t* p, const char16_t* end)
+// Room for the lines of [p, end), a section's text: at least as many lines as there are (its
+// line ends, and one for a last line without), and the units its keys and values take at most
+// (the text without its line ends and without the "=" of each line that is no comment).
+struct SectionRoom {
+    size_t lines = 0;
+    size_t units = 0;
+};
+
+SectionRoom roomFor(const char16_t* p, const char16_t* end)
 {
-    const bool openLast = p < end && end[-1] != u'\n' && end[-1] != u'\r';
-    size_t count = openLast ? 1 : 0;
-    for (; p < end; ++p)
-        count += *p == u'\n' || *p == u'\r';
-    return count;
+    SectionRoom room;
+    size_t dropped = 0;
+    bool started = false; // a character other than a blank was seen on this line
+    bool settled = false; // whether this line's "=" (kept in a comment, dropped once from a value line) is counted
+    room.lines = p < end && end[-1] != u'\n' && end[-1] != u'\r' ? 1 : 0;
+    for (const char16_t* c = p; c < end; ++c)
+    {
+        if (*c == u'\n' || *c == u'\r')
+        {
+            ++room.lines;
+            ++dropped;
+            started = settled = false;
+        }
+        else if (!started && !isBlank(*c))
+        {
+            started = true;
+            settled = *c == u';' || *c == u'#' || *c == u'='; // a comment keeps every character
+        }
+        else if (*c == u'=' && !settled)
+        {
+            ++dropped;
+            settled = true;
+        }
+    }
+    room.units = static_cast<size_t>(end - p) - dropped;
+    return room;
 }
 
 } // namespace
@@ -263,13 +291,12 @@ void VLIniFile::parse(std::u16string_view text)
         if (line.size() >= 2 && line.front() == u'[' && line.back() == u']')
         {
             const std::u16string_view name = trimmedView(line.data() + 1, line.data() + line.size() - 1);
-            // Room for the section's text up to the next header in this piece (its keys and
-            // values take a little less) and for its lines there: a file read takes little
-            // more memory than its text, and no buffer is made twice.
-            const char16_t* const sectionEnd = nextHeader(p, end);
+            // Room for the section's lines up to the next header in this piece: a file read
+            // takes little more memory than its keys and values, and no buffer is made twice.
+            const SectionRoom room = roomFor(p, nextHeader(p, end));
             Section& added = appendSection(VLString(name.data(), name.size()));
-            added.lines.reserve(lineCount(p, sectionEnd));
-            added.text.reserve(static_cast<size_t>(sectionEnd - p));
+            added.lines.reserve(room.lines);
+            added.text.reserve(room.units);
             continue;
         }
         const size_t equals = line.find(u'=');
