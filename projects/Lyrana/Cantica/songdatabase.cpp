@@ -20,6 +20,7 @@
 #include <utility>
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,7 +155,14 @@ vl_status SongDatabase::open(const VLString& databaseDir)
     // The filter's buffer is made here, with the rest of the open, so that the first
     // keystroke finds it ready.
     searchIndex();
-    return m_changed ? saveDatabaseFiles() : VL_STATUS_SUCCESS;
+    if (!m_changed)
+        return VL_STATUS_SUCCESS;
+    const vl_status status = saveDatabaseFiles();
+    // An open that wrote the index read song files (a first open, or files that changed) and
+    // let each song go again: the heap they took is handed back to the system, so that a
+    // large library's first start does not hold more memory than every start after it.
+    ::malloc_trim(0);
+    return status;
 }
 
 void SongDatabase::readIndexSections(std::unordered_map<std::u16string, VLString>& retaken)
