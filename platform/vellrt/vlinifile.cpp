@@ -152,12 +152,12 @@ void VLIniFile::rebuildIndex()
             m_index[it->name.utf16()].push_back(it);
 }
 
-VLIniFile::Section& VLIniFile::appendSection(const VLString& name)
+VLIniFile::Section& VLIniFile::appendSection(VLString name)
 {
     m_sections.emplace_back();
-    m_sections.back().name = name;
+    m_sections.back().name = std::move(name);
     auto added = std::prev(m_sections.end());
-    if (m_sections.size() > 1 && !name.isEmpty())
+    if (m_sections.size() > 1 && !added->name.isEmpty())
         m_index[added->name.utf16()].push_back(added);
     return *added;
 }
@@ -209,6 +209,44 @@ const char16_t* nextHeader(const char16_t* p, const char16_t* end)
     return end;
 }
 
+// Room for the lines of [p, end), a section's text: at least as many lines as there are (its
+// line ends, and one for a last line without), and the units its keys and values take at most
+// (the text without its line ends and without the "=" of each line that is no comment).
+struct SectionRoom {
+    size_t lines = 0;
+    size_t units = 0;
+};
+
+SectionRoom roomFor(const char16_t* p, const char16_t* end)
+{
+    SectionRoom room;
+    size_t dropped = 0;
+    bool started = false; // a character other than a blank was seen on this line
+    bool settled = false; // whether this line's "=" (kept in a comment, dropped once from a value line) is counted
+    room.lines = p < end && end[-1] != u'\n' && end[-1] != u'\r' ? 1 : 0;
+    for (const char16_t* c = p; c < end; ++c)
+    {
+        if (*c == u'\n' || *c == u'\r')
+        {
+            ++room.lines;
+            ++dropped;
+            started = settled = false;
+        }
+        else if (!started && !isBlank(*c))
+        {
+            started = true;
+            settled = *c == u';' || *c == u'#' || *c == u'='; // a comment keeps every character
+        }
+        else if (*c == u'=' && !settled)
+        {
+            ++dropped;
+            settled = true;
+        }
+    }
+    room.units = static_cast<size_t>(end - p) - dropped;
+    return room;
+}
+
 } // namespace
 
 void VLIniFile::loadFromString(const VLString& text)
@@ -253,13 +291,12 @@ void VLIniFile::parse(std::u16string_view text)
         if (line.size() >= 2 && line.front() == u'[' && line.back() == u']')
         {
             const std::u16string_view name = trimmedView(line.data() + 1, line.data() + line.size() - 1);
-            // Room for the section's text up to the next header in this piece (its keys and
-            // values take a little less), and for as many lines as the section before (sections
-            // of one file are mostly alike): a file read takes little more memory than its text.
-            const size_t previousLines = m_sections.back().lines.size();
+            // Room for the section's lines up to the next header in this piece: a file read
+            // takes little more memory than its keys and values, and no buffer is made twice.
+            const SectionRoom room = roomFor(p, nextHeader(p, end));
             Section& added = appendSection(VLString(name.data(), name.size()));
-            added.lines.reserve(previousLines);
-            added.text.reserve(static_cast<size_t>(nextHeader(p, end) - p));
+            added.lines.reserve(room.lines);
+            added.text.reserve(room.units);
             continue;
         }
         const size_t equals = line.find(u'=');
@@ -499,6 +536,14 @@ VLStringArray VLIniFile::getSections() const
         first = false;
     }
     return names;
+}
+
+bool VLIniFile::hasRepeatedSectionNames() const noexcept
+{
+    for (const auto& named : m_index)
+        if (named.second.size() > 1)
+            return true;
+    return false;
 }
 
 VLStringArray VLIniFile::getKeys(const VLString& section) const

@@ -60,6 +60,22 @@ public:
     void clear();
 
     VLStringArray getSections() const;
+    // Calls visit(name) for each section getSections lists, in the same order, without a copy
+    // of the names: name is the section's own, valid while the section is. Sections may not be
+    // added or removed during the walk.
+    template <class Visit>
+    void forEachSection(Visit visit) const
+    {
+        bool first = true;
+        for (const Section& section : m_sections)
+        {
+            if (!first || !section.name.isEmpty())
+                visit(section.name);
+            first = false;
+        }
+    }
+    // Whether two sections with names have the same name, as names compare in this file.
+    bool hasRepeatedSectionNames() const noexcept;
     VLStringArray getKeys(const VLString& section) const;
     // Calls visit(key, value) for every value of the section in file order, comments left out;
     // false when there is no such section. One look-up for a reader that takes a whole section.
@@ -145,7 +161,7 @@ private:
 
     SectionIndex emptyIndex() const;
     void rebuildIndex();
-    Section& appendSection(const VLString& name);
+    Section& appendSection(VLString name);
     const Section* findSection(const VLString& name) const;
     Section* findSection(const VLString& name);
     // The value of the key in the section; false when there is none.

@@ -309,11 +309,17 @@ TEST(IniFile, SectionIndexFollowsChanges)
     EXPECT_EQ(ini.getString("A", "x"), VLString("1"));
     EXPECT_EQ(ini.getString("a", "x"), VLString("3"));
     EXPECT_EQ(ini.getString("", "top"), VLString("0"));
+    EXPECT_FALSE(ini.hasRepeatedSectionNames());
+    VLStringArray walked;
+    ini.forEachSection([&walked](const VLString& name) { walked.add(name); });
+    EXPECT_EQ(walked.join(","), ini.getSections().join(","));
 
     ini.setCaseSensitive(false);
+    EXPECT_TRUE(ini.hasRepeatedSectionNames());
     EXPECT_EQ(ini.getString("a", "x"), VLString("1")); // the first of either spelling
     EXPECT_EQ(ini.getString("B", "x"), VLString("2"));
     ASSERT_TRUE(ini.removeSection("a"));
+    EXPECT_FALSE(ini.hasRepeatedSectionNames());
     EXPECT_EQ(ini.getString("A", "x"), VLString("3")); // the next one of that name
     ASSERT_TRUE(ini.removeSection("A"));
     EXPECT_FALSE(ini.hasSection("a"));

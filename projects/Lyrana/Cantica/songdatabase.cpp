@@ -14,10 +14,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iterator>
+#include <utility>
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +64,16 @@ bool stampMatches(const VLString& stamp, int64_t seconds)
 const VLString kFormatKey("version");
 const VLString kFormat("2");
 
+// A file name from the folder as text; the plain ASCII names most files have are widened
+// directly, without a converted copy to copy again.
+std::u16string nameOf(const char* utf8)
+{
+    const size_t length = std::strlen(utf8);
+    if (std::any_of(utf8, utf8 + length, [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return VLString(utf8, length).utf16();
+    return std::u16string(utf8, utf8 + length);
+}
+
 // The regular files of a folder (links followed) by name, with their modification times in
 // seconds and sizes: one directory read and one stat per name, where asking per file would
 // take three.
@@ -75,7 +88,7 @@ std::unordered_map<std::u16string, ListedFile> listRegularFiles(const VLString& 
     while (dirent* item = ::readdir(directory)) {
         struct stat status;
         if (::fstatat(fd, item->d_name, &status, 0) == 0 && S_ISREG(status.st_mode))
-            files.emplace(VLString(item->d_name).utf16(),
+            files.emplace(nameOf(item->d_name),
                           ListedFile{static_cast<int64_t>(status.st_mtim.tv_sec), static_cast<int64_t>(status.st_size)});
     }
     ::closedir(directory);
@@ -142,37 +155,56 @@ vl_status SongDatabase::open(const VLString& databaseDir)
     // The filter's buffer is made here, with the rest of the open, so that the first
     // keystroke finds it ready.
     searchIndex();
-    return m_changed ? saveDatabaseFiles() : VL_STATUS_SUCCESS;
+    if (!m_changed)
+        return VL_STATUS_SUCCESS;
+    const vl_status status = saveDatabaseFiles();
+    // An open that wrote the index read song files (a first open, or files that changed) and
+    // let each song go again: the heap they took is handed back to the system, so that a
+    // large library's first start does not hold more memory than every start after it.
+    ::malloc_trim(0);
+    return status;
 }
 
 void SongDatabase::readIndexSections(std::unordered_map<std::u16string, VLString>& retaken)
 {
     const bool sealed = m_index.getString(VLString(), kFormatKey) == kFormat;
     std::vector<VLString> dropped;
-    std::unordered_set<std::u16string> seen;
     std::vector<VLString> repeated;
-    vell::VLStringArray sections = m_index.getSections();
-    for (int i = 0; i < sections.size(); ++i) {
-        // Names match without case, so a second section whose name differs only in case
-        // reads (and would be removed) as the first: such names are mended after the loop.
-        if (!seen.insert(uuidKey(sections[i])).second) {
-            repeated.push_back(sections[i]);
-            continue;
+    // Names match without case, so a second section whose name differs only in case reads
+    // (and would be removed) as the first: such names are mended after the loop. The index
+    // compares its names so too, and knows whether any repeats; only then are the names
+    // looked up in a set of their own (an index without them makes none).
+    const bool repeats = m_index.hasRepeatedSectionNames();
+    std::unordered_set<std::u16string> seen;
+    bool seenNameless = false;
+    size_t sectionCount = 0;
+    m_index.forEachSection([&sectionCount](const VLString&) { ++sectionCount; });
+    // Room for every song at once (texts: mostly two or three a song): the lists would
+    // otherwise be copied as they grow, and a new process pays for every page it touches, not
+    // for room it leaves untouched.
+    m_files.reserve(sectionCount);
+    m_textEntries.reserve(sectionCount * 3);
+    m_byUuid.reserve(sectionCount);
+    m_byFilename.reserve(sectionCount);
+    m_index.forEachSection([&](const VLString& section) {
+        if (section.isEmpty() ? std::exchange(seenNameless, true) : repeats && !seen.insert(uuidKey(section)).second) {
+            repeated.push_back(section);
+            return;
         }
-        if (sealed && !sections[i].isEmpty() && !SongDBFileEntry::sectionIsSealed(m_index, sections[i])) {
+        if (sealed && !section.isEmpty() && !SongDBFileEntry::sectionIsSealed(m_index, section)) {
             // Damaged: its values cannot be trusted, but its file name and UUID say which
             // file to read again and under which UUID.
             VLString filename;
             VLString uuid;
-            SongDBFileEntry::sectionIdentity(m_index, sections[i], filename, uuid);
+            SongDBFileEntry::sectionIdentity(m_index, section, filename, uuid);
             if (SongDBFileEntry::isPlainFileName(filename) && songFileExists(filename))
                 retaken.emplace(filename.utf16(), uuid);
             m_changed = true;
-            dropped.push_back(sections[i]);
-            continue;
+            dropped.push_back(section);
+            return;
         }
         auto entry = std::make_unique<SongDBFileEntry>(*this);
-        bool loaded = !sections[i].isEmpty() && entry->load(m_index, sections[i]);
+        bool loaded = !section.isEmpty() && entry->load(m_index, section);
         // A second section for a file or UUID already taken (an index edited by hand) is
         // dropped: the scan adds the file again under a UUID of its own.
         if (loaded && (findEntryByUUID(entry->uuid()) || findEntryByFilename(entry->filename()))) {
@@ -181,12 +213,12 @@ void SongDatabase::readIndexSections(std::unordered_map<std::u16string, VLString
         }
         if (!loaded) {
             m_changed = true;
-            dropped.push_back(sections[i]);
-            continue;
+            dropped.push_back(section);
+            return;
         }
         m_files.push_back(entry.get());
         indexEntry(entry.release());
-    }
+    });
     for (const VLString& section : dropped)
         m_index.removeSection(section);
     for (const VLString& section : repeated) {
@@ -316,9 +348,9 @@ SongDBFileEntry* SongDatabase::addFileEntry(const VLString& path, const VLString
     return added;
 }
 
-SongDBTextEntry* SongDatabase::addTextEntry(SongDBFileEntry* entry, int type, const VLString& text)
+SongDBTextEntry* SongDatabase::addTextEntry(SongDBFileEntry* entry, int type, VLString text)
 {
-    auto* added = new SongDBTextEntry(entry, type, text);
+    auto* added = new SongDBTextEntry(entry, type, std::move(text));
     m_textEntries.push_back(added);
     entry->m_textEntries.push_back(added);
     m_searchIndex.reset();
@@ -332,16 +364,34 @@ void SongDatabase::rewriteSection(SongDBFileEntry* entry)
     m_changed = true;
 }
 
+size_t SongDatabase::UuidHash::operator()(std::u16string_view uuid) const noexcept
+{
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (char16_t c : uuid)
+        hash = (hash ^ vell::vl_foldCaseChar(c)) * 0x100000001B3ull;
+    return static_cast<size_t>(hash);
+}
+
+bool SongDatabase::UuidEqual::operator()(std::u16string_view a, std::u16string_view b) const noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && vell::vl_foldCaseChar(a[i]) != vell::vl_foldCaseChar(b[i]))
+            return false;
+    return true;
+}
+
 void SongDatabase::indexEntry(SongDBFileEntry* entry)
 {
     if (!entry->uuid().isEmpty())
-        m_byUuid.emplace(uuidKey(entry->uuid()), entry);
+        m_byUuid.emplace(entry->uuid().utf16(), entry);
     m_byFilename.emplace(entry->filename().utf16(), entry);
 }
 
 void SongDatabase::unindexEntry(SongDBFileEntry* entry)
 {
-    auto byUuid = m_byUuid.find(uuidKey(entry->uuid()));
+    auto byUuid = m_byUuid.find(std::u16string_view(entry->uuid().utf16()));
     if (byUuid != m_byUuid.end() && byUuid->second == entry)
         m_byUuid.erase(byUuid);
     auto byName = m_byFilename.find(entry->filename().utf16());
@@ -358,7 +408,7 @@ bool SongDatabase::songFileExists(const VLString& filename) const
 
 SongDBFileEntry* SongDatabase::findEntryByUUID(const VLString& uuid) const
 {
-    auto found = m_byUuid.find(uuidKey(uuid));
+    auto found = m_byUuid.find(std::u16string_view(uuid.utf16()));
     return found == m_byUuid.end() ? nullptr : found->second;
 }
 

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -151,7 +152,7 @@ protected:
     // given (the one its damaged index section named).
     SongDBFileEntry* addFileEntry(const vell::VLString& path, const vell::VLString& knownUuid = vell::VLString());
     // Makes a text entry of the file entry and appends it to both lists.
-    SongDBTextEntry* addTextEntry(SongDBFileEntry* entry, int type, const vell::VLString& text);
+    SongDBTextEntry* addTextEntry(SongDBFileEntry* entry, int type, vell::VLString text);
 
 private:
     friend class SongDBFileEntry;
@@ -203,7 +204,16 @@ private:
     };
     std::unordered_map<std::u16string, ListedFile> m_listing;
     bool m_listingValid = false;
-    std::unordered_map<std::u16string, SongDBFileEntry*> m_byUuid;     // folded UUID
+    // UUIDs compared without regard to case, looked up as given (no folded copy per look-up).
+    struct UuidHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view uuid) const noexcept;
+    };
+    struct UuidEqual {
+        using is_transparent = void;
+        bool operator()(std::u16string_view a, std::u16string_view b) const noexcept;
+    };
+    std::unordered_map<std::u16string, SongDBFileEntry*, UuidHash, UuidEqual> m_byUuid; // UUID as the entry has it
     std::unordered_map<std::u16string, SongDBFileEntry*> m_byFilename; // exact name
     ChooseFilesHook m_chooseFiles;
     ChooseFolderHook m_chooseFolder;

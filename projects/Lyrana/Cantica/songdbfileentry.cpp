@@ -14,6 +14,8 @@
 #include <vellrt/vlinifile.h>
 #include <vellrt/vluuid.h>
 
+#include <algorithm>
+#include <array>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -213,6 +215,17 @@ VLString textOf(std::u16string_view units)
     return VLString(units.data(), units.size());
 }
 
+// The units without the blanks VLString::trimmed drops at both ends.
+std::u16string_view trimmedUnits(std::u16string_view units)
+{
+    auto blank = [](char16_t c) { return c == u' ' || (c >= 9 && c <= 13); };
+    while (!units.empty() && blank(units.front()))
+        units.remove_prefix(1);
+    while (!units.empty() && blank(units.back()))
+        units.remove_suffix(1);
+    return units;
+}
+
 // The values of one index section, each the first of its name (names without regard to case);
 // index and category values by their number. The values point into the index: they hold while
 // the section stays as it is.
@@ -228,8 +241,28 @@ struct SectionValues {
     Value size;
     Value title;
     Value firstline;
-    std::vector<Value> indexTexts; // number n at n - 1
-    std::vector<Value> categories;
+    // Values by number, number n at n - 1. A section mostly has one or two of each, kept in
+    // the object itself: reading a section allocates nothing.
+    class Numbered {
+    public:
+        size_t size() const noexcept { return m_size; }
+        void growTo(size_t count)
+        {
+            if (count > kInline)
+                m_more.resize(count - kInline);
+            m_size = std::max(m_size, count);
+        }
+        Value& operator[](size_t i) { return i < kInline ? m_inline[i] : m_more[i - kInline]; }
+        const Value& operator[](size_t i) const { return i < kInline ? m_inline[i] : m_more[i - kInline]; }
+
+    private:
+        static constexpr size_t kInline = 4;
+        std::array<Value, kInline> m_inline;
+        std::vector<Value> m_more;
+        size_t m_size = 0;
+    };
+    Numbered indexTexts;
+    Numbered categories;
 
     // A section is read in one pass rather than by a look-up per value: the index of a large
     // library has tens of thousands of values.
@@ -258,7 +291,7 @@ struct SectionValues {
     // Only the numbers a reader counting from 1 would ask for ("index1", not "index01"); a
     // run stops at its first gap, so a number past the values read so far is kept apart from
     // a gap only up to a bound that no section reaches.
-    static void numbered(std::u16string_view digits, std::u16string_view value, std::vector<Value>& values)
+    static void numbered(std::u16string_view digits, std::u16string_view value, Numbered& values)
     {
         constexpr int kMostNumber = 100000;
         if (digits.empty() || digits.size() > 6 || digits[0] == u'0')
@@ -271,13 +304,12 @@ struct SectionValues {
         }
         if (n > kMostNumber)
             return;
-        if (values.size() < static_cast<size_t>(n))
-            values.resize(static_cast<size_t>(n));
+        values.growTo(static_cast<size_t>(n));
         if (!values[static_cast<size_t>(n - 1)])
             values[static_cast<size_t>(n - 1)] = value;
     }
 
-    static Value numberedValue(const std::vector<Value>& values, int n)
+    static Value numberedValue(const Numbered& values, int n)
     {
         return static_cast<size_t>(n) <= values.size() ? values[static_cast<size_t>(n - 1)] : Value();
     }
@@ -305,8 +337,11 @@ bool SongDBFileEntry::load(const vell::VLIniFile& index, const VLString& section
     VLString filename = values.filename ? textOf(*values.filename) : section + VLString(".song");
     if (!isPlainFileName(filename) || !m_database->songFileExists(filename))
         return false;
-    m_filename = filename;
-    m_uuid = values.uuid ? textOf(*values.uuid) : section; // the section is named by it
+    m_filename = std::move(filename);
+    if (values.uuid)
+        m_uuid = textOf(*values.uuid);
+    else
+        m_uuid = section; // the section is named by it
     if (values.author)
         m_author = textOf(*values.author);
     if (values.key)
@@ -316,12 +351,13 @@ bool SongDBFileEntry::load(const vell::VLIniFile& index, const VLString& section
     if (values.timesignature)
         m_timesignature = textOf(*values.timesignature);
     if (values.updated) {
-        m_updatedStamp = textOf(*values.updated).trimmed();
+        m_updatedStamp = textOf(trimmedUnits(*values.updated));
         m_updatedParsed = false;
     }
     m_fileBytes = values.size ? byteCount(*values.size) : -1;
 
     const size_t firstTaken = m_textEntries.size();
+    m_textEntries.reserve(firstTaken + 2 + values.indexTexts.size());
     for (int i = 0;; ++i) {
         int type = i < 2 ? i : SongDBTextEntry::kIndexText;
         const SectionValues::Value value = i == 0 ? values.title
@@ -340,11 +376,11 @@ bool SongDBFileEntry::load(const vell::VLIniFile& index, const VLString& section
             seen = seen || m_textEntries[t]->text().equalsNoCase(text);
         if (seen)
             continue;
-        m_database->addTextEntry(this, type, text);
         if (type == SongDBTextEntry::kTitle)
             m_title = text;
         else if (type == SongDBTextEntry::kFirstLine)
             m_firstline = text;
+        m_database->addTextEntry(this, type, std::move(text));
     }
 
     m_categories.clear();
@@ -354,7 +390,7 @@ bool SongDBFileEntry::load(const vell::VLIniFile& index, const VLString& section
             break;
         VLString text = strip(*value);
         if (!text.isEmpty())
-            m_categories.add(text);
+            m_categories.add(std::move(text));
     }
     m_valid = true;
     return true;
@@ -393,24 +429,16 @@ namespace {
 
 const VLString kCheck("check");
 
-// The seal of the section's lines before its "check" line (all of them when it has none);
-// `sealedLast` tells whether a check line came last, `written` is its value.
-VLString sealOf(const vell::VLIniFile& index, const VLString& section, bool& sealedLast, VLString& written)
+// The seal of the section's lines before its "check" line (all of them when it has none), as
+// its 16 hex digits; `sealedLast` tells whether a check line came last, `written` is its value
+// (a view into the index). Makes no copy: this runs over every line of the index at every open.
+std::array<char16_t, 16> sealOf(const vell::VLIniFile& index, const VLString& section, bool& sealedLast,
+                                std::u16string_view& written)
 {
     uint64_t hash = 0xCBF29CE484222325ull;
     auto add = [&hash](std::u16string_view units) {
         for (char16_t unit : units)
             hash = (hash ^ unit) * 0x100000001B3ull;
-    };
-    // Without the blanks VLString::trimmed drops, and without a copy: this runs over every
-    // line of the index at every open.
-    auto trimmed = [](std::u16string_view units) {
-        auto blank = [](char16_t c) { return c == u' ' || (c >= 9 && c <= 13); };
-        while (!units.empty() && blank(units.front()))
-            units.remove_prefix(1);
-        while (!units.empty() && blank(units.back()))
-            units.remove_suffix(1);
-        return units;
     };
     bool checked = false;
     sealedLast = false;
@@ -421,20 +449,23 @@ VLString sealOf(const vell::VLIniFile& index, const VLString& section, bool& sea
         if (!comment && sameName(key, kCheck.utf16())) {
             checked = true;
             sealedLast = true;
-            written = textOf(trimmed(value));
+            written = trimmedUnits(value);
             return;
         }
         if (comment) {
             add(u"#");
             add(value);
         } else {
-            add(trimmed(key));
+            add(trimmedUnits(key));
             add(u"=");
-            add(trimmed(value));
+            add(trimmedUnits(value));
         }
         add(u"\n");
     });
-    return VLString::format("%016llx", static_cast<unsigned long long>(hash));
+    std::array<char16_t, 16> digits;
+    for (size_t i = 0; i < digits.size(); ++i)
+        digits[i] = u"0123456789abcdef"[(hash >> (60 - 4 * i)) & 0xF];
+    return digits;
 }
 
 } // namespace
@@ -444,16 +475,17 @@ void SongDBFileEntry::sealSection(vell::VLIniFile& index, const VLString& sectio
     while (index.removeKey(section, kCheck)) {
     }
     bool sealedLast = false;
-    VLString written;
-    index.setString(section, kCheck, sealOf(index, section, sealedLast, written));
+    std::u16string_view written;
+    const std::array<char16_t, 16> seal = sealOf(index, section, sealedLast, written);
+    index.setString(section, kCheck, VLString(seal.data(), seal.size()));
 }
 
 bool SongDBFileEntry::sectionIsSealed(const vell::VLIniFile& index, const VLString& section)
 {
     bool sealedLast = false;
-    VLString written;
-    const VLString seal = sealOf(index, section, sealedLast, written);
-    return sealedLast && written == seal;
+    std::u16string_view written;
+    const std::array<char16_t, 16> seal = sealOf(index, section, sealedLast, written);
+    return sealedLast && written == std::u16string_view(seal.data(), seal.size());
 }
 
 void SongDBFileEntry::sectionIdentity(const vell::VLIniFile& index, const VLString& section, VLString& filename,

@@ -10,14 +10,35 @@ bool isAsciiLetterOrDigit(char16_t c) noexcept
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
+// Appends the bare text of text to out (empty before), every unit case-folded when fold is set.
+// One pass: a blank is kept only when the previous kept character is no blank, which gives the
+// same text as replacing pairs of blanks until none is left.
+void bareText(std::u16string_view text, std::u16string& out, bool fold)
+{
+    for (char16_t c : text) {
+        bool blank = c <= u' ' || (c <= 126 && !isAsciiLetterOrDigit(c));
+        if (!blank)
+            out += fold ? vell::vl_foldCaseChar(c) : c;
+        else if (!out.empty() && out.back() != u' ')
+            out += u' ';
+    }
+    if (!out.empty() && out.back() == u' ')
+        out.pop_back();
+}
+
 } // namespace
 
-SongDBTextEntry::SongDBTextEntry(SongDBFileEntry* fileEntry, int type, const vell::VLString& text)
-    : m_fileEntry(fileEntry), m_type(type), m_text(text), m_baretext(makeBareText(text)),
-      m_foldedBare(foldCase(m_baretext.utf16()))
+SongDBTextEntry::SongDBTextEntry(SongDBFileEntry* fileEntry, int type, vell::VLString text)
+    : m_fileEntry(fileEntry), m_type(type), m_text(std::move(text))
 {
-    m_sortKey.reserve(m_text.utf16().size());
-    for (char16_t c : m_text.utf16())
+    const std::u16string& units = m_text.utf16();
+    m_foldedBare.reserve(units.size());
+    bareText(units, m_foldedBare, true);
+    size_t blanks = 0;
+    for (char16_t c : units)
+        blanks += c == u' ';
+    m_sortKey.reserve(units.size() - blanks);
+    for (char16_t c : units)
         if (c != u' ')
             m_sortKey += vell::vl_foldCaseChar(c);
 }
@@ -27,21 +48,11 @@ bool SongDBTextEntry::matches(const vell::VLString& filter) const
     return matchesFolded(foldCase(filter.utf16()));
 }
 
-// One pass: a blank is kept only when the previous kept character is no blank, which gives
-// the same text as replacing pairs of blanks until none is left.
 vell::VLString SongDBTextEntry::makeBareText(const vell::VLString& text)
 {
     std::u16string bare;
     bare.reserve(text.utf16().size());
-    for (char16_t c : text.utf16()) {
-        bool blank = c <= u' ' || (c <= 126 && !isAsciiLetterOrDigit(c));
-        if (!blank)
-            bare += c;
-        else if (!bare.empty() && bare.back() != u' ')
-            bare += u' ';
-    }
-    if (!bare.empty() && bare.back() == u' ')
-        bare.pop_back();
+    bareText(text.utf16(), bare, false);
     return vell::VLString(std::move(bare));
 }
 

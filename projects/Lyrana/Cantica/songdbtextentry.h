@@ -1,6 +1,7 @@
 // SongDBTextEntry: one searchable text of a database song (its title, first line or a song
 // book index text) with the forms that lists sort by and typed filters match against, each
-// made once when the entry is made.
+// made once when the entry is made. A large library holds a hundred thousand of them, made at
+// every start, so an entry keeps only the forms that are read often, each in one allocation.
 #ifndef CANTICA_SONGDBTEXTENTRY_H
 #define CANTICA_SONGDBTEXTENTRY_H
 
@@ -21,12 +22,12 @@ public:
     // No file entry, type 0, empty text.
     SongDBTextEntry() = default;
     // The file entry is not owned: it is the entry the text belongs to.
-    SongDBTextEntry(SongDBFileEntry* fileEntry, int type, const vell::VLString& text);
+    SongDBTextEntry(SongDBFileEntry* fileEntry, int type, vell::VLString text);
 
     int type() const noexcept { return m_type; }
     const vell::VLString& text() const noexcept { return m_text; }
-    // The text reduced for matching (see makeBareText).
-    const vell::VLString& baretext() const noexcept { return m_baretext; }
+    // The text reduced for matching (see makeBareText), made when asked for.
+    vell::VLString baretext() const { return makeBareText(m_text); }
     SongDBFileEntry* fileEntry() const noexcept { return m_fileEntry; }
 
     // The bare text with every character case-folded: what typed filters are looked for in.
@@ -57,7 +58,6 @@ private:
     SongDBFileEntry* m_fileEntry = nullptr;
     int m_type = kTitle;
     vell::VLString m_text;
-    vell::VLString m_baretext;
     std::u16string m_foldedBare;
     std::u16string m_sortKey;
 };
