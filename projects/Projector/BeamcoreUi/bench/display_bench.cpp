@@ -4,7 +4,9 @@
 // each frame and the same slide again (warm), beside the same page drawn with plain
 // QPainter::drawText in the same run; a sixteen-line verse that must shrink from about 60 pt to
 // about 36, at a size never drawn before, each frame and as the first such frame of a new
-// process (every glyph is new at a new size: the cold case); one cross-fade tick of Display;
+// process (every glyph is new at a new size: the cold case), and eighteen lines shrunk to 32 pt
+// as the first such frame (below the size where large glyphs leave the painter's own cache);
+// one cross-fade tick of Display;
 // and fitting a body that must shrink from 200 pt to 24 pt. The first frames of a new process
 // come after the idle time the window has between requests (its font warm-up runs there) and,
 // for comparison, with none. Goals: every slide, the first at a new size included, under 8 ms;
@@ -55,10 +57,16 @@ vell::VLString verseText(int verse)
     return vell::VLString(text);
 }
 
-/* Two verses as one body of sixteen lines: at 1080p it fits at about 36 pt. */
-vell::VLString longVerseText(int verse)
+/* Two verses as one body of sixteen lines: at 1080p it fits at about 36 pt; with extra lines
+ * of a third verse, smaller (32 pt with two). */
+vell::VLString longVerseText(int verse, int extraLines = 0)
 {
-    return verseText(verse) + verseText(verse + 1);
+    std::string extra;
+    for (int i = 0; i < extraLines && i < 8; ++i) {
+        extra += kVerses[(verse + 2) % 3][i];
+        extra += '\n';
+    }
+    return verseText(verse) + verseText(verse + 1) + vell::VLString(extra);
 }
 
 /* The background image file, made once per run. */
@@ -405,9 +413,10 @@ int drawFirstSlide(bool plain, bool busy)
 }
 
 /* In a child process: after a first slide and the idle time before the next (unless busy), the
- * CPU time of the first frame of a sixteen-line verse shrunk to a size this process has not
- * drawn yet, printed in milliseconds (-1 when it shows no lyrics or did not shrink). */
-int drawFirstShrunkSlide(bool busy)
+ * CPU time of the first frame of a sixteen-line verse (with extra lines) shrunk to a size this
+ * process has not drawn yet, printed in milliseconds (-1 when it shows no lyrics or did not
+ * shrink). */
+int drawFirstShrunkSlide(bool busy, int extraLines)
 {
     desktop::ensureOffscreenApplication();
     QFontDatabase::families();
@@ -416,7 +425,7 @@ int drawFirstShrunkSlide(bool busy)
     if (!busy)
         idle(display);
     const double start = benchsummary::processCpuMs();
-    display.setRegionText(longVerseText(1), REGION_BODY);
+    display.setRegionText(longVerseText(1, extraLines), REGION_BODY);
     display.update();
     const double ms = benchsummary::processCpuMs() - start;
     const bool shrunk = display.status().currentSize(REGION_BODY) < 50;
@@ -452,7 +461,9 @@ int main(int argc, char** argv)
         if (arg == "--first-slide=busy")
             return drawFirstSlide(false, true);
         if (arg == "--first-slide=shrunk" || arg == "--first-slide=shrunk-busy")
-            return drawFirstShrunkSlide(arg == "--first-slide=shrunk-busy");
+            return drawFirstShrunkSlide(arg == "--first-slide=shrunk-busy", 0);
+        if (arg == "--first-slide=shrunk-more" || arg == "--first-slide=shrunk-more-busy")
+            return drawFirstShrunkSlide(arg == "--first-slide=shrunk-more-busy", 2);
         if (arg == "--warm-up=all" || arg == "--warm-up=step")
             return warmUp(arg == "--warm-up=step");
     }
@@ -468,6 +479,8 @@ int main(int argc, char** argv)
     const double firstShrunk = benchsummary::childMedianMs(self, "--first-slide=shrunk", kProcesses);
     const double firstBusy = benchsummary::childMedianMs(self, "--first-slide=busy", kProcesses);
     const double firstShrunkBusy = benchsummary::childMedianMs(self, "--first-slide=shrunk-busy", kProcesses);
+    const double firstSmaller = benchsummary::childMedianMs(self, "--first-slide=shrunk-more", kProcesses);
+    const double firstSmallerBusy = benchsummary::childMedianMs(self, "--first-slide=shrunk-more-busy", kProcesses);
     const double warmUpAll = benchsummary::childMedianMs(self, "--warm-up=all", kProcesses);
     const double warmUpStep = benchsummary::childMedianMs(self, "--warm-up=step", kProcesses);
     const double plain = results.medianMs("slide/plain");
@@ -481,6 +494,8 @@ int main(int argc, char** argv)
     printLine("16 lines shrunk to a new size (cold)", results.medianMs("slide/shrink"), plain, 8);
     printLine("the same, first in a new process", firstShrunk, firstPlain, 8);
     printLine("  the same, no idle time before it", firstShrunkBusy, firstPlain, 8);
+    printLine("18 lines to 32 pt, first in a process", firstSmaller, firstPlain, 8);
+    printLine("  the same, no idle time before it", firstSmallerBusy, firstPlain, 8);
     printLine("cross-fade tick", results.medianMs("fade"), 0, 4);
     printLine("fitting eight lines from 200 pt to 24", results.medianMs("fit"), 0, 2);
     std::printf("first slides: median of %d processes each\n", kProcesses);
