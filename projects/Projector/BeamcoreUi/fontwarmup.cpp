@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include <QPainter>
 
@@ -25,6 +26,8 @@ constexpr std::size_t kCharactersPerStep = 8;
 // The picture drawn into. Every glyph's masks are made whether or not it lands inside, so a
 // small one will do, and it costs no fresh pages to fill.
 constexpr int kScratchSide = 64;
+// Text is laid out on one line, as wide and high as it comes.
+constexpr int kUnbounded = 1000000;
 
 const std::u16string& sampleCharacters()
 {
@@ -42,9 +45,11 @@ int pixelsOf(double points)
     return int(std::lround(points * kDpi / 72.0));
 }
 
-// What of a font decides its engines and glyph masks: not its colours.
-DisplayFont withoutColours(DisplayFont font)
+// What of a font decides its engines and glyph masks: not its colours. The size as the
+// fitting takes it, so that one that is not a number compares equal to itself.
+DisplayFont planned(DisplayFont font, double points)
 {
+    font.size(beamcore::clampFontPoints(points));
     font.colorText(0);
     font.colorOutline(0);
     font.colorShadow(0);
@@ -55,16 +60,15 @@ DisplayFont withoutColours(DisplayFont font)
 
 void FontWarmUp::plan(const DisplayStatus& status)
 {
-    std::vector<DisplayFont> planned;
+    std::vector<DisplayFont> fonts;
     for (int region = 0; region < REGION_COUNT; ++region) {
-        DisplayFont font = withoutColours(status.displayFont(region));
-        planned.push_back(font);
-        font.size(status.minimumSize(region));
-        planned.push_back(font);
+        const DisplayFont& font = status.displayFont(region);
+        fonts.push_back(planned(font, font.size()));
+        fonts.push_back(planned(font, status.minimumSize(region)));
     }
-    if (planned == m_planned)
+    if (fonts == m_planned)
         return;
-    m_planned = planned;
+    m_planned = std::move(fonts);
     m_tasks.clear();
     m_next = 0;
     m_kept.clear();
@@ -110,7 +114,7 @@ void FontWarmUp::load(const Task& task)
     beamcore::XdcMeasurer measurer(dc);
     measurer.selectFont(task.font, task.points);
     // Laying the characters out makes the engine, its shaping tables and their advances.
-    measurer.measure(vell::VLString(sampleCharacters()), 100000);
+    measurer.measure(vell::VLString(sampleCharacters()), kUnbounded);
     // The font selected now shares its engines with every later selection of the same font;
     // kept, they are not dropped from the painter's font cache while no text uses them.
     m_kept.push_back(cdc.SelectObject(static_cast<const CFont*>(nullptr)));
@@ -124,8 +128,6 @@ void FontWarmUp::draw(const Task& task)
     beamcore::XdcMeasurer measurer(dc);
     beamcore::TextBlock block;
     block.addline(vell::VLString(sampleCharacters().substr(task.firstCharacter, kCharactersPerStep)));
-    // Laid out on one line at the task's size, as wide and high as it comes.
-    constexpr int kUnbounded = 1000000;
     block.calculate(measurer, kUnbounded, kUnbounded, task.font, task.points);
     beamcore::drawTextBlock(dc, CRect(0, 0, kUnbounded, kUnbounded), task.font, task.points, block);
 }

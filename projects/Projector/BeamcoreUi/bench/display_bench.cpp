@@ -472,7 +472,7 @@ int main(int argc, char** argv)
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     const double noise = benchsummary::sleepOvershootP99Ms();
-    constexpr int kProcesses = 5;
+    constexpr int kProcesses = 9;
     const std::string self = QCoreApplication::applicationFilePath().toStdString();
     const double firstRenderer = benchsummary::childMedianMs(self, "--first-slide=renderer", kProcesses);
     const double firstPlain = benchsummary::childMedianMs(self, "--first-slide=plain", kProcesses);

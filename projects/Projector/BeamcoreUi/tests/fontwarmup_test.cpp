@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+#include <limits>
+
 #include <Beamcore/displaystatus.h>
 #include <desktop/testing/qtapptest.h>
 
@@ -88,6 +90,16 @@ TEST_F(FontWarmUpTest, PlansAgainOnlyWhenAFontSizeOrMinimumChanges)
     status.setDisplayFont(REGION_BODY, body);
     warmUp.plan(status);
     EXPECT_TRUE(warmUp.pending());
+
+    // A size that is not a number is taken as the fitting takes it, once: the window's idle
+    // timer must stop.
+    body.size(std::numeric_limits<double>::quiet_NaN());
+    status.setDisplayFont(REGION_BODY, body);
+    warmUp.plan(status);
+    while (warmUp.step()) {
+    }
+    warmUp.plan(status);
+    EXPECT_FALSE(warmUp.pending());
 }
 
 TEST_F(FontWarmUpTest, APageDrawnAfterTheWarmUpIsThePageDrawnWithoutIt)
