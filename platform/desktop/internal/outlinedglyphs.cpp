@@ -24,6 +24,7 @@ namespace {
 constexpr qreal kLargeGlyphPixels = 48;
 
 struct Placed {
+    const PlacedGlyph* source = nullptr;
     GlyphMask cover;
     OutlinedGlyph outlined;
     QPoint at;
@@ -129,37 +130,51 @@ bool drawOutlinedGlyphs(QPainter& painter, const std::vector<PlacedGlyph>& glyph
     cache.beginDraw();
     thread_local std::vector<Placed> placed;
     placed.clear();
-    QRect bounds;
+    QRect ink;
     for (const PlacedGlyph& g : glyphs) {
         Placed p;
+        p.source = &g;
         p.at = QPoint(qRound(g.position.x()), qRound(g.position.y()));
         if (!cache.coverage(g.font, g.glyph, p.cover))
             return false;
-        if (stroke && !cache.outlined(g.font, g.glyph, radius, p.outlined))
-            return false;
-        bounds |= (stroke ? p.outlined.outer.box : p.cover.box).translated(p.at);
+        ink |= p.cover.box.translated(p.at);
         placed.push_back(p);
     }
-    if (bounds.isEmpty())
+    if (ink.isEmpty())
         return true;
 
     // Colours are applied here, once per pixel: a new colour costs no new mask.
     const quint32 fillColour = qPremultiply(brush.color().rgba());
-    GlyphCanvas canvas(painter, bounds);
     if (!stroke) {
+        GlyphCanvas canvas(painter, ink);
         for (const Placed& p : placed)
             canvas.blend(p.cover, p.at, fillColour);
-    } else if (anyInksTouch(placed)) {
-        drawJoined(canvas, placed, radius, qPremultiply(pen.color().rgba()), fillColour);
-    } else {
-        // Every outline before any fill, so that no outline covers a neighbour's fill; blending
-        // the two one after the other equals blending their combination once.
-        const quint32 penColour = qPremultiply(pen.color().rgba());
-        for (const Placed& p : placed)
-            canvas.blend(p.outlined.outer, p.at, penColour);
-        for (const Placed& p : placed)
-            canvas.blend(p.outlined.inner, p.at, fillColour);
+        canvas.finish();
+        return true;
     }
+    const quint32 penColour = qPremultiply(pen.color().rgba());
+    // The outline reaches this far beyond the ink.
+    const int reach = spreadReach(radius);
+    if (anyInksTouch(placed)) {
+        // Joined glyphs are outlined together: their own outlined masks are not needed (and
+        // at a size never drawn before, not made).
+        GlyphCanvas canvas(painter, ink.adjusted(-reach, -reach, reach, reach));
+        drawJoined(canvas, placed, radius, penColour, fillColour);
+        canvas.finish();
+        return true;
+    }
+    QRect bounds;
+    for (Placed& p : placed) {
+        cache.outlined(p.source->font, p.source->glyph, radius, p.outlined);
+        bounds |= p.outlined.outer.box.translated(p.at);
+    }
+    GlyphCanvas canvas(painter, bounds);
+    // Every outline before any fill, so that no outline covers a neighbour's fill; blending
+    // the two one after the other equals blending their combination once.
+    for (const Placed& p : placed)
+        canvas.blend(p.outlined.outer, p.at, penColour);
+    for (const Placed& p : placed)
+        canvas.blend(p.outlined.inner, p.at, fillColour);
     canvas.finish();
     return true;
 }

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include <QPainter>
+#include <QTransform>
+
 #include "gfont.h"
 #include "qtext.h"
 #include "xmemdc.h"
@@ -112,9 +115,25 @@ void XDC::drawText(const vell::VLString& text, CRect& rect, UINT flags)
     if (flags & XDC_SHADOW) {
         CRect shadow = r;
         shadow.OffsetRect(m_info.shadowXOffset, m_info.shadowYOffset);
-        const COLORREF textColor = dc.SetTextColor(m_info.shadowColor);
-        dc.DrawText(qtext, &shadow, format);
-        dc.SetTextColor(textColor);
+        const QPainter* p = dc.painter();
+        if ((flags & XDC_OUTLINE) && p && p->deviceTransform().type() <= QTransform::TxTranslate) {
+            // Filled as a path, like the outline below, the shadow is blended from the glyph
+            // coverage the outline is made from: at any size each glyph is rasterised once
+            // for both, where the plain text path would rasterise it again for the shadow. A
+            // painter that scales fills paths from outlines: there plain text is cheaper.
+            dc.BeginPath();
+            dc.DrawText(qtext, &shadow, format);
+            dc.EndPath();
+            const CPen none;
+            const CBrush brush(m_info.shadowColor);
+            dc.SelectObject(&none);
+            dc.SelectObject(&brush);
+            dc.StrokeAndFillPath();
+        } else {
+            const COLORREF textColor = dc.SetTextColor(m_info.shadowColor);
+            dc.DrawText(qtext, &shadow, format);
+            dc.SetTextColor(textColor);
+        }
     }
 
     if (flags & XDC_OUTLINE) {

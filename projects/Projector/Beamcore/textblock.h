@@ -73,10 +73,11 @@ public:
      * not below minimumPoints, the first size at which the lines (wrapped at width, one pixel
      * apart) are not higher than height. Both sizes are clamped first (clampFontPoints); a font
      * size below the minimum is kept; a block that does not fit at the minimum keeps the
-     * minimum and overflows. The sizes are searched from a guess (the height at the font's size
-     * scaled down) and then by bisection, so a block measures its lines a few times, at most
-     * about log2(size - minimum) + 3 times, never once per point. Returns the size used;
-     * the lines keep their measured sizes at it; clears changed. */
+     * minimum and overflows. Sizes at which the lines would overflow even at one row each are
+     * ruled out by measuring one blank; the rest are searched from a guess (the height at the
+     * font's size scaled down) and then by bisection, so a block that must shrink usually lays
+     * its lines out once, at most about log2(size - minimum) + 3 times, never once per point.
+     * Returns the size used; the lines keep their measured sizes at it; clears changed. */
     double calculate(TextMeasurer& measurer, int width, int height, const DisplayFont& font,
                      double minimumPoints);
 
@@ -88,6 +89,13 @@ public:
     const std::vector<int>& paragraphStarts() const noexcept { return m_paragraphStarts; }
 
 private:
+    /* How many sizes in a row the fitting rules out by one row's height before it lays the
+     * lines out: a guess is off by a point or two, and a far-off one is bisected instead. */
+    static constexpr int kMostRowProbes = 3;
+
+    /* The height the lines take at least at points: one row each (what a blank measures), one
+     * pixel apart; wrapping only adds rows. */
+    long long leastHeightAt(TextMeasurer& measurer, const DisplayFont& font, double points, int width);
     /* Measures every line at points; true when the block fits height. */
     bool measureAt(TextMeasurer& measurer, const DisplayFont& font, double points, int width, int height);
 

@@ -13,6 +13,8 @@ DisplayWnd::~DisplayWnd()
 {
     stopTransitionTimer();
     stopAlertTimer();
+    if (m_warmingUp)
+        killTimer(kWarmUpTimerId);
 }
 
 bool DisplayWnd::create(PKParent parent, const CRect& rect, bool visible)
@@ -80,6 +82,17 @@ void DisplayWnd::updateDisplay()
     invalidate();
     if (QWidget* window = widget())
         window->setWindowTitle(title());
+    startWarmUp();
+}
+
+void DisplayWnd::startWarmUp()
+{
+    // A timer of 0 ms fires whenever the event loop has nothing else waiting, so a step runs
+    // only between requests and paints and delays one by a step at most.
+    if (!m_warmingUp && m_display.warmUpPending()) {
+        m_warmingUp = true;
+        setTimer(kWarmUpTimerId, 0);
+    }
 }
 
 void DisplayWnd::onEraseBackground(XDC& dc)
@@ -103,7 +116,12 @@ void DisplayWnd::onSize(UINT type, int cx, int cy)
 
 void DisplayWnd::onTimer(int timerId)
 {
-    if (timerId == kAlertTimerId && m_alertTimerId != 0) {
+    if (timerId == kWarmUpTimerId) {
+        if (!m_display.warmUpStep() && m_warmingUp) {
+            killTimer(kWarmUpTimerId);
+            m_warmingUp = false;
+        }
+    } else if (timerId == kAlertTimerId && m_alertTimerId != 0) {
         stopAlertTimer();
         m_display.setRegionText(vell::VLString(), REGION_ALERT);
         updateDisplay();
@@ -116,5 +134,8 @@ void DisplayWnd::onClose()
 {
     stopTransitionTimer();
     stopAlertTimer();
+    if (m_warmingUp)
+        killTimer(kWarmUpTimerId);
+    m_warmingUp = false;
     PKBaseWnd::onClose();
 }

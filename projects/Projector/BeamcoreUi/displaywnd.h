@@ -1,7 +1,7 @@
 /* DisplayWnd: the base of the projector programs' output window, a borderless framework window
  * (PKBaseWnd). It owns a Display whose status is the window's DisplayStatus, paints it into the
- * client area, gives it the client size, runs the fade timer (id 1) and the alert timer
- * (id 2) and shows the display's name (or its own) and size in its title. The object lives on when its
+ * client area, gives it the client size, runs the fade timer (id 1), the alert timer (id 2) and,
+ * while the event loop is idle, the display's font warm-up (id 3), and shows the display's name (or its own) and size in its title. The object lives on when its
  * window is destroyed and can make it again.
  *
  * Threads: the window's thread (the UI thread) only; other threads post to windowId(). */
@@ -17,6 +17,8 @@ class DisplayWnd : public PKBaseWnd, public DisplayOwner {
 public:
     static constexpr int kTransitionTimerId = 1;
     static constexpr int kAlertTimerId = 2;
+    // Runs the display's warm-up a step at a time while the window has nothing else to do.
+    static constexpr int kWarmUpTimerId = 3;
 
     DisplayWnd();
     ~DisplayWnd() override;
@@ -63,9 +65,12 @@ public:
     void onClose() override;
 
 private:
+    void startWarmUp();
+
     Display m_display{this};
     int m_transitionTimerId = 0;
     int m_alertTimerId = 0;
+    bool m_warmingUp = false;
     bool m_paintSuppressed = false;
     QString m_ownName = QStringLiteral("Projector");
 };

@@ -296,6 +296,18 @@ bool ProjectorDisplay::changed() const
     return false;
 }
 
+bool ProjectorDisplay::warmUpPending()
+{
+    m_warmUp.plan(m_status);
+    return m_warmUp.pending();
+}
+
+bool ProjectorDisplay::warmUpStep()
+{
+    m_warmUp.plan(m_status);
+    return m_warmUp.step();
+}
+
 void ProjectorDisplay::clearBackgroundImage()
 {
     if (!m_backgroundImage)

@@ -28,6 +28,8 @@
 #include <Trellis/mximage.h>
 #include <Trellis/xdc.h>
 
+#include <BeamcoreUi/fontwarmup.h>
+
 // Image modes of the background and foreground images.
 inline constexpr int IMAGE_MODE_STRETCH = 0;
 inline constexpr int IMAGE_MODE_FIT = 1; // keeps the aspect ratio, centred
@@ -77,6 +79,10 @@ public:
     virtual void setForegroundImage(const vell::VLString& path, int mode);
     // The display or one of its regions must be laid out again.
     virtual bool changed() const;
+    // Work for the time between requests (FontWarmUp) for the status's current fonts: whether
+    // some is left, and one step of it (about a millisecond; false when nothing is left).
+    bool warmUpPending();
+    bool warmUpStep();
 
     DisplayStatus& status() noexcept { return m_status; }
     const DisplayStatus& status() const noexcept { return m_status; }
@@ -130,6 +136,7 @@ private:
     MXImage m_backBuffer;
     MXImage m_preparedBackground;
     MXImage m_preparedForeground;
+    FontWarmUp m_warmUp;
 };
 
 #endif

@@ -16,11 +16,13 @@ using namespace beamcore;
 namespace {
 
 /* Every character is half the size wide, a line is the size high (rounded up); text wraps at
- * the width. Counts how often a font is chosen (one per layout tried). */
+ * the width. Counts how often a font is chosen (one per size tried) and how often a text other
+ * than a lone blank is measured (the lines laid out). */
 class FakeMeasurer : public TextMeasurer {
 public:
     double points = 0;
     int fontsSelected = 0;
+    int linesMeasured = 0;
 
     void selectFont(const DisplayFont&, double size) override
     {
@@ -29,6 +31,8 @@ public:
     }
     TextExtent measure(const VLString& text, int width) override
     {
+        if (text != VLString(" "))
+            ++linesMeasured;
         const double textWidth = text.length() * points / 2;
         const int lines = width > 0 ? std::max(1, static_cast<int>(std::ceil(textWidth / width))) : 1;
         return {static_cast<int>(std::min<double>(textWidth, width)), lines * static_cast<int>(std::ceil(points))};
@@ -128,21 +132,51 @@ TEST(TextBlockTest, FittingMeasuresLogarithmicallyManyLayouts)
     EXPECT_LE(measurer.fontsSelected, 14);
 }
 
-TEST(TextBlockTest, FittingLinesThatDoNotWrapTakesAFewLayouts)
+TEST(TextBlockTest, FittingLinesThatDoNotWrapLaysThemOutOnce)
 {
-    // A verse shrunk to a size never drawn before lays every line out at each size tried: the
-    // height at the font's own size leads to the size that fits, and a bisection would take
-    // about six layouts more.
-    for (int height : {16 * 37, 16 * 37 + 5, 16 * 30, 16 * 59}) {
+    // A verse shrunk to a size never drawn before: every layout measures all its lines at a
+    // size whose glyphs are new. The sizes at which the lines overflow at one row each are
+    // ruled out by one blank's height, so only the size that fits is laid out.
+    for (int height : {16 * 37, 16 * 37 + 5, 16 * 30, 16 * 59, 16 * 62}) {
         TextBlock block;
         for (int i = 0; i < 16; ++i)
             block.addline(VLString("Amazing grace"));
         FakeMeasurer measurer;
         const double used = block.calculate(measurer, 10000, height, fontOf(60.25), 12);
         // Sixteen lines of ceil(size) + 1 pixels fit when ceil(60.25 - k) = 61 - k <= height / 16 - 1.
-        const double expected = 60.25 - std::ceil(62 - height / 16.0);
+        const double expected = 60.25 - std::max(0.0, std::ceil(62 - height / 16.0));
         EXPECT_DOUBLE_EQ(used, expected) << height;
-        EXPECT_LE(measurer.fontsSelected, 4) << height;
+        EXPECT_EQ(measurer.linesMeasured, 16) << height;
+        EXPECT_LE(measurer.fontsSelected, 5) << height;
+        EXPECT_DOUBLE_EQ(measurer.points, used) << height << ": the lines keep the sizes of the size used";
+    }
+}
+
+TEST(TextBlockTest, FittingWrappedLinesGivesTheSizeEveryPointWouldGive)
+{
+    // Lines that wrap are higher than one row each, so the blank's height rules out too little
+    // and the guess is off: the search still ends at the first size from the top that fits.
+    for (int width : {300, 500, 900, 2000}) {
+        for (int height : {100, 250, 400, 700, 1200}) {
+            const auto makeBlock = [] {
+                TextBlock block;
+                for (const char* line : {"Amazing grace how sweet the sound", "That saved", "a wretch like me and you"})
+                    block.addline(VLString(line));
+                return block;
+            };
+            double expected = 10;
+            for (double size = 80; size >= 10; size -= 1) {
+                TextBlock probe = makeBlock();
+                FakeMeasurer measurer;
+                if (probe.calculate(measurer, width, height, fontOf(size), size) == size && probe.size().height <= height) {
+                    expected = size;
+                    break;
+                }
+            }
+            TextBlock block = makeBlock();
+            FakeMeasurer measurer;
+            EXPECT_DOUBLE_EQ(block.calculate(measurer, width, height, fontOf(80), 10), expected) << width << " x " << height;
+        }
     }
 }
 

@@ -4,9 +4,14 @@
 // each frame and the same slide again (warm), beside the same page drawn with plain
 // QPainter::drawText in the same run; a sixteen-line verse that must shrink from about 60 pt to
 // about 36, at a size never drawn before, each frame and as the first such frame of a new
-// process (every glyph is new at a new size: the cold case); one cross-fade tick of Display;
-// and fitting a body that must shrink from 200 pt to 24 pt. Goals: every slide, the first at a
-// new size included, under 8 ms; fade frame under 4 ms, fitting under 2 ms.
+// process (every glyph is new at a new size: the cold case), and eighteen lines shrunk to 32 pt
+// as the first such frame (below the size where large glyphs leave the painter's own cache);
+// one cross-fade tick of Display;
+// and fitting a body that must shrink from 200 pt to 24 pt. The first frames of a new process
+// come after the idle time the window has between requests (its font warm-up runs there) and,
+// for comparison, with none. Goals: every slide, the first at a new size included, under 8 ms;
+// fade frame under 4 ms, fitting under 2 ms.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -52,10 +57,16 @@ vell::VLString verseText(int verse)
     return vell::VLString(text);
 }
 
-/* Two verses as one body of sixteen lines: at 1080p it fits at about 36 pt. */
-vell::VLString longVerseText(int verse)
+/* Two verses as one body of sixteen lines: at 1080p it fits at about 36 pt; with extra lines
+ * of a third verse, smaller (32 pt with two). */
+vell::VLString longVerseText(int verse, int extraLines = 0)
 {
-    return verseText(verse) + verseText(verse + 1);
+    std::string extra;
+    for (int i = 0; i < extraLines && i < 8; ++i) {
+        extra += kVerses[(verse + 2) % 3][i];
+        extra += '\n';
+    }
+    return verseText(verse) + verseText(verse + 1) + vell::VLString(extra);
 }
 
 /* The background image file, made once per run. */
@@ -346,10 +357,38 @@ void BM_FitFrom200To24(benchmark::State& state)
 BENCHMARK(BM_FitFrom200To24)->Name("fit")->Unit(benchmark::kMillisecond);
 
 
+/* What the window does while it waits for the next request (its warm-up timer's steps, one
+ * after another). Returns the longest step in milliseconds of CPU time. */
+double idle(ProjectorDisplay& display)
+{
+    double longest = 0;
+    for (bool more = true; more;) {
+        const double start = benchsummary::processCpuMs();
+        more = display.warmUpStep();
+        longest = std::max(longest, benchsummary::processCpuMs() - start);
+    }
+    return longest;
+}
+
+/* In a child process: the window's idle work after the page without lyrics is shown, printed
+ * in milliseconds of CPU time: all of it, or its longest step (what a request arriving then
+ * waits at most). */
+int warmUp(bool longest)
+{
+    desktop::ensureOffscreenApplication();
+    QFontDatabase::families();
+    ProjectorDisplay display;
+    prepareDisplay(display);
+    const double start = benchsummary::processCpuMs();
+    const double step = idle(display);
+    std::printf("%.3f\n", longest ? step : benchsummary::processCpuMs() - start);
+    return 0;
+}
+
 /* In a child process: the CPU time of the first slide, printed in milliseconds (-1 when it
  * shows no lyrics). The font database is loaded and the page shown without lyrics first, as
- * at the start of the program. */
-int drawFirstSlide(bool plain)
+ * at the start of the program, then the window is idle until the slide comes (unless busy). */
+int drawFirstSlide(bool plain, bool busy)
 {
     desktop::ensureOffscreenApplication();
     QFontDatabase::families();
@@ -363,6 +402,8 @@ int drawFirstSlide(bool plain)
     }
     ProjectorDisplay display;
     prepareDisplay(display);
+    if (!busy)
+        idle(display);
     const double start = benchsummary::processCpuMs();
     display.setRegionText(verseText(0), REGION_BODY);
     display.update();
@@ -371,17 +412,20 @@ int drawFirstSlide(bool plain)
     return 0;
 }
 
-/* In a child process: after a first slide, the CPU time of the first frame of a sixteen-line
- * verse shrunk to a size this process has not drawn yet, printed in milliseconds (-1 when it
- * shows no lyrics or did not shrink). */
-int drawFirstShrunkSlide()
+/* In a child process: after a first slide and the idle time before the next (unless busy), the
+ * CPU time of the first frame of a sixteen-line verse (with extra lines) shrunk to a size this
+ * process has not drawn yet, printed in milliseconds (-1 when it shows no lyrics or did not
+ * shrink). */
+int drawFirstShrunkSlide(bool busy, int extraLines)
 {
     desktop::ensureOffscreenApplication();
     QFontDatabase::families();
     ProjectorDisplay display;
     setUpSlide(display);
+    if (!busy)
+        idle(display);
     const double start = benchsummary::processCpuMs();
-    display.setRegionText(longVerseText(1), REGION_BODY);
+    display.setRegionText(longVerseText(1, extraLines), REGION_BODY);
     display.update();
     const double ms = benchsummary::processCpuMs() - start;
     const bool shrunk = display.status().currentSize(REGION_BODY) < 50;
@@ -413,32 +457,49 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--first-slide=renderer" || arg == "--first-slide=plain")
-            return drawFirstSlide(arg == "--first-slide=plain");
-        if (arg == "--first-slide=shrunk")
-            return drawFirstShrunkSlide();
+            return drawFirstSlide(arg == "--first-slide=plain", false);
+        if (arg == "--first-slide=busy")
+            return drawFirstSlide(false, true);
+        if (arg == "--first-slide=shrunk" || arg == "--first-slide=shrunk-busy")
+            return drawFirstShrunkSlide(arg == "--first-slide=shrunk-busy", 0);
+        if (arg == "--first-slide=shrunk-more" || arg == "--first-slide=shrunk-more-busy")
+            return drawFirstShrunkSlide(arg == "--first-slide=shrunk-more-busy", 2);
+        if (arg == "--warm-up=all" || arg == "--warm-up=step")
+            return warmUp(arg == "--warm-up=step");
     }
     desktop::ensureOffscreenApplication();
     benchsummary::initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     const double noise = benchsummary::sleepOvershootP99Ms();
-    constexpr int kProcesses = 5;
+    constexpr int kProcesses = 9;
     const std::string self = QCoreApplication::applicationFilePath().toStdString();
     const double firstRenderer = benchsummary::childMedianMs(self, "--first-slide=renderer", kProcesses);
     const double firstPlain = benchsummary::childMedianMs(self, "--first-slide=plain", kProcesses);
     const double firstShrunk = benchsummary::childMedianMs(self, "--first-slide=shrunk", kProcesses);
+    const double firstBusy = benchsummary::childMedianMs(self, "--first-slide=busy", kProcesses);
+    const double firstShrunkBusy = benchsummary::childMedianMs(self, "--first-slide=shrunk-busy", kProcesses);
+    const double firstSmaller = benchsummary::childMedianMs(self, "--first-slide=shrunk-more", kProcesses);
+    const double firstSmallerBusy = benchsummary::childMedianMs(self, "--first-slide=shrunk-more-busy", kProcesses);
+    const double warmUpAll = benchsummary::childMedianMs(self, "--warm-up=all", kProcesses);
+    const double warmUpStep = benchsummary::childMedianMs(self, "--warm-up=step", kProcesses);
     const double plain = results.medianMs("slide/plain");
     std::printf("\nprojector display at 1080p, median CPU time per frame (renderer | plain drawText | ratio)\n");
     printLine("first slide in a new process", firstRenderer, firstPlain, 8);
+    printLine("  the same, no idle time before it", firstBusy, firstPlain, 8);
     printLine("slide, new lyrics each frame", results.medianMs("slide/lyrics"), plain, 8);
     printLine("slide, a new body size each frame", results.medianMs("slide/size"), plain, 8);
     printLine("slide, a new text colour each frame", results.medianMs("slide/colour"), plain, 8);
     printLine("slide, the same lyrics again (warm)", results.medianMs("slide/warm"), plain, 8);
     printLine("16 lines shrunk to a new size (cold)", results.medianMs("slide/shrink"), plain, 8);
     printLine("the same, first in a new process", firstShrunk, firstPlain, 8);
+    printLine("  the same, no idle time before it", firstShrunkBusy, firstPlain, 8);
+    printLine("18 lines to 32 pt, first in a process", firstSmaller, firstPlain, 8);
+    printLine("  the same, no idle time before it", firstSmallerBusy, firstPlain, 8);
     printLine("cross-fade tick", results.medianMs("fade"), 0, 4);
     printLine("fitting eight lines from 200 pt to 24", results.medianMs("fit"), 0, 2);
     std::printf("first slides: median of %d processes each\n", kProcesses);
+    std::printf("idle warm-up after the first page: %.1f ms of CPU in steps of at most %.2f ms\n", warmUpAll, warmUpStep);
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     benchmark::Shutdown();
     return 0;

@@ -1,5 +1,5 @@
 // The output window base: title, alert timer (expiry, restart by a second alert), paint
-// suppression, the fade driven by the window's timer, and closing.
+// suppression, the fade driven by the window's timer, the font warm-up while idle, and closing.
 #include <BeamcoreUi/displaywnd.h>
 
 #include <QImage>
@@ -35,6 +35,21 @@ TEST_F(DisplayWndTest, TitleIsTheNameOrTheWindowsOwnWithTheSize)
     ASSERT_TRUE(desktop::processEventsUntil(
         [&] { return wnd.widget()->windowTitle().endsWith(QStringLiteral("(320 x 200)")); }, kGenerousMs));
     EXPECT_EQ(wnd.widget()->windowTitle(), QStringLiteral("Stage left (320 x 200)"));
+}
+
+TEST_F(DisplayWndTest, WarmsTheFontsUpWhileIdleAndAgainAfterTheyChange)
+{
+    DisplayWnd wnd;
+    ASSERT_TRUE(wnd.create(nullptr, CRect(0, 0, 320, 200), false));
+    wnd.updateDisplay();
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return !wnd.display().warmUpPending(); }, kGenerousMs));
+
+    DisplayFont body = wnd.displayStatus().displayFont(REGION_BODY);
+    body.size(body.size() + 6);
+    wnd.displayStatus().setDisplayFont(REGION_BODY, body);
+    wnd.updateDisplay();
+    EXPECT_TRUE(wnd.display().warmUpPending());
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return !wnd.display().warmUpPending(); }, kGenerousMs));
 }
 
 TEST_F(DisplayWndTest, AlertExpiryEmptiesTheAlertAndASecondAlertRestartsTheTimer)

@@ -1,0 +1,52 @@
+/* Work the window that projects does while it waits for the next request, so that a frame does
+ * not have to: the region fonts loaded at every whole pixel size the fitting may choose for
+ * them (a size the painter has not used yet costs a font engine, a font configuration match and
+ * shaping tables, about a millisecond each), and the body's common glyphs rasterised and
+ * outlined at its own size (what the first slide draws). Done one small step at a time. The
+ * thread that paints: font engines and glyph caches belong to it. */
+#ifndef BEAMCOREUI_FONTWARMUP_H
+#define BEAMCOREUI_FONTWARMUP_H
+
+#include <cstddef>
+#include <vector>
+
+#include <QImage>
+
+#include <Beamcore/displayfont.h>
+#include <Beamcore/displaystatus.h>
+#include <desktop/gdi.h>
+
+class FontWarmUp {
+public:
+    /* Most pixel sizes loaded per region, from its font's size down: a font of hundreds of
+     * points with a small minimum would otherwise keep the window busy for a long while. */
+    static constexpr int kMostSizes = 96;
+    /* Glyphs are rasterised ahead only up to this many pixels: larger ones take long and much
+     * memory, and the frame that shows them is rare. */
+    static constexpr int kLargestDrawnPixels = 160;
+
+    /* The work for the fonts of this status; fonts that did not change since the last plan
+     * keep what was done for them. */
+    void plan(const DisplayStatus& status);
+    bool pending() const noexcept { return m_next < m_tasks.size(); }
+    std::size_t stepsLeft() const noexcept { return m_tasks.size() - m_next; }
+    /* Does one step, about a millisecond of work; false when nothing is left. */
+    bool step();
+
+private:
+    struct Task {
+        DisplayFont font;
+        double points = 0;
+        std::size_t firstCharacter = 0; // glyphs drawn from here; measuring only when npos
+    };
+    void load(const Task& task);
+    void draw(const Task& task);
+
+    std::vector<DisplayFont> m_planned; // per region: the font (colours aside), its minimum as size
+    std::vector<Task> m_tasks;
+    std::size_t m_next = 0;
+    std::vector<CFont> m_kept; // hold the loaded fonts, and so their engines
+    QImage m_scratch;
+};
+
+#endif
