@@ -2,7 +2,7 @@
  * connection to the recorded leader, hands every leader message synchronously to its receiver
  * and tells it when the connection comes up or goes down. While a leader is recorded and the
  * connection is down it tries again every 2 seconds. The receiver decides where messages go (a
- * follower's window: Stanzaview's LeaderListener), so this side of the protocol stays free of
+ * follower's window: LeaderSyncUi's LeaderListener), so this side of the protocol stays free of
  * the toolkit.
  *
  * Threads: the public operations may be called from any thread (the owner's window thread in

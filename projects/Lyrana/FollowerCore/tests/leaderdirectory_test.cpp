@@ -6,7 +6,7 @@
 #include <FollowerCore/advertlistener.h>
 #include <FollowerCore/leaderdirectory.h>
 
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 
 #include <Hearth/appconfig.h>
 #include <desktop/synchandover.h>

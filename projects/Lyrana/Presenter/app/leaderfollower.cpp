@@ -9,7 +9,7 @@
 #include <Presenter/viewcontracts.h>
 
 #include <LeaderSync/leaderprotocol.h>
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 
 #include <Cantica/song.h>
 #include <Cantica/songconfig.h>

@@ -19,7 +19,7 @@
 #include <Presenter/workers/localprojectors.h>
 #include <Presenter/workers/remotedisplaymanager.h>
 
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 
 #include <Cantica/bibledatabase.h>
 #include <Cantica/cantica.h>

@@ -7,7 +7,7 @@
 #include <Presenter/app/leaderfollower.h>
 
 #include <LeaderSync/leaderprotocol.h>
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 
 #include <Cantica/song.h>
 
