@@ -99,7 +99,7 @@ TEST_F(LeaderDirectoryTest, ChoicesByIndexAndTheRulesOfEachProgram)
         SCOPED_TRACE(c.name);
         store.removeRegistryKey(VLString(LeaderDirectory::kPreferenceGroup));
         LeaderDirectory directory(listener, store, c.rules);
-        listener.disconnect(true);
+        listener.disconnect(leadersync::RecordedLeader::forget);
         directory.onLeaderAdded(leader("alpha"));
         directory.onLeaderAdded(leader("beta"));
         directory.selectLeader(5);  // outside the list
