@@ -27,6 +27,10 @@ namespace cantica {
 // at a time and takes no locks. To let several holders (the song database, set entries,
 // playlist items, display threads) keep one song, wrap it in a SongRef (songref.h): a shared
 // song is never changed, and an edit through SongRef::edit works on a copy while others hold it.
+// Whether an XML form of a song starts with its "<?xml ...?>" line: a song file does, a song
+// embedded in another document does not.
+enum class XmlProlog : bool { omit, write };
+
 class Song {
 public:
     // An empty song in the cleared state: no sections, no information (so no key), update
@@ -117,8 +121,8 @@ public:
     // the forms).
     // The whole song in form type: 1 ".song" XML, 2 plain text, 3 ".sng"; empty for the read-only
     // forms. An XML form first gives a song without a UUID a new one, which it keeps.
-    vell::VLString saveToText(int type, bool withProlog);
-    // Writes saveToText(type, true) through a temporary file renamed over path (CR LF line ends
+    vell::VLString saveToText(int type, XmlProlog prolog);
+    // Writes saveToText(type, XmlProlog::write) through a temporary file renamed over path (CR LF line ends
     // for types 2 and 3). 0, or the status of the failed open, write or rename; the old file is
     // then unchanged. VL_STATUS_NOT_SUPPORTED for a form that cannot be written.
     vl_status saveToFile(const vell::VLString& path, int type);

@@ -487,7 +487,7 @@ void SongDatabase::sortTextEntries()
         m_textEntries[i] = keyed[i].entry;
 }
 
-vl_status SongDatabase::removeEntry(SongDBFileEntry* entry, bool save)
+vl_status SongDatabase::removeEntry(SongDBFileEntry* entry, IndexWrite indexWrite)
 {
     auto position = std::find(m_files.begin(), m_files.end(), entry);
     if (!entry || position == m_files.end())
@@ -502,8 +502,8 @@ vl_status SongDatabase::removeEntry(SongDBFileEntry* entry, bool save)
             return removed;
         }
     }
-    // Removing the section does not set the changed flag: without save the removal reaches
-    // the index file with the next write.
+    // Removing the section does not set the changed flag: without an index write now the
+    // removal reaches the index file with the next write.
     bool changed = m_changed;
     m_index.removeSection(entry->uuid());
     m_changed = changed;
@@ -511,7 +511,7 @@ vl_status SongDatabase::removeEntry(SongDBFileEntry* entry, bool save)
     unindexEntry(entry);
     m_files.erase(position);
     delete entry;
-    return save ? saveDatabaseFiles() : VL_STATUS_SUCCESS;
+    return indexWrite == IndexWrite::now ? saveDatabaseFiles() : VL_STATUS_SUCCESS;
 }
 
 vl_status SongDatabase::reload(SongDBFileEntry* entry)

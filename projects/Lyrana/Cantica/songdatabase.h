@@ -40,6 +40,12 @@ namespace cantica {
 class SongSearchIndex;
 struct SongImportReport;
 
+// Whether a change writes the index at once or leaves it to a later write.
+enum class IndexWrite : bool { later, now };
+// What an imported song's file is named after: the source file's base name, or the song's title
+// when it has one.
+enum class ImportName : bool { fromFile, fromTitle };
+
 /* Threads: none of its own and no locks. A database, its entries and their texts are used on
  * one thread (the window thread of the program). The songs it hands out are counted
  * references (SongRef) that any thread may keep and read; removing or reloading an entry
@@ -88,24 +94,24 @@ public:
     SongDBFileEntry* findEntryByFilename(const vell::VLString& filename) const;
 
     // Copies a song file of any form the library reads into the Song Files folder as ".song"
-    // and adds its entry. The file is named after the song's title (nameByTitle, when it has
-    // one) or the source file's base name, cleaned into one safe file name; a name in use gets
+    // and adds its entry. The file is named after the song's title (ImportName::fromTitle, when
+    // it has one) or the source file's base name, cleaned into one safe file name; a name in use gets
     // " 2", " 3" ... The song is refused (null, nothing written) when it does not load as the
     // import loads it (songfilecheck.h: no empty, binary or song-less files), or its UUID is in
     // the database already; a song without one gets a new one. refusal (when given) receives
-    // why a file was refused, as an English phrase. With save the index is written. The texts
+    // why a file was refused, as an English phrase. IndexWrite::now writes the index. The texts
     // are appended unsorted.
-    SongDBFileEntry* importFile(const vell::VLString& path, bool save, bool nameByTitle,
+    SongDBFileEntry* importFile(const vell::VLString& path, IndexWrite indexWrite, ImportName name,
                                 vell::VLString* refusal = nullptr);
     // Imports the files of the folder and its sub-folders (each folder once, so links that
     // loop are harmless) under the wait cursor: ".song", ".sng", ".xml" and ".txt" files as
-    // importFile(path, false, false) does, every other file only when its content is a song in
-    // an XML form (OpenSong songs have no extension). True when at least one file was
+    // importFile(path, IndexWrite::later, ImportName::fromFile) does, every other file only
+    // when its content is a song in an XML form (OpenSong songs have no extension). True when at least one file was
     // imported; report (when given) counts the songs imported and lists each file skipped with
     // the reason. The index is not written.
     bool importFolder(const vell::VLString& folder, SongImportReport* report = nullptr);
     // Asks the installed dialog for song files (every form the library reads) and imports
-    // each with importFile(path, false, false), under the wait cursor; when any was imported
+    // each with importFile(path, IndexWrite::later, ImportName::fromFile), under the wait cursor; when any was imported
     // the index is written. Files that were not imported are named with the reason in one
     // notice. The number imported; 0 without a dialog or when cancelled.
     int selectAndImportFiles();
@@ -116,11 +122,11 @@ public:
     bool selectAndImportFolder();
     void setImportDialogs(ChooseFilesHook chooseFiles, ChooseFolderHook chooseFolder);
     // Deletes the entry's song file (only one inside the Song Files folder), takes the entry
-    // out of the index and both lists and deletes it; with save the index is written (0 or the
-    // write's status). Holders of its song keep it. When the file cannot be deleted nothing
+    // out of the index and both lists and deletes it; IndexWrite::now writes the index (0 or
+    // the write's status). Holders of its song keep it. When the file cannot be deleted nothing
     // changes and the delete's status is returned; the entry's file name, still found, tells
     // that failure from a failed index write.
-    vl_status removeEntry(SongDBFileEntry* entry, bool save);
+    vl_status removeEntry(SongDBFileEntry* entry, IndexWrite indexWrite);
     // Takes the entry again from its file after an edit: new texts, a new song object (holders
     // of the old one keep theirs), its index section written anew, the texts sorted and the
     // index written. 0 or the status of the failed write; VL_STATUS_PARSE_ERROR, the entry
@@ -185,8 +191,8 @@ private:
                       SongImportReport& report);
     // importFile, and with songFormsOnly a file read as plain text is refused too; why
     // receives the reason of a refusal.
-    SongDBFileEntry* importSong(const vell::VLString& path, bool save, bool nameByTitle, bool songFormsOnly,
-                                vell::VLString& why);
+    SongDBFileEntry* importSong(const vell::VLString& path, IndexWrite indexWrite, ImportName nameFrom,
+                                bool songFormsOnly, vell::VLString& why);
 
     bool m_changed = false;
     std::vector<SongDBFileEntry*> m_files;         // owned

@@ -30,17 +30,18 @@ VLString SongDatabase::freeFileName(const VLString& name) const
     return candidate;
 }
 
-SongDBFileEntry* SongDatabase::importFile(const VLString& path, bool save, bool nameByTitle, VLString* refusal)
+SongDBFileEntry* SongDatabase::importFile(const VLString& path, IndexWrite indexWrite, ImportName name,
+                                          VLString* refusal)
 {
     VLString why;
-    SongDBFileEntry* entry = importSong(path, save, nameByTitle, false, why);
+    SongDBFileEntry* entry = importSong(path, indexWrite, name, false, why);
     if (refusal)
         *refusal = why;
     return entry;
 }
 
-SongDBFileEntry* SongDatabase::importSong(const VLString& path, bool save, bool nameByTitle, bool songFormsOnly,
-                                          VLString& why)
+SongDBFileEntry* SongDatabase::importSong(const VLString& path, IndexWrite indexWrite, ImportName nameFrom,
+                                          bool songFormsOnly, VLString& why)
 {
     Song song;
     const vl_status loaded = loadSongForImport(song, path, &why);
@@ -62,7 +63,7 @@ SongDBFileEntry* SongDatabase::importSong(const VLString& path, bool save, bool 
         return nullptr;
     }
 
-    VLString name = nameByTitle ? song.info().title().trimmed() : VLString();
+    VLString name = nameFrom == ImportName::fromTitle ? song.info().title().trimmed() : VLString();
     if (name.isEmpty())
         name = vell::VLFilename::getBaseName(path);
     vl_status status = vell::VLFolder::create(m_filesDir);
@@ -80,7 +81,7 @@ SongDBFileEntry* SongDatabase::importSong(const VLString& path, bool save, bool 
         why = VLString("not added to the song database index");
         return nullptr;
     }
-    if (save)
+    if (indexWrite == IndexWrite::now)
         flush();
     return entry;
 }
@@ -119,7 +120,7 @@ void SongDatabase::importFolder(const VLString& folder, std::unordered_set<std::
         for (const char* extension : kExtensions)
             songExtension = songExtension || names[i].endsWith(extension, false);
         VLString why;
-        if (importSong(path, false, false, !songExtension, why))
+        if (importSong(path, IndexWrite::later, ImportName::fromFile, !songExtension, why))
             ++report.imported;
         else
             report.skipped.push_back({path, why});
@@ -144,7 +145,7 @@ int SongDatabase::selectAndImportFiles()
         WaitCursorScope waitCursor;
         for (const VLString& path : paths) {
             VLString why;
-            if (importSong(path, false, false, false, why))
+            if (importSong(path, IndexWrite::later, ImportName::fromFile, false, why))
                 ++report.imported;
             else
                 report.skipped.push_back({path, why});

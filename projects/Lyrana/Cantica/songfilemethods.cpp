@@ -42,9 +42,9 @@ bool Song::isXmlFiletype(int type)
     return isXmlSongFileType(type);
 }
 
-VLString Song::saveToText(int type, bool withProlog)
+VLString Song::saveToText(int type, XmlProlog prolog)
 {
-    return saveSongToText(*this, type, withProlog);
+    return saveSongToText(*this, type, prolog == XmlProlog::write);
 }
 
 vl_status Song::saveToFile(const VLString& path, int type)

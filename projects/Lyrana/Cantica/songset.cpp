@@ -43,10 +43,10 @@ const SongSetEntry& SongSet::entry(int i) const
     return const_cast<SongSet*>(this)->entry(i);
 }
 
-SongSetEntry& SongSet::add(SongRef song, bool owns, bool fromDatabase)
+SongSetEntry& SongSet::add(SongRef song, SongOwnership ownership, SongOrigin origin)
 {
     auto added = std::make_unique<SongSetEntry>();
-    added->set(std::move(song), owns, fromDatabase);
+    added->set(std::move(song), ownership, origin);
     m_entries.push_back(std::move(added));
     return *m_entries.back();
 }
@@ -92,24 +92,24 @@ VLString SongSet::getFileXmlNamespace(int)
     return VLString("orvanta/songset");
 }
 
-VLString SongSet::toText(bool byFilename, const VLString& setPath) const
+VLString SongSet::toText(OwnSongs ownSongs, const VLString& setPath) const
 {
     VLString text("<?xml version=\"1.0\"?>\n");
     text += "<songset xmlns=\"" + encodeXml(getFileXmlNamespace(0)) + VLString("\">\n");
     for (const auto& entry : m_entries)
-        text += entry->writeToText(byFilename, setPath);
+        text += entry->writeToText(ownSongs, setPath);
     text += VLString("</songset>\n");
     return text;
 }
 
-vl_status SongSet::saveToFile(const VLString& path, bool byFilename)
+vl_status SongSet::saveToFile(const VLString& path, OwnSongs ownSongs)
 {
     vell::VLTextFile file;
     vl_status status = file.open(path, vell::VLTextFile::ModeWriteText);
     if (status != VL_STATUS_SUCCESS)
         return status;
     m_filename = path;
-    file.write(toText(byFilename, path));
+    file.write(toText(ownSongs, path));
     return file.close();
 }
 
@@ -176,18 +176,18 @@ void SongSet::processSongEntryNode(xml::XmlNode* node)
 {
     if (xml::XmlNode* file = node->findNode("filename")) {
         if (SongRef song = loadSongFile(directText(*file).trimmed()))
-            applyAttributes(*node, add(std::move(song), true, false));
+            applyAttributes(*node, add(std::move(song), SongOwnership::owned, SongOrigin::file));
     } else if (xml::XmlNode* database = node->findNode("database")) {
         VLString uuid = directText(*database).trimmed();
         if (SongDBFileEntry* found = theSongDB.findEntryByUUID(uuid))
-            applyAttributes(*node, add(found->song(), false, true));
+            applyAttributes(*node, add(found->song(), SongOwnership::shared, SongOrigin::database));
         else
             m_leftOut.add("database " + uuid + VLString(": not in the song database"));
     } else if (xml::XmlNode* embedded = node->findNode("song")) {
         Song song;
         vl_status status = song.loadFromXmlNode(embedded);
         if (status == VL_STATUS_SUCCESS)
-            applyAttributes(*node, add(SongRef(std::move(song)), true, false));
+            applyAttributes(*node, add(SongRef(std::move(song)), SongOwnership::owned, SongOrigin::file));
         else
             m_leftOut.add(VLString::format("embedded song: status 0x%08X", status));
     }
@@ -196,7 +196,7 @@ void SongSet::processSongEntryNode(xml::XmlNode* node)
 void SongSet::processSongNode(xml::XmlNode* node)
 {
     if (SongRef song = loadSongFile(directText(*node).trimmed()))
-        applyAttributes(*node, add(std::move(song), true, false));
+        applyAttributes(*node, add(std::move(song), SongOwnership::owned, SongOrigin::file));
 }
 
 void SongSet::processGapNode(xml::XmlNode*)

@@ -41,6 +41,15 @@ class XmlNode;
 
 namespace cantica {
 
+// Whether an entry's song is its own (read from a file, embedded, or a copy) or the one the
+// song database holds.
+enum class SongOwnership : bool { shared, owned };
+// Where an entry's song came from: the song database entries are written by UUID.
+enum class SongOrigin : bool { file, database };
+// How the ".sst" form writes a song of the entry's own: embedded whole, or by its file name
+// (a song without one is embedded).
+enum class OwnSongs : bool { embedded, byFilename };
+
 class SongSetEntry {
 public:
     enum Type : int { kEmpty = 0, kSong = 1, kGap = 2, kLine = 3 };
@@ -48,7 +57,7 @@ public:
     // Empty: type 0, no song, not owning, every number 0, no sequence, not from the database.
     SongSetEntry() = default;
     // Type 1 (also for no song) with the song and whether it is the entry's own.
-    SongSetEntry(SongRef song, bool owns);
+    SongSetEntry(SongRef song, SongOwnership ownership);
     // A copy holds the same song (songs are shared and never changed, so sharing stands for a
     // copy) as its own, with the source's from-database flag; every other member is copied.
     SongSetEntry(const SongSetEntry& other);
@@ -58,7 +67,7 @@ public:
     // Back to an empty entry; the song is let go.
     void clear();
     // clear, then the song (type 1 when there is one), ownership and from-database flag.
-    void set(SongRef song, bool owns, bool fromDatabase);
+    void set(SongRef song, SongOwnership ownership, SongOrigin origin);
 
     int type() const noexcept { return m_type; }
     void type(int type) noexcept { m_type = type; }
@@ -86,10 +95,10 @@ public:
     // The entry's sequence unless it is empty or "auto" (any case), else the song's; empty
     // for an entry without a song.
     vell::VLString getSequence() const;
-    // The entry's element of the ".sst" form; byFilename asks for a song of its own by file
-    // name (a song without one is embedded), setPath is the set file the name is made relative
-    // to. Empty for an empty entry and for a song entry without a song.
-    vell::VLString writeToText(bool byFilename, const vell::VLString& setPath) const;
+    // The entry's element of the ".sst" form; ownSongs says how a song of its own is written,
+    // setPath is the set file a file name is made relative to. Empty for an empty entry and for
+    // a song entry without a song.
+    vell::VLString writeToText(OwnSongs ownSongs, const vell::VLString& setPath) const;
 
 private:
     int m_type = kEmpty;
@@ -115,8 +124,8 @@ public:
     // Throws vell::VLIndexOutOfBoundsException outside the list.
     SongSetEntry& entry(int i);
     const SongSetEntry& entry(int i) const;
-    // Appends an entry made by set(song, owns, fromDatabase).
-    SongSetEntry& add(SongRef song, bool owns, bool fromDatabase);
+    // Appends an entry made by set(song, ownership, origin).
+    SongSetEntry& add(SongRef song, SongOwnership ownership, SongOrigin origin);
     SongSetEntry& addGap();
     SongSetEntry& addLine();
     // Bad indexes are ignored by both.
@@ -129,9 +138,9 @@ public:
     // Writes the ".sst" form to path through a temporary file renamed into place; the file
     // name becomes path. 0, or the status of the failed open, write or rename (the old file is
     // then unchanged).
-    vl_status saveToFile(const vell::VLString& path, bool byFilename);
+    vl_status saveToFile(const vell::VLString& path, OwnSongs ownSongs);
     // The whole ".sst" text as saveToFile writes it.
-    vell::VLString toText(bool byFilename, const vell::VLString& setPath) const;
+    vell::VLString toText(OwnSongs ownSongs, const vell::VLString& setPath) const;
     // Clears the set and reads a ".sst" file: 0, the XML library's status for a file that
     // cannot be read or parsed (the set stays empty, no file name), VL_STATUS_BAD_REPLY
     // (0xC1001015) when it has no "songset" element. Entries whose songs cannot be read are

@@ -29,7 +29,10 @@ VLString relativeSongPath(const VLString& songPath, const VLString& setPath)
 
 } // namespace
 
-SongSetEntry::SongSetEntry(SongRef song, bool owns) : m_type(kSong), m_song(std::move(song)), m_owns(owns) {}
+SongSetEntry::SongSetEntry(SongRef song, SongOwnership ownership)
+    : m_type(kSong), m_song(std::move(song)), m_owns(ownership == SongOwnership::owned)
+{
+}
 
 SongSetEntry::SongSetEntry(const SongSetEntry& other)
     : m_type(other.m_type), m_song(other.m_song), m_owns(other.m_song ? true : false),
@@ -68,12 +71,12 @@ void SongSetEntry::clear()
     m_fromDatabase = false;
 }
 
-void SongSetEntry::set(SongRef song, bool owns, bool fromDatabase)
+void SongSetEntry::set(SongRef song, SongOwnership ownership, SongOrigin origin)
 {
     clear();
     m_song = std::move(song);
-    m_owns = owns;
-    m_fromDatabase = fromDatabase;
+    m_owns = ownership == SongOwnership::owned;
+    m_fromDatabase = origin == SongOrigin::database;
     if (m_song)
         m_type = kSong;
 }
@@ -103,7 +106,7 @@ VLString SongSetEntry::getSequence() const
     return m_song ? m_song->getSequence() : VLString();
 }
 
-VLString SongSetEntry::writeToText(bool byFilename, const VLString& setPath) const
+VLString SongSetEntry::writeToText(OwnSongs ownSongs, const VLString& setPath) const
 {
     switch (m_type) {
     case kGap:
@@ -128,13 +131,13 @@ VLString SongSetEntry::writeToText(bool byFilename, const VLString& setPath) con
     text += VLString(">\n");
     if (m_fromDatabase) {
         text += "<database>" + encodeXml(m_song->uuid()) + VLString("</database>\n");
-    } else if (byFilename && !m_song->filename().isEmpty()) {
+    } else if (ownSongs == OwnSongs::byFilename && !m_song->filename().isEmpty()) {
         text += "<filename>" + encodeXml(relativeSongPath(m_song->filename(), setPath)) + VLString("</filename>\n");
     } else {
         // The shared song is never changed: the writer, which gives a song without a UUID
         // one, works on a copy.
         Song copy(*m_song);
-        text += copy.saveToText(kSongFileSong, false);
+        text += copy.saveToText(kSongFileSong, XmlProlog::omit);
         if (!text.endsWith("\n"))
             text += u'\n';
     }

@@ -2,7 +2,7 @@
 // hand-over of messages, commands and keys to the controller.
 #include "mainwnd.h"
 
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 #include <Stanzaview/profilelistwnd.h>
 
 #include <Hearth/appconfig.h>

@@ -4,7 +4,7 @@
 #include <Cuewatch/tracetext.h>
 
 #include <FollowerCore/followerapp.h>
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 
 #include <Cantica/songconfig.h>
 #include <Hearth/appconfig.h>

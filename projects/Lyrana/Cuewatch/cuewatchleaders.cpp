@@ -46,7 +46,7 @@ void CuewatchLeaders::selectLeader(int index)
         return;
     m_listener.setConnection(chosen);
     // The listener's thread sees its receive end and connects to the recorded leader.
-    m_listener.disconnect(false);
+    m_listener.disconnect(leadersync::RecordedLeader::keep);
 }
 
 void CuewatchLeaders::chooseLeader(const Chooser& chooser)

@@ -5,7 +5,7 @@
 
 #include <FollowerCore/mainwindow.h>
 #include <FollowerCore/placement.h>
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 
 #include <QWidget>
 

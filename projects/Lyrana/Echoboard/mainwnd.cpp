@@ -2,7 +2,7 @@
 // placement, and the hand-over of messages and commands to the controller.
 #include "mainwnd.h"
 
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 #include <Stanzaview/profilelistwnd.h>
 
 #include <Hearth/appconfig.h>

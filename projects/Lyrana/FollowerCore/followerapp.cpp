@@ -1,7 +1,7 @@
 // The follower programs' application skeleton: identity, instance number and the threads.
 #include "followerapp.h"
 
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 
 #include <Cantica/songconfig.h>
 #include <Hearth/appconfig.h>

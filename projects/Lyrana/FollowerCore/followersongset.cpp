@@ -23,7 +23,7 @@ void logDropped(const char* why, int index)
 void replaceSong(cantica::SongSetEntry& item, const cantica::SongRef& song)
 {
     const cantica::SongSetEntry kept(item);
-    item.set(song, true, false);
+    item.set(song, cantica::SongOwnership::owned, cantica::SongOrigin::file);
     item.transpose(kept.transpose());
     item.setCapo(kept.capo());
     item.setLocalTranspose(kept.localTranspose());
@@ -98,7 +98,7 @@ int FollowerSongSet::add(const ReceivedSong& received, const cantica::SongDispla
         logDropped("the set holds the most song data it keeps", index);
         song.reset();
     }
-    m_set.add(song, true, false);
+    m_set.add(song, cantica::SongOwnership::owned, cantica::SongOrigin::file);
     EntryExtra extra;
     if (song) {
         extra.bytes = received.bytes;

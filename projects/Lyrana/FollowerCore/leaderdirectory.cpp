@@ -87,7 +87,7 @@ void LeaderDirectory::selectLeader(int index)
                                   chosen.hostname());
     if (m_listener.connection() != chosen) {
         m_listener.setConnection(chosen);
-        m_listener.disconnect(false);
+        m_listener.disconnect(leadersync::RecordedLeader::keep);
     }
     m_currentIndex = index;
 }

@@ -3,7 +3,7 @@
 
 #include <FollowerCore/followerapp.h>
 
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 
 #include <Hearth/appconfig.h>
 #include <Panekit/pkbasewnd.h>

@@ -168,7 +168,7 @@ void SongListView::onSongRemove()
     const VLString filename = song->filename();
     const VLString path = song->path();
     state().removeRowsIf([song](const ListRow& row) { return static_cast<const SongEntry&>(row).fileEntry() == song; });
-    const vl_status status = theSongDB.removeEntry(song, true);
+    const vl_status status = theSongDB.removeEntry(song, cantica::IndexWrite::now);
     if (theSongDB.findEntryByFilename(filename)) {
         // The song file could not be deleted, so the song stays, and so do its rows (new rows,
         // so they are measured before they are drawn).
@@ -223,7 +223,7 @@ void SongListView::onSongCreate()
 
 void SongListView::importCreatedSong(const VLString& path)
 {
-    if (theSongDB.importFile(path, true, true)) {
+    if (theSongDB.importFile(path, cantica::IndexWrite::now, cantica::ImportName::fromTitle)) {
         vell::VLFile::remove(path);
     } else {
         // The song exists nowhere else: keep the file and say where it is.

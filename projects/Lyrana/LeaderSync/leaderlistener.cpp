@@ -38,10 +38,10 @@ Connection LeaderListener::connection() const
     return m_leader;
 }
 
-bool LeaderListener::disconnect(bool forget)
+bool LeaderListener::disconnect(RecordedLeader recorded)
 {
     vell::VLObjectLock guard(*this);
-    if (forget)
+    if (recorded == RecordedLeader::forget)
         m_leader.clear();
     // Closing the descriptor would not wake the thread's receive on Linux; shutting the
     // socket down does, and the thread then drops the connection and tells the window.
@@ -52,7 +52,7 @@ bool LeaderListener::disconnect(bool forget)
 
 void LeaderListener::shutdown()
 {
-    disconnect(true);
+    disconnect(RecordedLeader::forget);
     stop(true);
 }
 
@@ -99,7 +99,7 @@ int32_t LeaderListener::run()
             haveFollowing = false;
         } else if (socket.receive(message, m_receiveTimeoutMs.load()) != VL_STATUS_SUCCESS) {
             trace("socket receive failed");
-            doDisconnect(false);
+            doDisconnect(RecordedLeader::keep);
             // The same leader is tried again after the retry wait, as after a failed connect: a
             // leader that closes at once (full, or not allowing this host) is never hammered in
             // a loop. A leader chosen meanwhile is tried at once.
@@ -117,7 +117,7 @@ int32_t LeaderListener::run()
         if (!handOver(message))
             trace("got message but no notify window active");
     }
-    doDisconnect(true);
+    doDisconnect(RecordedLeader::forget);
     trace("stopping");
     return 0;
 }
@@ -193,7 +193,7 @@ void LeaderListener::doConnect()
     }
 }
 
-bool LeaderListener::doDisconnect(bool forget)
+bool LeaderListener::doDisconnect(RecordedLeader recorded)
 {
     bool released = false;
     Connection leader;
@@ -207,7 +207,7 @@ bool LeaderListener::doDisconnect(bool forget)
             m_socket.detach();
             released = true;
         }
-        if (forget)
+        if (recorded == RecordedLeader::forget)
             m_leader.clear();
     }
     if (released) {

@@ -2,7 +2,7 @@
  * connection to the recorded leader, hands every leader message synchronously to its receiver
  * and tells it when the connection comes up or goes down. While a leader is recorded and the
  * connection is down it tries again every 2 seconds. The receiver decides where messages go (a
- * follower's window: Stanzaview's LeaderListener), so this side of the protocol stays free of
+ * follower's window: LeaderSyncUi's LeaderListener), so this side of the protocol stays free of
  * the toolkit.
  *
  * Threads: the public operations may be called from any thread (the owner's window thread in
@@ -26,6 +26,9 @@
 namespace leadersync {
 
 enum class LeaderConnection : bool { down, up };
+
+// Whether a disconnect keeps the recorded leader (to reconnect to it) or forgets it.
+enum class RecordedLeader : bool { keep, forget };
 
 /* What a leader listener hands over, on the listener's thread and with no lock held. Each call
  * returns once the receiver is done with it; a receiver that waits for another thread gives up
@@ -68,10 +71,10 @@ public:
     Connection connection() const;
     // The connected flag as last recorded.
     bool isConnected() const { return m_connected.load(); }
-    /* Forgets the leader when forget is true; ends a standing connection (the thread then sees
+    /* Forgets the recorded leader when asked; ends a standing connection (the thread then sees
      * its receive fail and, with a leader still recorded, reconnects: after the retry wait to
      * the same leader, at once to another one recorded meanwhile). Returns true. */
-    bool disconnect(bool forget);
+    bool disconnect(RecordedLeader recorded);
     // Forgets the leader, wakes the thread wherever it waits and joins it.
     void shutdown();
     // The status of the last connect attempt (0 success).
@@ -102,7 +105,7 @@ private:
      * pointless, leaving the last in message. True with the first message that does not in
      * following. */
     bool skipSupersededSelects(vell::VLMsgSocket& socket, vell::VLMsg& message, vell::VLMsg& following);
-    bool doDisconnect(bool forget);
+    bool doDisconnect(RecordedLeader recorded);
     // Tells the receiver, which may wait for its own thread until this thread is stopped.
     bool handOver(const vell::VLMsg& message);
     void tellConnection(LeaderConnection state);

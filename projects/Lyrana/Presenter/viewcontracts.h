@@ -21,6 +21,16 @@ enum class LeaderRefresh { Deferred, Now };
 // Whether Go Live takes the row the followed leader marked, when there is one.
 enum class LeaderRow { Ignore, Follow };
 
+// Whether selecting an item only shows it in the selected-item view or also makes it live.
+enum class GoLive { No, Yes };
+
+// Whether an item added to the playlist becomes its selected row (shown in the selected-item
+// view) or the selection stays where it is.
+enum class AddedRow { Unselected, Selected };
+
+// Whether selecting an open node of a selection tree closes it, or leaves it open.
+enum class OpenNode { Toggle, KeepOpen };
+
 class IPlaylistView {
 public:
     virtual ~IPlaylistView() = default;
@@ -31,14 +41,14 @@ public:
     // otherwise. The menu's commands act on it, whatever row is selected.
     virtual PlaylistItemRef contextItem() const = 0;
     virtual void clearSelection() = 0;
-    virtual void select(int index, bool goLive) = 0;
+    virtual void select(int index, GoLive goLive) = 0;
     // The leader's row when following and valid, else the selected row, goes live.
     virtual void goLive(LeaderRow leaderRow) = 0;
     virtual void markLeaderItem(const cantica::SongRef& song, LeaderRefresh refresh) = 0;
-    virtual void addSong(const cantica::SongRef& song, bool select) = 0;
-    virtual void addItem(PlaylistItemRef item, bool select) = 0;
+    virtual void addSong(const cantica::SongRef& song, AddedRow row) = 0;
+    virtual void addItem(PlaylistItemRef item, AddedRow row) = 0;
     // Adds a copy of item (the selection views' Add to playlist).
-    virtual void addCopy(const PlaylistItem& item, bool select) = 0;
+    virtual void addCopy(const PlaylistItem& item, AddedRow row) = 0;
     virtual void autosave() = 0;
     // The leader-driven changes.
     virtual void addLeaderSong(const cantica::SongRef& song, LeaderRefresh refresh) = 0;
@@ -87,11 +97,11 @@ class SelectionView {
 public:
     virtual ~SelectionView() = default;
     virtual void clear() = 0;
-    virtual void selectItem(int index, bool goLive, bool keepExpanded) = 0;
+    virtual void selectItem(int index, GoLive goLive, OpenNode openNode) = 0;
     virtual void deselect() = 0;
     // -1 when nothing is selected.
     virtual int selectedIndex() const = 0;
-    virtual void addSelectedToPlaylist(bool select) = 0;
+    virtual void addSelectedToPlaylist(AddedRow row) = 0;
     virtual void goLiveSelected() = 0;
     virtual void onMenuCommand(int id) = 0;
 };

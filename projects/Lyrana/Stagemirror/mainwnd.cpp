@@ -6,7 +6,7 @@
 
 #include <FollowerCore/mainwindow.h>
 #include <FollowerCore/followersongset.h>
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 
 #include <Cantica/cantica.h>
 #include <Cantica/song.h>

@@ -89,7 +89,7 @@ public:
             // Written directly: the suite's atomic save flushes every file, which would make
             // building the library take minutes.
             std::ofstream(m_folder / "Song Files" / ("song " + std::to_string(i) + ".song"), std::ios::binary)
-                << song.saveToText(kSongFileSong, true).toUtf8();
+                << song.saveToText(kSongFileSong, XmlProlog::write).toUtf8();
         }
         m_database.open(databaseDir()); // builds the index
         for (const SongDBTextEntry* entry : m_database.textEntries())

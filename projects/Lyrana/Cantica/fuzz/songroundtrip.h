@@ -40,11 +40,11 @@ inline bool readBack(const vell::VLString& text, int type, Song& out)
 // chords, empty lines); after that one loss the text must stay as it is.
 inline void checkTextRoundTrip(Song& song, int type)
 {
-    const vell::VLString first = song.saveToText(type, true);
+    const vell::VLString first = song.saveToText(type, XmlProlog::write);
     Song again;
     if (!readBack(first, type, again))
         return;
-    const vell::VLString second = again.saveToText(type, true);
+    const vell::VLString second = again.saveToText(type, XmlProlog::write);
     if (type == cantica::kSongFileSong) {
         if (second != first && cantica::describeSaveLosses(song, type).size() == 0)
             failRoundTrip("written song changes when read again", type, first, second);
@@ -53,7 +53,7 @@ inline void checkTextRoundTrip(Song& song, int type)
     Song third;
     if (!readBack(second, type, third))
         return;
-    const vell::VLString thirdText = third.saveToText(type, true);
+    const vell::VLString thirdText = third.saveToText(type, XmlProlog::write);
     if (thirdText != second)
         failRoundTrip("written song keeps changing when read again", type, second, thirdText);
 }
@@ -68,9 +68,9 @@ inline void checkFileRoundTrip(Song& song, const vell::VLString& path)
         std::abort();
     Song again;
     if (again.loadFromFile(path) != VL_STATUS_SUCCESS)
-        failRoundTrip("saved song file does not load", type, song.saveToText(type, true), {});
-    const vell::VLString first = song.saveToText(type, true);
-    const vell::VLString second = again.saveToText(type, true);
+        failRoundTrip("saved song file does not load", type, song.saveToText(type, XmlProlog::write), {});
+    const vell::VLString first = song.saveToText(type, XmlProlog::write);
+    const vell::VLString second = again.saveToText(type, XmlProlog::write);
     if (type == cantica::kSongFileSong && second != first && cantica::describeSaveLosses(song, type).size() == 0)
         failRoundTrip("saved song file changes when loaded", type, first, second);
 }

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort(); // a set that fails to load stays empty
         return 0;
     }
-    if (set.saveToFile(vell::VLString(output.path()), false) != VL_STATUS_SUCCESS)
+    if (set.saveToFile(vell::VLString(output.path()), cantica::OwnSongs::embedded) != VL_STATUS_SUCCESS)
         std::abort();
     cantica::SongSet again;
     if (again.loadFromFile(vell::VLString(output.path())) != VL_STATUS_SUCCESS || again.size() != set.size())

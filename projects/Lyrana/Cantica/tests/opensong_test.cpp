@@ -112,7 +112,7 @@ TEST(OpenSong, PresentationOrderBecomesThePlaySequence)
         EXPECT_EQ(song.getSequence(), VLString(c.sequence));
         // The suite's own form keeps it.
         Song saved;
-        ASSERT_EQ(saved.loadFromText(song.saveToText(cantica::kSongFileSong, true)), VL_STATUS_SUCCESS);
+        ASSERT_EQ(saved.loadFromText(song.saveToText(cantica::kSongFileSong, XmlProlog::write)), VL_STATUS_SUCCESS);
         EXPECT_EQ(saved.getSequence(), VLString(c.sequence));
     }
 }
@@ -181,10 +181,10 @@ TEST(OpenSong, EntryElementsStayEntriesWhenSavedAndLoadedAgain)
     ASSERT_EQ(info.getIndexCount(), 1);
     ASSERT_EQ(info.getReferenceCount(), 1);
 
-    const VLString saved = song.saveToText(cantica::kSongFileSong, true);
+    const VLString saved = song.saveToText(cantica::kSongFileSong, XmlProlog::write);
     Song again;
     ASSERT_EQ(again.loadFromText(saved), VL_STATUS_SUCCESS);
-    EXPECT_EQ(again.saveToText(cantica::kSongFileSong, true), saved);
+    EXPECT_EQ(again.saveToText(cantica::kSongFileSong, XmlProlog::write), saved);
 }
 
 // Every lyric line takes a copy of each pending chord: a long chord line over many lyric lines

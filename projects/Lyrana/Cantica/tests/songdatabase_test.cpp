@@ -401,13 +401,13 @@ TEST_F(SongDatabaseTest, ImportNamesFilesSafelyAndNeverOverwrites)
     folder.writeSong("Holy 2.song", tinySong("Second", {"b"}, "h-2"));
     writeBytes(folder.file("Holy.txt"), "Holy, holy, holy\r\nLord God almighty\r\n");
 
-    SongDBFileEntry* entry = database.importFile(folder.file("Holy.txt"), false, false);
+    SongDBFileEntry* entry = database.importFile(folder.file("Holy.txt"), IndexWrite::later, ImportName::fromFile);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->filename(), VLString("Holy 3.song"));
     EXPECT_TRUE(vell::VLFileInfo::isFile(folder.songFile("Holy 3.song")));
     EXPECT_TRUE(database.changed());
     // The same song again (it has the UUID now): refused, nothing written.
-    EXPECT_EQ(database.importFile(folder.songFile("Holy 3.song"), true, true), nullptr);
+    EXPECT_EQ(database.importFile(folder.songFile("Holy 3.song"), IndexWrite::now, ImportName::fromTitle), nullptr);
     EXPECT_FALSE(vell::VLFileInfo::exists(folder.songFile("Holy 4.song")));
 
     struct Case {
@@ -426,7 +426,7 @@ TEST_F(SongDatabaseTest, ImportNamesFilesSafelyAndNeverOverwrites)
         Song song = tinySong(c.title, {"words"});
         VLString source = folder.file("source.song");
         ASSERT_EQ(song.saveToFile(source, kSongFileSong), VL_STATUS_SUCCESS);
-        SongDBFileEntry* imported = database.importFile(source, true, true);
+        SongDBFileEntry* imported = database.importFile(source, IndexWrite::now, ImportName::fromTitle);
         ASSERT_NE(imported, nullptr);
         EXPECT_EQ(imported->filename().toUtf8(), c.fileName);
         EXPECT_TRUE(vell::VLFilename::isInside(database.filesDir(), imported->path()));
@@ -434,7 +434,7 @@ TEST_F(SongDatabaseTest, ImportNamesFilesSafelyAndNeverOverwrites)
         EXPECT_FALSE(database.changed()); // save writes the index
     }
     EXPECT_FALSE(vell::VLFileInfo::exists(folder.file("escape.song")));
-    EXPECT_EQ(database.importFile(folder.file("missing.song"), true, true), nullptr);
+    EXPECT_EQ(database.importFile(folder.file("missing.song"), IndexWrite::now, ImportName::fromTitle), nullptr);
 }
 
 TEST_F(SongDatabaseTest, ImportsAFolderOnceEvenThroughLinkLoops)
@@ -478,7 +478,7 @@ TEST_F(SongDatabaseTest, RemoveAndReloadLeaveHeldSongsIntact)
     EXPECT_EQ(textList(database), "edited line|Grace Edited|Holy|holy");
 
     SongRef edited = grace->song();
-    ASSERT_EQ(database.removeEntry(grace, true), VL_STATUS_SUCCESS);
+    ASSERT_EQ(database.removeEntry(grace, IndexWrite::now), VL_STATUS_SUCCESS);
     EXPECT_EQ(edited->info().title(), VLString("Grace Edited"));
     EXPECT_EQ(edited->getSection(0)->getLine(0)->text(), VLString("edited line"));
     EXPECT_FALSE(vell::VLFileInfo::exists(path));
@@ -486,7 +486,7 @@ TEST_F(SongDatabaseTest, RemoveAndReloadLeaveHeldSongsIntact)
     EXPECT_EQ(textList(database), "Holy|holy");
     vell::VLIniFile written(folder.indexPath(), true);
     EXPECT_FALSE(written.hasSection(kGraceUuid));
-    EXPECT_EQ(database.removeEntry(grace, true), VL_STATUS_INVALID_ARGUMENT); // no longer an entry
+    EXPECT_EQ(database.removeEntry(grace, IndexWrite::now), VL_STATUS_INVALID_ARGUMENT); // no longer an entry
 }
 
 // A failed index write is reported and leaves the changes pending.
@@ -520,7 +520,7 @@ TEST_F(SongDatabaseTest, SongWhoseFileCannotBeDeletedStays)
     SongDBFileEntry* grace = database.findEntryByUUID(kGraceUuid);
     ASSERT_NE(grace, nullptr);
     const std::string textsBefore = textList(database);
-    EXPECT_NE(database.removeEntry(grace, true), VL_STATUS_SUCCESS);
+    EXPECT_NE(database.removeEntry(grace, IndexWrite::now), VL_STATUS_SUCCESS);
     EXPECT_EQ(database.findEntryByUUID(kGraceUuid), grace);
     EXPECT_EQ(database.findEntryByFilename(grace->filename()), grace);
     EXPECT_EQ(textList(database), textsBefore);
@@ -610,9 +610,9 @@ TEST_F(SongDatabaseTest, FilterThroughTheSearchIndexFollowsTheRule)
             << filter.text().toUtf8();
     }
     writeBytes(folder.file("Zion.txt"), "Zion's hill\r\n");
-    ASSERT_NE(database.importFile(folder.file("Zion.txt"), false, false), nullptr);
+    ASSERT_NE(database.importFile(folder.file("Zion.txt"), IndexWrite::later, ImportName::fromFile), nullptr);
     EXPECT_EQ(joinTexts(filterTextEntries(database, SongTextFilter("zion"))), "Zion's hill|Zion's hill");
-    database.removeEntry(database.findEntryByFilename("b.song"), false);
+    database.removeEntry(database.findEntryByFilename("b.song"), IndexWrite::later);
     EXPECT_EQ(joinTexts(filterTextEntries(database, SongTextFilter("o"))), "How sweet the sound|Zion's hill|Zion's hill");
 }
 

@@ -60,7 +60,7 @@ public:
     {
         vell::VLString path = songFile(name);
         vell::VLString uuid = song.uuid();
-        vell::VLString text = song.saveToText(kSongFileSong, true);
+        vell::VLString text = song.saveToText(kSongFileSong, cantica::XmlProlog::write);
         if (uuid.isEmpty())
             text.replace("<uuid>" + song.uuid() + vell::VLString("</uuid>"), vell::VLString());
         writeBytes(path, text.toUtf8());

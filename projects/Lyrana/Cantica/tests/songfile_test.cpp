@@ -105,7 +105,7 @@ TEST(SongFile, ForeignFilesWhoseRootIsLeftOpenAtTheEndAreRepaired)
     const std::string closing("<\0/\0s\0o\0n\0g\0>\0\r\0\n\0", 18);
     ASSERT_TRUE(sng.ends_with(closing));
     const std::string openSong = readBytes(dataFile("opensong-parallel-verses"));
-    const std::string own = richSong().saveToText(kSongFileSong, true).toUtf8();
+    const std::string own = richSong().saveToText(kSongFileSong, XmlProlog::write).toUtf8();
     struct Case {
         const char* name;
         std::string bytes;
@@ -191,7 +191,7 @@ TEST(SongFile, LyricsThatBeginLikeXmlLoadBackAsLyrics)
         song.generateSectionIDs();
 
         Song fromText;
-        ASSERT_EQ(fromText.loadFromText(song.saveToText(kSongFileText, true)), VL_STATUS_SUCCESS);
+        ASSERT_EQ(fromText.loadFromText(song.saveToText(kSongFileText, XmlProlog::write)), VL_STATUS_SUCCESS);
         EXPECT_EQ(fromText.getSection(0)->getLine(0)->text(), VLString(firstLine));
         EXPECT_EQ(fromText.loadedFileType(), kSongFileText);
 
@@ -215,7 +215,7 @@ TEST(SongFile, LyricsThatBeginLikeXmlLoadBackAsLyrics)
 TEST(SongFile, EveryCutOfASongFileEitherFailsOrReadsWhatItHolds)
 {
     Song original = richSong();
-    const std::string full = original.saveToText(cantica::kSongFileSong, true).toUtf8();
+    const std::string full = original.saveToText(cantica::kSongFileSong, XmlProlog::write).toUtf8();
     const size_t rootEnd = full.find("</song>") + 7;
     TempFolder folder;
     const VLString path = folder.file("cut.song");
@@ -245,7 +245,7 @@ TEST(SongFile, MissingFileIsNotFoundWithTheNameKept)
 TEST(SongFile, ReceivedTextIsXmlOnlyWithItsDeclarationAndWithinLimits)
 {
     Song song = richSong();
-    const VLString xmlText = song.saveToText(cantica::kSongFileSong, true);
+    const VLString xmlText = song.saveToText(cantica::kSongFileSong, XmlProlog::write);
 
     Song received;
     ASSERT_EQ(received.loadFromText(xmlText), VL_STATUS_SUCCESS);
@@ -380,7 +380,7 @@ TEST(SongFile, ElementWritersGiveNothingForFormsWithoutThatElement)
         EXPECT_TRUE(song.info().writeToText(type).isEmpty()) << type;
     for (int type : {0, 4, 6}) {
         SCOPED_TRACE(type);
-        EXPECT_TRUE(song.saveToText(type, true).isEmpty());
+        EXPECT_TRUE(song.saveToText(type, XmlProlog::write).isEmpty());
         EXPECT_TRUE(song.getSection(0)->writeToText(type).isEmpty());
         EXPECT_TRUE(song.getSection(0)->getLine(0)->writeToText(type).isEmpty());
     }
@@ -428,7 +428,7 @@ TEST(SongFile, ChordTextsThatNameNoChordSurviveEveryForm)
 
     // Transposing moves the real chords only.
     song.transpose(2);
-    const std::string moved = song.saveToText(cantica::kSongFileSong, false).toUtf8();
+    const std::string moved = song.saveToText(cantica::kSongFileSong, XmlProlog::omit).toUtf8();
     EXPECT_NE(moved.find("<line><chord>N.C.</chord>Come <chord>H7</chord>and <chord>E</chord>sing</line>"),
               std::string::npos);
     EXPECT_NE(moved.find("<chord>A/C#</chord>a<chord>(x2) rit. &amp; &lt;fade&gt;</chord>gain    <chord>C</chord>"),
@@ -437,7 +437,7 @@ TEST(SongFile, ChordTextsThatNameNoChordSurviveEveryForm)
     // Received as song text, the same.
     Song received;
     ASSERT_EQ(received.loadFromText(VLString(original)), VL_STATUS_SUCCESS);
-    EXPECT_EQ(received.saveToText(cantica::kSongFileSong, true).toUtf8(), original);
+    EXPECT_EQ(received.saveToText(cantica::kSongFileSong, XmlProlog::write).toUtf8(), original);
 
     // The forms without chords say so, also for a song whose only chord is such a text.
     Song onlyAnnotation;

@@ -84,7 +84,7 @@ TEST(SongImport, RefusesFilesThatAreNoSongsAndSaysWhatTheyAre)
         const VLString path = folder.file(c.name);
         writeBytes(path, c.bytes);
         VLString refusal;
-        EXPECT_EQ(database.importFile(path, true, true, &refusal), nullptr);
+        EXPECT_EQ(database.importFile(path, IndexWrite::now, ImportName::fromTitle, &refusal), nullptr);
         EXPECT_EQ(refusal.toUtf8(), c.refusal);
         EXPECT_EQ(describeSongFileProblem(path).toUtf8(), c.refusal);
         // The loader's own answer stays what its callers rely on.
@@ -104,7 +104,8 @@ TEST(SongImport, RefusesFilesThatAreNoSongsAndSaysWhatTheyAre)
         SCOPED_TRACE(name);
         writeBytes(folder.file(name), bytes);
         VLString refusal;
-        EXPECT_NE(database.importFile(folder.file(name), false, false, &refusal), nullptr) << refusal.toUtf8();
+        EXPECT_NE(database.importFile(folder.file(name), IndexWrite::later, ImportName::fromFile, &refusal), nullptr)
+            << refusal.toUtf8();
     }
 }
 

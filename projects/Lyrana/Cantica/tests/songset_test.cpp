@@ -42,9 +42,9 @@ std::string describe(const SongSet& set)
 TEST(SongSet, EntriesAddMoveAndRemove)
 {
     SongSet set;
-    set.add(sharedSong("A"), true, false);
-    set.add(sharedSong("B"), true, false);
-    set.add(sharedSong("C"), true, false);
+    set.add(sharedSong("A"), SongOwnership::owned, SongOrigin::file);
+    set.add(sharedSong("B"), SongOwnership::owned, SongOrigin::file);
+    set.add(sharedSong("C"), SongOwnership::owned, SongOrigin::file);
     auto order = [&set] {
         std::string titles;
         for (int i = 0; i < set.size(); ++i)
@@ -80,7 +80,7 @@ TEST(SongSet, EntryNumbersAndSequence)
 
     Song song = tinySong("S", {"x"});
     song.info().sequence("V1,V1");
-    SongSetEntry entry(SongRef(std::move(song)), true);
+    SongSetEntry entry(SongRef(std::move(song)), SongOwnership::owned);
     EXPECT_EQ(entry.type(), SongSetEntry::kSong);
     entry.transpose(11);
     entry.transpose(2);
@@ -89,14 +89,14 @@ TEST(SongSet, EntryNumbersAndSequence)
     EXPECT_EQ(entry.getSequence(), VLString("V1,V1"));
     entry.sequence("V1");
     EXPECT_EQ(entry.getSequence(), VLString("V1"));
-    EXPECT_EQ(SongSetEntry(SongRef(), false).type(), SongSetEntry::kSong);
+    EXPECT_EQ(SongSetEntry(SongRef(), SongOwnership::shared).type(), SongSetEntry::kSong);
 }
 
 TEST(SongSet, CopiesShareSongsAndSurviveTheirSource)
 {
     SongRef song = sharedSong("Kept");
     auto source = std::make_unique<SongSet>();
-    source->add(song, false, true).setCapo(2);
+    source->add(song, SongOwnership::shared, SongOrigin::database).setCapo(2);
     source->addGap();
     song.reset();
     SongSet copy(*source);
@@ -133,20 +133,21 @@ TEST_F(SongSetFileTest, RoundTripsEveryKindOfEntry)
     ASSERT_EQ(readRock.loadFromFile(rockPath), VL_STATUS_SUCCESS);
 
     SongSet set;
-    SongSetEntry& embedded = set.add(SongRef(tinySong("Tom & <Jerry>", {"a < b & \"c\""})), true, false);
+    SongSetEntry& embedded =
+        set.add(SongRef(tinySong("Tom & <Jerry>", {"a < b & \"c\""})), SongOwnership::owned, SongOrigin::file);
     embedded.transpose(-3);
     embedded.setCapo(2);
     embedded.tempo(96);
     embedded.setLocalTranspose(1);
     embedded.sequence("V1,\"C1\",<B1>&");
     set.addGap();
-    set.add(SongRef(std::move(readRock)), true, false).sequence("auto");
+    set.add(SongRef(std::move(readRock)), SongOwnership::owned, SongOrigin::file).sequence("auto");
     set.addLine();
-    set.add(theSongDB.findEntryByUUID(kDbUuid)->song(), false, true).transpose(5);
-    set.add(SongRef(), true, false); // no song: nothing to write
+    set.add(theSongDB.findEntryByUUID(kDbUuid)->song(), SongOwnership::shared, SongOrigin::database).transpose(5);
+    set.add(SongRef(), SongOwnership::owned, SongOrigin::file); // no song: nothing to write
 
     VLString setPath = folder.file("sets/service.sst");
-    ASSERT_EQ(set.saveToFile(setPath, true), VL_STATUS_SUCCESS);
+    ASSERT_EQ(set.saveToFile(setPath, OwnSongs::byFilename), VL_STATUS_SUCCESS);
     EXPECT_EQ(set.filename(), setPath);
     const std::string written = readBytes(setPath);
     EXPECT_NE(written.find("<filename>songs/Rock &amp; Roll.song</filename>"), std::string::npos) << written;
@@ -174,7 +175,7 @@ TEST_F(SongSetFileTest, RoundTripsEveryKindOfEntry)
     EXPECT_EQ(moved.entry(2).song()->filename(), folder.file("moved/songs/Rock & Roll.song"));
 
     // Without file names every song of its own is embedded.
-    ASSERT_EQ(set.saveToFile(setPath, false), VL_STATUS_SUCCESS);
+    ASSERT_EQ(set.saveToFile(setPath, OwnSongs::embedded), VL_STATUS_SUCCESS);
     EXPECT_EQ(readBytes(setPath).find("<filename>"), std::string::npos);
     ASSERT_EQ(read.loadFromFile(setPath), VL_STATUS_SUCCESS);
     EXPECT_EQ(read.size(), 5);
@@ -192,7 +193,7 @@ TEST_F(SongSetFileTest, SetKeepsADatabaseSongThatIsRemoved)
     SongSet set;
     ASSERT_EQ(set.loadFromFile(setPath), VL_STATUS_SUCCESS);
     ASSERT_EQ(set.size(), 1);
-    ASSERT_EQ(theSongDB.removeEntry(theSongDB.findEntryByUUID(kDbUuid), true), VL_STATUS_SUCCESS);
+    ASSERT_EQ(theSongDB.removeEntry(theSongDB.findEntryByUUID(kDbUuid), IndexWrite::now), VL_STATUS_SUCCESS);
     EXPECT_EQ(set.entry(0).song()->getSection(0)->getLine(0)->text(), VLString("held line"));
     EXPECT_EQ(set.entry(0).capo(), 3);
     theSongDB.close();
@@ -238,11 +239,11 @@ TEST_F(SongSetFileTest, ReportsUnreadableFilesAndFailedWrites)
     // A set written over a folder fails and says so; the folder is untouched.
     set.addLine();
     std::filesystem::create_directories(folder.path() / "a folder.sst");
-    EXPECT_NE(set.saveToFile(folder.file("a folder.sst"), false), VL_STATUS_SUCCESS);
+    EXPECT_NE(set.saveToFile(folder.file("a folder.sst"), OwnSongs::embedded), VL_STATUS_SUCCESS);
     EXPECT_TRUE(vell::VLFileInfo::isFolder(folder.file("a folder.sst")));
-    EXPECT_NE(set.saveToFile(folder.file("no folder/set.sst"), false), VL_STATUS_SUCCESS);
+    EXPECT_NE(set.saveToFile(folder.file("no folder/set.sst"), OwnSongs::embedded), VL_STATUS_SUCCESS);
 
-    ASSERT_EQ(set.saveToFile(folder.file("empty.sst"), false), VL_STATUS_SUCCESS);
+    ASSERT_EQ(set.saveToFile(folder.file("empty.sst"), OwnSongs::embedded), VL_STATUS_SUCCESS);
     EXPECT_EQ(readBytes(folder.file("empty.sst")),
               "<?xml version=\"1.0\"?>\n<songset xmlns=\"orvanta/songset\">\n<line></line>\n</songset>\n");
 }

@@ -26,7 +26,7 @@ TEST(SongSng, WritesUtf16WithCrLfAndItsOwnNamespace)
     song.addSection(std::move(chorus));
     song.generateSectionIDs();
 
-    EXPECT_EQ(song.saveToText(cantica::kSongFileSng, true).toUtf8(),
+    EXPECT_EQ(song.saveToText(cantica::kSongFileSng, XmlProlog::write).toUtf8(),
               "<?xml version=\"1.0\" encoding=\"UNICODE\"?>\n"
               "<song xmlns=\"creativelifestyles/song\">\n"
               "<uuid>s&amp;1</uuid><updated>20210203040506</updated>\n"

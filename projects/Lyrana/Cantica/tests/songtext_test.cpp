@@ -37,7 +37,7 @@ std::string outline(const Song& song)
 TEST(SongText, RichSongRoundTripsItsLyricsThroughAFile)
 {
     Song song = richSong();
-    EXPECT_EQ(song.saveToText(cantica::kSongFileText, true).toUtf8(),
+    EXPECT_EQ(song.saveToText(cantica::kSongFileText, XmlProlog::write).toUtf8(),
               "Come and sing\nTom & Jerry <3 \n天上的主 Grüße\n"
               "\nHallelujah\n  sing  \nEnding line\n"
               "\nAmen\n");

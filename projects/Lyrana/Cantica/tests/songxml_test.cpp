@@ -40,7 +40,7 @@ Song loadSongText(const std::string& body)
 TEST(SongXml, WritesTheSongElementLayout)
 {
     Song song = oneVerseSong();
-    EXPECT_EQ(song.saveToText(cantica::kSongFileSong, false).toUtf8(),
+    EXPECT_EQ(song.saveToText(cantica::kSongFileSong, XmlProlog::omit).toUtf8(),
               "<song xmlns=\"orvanta/song\">\n"
               "<uuid>u</uuid><updated>20240102030405</updated>\n"
               "<info>\n"
@@ -50,7 +50,9 @@ TEST(SongXml, WritesTheSongElementLayout)
               "<line><chord>G</chord>Come and <chord>D</chord>sing</line>\n"
               "</block>\n"
               "</song>\n");
-    EXPECT_TRUE(song.saveToText(cantica::kSongFileSong, true).toUtf8().starts_with("<?xml version=\"1.0\"?>\n<song "));
+    EXPECT_TRUE(song.saveToText(cantica::kSongFileSong, XmlProlog::write)
+                    .toUtf8()
+                    .starts_with("<?xml version=\"1.0\"?>\n<song "));
 }
 
 TEST(SongXml, RichSongRoundTripsThroughAFileAndSavesByteStable)
@@ -76,7 +78,7 @@ TEST(SongXml, SongWithoutUuidIsGivenOneThatItKeeps)
 {
     Song song = oneVerseSong();
     song.uuid(VLString());
-    const VLString text = song.saveToText(cantica::kSongFileSong, true);
+    const VLString text = song.saveToText(cantica::kSongFileSong, XmlProlog::write);
     ASSERT_TRUE(song.hasUUID());
     Song loaded;
     ASSERT_EQ(loaded.loadFromText(text), VL_STATUS_SUCCESS);
@@ -94,7 +96,7 @@ TEST(SongXml, ChordsPastTheEndOfTheLyricKeepTheirOffsets)
     song.generateSectionIDs();
 
     Song loaded;
-    ASSERT_EQ(loaded.loadFromText(song.saveToText(cantica::kSongFileSong, true)), VL_STATUS_SUCCESS);
+    ASSERT_EQ(loaded.loadFromText(song.saveToText(cantica::kSongFileSong, XmlProlog::write)), VL_STATUS_SUCCESS);
     ASSERT_EQ(loaded.getSectionCount(), 1);
     const int expected[3][3] = {{0, 4, 8}, {3, 6, 10}, {5, -1, -1}};
     const char* texts[3] = {"", "End", "Go"};
@@ -111,7 +113,8 @@ TEST(SongXml, ChordsPastTheEndOfTheLyricKeepTheirOffsets)
         EXPECT_EQ(line->text().toUtf8(), texts[i]);
     }
     // Saved again it is the same text.
-    EXPECT_EQ(loaded.saveToText(cantica::kSongFileSong, true), song.saveToText(cantica::kSongFileSong, true));
+    EXPECT_EQ(loaded.saveToText(cantica::kSongFileSong, XmlProlog::write),
+              song.saveToText(cantica::kSongFileSong, XmlProlog::write));
 }
 
 TEST(SongXml, ControlCharactersAreWrittenSoEveryXmlReaderTakesTheFile)
@@ -129,7 +132,7 @@ TEST(SongXml, ControlCharactersAreWrittenSoEveryXmlReaderTakesTheFile)
 
     for (int type : {cantica::kSongFileSong, cantica::kSongFileSng}) {
         SCOPED_TRACE(type);
-        const VLString text = song.saveToText(type, true);
+        const VLString text = song.saveToText(type, XmlProlog::write);
         for (char16_t forbidden : {u'\f', u'\x01', u'\x02'})
             EXPECT_LT(text.find(forbidden), 0);
         EXPECT_TRUE(text.contains(u"where=\"p&#9;q\""));
@@ -177,7 +180,7 @@ TEST(SongXml, EveryTextIsEncodedAndReadsBackUnchanged)
     song.uuid(u"<a&b>\"");
     song.info().setTitle(u"Rock & Roll <live>");
     addLine(*song.getSection(0), u"1 < 2 && \"3\" > 0 ']]>", {{"Am", 2}});
-    const VLString text = song.saveToText(cantica::kSongFileSong, true);
+    const VLString text = song.saveToText(cantica::kSongFileSong, XmlProlog::write);
     EXPECT_TRUE(text.contains(u"<uuid>&lt;a&amp;b&gt;&quot;</uuid>"));
     EXPECT_TRUE(text.contains(u"<title>Rock &amp; Roll &lt;live&gt;</title>"));
 
@@ -194,7 +197,7 @@ TEST(SongXml, NamesThatAreNoXmlNamesAreLeftOutSoTheFileStillReads)
     song.info().setTitle(u"kept");
     song.getSection(0)->getLine(0)->setAttribute(u"a<b", u"z");
     Song loaded;
-    ASSERT_EQ(loaded.loadFromText(song.saveToText(cantica::kSongFileSong, true)), VL_STATUS_SUCCESS);
+    ASSERT_EQ(loaded.loadFromText(song.saveToText(cantica::kSongFileSong, XmlProlog::write)), VL_STATUS_SUCCESS);
     EXPECT_EQ(loaded.info().title(), VLString(u"kept"));
     EXPECT_FALSE(loaded.info().hasAttribute(u"two words"));
     EXPECT_EQ(loaded.getSection(0)->getLine(0)->getChordCount(), 2);
@@ -324,5 +327,5 @@ TEST(SongXml, InformationAndLineAttributesTheReaderDoesNotKnowSurviveLoadThenSav
         "</song>\n";
     Song song;
     ASSERT_EQ(song.loadFromText(VLString(text)), VL_STATUS_SUCCESS);
-    EXPECT_EQ(song.saveToText(cantica::kSongFileSong, true).toUtf8(), text);
+    EXPECT_EQ(song.saveToText(cantica::kSongFileSong, XmlProlog::write).toUtf8(), text);
 }

@@ -1,6 +1,7 @@
 // The leader's protocol writers and the record of what the followers were told.
 #include <Cuecaller/controllers/leaderbroadcast.h>
 
+#include <Cantica/songfiletype.h>
 #include <Cantica/songset.h>
 
 #include <LeaderSync/followermanager.h>
@@ -42,9 +43,9 @@ std::shared_ptr<const VLString> songTextOf(const cantica::SongSetEntry& entry)
     cantica::Song copy;
     if (const cantica::SongRef& song = entry.song())
         copy = *song;
-    VLString text = copy.saveToText(1, true);
+    VLString text = copy.saveToText(cantica::kSongFileSong, cantica::XmlProlog::write);
     if (utf8ByteCount(text) > kMaxSongTextBytes)
-        text = cantica::Song().saveToText(1, true);
+        text = cantica::Song().saveToText(cantica::kSongFileSong, cantica::XmlProlog::write);
     return std::make_shared<const VLString>(std::move(text));
 }
 

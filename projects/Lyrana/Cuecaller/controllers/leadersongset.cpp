@@ -40,7 +40,8 @@ VLString folderOf(const VLString& path)
 void replaceSong(cantica::SongSetEntry& entry, cantica::SongRef song)
 {
     const cantica::SongSetEntry kept = entry;
-    entry.set(std::move(song), kept.owns(), kept.dbflag());
+    entry.set(std::move(song), kept.owns() ? cantica::SongOwnership::owned : cantica::SongOwnership::shared,
+              kept.dbflag() ? cantica::SongOrigin::database : cantica::SongOrigin::file);
     entry.transpose(kept.transpose() - entry.transpose());
     entry.setCapo(kept.capo());
     entry.setLocalTranspose(kept.localTranspose());
@@ -206,8 +207,9 @@ bool LeaderSongSet::saveSongSet(SaveTarget target)
         if (path.isEmpty())
             return false;
     }
-    const bool embedded = path.endsWith(VLString(".songbundle"), false);
-    const vl_status status = m_set.saveToFile(path, !embedded);
+    const bool bundle = path.endsWith(VLString(".songbundle"), false);
+    const vl_status status =
+        m_set.saveToFile(path, bundle ? cantica::OwnSongs::embedded : cantica::OwnSongs::byFilename);
     if (status != 0) {
         m_dialogs.showError(VLString::format("The song set could not be written to \"%s\" (status 0x%08X).",
                                              path.toUtf8().c_str(), static_cast<unsigned>(status)));
@@ -234,8 +236,9 @@ void LeaderSongSet::applyProfileDefaults(cantica::SongSetEntry& entry) const
 
 void LeaderSongSet::appendSong(const cantica::SongRef& song, SongSource source)
 {
-    const bool fromFile = source == SongSource::file;
-    cantica::SongSetEntry& entry = m_set.add(song, fromFile, !fromFile);
+    cantica::SongSetEntry& entry = source == SongSource::file
+        ? m_set.add(song, cantica::SongOwnership::owned, cantica::SongOrigin::file)
+        : m_set.add(song, cantica::SongOwnership::shared, cantica::SongOrigin::database);
     applyProfileDefaults(entry);
     sendAddSong(m_set.size() - 1);
     m_windows.refreshSongList();
@@ -272,7 +275,8 @@ void LeaderSongSet::createSong()
         return;
     if (!m_dialogs.editSongFile(file.path()) || !isExistingFile(file.path()))
         return;
-    cantica::SongDBFileEntry* entry = m_songDB.importFile(file.path(), true, true);
+    cantica::SongDBFileEntry* entry =
+        m_songDB.importFile(file.path(), cantica::IndexWrite::now, cantica::ImportName::fromTitle);
     if (!entry)
         return;
     const cantica::SongRef song = entry->song();

@@ -111,9 +111,9 @@ TEST(LeaderProgram, SecondStartHandsItsFilesOverAndEnds)
     const auto writeSet = [&sets](const char* name, std::vector<const char*> titles) {
         cantica::SongSet set;
         for (const char* title : titles)
-            set.add(leadertest::makeSong(title), true, false);
+            set.add(leadertest::makeSong(title), cantica::SongOwnership::owned, cantica::SongOrigin::file);
         const QString path = sets.filePath(QString::fromLatin1(name));
-        EXPECT_EQ(set.saveToFile(VLString(path.toStdString()), false), 0);
+        EXPECT_EQ(set.saveToFile(VLString(path.toStdString()), cantica::OwnSongs::embedded), 0);
         return path;
     };
     writeSet("alpha.songset", {"Alpha Song"});

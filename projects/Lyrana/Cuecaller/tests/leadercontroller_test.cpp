@@ -5,6 +5,7 @@
 
 #include <Cuecaller/controllers/leaderstartup.h>
 
+#include <Cantica/songfiletype.h>
 #include <desktop/wintypes.h>
 
 #include <gtest/gtest.h>
@@ -86,7 +87,7 @@ TEST(LeaderSongSet, NewSetTitleAndSaveState)
     EXPECT_EQ(rig.windows.title, VLString("Cuecaller - Bundle.SongBundle"));
     cantica::SongSet written;
     ASSERT_EQ(written.loadFromFile(rig.dialogs.savePath), 0);
-    EXPECT_NE(written.toText(false, "").find(VLString("<song")), -1); // embedded
+    EXPECT_NE(written.toText(cantica::OwnSongs::embedded, "").find(VLString("<song")), -1); // embedded
     (void)f;
 }
 
@@ -164,10 +165,10 @@ TEST(LeaderSongSet, GapIsSentAsAnEmptySongAndSelectsNoSong)
 {
     LeaderRig rig;
     cantica::SongSet set;
-    set.add(makeSong("One"), true, false);
+    set.add(makeSong("One"), cantica::SongOwnership::owned, cantica::SongOrigin::file);
     set.addGap();
-    set.add(makeSong("Two"), true, false);
-    ASSERT_EQ(set.saveToFile(VLString(rig.path("gap.songset")), false), 0);
+    set.add(makeSong("Two"), cantica::SongOwnership::owned, cantica::SongOrigin::file);
+    ASSERT_EQ(set.saveToFile(VLString(rig.path("gap.songset")), cantica::OwnSongs::embedded), 0);
     rig.songs().loadSongSet(VLString(rig.path("gap.songset")), Remember::yes);
     ASSERT_EQ(rig.broadcast().snapshot()->songs.size(), 3u);
     EXPECT_NE(rig.broadcast().snapshot()->songs[1].text->find(VLString("<song")), -1);
@@ -187,7 +188,8 @@ TEST(LeaderSongSet, ASongPastTheTextCapKeepsItsPlaceOnTheFollowers)
         section->addLine(std::move(line));
     }
     huge.edit().addSection(std::move(section));
-    ASSERT_GT(utf8ByteCount(huge.edit().saveToText(1, true)), kMaxSongTextBytes);
+    ASSERT_GT(utf8ByteCount(huge.edit().saveToText(cantica::kSongFileSong, cantica::XmlProlog::write)),
+              kMaxSongTextBytes);
 
     LeaderRig rig;
     TestFollower& f = rig.join();

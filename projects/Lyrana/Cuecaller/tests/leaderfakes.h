@@ -197,12 +197,12 @@ struct BasicLeaderRig {
     {
         cantica::SongSet set;
         for (size_t i = 0; i < songs.size(); ++i) {
-            auto& entry = set.add(songs[i], true, false);
+            auto& entry = set.add(songs[i], cantica::SongOwnership::owned, cantica::SongOrigin::file);
             if (i < tempos.size())
                 entry.tempo(tempos[i]);
         }
         const vell::VLString p(path(name));
-        EXPECT_EQ(set.saveToFile(p, false), 0);
+        EXPECT_EQ(set.saveToFile(p, cantica::OwnSongs::embedded), 0);
         return p;
     }
 

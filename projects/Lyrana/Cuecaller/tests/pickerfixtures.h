@@ -66,7 +66,8 @@ public:
         song.generateSectionIDs();
         // Written directly: the atomic save flushes every file, which is slow for thousands.
         const std::filesystem::path file = m_folder / "Song Files" / ("song " + std::to_string(m_count++) + ".song");
-        std::ofstream(file, std::ios::binary) << song.saveToText(cantica::kSongFileSong, true).toUtf8();
+        std::ofstream(file, std::ios::binary)
+            << song.saveToText(cantica::kSongFileSong, cantica::XmlProlog::write).toUtf8();
         // The database takes a song's update time from its file.
         if (!spec.updated.isNull()) {
             const auto since1970 = std::chrono::seconds(spec.updated.toTime().seconds());

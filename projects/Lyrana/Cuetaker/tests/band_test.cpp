@@ -11,7 +11,7 @@
 
 #include <LeaderSync/followermanager.h>
 #include <LeaderSync/syncsnapshot.h>
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 
 #include <Hearth/appconfig.h>
 #include <desktop/testing/qtapptest.h>

@@ -3,7 +3,7 @@
 
 #include <Cuetaker/cuetakerapp.h>
 
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 
 #include <Hearth/appconfig.h>
 #include <desktop/testing/qtapptest.h>

@@ -189,7 +189,8 @@ TEST_F(CuetakerControllerTest, TempoBlockHighlightsAndBlackout)
     timed.info().setTitle(VLString("Timed"));
     timed.info().setAttribute(VLString("tempo"), VLString("96"));
     timed.info().setAttribute(VLString("timesignature"), VLString("3/4"));
-    controller.onLeaderMessage(leadersync::buildAddSong(timed.saveToText(1, true)));
+    controller.onLeaderMessage(
+        leadersync::buildAddSong(timed.saveToText(cantica::kSongFileSong, cantica::XmlProlog::write)));
     addSongs(1);
     leader(leadersync::ACTION_SELECT_SONG, 0, 0);
     EXPECT_EQ(view.bpm, 96);

@@ -6,7 +6,7 @@
 
 #include <FollowerCore/advertlistener.h>
 #include <LeaderSync/leaderprotocol.h>
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 
 #include <Hearth/appconfig.h>
 #include <desktop/offscreenapp.h>

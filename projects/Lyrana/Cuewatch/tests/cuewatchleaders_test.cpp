@@ -2,7 +2,7 @@
 // the leader they record, and a choice by hand.
 #include <Cuewatch/cuewatchleaders.h>
 
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 #include <desktop/synchandover.h>
 
 #include <gtest/gtest.h>

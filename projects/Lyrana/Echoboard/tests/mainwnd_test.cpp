@@ -6,7 +6,7 @@
 #include <Echoboard/echoboardapp.h>
 
 #include <FollowerCore/advertlistener.h>
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 
 #include <Hearth/appconfig.h>
 #include <desktop/testing/qtapptest.h>

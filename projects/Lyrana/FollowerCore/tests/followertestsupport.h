@@ -7,6 +7,7 @@
 #include <Cantica/enumnames.h>
 #include <Cantica/song.h>
 #include <Cantica/songdisplayprofile.h>
+#include <Cantica/songfiletype.h>
 
 #include <memory>
 #include <string>
@@ -26,7 +27,7 @@ inline vell::VLString songText(const std::string& title, const std::string& key 
     section->addLine(std::move(line));
     song.addSection(std::move(section));
     song.generateSectionIDs();
-    return song.saveToText(1, true);
+    return song.saveToText(cantica::kSongFileSong, cantica::XmlProlog::write);
 }
 
 inline vell::VLMsg addSong(const std::string& title, const std::string& key = "C")

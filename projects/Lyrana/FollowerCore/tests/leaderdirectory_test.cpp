@@ -6,7 +6,7 @@
 #include <FollowerCore/advertlistener.h>
 #include <FollowerCore/leaderdirectory.h>
 
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 
 #include <Hearth/appconfig.h>
 #include <desktop/synchandover.h>
@@ -99,7 +99,7 @@ TEST_F(LeaderDirectoryTest, ChoicesByIndexAndTheRulesOfEachProgram)
         SCOPED_TRACE(c.name);
         store.removeRegistryKey(VLString(LeaderDirectory::kPreferenceGroup));
         LeaderDirectory directory(listener, store, c.rules);
-        listener.disconnect(true);
+        listener.disconnect(leadersync::RecordedLeader::forget);
         directory.onLeaderAdded(leader("alpha"));
         directory.onLeaderAdded(leader("beta"));
         directory.selectLeader(5);  // outside the list

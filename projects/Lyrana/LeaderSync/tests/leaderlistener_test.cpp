@@ -127,7 +127,7 @@ TEST_F(LeaderListenerTest, AConnectedListenerKeepsItsLeaderAndReconnectsToIt)
     ASSERT_TRUE(waitFor([&] { return listener.isConnected(); }));
     EXPECT_TRUE(listener.connect(other.connection()));
     EXPECT_EQ(listener.connection(), first.connection());
-    listener.disconnect(false);
+    listener.disconnect(leadersync::RecordedLeader::keep);
     ASSERT_TRUE(waitFor([&] { return first.accepted() == 2 && receiver.events().size() >= 3; }));
     EXPECT_EQ(other.accepted(), 0);
     EXPECT_EQ(eventsBeginningWith(3), (std::vector<int>{1, 0, 1}));
@@ -141,7 +141,7 @@ TEST_F(LeaderListenerTest, AForgottenLeaderIsNeverTried)
     LeaderListener listener(receiver);
     listener.setRetryMs(100);
     listener.connect(forgotten.connection());
-    listener.disconnect(true);
+    listener.disconnect(leadersync::RecordedLeader::forget);
     listener.start();
     listener.connect(later.connection());
     ASSERT_TRUE(waitFor([&] { return listener.isConnected(); }));
@@ -195,7 +195,7 @@ TEST_F(LeaderListenerTest, ALeaderChosenMeanwhileIsTriedWithoutTheRetryWait)
     listener.start();
     ASSERT_TRUE(waitFor([&] { return listener.isConnected(); }));
     listener.setConnection(chosen.connection());
-    listener.disconnect(false);
+    listener.disconnect(leadersync::RecordedLeader::keep);
     EXPECT_TRUE(waitFor([&] { return chosen.accepted() == 1 && listener.isConnected(); }));
     listener.shutdown();
 }

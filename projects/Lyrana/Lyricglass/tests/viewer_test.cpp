@@ -15,6 +15,7 @@
 #include <Lyricglass/lyricglassdoc.h>
 #include <Lyricglass/lyricglassview.h>
 #include <Lyricglass/mainframe.h>
+#include <Cantica/songfiletype.h>
 #include <Trellis/document/mdidocument.h>
 
 #include "viewerfixture.h"
@@ -38,7 +39,8 @@ protected:
     /* The song's sections as written (the id and time the writer adds are left out). */
     std::string songText()
     {
-        const std::string text = view().document().songDoc().song().saveToText(1, false).toUtf8();
+        const std::string text =
+            view().document().songDoc().song().saveToText(cantica::kSongFileSong, cantica::XmlProlog::omit).toUtf8();
         return text.substr(std::min(text.find("<block"), text.size()));
     }
 };

@@ -9,7 +9,7 @@
 #include <Presenter/viewcontracts.h>
 
 #include <LeaderSync/leaderprotocol.h>
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 
 #include <Cantica/song.h>
 #include <Cantica/songconfig.h>
@@ -125,7 +125,7 @@ void LeaderFollower::selectLeader(QWidget* parent)
     m_store.setRegistryString(m_optionsKey, vell::VLString("PreferredCuecaller"), chosen.hostname());
     if (m_listener) {
         m_listener->setConnection(chosen);
-        m_listener->disconnect(false);
+        m_listener->disconnect(leadersync::RecordedLeader::keep);
     }
 }
 
@@ -157,7 +157,7 @@ void LeaderFollower::leaderAddSong(const vell::VLMsg& message)
         semitones <= kMaxTranspose)
         song.edit().transpose(semitones);
     // The set holds its own reference; playlist items and the live copy hold theirs.
-    m_leaderSongs.add(song, true, false);
+    m_leaderSongs.add(song, cantica::SongOwnership::owned, cantica::SongOrigin::file);
     IPlaylistView* const playlistView = m_app.playlistView();
     if (!m_leaderBulk && playlistView)
         playlistView->addLeaderSong(song, LeaderRefresh::Now);
@@ -173,7 +173,7 @@ void LeaderFollower::leaderReplaceSong(const vell::VLMsg& message)
     if (!song)
         return;
     cantica::SongSetEntry& entry = m_leaderSongs.entry(index);
-    entry.set(song, true, false);
+    entry.set(song, cantica::SongOwnership::owned, cantica::SongOrigin::file);
     if (IPlaylistView* const playlistView = m_app.playlistView())
         playlistView->replaceLeaderSong(song, LeaderRefresh::Now);
 }

@@ -19,7 +19,7 @@
 #include <Presenter/workers/localprojectors.h>
 #include <Presenter/workers/remotedisplaymanager.h>
 
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 
 #include <Cantica/bibledatabase.h>
 #include <Cantica/cantica.h>
@@ -143,7 +143,7 @@ bool Presenter::InitInstance()
 
     startThreads();
     if (m_playlistView) {
-        m_playlistView->select(0, false);
+        m_playlistView->select(0, GoLive::No);
         m_playlistView->updateControls();
     }
     updateTitle();
@@ -374,7 +374,7 @@ void Presenter::onCommand(int id)
     case kCmdAddToPlaylist:
     case kMenuAddToPlaylist:
         if (m_activeSelectionView && m_activeSelectionView->selectedIndex() >= 0)
-            m_activeSelectionView->addSelectedToPlaylist(true);
+            m_activeSelectionView->addSelectedToPlaylist(AddedRow::Selected);
         break;
     case kCmdGoLiveSelection:
     case kMenuGoLive:
@@ -391,7 +391,7 @@ void Presenter::onCommand(int id)
             break;
         auto item = PlaylistItem::create();
         if (item->buildFromImage(theImageMgr.findOrCreate(file)) && m_playlistView) {
-            m_playlistView->addItem(item, false);
+            m_playlistView->addItem(item, AddedRow::Unselected);
             m_playlistView->autosave();
         }
         break;

@@ -175,8 +175,8 @@ struct Setup {
         if (!item->buildFromText(presenter::kFormatText, VLString("Grace"), VLString(text), {}, {}) ||
             !app->playlistView())
             return;
-        app->playlistView()->addItem(item, true);
-        app->playlistView()->select(0, false);
+        app->playlistView()->addItem(item, presenter::AddedRow::Selected);
+        app->playlistView()->select(0, presenter::GoLive::No);
         app->playlistView()->goLive(presenter::LeaderRow::Ignore);
         if (!desktop::processEventsUntil([&] { return shown() == kSections[0]; }, 60000))
             return;

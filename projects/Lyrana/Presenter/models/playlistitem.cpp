@@ -437,12 +437,12 @@ int PlaylistItem::hitTest(int view, const CPoint& point) const noexcept
     return m_headerRects[size_t(view)].PtInRect(point) ? 1 : 0;
 }
 
-void PlaylistItem::select(IPresenter& app, bool goLiveToo, int section, int source)
+void PlaylistItem::select(IPresenter& app, GoLive goLiveToo, int section, int source)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
     if (ISelectedItemView* view = app.selectedItemView())
         view->setItem(shared_from_this(), source);
-    if (goLiveToo)
+    if (goLiveToo == GoLive::Yes)
         goLive(app, section);
 }
 

@@ -108,8 +108,8 @@ public:
     // selected and leader, and keeps the rectangles for hitTest. Returns the row height.
     int drawHeader(IPresenter& app, int view, XDC& dc, const CRect& rect, bool selected, bool leader);
 
-    // The selected-item view shows the item with source; with goLive it then goes live.
-    void select(IPresenter& app, bool goLive, int section, int source);
+    // The selected-item view shows the item with source; with GoLive::Yes it then goes live.
+    void select(IPresenter& app, GoLive goLive, int section, int source);
     // The live view takes a copy and selects section (LiveAutoSelect makes a negative one 0);
     // a media item starting at section 0 is sent the play command.
     void goLive(IPresenter& app, int section);

@@ -12,6 +12,7 @@
 #include <Cantica/bibleverse.h>
 #include <Cantica/songdatabase.h>
 #include <Cantica/songdbfileentry.h>
+#include <Cantica/songfiletype.h>
 
 #include <Hearth/colornames.h>
 #include <Markloom/xmlattr.h>
@@ -107,7 +108,7 @@ const std::string& PlaylistItem::leaderSongXml() const
     // is made once per song object and kept while the item holds that object.
     if (!(m_songXmlOf == m_song)) {
         cantica::Song copy(*m_song); // the writer is not const: it may give the song a UUID
-        m_songXml = copy.saveToText(1, false).toUtf8();
+        m_songXml = copy.saveToText(cantica::kSongFileSong, cantica::XmlProlog::omit).toUtf8();
         m_songXmlOf = m_song;
     }
     return m_songXml;

@@ -78,7 +78,7 @@ void BibleSelectionView::build(const std::vector<cantica::Bible*>& bibles)
     scrollTo(0);
 }
 
-void BibleSelectionView::selectItem(int index, bool, bool keepExpanded)
+void BibleSelectionView::selectItem(int index, GoLive, OpenNode openNode)
 {
     BibleSelectionItem* item = m_tree.at(index);
     if (!item)
@@ -87,9 +87,9 @@ void BibleSelectionView::selectItem(int index, bool, bool keepExpanded)
     m_selected = index;
     if (item->type() == cantica::kBibleObjectVerse) {
         // Kept as the operator knows it: a verse goes live as soon as it is chosen, by key too.
-        item->select(app(), true, 0);
+        item->select(app(), GoLive::Yes, 0);
     } else if (item->isOpen()) {
-        if (!keepExpanded)
+        if (openNode == OpenNode::Toggle)
             m_tree.collapse(index, true);
     } else {
         m_tree.open(index);
@@ -144,13 +144,13 @@ void BibleSelectionView::onKey(int key)
 {
     if (key == int(VK_INSERT)) {
         if (BibleSelectionItem* item = m_tree.at(m_selected))
-            item->addToPlaylist(app(), true);
+            item->addToPlaylist(app(), AddedRow::Selected);
         return;
     }
     const ListMove move = navigationMove(key, m_selected, m_tree.count(), page());
     if (move.target < 0)
         return;
-    selectItem(move.target, false, true);
+    selectItem(move.target, GoLive::No, OpenNode::KeepOpen);
     scrollTo(scrollToShow(m_selected, scrollPosition(), page(), move.forward));
 }
 
@@ -216,14 +216,14 @@ void BibleSelectionView::mousePressEvent(QMouseEvent* event)
         return;
     const int row = rowAt(event->position().toPoint());
     if (row >= 0)
-        selectItem(row, false, false);
+        selectItem(row, GoLive::No, OpenNode::Toggle);
 }
 
 void BibleSelectionView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const int row = event->button() == Qt::LeftButton ? rowAt(event->position().toPoint()) : -1;
     if (row >= 0)
-        selectItem(row, true, false);
+        selectItem(row, GoLive::Yes, OpenNode::Toggle);
 }
 
 } // namespace presenter

@@ -28,12 +28,12 @@ public:
     ~BibleSelectionView() override;
 
     void clear() override;
-    // An open node closes (unless keepExpanded), a closed one opens; a verse goes live.
-    void selectItem(int index, bool goLive, bool keepExpanded) override;
+    // An open node closes (unless OpenNode::KeepOpen), a closed one opens; a verse goes live.
+    void selectItem(int index, GoLive goLive, OpenNode openNode) override;
     void deselect() override;
     int selectedIndex() const override { return m_selected; }
     // Insert and clicks do this view's work: these three do nothing.
-    void addSelectedToPlaylist(bool) override {}
+    void addSelectedToPlaylist(AddedRow) override {}
     void goLiveSelected() override {}
     // The imports of menu 813: the database's dialogs choose what is imported (with the
     // database's progress and notices); the tree is built again when a bible came in.

@@ -98,7 +98,7 @@ void FolderSelectionView::layout()
     }
 }
 
-void FolderSelectionView::selectItem(int index, bool goLive, bool)
+void FolderSelectionView::selectItem(int index, GoLive goLive, OpenNode)
 {
     if (index < 0 || index >= int(m_items.size()))
         return;
@@ -108,7 +108,7 @@ void FolderSelectionView::selectItem(int index, bool goLive, bool)
     m_selected = index;
     if (item.isFolder()) {
         enableSelectionButtons(false);
-        if (goLive) {
+        if (goLive == GoLive::Yes) {
             m_current = openFolder(m_current, item.name());
             m_selected = -1;
             scrollTo(0);
@@ -128,16 +128,16 @@ void FolderSelectionView::deselect()
     update();
 }
 
-void FolderSelectionView::addSelectedToPlaylist(bool select)
+void FolderSelectionView::addSelectedToPlaylist(AddedRow row)
 {
     if (m_selected >= 0 && m_selected < int(m_items.size()) && !m_items[size_t(m_selected)]->isFolder())
-        m_items[size_t(m_selected)]->addToPlaylist(app(), select);
+        m_items[size_t(m_selected)]->addToPlaylist(app(), row);
 }
 
 void FolderSelectionView::goLiveSelected()
 {
     if (m_selected >= 0 && m_selected < int(m_items.size()))
-        selectItem(m_selected, true, false);
+        selectItem(m_selected, GoLive::Yes, OpenNode::Toggle);
 }
 
 void FolderSelectionView::onAppMessage(UINT message, WPARAM, LPARAM)
@@ -154,13 +154,13 @@ void FolderSelectionView::rowIntoView(bool forward)
 void FolderSelectionView::onKey(int key)
 {
     if (key == int(VK_INSERT)) {
-        addSelectedToPlaylist(true);
+        addSelectedToPlaylist(AddedRow::Selected);
         return;
     }
     const ListMove move = navigationMove(key, m_selected, int(m_items.size()), page());
     if (move.target < 0)
         return;
-    selectItem(move.target, false, true);
+    selectItem(move.target, GoLive::No, OpenNode::KeepOpen);
     rowIntoView(move.forward);
 }
 
@@ -250,15 +250,15 @@ void FolderSelectionView::mousePressEvent(QMouseEvent* event)
         return;
     FolderSelectionItem& item = *m_items[size_t(index)];
     if (event->button() == Qt::LeftButton) {
-        selectItem(index, false, false);
+        selectItem(index, GoLive::No, OpenNode::Toggle);
         if ((event->modifiers() & Qt::ShiftModifier) && !item.isFolder())
-            item.addToPlaylist(app(), true);
+            item.addToPlaylist(app(), AddedRow::Selected);
     } else if (event->button() == Qt::RightButton) {
         if (isImageView()) {
             m_selected = index;
             update();
         } else {
-            selectItem(index, false, false);
+            selectItem(index, GoLive::No, OpenNode::Toggle);
         }
         if (!item.isFolder())
             popupMenu(kMenuPicture, point);
@@ -269,7 +269,7 @@ void FolderSelectionView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const int index = event->button() == Qt::LeftButton ? entryAt(event->position().toPoint()) : -1;
     if (index >= 0)
-        selectItem(index, true, false);
+        selectItem(index, GoLive::Yes, OpenNode::Toggle);
 }
 
 } // namespace presenter

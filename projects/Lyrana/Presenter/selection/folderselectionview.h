@@ -24,12 +24,12 @@ public:
     ~FolderSelectionView() override;
 
     void clear() override;
-    // Both views ignore keepExpanded. A folder opens with goLive; a file is previewed (and made
-    // live with goLive).
-    void selectItem(int index, bool goLive, bool keepExpanded) override;
+    // Both views ignore openNode. A folder opens with GoLive::Yes; a file is previewed (and made
+    // live with GoLive::Yes).
+    void selectItem(int index, GoLive goLive, OpenNode openNode) override;
     void deselect() override;
     int selectedIndex() const override { return m_selected; }
-    void addSelectedToPlaylist(bool select) override;
+    void addSelectedToPlaylist(AddedRow row) override;
     void goLiveSelected() override;
     // The picture commands of menu 810 on the selected entry.
     void onMenuCommand(int id) override;

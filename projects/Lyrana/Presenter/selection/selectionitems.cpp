@@ -23,7 +23,7 @@ PlaylistItemRef SelectionEntry::playlistItem(IPresenter& app)
     return m_item;
 }
 
-void SelectionEntry::select(IPresenter& app, bool goLive, int section)
+void SelectionEntry::select(IPresenter& app, GoLive goLive, int section)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
     // The local reference keeps the item alive through the views' calls, whatever they do.
@@ -31,14 +31,14 @@ void SelectionEntry::select(IPresenter& app, bool goLive, int section)
         item->select(app, goLive, section, -1);
 }
 
-void SelectionEntry::addToPlaylist(IPresenter& app, bool selectIt)
+void SelectionEntry::addToPlaylist(IPresenter& app, AddedRow row)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
     PlaylistItemRef item = playlistItem(app);
     IPlaylistView* playlist = app.playlistView();
     if (!item || !playlist)
         return;
-    playlist->addCopy(*item, selectIt);
+    playlist->addCopy(*item, row);
     playlist->autosave();
 }
 

@@ -33,10 +33,11 @@ public:
     PlaylistItemRef playlistItem(IPresenter& app);
     // The item, when one was built already.
     const PlaylistItemRef& builtItem() const noexcept { return m_item; }
-    // The selected-item view shows the item (source -1) and, with goLive, it goes live at section.
-    void select(IPresenter& app, bool goLive, int section);
+    // The selected-item view shows the item (source -1) and, with GoLive::Yes, it goes live at
+    // section.
+    void select(IPresenter& app, GoLive goLive, int section);
     // A copy of the item goes into the playlist, which is then autosaved.
-    void addToPlaylist(IPresenter& app, bool selectIt);
+    void addToPlaylist(IPresenter& app, AddedRow row);
 
 protected:
     // A new item; null when it cannot be built.

@@ -124,7 +124,7 @@ void SelectionWidget::runMenuCommand(int id)
 {
     if (id == kCmdAddToPlaylist) {
         if (selectedIndex() >= 0)
-            addSelectedToPlaylist(true);
+            addSelectedToPlaylist(AddedRow::Selected);
     } else if (id == kCmdGoLive) {
         if (selectedIndex() >= 0)
             goLiveSelected();

@@ -58,7 +58,7 @@ void SongSelectionView::createSong()
         setEnabled(true);
         // A song left unsaved imports nothing; the temporary file goes either way.
         if (saved && QFile::exists(trellis::toQString(path)))
-            cantica::theSongDB.importFile(path, true, true);
+            cantica::theSongDB.importFile(path, cantica::IndexWrite::now, cantica::ImportName::fromTitle);
         QFile::remove(trellis::toQString(path));
         m_pendingFile = VLString();
         refreshAfterImport();
@@ -117,7 +117,7 @@ void SongSelectionView::removeSelected()
     const VLString filename = file->filename();
     const VLString path = file->path();
     m_list.removeSong(file);
-    const vl_status status = cantica::theSongDB.removeEntry(file, true);
+    const vl_status status = cantica::theSongDB.removeEntry(file, cantica::IndexWrite::now);
     if (cantica::theSongDB.findEntryByFilename(filename)) {
         // The song file could not be deleted, so the song stays, and so do its items.
         m_list.replaceSong(file);

@@ -74,7 +74,7 @@ int SongSelectionView::measureLineHeight() const
     return std::max(QFontMetrics(itemFont(app().displayConfig(), 0)).height(), 1);
 }
 
-void SongSelectionView::selectItem(int index, bool goLive, bool)
+void SongSelectionView::selectItem(int index, GoLive goLive, OpenNode)
 {
     SelectionItem* item = m_list.shownAt(index);
     if (!item)
@@ -93,16 +93,16 @@ void SongSelectionView::deselect()
     update();
 }
 
-void SongSelectionView::addSelectedToPlaylist(bool select)
+void SongSelectionView::addSelectedToPlaylist(AddedRow row)
 {
     if (SelectionItem* item = m_list.shownAt(m_selected))
-        item->addToPlaylist(app(), select);
+        item->addToPlaylist(app(), row);
 }
 
 void SongSelectionView::goLiveSelected()
 {
     if (m_list.shownAt(m_selected))
-        selectItem(m_selected, true, false);
+        selectItem(m_selected, GoLive::Yes, OpenNode::Toggle);
 }
 
 void SongSelectionView::onMenuCommand(int id)
@@ -145,7 +145,7 @@ void SongSelectionView::filterChanged()
 void SongSelectionView::onKey(int key)
 {
     if (key == int(VK_INSERT)) {
-        addSelectedToPlaylist(true);
+        addSelectedToPlaylist(AddedRow::Selected);
         return;
     }
     if (m_lineHeight == 0)
@@ -153,7 +153,7 @@ void SongSelectionView::onKey(int key)
     const ListMove move = navigationMove(key, m_selected, m_list.shownCount(), page());
     if (move.target < 0)
         return;
-    selectItem(move.target, false, true);
+    selectItem(move.target, GoLive::No, OpenNode::KeepOpen);
     ensureSelectedVisible(move.forward);
 }
 
@@ -240,12 +240,12 @@ void SongSelectionView::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         if (row < 0)
             return;
-        selectItem(row, false, false);
+        selectItem(row, GoLive::No, OpenNode::Toggle);
         if (event->modifiers() & Qt::ShiftModifier)
-            m_list.shownAt(row)->addToPlaylist(app(), true);
+            m_list.shownAt(row)->addToPlaylist(app(), AddedRow::Selected);
     } else if (event->button() == Qt::RightButton) {
         if (row >= 0)
-            selectItem(row, false, false);
+            selectItem(row, GoLive::No, OpenNode::Toggle);
         popupMenu(row >= 0 ? kMenuSongItem : kMenuSongList, point);
     }
 }
@@ -256,6 +256,6 @@ void SongSelectionView::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     const int row = rowAt(event->position().toPoint());
     if (row >= 0)
-        selectItem(row, true, false);
+        selectItem(row, GoLive::Yes, OpenNode::Toggle);
 }
 } // namespace presenter

@@ -25,10 +25,10 @@ public:
 
     // SelectionView.
     void clear() override;
-    void selectItem(int index, bool goLive, bool keepExpanded) override;
+    void selectItem(int index, GoLive goLive, OpenNode openNode) override;
     void deselect() override;
     int selectedIndex() const override { return m_selected; }
-    void addSelectedToPlaylist(bool select) override;
+    void addSelectedToPlaylist(AddedRow row) override;
     void goLiveSelected() override;
     // 30028 import, 30029 edit, 30030 remove, 30034 create; others are ignored.
     void onMenuCommand(int id) override;

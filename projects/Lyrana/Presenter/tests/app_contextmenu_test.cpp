@@ -89,7 +89,7 @@ TEST_F(ContextMenuTest, EachCommandActsOnTheRightClickedRow)
             b()->clearTransition();
             b()->setBackgroundColor(kNoColor);
             if (aSelected)
-                view->select(0, false);
+                view->select(0, GoLive::No);
             else
                 view->clearSelection();
             c.answer(script);
@@ -105,7 +105,7 @@ TEST_F(ContextMenuTest, EachCommandActsOnTheRightClickedRow)
 TEST_F(ContextMenuTest, ResetAndEditTakeTheRightClickedRowNotTheSelectedOne)
 {
     b()->setFont(ownFont);
-    view->select(0, false);
+    view->select(0, GoLive::No);
     chooseOnRow(1, kCommandReset);
     EXPECT_FALSE(b()->hasFont());
     EXPECT_TRUE(a()->hasFont()) << "the selected row keeps its own font";
@@ -117,7 +117,7 @@ TEST_F(ContextMenuTest, ResetAndEditTakeTheRightClickedRowNotTheSelectedOne)
     EXPECT_FALSE(b()->hasFont()) << "nothing selected";
 
     script.shown.clear();
-    view->select(0, false);
+    view->select(0, GoLive::No);
     chooseOnRow(1, kCommandConvertOrEdit);
     EXPECT_EQ(script.shown, (std::vector<std::string>{"edit B"}));
 

@@ -119,15 +119,15 @@ public:
     presenter::PlaylistItemRef selectedItem() const override { return selected; }
     presenter::PlaylistItemRef contextItem() const override { return context; }
     void clearSelection() override {}
-    void select(int index, bool) override { calls.push_back("select " + std::to_string(index)); }
+    void select(int index, presenter::GoLive) override { calls.push_back("select " + std::to_string(index)); }
     void goLive(presenter::LeaderRow) override { calls.push_back("goLive"); }
     void markLeaderItem(const cantica::SongRef& song, presenter::LeaderRefresh) override
     {
         calls.push_back("mark " + title(song));
     }
-    void addSong(const cantica::SongRef&, bool) override {}
-    void addItem(presenter::PlaylistItemRef, bool) override { calls.push_back("addItem"); }
-    void addCopy(const presenter::PlaylistItem&, bool) override {}
+    void addSong(const cantica::SongRef&, presenter::AddedRow) override {}
+    void addItem(presenter::PlaylistItemRef, presenter::AddedRow) override { calls.push_back("addItem"); }
+    void addCopy(const presenter::PlaylistItem&, presenter::AddedRow) override {}
     void autosave() override { calls.push_back("autosave"); }
     void addLeaderSong(const cantica::SongRef& song, presenter::LeaderRefresh) override
     {

@@ -7,9 +7,10 @@
 #include <Presenter/app/leaderfollower.h>
 
 #include <LeaderSync/leaderprotocol.h>
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 
 #include <Cantica/song.h>
+#include <Cantica/songfiletype.h>
 
 #include <desktop/wintypes.h>
 #include <vellrt/vlvalue.h>
@@ -28,7 +29,7 @@ VLString songText(const char* title)
 {
     cantica::Song song;
     song.info().setTitle(VLString(title));
-    return song.saveToText(1, true);
+    return song.saveToText(cantica::kSongFileSong, cantica::XmlProlog::write);
 }
 
 vell::VLMsg addSong(const char* title)

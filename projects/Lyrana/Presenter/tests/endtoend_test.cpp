@@ -113,8 +113,8 @@ TEST_F(PresenterEndToEnd, TextGoesLiveStepsAndBlacksOutOnTwoProjectorsThatEndWit
                                     VLString(std::string(kSections[0]) + "\n\n" + kSections[1] + "\n\n" + kSections[2]),
                                     {}, {}));
     ASSERT_NE(app.playlistView(), nullptr);
-    app.playlistView()->addItem(item, true);
-    app.playlistView()->select(0, false); // the operator's click on its row
+    app.playlistView()->addItem(item, AddedRow::Selected);
+    app.playlistView()->select(0, GoLive::No); // the operator's click on its row
     app.playlistView()->goLive(LeaderRow::Ignore);
     EXPECT_TRUE(waitForShown(firstReader, kSections[0], false)) << shown(firstReader);
 
@@ -151,8 +151,8 @@ TEST_F(PresenterEndToEnd, AProjectorKilledAndStartedAgainShowsTheLiveSectionByIt
     PlaylistItemRef item = PlaylistItem::create();
     ASSERT_TRUE(item->buildFromText(kFormatText, VLString("Morning"),
                                     VLString(std::string(kSections[0]) + "\n\n" + kSections[1]), {}, {}));
-    app.playlistView()->addItem(item, true);
-    app.playlistView()->select(0, false);
+    app.playlistView()->addItem(item, AddedRow::Selected);
+    app.playlistView()->select(0, GoLive::No);
     app.playlistView()->goLive(LeaderRow::Ignore);
     app.onKey(' ');
     ASSERT_TRUE(waitForShown(reader, kSections[1], false)) << shown(reader);

@@ -93,11 +93,11 @@ TEST_F(BibleMenuTest, TheMenuImportsTheWorldEnglishBibleWithProgressAndListsItAt
     EXPECT_EQ(progress[progress.size() - 2], std::make_pair(total, total));
     EXPECT_EQ(progress.back().first, -1);
 
-    view.selectItem(0, false, false);
+    view.selectItem(0, GoLive::No, OpenNode::Toggle);
     EXPECT_EQ(childCount(view, 0), int(web.books.size()));
     const int john = rowOf(view, "John");
     ASSERT_GE(john, 0);
-    view.selectItem(john, false, false);
+    view.selectItem(john, GoLive::No, OpenNode::Toggle);
     EXPECT_EQ(childCount(view, john), 21);
     EXPECT_TRUE(notices.empty());
 }
@@ -151,10 +151,10 @@ TEST_F(BibleMenuTest, ABookFileCutShortShowsWhatItHoldsAndIsReported)
         }
 
         BibleSelectionView view(app, database, nullptr);
-        view.selectItem(0, false, false);
+        view.selectItem(0, GoLive::No, OpenNode::Toggle);
         const int john = rowOf(view, "John");
         ASSERT_GE(john, 0);
-        view.selectItem(john, false, false);
+        view.selectItem(john, GoLive::No, OpenNode::Toggle);
         EXPECT_EQ(childCount(view, john), c.chapters);
         if (!c.where) {
             EXPECT_TRUE(notices.empty());

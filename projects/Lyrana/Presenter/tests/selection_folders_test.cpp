@@ -82,13 +82,13 @@ TEST_F(FolderViewTest, ListingsOfBothViews)
     EXPECT_EQ(names(media), (std::vector<std::string>{"Nature/", "C.PNG", "b.png", "fake.png", "notes.txt"}));
 
     // A double click on a folder opens it, ".." first; ".." goes back to the top.
-    images.selectItem(0, true, false);
+    images.selectItem(0, GoLive::Yes, OpenNode::Toggle);
     EXPECT_EQ(images.currentFolder(), VLString("Nature"));
     EXPECT_EQ(names(images), (std::vector<std::string>{"../", "Trees/", "leaf.png"}));
-    images.selectItem(1, true, false);
+    images.selectItem(1, GoLive::Yes, OpenNode::Toggle);
     EXPECT_EQ(names(images), (std::vector<std::string>{"../"}));
-    images.selectItem(0, true, false);
-    images.selectItem(0, true, false);
+    images.selectItem(0, GoLive::Yes, OpenNode::Toggle);
+    images.selectItem(0, GoLive::Yes, OpenNode::Toggle);
     EXPECT_EQ(images.currentFolder(), VLString());
     EXPECT_EQ(names(images), (std::vector<std::string>{"Nature/", "C.PNG", "b.png"}));
 }
@@ -119,7 +119,7 @@ TEST_F(FolderViewTest, WatcherRelistsAfterChangesBelowAndWatchesNewFolders)
 TEST_F(FolderViewTest, SelectionFollowsItsNameAcrossListingsAndThePreviewKeepsItsItem)
 {
     ImageSelectionView view(app, rootPath(), nullptr);
-    view.selectItem(indexOf(view, "b.png"), false, false);
+    view.selectItem(indexOf(view, "b.png"), GoLive::No, OpenNode::Toggle);
     ASSERT_TRUE(app.preview.item);
     EXPECT_EQ(app.preview.source, -1);
     const PlaylistItemRef previewed = app.preview.item;
@@ -190,7 +190,7 @@ TEST_F(FolderViewTest, MenuOfPictures)
     EXPECT_EQ(selectionMenuLines(kMenuSongItem, false, false).size(), 7u);
 
     ImageSelectionView view(app, rootPath(), nullptr);
-    view.selectItem(indexOf(view, "b.png"), false, false);
+    view.selectItem(indexOf(view, "b.png"), GoLive::No, OpenNode::Toggle);
     view.onMenuCommand(kCmdSongBgTile);
     const DisplayFormat& song = app.displayConfig().format(kFormatSong);
     ASSERT_TRUE(song.backgroundImage);

@@ -213,9 +213,9 @@ protected:
 TEST_F(BibleViewTest, TreeOpensLevelByLevelAndHidesHiddenBibles)
 {
     EXPECT_EQ(rows(), (std::vector<std::string>{"Plain Test Bible"}));
-    view.selectItem(0, false, false); // bible: its books
-    view.selectItem(1, false, false); // Jonah: its chapter
-    view.selectItem(2, false, false); // chapter 2: its verses
+    view.selectItem(0, GoLive::No, OpenNode::Toggle); // bible: its books
+    view.selectItem(1, GoLive::No, OpenNode::Toggle); // Jonah: its chapter
+    view.selectItem(2, GoLive::No, OpenNode::Toggle); // chapter 2: its verses
     EXPECT_EQ(view.tree().count(), 7);
     EXPECT_EQ(view.tree().at(3)->type(), cantica::kBibleObjectVerse);
     EXPECT_EQ(view.tree().at(6)->text().toUtf8().substr(0, 4), "Ruth");
@@ -224,7 +224,7 @@ TEST_F(BibleViewTest, TreeOpensLevelByLevelAndHidesHiddenBibles)
     EXPECT_EQ(view.tree().descendantCount(1), 4);
 
     // A click on the open book closes it with its chapter and the chapter's opened verses.
-    view.selectItem(1, false, false);
+    view.selectItem(1, GoLive::No, OpenNode::Toggle);
     EXPECT_EQ(view.tree().count(), 3);
     EXPECT_FALSE(view.tree().at(1)->isOpen());
     EXPECT_TRUE(view.tree().at(0)->isOpen());
@@ -253,12 +253,12 @@ TEST_F(BibleViewTest, ArrowingDownOpensNodesKeepsThemOpenAndPutsVersesLive)
 
 TEST_F(BibleViewTest, CollapseKeepsThePreviewedItemAlive)
 {
-    view.selectItem(0, false, false);
-    view.selectItem(1, false, false);
-    view.selectItem(2, false, false);
-    view.selectItem(4, false, false); // verse 2: previewed and live
+    view.selectItem(0, GoLive::No, OpenNode::Toggle);
+    view.selectItem(1, GoLive::No, OpenNode::Toggle);
+    view.selectItem(2, GoLive::No, OpenNode::Toggle);
+    view.selectItem(4, GoLive::No, OpenNode::Toggle); // verse 2: previewed and live
     ASSERT_TRUE(app.preview.item);
-    view.selectItem(1, false, false); // closes the book: the verse's entry is deleted
+    view.selectItem(1, GoLive::No, OpenNode::Toggle); // closes the book: the verse's entry is deleted
     ASSERT_EQ(view.tree().count(), 3);
     // The preview holds its own reference: the item is whole.
     EXPECT_EQ(app.preview.item->objects().size(), 1u);

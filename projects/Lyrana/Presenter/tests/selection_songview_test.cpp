@@ -122,7 +122,7 @@ TEST_F(SongViewTest, EditReplacesTheSongsTextsAndThePreviewKeepsItsItem)
     view->setEditorProgram(presentertest::writeScript(scripts, "editor", "cp '" + source.toUtf8() + "' \"$2\""));
     const int grace = indexOf("Amazing Grace");
     ASSERT_GE(grace, 0);
-    view->selectItem(grace, false, false);
+    view->selectItem(grace, GoLive::No, OpenNode::Toggle);
     ASSERT_TRUE(app.preview.item);
     const PlaylistItemRef previewed = app.preview.item;
 
@@ -142,7 +142,7 @@ TEST_F(SongViewTest, RemoveAsksAndTheLiveCopyKeepsTheSong)
 {
     const int holy = indexOf("Holy holy holy");
     ASSERT_GE(holy, 0);
-    view->selectItem(holy, true, false); // live
+    view->selectItem(holy, GoLive::Yes, OpenNode::Toggle); // live
     ASSERT_TRUE(app.liveItem.live);
 
     app.answer = IDNO;

@@ -23,12 +23,12 @@ struct RecordingPlaylist : presenter::IPlaylistView {
     presenter::PlaylistItemRef selectedItem() const override { return selected; }
     presenter::PlaylistItemRef contextItem() const override { return nullptr; }
     void clearSelection() override { ++cleared; }
-    void select(int, bool) override {}
+    void select(int, presenter::GoLive) override {}
     void goLive(presenter::LeaderRow) override {}
     void markLeaderItem(const cantica::SongRef&, presenter::LeaderRefresh) override {}
-    void addSong(const cantica::SongRef&, bool) override {}
-    void addItem(presenter::PlaylistItemRef, bool) override {}
-    void addCopy(const presenter::PlaylistItem& item, bool) override
+    void addSong(const cantica::SongRef&, presenter::AddedRow) override {}
+    void addItem(presenter::PlaylistItemRef, presenter::AddedRow) override {}
+    void addCopy(const presenter::PlaylistItem& item, presenter::AddedRow) override
     {
         added.push_back(presenter::PlaylistItem::copyShared(item));
     }

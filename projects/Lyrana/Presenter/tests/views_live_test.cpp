@@ -116,7 +116,7 @@ TEST_F(LiveViewTest, AClickOnASectionSendsIt)
 TEST_F(LiveViewTest, TheSelectedItemViewOutlivesItsItemsRemoval)
 {
     fill({"A", "B"});
-    playlist.select(1, false);
+    playlist.select(1, GoLive::No);
     ASSERT_EQ(selected.item(), model.item(1));
     selected.grab();
     const CRect section = selected.item()->objects()[0]->drawnRect();

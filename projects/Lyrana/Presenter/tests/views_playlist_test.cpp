@@ -52,7 +52,7 @@ TEST_F(PlaylistViewTest, GoLiveTakesTheSelectedOrTheLeadersRowAndAdvancesTheSele
         } else {
             playlist.markLeaderItem(cantica::SongRef(), LeaderRefresh::Deferred);
         }
-        playlist.select(c.selected, false);
+        playlist.select(c.selected, GoLive::No);
         if (c.selected < 0)
             playlist.clearSelection();
         playlist.goLive(c.leaderRow);
@@ -78,7 +78,7 @@ TEST_F(PlaylistViewTest, UpAndDownMoveTheSelectedRowButNotPastTheEdges)
     for (const Case& c : cases) {
         model.clear();
         fill({"A", "B", "C"});
-        playlist.select(c.selected, false);
+        playlist.select(c.selected, GoLive::No);
         playlist.runCommand(c.command);
         EXPECT_EQ(titles(), c.order);
         EXPECT_EQ(playlist.selectedIndex(), c.selectedAfter);
@@ -95,9 +95,9 @@ TEST_F(PlaylistViewTest, TheSelectedAndLeaderRowsFollowTheirItemsThroughLeaderCh
     const cantica::SongRef third = songOf("Third");
     fill({"A"});
     playlist.addLeaderSong(first, LeaderRefresh::Deferred);
-    playlist.addItem(textItem("B"), false);
+    playlist.addItem(textItem("B"), AddedRow::Unselected);
     playlist.addLeaderSong(second, LeaderRefresh::Deferred);
-    playlist.select(2, false); // B
+    playlist.select(2, GoLive::No); // B
     playlist.markLeaderItem(second, LeaderRefresh::Deferred);
     ASSERT_EQ(playlist.leaderIndex(), 3);
 
@@ -117,7 +117,7 @@ TEST_F(PlaylistViewTest, TheSelectedAndLeaderRowsFollowTheirItemsThroughLeaderCh
     EXPECT_EQ(selected.item(), model.item(1));
 
     // A selected leader item that goes away leaves no selection and an empty preview.
-    playlist.select(2, false);
+    playlist.select(2, GoLive::No);
     EXPECT_EQ(selected.item(), model.item(2));
     playlist.removeLeaderSong(third, LeaderRefresh::Now);
     EXPECT_EQ(playlist.selectedIndex(), -1);
@@ -142,7 +142,7 @@ TEST_F(PlaylistViewTest, ARemovedRowMovesTheLeaderRowWithItsItem)
     fill({"A", "B"});
     playlist.addLeaderSong(song, LeaderRefresh::Deferred);
     playlist.markLeaderItem(song, LeaderRefresh::Deferred);
-    playlist.select(0, false);
+    playlist.select(0, GoLive::No);
     playlist.runCommand(kPlaylistRemove);
     EXPECT_EQ(titles(), (std::vector<std::string>{"B", "Lead"}));
     EXPECT_EQ(playlist.selectedIndex(), -1);
@@ -244,7 +244,7 @@ TEST_F(PlaylistViewTest, ButtonStatesFollowTheSelection)
     EXPECT_FALSE(buttons[kPlaylistSave]);
     EXPECT_TRUE(buttons[kPlaylistSaveAs]);
     fill({"A", "B"});
-    playlist.select(1, false);
+    playlist.select(1, GoLive::No);
     EXPECT_TRUE(buttons[kPlaylistUp]);
     EXPECT_FALSE(buttons[kPlaylistDown]);
     EXPECT_TRUE(buttons[kPlaylistRemove]);

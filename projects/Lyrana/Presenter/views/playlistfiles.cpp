@@ -147,7 +147,7 @@ bool PlaylistView::readPlaylist(const VLString& path)
     m_model.setModified(!read);
     updateControls();
     if (m_model.count() > 0)
-        select(0, false);
+        select(0, GoLive::No);
     repaint();
     return read;
 }

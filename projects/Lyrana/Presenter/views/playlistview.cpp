@@ -112,7 +112,7 @@ void PlaylistView::clearSelection()
     }
 }
 
-void PlaylistView::select(int index, bool goLive)
+void PlaylistView::select(int index, GoLive goLive)
 {
     if (PlaylistItemRef item = m_model.item(index)) {
         m_selected = index;
@@ -128,9 +128,9 @@ void PlaylistView::goLive(LeaderRow leaderRow)
     const int row = takeLeader ? m_leader : m_selected;
     if (row < 0 || row >= m_model.count())
         return;
-    select(row, true);
+    select(row, GoLive::Yes);
     if (!takeLeader)
-        select((row + 1) % m_model.count(), false);
+        select((row + 1) % m_model.count(), GoLive::No);
 }
 
 void PlaylistView::markLeaderItem(const cantica::SongRef& song, LeaderRefresh refresh)
@@ -142,33 +142,33 @@ void PlaylistView::markLeaderItem(const cantica::SongRef& song, LeaderRefresh re
         repaint();
 }
 
-void PlaylistView::appendItem(PlaylistItemRef item, bool show)
+void PlaylistView::appendItem(PlaylistItemRef item, AddedRow row)
 {
     m_model.append(item);
     m_model.setModified(true);
     updateControls();
     repaint();
-    if (show)
+    if (row == AddedRow::Selected)
         if (ISelectedItemView* view = m_app.selectedItemView())
             view->setItem(item, -1);
 }
 
-void PlaylistView::addSong(const cantica::SongRef& song, bool select)
+void PlaylistView::addSong(const cantica::SongRef& song, AddedRow row)
 {
     PlaylistItemRef item = PlaylistItem::create();
     if (item->buildFromSong(song))
-        appendItem(std::move(item), select);
+        appendItem(std::move(item), row);
 }
 
-void PlaylistView::addItem(PlaylistItemRef item, bool select)
+void PlaylistView::addItem(PlaylistItemRef item, AddedRow row)
 {
     if (item)
-        appendItem(std::move(item), select);
+        appendItem(std::move(item), row);
 }
 
-void PlaylistView::addCopy(const PlaylistItem& item, bool select)
+void PlaylistView::addCopy(const PlaylistItem& item, AddedRow row)
 {
-    appendItem(PlaylistItem::copyShared(item), select);
+    appendItem(PlaylistItem::copyShared(item), row);
 }
 
 void PlaylistView::changed(bool save)
@@ -226,7 +226,7 @@ void PlaylistView::addText()
     draft->buildFromText(kFormatText, {}, {}, {}, {});
     if (!m_app.editTextItem(*draft))
         return;
-    addItem(draft, false);
+    addItem(draft, AddedRow::Unselected);
     changed(true);
 }
 
@@ -238,7 +238,7 @@ void PlaylistView::addUrl()
     PlaylistItemRef item = PlaylistItem::create();
     if (!item->buildFromUrl(m_app.fileTypes(), address))
         return;
-    addItem(item, false);
+    addItem(item, AddedRow::Unselected);
     changed(true);
 }
 
@@ -248,7 +248,7 @@ void PlaylistView::addLeaderSong(const cantica::SongRef& song, LeaderRefresh ref
     if (!item->buildFromSong(song))
         return;
     item->setLeaderItem(true);
-    appendItem(item, false);
+    appendItem(item, AddedRow::Unselected);
     if (refresh == LeaderRefresh::Now)
         autosave();
 }

@@ -44,12 +44,12 @@ public:
     PlaylistItemRef selectedItem() const override;
     PlaylistItemRef contextItem() const override;
     void clearSelection() override;
-    void select(int index, bool goLive) override;
+    void select(int index, GoLive goLive) override;
     void goLive(LeaderRow leaderRow) override;
     void markLeaderItem(const cantica::SongRef& song, LeaderRefresh refresh) override;
-    void addSong(const cantica::SongRef& song, bool select) override;
-    void addItem(PlaylistItemRef item, bool select) override;
-    void addCopy(const PlaylistItem& item, bool select) override;
+    void addSong(const cantica::SongRef& song, AddedRow row) override;
+    void addItem(PlaylistItemRef item, AddedRow row) override;
+    void addCopy(const PlaylistItem& item, AddedRow row) override;
     void autosave() override;
     void addLeaderSong(const cantica::SongRef& song, LeaderRefresh refresh) override;
     void removeLeaderSong(const cantica::SongRef& song, LeaderRefresh refresh) override;
@@ -125,7 +125,7 @@ private:
     void follow(const PlaylistItemRef& selected, const cantica::SongRef& leaderSong, const PlaylistItemRef& leader);
     void changed(bool save);
     void updateButtons();
-    void appendItem(PlaylistItemRef item, bool show);
+    void appendItem(PlaylistItemRef item, AddedRow row);
     bool writeOrTell(const vell::VLString& path);
 
     PlaylistModel& m_model;

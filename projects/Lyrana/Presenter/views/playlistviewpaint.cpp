@@ -109,12 +109,12 @@ void PlaylistView::leftButton(int action, const QPoint& point)
     if (action == 1) {
         if (PlaylistItemRef item = m_model.item(row)) {
             m_selected = row;
-            item->select(m_app, false, -1, 1);
+            item->select(m_app, GoLive::No, -1, 1);
         }
         updateControls();
         repaint();
     } else if (action == 2) {
-        select(row, true);
+        select(row, GoLive::Yes);
     }
 }
 

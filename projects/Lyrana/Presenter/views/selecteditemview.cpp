@@ -71,7 +71,7 @@ void SelectedItemView::leftButton(int action, const QPoint& point)
         m_highlighted = index;
         if (action == 2 && m_item) {
             const PlaylistItemRef item = m_item; // going live fills this view again
-            item->select(m_app, true, index, m_source);
+            item->select(m_app, GoLive::Yes, index, m_source);
         }
     }
     repaint();

@@ -8,7 +8,7 @@
 
 #include <FollowerCore/advertlistener.h>
 #include <FollowerCore/followersongset.h>
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 
 #include <Cantica/song.h>
 #include <Cantica/songline.h>

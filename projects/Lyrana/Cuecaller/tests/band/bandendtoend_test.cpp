@@ -323,10 +323,11 @@ TEST(BandEndToEnd, OneLeaderDrivesTheFollowersThroughACrash)
     const fs::path setFile = root / "sets" / "band.songset";
     {
         cantica::SongSet set;
-        set.add(leadertest::makeSong("Band One", "G", 0), true, false);
-        set.add(leadertest::makeSong("Band Two", "G", 120), true, false);
-        set.add(leadertest::makeSong("Band Three", "G", 0), true, false).tempo(90);
-        ASSERT_EQ(set.saveToFile(VLString(setFile.string()), false), 0);
+        set.add(leadertest::makeSong("Band One", "G", 0), cantica::SongOwnership::owned, cantica::SongOrigin::file);
+        set.add(leadertest::makeSong("Band Two", "G", 120), cantica::SongOwnership::owned, cantica::SongOrigin::file);
+        set.add(leadertest::makeSong("Band Three", "G", 0), cantica::SongOwnership::owned, cantica::SongOrigin::file)
+            .tempo(90);
+        ASSERT_EQ(set.saveToFile(VLString(setFile.string()), cantica::OwnSongs::embedded), 0);
     }
 
     const std::map<std::string, std::string> common{

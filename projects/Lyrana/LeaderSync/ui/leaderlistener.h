@@ -5,8 +5,8 @@
  * messages are received and dropped.
  *
  * Threads: as leadersync::LeaderListener; setNotifyWnd() may be called from any thread. */
-#ifndef STANZAVIEW_LEADERLISTENER_H
-#define STANZAVIEW_LEADERLISTENER_H
+#ifndef LEADERSYNCUI_LEADERLISTENER_H
+#define LEADERSYNCUI_LEADERLISTENER_H
 
 #include <LeaderSync/leaderlistener.h>
 

@@ -1,5 +1,5 @@
 // A follower window's leader listener: leader messages and connection changes as sent messages.
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 
 LeaderListener::LeaderListener(desktop::SyncHandover& handover, desktop::WindowId notifyWnd)
     : leadersync::LeaderListener(static_cast<leadersync::LeaderReceiver&>(*this)), m_handover(handover),

@@ -2,7 +2,7 @@
 // window as sent messages, in order, and nothing reaches a window that is not there or stopping.
 #include "fakeleader.h"
 
-#include <Stanzaview/leaderlistener.h>
+#include <LeaderSync/ui/leaderlistener.h>
 
 #include <desktop/appmessage.h>
 #include <desktop/testing/qtapptest.h>
