@@ -157,6 +157,12 @@ std::vector<Percentiles> g_window;
 std::vector<Percentiles> g_toHandler;
 std::vector<Percentiles> g_handler;
 std::vector<Percentiles> g_fromHandler;
+// The output window's step in four parts: sent to the handler begun, the handler, the handler
+// ended to the paint begun, the paint.
+std::vector<Percentiles> g_windowToHandler;
+std::vector<Percentiles> g_windowHandler;
+std::vector<Percentiles> g_windowToPaint;
+std::vector<Percentiles> g_windowPaint;
 std::vector<double> g_commandCoreColdMs;
 std::vector<double> g_rendererColdMs;
 std::vector<double> g_windowColdMs;
@@ -218,8 +224,14 @@ class PaintedWindow : public projector::MainWin {
 public:
     using MainWin::MainWin;
     std::atomic<int> paints{0};
+    std::atomic<int64_t> paintBeganNs{0};
     std::atomic<int64_t> paintedAtNs{0};
     std::function<void()> painted; // the window thread, after each paint
+    void onEraseBackground(XDC& dc) override
+    {
+        paintBeganNs.store(Clock::now().time_since_epoch().count());
+        MainWin::onEraseBackground(dc);
+    }
     void onDraw(XDC& dc) override
     {
         MainWin::onDraw(dc);
@@ -250,8 +262,10 @@ public:
     OutputWindowPath()
         : m_window(theAppConfig, m_filter, offscreenWindowOptions()),
           m_manager(loopbackServer(), m_handover, [this](const vell::VLMsg& message, bool local) {
+              handlerBeganNs.store(Clock::now().time_since_epoch().count());
               projector::ClientExchange exchange{&message, local, vell::VLMsg()};
               m_window.sendMessage(WM_APP, 0, reinterpret_cast<LPARAM>(&exchange));
+              handlerEndedNs.store(Clock::now().time_since_epoch().count());
               return exchange.reply;
           })
     {
@@ -263,6 +277,12 @@ public:
         m_manager.stopListening();
         m_window.destroyWindow();
     }
+
+    // Of the last step (steady clock, ns): the handler's begin and end, the paint's begin and end.
+    std::atomic<int64_t> handlerBeganNs{0};
+    std::atomic<int64_t> handlerEndedNs{0};
+    int64_t paintBeganNs() const { return m_window.paintBeganNs.load(); }
+    int64_t paintedAtNs() const { return m_window.paintedAtNs.load(); }
 
     bool open()
     {
@@ -276,7 +296,8 @@ public:
         return m_link.isConnected();
     }
 
-    double paintedStepMs(int step)
+    // The time from start to the window painted.
+    double paintedStepMs(int step, Clock::time_point& start)
     {
         const int paintsBefore = m_window.paints.load();
         std::atomic<bool> replied{false};
@@ -287,7 +308,7 @@ public:
         };
         m_window.painted = quitWhenDone;
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        const auto start = Clock::now();
+        start = Clock::now();
         std::thread client([&] {
             sendLiveStep(m_link, step);
             replied.store(true);
@@ -348,10 +369,14 @@ void BM_LiveStepTakingTurns(benchmark::State& state)
         g_commandCoreColdMs.push_back(millisecondsOf([&] { sent = sendLiveStep(link, step) && sent; }));
         g_rendererColdMs.push_back(millisecondsOf([&] { applyLiveStep(display, step); }));
         sent = sendLiveStep(pathLink, step) && sent;
-        g_windowColdMs.push_back(outputWindow.paintedStepMs(step));
+        Clock::time_point start;
+        g_windowColdMs.push_back(outputWindow.paintedStepMs(step, start));
     }
     std::vector<double> commandCoreMs, rendererMs, pathMs, windowMs, toHandlerMs, handlerMs, fromHandlerMs;
-    for (std::vector<double>* samples : {&commandCoreMs, &rendererMs, &pathMs, &windowMs, &toHandlerMs, &handlerMs, &fromHandlerMs})
+    std::vector<double> windowToHandlerMs, windowHandlerMs, windowToPaintMs, windowPaintMs;
+    for (std::vector<double>* samples : {&commandCoreMs, &rendererMs, &pathMs, &windowMs, &toHandlerMs, &handlerMs,
+                                         &fromHandlerMs, &windowToHandlerMs, &windowHandlerMs, &windowToPaintMs,
+                                         &windowPaintMs})
         samples->reserve(kSteps);
     const auto msBetween = [](int64_t fromNs, int64_t toNs) { return double(toNs - fromNs) / 1e6; };
     for (auto _ : state) {
@@ -365,7 +390,12 @@ void BM_LiveStepTakingTurns(benchmark::State& state)
         fromHandlerMs.push_back(msBetween(window.handlerEndedNs.load(), repliedNs));
         rendererMs.push_back(millisecondsOf([&] { applyLiveStep(display, step); }));
         pathMs.push_back(millisecondsOf([&] { sent = sendLiveStep(pathLink, step) && sent; }));
-        windowMs.push_back(outputWindow.paintedStepMs(step));
+        Clock::time_point windowStart;
+        windowMs.push_back(outputWindow.paintedStepMs(step, windowStart));
+        windowToHandlerMs.push_back(msBetween(windowStart.time_since_epoch().count(), outputWindow.handlerBeganNs.load()));
+        windowHandlerMs.push_back(msBetween(outputWindow.handlerBeganNs.load(), outputWindow.handlerEndedNs.load()));
+        windowToPaintMs.push_back(msBetween(outputWindow.handlerEndedNs.load(), outputWindow.paintBeganNs()));
+        windowPaintMs.push_back(msBetween(outputWindow.paintBeganNs(), outputWindow.paintedAtNs()));
         state.SetIterationTime(took / 1e3);
         ++step;
     }
@@ -378,6 +408,10 @@ void BM_LiveStepTakingTurns(benchmark::State& state)
     g_toHandler.push_back(percentilesOf(toHandlerMs));
     g_handler.push_back(percentilesOf(handlerMs));
     g_fromHandler.push_back(percentilesOf(fromHandlerMs));
+    g_windowToHandler.push_back(percentilesOf(windowToHandlerMs));
+    g_windowHandler.push_back(percentilesOf(windowHandlerMs));
+    g_windowToPaint.push_back(percentilesOf(windowToPaintMs));
+    g_windowPaint.push_back(percentilesOf(windowPaintMs));
     state.counters["core_p99_ms"] = g_commandCore.back().p99;
     state.counters["alone_p99_ms"] = g_renderer.back().p99;
     stopWindows();
@@ -421,6 +455,12 @@ int main(int argc, char** argv)
                     coreP99 < 16.7 ? "under" : "over");
     const double windowP50 = medianOf(g_window, &Percentiles::p50), windowP99 = medianOf(g_window, &Percentiles::p99);
     std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "output window (sent to painted)", windowP50, windowP99);
+    for (const auto& [name, runs] : {std::pair{"  sent to handler begun", &g_windowToHandler},
+                                     std::pair{"  handler (interpreter, drawing)", &g_windowHandler},
+                                     std::pair{"  handler ended to paint begun", &g_windowToPaint},
+                                     std::pair{"  paint", &g_windowPaint}})
+        std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", name, medianOf(*runs, &Percentiles::p50),
+                    medianOf(*runs, &Percentiles::p99));
     if (coreP99 > 0)
         std::printf("window p99 ratio to the command core %.2fx (goal at most 1.2x); p99 %s 16.7 ms\n", windowP99 / coreP99,
                     windowP99 < 16.7 ? "under" : "over");
