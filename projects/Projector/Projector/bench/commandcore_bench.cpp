@@ -46,9 +46,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -309,23 +311,74 @@ public:
         m_window.painted = quitWhenDone;
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         start = Clock::now();
-        std::thread client([&] {
+        m_client.run([&] {
             sendLiveStep(m_link, step);
             replied.store(true);
             QMetaObject::invokeMethod(&loop, quitWhenDone, Qt::QueuedConnection);
         });
         loop.exec();
-        client.join();
+        m_client.waitDone();
         m_window.painted = nullptr;
         return double(m_window.paintedAtNs.load() - start.time_since_epoch().count()) / 1e6;
     }
 
 private:
+    // The client's side on a thread of its own that waits for each step, as the command core's
+    // client is a thread that is there before the step: no thread is started within a step.
+    class ClientThread {
+    public:
+        ClientThread() : m_thread([this] { serve(); }) {}
+        ~ClientThread()
+        {
+            {
+                std::lock_guard lock(m_mutex);
+                m_stopping = true;
+            }
+            m_wake.notify_all();
+            m_thread.join();
+        }
+        void run(std::function<void()> job)
+        {
+            {
+                std::lock_guard lock(m_mutex);
+                m_job = std::move(job);
+            }
+            m_wake.notify_all();
+        }
+        void waitDone()
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [&] { return !m_job; });
+        }
+
+    private:
+        void serve()
+        {
+            std::unique_lock lock(m_mutex);
+            for (;;) {
+                m_wake.wait(lock, [&] { return m_stopping || m_job; });
+                if (m_stopping)
+                    return;
+                lock.unlock();
+                m_job();
+                lock.lock();
+                m_job = nullptr;
+                m_wake.notify_all();
+            }
+        }
+        std::mutex m_mutex;
+        std::condition_variable m_wake;
+        std::function<void()> m_job;
+        bool m_stopping = false;
+        std::thread m_thread;
+    };
+
     projector::CommandFilter m_filter;
     PaintedWindow m_window;
     desktop::SyncHandover m_handover;
     projector::ClientManager m_manager;
     Beamlink m_link;
+    ClientThread m_client;
 };
 
 bool connectTo(WindowThread& window, Beamlink& link)
