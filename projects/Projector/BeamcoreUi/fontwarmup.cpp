@@ -74,7 +74,12 @@ void FontWarmUp::plan(const DisplayStatus& status)
     if (m_done.size() > kMostRemembered) {
         m_done.clear();
         m_kept.clear();
+        m_finished.clear();
     }
+    // A status warmed before, as every change of a show that switches between styles brings:
+    // found without listing its steps again.
+    if (std::find(m_finished.begin(), m_finished.end(), m_planned) != m_finished.end())
+        return;
     const auto add = [this](Task task) {
         if (!m_done.count(doneKey(task)))
             m_tasks.push_back(std::move(task));
@@ -95,6 +100,8 @@ void FontWarmUp::plan(const DisplayStatus& status)
         for (std::size_t first = 0; first < sampleCharacters().size(); first += kCharactersPerStep)
             add({body, bodySize, first});
     }
+    if (!pending())
+        rememberFinished();
 }
 
 bool FontWarmUp::step()
@@ -111,7 +118,16 @@ bool FontWarmUp::step()
     else
         draw(task);
     m_done.insert(doneKey(task));
+    if (!pending())
+        rememberFinished();
     return pending();
+}
+
+void FontWarmUp::rememberFinished()
+{
+    if (m_finished.size() >= kMostFinished)
+        m_finished.erase(m_finished.begin());
+    m_finished.push_back(m_planned);
 }
 
 FontWarmUp::DoneKey FontWarmUp::doneKey(const Task& task)

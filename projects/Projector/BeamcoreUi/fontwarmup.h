@@ -51,6 +51,9 @@ private:
     // characters.
     using DoneKey = std::tuple<std::u16string, uint32_t, int32_t, int32_t, int32_t, double, std::size_t>;
     static DoneKey doneKey(const Task& task);
+    // Most finished plans remembered, the oldest forgotten first.
+    static constexpr std::size_t kMostFinished = 16;
+    void rememberFinished();
     void load(const Task& task);
     void draw(const Task& task);
 
@@ -58,6 +61,7 @@ private:
     std::vector<Task> m_tasks;
     std::size_t m_next = 0;
     std::set<DoneKey> m_done;  // the steps done, for every status planned since forgotten
+    std::vector<std::vector<DisplayFont>> m_finished; // plans whose steps are all done
     std::vector<CFont> m_kept; // hold the loaded fonts, and so their engines
     QImage m_scratch;
 };
