@@ -19,6 +19,9 @@
 // Each line takes those first steps untimed by the figures and reports them on their own; the
 // font database, loaded once per process by whichever line renders text first, is loaded
 // before all lines and its time reported too, so every line's cold steps do the same work.
+// After each cold step the output window is left idle until its font warm-up (done while the
+// window has nothing else to do) is over, as between an operator's steps; that time is
+// reported too.
 #include "slidestep.h"
 
 #include <Projector/controllers/commandinterpreter.h>
@@ -168,6 +171,7 @@ std::vector<Percentiles> g_windowPaint;
 std::vector<double> g_commandCoreColdMs;
 std::vector<double> g_rendererColdMs;
 std::vector<double> g_windowColdMs;
+std::vector<double> g_windowWarmUpMs; // the output window idle until warmed, after each cold step
 
 template <typename Step>
 double millisecondsOf(Step&& step)
@@ -298,6 +302,15 @@ public:
         return m_link.isConnected();
     }
 
+    // The window left idle until its font warm-up is done, as the program's window is between
+    // an operator's steps: the time it took.
+    double idleUntilWarmedMs()
+    {
+        return millisecondsOf([&] {
+            desktop::processEventsUntil([&] { return !m_window.display().warmUpPending(); }, 10000);
+        });
+    }
+
     // The time from start to the window painted.
     double paintedStepMs(int step, Clock::time_point& start)
     {
@@ -424,6 +437,7 @@ void BM_LiveStepTakingTurns(benchmark::State& state)
         sent = sendLiveStep(pathLink, step) && sent;
         Clock::time_point start;
         g_windowColdMs.push_back(outputWindow.paintedStepMs(step, start));
+        g_windowWarmUpMs.push_back(outputWindow.idleUntilWarmedMs());
     }
     std::vector<double> commandCoreMs, rendererMs, pathMs, windowMs, toHandlerMs, handlerMs, fromHandlerMs;
     std::vector<double> windowToHandlerMs, windowHandlerMs, windowToPaintMs, windowPaintMs;
@@ -521,6 +535,9 @@ int main(int argc, char** argv)
     std::printf("  command core %.2f ms, renderer alone %.2f ms, output window %.2f ms; font database loaded once in %.2f ms\n",
                 percentile(g_commandCoreColdMs, 1.0), percentile(g_rendererColdMs, 1.0), percentile(g_windowColdMs, 1.0),
                 fontDatabaseMs);
+    std::printf("  the output window's idle font warm-up after a cold step (the window waits for it before the\n"
+                "  warm steps, as between an operator's steps): worst %.2f ms wall\n",
+                percentile(g_windowWarmUpMs, 1.0));
     printSlideStepSummary(results);
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     benchmark::Shutdown();
