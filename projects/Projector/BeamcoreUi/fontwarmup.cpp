@@ -71,7 +71,19 @@ void FontWarmUp::plan(const DisplayStatus& status)
     m_planned = std::move(fonts);
     m_tasks.clear();
     m_next = 0;
-    m_kept.clear();
+    if (m_done.size() > kMostRemembered) {
+        m_done.clear();
+        m_kept.clear();
+        m_finished.clear();
+    }
+    // A status warmed before, as every change of a show that switches between styles brings:
+    // found without listing its steps again.
+    if (std::find(m_finished.begin(), m_finished.end(), m_planned) != m_finished.end())
+        return;
+    const auto add = [this](Task task) {
+        if (!m_done.count(doneKey(task)))
+            m_tasks.push_back(std::move(task));
+    };
     // The body first: it is the region that shrinks most; its glyphs at its own size last.
     for (int region = 0; region < REGION_COUNT; ++region) {
         const DisplayFont& font = status.displayFont(region);
@@ -80,14 +92,16 @@ void FontWarmUp::plan(const DisplayStatus& status)
         const int largest = pixelsOf(size);
         const int smallest = std::max({1, pixelsOf(minimum), largest - kMostSizes + 1});
         for (int pixels = largest; pixels >= smallest; --pixels)
-            m_tasks.push_back({font, pixels * 72.0 / kDpi, std::string::npos});
+            add({font, pixels * 72.0 / kDpi, std::string::npos});
     }
     const DisplayFont& body = status.displayFont(REGION_BODY);
     const double bodySize = beamcore::clampFontPoints(body.size());
     if (pixelsOf(bodySize) <= kLargestDrawnPixels) {
         for (std::size_t first = 0; first < sampleCharacters().size(); first += kCharactersPerStep)
-            m_tasks.push_back({body, bodySize, first});
+            add({body, bodySize, first});
     }
+    if (!pending())
+        rememberFinished();
 }
 
 bool FontWarmUp::step()
@@ -103,7 +117,24 @@ bool FontWarmUp::step()
         load(task);
     else
         draw(task);
+    m_done.insert(doneKey(task));
+    if (!pending())
+        rememberFinished();
     return pending();
+}
+
+void FontWarmUp::rememberFinished()
+{
+    if (m_finished.size() >= kMostFinished)
+        m_finished.erase(m_finished.begin());
+    m_finished.push_back(m_planned);
+}
+
+FontWarmUp::DoneKey FontWarmUp::doneKey(const Task& task)
+{
+    const DisplayFont& font = task.font;
+    return {font.name().utf16(), font.style(), font.outlineWidth(), font.shadowXOffset(),
+            font.shadowYOffset(), task.points, task.firstCharacter};
 }
 
 void FontWarmUp::load(const Task& task)

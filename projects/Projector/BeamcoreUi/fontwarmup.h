@@ -8,6 +8,9 @@
 #define BEAMCOREUI_FONTWARMUP_H
 
 #include <cstddef>
+#include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include <QImage>
@@ -25,8 +28,13 @@ public:
      * memory, and the frame that shows them is rare. */
     static constexpr int kLargestDrawnPixels = 160;
 
-    /* The work for the fonts of this status; fonts that did not change since the last plan
-     * keep what was done for them. */
+    /* Most steps remembered as done: work done for earlier statuses is not done again while
+     * remembered (a show that switches between a few styles warms each once); past this, all is
+     * forgotten, and the fonts kept for it are let go. */
+    static constexpr std::size_t kMostRemembered = 8 * kMostSizes;
+
+    /* The work for the fonts of this status, less the steps already done for this or an earlier
+     * status. */
     void plan(const DisplayStatus& status);
     bool pending() const noexcept { return m_next < m_tasks.size(); }
     std::size_t stepsLeft() const noexcept { return m_tasks.size() - m_next; }
@@ -39,12 +47,21 @@ private:
         double points = 0;
         std::size_t firstCharacter = 0; // glyphs drawn from here; measuring only when npos
     };
+    // What decides a step's engines and glyph masks: face, style, outline, shadow, size and
+    // characters.
+    using DoneKey = std::tuple<std::u16string, uint32_t, int32_t, int32_t, int32_t, double, std::size_t>;
+    static DoneKey doneKey(const Task& task);
+    // Most finished plans remembered, the oldest forgotten first.
+    static constexpr std::size_t kMostFinished = 16;
+    void rememberFinished();
     void load(const Task& task);
     void draw(const Task& task);
 
     std::vector<DisplayFont> m_planned; // per region: the font (colours aside), its minimum as size
     std::vector<Task> m_tasks;
     std::size_t m_next = 0;
+    std::set<DoneKey> m_done;  // the steps done, for every status planned since forgotten
+    std::vector<std::vector<DisplayFont>> m_finished; // plans whose steps are all done
     std::vector<CFont> m_kept; // hold the loaded fonts, and so their engines
     QImage m_scratch;
 };

@@ -81,9 +81,11 @@ TEST_F(FontWarmUpTest, PlansAgainOnlyWhenAFontSizeOrMinimumChanges)
     warmUp.plan(status);
     EXPECT_FALSE(warmUp.pending());
 
-    status.minimumSize(REGION_HEADER, 12);
+    // A lower minimum adds sizes never loaded: only those.
+    status.minimumSize(REGION_HEADER, 6);
     warmUp.plan(status);
-    EXPECT_TRUE(warmUp.pending());
+    EXPECT_EQ(warmUp.stepsLeft(), 3u); // 10, 9 and 8 px
+
     while (warmUp.step()) {
     }
     body.size(40);
@@ -100,6 +102,29 @@ TEST_F(FontWarmUpTest, PlansAgainOnlyWhenAFontSizeOrMinimumChanges)
     }
     warmUp.plan(status);
     EXPECT_FALSE(warmUp.pending());
+}
+
+TEST_F(FontWarmUpTest, StylesWarmedBeforeAreNotWarmedAgain)
+{
+    // A show that switches between two styles (a bold verse, a plain one) warms each once.
+    FontWarmUp warmUp;
+    DisplayStatus plain = statusOf(30, 24);
+    DisplayStatus bold = plain;
+    for (int region = 0; region < REGION_COUNT; ++region) {
+        DisplayFont font = bold.displayFont(region);
+        font.setStyle(DF_BOLD, true);
+        bold.setDisplayFont(region, font);
+    }
+    for (const DisplayStatus* status : {&plain, &bold}) {
+        warmUp.plan(*status);
+        EXPECT_TRUE(warmUp.pending());
+        while (warmUp.step()) {
+        }
+    }
+    for (const DisplayStatus* status : {&plain, &bold, &plain}) {
+        warmUp.plan(*status);
+        EXPECT_FALSE(warmUp.pending());
+    }
 }
 
 TEST_F(FontWarmUpTest, APageDrawnAfterTheWarmUpIsThePageDrawnWithoutIt)

@@ -19,6 +19,9 @@
 // Each line takes those first steps untimed by the figures and reports them on their own; the
 // font database, loaded once per process by whichever line renders text first, is loaded
 // before all lines and its time reported too, so every line's cold steps do the same work.
+// After each cold step the output window is left idle until its font warm-up (done while the
+// window has nothing else to do) is over, as between an operator's steps; that time is
+// reported too.
 #include "slidestep.h"
 
 #include <Projector/controllers/commandinterpreter.h>
@@ -46,9 +49,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -157,9 +162,16 @@ std::vector<Percentiles> g_window;
 std::vector<Percentiles> g_toHandler;
 std::vector<Percentiles> g_handler;
 std::vector<Percentiles> g_fromHandler;
+// The output window's step in four parts: sent to the handler begun, the handler, the handler
+// ended to the paint begun, the paint.
+std::vector<Percentiles> g_windowToHandler;
+std::vector<Percentiles> g_windowHandler;
+std::vector<Percentiles> g_windowToPaint;
+std::vector<Percentiles> g_windowPaint;
 std::vector<double> g_commandCoreColdMs;
 std::vector<double> g_rendererColdMs;
 std::vector<double> g_windowColdMs;
+std::vector<double> g_windowWarmUpMs; // the output window idle until warmed, after each cold step
 
 template <typename Step>
 double millisecondsOf(Step&& step)
@@ -218,8 +230,14 @@ class PaintedWindow : public projector::MainWin {
 public:
     using MainWin::MainWin;
     std::atomic<int> paints{0};
+    std::atomic<int64_t> paintBeganNs{0};
     std::atomic<int64_t> paintedAtNs{0};
     std::function<void()> painted; // the window thread, after each paint
+    void onEraseBackground(XDC& dc) override
+    {
+        paintBeganNs.store(Clock::now().time_since_epoch().count());
+        MainWin::onEraseBackground(dc);
+    }
     void onDraw(XDC& dc) override
     {
         MainWin::onDraw(dc);
@@ -250,8 +268,10 @@ public:
     OutputWindowPath()
         : m_window(theAppConfig, m_filter, offscreenWindowOptions()),
           m_manager(loopbackServer(), m_handover, [this](const vell::VLMsg& message, bool local) {
+              handlerBeganNs.store(Clock::now().time_since_epoch().count());
               projector::ClientExchange exchange{&message, local, vell::VLMsg()};
               m_window.sendMessage(WM_APP, 0, reinterpret_cast<LPARAM>(&exchange));
+              handlerEndedNs.store(Clock::now().time_since_epoch().count());
               return exchange.reply;
           })
     {
@@ -263,6 +283,12 @@ public:
         m_manager.stopListening();
         m_window.destroyWindow();
     }
+
+    // Of the last step (steady clock, ns): the handler's begin and end, the paint's begin and end.
+    std::atomic<int64_t> handlerBeganNs{0};
+    std::atomic<int64_t> handlerEndedNs{0};
+    int64_t paintBeganNs() const { return m_window.paintBeganNs.load(); }
+    int64_t paintedAtNs() const { return m_window.paintedAtNs.load(); }
 
     bool open()
     {
@@ -276,7 +302,17 @@ public:
         return m_link.isConnected();
     }
 
-    double paintedStepMs(int step)
+    // The window left idle until its font warm-up is done, as the program's window is between
+    // an operator's steps: the time it took.
+    double idleUntilWarmedMs()
+    {
+        return millisecondsOf([&] {
+            desktop::processEventsUntil([&] { return !m_window.display().warmUpPending(); }, 10000);
+        });
+    }
+
+    // The time from start to the window painted.
+    double paintedStepMs(int step, Clock::time_point& start)
     {
         const int paintsBefore = m_window.paints.load();
         std::atomic<bool> replied{false};
@@ -287,24 +323,75 @@ public:
         };
         m_window.painted = quitWhenDone;
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        const auto start = Clock::now();
-        std::thread client([&] {
+        start = Clock::now();
+        m_client.run([&] {
             sendLiveStep(m_link, step);
             replied.store(true);
             QMetaObject::invokeMethod(&loop, quitWhenDone, Qt::QueuedConnection);
         });
         loop.exec();
-        client.join();
+        m_client.waitDone();
         m_window.painted = nullptr;
         return double(m_window.paintedAtNs.load() - start.time_since_epoch().count()) / 1e6;
     }
 
 private:
+    // The client's side on a thread of its own that waits for each step, as the command core's
+    // client is a thread that is there before the step: no thread is started within a step.
+    class ClientThread {
+    public:
+        ClientThread() : m_thread([this] { serve(); }) {}
+        ~ClientThread()
+        {
+            {
+                std::lock_guard lock(m_mutex);
+                m_stopping = true;
+            }
+            m_wake.notify_all();
+            m_thread.join();
+        }
+        void run(std::function<void()> job)
+        {
+            {
+                std::lock_guard lock(m_mutex);
+                m_job = std::move(job);
+            }
+            m_wake.notify_all();
+        }
+        void waitDone()
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [&] { return !m_job; });
+        }
+
+    private:
+        void serve()
+        {
+            std::unique_lock lock(m_mutex);
+            for (;;) {
+                m_wake.wait(lock, [&] { return m_stopping || m_job; });
+                if (m_stopping)
+                    return;
+                lock.unlock();
+                m_job();
+                lock.lock();
+                m_job = nullptr;
+                m_wake.notify_all();
+            }
+        }
+        std::mutex m_mutex;
+        std::condition_variable m_wake;
+        std::function<void()> m_job;
+        bool m_stopping = false;
+        std::thread m_thread;
+    };
+
     projector::CommandFilter m_filter;
     PaintedWindow m_window;
     desktop::SyncHandover m_handover;
     projector::ClientManager m_manager;
     Beamlink m_link;
+    ClientThread m_client;
 };
 
 bool connectTo(WindowThread& window, Beamlink& link)
@@ -348,10 +435,15 @@ void BM_LiveStepTakingTurns(benchmark::State& state)
         g_commandCoreColdMs.push_back(millisecondsOf([&] { sent = sendLiveStep(link, step) && sent; }));
         g_rendererColdMs.push_back(millisecondsOf([&] { applyLiveStep(display, step); }));
         sent = sendLiveStep(pathLink, step) && sent;
-        g_windowColdMs.push_back(outputWindow.paintedStepMs(step));
+        Clock::time_point start;
+        g_windowColdMs.push_back(outputWindow.paintedStepMs(step, start));
+        g_windowWarmUpMs.push_back(outputWindow.idleUntilWarmedMs());
     }
     std::vector<double> commandCoreMs, rendererMs, pathMs, windowMs, toHandlerMs, handlerMs, fromHandlerMs;
-    for (std::vector<double>* samples : {&commandCoreMs, &rendererMs, &pathMs, &windowMs, &toHandlerMs, &handlerMs, &fromHandlerMs})
+    std::vector<double> windowToHandlerMs, windowHandlerMs, windowToPaintMs, windowPaintMs;
+    for (std::vector<double>* samples : {&commandCoreMs, &rendererMs, &pathMs, &windowMs, &toHandlerMs, &handlerMs,
+                                         &fromHandlerMs, &windowToHandlerMs, &windowHandlerMs, &windowToPaintMs,
+                                         &windowPaintMs})
         samples->reserve(kSteps);
     const auto msBetween = [](int64_t fromNs, int64_t toNs) { return double(toNs - fromNs) / 1e6; };
     for (auto _ : state) {
@@ -365,7 +457,12 @@ void BM_LiveStepTakingTurns(benchmark::State& state)
         fromHandlerMs.push_back(msBetween(window.handlerEndedNs.load(), repliedNs));
         rendererMs.push_back(millisecondsOf([&] { applyLiveStep(display, step); }));
         pathMs.push_back(millisecondsOf([&] { sent = sendLiveStep(pathLink, step) && sent; }));
-        windowMs.push_back(outputWindow.paintedStepMs(step));
+        Clock::time_point windowStart;
+        windowMs.push_back(outputWindow.paintedStepMs(step, windowStart));
+        windowToHandlerMs.push_back(msBetween(windowStart.time_since_epoch().count(), outputWindow.handlerBeganNs.load()));
+        windowHandlerMs.push_back(msBetween(outputWindow.handlerBeganNs.load(), outputWindow.handlerEndedNs.load()));
+        windowToPaintMs.push_back(msBetween(outputWindow.handlerEndedNs.load(), outputWindow.paintBeganNs()));
+        windowPaintMs.push_back(msBetween(outputWindow.paintBeganNs(), outputWindow.paintedAtNs()));
         state.SetIterationTime(took / 1e3);
         ++step;
     }
@@ -378,6 +475,10 @@ void BM_LiveStepTakingTurns(benchmark::State& state)
     g_toHandler.push_back(percentilesOf(toHandlerMs));
     g_handler.push_back(percentilesOf(handlerMs));
     g_fromHandler.push_back(percentilesOf(fromHandlerMs));
+    g_windowToHandler.push_back(percentilesOf(windowToHandlerMs));
+    g_windowHandler.push_back(percentilesOf(windowHandlerMs));
+    g_windowToPaint.push_back(percentilesOf(windowToPaintMs));
+    g_windowPaint.push_back(percentilesOf(windowPaintMs));
     state.counters["core_p99_ms"] = g_commandCore.back().p99;
     state.counters["alone_p99_ms"] = g_renderer.back().p99;
     stopWindows();
@@ -421,6 +522,12 @@ int main(int argc, char** argv)
                     coreP99 < 16.7 ? "under" : "over");
     const double windowP50 = medianOf(g_window, &Percentiles::p50), windowP99 = medianOf(g_window, &Percentiles::p99);
     std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "output window (sent to painted)", windowP50, windowP99);
+    for (const auto& [name, runs] : {std::pair{"  sent to handler begun", &g_windowToHandler},
+                                     std::pair{"  handler (interpreter, drawing)", &g_windowHandler},
+                                     std::pair{"  handler ended to paint begun", &g_windowToPaint},
+                                     std::pair{"  paint", &g_windowPaint}})
+        std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", name, medianOf(*runs, &Percentiles::p50),
+                    medianOf(*runs, &Percentiles::p99));
     if (coreP99 > 0)
         std::printf("window p99 ratio to the command core %.2fx (goal at most 1.2x); p99 %s 16.7 ms\n", windowP99 / coreP99,
                     windowP99 < 16.7 ? "under" : "over");
@@ -428,6 +535,9 @@ int main(int argc, char** argv)
     std::printf("  command core %.2f ms, renderer alone %.2f ms, output window %.2f ms; font database loaded once in %.2f ms\n",
                 percentile(g_commandCoreColdMs, 1.0), percentile(g_rendererColdMs, 1.0), percentile(g_windowColdMs, 1.0),
                 fontDatabaseMs);
+    std::printf("  the output window's idle font warm-up after a cold step (the window waits for it before the\n"
+                "  warm steps, as between an operator's steps): worst %.2f ms wall\n",
+                percentile(g_windowWarmUpMs, 1.0));
     printSlideStepSummary(results);
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     benchmark::Shutdown();
