@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include <emmintrin.h>
+#include <tmmintrin.h>
 
 namespace xml::internal {
 namespace {
@@ -125,13 +126,111 @@ const CharT* decodeReference(const CharT* p, const CharT* end, std::u16string& o
 
 namespace {
 
-template <bool kReferences>
-char16_t* convertUtf8(char16_t* dst, const char* begin, const char* end, const char* readable) {
+// Keeps the 16-bit lanes of an eight-lane vector whose bits are set in the index, packed to
+// the front: for each of the 256 masks, the byte pairs to take and how many lanes they are
+// (the baseline has no popcount instruction).
+struct KeepLanesTable {
+    alignas(16) unsigned char shuffle[256][16] = {};
+    unsigned char lanes[256] = {};
+    constexpr KeepLanesTable() {
+        for (int mask = 0; mask < 256; ++mask) {
+            int out = 0;
+            for (int lane = 0; lane < 8; ++lane) {
+                if (mask & (1 << lane)) {
+                    shuffle[mask][out++] = static_cast<unsigned char>(2 * lane);
+                    shuffle[mask][out++] = static_cast<unsigned char>(2 * lane + 1);
+                }
+            }
+            lanes[mask] = static_cast<unsigned char>(out / 2);
+            while (out < 16)
+                shuffle[mask][out++] = 0x80;  // zero
+        }
+    }
+};
+constexpr KeepLanesTable kKeepLanes;
+
+// Text beyond ASCII is mostly a character every few words (curly quotes, apostrophes and
+// dashes in English; accents in other Latin scripts): taking each of them out of the
+// sixteen-byte loop alone costs a mispredicted branch or two apiece, more than all the ASCII
+// around it. A window converts the characters that start in the sixteen bytes at p in one
+// step when each is ASCII, a two-byte sequence (C2..DF lead) or a three-byte one (not
+// overlong, not a surrogate); a sequence that starts in the last two bytes reads its
+// continuation bytes beyond them, and the next window skips those (`tails`, bit i for its
+// byte i). Anything else (four-byte sequences, stray bytes, "&") goes the byte-wise way.
+// Windows always advance by sixteen bytes, so the next load never waits for this one's result.
+struct Window {
+    uint32_t tails = 0;  // 0, 0b01 or 0b11
+};
+
+// Writes the units of the lanes whose bits are set in `keep` (eight bits) at dst, packed.
+[[gnu::target("ssse3")]] inline void storeKept(__m128i units, uint32_t keep, char16_t*& dst) {
+    const auto* shuffle = reinterpret_cast<const __m128i*>(kKeepLanes.shuffle[keep]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_shuffle_epi8(units, _mm_load_si128(shuffle)));
+    dst += kKeepLanes.lanes[keep];
+}
+
+// p has eighteen bytes left in the range and may be read 32 bytes on; `chunk` holds its first
+// sixteen, `high` and `ampersands` mark their bytes of 0x80 and above and their "&"s to
+// decode. Writes the characters at dst and returns true, or returns false (writing nothing)
+// when a byte is anything else.
+[[gnu::target("ssse3")]] inline bool convertWindow(const unsigned char* p, __m128i chunk, uint32_t high,
+                                                  uint32_t ampersands, Window& window, char16_t*& dst) {
+    const auto bytes = [](int value) { return _mm_set1_epi8(static_cast<char>(value)); };
+    const auto mask = [](__m128i lanes) { return static_cast<uint32_t>(_mm_movemask_epi8(lanes)); };
+    const auto select = [](__m128i lanes, __m128i value) { return _mm_and_si128(lanes, value); };
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const __m128i afterNext = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+    const uint32_t continuation = mask(_mm_cmpeq_epi8(_mm_and_si128(chunk, bytes(0xC0)), bytes(0x80)));
+    // Bits 16 and 17: bytes 16 and 17, which only the last sequences may reach into.
+    const uint32_t continuationBeyond =
+        (mask(_mm_cmpeq_epi8(_mm_and_si128(afterNext, bytes(0xC0)), bytes(0x80))) >> 14) << 16;
+    const __m128i isTwo = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_and_si128(chunk, bytes(0xFE)), bytes(0xC0)),
+                                           _mm_cmpeq_epi8(_mm_and_si128(chunk, bytes(0xE0)), bytes(0xC0)));
+    // After E0 the second byte must be A0..BF (else the form is overlong), after ED 80..9F
+    // (else a surrogate): for a continuation byte, whether its bit 5 is set.
+    const __m128i secondHigh = _mm_cmpeq_epi8(_mm_and_si128(next, bytes(0x20)), bytes(0x20));
+    const __m128i unfit = _mm_or_si128(_mm_andnot_si128(secondHigh, _mm_cmpeq_epi8(chunk, bytes(0xE0))),
+                                       _mm_and_si128(secondHigh, _mm_cmpeq_epi8(chunk, bytes(0xED))));
+    const __m128i isThree = _mm_andnot_si128(unfit, _mm_cmpeq_epi8(_mm_and_si128(chunk, bytes(0xF0)), bytes(0xE0)));
+    const uint32_t twoByteLeads = mask(isTwo);
+    const uint32_t threeByteLeads = mask(isThree);
+    const uint32_t expected = window.tails | (twoByteLeads << 1) | (threeByteLeads << 1) | (threeByteLeads << 2);
+    if (continuation != (expected & 0xFFFF) || (continuationBeyond & expected) != (expected & ~0xFFFFu)
+        || high != ((twoByteLeads | threeByteLeads | expected) & 0xFFFF) || ampersands)
+        return false;
+    // Each position's unit as if a sequence started there, its low and high bytes apart so
+    // that all sixteen positions are worked at once: a three-byte sequence 1110aaaa 10bbbbcc
+    // 10dddddd is aaaabbbb ccdddddd, a two-byte one 110aaabb 10cccccc is 00000aaa bbcccccc.
+    // (Shifts work on 16-bit lanes; each is masked to the bits that stay within their byte.)
+    const __m128i payload = _mm_and_si128(next, bytes(0x3F));
+    const __m128i lastPayload = _mm_and_si128(afterNext, bytes(0x3F));
+    const __m128i twoLead = _mm_and_si128(chunk, bytes(0x1F));
+    const __m128i low = _mm_or_si128(
+        _mm_or_si128(select(isThree, _mm_or_si128(_mm_and_si128(_mm_slli_epi16(payload, 6), bytes(0xC0)), lastPayload)),
+                     select(isTwo, _mm_or_si128(_mm_and_si128(_mm_slli_epi16(twoLead, 6), bytes(0xC0)), payload))),
+        _mm_andnot_si128(_mm_or_si128(isTwo, isThree), chunk));
+    const __m128i highByte = _mm_or_si128(
+        select(isThree, _mm_or_si128(_mm_and_si128(_mm_slli_epi16(chunk, 4), bytes(0xF0)),
+                                     _mm_and_si128(_mm_srli_epi16(payload, 2), bytes(0x0F)))),
+        select(isTwo, _mm_and_si128(_mm_srli_epi16(twoLead, 2), bytes(0x07))));
+    const uint32_t keep = ~continuation;
+    storeKept(_mm_unpacklo_epi8(low, highByte), keep & 0xFF, dst);
+    storeKept(_mm_unpackhi_epi8(low, highByte), (keep >> 8) & 0xFF, dst);
+    window.tails = expected >> 16;
+    return true;
+}
+
+template <bool kReferences, bool kWindows>
+[[gnu::always_inline]] inline char16_t* convertUtf8(char16_t* dst, const char* begin, const char* end,
+                                                    const char* readable) {
     const auto* p = reinterpret_cast<const unsigned char*>(begin);
     const auto* stop = reinterpret_cast<const unsigned char*>(end);
     const auto* limit = reinterpret_cast<const unsigned char*>(readable);
     const __m128i zero = _mm_setzero_si128();
     const __m128i ampersand = _mm_set1_epi8('&');
+    Window window;
+    bool bytewise = false;  // after a window that failed: take the next character alone
+    bool windows = false;
     while (p < stop) {
         if (limit - p >= 16) {
             // ASCII dominates XML: widen sixteen bytes at a time up to the first byte that
@@ -139,9 +238,29 @@ char16_t* convertUtf8(char16_t* dst, const char* begin, const char* end, const c
             // the output is never ahead of the input, and a chunk that reaches past the range
             // writes into the caller's slack.
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            uint32_t special = static_cast<uint32_t>(_mm_movemask_epi8(chunk));
+            const uint32_t high = static_cast<uint32_t>(_mm_movemask_epi8(chunk));
+            uint32_t ampersands = 0;
             if constexpr (kReferences)
-                special |= static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, ampersand)));
+                ampersands = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, ampersand)));
+            if constexpr (kWindows) {
+                // Once a run has shown a byte beyond ASCII it stays with windows, which take
+                // ASCII too: switching chunk by chunk would mispredict as often as not.
+                windows |= high != 0;
+                if (windows && !bytewise && stop - p >= 18 && limit - p >= 32
+                    && convertWindow(p, chunk, high, ampersands, window, dst)) {
+                    p += 16;
+                    continue;
+                }
+                bytewise = false;
+                if (window.tails) {
+                    // Go on from the next character, past the bytes the last window took.
+                    p += window.tails == 1 ? 1 : 2;
+                    window.tails = 0;
+                    bytewise = true;
+                    continue;
+                }
+            }
+            uint32_t special = high | ampersands;
             if (stop - p < 16)
                 special |= ~uint32_t(0) << (stop - p);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(chunk, zero));
@@ -155,6 +274,11 @@ char16_t* convertUtf8(char16_t* dst, const char* begin, const char* end, const c
             p += plain;
             dst += plain;
         } else {
+            if (window.tails) {
+                p += window.tails == 1 ? 1 : 2;
+                window.tails = 0;
+                continue;
+            }
             while (p < stop && *p < 0x80 && (!kReferences || *p != '&'))
                 *dst++ = *p++;
         }
@@ -185,12 +309,30 @@ char16_t* convertUtf8(char16_t* dst, const char* begin, const char* end, const c
     return dst;
 }
 
+template <bool kReferences>
+[[gnu::target("ssse3"), gnu::flatten]] char16_t* convertUtf8WithWindows(char16_t* dst, const char* begin, const char* end,
+                                                         const char* readable) {
+    return convertUtf8<kReferences, true>(dst, begin, end, readable);
+}
+
+template <bool kReferences>
+char16_t* convertUtf8Plain(char16_t* dst, const char* begin, const char* end, const char* readable) {
+    return convertUtf8<kReferences, false>(dst, begin, end, readable);
+}
+
+// Every x86-64 processor of the last fifteen years has SSSE3; the baseline does not promise it.
+const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
+
 } // namespace
 
 char16_t* convertInto(char16_t* dst, const char* begin, const char* end, const char* readable,
                       bool references) {
-    return references ? convertUtf8<true>(dst, begin, end, readable)
-                      : convertUtf8<false>(dst, begin, end, readable);
+    if (kHasSsse3) {
+        return references ? convertUtf8WithWindows<true>(dst, begin, end, readable)
+                          : convertUtf8WithWindows<false>(dst, begin, end, readable);
+    }
+    return references ? convertUtf8Plain<true>(dst, begin, end, readable)
+                      : convertUtf8Plain<false>(dst, begin, end, readable);
 }
 
 char16_t* convertInto(char16_t* dst, const char16_t* begin, const char16_t* end,

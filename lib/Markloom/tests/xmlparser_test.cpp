@@ -241,9 +241,11 @@ TEST(XmlParser, ReadsEveryByteEncoding) {
     }
 }
 
-// Text and values are converted in eight-byte steps: a reference, a multi-byte character or a
-// stray byte must come out right at every position of a step and at every distance from the
-// end of its text, also when the bytes after the text are read along.
+// Text and values are converted in sixteen-byte steps, and once a text has shown a byte beyond
+// ASCII, in windows that convert all the characters of sixteen bytes at once and may end
+// inside a character: a reference, a multi-byte character or a stray byte must come out right
+// at every position of a step and at every distance from the end of its text, also when the
+// bytes after the text are read along and when a window is already under way before it.
 TEST(XmlParser, ConvertsSpecialCharactersAtEveryPositionOfAStep) {
     struct Special {
         const char* label;
@@ -255,26 +257,43 @@ TEST(XmlParser, ConvertsSpecialCharactersAtEveryPositionOfAStep) {
         {"character reference", "&#x1F600;", u"😀"},
         {"lone ampersand", "&", u"&"},
         {"two-byte character", "\xC3\xA9", u"\u00E9"},
+        {"three-byte character", "\xE2\x80\x99", u"\u2019"},
+        {"three-byte characters in a row", "\xE2\x80\x9C\xE2\x80\x94\xEF\xBF\xBD", u"\u201C\u2014\uFFFD"},
+        {"lowest three-byte character", "\xE0\xA0\x80", u"\u0800"},
+        {"highest below the surrogates", "\xED\x9F\xBF", u"\uD7FF"},
         {"four-byte character", "\xF0\x9F\x98\x80", u"\U0001F600"},
         {"stray byte read as windows-1252", "\x80", u"\u20AC"},
+        {"surrogate read byte by byte", "\xED\xA0\x80", u"\u00ED\u00A0\u20AC"},
+        {"overlong form read byte by byte", "\xE0\x80\xAF", u"\u00E0\u20AC\u00AF"},
+        {"overlong two-byte form read byte by byte", "\xC1\xBF", u"\u00C1\u00BF"},
+        {"cut three-byte character", "\xE2\x80", u"\u00E2\u20AC"},
+        {"continuation byte after a character", "\xC3\xA9\xA9", u"\u00E9\u00A9"},
     };
+    struct Lead {
+        std::string bytes;
+        std::u16string text;
+    };
+    const Lead leads[] = {{"", u""}, {"\xE2\x80\x9C", u"\u201C"}};
     for (const Special& special : specials) {
-        for (size_t before = 0; before <= 17; ++before) {
-            for (size_t after : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9)}) {
-                const std::string raw =
-                    std::string(before, 'b') + special.bytes + std::string(after, 'a');
-                const std::u16string expected =
-                    std::u16string(before, u'b') + special.text + std::u16string(after, u'a');
-                xml::XmlFile file;
-                ASSERT_EQ(file.loadFromBytes("<e v=\"" + raw + "\">" + raw + "</e>", false),
-                          VL_STATUS_SUCCESS) << special.label;
-                const xml::XmlNode* e = file.findNode(u"e");
-                ASSERT_NE(e, nullptr);
-                const std::string where = std::string(special.label) + " after "
-                                          + std::to_string(before) + " bytes, before "
-                                          + std::to_string(after);
-                EXPECT_EQ(e->toString().utf16(), expected) << where;
-                EXPECT_EQ(e->findAttr(u"v")->value().utf16(), expected) << where;
+        for (const Lead& lead : leads) {
+            for (size_t before = 0; before <= 33; ++before) {
+                for (size_t after : {0, 1, 2, 7, 8, 9, 15, 16, 17, 18}) {
+                    const std::string raw = lead.bytes + std::string(before, 'b') + special.bytes
+                                            + std::string(after, 'a');
+                    const std::u16string expected = lead.text + std::u16string(before, u'b') + special.text
+                                                    + std::u16string(after, u'a');
+                    xml::XmlFile file;
+                    ASSERT_EQ(file.loadFromBytes("<e v=\"" + raw + "\">" + raw + "</e>", false),
+                              VL_STATUS_SUCCESS) << special.label;
+                    const xml::XmlNode* e = file.findNode(u"e");
+                    ASSERT_NE(e, nullptr);
+                    const std::string where = std::string(special.label) + " after "
+                                              + std::to_string(before) + " bytes, before "
+                                              + std::to_string(after)
+                                              + (lead.bytes.empty() ? "" : ", after a quote");
+                    EXPECT_EQ(e->toString().utf16(), expected) << where;
+                    EXPECT_EQ(e->findAttr(u"v")->value().utf16(), expected) << where;
+                }
             }
         }
     }
