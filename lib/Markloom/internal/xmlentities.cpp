@@ -321,7 +321,12 @@ char16_t* convertUtf8Plain(char16_t* dst, const char* begin, const char* end, co
 }
 
 // Every x86-64 processor of the last fifteen years has SSSE3; the baseline does not promise it.
-const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
+// The processor is examined here first: this runs among static initialisers, which may come
+// before the runtime's own examination. Until it has run, text takes the plain path.
+const bool kHasSsse3 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
 
 } // namespace
 
