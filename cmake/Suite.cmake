@@ -177,7 +177,9 @@ endfunction()
 # keyboard auto-repeat, so a key that a loaded machine holds down past the repeat delay between
 # a simulated press and release types once. Without xvfb-run the program runs bare (and skips).
 # The X keyboard library hands strndup a buffer without a terminator, which strict string checks
-# report although strndup stops at its length.
+# report although strndup stops at its length. xvfb-run -a takes the first display number that
+# has no lock file yet, so two started at once can take the same one and one test then talks to
+# the other's server, or to none once it ends: these tests hold one lock and run one at a time.
 function(suite_add_x11_test name program label)
     find_program(SUITE_XVFB_RUN xvfb-run)
     if(SUITE_XVFB_RUN)
@@ -187,6 +189,7 @@ function(suite_add_x11_test name program label)
         add_test(NAME ${name} COMMAND ${program})
     endif()
     set_tests_properties(${name} PROPERTIES LABELS ${label}
+        RESOURCE_LOCK x_display_number
         SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=0:check_initialization_order=1")
 endfunction()
