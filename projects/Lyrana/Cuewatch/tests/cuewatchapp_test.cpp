@@ -2,6 +2,8 @@
 // becomes lines, a leader chosen by hand while the connection drops again and again never
 // deadlocks, exit during a blocked receive is prompt, and closing the window while the
 // listener traces into its list ends the program.
+#include "fakeleader.h"
+
 #include <Cuewatch/cuewatchapp.h>
 
 #include <FollowerCore/advertlistener.h>
@@ -30,44 +32,7 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
-// A leader on a free loopback port running script on each follower that connects.
-class FakeLeader {
-public:
-    using Script = std::function<void(vell::VLMsgSocket&)>;
-    explicit FakeLeader(Script script) : m_script(std::move(script))
-    {
-        EXPECT_EQ(m_listener.listen(VLString("127.0.0.1"), 0), VL_STATUS_SUCCESS);
-        m_thread = std::thread([this] {
-            while (!m_stopping) {
-                auto client = std::make_unique<vell::VLTcpSocket>();
-                if (m_listener.accept(*client, 50) != VL_STATUS_SUCCESS)
-                    continue;
-                ++m_accepted;
-                vell::VLMsgSocket socket(client.release(), true);
-                m_script(socket);
-                socket.shutdown();
-            }
-        });
-    }
-    ~FakeLeader()
-    {
-        m_stopping = true;
-        m_thread.join();
-    }
-    Connection connection(const char* host) const
-    {
-        return Connection(VLString(host), VLString("127.0.0.1"), m_listener.localPort());
-    }
-    bool stopping() const { return m_stopping.load(); }
-    int accepted() const { return m_accepted.load(); }
-
-private:
-    Script m_script;
-    vell::VLTcpSocket m_listener;
-    std::atomic<bool> m_stopping{false};
-    std::atomic<int> m_accepted{0};
-    std::thread m_thread;
-};
+using leadertest::FakeLeader;
 
 int closedPort()
 {

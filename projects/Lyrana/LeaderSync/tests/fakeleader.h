@@ -46,7 +46,10 @@ public:
     FakeLeader(const FakeLeader&) = delete;
     FakeLeader& operator=(const FakeLeader&) = delete;
 
-    Connection connection() const { return Connection(vell::VLString("leader"), vell::VLString("127.0.0.1"), port()); }
+    Connection connection(const char* host = "leader") const
+    {
+        return Connection(vell::VLString(host), vell::VLString("127.0.0.1"), port());
+    }
     int port() const { return m_listener.localPort(); }
     int accepted() const { return m_accepted.load(); }
     bool stopping() const { return m_stopping.load(); }
