@@ -1,7 +1,10 @@
 // Parsing speed against pugixml and libxml2's tree parser on the same bytes: a bible in the
 // form the suite imports and one in full OSIS markup, both generated to the shape of a real
-// one, and a set of song-sized documents; each parse includes freeing its tree. Prints the
-// ratios of the median CPU times, and the peak memory of one parse in a new process beside
+// one, and a set of song-sized documents; each parse includes freeing its tree. Markloom and
+// pugixml take turns within every iteration (which goes first alternates), each turn timed by
+// the thread's CPU clock, so that both meet the same load of a shared machine and the same
+// state of its caches; libxml2, ten times slower, runs on its own. Prints the ratios of the
+// median CPU times per parse, and the peak memory of one parse in a new process beside
 // pugixml's (the bibles and 4 MiB of dense small elements, as a network peer may send).
 // --xml-file=PATH adds a file of one's own (a real bible, say) to both.
 #include <Markloom/xmlfile.h>
@@ -18,8 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,9 +49,10 @@ const char* const kWords[] = {
 constexpr size_t kWordCount = sizeof kWords / sizeof kWords[0];
 
 // One verse's words with the real text's punctuation: a comma after one word in seven, a
-// sentence end after one in twenty, quotes (U+201C, U+201D), apostrophes (U+2019) and dashes
-// (U+2014) at their real rates, and about one verse in 10,000 with "&amp;". `word` writes one
-// word, so that the marked-up form can wrap it.
+// sentence end after one in twenty, quotes (U+201C, U+201D) around one verse in four, an
+// apostrophe (U+2019) after one word in sixteen and a dash (U+2014) between one pair in 160,
+// which together make the real one character in 60 beyond ASCII, and about one verse in
+// 10,000 with "&amp;". `word` writes one word, so that the marked-up form can wrap it.
 template <class WriteWord>
 void verseWords(std::mt19937& random, std::string& out, WriteWord word) {
     const int count = 10 + static_cast<int>(random() % 30);
@@ -57,7 +63,7 @@ void verseWords(std::mt19937& random, std::string& out, WriteWord word) {
         if (i)
             out += random() % 160 == 0 ? "\xE2\x80\x94" : " ";
         std::string text = kWords[random() % kWordCount];
-        if (random() % 4 == 0)
+        if (random() % 16 == 0)
             text += "\xE2\x80\x99s";
         word(out, text);
         const unsigned mark = random() % 140;
@@ -237,34 +243,89 @@ bool parseLibxml2(const std::string& bytes) {
     return true;
 }
 
-template <bool (*Parse)(const std::string&)>
-void documentBench(benchmark::State& state, const std::string& name) {
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The CPU milliseconds of every turn, by "input/parser".
+std::map<std::string, std::vector<double>> g_turnMs;
+
+double medianOf(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One iteration: `parse` over every document of the input, Markloom and pugixml in turn.
+template <class ParseAll>
+void turnsBench(benchmark::State& state, const std::string& input, size_t bytes, ParseAll parseAll) {
+    std::vector<double>& own = g_turnMs[input + "/Markloom"];
+    std::vector<double>& pugi = g_turnMs[input + "/pugixml"];
+    const size_t first = own.size();  // this run's turns come after
+    bool parsed = true;
+    for (auto _ : state) {
+        const bool ownFirst = own.size() % 2 == 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool isOwn = (turn == 0) == ownFirst;
+            const double start = threadCpuMs();
+            parsed = parseAll(isOwn ? parseMarkloom : parsePugixml) && parsed;
+            (isOwn ? own : pugi).push_back(threadCpuMs() - start);
+        }
+    }
+    if (!parsed)
+        state.SkipWithError("parse failed");
+    state.counters["Markloom_ms"] = medianOf(std::vector<double>(own.begin() + ptrdiff_t(first), own.end()));
+    state.counters["pugixml_ms"] = medianOf(std::vector<double>(pugi.begin() + ptrdiff_t(first), pugi.end()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes * 2));
+}
+
+void documentTurns(benchmark::State& state, const std::string& name) {
+    const std::string& doc = document(name);
+    turnsBench(state, name, doc.size(), [&doc](bool (*parse)(const std::string&)) { return parse(doc); });
+}
+
+void songTurns(benchmark::State& state) {
+    const auto& docs = songs();
+    size_t bytes = 0;
+    for (const auto& doc : docs)
+        bytes += doc.size();
+    turnsBench(state, "songs", bytes, [&docs](bool (*parse)(const std::string&)) {
+        bool parsed = true;
+        for (const auto& doc : docs)
+            parsed = parse(doc) && parsed;
+        return parsed;
+    });
+}
+
+void libxml2Document(benchmark::State& state, const std::string& name) {
     const std::string& doc = document(name);
     for (auto _ : state) {
-        if (!Parse(doc))
+        if (!parseLibxml2(doc))
             state.SkipWithError("parse failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
 }
 
-template <bool (*Parse)(const std::string&)>
-void songsBench(benchmark::State& state) {
+void libxml2Songs(benchmark::State& state) {
     const auto& docs = songs();
     size_t bytes = 0;
     for (const auto& doc : docs)
         bytes += doc.size();
     for (auto _ : state) {
         for (const auto& doc : docs)
-            if (!Parse(doc))
+            if (!parseLibxml2(doc))
                 state.SkipWithError("parse failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
 void registerDocument(const std::string& name) {
-    benchmark::RegisterBenchmark((name + "/Markloom").c_str(), documentBench<parseMarkloom>, name)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((name + "/pugixml").c_str(), documentBench<parsePugixml>, name)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((name + "/libxml2").c_str(), documentBench<parseLibxml2>, name)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((name + "/turns").c_str(), documentTurns, name)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((name + "/libxml2").c_str(), libxml2Document, name)->Unit(benchmark::kMillisecond);
 }
 
 // A "VmRSS:" or "VmHWM:" figure of the process in MiB.
@@ -294,9 +355,8 @@ int printParsePeak(const std::string& name, bool pugixml) {
     return 0;
 }
 
-BENCHMARK(songsBench<parseMarkloom>)->Name("songs/Markloom")->Unit(benchmark::kMillisecond);
-BENCHMARK(songsBench<parsePugixml>)->Name("songs/pugixml")->Unit(benchmark::kMillisecond);
-BENCHMARK(songsBench<parseLibxml2>)->Name("songs/libxml2")->Unit(benchmark::kMillisecond);
+BENCHMARK(songTurns)->Name("songs/turns")->Unit(benchmark::kMillisecond);
+BENCHMARK(libxml2Songs)->Name("songs/libxml2")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -312,6 +372,7 @@ int main(int argc, char** argv) {
             args.push_back(argv[i]);
     }
     argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
     std::vector<std::string> inputs = {"bible", "osis"};
     if (!g_ownFile.empty())
         inputs.push_back("file");
@@ -319,17 +380,18 @@ int main(int argc, char** argv) {
         registerDocument(input);
     inputs.push_back("songs");
 
-    benchmark::Initialize(&argc, args.data());
+    benchsummary::initialize(&argc, args.data());
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     const double noise = benchsummary::sleepOvershootP99Ms();
-    std::printf("\nmedian CPU time per parse over the repetitions (--benchmark_repetitions=N)\n");
+    std::printf("\nmedian CPU time per parse: Markloom and pugixml over all their turns, libxml2 over its "
+                "repetitions (--benchmark_repetitions=N)\n");
     std::printf("%-8s %12s %12s %12s %18s %18s\n", "input", "Markloom ms", "pugixml ms",
                 "libxml2 ms", "Markloom/pugixml", "Markloom/libxml2");
     for (const std::string& input : inputs) {
         const std::string prefix = input + "/";
-        const double own = results.medianMs(prefix + "Markloom");
-        const double pugi = results.medianMs(prefix + "pugixml");
+        const double own = medianOf(g_turnMs[prefix + "Markloom"]);
+        const double pugi = medianOf(g_turnMs[prefix + "pugixml"]);
         const double libxml = results.medianMs(prefix + "libxml2");
         if (own <= 0 || pugi <= 0 || libxml <= 0)
             continue;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <tmmintrin.h>
 
 namespace xml::internal {
@@ -220,7 +221,189 @@ struct Window {
     return true;
 }
 
-template <bool kReferences, bool kWindows>
+// Lambdas would not take their function's target: these name the operations the wide window
+// repeats.
+[[gnu::target("avx2")]] inline __m256i wideBytes(int value) {
+    return _mm256_set1_epi8(static_cast<char>(value));
+}
+[[gnu::target("avx2")]] inline uint32_t wideMask(__m256i lanes) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(lanes));
+}
+[[gnu::target("avx2")]] inline __m256i wideSelect(__m256i lanes, __m256i value) {
+    return _mm256_and_si256(lanes, value);
+}
+[[gnu::target("avx2")]] inline __m256i wideHasBits(__m256i lanes, int bits, int value) {
+    return _mm256_cmpeq_epi8(_mm256_and_si256(lanes, wideBytes(bits)), wideBytes(value));
+}
+
+// The window over 32 bytes with AVX2, for processors that have it: twice the characters of
+// the narrow window for about the same instructions, as every step but the four stores stays
+// within its 16-byte half. The range may end inside the window: `inRange` has a bit for each
+// of the window's bytes (and of bytes 32 and 33) that lie in it, the window converts those
+// alone and fails when a sequence reaches past them. p may be read 34 bytes on, and dst has
+// room for eight units more than the characters converted.
+[[gnu::target("avx2")]] inline bool convertWideWindow(const unsigned char* p, __m256i chunk, uint32_t high,
+                                                     uint64_t inRange, Window& window, char16_t*& dst) {
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+    const __m256i afterNext = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
+    const uint32_t chunkInRange = static_cast<uint32_t>(inRange);
+    const uint32_t continuation = wideMask(wideHasBits(chunk, 0xC0, 0x80)) & chunkInRange;
+    // Bits 32 and 33: bytes 32 and 33, which only the last sequences may reach into.
+    const uint64_t continuationBeyond = uint64_t(wideMask(wideHasBits(afterNext, 0xC0, 0x80)) >> 30) << 32;
+    const __m256i isTwo = _mm256_andnot_si256(wideHasBits(chunk, 0xFE, 0xC0), wideHasBits(chunk, 0xE0, 0xC0));
+    // After E0 the second byte must be A0..BF (else the form is overlong), after ED 80..9F
+    // (else a surrogate): for a continuation byte, whether its bit 5 is set.
+    const __m256i secondHigh = wideHasBits(next, 0x20, 0x20);
+    const __m256i unfit = _mm256_or_si256(_mm256_andnot_si256(secondHigh, _mm256_cmpeq_epi8(chunk, wideBytes(0xE0))),
+                                          _mm256_and_si256(secondHigh, _mm256_cmpeq_epi8(chunk, wideBytes(0xED))));
+    const __m256i isThree = _mm256_andnot_si256(unfit, wideHasBits(chunk, 0xF0, 0xE0));
+    const uint64_t twoByteLeads = wideMask(isTwo) & chunkInRange;
+    const uint64_t threeByteLeads = wideMask(isThree) & chunkInRange;
+    const uint64_t expected = window.tails | (twoByteLeads << 1) | (threeByteLeads << 1) | (threeByteLeads << 2);
+    constexpr uint64_t kInChunk = 0xFFFFFFFFu;
+    if (continuation != (expected & kInChunk) || (continuationBeyond & expected) != (expected & ~kInChunk)
+        || (expected & ~inRange) || high != ((twoByteLeads | threeByteLeads | expected) & chunkInRange))
+        return false;
+    // As in the narrow window: each position's unit as if a sequence started there.
+    const __m256i payload = _mm256_and_si256(next, wideBytes(0x3F));
+    const __m256i lastPayload = _mm256_and_si256(afterNext, wideBytes(0x3F));
+    const __m256i twoLead = _mm256_and_si256(chunk, wideBytes(0x1F));
+    const __m256i threeLow =
+        _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(payload, 6), wideBytes(0xC0)), lastPayload);
+    const __m256i twoLow = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(twoLead, 6), wideBytes(0xC0)), payload);
+    const __m256i low = _mm256_or_si256(_mm256_or_si256(wideSelect(isThree, threeLow), wideSelect(isTwo, twoLow)),
+                                        _mm256_andnot_si256(_mm256_or_si256(isTwo, isThree), chunk));
+    const __m256i threeHigh = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(chunk, 4), wideBytes(0xF0)),
+                                              _mm256_and_si256(_mm256_srli_epi16(payload, 2), wideBytes(0x0F)));
+    const __m256i twoHigh = _mm256_and_si256(_mm256_srli_epi16(twoLead, 2), wideBytes(0x07));
+    const __m256i highByte = _mm256_or_si256(wideSelect(isThree, threeHigh), wideSelect(isTwo, twoHigh));
+    // The unpacks interleave within each 16-byte half: bytes 0-7 and 16-23 in the first,
+    // 8-15 and 24-31 in the second.
+    const __m256i first = _mm256_unpacklo_epi8(low, highByte);
+    const __m256i second = _mm256_unpackhi_epi8(low, highByte);
+    const uint32_t keep = ~continuation & chunkInRange;
+    storeKept(_mm256_castsi256_si128(first), keep & 0xFF, dst);
+    storeKept(_mm256_castsi256_si128(second), (keep >> 8) & 0xFF, dst);
+    storeKept(_mm256_extracti128_si256(first, 1), (keep >> 16) & 0xFF, dst);
+    storeKept(_mm256_extracti128_si256(second, 1), keep >> 24, dst);
+    window.tails = static_cast<uint32_t>(expected >> 32);
+    return true;
+}
+
+// Converts up to 32 bytes at p, of which `left` (at least one) are in the range, in one step
+// when they hold no "&" to decode and no character the windows leave to the narrow steps, and
+// returns how many it took; returns 0, writing nothing, otherwise. p may be read 34 bytes on;
+// dst has room for `left` units and the conversion slack more. Once a run has shown a byte
+// beyond ASCII it stays with windows (see the narrow loop).
+template <bool kReferences>
+[[gnu::target("avx2")]] inline size_t convertWideStep(const unsigned char* p, size_t left, Window& window,
+                                                     bool& windows, char16_t*& dst) {
+    const uint64_t inRange = left >= 34 ? ~uint64_t(0) : (uint64_t(1) << left) - 1;
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    if constexpr (kReferences) {
+        if (wideMask(_mm256_cmpeq_epi8(chunk, wideBytes('&'))) & static_cast<uint32_t>(inRange))
+            return 0;
+    }
+    const uint32_t high = wideMask(chunk) & static_cast<uint32_t>(inRange);
+    windows |= high != 0;
+    if (!windows && window.tails == 0 && left >= 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(chunk)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 16),
+                            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(chunk, 1)));
+        dst += 32;
+        return 32;
+    }
+    if (!convertWideWindow(p, chunk, high, inRange, window, dst))
+        return 0;
+    return std::min<size_t>(left, 32);
+}
+
+// The window over 64 bytes with AVX-512 (byte masks and the compressing moves), for processors
+// that have them: the masks come from compares straight into mask registers, each half's
+// units are packed by one compressing move, and the stores write only what was kept, so the
+// range may end anywhere in the window. `inRange` marks the window's bytes in the range;
+// `beyondInRange` bytes 64 and 65. p may be read 66 bytes on.
+#define MARKLOOM_AVX512 "avx512f,avx512bw,avx512vl,avx512vbmi2,bmi2,popcnt"
+[[gnu::target(MARKLOOM_AVX512)]] inline __m512i widestBytes(int value) {
+    return _mm512_set1_epi8(static_cast<char>(value));
+}
+[[gnu::target(MARKLOOM_AVX512)]] inline uint64_t widestHasBits(__m512i lanes, int bits, int value) {
+    return _mm512_cmpeq_epi8_mask(_mm512_and_si512(lanes, widestBytes(bits)), widestBytes(value));
+}
+
+[[gnu::target(MARKLOOM_AVX512)]] inline bool convertWidestWindow(const unsigned char* p, __m512i chunk, uint64_t high,
+                                                               uint64_t inRange, uint32_t beyondInRange,
+                                                               Window& window, char16_t*& dst) {
+    const __m512i next = _mm512_loadu_si512(p + 1);
+    const __m512i afterNext = _mm512_loadu_si512(p + 2);
+    const uint64_t continuation = widestHasBits(chunk, 0xC0, 0x80) & inRange;
+    // Bits 0 and 1: bytes 64 and 65, which only the last sequences may reach into.
+    const uint32_t continuationBeyond = static_cast<uint32_t>(widestHasBits(afterNext, 0xC0, 0x80) >> 62);
+    const uint64_t secondHigh = widestHasBits(next, 0x20, 0x20);
+    const uint64_t unfit = (~secondHigh & _mm512_cmpeq_epi8_mask(chunk, widestBytes(0xE0)))
+                           | (secondHigh & _mm512_cmpeq_epi8_mask(chunk, widestBytes(0xED)));
+    const uint64_t twoByteLeads = widestHasBits(chunk, 0xE0, 0xC0) & ~widestHasBits(chunk, 0xFE, 0xC0) & inRange;
+    const uint64_t threeByteLeads = widestHasBits(chunk, 0xF0, 0xE0) & ~unfit & inRange;
+    const uint64_t expected = window.tails | (twoByteLeads << 1) | (threeByteLeads << 1) | (threeByteLeads << 2);
+    const uint32_t expectedBeyond =
+        static_cast<uint32_t>((twoByteLeads >> 63) | (threeByteLeads >> 63) | (threeByteLeads >> 62));
+    if (continuation != (expected & inRange) || (expected & ~inRange) || (expectedBeyond & ~beyondInRange)
+        || (continuationBeyond & expectedBeyond) != expectedBeyond
+        || high != ((twoByteLeads | threeByteLeads | expected) & inRange))
+        return false;
+    // As in the narrow window: each position's unit as if a sequence started there.
+    const __m512i payload = _mm512_and_si512(next, widestBytes(0x3F));
+    const __m512i lastPayload = _mm512_and_si512(afterNext, widestBytes(0x3F));
+    const __m512i twoLead = _mm512_and_si512(chunk, widestBytes(0x1F));
+    const __m512i threeLow = _mm512_or_si512(_mm512_and_si512(_mm512_slli_epi16(payload, 6), widestBytes(0xC0)), lastPayload);
+    const __m512i twoLow = _mm512_or_si512(_mm512_and_si512(_mm512_slli_epi16(twoLead, 6), widestBytes(0xC0)), payload);
+    const __m512i threeHigh = _mm512_or_si512(_mm512_and_si512(_mm512_slli_epi16(chunk, 4), widestBytes(0xF0)),
+                                              _mm512_and_si512(_mm512_srli_epi16(payload, 2), widestBytes(0x0F)));
+    const __m512i twoHigh = _mm512_and_si512(_mm512_srli_epi16(twoLead, 2), widestBytes(0x07));
+    __m512i low = _mm512_mask_mov_epi8(chunk, twoByteLeads, twoLow);
+    low = _mm512_mask_mov_epi8(low, threeByteLeads, threeLow);
+    __m512i highByte = _mm512_maskz_mov_epi8(twoByteLeads, twoHigh);
+    highByte = _mm512_mask_mov_epi8(highByte, threeByteLeads, threeHigh);
+    const uint64_t keep = ~continuation & inRange;
+    for (int half = 0; half < 2; ++half) {
+        const __m512i units = _mm512_or_si512(
+            _mm512_cvtepu8_epi16(half ? _mm512_maskz_extracti64x4_epi64(0xFF, low, 1) : _mm512_maskz_extracti64x4_epi64(0xFF, low, 0)),
+            _mm512_slli_epi16(_mm512_cvtepu8_epi16(half ? _mm512_maskz_extracti64x4_epi64(0xFF, highByte, 1)
+                                                         : _mm512_maskz_extracti64x4_epi64(0xFF, highByte, 0)), 8));
+        const uint32_t kept = static_cast<uint32_t>(keep >> (32 * half));
+        const int count = __builtin_popcount(kept);
+        _mm512_mask_storeu_epi16(dst, _bzhi_u32(~0u, static_cast<unsigned>(count)), _mm512_maskz_compress_epi16(kept, units));
+        dst += count;
+    }
+    window.tails = expectedBeyond;
+    return true;
+}
+
+// As convertWideStep, over up to 64 bytes; p may be read 66 bytes on.
+template <bool kReferences>
+[[gnu::target(MARKLOOM_AVX512)]] inline size_t convertWidestStep(const unsigned char* p, size_t left, Window& window,
+                                                               bool& windows, char16_t*& dst) {
+    const uint64_t inRange = left >= 64 ? ~uint64_t(0) : _bzhi_u64(~uint64_t(0), static_cast<unsigned>(left));
+    const uint32_t beyondInRange = left >= 66 ? 3 : left == 65 ? 1 : 0;
+    const __m512i chunk = _mm512_loadu_si512(p);
+    if constexpr (kReferences) {
+        if (_mm512_cmpeq_epi8_mask(chunk, _mm512_set1_epi8('&')) & inRange)
+            return 0;
+    }
+    const uint64_t high = _mm512_movepi8_mask(chunk) & inRange;
+    windows |= high != 0;
+    if (!windows && window.tails == 0 && left >= 64) {
+        _mm512_storeu_si512(dst, _mm512_cvtepu8_epi16(_mm512_maskz_extracti64x4_epi64(0xFF, chunk, 0)));
+        _mm512_storeu_si512(dst + 32, _mm512_cvtepu8_epi16(_mm512_maskz_extracti64x4_epi64(0xFF, chunk, 1)));
+        dst += 64;
+        return 64;
+    }
+    if (!convertWidestWindow(p, chunk, high, inRange, beyondInRange, window, dst))
+        return 0;
+    return std::min<size_t>(left, 64);
+}
+
+template <bool kReferences, bool kWindows, int kWideBytes>
 [[gnu::always_inline]] inline char16_t* convertUtf8(char16_t* dst, const char* begin, const char* end,
                                                     const char* readable) {
     const auto* p = reinterpret_cast<const unsigned char*>(begin);
@@ -231,7 +414,23 @@ template <bool kReferences, bool kWindows>
     Window window;
     bool bytewise = false;  // after a window that failed: take the next character alone
     bool windows = false;
+    const unsigned char* wideFrom = p;  // no wide step before: a narrow one must look closer
     while (p < stop) {
+        if constexpr (kWideBytes > 0) {
+            // A short ASCII run (an attribute's number, say) is cheaper in one narrow step.
+            if (p >= wideFrom && limit - p >= kWideBytes + 2 && (stop - p >= kWideBytes || windows)) {
+                size_t taken;
+                if constexpr (kWideBytes == 64)
+                    taken = convertWidestStep<kReferences>(p, size_t(stop - p), window, windows, dst);
+                else
+                    taken = convertWideStep<kReferences>(p, size_t(stop - p), window, windows, dst);
+                if (taken) {
+                    p += taken;
+                    continue;
+                }
+                wideFrom = p + kWideBytes;
+            }
+        }
         if (limit - p >= 16) {
             // ASCII dominates XML: widen sixteen bytes at a time up to the first byte that
             // needs a closer look or the end of the range. Writing all sixteen units is safe:
@@ -310,34 +509,70 @@ template <bool kReferences, bool kWindows>
 }
 
 template <bool kReferences>
-[[gnu::target("ssse3"), gnu::flatten]] char16_t* convertUtf8WithWindows(char16_t* dst, const char* begin, const char* end,
-                                                         const char* readable) {
-    return convertUtf8<kReferences, true>(dst, begin, end, readable);
+[[gnu::target(MARKLOOM_AVX512), gnu::flatten]] char16_t* convertUtf8Widest(char16_t* dst, const char* begin,
+                                                                          const char* end, const char* readable) {
+    return convertUtf8<kReferences, true, 64>(dst, begin, end, readable);
+}
+
+template <bool kReferences>
+[[gnu::target("avx2"), gnu::flatten]] char16_t* convertUtf8Wide(char16_t* dst, const char* begin, const char* end,
+                                                               const char* readable) {
+    return convertUtf8<kReferences, true, 32>(dst, begin, end, readable);
+}
+
+template <bool kReferences>
+[[gnu::target("ssse3"), gnu::flatten]] char16_t* convertUtf8WithWindows(char16_t* dst, const char* begin,
+                                                                       const char* end, const char* readable) {
+    return convertUtf8<kReferences, true, 0>(dst, begin, end, readable);
 }
 
 template <bool kReferences>
 char16_t* convertUtf8Plain(char16_t* dst, const char* begin, const char* end, const char* readable) {
-    return convertUtf8<kReferences, false>(dst, begin, end, readable);
+    return convertUtf8<kReferences, false, 0>(dst, begin, end, readable);
 }
 
-// Every x86-64 processor of the last fifteen years has SSSE3; the baseline does not promise it.
-// The processor is examined here first: this runs among static initialisers, which may come
-// before the runtime's own examination. Until it has run, text takes the plain path.
-const bool kHasSsse3 = [] {
+// Every x86-64 processor of the last fifteen years has SSSE3 and most of the last ten AVX2;
+// the baseline promises neither. The processor is examined here first: this runs among static
+// initialisers, which may come before the runtime's own examination. Until it has run, text
+// takes the plain path.
+const Utf8Path kBestUtf8Path = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") != 0;
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")
+        && __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2"))
+        return Utf8Path::Avx512;
+    if (__builtin_cpu_supports("avx2"))
+        return Utf8Path::Avx2;
+    return __builtin_cpu_supports("ssse3") ? Utf8Path::Ssse3 : Utf8Path::Plain;
 }();
 
 } // namespace
 
-char16_t* convertInto(char16_t* dst, const char* begin, const char* end, const char* readable,
+Utf8Path bestUtf8Path() {
+    return kBestUtf8Path;
+}
+
+char16_t* convertInto(Utf8Path path, char16_t* dst, const char* begin, const char* end, const char* readable,
                       bool references) {
-    if (kHasSsse3) {
+    switch (std::min(path, kBestUtf8Path)) {
+    case Utf8Path::Avx512:
+        return references ? convertUtf8Widest<true>(dst, begin, end, readable)
+                          : convertUtf8Widest<false>(dst, begin, end, readable);
+    case Utf8Path::Avx2:
+        return references ? convertUtf8Wide<true>(dst, begin, end, readable)
+                          : convertUtf8Wide<false>(dst, begin, end, readable);
+    case Utf8Path::Ssse3:
         return references ? convertUtf8WithWindows<true>(dst, begin, end, readable)
                           : convertUtf8WithWindows<false>(dst, begin, end, readable);
+    case Utf8Path::Plain:
+        break;
     }
     return references ? convertUtf8Plain<true>(dst, begin, end, readable)
                       : convertUtf8Plain<false>(dst, begin, end, readable);
+}
+
+char16_t* convertInto(char16_t* dst, const char* begin, const char* end, const char* readable,
+                      bool references) {
+    return convertInto(kBestUtf8Path, dst, begin, end, readable, references);
 }
 
 char16_t* convertInto(char16_t* dst, const char16_t* begin, const char16_t* end,

@@ -33,6 +33,13 @@ char16_t* convertInto(char16_t* dst, const char* begin, const char* end, const c
 char16_t* convertInto(char16_t* dst, const char16_t* begin, const char16_t* end,
                       const char16_t* readable, bool references);
 
+// The instructions the UTF-8 conversion uses: the best the processor has, unless a caller
+// asks for a lesser path (so that every path can be compared on one machine).
+enum class Utf8Path { Plain, Ssse3, Avx2, Avx512 };
+Utf8Path bestUtf8Path();
+char16_t* convertInto(Utf8Path path, char16_t* dst, const char* begin, const char* end, const char* readable,
+                      bool references);
+
 // [begin, end) as a new UTF-16 string (see convertInto), converted in place; short ranges use
 // `readable` to convert in whole chunks.
 constexpr size_t kShortText = 16;
