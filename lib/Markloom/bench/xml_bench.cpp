@@ -32,9 +32,9 @@
 namespace {
 
 // Bibles shaped like real ones: the World English Bible exported by the system's bible tools
-// gives about 37,000 verses of 24 words (130 bytes) in 1,400 chapters; beyond ASCII only its
-// curly quotes and dashes (one character in 60); character references almost never (four in
-// the whole marked-up text). The words below are its most frequent ones.
+// gives about 37,000 verses of 23 words (128 bytes) in 1,400 chapters; beyond ASCII only its
+// curly quotes, apostrophes and dashes (one character in 166); character references almost
+// never (four in the whole marked-up text). The words below are its most frequent ones.
 const char* const kWords[] = {
     "the", "and", "of", "to", "in", "you", "will", "a", "that", "I", "his", "for", "is", "he",
     "your", "with", "him", "who", "them", "be", "Yahweh", "all", "they", "it", "have", "was",
@@ -50,9 +50,9 @@ constexpr size_t kWordCount = sizeof kWords / sizeof kWords[0];
 
 // One verse's words with the real text's punctuation: a comma after one word in seven, a
 // sentence end after one in twenty, quotes (U+201C, U+201D) around one verse in four, an
-// apostrophe (U+2019) after one word in sixteen and a dash (U+2014) between one pair in 160,
-// which together make the real one character in 60 beyond ASCII, and about one verse in
-// 10,000 with "&amp;". `word` writes one word, so that the marked-up form can wrap it.
+// apostrophe (U+2019) after one word in 80 and a dash (U+2014) between one pair in 2,000,
+// which together make about the real one character in 160 beyond ASCII, and about one verse
+// in 10,000 with "&amp;". `word` writes one word, so that the marked-up form can wrap it.
 template <class WriteWord>
 void verseWords(std::mt19937& random, std::string& out, WriteWord word) {
     const int count = 10 + static_cast<int>(random() % 30);
@@ -61,9 +61,9 @@ void verseWords(std::mt19937& random, std::string& out, WriteWord word) {
         out += "\xE2\x80\x9C";
     for (int i = 0; i < count; ++i) {
         if (i)
-            out += random() % 160 == 0 ? "\xE2\x80\x94" : " ";
+            out += random() % 2000 == 0 ? "\xE2\x80\x94" : " ";
         std::string text = kWords[random() % kWordCount];
-        if (random() % 16 == 0)
+        if (random() % 80 == 0)
             text += "\xE2\x80\x99s";
         word(out, text);
         const unsigned mark = random() % 140;

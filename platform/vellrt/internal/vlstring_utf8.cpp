@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include <emmintrin.h>
+
 namespace vell::internal {
 
 namespace {
@@ -10,12 +12,28 @@ namespace {
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+// Whether the eight units at `text` are all ASCII.
+inline bool eightAscii(const char16_t* text, __m128i& units)
+{
+    units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                             _mm_setzero_si128())) == 0xFFFF;
+}
+
 } // namespace
 
 size_t utf8Length(const char16_t* text, size_t count) noexcept
 {
     size_t bytes = 0;
     for (size_t i = 0; i < count; ++i) {
+        // Runs of ASCII, eight units at a time.
+        __m128i units;
+        while (count - i >= 8 && eightAscii(text + i, units)) {
+            bytes += 8;
+            i += 8;
+        }
+        if (i == count)
+            break;
         char16_t c = text[i];
         if (c < 0x80)
             bytes += 1;
@@ -34,6 +52,16 @@ char* utf8Write(const char16_t* text, size_t count, char* out) noexcept
 {
     auto* p = reinterpret_cast<unsigned char*>(out);
     for (size_t i = 0; i < count; ++i) {
+        // Runs of ASCII, eight units at a time: eight bytes out for eight units in, so the
+        // output (sized by utf8Length) has room for each store.
+        __m128i units;
+        while (count - i >= 8 && eightAscii(text + i, units)) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(units, units));
+            p += 8;
+            i += 8;
+        }
+        if (i == count)
+            break;
         uint32_t c = text[i];
         if (c < 0x80) {
             *p++ = static_cast<unsigned char>(c);

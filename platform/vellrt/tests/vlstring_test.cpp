@@ -33,6 +33,31 @@ TEST(VLString, ConvertsUtf8ToUtf16AndBack)
     }
 }
 
+// Runs of ASCII are written eight units at a time: a character beyond ASCII, a surrogate pair
+// or a lone surrogate must come out right at every position of a run and at every distance
+// from the end of the text.
+TEST(VLString, ConvertsCharactersAtEveryPositionOfAnAsciiRun)
+{
+    const struct {
+        std::u16string units;
+        std::string utf8;
+    } specials[] = {
+        {u"\u00E9", "\xC3\xA9"},
+        {u"\u2019", "\xE2\x80\x99"},
+        {u"\U0001F600", "\xF0\x9F\x98\x80"},
+        {std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD"},
+    };
+    for (const auto& special : specials) {
+        for (size_t before = 0; before <= 17; ++before) {
+            for (size_t after = 0; after <= 17; ++after) {
+                const VLString text(std::u16string(before, u'a') + special.units + std::u16string(after, u'z'));
+                const std::string expected = std::string(before, 'a') + special.utf8 + std::string(after, 'z');
+                EXPECT_EQ(text.toUtf8(), expected) << before << " before, " << after << " after";
+            }
+        }
+    }
+}
+
 TEST(VLString, ReplacesInvalidUtf8)
 {
     struct Case {
