@@ -107,6 +107,7 @@ bool Projector::InitInstance()
 
 void Projector::endOnSignal()
 {
+    ExitSignals::closeMenusAndDialogs();
     // The path of the window's Exit: content, converters and placement are closed down by the
     // window, and the loop ends when it has gone.
     if (m_window && m_window->hasWindow())

@@ -1,7 +1,9 @@
 // The stop signals through a self-pipe into the window thread's event loop.
 #include "exitsignals.h"
 
+#include <QApplication>
 #include <QSocketNotifier>
+#include <QWidget>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -65,6 +67,15 @@ void ExitSignals::readSignals()
         if (m_onSignal)
             m_onSignal(int(byte));
     }
+}
+
+void ExitSignals::closeMenusAndDialogs()
+{
+    // Bounded: a dialog that refuses to close must not hold the exit in a loop.
+    for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i)
+        QApplication::activePopupWidget()->close();
+    for (int i = 0; i < 8 && QApplication::activeModalWidget(); ++i)
+        QApplication::activeModalWidget()->close();
 }
 
 } // namespace projector

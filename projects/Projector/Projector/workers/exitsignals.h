@@ -31,6 +31,11 @@ public:
 
     static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
+    /* Closes open menus and modal dialogs, as if the operator had dismissed them: each runs an
+     * event loop of its own, inside which a closed window would only be hidden until it ends,
+     * so a stop signal closes them before the window. */
+    static void closeMenusAndDialogs();
+
 private:
     void readSignals();
 
