@@ -1,15 +1,19 @@
 // The Projector application object: instance, command line, window and server.
 #include "projector.h"
 
+#include "content/slideconverter.h"
+#include "controllers/receivedimages.h"
 #include "mainwin.h"
 #include "options/optionswizard.h"
 #include "workers/clientmanager.h"
+#include "workers/leftovers.h"
 
 #include <Hearth/appconfig.h>
 #include <desktop/appmessage.h>
 #include <desktop/synchandover.h>
 #include <vellrt/vllog.h>
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -52,6 +56,10 @@ bool Projector::InitInstance()
     }
     if (m_options.port)
         m_port = *m_options.port;
+    m_exitSignals = std::make_unique<ExitSignals>([this](int) { endOnSignal(); });
+    // What Projectors that were killed could not remove themselves.
+    sweepLeftoverFolders(ReceivedImages::defaultParentFolder(), kReceivedImagesPrefix);
+    sweepLeftoverFolders(SlideConverter::defaultCacheFolder().toStdString(), kSlideWorkPrefix);
     if (m_options.commandTrace()) {
         m_log->setHandler(VLString("file:") + m_options.logFile);
         // Every line reaches the file at once, so the trace can be followed during a service.
@@ -84,6 +92,10 @@ bool Projector::InitInstance()
         return false;
     }
     SetMainWnd(m_window->widget());
+    // The program ends with its output window. A window manager's close hides the window and
+    // deletes it once its event is handled, which never counts as the last window closed.
+    QObject::connect(m_window->widget(), &QObject::destroyed, QCoreApplication::instance(),
+                     [] { QCoreApplication::quit(); });
     writeFrameTimes();
     m_window->setOptionsHandler([this] {
         OptionsWizard sheet(OptionsTarget{*config(), m_filter, *m_window});
@@ -91,6 +103,17 @@ bool Projector::InitInstance()
     });
     m_handover = std::make_unique<desktop::SyncHandover>();
     return startServer();
+}
+
+void Projector::endOnSignal()
+{
+    ExitSignals::closeMenusAndDialogs();
+    // The path of the window's Exit: content, converters and placement are closed down by the
+    // window, and the loop ends when it has gone.
+    if (m_window && m_window->hasWindow())
+        m_window->closeOutput();
+    else
+        QCoreApplication::quit();
 }
 
 void Projector::writeFrameTimes()

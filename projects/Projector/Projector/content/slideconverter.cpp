@@ -1,6 +1,8 @@
 // The presentation-to-PDF conversion, run as a child process with a time limit.
 #include "slideconverter.h"
 
+#include <Projector/workers/leftovers.h>
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -80,9 +82,15 @@ bool SlideConverter::convert(const QString& file, Done done)
     if (!available() || !QFileInfo(file).isFile() || !QDir().mkpath(m_options.cacheFolder))
         return false;
     // A folder of its own (mode 0700) for each conversion: other Projectors of this user may
-    // convert the same file at the same time.
-    QTemporaryDir work(m_options.cacheFolder + QStringLiteral("/work-XXXXXX"));
+    // convert the same file at the same time. The process id in its name lets a later
+    // Projector remove it should this one be killed before it could.
+    QTemporaryDir work(QString::fromStdString(ownedFolderTemplate(m_options.cacheFolder.toStdString(), kSlideWorkPrefix)));
     if (!work.isValid())
+        return false;
+    // The office suite's own temporary files go inside too, so that removing the folder
+    // removes them also after the converter was killed half-way.
+    const QString temporary = work.path() + QStringLiteral("/tmp");
+    if (!QDir().mkpath(temporary))
         return false;
     work.setAutoRemove(false);
     m_workFolder = work.path();
@@ -93,6 +101,9 @@ bool SlideConverter::convert(const QString& file, Done done)
     m_process->setArguments(argumentsFor(file, m_workFolder));
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->setStandardOutputFile(QProcess::nullDevice());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    m_process->setProcessEnvironment(environment);
     // Its own process group, so a time limit ends the helpers the office suite starts too.
     m_process->setChildProcessModifier([] { ::setpgid(0, 0); });
     QObject::connect(m_process, &QProcess::finished, m_process, [this](int code, QProcess::ExitStatus status) {
@@ -174,7 +185,10 @@ void SlideConverter::endProcess(bool fromItsSignal)
             delete process;
     }
     if (!m_workFolder.isEmpty()) {
-        QDir(m_workFolder).removeRecursively();
+        // A helper of the killed group may still have finished writing a file after the first
+        // pass: a second one takes it.
+        if (!QDir(m_workFolder).removeRecursively())
+            QDir(m_workFolder).removeRecursively();
         m_workFolder.clear();
     }
 }

@@ -3,8 +3,9 @@
  * shell line), off the window thread (the window thread only starts it and hears its end),
  * within a time limit, in a work folder of its own with a private profile inside, so that
  * neither an office session the user has open nor another Projector converting the same file
- * at the same time takes the job over or removes its files ("work-XXXXXX" under the cache
- * folder, removed when the conversion ends).
+ * at the same time takes the job over or removes its files ("work-" + the process id +
+ * "-XXXXXX" under the cache folder, removed when the conversion ends; the converter's
+ * temporary files go inside it too).
  *
  * Results are kept in the cache folder under a name made from the file's path, size and
  * modification time, so showing the same file again needs no conversion, in this Projector or

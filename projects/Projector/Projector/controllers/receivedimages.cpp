@@ -1,6 +1,8 @@
 // Received image files: a private folder, names of our own, a cache that keeps nothing.
 #include "receivedimages.h"
 
+#include <Projector/workers/leftovers.h>
+
 #include <Beamcore/projectoraccess.h>
 
 #include <cerrno>
@@ -32,16 +34,20 @@ ReceivedImages::~ReceivedImages()
     ::rmdir(m_folder.c_str());
 }
 
+std::string ReceivedImages::defaultParentFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && tmp[0] == '/' ? tmp : "/tmp";
+}
+
 bool ReceivedImages::makeFolder()
 {
     if (!m_folder.empty())
         return true;
-    std::string parent = m_parentFolder;
-    if (parent.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        parent = tmp && tmp[0] == '/' ? tmp : "/tmp";
-    }
-    std::string pattern = parent + "/projector-images-XXXXXX";
+    const std::string parent = m_parentFolder.empty() ? defaultParentFolder() : m_parentFolder;
+    // The process id in the name lets a later Projector remove the folder should this one be
+    // killed before it could.
+    std::string pattern = ownedFolderTemplate(parent, kReceivedImagesPrefix);
     // mkdtemp makes the folder with mode 0700.
     if (!::mkdtemp(pattern.data()))
         return false;

@@ -1,5 +1,6 @@
 /* ReceivedImages: the image files that peers send whole (520, 532). Each is written into a
- * folder of this process that only its user can open (mode 0700), under a name the Projector
+ * folder of this process that only its user can open (mode 0700, named "projector-images-" +
+ * the process id + "-XXXXXX", see leftovers.h), under a name the Projector
  * makes itself: "tmp" + a number never used twice in the process + "." + the extension of the
  * sender's path, and only when that extension names an image type of the allow-list
  * (beamcore::allowedImageExtension; at most 8 letters and digits). Nothing that came over the
@@ -46,6 +47,8 @@ public:
     // Pictures the store's cache still has (held or not).
     size_t cachedCount() const { return m_cache.size(); }
 
+    // Where the folder is made when no parent is given: $TMPDIR, else /tmp.
+    static std::string defaultParentFolder();
     // The folder while it holds a file, else empty.
     const std::string& folder() const noexcept { return m_folder; }
 

@@ -2,8 +2,13 @@
 // closed by 257; texts past the limits refused while every client is still served; a web page
 // whose engine cannot start refused with the program staying up; and a program started for
 // another's use that cannot listen ends with a failure instead of staying up where nothing
-// can drive it.
+// can drive it. How it ends: the stop signals end it as Exit does, also in the middle of a slide
+// show's conversion; a start removes what killed Projectors left; and on an X server of its
+// own, the window manager's close ends it.
 #include "commandrun.h"
+#include "xserver.h"
+
+#include <Projector/workers/leftovers.h>
 
 #include <Beamlink/beamlink.h>
 #include <desktop/testing/listeningport.h>
@@ -11,6 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -19,6 +29,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <vector>
 #include <fcntl.h>
 #include <spawn.h>
@@ -59,14 +70,89 @@ int waitForExit(pid_t pid, std::chrono::seconds limit)
     return -1;
 }
 
+// Sets an environment variable for a scope; the former value comes back after it.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// Waits (in short steps) until done() holds; false when it did not within the limit.
+bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The entries of folder whose names begin with prefix.
+QStringList entriesOf(const QString& folder, const QString& prefix)
+{
+    return QDir(folder).entryList({prefix + QLatin1Char('*')}, QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+// Whether a process (not a zombie) runs with text somewhere in its command line.
+bool processMentions(const std::string& text)
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile file(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(QByteArray::fromStdString(text)))
+            return true;
+    }
+    return false;
+}
+
+// A process id that no process has: a child that has ended and been reaped.
+pid_t deadProcessId()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::setenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8().constData(), 1);
+        // What the programs leave in the temporary and cache folders stays in this test's.
+        QDir().mkpath(m_tmp);
+        QDir().mkpath(m_cache);
     }
+    QString path(const char* name) const { return m_runtime.filePath(QString::fromLatin1(name)); }
+
     QTemporaryDir m_runtime;
+    const QString m_tmp = path("tmp");
+    const QString m_cache = path("cache");
+    const QString m_slides = m_cache + QStringLiteral("/Lyrana/slides");
+    ScopedVariable m_tmpVariable{"TMPDIR", m_tmp.toStdString()};
+    ScopedVariable m_cacheVariable{"XDG_CACHE_HOME", m_cache.toStdString()};
 };
 
 } // namespace
@@ -285,4 +371,110 @@ TEST_F(ProgramTest, AProgramStartedForAnotherThatCannotListenEndsWithAFailure)
     std::string output;
     EXPECT_EQ(projectortest::runCommand(command, output), 1) << output;
     EXPECT_NE(output.find("cannot listen on port " + std::to_string(taken.localPort())), std::string::npos) << output;
+}
+
+TEST_F(ProgramTest, EachStopSignalEndsTheProgramAsExitDoes)
+{
+    const QString picture = path("picture.png");
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    ASSERT_TRUE(image.save(picture));
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        uint16_t port = 0;
+        const pid_t pid = startListening({}, port);
+        ASSERT_NE(pid, 0) << signal;
+        {
+            Beamlink link;
+            ASSERT_TRUE(connectWhenListening(link, port)) << signal;
+            // An image sent whole is kept in a folder of the program's until it ends.
+            ASSERT_TRUE(link.setBackgroundImage(VLString(picture.toStdString()), 0)) << signal;
+            EXPECT_EQ(entriesOf(m_tmp, QString::fromLatin1(projector::kReceivedImagesPrefix)).size(), 1) << signal;
+        }
+        ::kill(pid, signal);
+        EXPECT_EQ(waitForExit(pid, std::chrono::seconds(60)), 0) << signal;
+        EXPECT_EQ(entriesOf(m_tmp, QString::fromLatin1(projector::kReceivedImagesPrefix)), QStringList()) << signal;
+        EXPECT_EQ(entriesOf(m_runtime.path(), QStringLiteral("*.instance")), QStringList()) << signal;
+    }
+}
+
+TEST_F(ProgramTest, AStopSignalDuringASlideConversionEndsTheConverterAndRemovesItsFiles)
+{
+    // The office suite when installed; else a stand-in that, like it, leaves a helper running
+    // in its process group and writes into its temporary folder.
+    const QString presentation = path("twoslides.odp");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SUITE_TEST_DATA_DIR "/twoslides.odp"), presentation));
+    std::optional<ScopedVariable> standIn;
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
+        QDir().mkpath(path("bin"));
+        QFile script(path("bin/soffice"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nmkdir \"$TMPDIR/lu1234.tmp\"\nsleep 300 &\nexec sleep 300 \"$@\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        standIn.emplace("PATH", path("bin").toStdString() + ":" + std::getenv("PATH"));
+    }
+    uint16_t port = 0;
+    const pid_t pid = startListening({}, port);
+    ASSERT_NE(pid, 0);
+    Beamlink link;
+    ASSERT_TRUE(connectWhenListening(link, port));
+    ASSERT_TRUE(link.pptOpen(VLString(presentation.toStdString())));
+    // The conversion runs once its work folder exists and a process names it.
+    QString work;
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList found = entriesOf(m_slides, QStringLiteral("work-"));
+        work = found.isEmpty() ? QString() : m_slides + QLatin1Char('/') + found.front();
+        return !work.isEmpty() && processMentions(work.toStdString());
+    }));
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(waitForExit(pid, std::chrono::seconds(60)), 0);
+    // The group was killed: what is left of it may take a moment to be gone.
+    EXPECT_TRUE(waitUntil([&] { return !processMentions(work.toStdString()); }, std::chrono::seconds(10)))
+        << "a process of the conversion still runs";
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_EQ(entriesOf(m_tmp, QStringLiteral("lu")), QStringList());
+}
+
+TEST_F(ProgramTest, AStartRemovesTheFoldersOfProjectorsThatNoLongerRunOnly)
+{
+    const std::string dead = std::to_string(deadProcessId());
+    const std::string alive = std::to_string(::getpid());
+    const struct {
+        QString folder;
+        bool removed;
+    } cases[] = {
+        {m_tmp + QStringLiteral("/projector-images-%1-aB3dE5").arg(QString::fromStdString(dead)), true},
+        {m_slides + QStringLiteral("/work-%1-Xy12Zw").arg(QString::fromStdString(dead)), true},
+        {m_tmp + QStringLiteral("/projector-images-%1-Qr45St").arg(QString::fromStdString(alive)), false},
+        {m_slides + QStringLiteral("/work-%1-Uv67Wx").arg(QString::fromStdString(alive)), false},
+        // No process id: whose it is cannot be told.
+        {m_tmp + QStringLiteral("/projector-images-aB3dE5"), false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QDir().mkpath(c.folder + QStringLiteral("/profile")));
+        QFile file(c.folder + QStringLiteral("/tmp1.png"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const int exitCode = runAndDrive({}, [](Beamlink&) {});
+    EXPECT_EQ(exitCode, 0);
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo::exists(c.folder), !c.removed) << c.folder.toStdString();
+}
+
+TEST_F(ProgramTest, TheWindowManagersCloseEndsTheProgram)
+{
+    projectortest::XServer server;
+    if (!server.start())
+        GTEST_SKIP() << "no X server could be started (Xvfb)";
+    ScopedVariable display("DISPLAY", server.display());
+    ScopedVariable platform("QT_QPA_PLATFORM", "xcb");
+    // The X keyboard library hands strndup a buffer without a terminator, which strict string
+    // checks report although strndup stops at its length.
+    ScopedVariable sanitizer("ASAN_OPTIONS", "detect_leaks=1:strict_string_checks=0:check_initialization_order=1");
+    uint16_t port = 0;
+    const pid_t pid = startListening({}, port);
+    ASSERT_NE(pid, 0);
+    // What a window manager sends when the window's close button is pressed.
+    EXPECT_TRUE(waitUntil([&] { return server.closeWindowsOf(pid) > 0; })) << "the program showed no window";
+    EXPECT_EQ(waitForExit(pid, std::chrono::seconds(60)), 0);
 }
