@@ -40,7 +40,7 @@ vl_status AdvertServer::init()
     const vell::VLString logFile = vell::VLFilename::concatPaths(logDir, kLogFileName);
     m_log.setHandler(vell::VLString("file:") + logFile + vell::VLString(kLogFileLimits));
     if (isTestMode())
-        m_log.addHandler("stdout:");
+        m_log.addHandler("stdout:", vell::VLLog::LevelInfo); // the console gets notices and errors, the file the details
     else
         m_log.setLevel(vell::VLLog::LevelInfo); // per-message trace lines would cost more than the service
     setLog(&m_log);
@@ -67,7 +67,8 @@ vl_status AdvertServer::run()
             m_log.info(pauseflag() ? "%s pausing" : "%s unpausing", kDisplayName);
             setPausedFlag(pauseflag());
         }
-        vell::VLThread::sleep(kFlagPollMs);
+        std::unique_lock lock(m_wakeMutex);
+        m_wake.wait_for(lock, std::chrono::milliseconds(kFlagPollMs), [this] { return !runnable(); });
     }
     m_log.info("%s stopping", kDisplayName);
     stopThreads();
@@ -79,7 +80,17 @@ vl_status AdvertServer::run()
 vl_status AdvertServer::stop()
 {
     m_log.info("Shutting down...");
+    endRun();
     return util::VLServiceApp::stop();
+}
+
+void AdvertServer::endRun()
+{
+    {
+        std::lock_guard guard(m_wakeMutex);
+        setRunningFlag(false);
+    }
+    m_wake.notify_all();
 }
 
 void AdvertServer::notify(const util::TcpFramePtr& notifications)
@@ -104,7 +115,7 @@ void AdvertServer::startThreads()
     RequestContext context;
     context.displayName = kDisplayName;
     context.adverts = adverts;
-    context.stopService = [this] { setRunningFlag(false); };
+    context.stopService = [this] { endRun(); };
     auto* requests = new ClientListener(m_settings, &m_log, std::move(context));
 
     m_advertiser.store(advertiser);
