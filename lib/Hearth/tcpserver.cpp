@@ -183,22 +183,37 @@ const char* TcpServer::refusalFor(const vell::VLIPAddress& peer, const vell::VLI
             return "every place is taken";
         return nullptr;
     }
-    if (connectionsHoldingAPlace() >= m_options.maxConnections)
+    const bool localPeer = isLocalPeer(peer, local);
+    if (!localPeer && m_options.maxConnectionsPerRemoteHost > 0)
+    {
+        // The host's own connections first, without a look at anyone else's: a host that
+        // keeps connecting past its share costs a walk over the list and no system call
+        // beyond its own share.
+        size_t sameHost = 0;
+        for (auto& connection : m_connections)
+        {
+            if (connection->stopped() || !connection->runnable() || connection->peerAddress() != peer)
+                continue;
+            if (connection->peerHasClosed())
+                connection->stop(false);
+            else
+                ++sameHost;
+        }
+        if (sameHost >= m_options.maxConnectionsPerRemoteHost)
+            return "a remote host holds its whole share";
+    }
+    if (m_connections.size() >= m_options.maxConnections
+        && connectionsHoldingAPlace() >= m_options.maxConnections)
         return "every place is taken";
-    if (isLocalPeer(peer, local))
+    if (localPeer)
         return nullptr;
     size_t remote = 0;
-    size_t sameHost = 0;
     for (const auto& connection : m_connections)
     {
         if (connection->stopped() || !connection->runnable() || connection->isLocalPeer())
             continue;
         ++remote;
-        if (connection->peerAddress() == peer)
-            ++sameHost;
     }
-    if (m_options.maxConnectionsPerRemoteHost > 0 && sameHost >= m_options.maxConnectionsPerRemoteHost)
-        return "a remote host holds its whole share";
     const size_t kept = std::min(m_options.connectionsKeptForLocalHost, m_options.maxConnections);
     if (remote >= m_options.maxConnections - kept)
         return "remote hosts hold every place not kept for this host";
@@ -227,8 +242,9 @@ void TcpServer::logRefusal(const vell::VLIPAddress& peer, const char* refusal)
         ++log.skipped;
         return;
     }
-    m_log->warning("%s: refused connection from %s (%s) - %llu more from it not logged since the last line",
-                   m_options.name.c_str(), peer.toString().toUtf8().c_str(), refusal,
+    m_log->warning("%s: %s - further clients are refused until one ends (refused %s; %llu more from it "
+                   "not logged since the last line)",
+                   m_options.name.c_str(), refusal, peer.toString().toUtf8().c_str(),
                    static_cast<unsigned long long>(log.skipped));
     log.lastLogged = now;
     log.skipped = 0;

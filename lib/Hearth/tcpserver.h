@@ -31,8 +31,8 @@
  * Log lines (info unless said) start with the server's name: "<name> started",
  * "<name> waiting for connection" (trace, once each time it starts waiting, not after every
  * accept time-out), "<name> accepted connection from client <address>" (debug),
- * "<name>: refused connection from <address> (<why>) ..." (warning, once per host and
- * interval),
+ * "<name>: <why> - further clients are refused until one ends (refused <address>; ...)"
+ * (warning, once per host and interval),
  * "<name> failed to open TCP socket" and "<name> failed to listen on TCP socket" (error),
  * "<name> failed to accept connection", "<name> listening again on port <n>".
  *

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 
@@ -21,6 +23,22 @@ constexpr int32_t kRetryDelayMs = 1000;
 constexpr int kReceiveBufferBytes = 1024 * 1024;
 // This host's addresses are read again after this long, as adapters come and go.
 constexpr std::chrono::seconds kLocalAddressesMaxAge{10};
+// Room the listener's heap is given at start: about a thousand entries' worth.
+constexpr size_t kHeapRoomBytes = 4 * 1024 * 1024;
+constexpr size_t kHeapRoomBlockBytes = 64 * 1024; // below the allocator's mmap threshold
+
+/* Grows the calling thread's heap by bytes, touched, and frees it again: the allocator keeps
+ * it (the service raises its trim threshold), so the entries of a burst of new services are
+ * made in memory that is already there, not with a heap extension and a page fault every
+ * page, which on a virtual machine cost more than the rest of an advert's work. */
+void growHeapAhead(size_t bytes)
+{
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (size_t grown = 0; grown < bytes; grown += kHeapRoomBlockBytes) {
+        blocks.emplace_back(new char[kHeapRoomBlockBytes]);
+        std::memset(blocks.back().get(), 0, kHeapRoomBlockBytes);
+    }
+}
 }
 
 AdvertListener::AdvertListener(const ServerSettings& settings, vell::VLLog* log,
@@ -110,6 +128,7 @@ int32_t AdvertListener::run()
 {
     // Made on the server's thread, driven from here on.
     m_listenerThread.adoptCurrentThread();
+    growHeapAhead(kHeapRoomBytes);
     if (m_log)
         m_log->info("AdvertListener: started");
     while (runnable()) {

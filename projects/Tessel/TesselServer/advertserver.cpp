@@ -12,11 +12,15 @@
 #include <vellrt/vlfile.h>
 #include <vellrt/vllog.h>
 
+#include <malloc.h>
+
 namespace tessel {
 
 namespace {
 constexpr const char* kLogFileName = "TesselServer.log";
 constexpr const char* kLogFileLimits = ";102400;10"; // files of 100 KiB, 10 kept
+constexpr int kHeapTrimThresholdBytes = 64 * 1024 * 1024;
+constexpr int kHeapMmapThresholdBytes = 4 * 1024 * 1024; // a list of a full table still maps
 }
 
 AdvertServer::AdvertServer(const ServerSettings& settings, vell::VLLog& log, ServerConfig& config)
@@ -33,10 +37,17 @@ AdvertServer::~AdvertServer()
 
 vl_status AdvertServer::init()
 {
+    // The heap is handed back to the system when a large queue or reply goes (the server core
+    // trims then); the allocator's own trimming and its moving mmap threshold would instead
+    // shrink and grow the heap, with page faults each time, around every burst of adverts.
+    ::mallopt(M_TRIM_THRESHOLD, kHeapTrimThresholdBytes);
+    ::mallopt(M_MMAP_THRESHOLD, kHeapMmapThresholdBytes);
     // A log that cannot be written does not keep discovery from running.
     const vell::VLString logDir = vell::VLFilename::concatPaths(m_config.getLocalDataDir(), "logs");
     util::VLStandardFolders::ensureFolder(logDir);
-    m_log.setAutoFlush(true);
+    // Lines reach the file within one flag check (below), not with a write each: a new
+    // service is logged, and a write per line would cost the service more than the news.
+    m_log.setAutoFlush(false);
     const vell::VLString logFile = vell::VLFilename::concatPaths(logDir, kLogFileName);
     m_log.setHandler(vell::VLString("file:") + logFile + vell::VLString(kLogFileLimits));
     if (isTestMode())
@@ -67,6 +78,7 @@ vl_status AdvertServer::run()
             m_log.info(pauseflag() ? "%s pausing" : "%s unpausing", kDisplayName);
             setPausedFlag(pauseflag());
         }
+        m_log.flush();
         std::unique_lock lock(m_wakeMutex);
         m_wake.wait_for(lock, std::chrono::milliseconds(kFlagPollMs), [this] { return !runnable(); });
     }
@@ -74,6 +86,7 @@ vl_status AdvertServer::run()
     stopThreads();
     setRunningFlag(false);
     m_log.info("%s stopped", kDisplayName);
+    m_log.flush();
     return VL_STATUS_SUCCESS;
 }
 
