@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include <malloc.h>
+#include <poll.h>
 
 namespace util {
 
@@ -250,9 +251,25 @@ void TcpServer::logRefusal(const vell::VLIPAddress& peer, const char* refusal)
     log.skipped = 0;
 }
 
+namespace {
+
+// The peer reset or fully closed the connection while it waited in the backlog. A half-close
+// (the peer's request sent, its sending side shut) is not: that peer still waits for a reply.
+bool goneBeforeAccepted(const vell::VLTcpSocket& socket)
+{
+    pollfd fd{socket.descriptor(), 0, 0};
+    return ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR)) != 0;
+}
+
+} // namespace
+
 void TcpServer::accepted(std::unique_ptr<vell::VLTcpSocket> socket, const vell::VLIPAddress& peer)
 {
     const char* name = m_options.name.c_str();
+    // A host that connects and resets in a loop leaves thousands of such connections in the
+    // backlog: each costs one poll here, not a thread.
+    if (goneBeforeAccepted(*socket))
+        return;
     TcpConnection* started = nullptr;
     // A loopback peer is this host whatever the local end; only others need the local address.
     const bool loopback = (peer.toUInt32() >> 24) == 127;

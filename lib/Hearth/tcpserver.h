@@ -19,8 +19,9 @@
  * closed at once, before any other work is spent on them, with one log line per refused host
  * and interval that names the address accept() reported; a peer that has hung up holds no
  * place, even before its thread noticed), optional shares of that cap per remote host and
- * kept for this host, the backlog taken in batches so a host that connects and resets in a
- * loop does not keep others waiting, the connection limits
+ * kept for this host, the backlog taken in batches and a peer that reset its connection
+ * before it was taken dropped without a thread, so a host that connects and resets in a loop
+ * does not keep others waiting, the connection limits
  * of TcpConnectionLimits (idle and frame deadlines, send time limit, frame cap, queue bound,
  * hang-up detection), ended connections reaped after every accept attempt and deleted outside
  * any lock, and a failed accept or listening socket that is logged and listened on again
