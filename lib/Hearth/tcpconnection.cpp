@@ -126,6 +126,19 @@ size_t TcpConnection::queuedCount() const
     return m_queue.size();
 }
 
+size_t TcpConnection::queuedBytes() const
+{
+    std::lock_guard guard(m_queueMutex);
+    return m_queuedBytes;
+}
+
+void TcpConnection::noteBufferedBytes(size_t bytes)
+{
+    size_t peak = m_peakBufferedBytes.load();
+    while (bytes > peak && !m_peakBufferedBytes.compare_exchange_weak(peak, bytes)) {
+    }
+}
+
 namespace {
 
 // Writes as much of the bytes as the socket takes without waiting; the count written.
@@ -162,9 +175,13 @@ bool TcpConnection::post(const TcpFramePtr& frame)
             m_writerBusy = true;
             write = true;
         }
-        else if (m_queue.size() < m_limits.queueCapacity)
+        else if (m_queue.size() < m_limits.queueCapacity
+                 && (m_limits.queueBytesCapacity == 0
+                     || m_queuedBytes + frame->bytes.size() <= m_limits.queueBytesCapacity))
         {
             m_queue.push_back(frame);
+            m_queuedBytes += frame->bytes.size();
+            noteBufferedBytes(m_queuedBytes);
             [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
             return true;
         }
@@ -181,6 +198,7 @@ bool TcpConnection::post(const TcpFramePtr& frame)
             {
                 // Frames posted meanwhile queued behind: the rest of this one goes first.
                 m_queue.push_front(frame);
+                m_queuedBytes += frame->bytes.size();
                 m_frontSent = sent;
             }
             if (!m_queue.empty())
@@ -192,9 +210,9 @@ bool TcpConnection::post(const TcpFramePtr& frame)
         return true;
     }
     if (m_log)
-        m_log->warning("%s: %s is not reading (%s) - %zu frames waiting - dropping it",
+        m_log->warning("%s: %s is not reading (%s) - %zu frames (%zu bytes) waiting - dropping it",
                        m_logName.c_str(), isSubscribed() ? "subscriber" : "peer",
-                       m_peerAddress.toString().toUtf8().c_str(), m_limits.queueCapacity);
+                       m_peerAddress.toString().toUtf8().c_str(), queuedCount(), queuedBytes());
     stop(false);
     return false;
 }
@@ -271,6 +289,7 @@ bool TcpConnection::finishStartedFrame()
             return true;
         started = std::move(m_queue.front());
         m_queue.pop_front();
+        m_queuedBytes -= started->bytes.size();
         offset = std::exchange(m_frontSent, 0);
     }
     return writeFrame(*started, offset);
@@ -320,6 +339,7 @@ bool TcpConnection::sendQueued()
                 return true;
             frame = std::move(m_queue.front());
             m_queue.pop_front();
+            m_queuedBytes -= frame->bytes.size();
             offset = std::exchange(m_frontSent, 0);
             m_writerBusy = true;
         }
@@ -533,6 +553,7 @@ int32_t TcpConnection::run()
         std::lock_guard guard(m_queueMutex);
         m_queueClosed = true;
         m_queue.clear();
+        m_queuedBytes = 0;
         m_writerBusy = false;
     }
     onClose();

@@ -20,8 +20,9 @@
  *   - a frame cap for what is received (maxFrameBytes) apart from what is sent (sends are
  *     capped only by the codec), and memory that grows only with the bytes received;
  *   - a send time limit (sendTimeoutMs): a peer that stops reading ends its own connection;
- *   - a bounded queue (queueCapacity frames): a peer that falls that far behind is dropped
- *     (logged) instead of growing the server's memory;
+ *   - a bounded queue (queueCapacity frames, queueBytesCapacity bytes): a peer that falls that
+ *     far behind is dropped (logged) instead of growing the server's memory, and the memory
+ *     of a large queue is handed back to the system once its connection is gone;
  *   - a bad frame, a handler that throws, a vanished peer end only this connection.
  *
  * Threads: the handlers, send(), receive(), close() and setIdleTimeoutMs() on the connection's
@@ -81,8 +82,11 @@ struct TcpConnectionLimits {
     int32_t frameTimeoutMs = 10000;
     // Time for one frame to be taken by the peer.
     int32_t sendTimeoutMs = 5000;
-    // Frames that may wait for this peer; one more drops it.
+    // Frames that may wait for this peer; one more drops it. Likewise their bytes (0: no bound
+    // by bytes): frames are shared between queues, but a peer that stops reading must not keep
+    // every frame since then alive.
     size_t queueCapacity = 1000;
+    size_t queueBytesCapacity = 0;
     // False for a stream the peer only listens to: what it sends is read and thrown away
     // (never parsed), so only its hang-up counts.
     bool readsMessages = true;
@@ -125,6 +129,10 @@ public:
     void setSubscribed(bool subscribed) { m_subscribed.store(subscribed); }
     bool isSubscribed() const { return m_subscribed.load(); }
     size_t queuedCount() const;
+    size_t queuedBytes() const;
+    // The most bytes this connection held at once in its queue or noted with
+    // noteBufferedBytes(): the server hands freed memory back after such a peak. Any thread.
+    size_t peakBufferedBytes() const { return m_peakBufferedBytes.load(); }
     vell::VLIPAddress peerAddress() const { return m_peerAddress; }
     // The peer is on this host: a loopback address, or one of this host's own addresses.
     bool isLocalPeer() const;
@@ -161,6 +169,8 @@ protected:
     // queue (a subscription's answer goes first).
     void holdQueue(bool held);
     vell::VLTcpSocket& socket() { return *m_socket; }
+    // Connection thread: a handler's own large buffer (a long reply), counted in the peak.
+    void noteBufferedBytes(size_t bytes);
 
 private:
     enum class Input { Nothing, Frame, Ended };
@@ -195,6 +205,8 @@ private:
 
     mutable std::mutex m_queueMutex;
     std::deque<TcpFramePtr> m_queue; // guarded by m_queueMutex
+    size_t m_queuedBytes = 0;        // of the frames in m_queue; guarded by m_queueMutex
+    std::atomic<size_t> m_peakBufferedBytes{0};
     bool m_queueClosed = false;      // guarded by m_queueMutex
     bool m_writerBusy = false;       // guarded by m_queueMutex
     bool m_posterMayWrite = false;   // guarded by m_queueMutex

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include <malloc.h>
+#include <poll.h>
+
 namespace util {
 
 namespace {
@@ -13,6 +16,10 @@ constexpr int32_t kStopStepMs = 100;
 // Pause before listening again after the listening socket failed, so a lasting fault does not
 // spin.
 constexpr int32_t kRelistenDelayMs = 1000;
+// Connections taken from the backlog in one pass before ended ones are reaped again.
+constexpr size_t kAcceptBatch = 64;
+// A connection that held this many bytes at once has the freed memory handed back when it goes.
+constexpr size_t kTrimAfterBytes = 1024 * 1024;
 }
 
 TcpServer::TcpServer(TcpServerOptions options, vell::VLLog* log, Factory factory)
@@ -120,12 +127,14 @@ size_t TcpServer::broadcast(const vell::VLMsg& message)
 void TcpServer::reapConnections()
 {
     std::vector<std::unique_ptr<TcpConnection>> ended;
+    bool large = false;
     {
         std::lock_guard guard(m_connectionsMutex);
         for (auto it = m_connections.begin(); it != m_connections.end();)
         {
             if ((*it)->stopped())
             {
+                large = large || (*it)->peakBufferedBytes() >= kTrimAfterBytes;
                 ended.push_back(std::move(*it));
                 it = m_connections.erase(it);
             }
@@ -134,6 +143,11 @@ void TcpServer::reapConnections()
         }
     }
     // Joined and deleted here, outside the lock, so a broadcast never waits for a join.
+    ended.clear();
+    // The allocator keeps freed memory for reuse; after a peak (a stalled peer's queue, a
+    // long reply) that would keep the process at its largest size for good.
+    if (large)
+        ::malloc_trim(0);
 }
 
 void TcpServer::stopConnections()
@@ -170,50 +184,108 @@ const char* TcpServer::refusalFor(const vell::VLIPAddress& peer, const vell::VLI
             return "every place is taken";
         return nullptr;
     }
-    if (connectionsHoldingAPlace() >= m_options.maxConnections)
+    const bool localPeer = isLocalPeer(peer, local);
+    if (!localPeer && m_options.maxConnectionsPerRemoteHost > 0)
+    {
+        // The host's own connections first, without a look at anyone else's: a host that
+        // keeps connecting past its share costs a walk over the list and no system call
+        // beyond its own share.
+        size_t sameHost = 0;
+        for (auto& connection : m_connections)
+        {
+            if (connection->stopped() || !connection->runnable() || connection->peerAddress() != peer)
+                continue;
+            if (connection->peerHasClosed())
+                connection->stop(false);
+            else
+                ++sameHost;
+        }
+        if (sameHost >= m_options.maxConnectionsPerRemoteHost)
+            return "a remote host holds its whole share";
+    }
+    if (m_connections.size() >= m_options.maxConnections
+        && connectionsHoldingAPlace() >= m_options.maxConnections)
         return "every place is taken";
-    if (isLocalPeer(peer, local))
+    if (localPeer)
         return nullptr;
     size_t remote = 0;
-    size_t sameHost = 0;
     for (const auto& connection : m_connections)
     {
         if (connection->stopped() || !connection->runnable() || connection->isLocalPeer())
             continue;
         ++remote;
-        if (connection->peerAddress() == peer)
-            ++sameHost;
     }
-    if (m_options.maxConnectionsPerRemoteHost > 0 && sameHost >= m_options.maxConnectionsPerRemoteHost)
-        return "a remote host holds its whole share";
     const size_t kept = std::min(m_options.connectionsKeptForLocalHost, m_options.maxConnections);
     if (remote >= m_options.maxConnections - kept)
         return "remote hosts hold every place not kept for this host";
     return nullptr;
 }
 
-void TcpServer::accepted(std::unique_ptr<vell::VLTcpSocket> socket)
+void TcpServer::logRefusal(const vell::VLIPAddress& peer, const char* refusal)
+{
+    // A host that keeps connecting past its share would otherwise write a line per attempt:
+    // one line per host and interval, with the count left out, and the address accept() gave
+    // (a peer that reset the connection has none by the time anyone asks the socket).
+    if (!m_log)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (m_refusalLogs.size() >= kMaxRefusalLogHosts)
+    {
+        for (auto it = m_refusalLogs.begin(); it != m_refusalLogs.end();)
+            it = now - it->second.lastLogged >= kRefusalLogInterval ? m_refusalLogs.erase(it) : std::next(it);
+        if (m_refusalLogs.size() >= kMaxRefusalLogHosts)
+            return; // counted in refusedCount(); too many hosts at once to name each
+    }
+    auto [entry, isNew] = m_refusalLogs.try_emplace(peer.toUInt32());
+    RefusalLog& log = entry->second;
+    if (!isNew && now - log.lastLogged < kRefusalLogInterval)
+    {
+        ++log.skipped;
+        return;
+    }
+    m_log->warning("%s: %s - further clients are refused until one ends (refused %s; %llu more from it "
+                   "not logged since the last line)",
+                   m_options.name.c_str(), refusal, peer.toString().toUtf8().c_str(),
+                   static_cast<unsigned long long>(log.skipped));
+    log.lastLogged = now;
+    log.skipped = 0;
+}
+
+namespace {
+
+// The peer reset or fully closed the connection while it waited in the backlog. A half-close
+// (the peer's request sent, its sending side shut) is not: that peer still waits for a reply.
+bool goneBeforeAccepted(const vell::VLTcpSocket& socket)
+{
+    pollfd fd{socket.descriptor(), 0, 0};
+    return ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR)) != 0;
+}
+
+} // namespace
+
+void TcpServer::accepted(std::unique_ptr<vell::VLTcpSocket> socket, const vell::VLIPAddress& peer)
 {
     const char* name = m_options.name.c_str();
-    if (m_log)
-        m_log->info("%s accepted connection from client", name);
+    // A host that connects and resets in a loop leaves thousands of such connections in the
+    // backlog: each costs one poll here, not a thread.
+    if (goneBeforeAccepted(*socket))
+        return;
     TcpConnection* started = nullptr;
-    const vell::VLIPAddress peer = socket->peerAddress();
-    const vell::VLIPAddress local = socket->localAddress();
+    // A loopback peer is this host whatever the local end; only others need the local address.
+    const bool loopback = (peer.toUInt32() >> 24) == 127;
+    const vell::VLIPAddress local = loopback ? peer : socket->localAddress();
     {
         std::lock_guard guard(m_connectionsMutex);
+        // Decided before anything else is spent on the peer: a host that connects and resets
+        // hundreds of times a second must not slow the accepts of everyone else.
         if (const char* refusal = refusalFor(peer, local))
         {
             ++m_refused;
-            if (!m_fullLogged && m_log)
-                m_log->warning("%s: %s - further clients are refused until one ends", name, refusal);
-            m_fullLogged = true;
+            logRefusal(peer, refusal);
             return; // the socket closes as it goes
         }
-        if (m_fullLogged && m_log)
-            m_log->info("%s: room again - %llu clients were refused so far", name,
-                        static_cast<unsigned long long>(m_refused.load()));
-        m_fullLogged = false;
+        if (m_log)
+            m_log->debug("%s accepted connection from client %s", name, peer.toString().toUtf8().c_str());
         socket->setNoDelay(true);
         vell::VLTcpSocket* raw = socket.get();
         std::unique_ptr<TcpConnection> connection(createConnection(raw));
@@ -321,13 +393,25 @@ int32_t TcpServer::run()
             m_log->trace("%s waiting for connection", name);
         waitingSaid = true;
         auto socket = std::make_unique<vell::VLTcpSocket>();
-        const vl_status status = m_listening.accept(*socket, m_options.acceptTimeoutMs);
+        vell::VLIPAddress peer;
+        const vl_status status = m_listening.accept(*socket, m_options.acceptTimeoutMs, &peer);
         // Ended peers first, so that their places count as free for this one.
         reapConnections();
         if (status != VL_STATUS_TIMEOUT)
             waitingSaid = false;
         if (status == VL_STATUS_SUCCESS)
-            accepted(std::move(socket));
+        {
+            accepted(std::move(socket), peer);
+            // The rest of the backlog in the same pass, without a wait each: a host that
+            // connects and resets in a loop must not keep a new peer waiting behind thousands.
+            for (size_t more = 1; more < kAcceptBatch && runnable(); ++more)
+            {
+                auto next = std::make_unique<vell::VLTcpSocket>();
+                if (m_listening.accept(*next, 0, &peer) != VL_STATUS_SUCCESS)
+                    break;
+                accepted(std::move(next), peer);
+            }
+        }
         if (status != VL_STATUS_SUCCESS && status != VL_STATUS_TIMEOUT && runnable())
         {
             if (m_log)

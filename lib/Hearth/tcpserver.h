@@ -16,9 +16,12 @@
  * peer that stops reading is dropped without holding up the others or the caller.
  *
  * Hardening the core gives every service: a connection cap (peers past maxConnections are
- * closed at once, with one log line until the server has room again; a peer that has hung up
- * holds no place, even before its thread noticed), optional shares of that cap per remote
- * host and kept for this host, the connection limits
+ * closed at once, before any other work is spent on them, with one log line per refused host
+ * and interval that names the address accept() reported; a peer that has hung up holds no
+ * place, even before its thread noticed), optional shares of that cap per remote host and
+ * kept for this host, the backlog taken in batches and a peer that reset its connection
+ * before it was taken dropped without a thread, so a host that connects and resets in a loop
+ * does not keep others waiting, the connection limits
  * of TcpConnectionLimits (idle and frame deadlines, send time limit, frame cap, queue bound,
  * hang-up detection), ended connections reaped after every accept attempt and deleted outside
  * any lock, and a failed accept or listening socket that is logged and listened on again
@@ -28,7 +31,9 @@
  *
  * Log lines (info unless said) start with the server's name: "<name> started",
  * "<name> waiting for connection" (trace, once each time it starts waiting, not after every
- * accept time-out), "<name> accepted connection from client",
+ * accept time-out), "<name> accepted connection from client <address>" (debug),
+ * "<name>: <why> - further clients are refused until one ends (refused <address>; ...)"
+ * (warning, once per host and interval),
  * "<name> failed to open TCP socket" and "<name> failed to listen on TCP socket" (error),
  * "<name> failed to accept connection", "<name> listening again on port <n>".
  *
@@ -46,6 +51,7 @@
 #include <vellrt/vlstring.h>
 #include <vellrt/vlthread.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +59,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vell {
@@ -131,7 +138,9 @@ protected:
 private:
     bool listenFirst(int32_t& result);
     bool relisten();
-    void accepted(std::unique_ptr<vell::VLTcpSocket> socket);
+    // peer is the address accept() gave.
+    void accepted(std::unique_ptr<vell::VLTcpSocket> socket, const vell::VLIPAddress& peer);
+    void logRefusal(const vell::VLIPAddress& peer, const char* refusal);
     size_t connectionsHoldingAPlace();
     // Null when a peer at peer (local end local) may have a place now, else why not. Under
     // the list's lock.
@@ -152,7 +161,14 @@ private:
     mutable std::mutex m_connectionsMutex;
     std::vector<std::unique_ptr<TcpConnection>> m_connections; // guarded by m_connectionsMutex
     std::atomic<uint64_t> m_refused{0};
-    bool m_fullLogged = false; // server thread only
+    // Refusals logged per host, one line per interval each; the server's thread only.
+    struct RefusalLog {
+        std::chrono::steady_clock::time_point lastLogged{};
+        uint64_t skipped = 0;
+    };
+    static constexpr std::chrono::seconds kRefusalLogInterval{10};
+    static constexpr size_t kMaxRefusalLogHosts = 256;
+    std::unordered_map<uint32_t, RefusalLog> m_refusalLogs;
 };
 
 } // namespace util

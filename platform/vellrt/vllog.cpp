@@ -18,6 +18,7 @@ struct VLLog::Handler {
     int64_t maxBytes = 0;      // 0: no rotation
     int kept = 1;
     int64_t bytes = 0;
+    Level maxLevel = LevelTrace;
 
     ~Handler()
     {
@@ -121,12 +122,13 @@ vl_status VLLog::setHandler(const VLString& handler)
     return vl_status_setLastError(status);
 }
 
-vl_status VLLog::addHandler(const VLString& handler)
+vl_status VLLog::addHandler(const VLString& handler, Level maxLevel)
 {
     std::unique_ptr<Handler> made;
     vl_status status = makeHandler(handler, made);
     if (made)
     {
+        made->maxLevel = maxLevel;
         std::lock_guard guard(m_mutex);
         m_handlers.push_back(std::move(made));
     }
@@ -174,7 +176,13 @@ void VLLog::vlog(Level level, const char* format, va_list args)
 {
     {
         std::lock_guard guard(m_mutex);
-        if (level > m_level || m_handlers.empty())
+        if (level > m_level)
+            return;
+        // Nothing is formatted for a line that no handler takes.
+        bool taken = false;
+        for (const auto& handler : m_handlers)
+            taken = taken || level <= handler->maxLevel;
+        if (!taken)
             return;
     }
     VLString text = VLString::vformat(format, args);
@@ -202,14 +210,15 @@ void VLLog::vlog(Level level, const char* format, va_list args)
     }
     line += body;
     line += '\n';
-    writeLine(line);
+    writeLine(line, level);
 }
 
-void VLLog::writeLine(const std::string& line)
+void VLLog::writeLine(const std::string& line, Level level)
 {
     std::lock_guard guard(m_mutex);
     for (auto& handler : m_handlers)
-        handler->write(line, m_autoFlush);
+        if (level <= handler->maxLevel)
+            handler->write(line, m_autoFlush);
 }
 
 void VLLog::flush()

@@ -34,8 +34,9 @@ public:
     // Replaces every handler with the one described; VL_STATUS_INVALID_ARGUMENT for an unknown
     // form, errno when the file cannot be opened (the log then has no handler).
     vl_status setHandler(const VLString& handler);
-    // Adds a handler beside the existing ones.
-    vl_status addHandler(const VLString& handler);
+    // Adds a handler beside the existing ones; it takes only lines at maxLevel or more severe
+    // (a console that shows notices and errors while a file keeps the details).
+    vl_status addHandler(const VLString& handler, Level maxLevel = LevelTrace);
     void removeHandlers();
 
     // Lines above this level are dropped; the default keeps every level.
@@ -60,7 +61,7 @@ public:
 
 private:
     vl_status makeHandler(const VLString& text, std::unique_ptr<Handler>& out);
-    void writeLine(const std::string& line);
+    void writeLine(const std::string& line, Level level);
 
     VLString m_name;
     mutable std::mutex m_mutex;

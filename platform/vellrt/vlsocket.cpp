@@ -325,7 +325,7 @@ vl_status VLTcpSocket::listen(const VLString& host, uint16_t port, int backlog)
     return ok();
 }
 
-vl_status VLTcpSocket::accept(VLTcpSocket& client, int32_t timeoutMs)
+vl_status VLTcpSocket::accept(VLTcpSocket& client, int32_t timeoutMs, VLIPAddress* peer)
 {
     int fd = m_fd.load();
     if (fd < 0)
@@ -333,7 +333,9 @@ vl_status VLTcpSocket::accept(VLTcpSocket& client, int32_t timeoutMs)
     vl_status status = pollFor(fd, POLLIN, timeoutMs);
     if (status != VL_STATUS_SUCCESS)
         return vl_status_setLastError(status);
-    int accepted = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+    sockaddr_in from {};
+    socklen_t fromLength = sizeof from;
+    int accepted = ::accept4(fd, reinterpret_cast<sockaddr*>(&from), &fromLength, SOCK_CLOEXEC);
     if (accepted < 0)
     {
         const int error = errno;
@@ -349,6 +351,8 @@ vl_status VLTcpSocket::accept(VLTcpSocket& client, int32_t timeoutMs)
             return vl_status_setLastError(VL_STATUS_TIMEOUT);
         return vl_status_setLastError(static_cast<vl_status>(error));
     }
+    if (peer)
+        *peer = from.sin_family == AF_INET ? VLIPAddress(ntohl(from.sin_addr.s_addr)) : VLIPAddress();
     enableNoDelay(accepted);
     client.adopt(accepted);
     client.markConnected(true);

@@ -127,7 +127,9 @@ public:
     // aborted before it was taken, descriptors exhausted, an interrupt). When descriptors or
     // memory run out it first waits out timeoutMs (250 ms at most), as the connection stays
     // queued and a loop would otherwise spin. The new connection replaces whatever client held.
-    vl_status accept(VLTcpSocket& client, int32_t timeoutMs);
+    // peer, when given, gets the address accept() reported: a peer that reset the connection
+    // before it was taken has none any more afterwards (peerAddress() then gives 0.0.0.0).
+    vl_status accept(VLTcpSocket& client, int32_t timeoutMs, VLIPAddress* peer = nullptr);
     // Opens when needed and connects within the time limit.
     vl_status connect(const VLString& host, uint16_t port,
                       int32_t timeoutMs = kDefaultConnectTimeoutMs);

@@ -39,3 +39,26 @@ TEST(VLLog, FileRotationKeepsTheConfiguredNumberOfFiles)
               VL_STATUS_SUCCESS);
     log.error("goes nowhere, harmlessly");
 }
+
+TEST(VLLog, AHandlerTakesOnlyTheLevelsGivenIt)
+{
+    ScopedTempFolder temp("vllog");
+    ASSERT_TRUE(temp.made());
+    const VLString details = temp.path("details.log");
+    const VLString notices = temp.path("notices.log");
+    {
+        VLLog log("test");
+        ASSERT_EQ(log.setHandler(VLString("file:") + details), VL_STATUS_SUCCESS);
+        ASSERT_EQ(log.addHandler(VLString("file:") + notices, VLLog::LevelInfo), VL_STATUS_SUCCESS);
+        log.debug("a detail");
+        log.info("a notice");
+        log.error("an error");
+    }
+    const std::string all = readFileBytes(details);
+    EXPECT_NE(all.find("a detail"), std::string::npos);
+    EXPECT_NE(all.find("a notice"), std::string::npos);
+    const std::string some = readFileBytes(notices);
+    EXPECT_EQ(some.find("a detail"), std::string::npos);
+    EXPECT_NE(some.find("a notice"), std::string::npos);
+    EXPECT_NE(some.find("an error"), std::string::npos);
+}

@@ -5,11 +5,14 @@
 
 #include <vellrt/vllockableobject.h>
 #include <Hearth/logtext.h>
+#include <Hearth/netadapters.h>
 #include <vellrt/vllog.h>
 #include <vellrt/vlmsgcodec.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 
@@ -18,6 +21,24 @@ namespace tessel {
 namespace {
 constexpr int32_t kRetryDelayMs = 1000;
 constexpr int kReceiveBufferBytes = 1024 * 1024;
+// This host's addresses are read again after this long, as adapters come and go.
+constexpr std::chrono::seconds kLocalAddressesMaxAge{10};
+// Room the listener's heap is given at start: about a thousand entries' worth.
+constexpr size_t kHeapRoomBytes = 4 * 1024 * 1024;
+constexpr size_t kHeapRoomBlockBytes = 64 * 1024; // below the allocator's mmap threshold
+
+/* Grows the calling thread's heap by bytes, touched, and frees it again: the allocator keeps
+ * it (the service raises its trim threshold), so the entries of a burst of new services are
+ * made in memory that is already there, not with a heap extension and a page fault every
+ * page, which on a virtual machine cost more than the rest of an advert's work. */
+void growHeapAhead(size_t bytes)
+{
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (size_t grown = 0; grown < bytes; grown += kHeapRoomBlockBytes) {
+        blocks.emplace_back(new char[kHeapRoomBlockBytes]);
+        std::memset(blocks.back().get(), 0, kHeapRoomBlockBytes);
+    }
+}
 }
 
 AdvertListener::AdvertListener(const ServerSettings& settings, vell::VLLog* log,
@@ -38,15 +59,47 @@ std::vector<util::VLAdvert> AdvertListener::adverts()
     return m_table;
 }
 
+std::vector<util::TcpFramePtr> AdvertListener::advertFrames()
+{
+    vell::VLObjectLock guard(*this);
+    std::vector<util::TcpFramePtr> frames;
+    frames.reserve(m_sources.size());
+    for (const EntrySource& source : m_sources)
+        frames.push_back(source.frame);
+    return frames;
+}
+
 size_t AdvertListener::advertCount()
 {
     vell::VLObjectLock guard(*this);
     return m_table.size();
 }
 
+vl_status AdvertListener::stop(bool wait)
+{
+    const vl_status status = vell::VLThread::stop(false);
+    {
+        // A shut-down datagram socket wakes its reader at once (the receive then finds the
+        // stop); the descriptor stays the listener thread's to close.
+        std::lock_guard guard(m_socketMutex);
+        if (m_socket.isOpen())
+            m_socket.shutdown();
+    }
+    return wait ? vell::VLThread::stop(true) : status;
+}
+
+void AdvertListener::closeSocket()
+{
+    std::lock_guard guard(m_socketMutex);
+    m_socket.close();
+}
+
 bool AdvertListener::openSocket()
 {
     VL_ASSERT_OWNING_THREAD(m_listenerThread);
+    std::lock_guard guard(m_socketMutex);
+    if (!runnable())
+        return false; // a stop that came before the socket existed found nothing to wake
     if (m_socket.open() != VL_STATUS_SUCCESS) {
         if (m_log)
             m_log->error("AdvertListener: can't open socket - waiting");
@@ -75,6 +128,7 @@ int32_t AdvertListener::run()
 {
     // Made on the server's thread, driven from here on.
     m_listenerThread.adoptCurrentThread();
+    growHeapAhead(kHeapRoomBytes);
     if (m_log)
         m_log->info("AdvertListener: started");
     while (runnable()) {
@@ -84,17 +138,19 @@ int32_t AdvertListener::run()
             continue;
         }
         const vl_status status = m_datagrams.receive(m_socket.descriptor(), m_settings.pollIntervalMs);
+        if (!runnable())
+            break; // woken by stop(): what came with the wake-up is not an advert
         if (status == VL_STATUS_SUCCESS) {
             for (size_t i = 0; i < m_datagrams.count(); ++i)
                 receiveDatagram(m_datagrams.data(i), m_datagrams.size(i), m_datagrams.from(i));
         } else if (status != VL_STATUS_TIMEOUT) {
-            m_socket.close(); // opened and bound again on the next pass
+            closeSocket(); // opened and bound again on the next pass
         }
         expire();
         flushNotifications();
     }
     if (m_socket.isOpen())
-        m_socket.close();
+        closeSocket();
     m_boundPort.store(0);
     if (m_log)
         m_log->info("AdvertListener: stopped");
@@ -181,10 +237,55 @@ void AdvertListener::receiveDatagram(const uint8_t* bytes, size_t size, const ve
         return;
     }
     advert.setLastUpdated(m_settings.now());
-    storeAdvert(std::move(advert), std::move(notification));
+    storeAdvert(std::move(advert), std::move(notification), from);
 }
 
-void AdvertListener::storeAdvert(util::VLAdvert&& advert, std::vector<uint8_t>&& notification)
+bool AdvertListener::isLocalSender(const vell::VLIPAddress& from)
+{
+    if ((from.toUInt32() >> 24) == 127)
+        return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (m_localAddresses.empty() || now - m_localAddressesRead > kLocalAddressesMaxAge) {
+        std::vector<util::VLNetworkAdapter> adapters;
+        util::VLNetworkAdapter::getLocalAdapters(adapters);
+        m_localAddresses.clear();
+        for (const util::VLNetworkAdapter& adapter : adapters)
+            for (int i = 0; i < adapter.ipAddressCount(); ++i)
+                m_localAddresses.push_back(adapter.ipAddress(i).toUInt32());
+        m_localAddressesRead = now;
+    }
+    return std::find(m_localAddresses.begin(), m_localAddresses.end(), from.toUInt32())
+        != m_localAddresses.end();
+}
+
+const char* AdvertListener::shareRefusal(uint32_t host, bool local) const
+{
+    if (local)
+        return nullptr;
+    if (m_settings.maxAdvertsPerRemoteHost > 0) {
+        const auto held = m_entriesPerRemoteHost.find(host);
+        if (held != m_entriesPerRemoteHost.end() && held->second >= m_settings.maxAdvertsPerRemoteHost)
+            return "its host holds its whole share of the table";
+    }
+    const size_t kept = std::min(m_settings.advertsKeptForLocalHost, m_settings.maxAdverts);
+    if (m_remoteEntries >= m_settings.maxAdverts - kept)
+        return "remote hosts hold every entry not kept for this host";
+    return nullptr;
+}
+
+void AdvertListener::countEntry(uint32_t host, bool local, int change)
+{
+    if (local)
+        return;
+    m_remoteEntries += change;
+    size_t& held = m_entriesPerRemoteHost[host];
+    held += change;
+    if (held == 0)
+        m_entriesPerRemoteHost.erase(host);
+}
+
+void AdvertListener::storeAdvert(util::VLAdvert&& advert, std::vector<uint8_t>&& notification,
+                                 const vell::VLIPAddress& from)
 {
     // A new service is worth a line; its refreshes (one per service every 5 s) would flood the
     // log and stall this thread on file writes, so they are logged at debug level only. The
@@ -195,31 +296,57 @@ void AdvertListener::storeAdvert(util::VLAdvert&& advert, std::vector<uint8_t>&&
         return "Got advert: " + util::escapeForLog(advert.title()) + " ("
             + util::escapeForLog(advert.connection()) + ") from " + advert.ipaddr().toUtf8();
     };
+    const uint32_t host = from.toUInt32();
+    const bool local = isLocalSender(from);
+    // Encoded once here, shared by every watcher that is later sent the table.
+    auto frame = std::make_shared<util::TcpFrame>();
+    frame->id = MSG_SERVICE_ADDED;
     std::string newAdvertLine;
+    const char* refusal = nullptr;
     {
         vell::VLObjectLock guard(*this);
         const vell::VLString connection = advert.connection();
         if (const auto known = m_index.find(connection); known != m_index.end()) {
-            if (const std::string line = logLine(vell::VLLog::LevelDebug); !line.empty())
-                m_log->debug("%s", line.c_str());
-            m_table[known->second] = std::move(advert);
-            return;
-        }
-        if (m_table.size() >= m_settings.maxAdverts) {
+            EntrySource& source = m_sources[known->second];
+            if (source.host != host || source.local != local) {
+                // Another host now announces the service: it needs room in that host's share.
+                countEntry(source.host, source.local, -1);
+                if ((refusal = shareRefusal(host, local)) != nullptr)
+                    countEntry(source.host, source.local, +1);
+            }
+            if (!refusal) {
+                if (const std::string line = logLine(vell::VLLog::LevelDebug); !line.empty())
+                    m_log->debug("%s", line.c_str());
+                if (source.host != host || source.local != local)
+                    countEntry(host, local, +1);
+                m_table[known->second] = std::move(advert);
+                frame->bytes = std::move(notification); // a refresh is announced to nobody
+                source = EntrySource{std::move(frame), host, local};
+                return;
+            }
+        } else if (m_table.size() >= m_settings.maxAdverts) {
             if (!m_tableFullLogged && m_log)
                 m_log->warning("AdvertListener: advert table full (%zu adverts) - new services are dropped",
                                m_table.size());
             m_tableFullLogged = true;
             ++m_dropped;
             return;
+        } else if ((refusal = shareRefusal(host, local)) == nullptr) {
+            m_nextExpiryCheck = std::min(m_nextExpiryCheck, advert.lastUpdated()
+                                                                + std::chrono::milliseconds(m_settings.expiryMs));
+            // Written once the watchers have it: a file write (and now and then a rotation)
+            // must not delay the news.
+            newAdvertLine = logLine(vell::VLLog::LevelInfo);
+            m_index.emplace(connection, m_table.size());
+            m_table.push_back(std::move(advert));
+            frame->bytes = notification;
+            m_sources.push_back(EntrySource{std::move(frame), host, local});
+            countEntry(host, local, +1);
         }
-        m_nextExpiryCheck = std::min(m_nextExpiryCheck, advert.lastUpdated()
-                                                            + std::chrono::milliseconds(m_settings.expiryMs));
-        // Written once the watchers have it: a file write (and now and then a rotation) must
-        // not delay the news.
-        newAdvertLine = logLine(vell::VLLog::LevelInfo);
-        m_index.emplace(connection, m_table.size());
-        m_table.push_back(std::move(advert));
+    }
+    if (refusal) {
+        drop(refusal, from); // counted, and logged once per interval like every other drop
+        return;
     }
     addNotification(MSG_SERVICE_ADDED, std::move(notification));
     if (!newAdvertLine.empty())
@@ -264,14 +391,18 @@ void AdvertListener::expire()
         for (size_t i = 0; i < m_table.size(); ++i) {
             if (now - m_table[i].lastUpdated() > limit) {
                 expired.push_back(std::move(m_table[i]));
+                countEntry(m_sources[i].host, m_sources[i].local, -1);
                 continue;
             }
             oldest = std::min(oldest, m_table[i].lastUpdated());
-            if (kept != i)
+            if (kept != i) {
                 m_table[kept] = std::move(m_table[i]);
+                m_sources[kept] = std::move(m_sources[i]);
+            }
             ++kept;
         }
         m_table.resize(kept);
+        m_sources.resize(kept);
         m_nextExpiryCheck = m_table.empty() ? util::VLAdvert::Clock::time_point::max() : oldest + limit;
         if (!expired.empty()) {
             // Entries moved up: their places in the index are rebuilt.

@@ -12,11 +12,15 @@
 #include <vellrt/vlfile.h>
 #include <vellrt/vllog.h>
 
+#include <malloc.h>
+
 namespace tessel {
 
 namespace {
 constexpr const char* kLogFileName = "TesselServer.log";
 constexpr const char* kLogFileLimits = ";102400;10"; // files of 100 KiB, 10 kept
+constexpr int kHeapTrimThresholdBytes = 64 * 1024 * 1024;
+constexpr int kHeapMmapThresholdBytes = 4 * 1024 * 1024; // a list of a full table still maps
 }
 
 AdvertServer::AdvertServer(const ServerSettings& settings, vell::VLLog& log, ServerConfig& config)
@@ -33,14 +37,21 @@ AdvertServer::~AdvertServer()
 
 vl_status AdvertServer::init()
 {
+    // The heap is handed back to the system when a large queue or reply goes (the server core
+    // trims then); the allocator's own trimming and its moving mmap threshold would instead
+    // shrink and grow the heap, with page faults each time, around every burst of adverts.
+    ::mallopt(M_TRIM_THRESHOLD, kHeapTrimThresholdBytes);
+    ::mallopt(M_MMAP_THRESHOLD, kHeapMmapThresholdBytes);
     // A log that cannot be written does not keep discovery from running.
     const vell::VLString logDir = vell::VLFilename::concatPaths(m_config.getLocalDataDir(), "logs");
     util::VLStandardFolders::ensureFolder(logDir);
-    m_log.setAutoFlush(true);
+    // Lines reach the file within one flag check (below), not with a write each: a new
+    // service is logged, and a write per line would cost the service more than the news.
+    m_log.setAutoFlush(false);
     const vell::VLString logFile = vell::VLFilename::concatPaths(logDir, kLogFileName);
     m_log.setHandler(vell::VLString("file:") + logFile + vell::VLString(kLogFileLimits));
     if (isTestMode())
-        m_log.addHandler("stdout:");
+        m_log.addHandler("stdout:", vell::VLLog::LevelInfo); // the console gets notices and errors, the file the details
     else
         m_log.setLevel(vell::VLLog::LevelInfo); // per-message trace lines would cost more than the service
     setLog(&m_log);
@@ -67,19 +78,32 @@ vl_status AdvertServer::run()
             m_log.info(pauseflag() ? "%s pausing" : "%s unpausing", kDisplayName);
             setPausedFlag(pauseflag());
         }
-        vell::VLThread::sleep(kFlagPollMs);
+        m_log.flush();
+        std::unique_lock lock(m_wakeMutex);
+        m_wake.wait_for(lock, std::chrono::milliseconds(kFlagPollMs), [this] { return !runnable(); });
     }
     m_log.info("%s stopping", kDisplayName);
     stopThreads();
     setRunningFlag(false);
     m_log.info("%s stopped", kDisplayName);
+    m_log.flush();
     return VL_STATUS_SUCCESS;
 }
 
 vl_status AdvertServer::stop()
 {
     m_log.info("Shutting down...");
+    endRun();
     return util::VLServiceApp::stop();
+}
+
+void AdvertServer::endRun()
+{
+    {
+        std::lock_guard guard(m_wakeMutex);
+        setRunningFlag(false);
+    }
+    m_wake.notify_all();
 }
 
 void AdvertServer::notify(const util::TcpFramePtr& notifications)
@@ -104,7 +128,7 @@ void AdvertServer::startThreads()
     RequestContext context;
     context.displayName = kDisplayName;
     context.adverts = adverts;
-    context.stopService = [this] { setRunningFlag(false); };
+    context.stopService = [this] { endRun(); };
     auto* requests = new ClientListener(m_settings, &m_log, std::move(context));
 
     m_advertiser.store(advertiser);

@@ -19,6 +19,7 @@
 #include <vellrt/vlthreadowner.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 namespace vell {
@@ -63,12 +64,16 @@ public:
 private:
     void startThreads();
     void stopThreads();
+    // Clears the runnable flag and wakes run() at once.
+    void endRun();
 
     ServerSettings m_settings;
     vell::VLLog& m_log;
     ServerConfig& m_config;
     vell::VLThreadCollection m_threads; // the host's thread only
     vell::VLThreadOwner m_hostThread;    // adopted when run() begins
+    std::mutex m_wakeMutex; // run()'s wait between flag checks, woken by endRun()
+    std::condition_variable m_wake;
     std::mutex m_notifyMutex; // a broadcast never runs while the notification listener goes
     std::atomic<util::VLAdvertiser*> m_advertiser{nullptr};
     std::atomic<AdvertListener*> m_advertListener{nullptr};

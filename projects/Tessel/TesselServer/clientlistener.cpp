@@ -21,6 +21,8 @@ util::TcpServerOptions requestOptions(const ServerSettings& settings)
     options.name = "ClientListener";
     options.port = settings.requestPort;
     options.maxConnections = settings.maxWatchers;
+    options.maxConnectionsPerRemoteHost = settings.maxRequestsPerRemoteHost;
+    options.connectionsKeptForLocalHost = settings.requestsKeptForLocalHost;
     options.acceptTimeoutMs = settings.pollIntervalMs;
     options.retryFirstListen = true;
     options.connection.maxFrameBytes = kMaxRequestFrameBytes;
@@ -53,6 +55,8 @@ bool ClientThread::sendReply(const vell::VLMsg& reply)
         close();
         return false;
     }
+    // A list of a full table is megabytes: freed memory is handed back once this client goes.
+    noteBufferedBytes(frame->bytes.size());
     return sendFrame(*frame);
 }
 
@@ -108,7 +112,7 @@ bool ClientThread::sendAdvertList(const vell::VLMsg& request)
 bool ClientThread::onOpen()
 {
     if (log())
-        log()->info("ClientThread: started");
+        log()->debug("ClientThread: started");
     return true;
 }
 
@@ -129,7 +133,7 @@ void ClientThread::onMessage(vell::VLMsg& request)
 void ClientThread::onClose()
 {
     if (log())
-        log()->info("ClientThread: stopped");
+        log()->debug("ClientThread: stopped");
 }
 
 ClientListener::ClientListener(const ServerSettings& settings, vell::VLLog* log,

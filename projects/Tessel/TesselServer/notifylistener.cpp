@@ -11,6 +11,9 @@ namespace tessel {
 
 namespace {
 
+// The initial table goes out in writes of about this size.
+constexpr size_t kInitialChunkBytes = 64 * 1024;
+
 util::TcpServerOptions notifyOptions(const ServerSettings& settings)
 {
     util::TcpServerOptions options;
@@ -29,13 +32,14 @@ util::TcpServerOptions notifyOptions(const ServerSettings& settings)
     options.connection.posterWrites = true;
     options.connection.sendTimeoutMs = settings.sendTimeoutMs;
     options.connection.queueCapacity = settings.watcherQueueCapacity;
+    options.connection.queueBytesCapacity = settings.watcherQueueBytes;
     return options;
 }
 
 } // namespace
 
 NotifyThread::NotifyThread(vell::VLTcpSocket* socket, const util::TcpConnectionLimits& limits,
-                           vell::VLLog* log, std::vector<util::VLAdvert> initial)
+                           vell::VLLog* log, std::vector<util::TcpFramePtr> initial)
     : util::TcpConnection(socket, true, limits, log), m_initial(std::move(initial))
 {
     setLogName("NotifyThread");
@@ -50,21 +54,28 @@ NotifyThread::~NotifyThread()
 bool NotifyThread::onOpen()
 {
     if (log())
-        log()->info("NotifyThread: started - filter is %x", m_filter);
-    for (const util::VLAdvert& advert : m_initial) {
-        vell::VLMsg message(MSG_SERVICE_ADDED);
-        advert.saveToMsg(message);
-        if (!send(message))
-            return false;
+        log()->debug("NotifyThread: started - filter is %x", m_filter);
+    // The table's frames go out many to a send, through one small buffer: a write per advert
+    // would cost thousands of system calls per watcher, a buffer of the whole table megabytes.
+    util::TcpFrame chunk;
+    chunk.id = MSG_SERVICE_ADDED;
+    chunk.bytes.reserve(kInitialChunkBytes);
+    for (const util::TcpFramePtr& frame : m_initial) {
+        if (!chunk.bytes.empty() && chunk.bytes.size() + frame->bytes.size() > kInitialChunkBytes) {
+            if (!sendFrame(chunk))
+                return false;
+            chunk.bytes.clear();
+        }
+        chunk.bytes.insert(chunk.bytes.end(), frame->bytes.begin(), frame->bytes.end());
     }
     m_initial = {};
-    return true;
+    return chunk.bytes.empty() || sendFrame(chunk);
 }
 
 void NotifyThread::onClose()
 {
     if (log())
-        log()->info("NotifyThread: stopped - filter is %x", m_filter);
+        log()->debug("NotifyThread: stopped - filter is %x", m_filter);
 }
 
 NotifyListener::NotifyListener(const ServerSettings& settings, vell::VLLog* log,
@@ -84,7 +95,7 @@ util::TcpConnection* NotifyListener::createConnection(vell::VLTcpSocket* socket)
     // the copy and the registration are one step for the advert listener, however late the
     // watcher's thread starts.
     return new NotifyThread(socket, options().connection, log(),
-                            m_adverts ? m_adverts->adverts() : std::vector<util::VLAdvert>());
+                            m_adverts ? m_adverts->advertFrames() : std::vector<util::TcpFramePtr>());
 }
 
 } // namespace tessel

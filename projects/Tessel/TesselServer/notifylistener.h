@@ -1,7 +1,8 @@
 /* The notification stream (TCP, default port 9997; ids in TesselBase/tesselprotocol.h), on the
  * server core (Hearth/tcpserver.h): NotifyListener accepts watchers and broadcasts each
  * notification of the advert listener; NotifyThread serves one watcher: every known advert as
- * 0x30000301 first, then the queued notifications in order. What a watcher sends is read and
+ * 0x30000301 first (the frames the table keeps, shared by every watcher and written many to
+ * a send), then the queued notifications in order. What a watcher sends is read and
  * thrown away, so a watcher that hangs up is noticed at once and its place freed; TCP
  * keep-alive notices one whose host vanished without a word. One remote host may hold only a
  * share of the places, and some are kept for watchers on this host (ServerSettings).
@@ -10,7 +11,7 @@
  * no broadcast interrupts, so no advert is missed; only an advert stored but not yet broadcast
  * at that instant arrives twice, which watchers treat as an update. No lock is held while
  * sending: a watcher that stops reading holds up only its own thread, and is dropped when a
- * send passes the send time limit or its queue fills. Notifications come encoded, those of
+ * send passes the send time limit or its queue passes its bound in frames or bytes. Notifications come encoded, those of
  * one pass of the advert listener back to back in one buffer, shared by every watcher's queue
  * and written to each watcher in one go; the frames in it stay whole and in order, so the
  * stream is byte for byte what one frame per notification would be.
@@ -36,14 +37,15 @@ class NotifyThread : public util::TcpConnection {
 public:
     // Owns the accepted socket; initial is the table as it was when the watcher joined.
     NotifyThread(vell::VLTcpSocket* socket, const util::TcpConnectionLimits& limits,
-                 vell::VLLog* log, std::vector<util::VLAdvert> initial);
+                 vell::VLLog* log, std::vector<util::TcpFramePtr> initial);
     ~NotifyThread() override;
 
 private:
     bool onOpen() override;
     void onClose() override;
 
-    std::vector<util::VLAdvert> m_initial;
+    // The table's frames, shared with the table and every other watcher sent it.
+    std::vector<util::TcpFramePtr> m_initial;
     uint32_t m_filter = 0; // nothing sets it; kept for the log lines watchers are traced by
 };
 

@@ -31,8 +31,18 @@ struct ServerSettings {
     // At most this many adverts are kept; datagrams of further services are dropped. The list
     // reply's cap (TesselBase/tesselprotocol.h) fits this many.
     size_t maxAdverts = tessel::kMaxListedAdverts;
+    // Of the table, one remote host may fill at most this many entries, and remote hosts
+    // together leave this many for the services of this host: a host that announces thousands
+    // of services cannot keep another's from being listed.
+    size_t maxAdvertsPerRemoteHost = tessel::kMaxListedAdverts / 8;
+    size_t advertsKeptForLocalHost = tessel::kMaxListedAdverts / 8;
     // At most this many watchers, and as many request connections, are served at once.
     size_t maxWatchers = 128;
+    // Of the request places, one remote host may hold at most this many, and remote hosts
+    // together leave this many for the programs on this host (a local stop or list must
+    // never be refused because of another machine).
+    size_t maxRequestsPerRemoteHost = 16;
+    size_t requestsKeptForLocalHost = 16;
     // Of the watcher places, one remote host may hold at most this many, and remote hosts
     // together leave this many for the programs on this host: no machine on the network can
     // shut the local programs out of discovery.
@@ -47,8 +57,12 @@ struct ServerSettings {
     int32_t requestIdleTimeoutMs = 30000;
     // A request frame must arrive whole within this once its first byte came.
     int32_t frameTimeoutMs = 10000;
-    // Notifications waiting for one watcher; a watcher that falls this far behind is dropped.
+    // Notifications waiting for one watcher, and their bytes; a watcher that falls this far
+    // behind is dropped as a slow reader. The bytes bound holds a full table arriving at once
+    // (every service of a site after a power cut) twice over, and keeps a hundred stalled
+    // watchers from holding gigabytes.
     size_t watcherQueueCapacity = 8192;
+    size_t watcherQueueBytes = 2 * size_t(tessel::kMaxListedAdverts) * tessel::kMaxAdvertBytes;
     // The clock adverts are aged by; empty means the monotonic clock. Tests move it forward.
     std::function<util::VLAdvert::Clock::time_point()> clock;
 

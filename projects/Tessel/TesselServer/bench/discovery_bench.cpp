@@ -11,7 +11,10 @@
 // watcher and advert, its CPU the sending thread's. On loopback the kernel delivers each send
 // (the watcher's TCP receive and its wake-up) on the sender's CPU and charges it to the
 // sender, so no service that notifies every watcher of every advert at once costs less than
-// the bare fan-out on the same machine.
+// the bare fan-out on the same machine. Watchers on other machines take that receive off the
+// sender: the watchers' threads (and the benchmark's own) are kept off the processors of the
+// sender (the service process, or the bare fan-out's sending thread), which stands in for
+// them; the summary says when the machine has too few processors to do so.
 #include <TesselBase/advertnotifyclient.h>
 
 #include <Hearth/advert.h>
@@ -25,6 +28,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <sched.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +53,64 @@ constexpr int kWatchers = 20;
 // round down to nothing, which would send every round as one burst.
 constexpr auto kInterval = std::chrono::milliseconds(5000);
 constexpr auto kSteadyState = std::chrono::seconds(15);
+
+// The processors of the sender (the service or the bare fan-out's sending thread) and of
+// everything else; both empty when the machine has too few to keep them apart.
+struct ProcessorSplit {
+    cpu_set_t sender{};
+    cpu_set_t others{};
+    int senderCount = 0;
+    int otherCount = 0;
+};
+
+ProcessorSplit splitProcessors()
+{
+    ProcessorSplit split;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return split;
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            cpus.push_back(cpu);
+    if (cpus.size() < 4)
+        return split;
+    CPU_ZERO(&split.sender);
+    CPU_ZERO(&split.others);
+    // A quarter for the sender (at least two: the service runs a few threads), the rest for
+    // the watchers.
+    const size_t senderCpus = std::max<size_t>(2, cpus.size() / 4);
+    for (size_t i = 0; i < cpus.size(); ++i)
+        CPU_SET(cpus[i], i < senderCpus ? &split.sender : &split.others);
+    split.senderCount = int(senderCpus);
+    split.otherCount = int(cpus.size() - senderCpus);
+    return split;
+}
+
+const ProcessorSplit& processorSplit()
+{
+    static const ProcessorSplit split = splitProcessors();
+    return split;
+}
+
+// Moves the calling thread (0) or the process pid onto the sender's or the others' processors.
+void pinTo(pid_t pid, bool sender)
+{
+    const ProcessorSplit& split = processorSplit();
+    if (split.senderCount == 0)
+        return;
+    ::sched_setaffinity(pid, sizeof(cpu_set_t), sender ? &split.sender : &split.others);
+}
+
+// Every thread of a process onto the sender's processors (threads started later inherit it
+// from the thread that starts them, which is already there).
+void pinProcessToSender(pid_t pid)
+{
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+        pinTo(static_cast<pid_t>(std::stoi(task.path().filename().string())), true);
+}
 
 std::string programPath()
 {
@@ -178,6 +240,7 @@ public:
     {
         for (int w = 0; w < kWatchers; ++w) {
             m_threads.emplace_back([this, w] {
+                pinTo(0, false);
                 vell::VLMsg message;
                 while (m_clients[w]->waitForNotification(message)) {
                     const int64_t now = Clock::now().time_since_epoch().count();
@@ -257,6 +320,7 @@ bool runBareFanOut(RunResult& result)
         frames.push_back(notificationFor(s));
     std::vector<int64_t> sent(kServices);
     const auto spacing = kInterval / kServices;
+    pinTo(0, true);
     const double cpuStart = threadCpuSeconds();
     const auto begin = Clock::now();
     for (int s = 0; s < kServices; ++s) {
@@ -267,6 +331,7 @@ bool runBareFanOut(RunResult& result)
     }
     result.firstRoundCpuSeconds = threadCpuSeconds() - cpuStart;
     result.firstRoundSeconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    pinTo(0, false);
     for (auto& stream : streams)
         stream.shutdown();
     watchers.join();
@@ -291,6 +356,7 @@ bool runOnce(const std::string& root, RunResult& result)
     const std::string logFile = root + "/data/logs/TesselServer.log";
     const uint16_t advertPort = portFromLog(logFile, "AdvertListener");
     const uint16_t notifyPort = portFromLog(logFile, "NotifyListener");
+    pinProcessToSender(pid); // its threads are all started once it listens
 
     Watchers watchers;
     watchers.connect(notifyPort);
@@ -357,6 +423,9 @@ void BM_DiscoveryAtSiteScale(benchmark::State& state)
     vl_registry_setString(VL_REGISTRY_HIVE_MACHINE, key, "localdatadir", vell::VLString(root + "/data"));
     const int repetitions = static_cast<int>(state.range(0));
 
+    // The benchmark's own threads (the advert sender, the watchers) keep off the sender's
+    // processors.
+    pinTo(0, false);
     for (auto _ : state) {
         const double noiseP99Ms = sleepOvershootP99Ms();
         std::vector<double> firstP50, firstP99, lastP50, lastP99, roundCpu, roundPercent, idleCpu, steadyCpu;
@@ -399,6 +468,15 @@ void BM_DiscoveryAtSiteScale(benchmark::State& state)
         state.counters["bare_fanout_cpu_pct_of_core"] = median(barePercent);
         state.counters["steady_cpu_pct_of_core"] = median(steadyCpu);
         state.counters["missed"] = double(missed);
+        state.counters["cpu_vs_bare_fanout"] = median(roundCpu) / std::max(median(bareCpu), 1e-9);
+        const ProcessorSplit& split = processorSplit();
+        if (split.senderCount > 0)
+            std::printf("Watchers' receive kept off the sender: the service (or the bare fan-out's sender) "
+                        "on %d processors, watchers and the advert sender on the other %d\n",
+                        split.senderCount, split.otherCount);
+        else
+            std::printf("Watchers' receive NOT kept off the sender: too few processors to split; the sender "
+                        "is charged for every watcher's receive\n");
         std::printf("%d services, %d watchers, medians of %d runs:\n"
                     "  datagram to first watcher: p50 %.3f ms, p99 %.3f ms\n"
                     "  datagram to last watcher:  p50 %.3f ms, p99 %.3f ms (goal: p99 < 5 ms; noise floor: "
@@ -406,15 +484,120 @@ void BM_DiscoveryAtSiteScale(benchmark::State& state)
                     "  service CPU for the first round of %d new services: %.1f ms over the round, "
                     "%.2f%% of one core (goal: < 5%%; noise floor: %.2f%% with nothing to do; "
                     "bare fan-out of the same notifications: %.1f ms, %.2f%%)\n"
+                    "  service CPU for the first round against the bare fan-out: %.2fx (goal: <= 1.2x); "
+                    "last watcher p99 over the bare fan-out's: %+.3f ms (goal: <= 1 ms)\n"
                     "  service CPU in steady state: %.2f%% of one core (goal: < 5%%)\n"
                     "  deliveries missed over all runs: %zu\n",
                     kServices, kWatchers, int(firstP50.size()), median(firstP50), median(firstP99),
                     median(lastP50), median(lastP99), noiseP99Ms, median(bareLastP99), kServices,
                     median(roundCpu), median(roundPercent), median(idleCpu), median(bareCpu),
-                    median(barePercent), median(steadyCpu), missed);
+                    median(barePercent), median(roundCpu) / std::max(median(bareCpu), 1e-9),
+                    median(lastP99) - median(bareLastP99), median(steadyCpu), missed);
     }
     std::filesystem::remove_all(root);
 }
+
+// Resident memory of a process in MiB.
+double residentMiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+/* Memory against watchers that never read: the service with a full table of large adverts
+ * (4,096 of about 1 KiB), then waves of 100 watchers that connect with a tiny receive buffer
+ * and never read, each wave held until the service has dropped them (send time limit). Prints
+ * the resident size with the table alone (the peer the peaks are measured against), the
+ * highest seen during the waves, and what stays once every watcher has gone. */
+void BM_MemoryAgainstStalledWatchers(benchmark::State& state)
+{
+    char pattern[] = "/tmp/tessel-benchXXXXXX";
+    const std::string root = ::mkdtemp(pattern);
+    ::setenv("VL_REGISTRY_DIR", (root + "/registry").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root + "/xdg-data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root + "/xdg-config").c_str(), 1);
+    std::filesystem::create_directories(root + "/registry");
+    vl_registry_setString(VL_REGISTRY_HIVE_MACHINE, "Software/Orvanta/Tessel", "localdatadir",
+                          vell::VLString(root + "/data"));
+    constexpr int kTable = 4096;
+    constexpr int kWaves = 3;
+    constexpr int kPerWave = 100;
+    for (auto _ : state) {
+        const std::string program = programPath();
+        std::vector<std::string> args = {program, "--advert-port", "0", "--request-port", "0", "--notify-port", "0"};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("cannot start TesselServer");
+            break;
+        }
+        const std::string logFile = root + "/data/logs/TesselServer.log";
+        const uint16_t advertPort = portFromLog(logFile, "AdvertListener");
+        const uint16_t notifyPort = portFromLog(logFile, "NotifyListener");
+
+        // The table, filled in steps that a reading watcher paces.
+        AdvertNotifyClient reader;
+        reader.connect("127.0.0.1", notifyPort, 0);
+        vell::VLUdpSocket sender;
+        sender.open();
+        int heard = 0;
+        for (int s = 0; s < kTable; ++s) {
+            util::VLAdvert advert = advertFor(s);
+            advert.text(std::string(600, 't'));
+            std::vector<uint8_t> datagram;
+            advert.toDatagram(datagram);
+            sender.sendTo(datagram.data(), datagram.size(), vell::VLIPAddress::loopback(), advertPort);
+            if (s % 32 == 31) {
+                vell::VLMsg message;
+                while (heard < s + 1 && reader.waitForNotification(message, 2000))
+                    ++heard;
+                heard = s + 1; // a lost datagram is not waited for again
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const double tableMiB = residentMiB(pid);
+        double peakMiB = tableMiB;
+        for (int wave = 0; wave < kWaves; ++wave) {
+            std::vector<std::unique_ptr<vell::VLTcpSocket>> stalled;
+            for (int w = 0; w < kPerWave; ++w) {
+                auto socket = std::make_unique<vell::VLTcpSocket>();
+                socket->open();
+                socket->setReceiveBufferBytes(1024);
+                if (socket->connect("127.0.0.1", notifyPort, 5000) == VL_STATUS_SUCCESS)
+                    stalled.push_back(std::move(socket));
+            }
+            // Held until the send time limit (5 s) has dropped them all, measured meanwhile.
+            const auto end = Clock::now() + std::chrono::seconds(8);
+            while (Clock::now() < end) {
+                peakMiB = std::max(peakMiB, residentMiB(pid));
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const double afterMiB = residentMiB(pid);
+        reader.disconnect();
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        state.counters["table_rss_mib"] = tableMiB;
+        state.counters["peak_rss_mib"] = peakMiB;
+        state.counters["after_rss_mib"] = afterMiB;
+        std::printf("Resident memory, %d adverts of about 1 KiB, %d waves of %d watchers that never read:\n"
+                    "  the table alone (the peer): %.1f MiB; highest during the waves: %.1f MiB (+%.1f); "
+                    "after every watcher left: %.1f MiB (+%.1f)\n",
+                    kTable, kWaves, kPerWave, tableMiB, peakMiB, peakMiB - tableMiB, afterMiB, afterMiB - tableMiB);
+    }
+    std::filesystem::remove_all(root);
+}
+
+BENCHMARK(BM_MemoryAgainstStalledWatchers)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 BENCHMARK(BM_DiscoveryAtSiteScale)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -219,3 +219,39 @@ TEST_F(ProcessTest, ServiceStoppedByRequestTellsSystemdAndExitsCleanly)
     EXPECT_TRUE(readNotices("STOPPING=1")) << notices;
     ::close(notifyFd);
 }
+
+TEST_F(ProcessTest, SigtermEndsTheServiceWhileConnectionsAreOpenAndTheConsoleGetsNoDetails)
+{
+    ChildProcess child({m_program, "--test", "--advert-port", "0", "--request-port", "0",
+                        "--notify-port", "0"}, folderEnv());
+    const std::string requestPort = child.waitForOutput(std::regex("ClientListener listening on port (\\d+)"));
+    const std::string notifyPort = child.waitForOutput(std::regex("NotifyListener listening on port (\\d+)"));
+    ASSERT_FALSE(requestPort.empty()) << child.text();
+    ASSERT_FALSE(notifyPort.empty()) << child.text();
+
+    // A watcher that reads, one that never does, and an idle request connection: none of them
+    // may hold the service up.
+    AdvertNotifyClient watcher;
+    ASSERT_TRUE(watcher.connect("127.0.0.1", portIn(notifyPort), 0));
+    vell::VLTcpSocket stalled;
+    ASSERT_EQ(stalled.connect("127.0.0.1", portIn(notifyPort), 5000), VL_STATUS_SUCCESS);
+    vell::VLTcpSocket idle;
+    ASSERT_EQ(idle.connect("127.0.0.1", portIn(requestPort), 5000), VL_STATUS_SUCCESS);
+    // The service checks its flags every 500 ms: a few rounds pass before the stop.
+    ASSERT_FALSE(child.waitForOutput(std::regex("Orvanta Tessel Server running")).empty()) << child.text();
+
+    const auto signalled = std::chrono::steady_clock::now();
+    child.signal(SIGTERM);
+    EXPECT_EQ(child.waitForExit(), 0) << child.text();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+    // Nothing in the service waits out a poll interval or a peer on its way out; the bound
+    // leaves a loaded machine room, the log below names what took longer.
+    EXPECT_LT(took.count(), 5000) << child.text();
+    EXPECT_NE(child.text().find("Orvanta Tessel Server stopped"), std::string::npos);
+    // The console gets notices and errors; the flag checks and other details only the file.
+    EXPECT_EQ(child.text().find("DEBUG"), std::string::npos) << child.text();
+    EXPECT_EQ(child.text().find("TRACE"), std::string::npos);
+    std::ifstream log(logFile());
+    const std::string logText((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logText.find("Checking service flags..."), std::string::npos);
+}

@@ -1,12 +1,13 @@
-// Watchers on other hosts, on a test network of two namespaces: one host holds only its share
-// of the places and some stay kept for this host; a watcher or a server whose host vanished
-// without a word is noticed.
+// Other hosts, on a test network of two namespaces: one host holds only its share of the
+// advert table, the request places and the watcher places, and some stay kept for this host;
+// a watcher or a server whose host vanished without a word is noticed.
 #include "tesseltestsupport.h"
 #include "testnetwork.h"
 
 #include <TesselBase/advertnotifyclient.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,42 +35,124 @@ void onTestNetwork(int remoteHosts, const std::function<void(TestNetwork&)>& bod
 
 } // namespace
 
-TEST(RemoteWatchers, OneHostHoldsOnlyItsShareAndThisHostKeepsItsPlaces)
+// Where one remote host may take only its share: the advert table, the request port and the
+// watcher port. Each has 8 places, 3 per remote host and 2 kept for this host.
+enum class Shared { Table, Requests, Watchers };
+
+struct ShareCase {
+    const char* name;
+    Shared shared;
+};
+
+void PrintTo(const ShareCase& share, std::ostream* out)
 {
-    onTestNetwork(3, [](TestNetwork& network) {
+    *out << share.name;
+}
+
+class PerHostShare : public ::testing::TestWithParam<ShareCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Places, PerHostShare,
+                         ::testing::Values(ShareCase{"AdvertTable", Shared::Table},
+                                           ShareCase{"RequestPort", Shared::Requests},
+                                           ShareCase{"WatcherPort", Shared::Watchers}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(PerHostShare, OneHostHoldsOnlyItsShareAndThisHostKeepsItsPlaces)
+{
+    const Shared shared = GetParam().shared;
+    onTestNetwork(3, [&](TestNetwork& network) {
         ManualClock clock;
         tessel::ServerSettings settings = testSettings(clock);
-        settings.maxWatchers = 8;
+        settings.maxAdverts = 8;
+        settings.maxAdvertsPerRemoteHost = 3;
+        settings.advertsKeptForLocalHost = 2;
+        settings.maxWatchers = 8; // the request port has as many places
+        settings.maxRequestsPerRemoteHost = 3;
+        settings.requestsKeptForLocalHost = 2;
         settings.maxWatchersPerRemoteHost = 3;
         settings.watchersKeptForLocalHost = 2;
         RunningServer server(settings);
-        tessel::NotifyListener& listener = *server.server().notifyListener();
+        tessel::AdvertListener& table = server.adverts();
+        tessel::ClientListener& requests = *server.server().clientListener();
+        tessel::NotifyListener& watchers = *server.server().notifyListener();
+        auto held = [&]() -> size_t {
+            switch (shared) {
+            case Shared::Table: return table.advertCount();
+            case Shared::Requests: return requests.peerCount();
+            case Shared::Watchers: return watchers.peerCount();
+            }
+            return 0;
+        };
+        auto refused = [&]() -> uint64_t {
+            switch (shared) {
+            case Shared::Table: return table.droppedCount();
+            case Shared::Requests: return requests.refusedCount();
+            case Shared::Watchers: return watchers.refusedCount();
+            }
+            return 0;
+        };
 
         // Three remote hosts each try to take every place: the first two get their share of
         // 3, the third only what is left of the 6 that remote hosts may hold together.
-        std::vector<std::unique_ptr<vell::VLTcpSocket>> remote;
+        std::vector<std::unique_ptr<vell::VLTcpSocket>> connections;
         network.onRemoteHost([&] {
             for (int host = 0; host < 3; ++host) {
+                const vell::VLString address(TestNetwork::remoteHost(host).c_str());
                 for (int i = 0; i < 8; ++i) {
+                    if (shared == Shared::Table) {
+                        std::vector<uint8_t> datagram;
+                        const std::string connection = "tcp:h" + std::to_string(host) + "s" + std::to_string(i) + ":1";
+                        ASSERT_EQ(makeAdvert(connection.c_str(), "Remote").toDatagram(datagram), VL_STATUS_SUCCESS);
+                        vell::VLUdpSocket socket;
+                        ASSERT_EQ(socket.open(), VL_STATUS_SUCCESS);
+                        ASSERT_EQ(socket.bind(address, 0), VL_STATUS_SUCCESS);
+                        ASSERT_EQ(socket.sendTo(datagram.data(), datagram.size(),
+                                                vell::VLIPAddress(TestNetwork::kThisHost), server.advertPort()),
+                                  VL_STATUS_SUCCESS);
+                        continue;
+                    }
                     auto socket = std::make_unique<vell::VLTcpSocket>();
                     ASSERT_EQ(socket->open(), VL_STATUS_SUCCESS);
-                    ASSERT_EQ(socket->bind(vell::VLString(TestNetwork::remoteHost(host).c_str()), 0), VL_STATUS_SUCCESS);
-                    ASSERT_EQ(socket->connect(TestNetwork::kThisHost, server.notifyPort(), 5000), VL_STATUS_SUCCESS);
-                    remote.push_back(std::move(socket));
+                    ASSERT_EQ(socket->bind(address, 0), VL_STATUS_SUCCESS);
+                    const uint16_t port = shared == Shared::Requests ? server.requestPort() : server.notifyPort();
+                    ASSERT_EQ(socket->connect(TestNetwork::kThisHost, port, 5000), VL_STATUS_SUCCESS);
+                    connections.push_back(std::move(socket));
                 }
             }
         });
-        ASSERT_TRUE(waitUntil([&] { return listener.refusedCount() == 24 - 6; }));
-        EXPECT_EQ(listener.peerCount(), 6u);
+        ASSERT_TRUE(waitUntil([&] { return refused() == 24 - 6; })) << refused();
+        EXPECT_EQ(held(), 6u);
 
-        // The programs on this host are still served.
-        AdvertNotifyClient first;
-        AdvertNotifyClient second;
-        server.connectWatcher(first);
-        server.connectWatcher(second);
-        vell::VLMsg message;
-        EXPECT_TRUE(announceUntilNotified(server.advertPort(), makeAdvert("tcp:a:1", "A"), first, message));
-        EXPECT_TRUE(second.waitForNotification(message, 5000));
+        // This host is still served, in the places kept for it.
+        switch (shared) {
+        case Shared::Table:
+            sendAdvert(server.advertPort(), makeAdvert("tcp:here:1", "Here"));
+            sendAdvert(server.advertPort(), makeAdvert("tcp:here:2", "Here"));
+            EXPECT_TRUE(waitUntil([&] { return table.advertCount() == 8; }));
+            break;
+        case Shared::Requests: {
+            auto first = connectTo(server.requestPort());
+            auto second = connectTo(server.requestPort());
+            for (auto* socket : {first.get(), second.get()}) {
+                ASSERT_EQ(socket->send(vell::VLMsg(0x20000100)), VL_STATUS_SUCCESS);
+                vell::VLMsg reply;
+                ASSERT_EQ(socket->receive(reply, 5000), VL_STATUS_SUCCESS);
+                EXPECT_EQ(reply.id(), 0x10000100u);
+            }
+            break;
+        }
+        case Shared::Watchers: {
+            AdvertNotifyClient first;
+            AdvertNotifyClient second;
+            server.connectWatcher(first);
+            server.connectWatcher(second);
+            vell::VLMsg message;
+            EXPECT_TRUE(announceUntilNotified(server.advertPort(), makeAdvert("tcp:a:1", "A"), first, message));
+            EXPECT_TRUE(second.waitForNotification(message, 5000));
+            break;
+        }
+        }
+        EXPECT_EQ(refused(), 24u - 6u) << "nothing of this host was refused";
     });
 }
 

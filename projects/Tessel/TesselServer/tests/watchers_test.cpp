@@ -11,12 +11,13 @@ using namespace tesseltest;
 
 namespace {
 
-// Either limit alone must end a watcher that stops reading: a full queue, or a send that
-// cannot finish in time.
+// Each limit alone must end a watcher that stops reading: a queue full of frames, a queue
+// past its bound in bytes, or a send that cannot finish in time.
 struct StallCase {
     const char* name;
     size_t queueCapacity;
     int32_t sendTimeoutMs;
+    size_t queueBytes = 0; // 0: the service's own bound
 };
 
 void PrintTo(const StallCase& stall, std::ostream* out)
@@ -28,6 +29,7 @@ class StalledWatcher : public ::testing::TestWithParam<StallCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Limits, StalledWatcher,
                          ::testing::Values(StallCase{"QueueFills", 200, 60000},
+                                           StallCase{"QueueBytesFill", 100000, 60000, 64 * 1024},
                                            StallCase{"SendTimesOut", 100000, 300}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -39,6 +41,8 @@ TEST_P(StalledWatcher, IsDroppedWhileOthersGoOn)
     tessel::ServerSettings settings = testSettings(clock);
     settings.watcherQueueCapacity = GetParam().queueCapacity;
     settings.sendTimeoutMs = GetParam().sendTimeoutMs;
+    if (GetParam().queueBytes > 0)
+        settings.watcherQueueBytes = GetParam().queueBytes;
     settings.maxAdverts = 100000;
     // However slowly a loaded machine runs the flood, nothing in it expires.
     settings.expiryMs = 24 * 3600 * 1000;
