@@ -143,7 +143,13 @@ void MainWnd::onKey(int down, int key, int, int)
 
 void MainWnd::onChar(int character, int)
 {
-    m_app.onKey(character);
+    // Key codes reach the live keys through onKey. Of the typed characters only Escape, the
+    // space and the digits are live keys: "(" and "&" share their numbers with Down and Up and
+    // "x" with F9, so passing every character let an operator's typing step or go live.
+    const bool liveCharacter =
+        character == int(VK_ESCAPE) || character == ' ' || (character >= '1' && character <= '9');
+    if (liveCharacter)
+        m_app.onKey(character);
 }
 
 LRESULT MainWnd::onSentMessage(UINT message, WPARAM wParam, LPARAM lParam)

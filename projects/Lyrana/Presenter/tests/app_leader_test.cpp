@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 
 #include <Presenter/app/leaderfollower.h>
+#include <Presenter/mainwnd/mainwnd.h>
 
 #include <LeaderSync/leaderprotocol.h>
 #include <LeaderSync/ui/leaderlistener.h>
@@ -230,6 +231,17 @@ TEST_F(LeaderTest, LiveKeysAndCommandsReachTheirViews)
     playlist.selected = PlaylistItem::create();
     app.onCommand(8);
     EXPECT_EQ(playlist.calls, (Calls{"goLive"}));
+}
+
+TEST_F(LeaderTest, TypedCharactersThatShareAKeysNumberAreNotLiveKeys)
+{
+    Presenter& app = follow();
+    MainWnd window(app);
+    // "(" is Down's number, "&" Up's and "x" F9's: typed, they must not step or go live.
+    for (int character : {int('('), int('&'), int('x'), int('0'), int(' '), int('3')})
+        window.onChar(character, 1);
+    EXPECT_EQ(live.calls, (Calls{"next", "section 2 all"}));
+    EXPECT_TRUE(playlist.calls.empty());
 }
 
 } // namespace
