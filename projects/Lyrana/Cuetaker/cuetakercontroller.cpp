@@ -236,6 +236,13 @@ void CuetakerController::onLeaderMessage(const vell::VLMsg& message)
     }
 }
 
+void CuetakerController::refreshSongList()
+{
+    // The new buttons start unmarked; the set still knows the leader's song after the change.
+    m_view.refreshSongList();
+    m_view.selectSongInList(m_set.leaderIndex());
+}
+
 void CuetakerController::takeTransposedSong(int index)
 {
     takeUpdatedSong(index);
@@ -255,7 +262,7 @@ void CuetakerController::onConnectionChanged(bool connected, const VLString& lea
         return;
     }
     m_view.setStatus(lostStatus(), false);
-    m_view.refreshSongList();
+    refreshSongList();
     m_view.refreshSong();
 }
 

@@ -102,7 +102,8 @@ private:
     void takeTransposedSong(int index) override;
     void takeUpdatedSong(int index) override;
     void refreshSong() override { m_view.refreshSong(); }
-    void refreshSongList() override { m_view.refreshSongList(); }
+    /* Makes the list's buttons afresh and marks the leader's song on them again. */
+    void refreshSongList() override;
     void markLeaderSong(int index) override { m_view.selectSongInList(index); }
     void updateSongButton(int index) override { m_view.updateSongButton(index); }
     void highlightBlock(int block) override { m_view.highlightBlock(block); }

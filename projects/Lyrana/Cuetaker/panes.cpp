@@ -117,8 +117,12 @@ SongPane::SongPane(stanzaview::SongListEntries& set, int songListWidth, std::fun
 
 void SongPane::addPanes()
 {
+    const int bar = 2 + 2 * 2;
     addPane(m_songList, m_songListWidth, 2, 2, 0, 0x969696, false);
-    addPane(m_songWnd, std::max(100, size().cx - m_songListWidth), 2, 2, 0, 0x969696, false);
+    addPane(m_songWnd, std::max(100, size().cx - m_songListWidth - bar), 2, 2, 0, 0x969696, false);
+    // The list takes its width whenever the pane has room for it beside the song (the song
+    // asked for the rest, but a pane smaller than asked would squeeze the list to its minimum).
+    setPaneSize(0, m_songListWidth);
 }
 
 } // namespace cuetaker

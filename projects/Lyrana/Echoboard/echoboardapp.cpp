@@ -43,6 +43,9 @@ bool EchoboardApp::start(const CommandLine& options, bool configure, bool choose
     if (chooseProfile) {
         const int chosen = stanzaview::ProfileListWnd::doSelectProfile(m_main.get(), profile);
         m_main->controller().setProfile(chosen);
+        // Closed under the chooser: the program ends without following anyone.
+        if (hasMainWindowClosed())
+            return true;
     }
     startFollowing(m_main->windowId());
     return true;

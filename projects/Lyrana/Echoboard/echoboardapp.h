@@ -1,7 +1,7 @@
 /* EchoboardApp: the stage screen's application object. Start-up: the configuration, the
  * options and the command line, the main window with its song window, the start-up profile
- * chooser (it picks the profile by itself after its countdown), then the leader listener and
- * the discovery thread. Exit stops both threads before the window goes. Main thread only. */
+ * chooser (it picks the profile by itself after its countdown; closing the main window under
+ * it ends the program), then the leader listener and the discovery thread. Exit stops both threads before the window goes. Main thread only. */
 #ifndef ECHOBOARD_ECHOBOARDAPP_H
 #define ECHOBOARD_ECHOBOARDAPP_H
 

@@ -86,9 +86,17 @@ void FollowerApp::mainWindowClosing()
 
 void FollowerApp::mainWindowClosed()
 {
+    m_mainWindowClosed = true;
     // Outside the event loop (start-up, tests that drive the window by hand) there is nothing
     // to end.
     QCoreApplication::quit();
+}
+
+int FollowerApp::runStarted()
+{
+    if (m_mainWindowClosed)
+        return ExitInstance();
+    return Run();
 }
 
 int FollowerApp::ExitInstance()
@@ -105,7 +113,7 @@ int runFollowerProgram(FollowerApp& app, int argc, char** argv)
         app.ExitInstance();
         return 1;
     }
-    return app.Run();
+    return app.runStarted();
 }
 
 void preferX11()

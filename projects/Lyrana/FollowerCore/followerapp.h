@@ -6,7 +6,8 @@
  * application exists) and starts the listener and discovery threads once the main window can
  * take leader messages (startFollowing); ExitInstance stops both threads before any window
  * goes. Closing the main window ends the program (mainWindowClosing, then mainWindowClosed):
- * a follower without a window must not go on following the leader and holding its instance.
+ * a follower without a window must not go on following the leader and holding its instance;
+ * closed during start-up (under a start-up chooser), it ends without entering the event loop.
  *
  * Main (window) thread only. */
 #ifndef FOLLOWERCORE_FOLLOWERAPP_H
@@ -79,6 +80,12 @@ public:
     virtual void mainWindowClosing();
     /* The main window has gone: the event loop ends, and Run() returns 0 after ExitInstance. */
     virtual void mainWindowClosed();
+    /* Whether the main window has closed: during start-up (under a start-up chooser) the
+     * event loop is not running yet, so there is no loop to end. */
+    bool hasMainWindowClosed() const noexcept { return m_mainWindowClosed; }
+    /* After a successful start: Run(), or, when the main window closed during start-up, the
+     * exit alone (the event loop would wait for a window that is no longer there). */
+    int runStarted();
 
     int ExitInstance() override;
 
@@ -96,6 +103,7 @@ private:
     std::unique_ptr<LeaderDirectory> m_leaders;
     std::unique_ptr<LeaderPost> m_post;
     std::unique_ptr<AdvertListener> m_discovery;
+    bool m_mainWindowClosed = false;
 };
 
 /* The program's run: xcb under Wayland, the Qt application, start-up (a failed one exits at

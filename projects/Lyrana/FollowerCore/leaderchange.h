@@ -21,6 +21,8 @@ public:
     virtual void takeTransposedSong(int index) = 0;
     virtual void takeUpdatedSong(int index) = 0;
     virtual void refreshSong() = 0;
+    // Makes the list's buttons afresh with the leader's song (the set's leader index) marked
+    // on them again: a refresh must not lose the mark.
     virtual void refreshSongList() = 0;
     virtual void markLeaderSong(int index) = 0;
     virtual void updateSongButton(int index) = 0;

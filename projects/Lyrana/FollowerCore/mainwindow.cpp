@@ -16,11 +16,11 @@
 namespace followercore {
 
 bool createMainWindow(PKBaseWnd& window, const util::VLAppConfig& store, const vell::VLString& programName,
-                      bool& fullscreen, PlacementForm form)
+                      bool& fullscreen, PlacementForm form, int columnWidth)
 {
     const WindowPlacement stored = readPlacement(store, programName);
     fullscreen = form == PlacementForm::WholeScreen && stored.fullscreen;
-    const CRect rect = placeMainWindow(stored, virtualScreenRect(), form);
+    const CRect rect = placeMainWindow(stored, virtualScreenRect(), form, columnWidth);
     if (!window.createWindow(PKParent(), rect, pk::WS_CAPTION | pk::WS_VISIBLE))
         return false;
     window.widget()->setWindowTitle(trellis::toQString(programName));

@@ -17,10 +17,12 @@ namespace followercore {
 class FollowerApp;
 
 /* Creates window as a top-level window placed by the values under "windows/" + programName,
- * titled programName; full screen when "fullscreen" is stored (not for a words column).
- * False when it cannot be made. fullscreen receives the stored flag. */
+ * titled programName; full screen when "fullscreen" is stored (not for a words column, which
+ * is columnWidth wide when nothing is stored). False when it cannot be made. fullscreen
+ * receives the stored flag. */
 bool createMainWindow(PKBaseWnd& window, const util::VLAppConfig& store, const vell::VLString& programName,
-                      bool& fullscreen, PlacementForm form = PlacementForm::WholeScreen);
+                      bool& fullscreen, PlacementForm form = PlacementForm::WholeScreen,
+                      int columnWidth = kColumnWidth);
 /* Full screen and on top, or back to the normal frame; the normal size and position stay. */
 void setFullScreen(PKBaseWnd& window, bool on);
 /* The window's normal position, its state and the full-screen flag. */

@@ -8,7 +8,7 @@
 
 namespace followercore {
 
-CRect placeMainWindow(const WindowPlacement& stored, const CRect& virtualScreen, PlacementForm form)
+CRect placeMainWindow(const WindowPlacement& stored, const CRect& virtualScreen, PlacementForm form, int columnWidth)
 {
     const bool usable = stored.width != 0 && stored.height != 0 &&
                         (stored.state == WindowPlacement::kShowNormal || stored.state == WindowPlacement::kShowMaximized) &&
@@ -16,7 +16,7 @@ CRect placeMainWindow(const WindowPlacement& stored, const CRect& virtualScreen,
     if (usable)
         return CRect(stored.x, stored.y, stored.x + stored.width, stored.y + stored.height);
     if (form == PlacementForm::LeftColumn)
-        return CRect(virtualScreen.left, virtualScreen.top, virtualScreen.left + kColumnWidth, virtualScreen.bottom);
+        return CRect(virtualScreen.left, virtualScreen.top, virtualScreen.left + columnWidth, virtualScreen.bottom);
     return virtualScreen;
 }
 

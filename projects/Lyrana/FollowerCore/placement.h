@@ -35,9 +35,10 @@ enum class PlacementForm { WholeScreen, LeftColumn };
 
 inline constexpr int kColumnWidth = 200;
 
-/* The window's rectangle on the screen. */
+/* The window's rectangle on the screen; nothing usable stored: the whole virtual screen, or a
+ * column of columnWidth at its left edge. */
 CRect placeMainWindow(const WindowPlacement& stored, const CRect& virtualScreen,
-                      PlacementForm form = PlacementForm::WholeScreen);
+                      PlacementForm form = PlacementForm::WholeScreen, int columnWidth = kColumnWidth);
 
 /* "windows/" + program name. */
 vell::VLString windowsGroup(const vell::VLString& programName);

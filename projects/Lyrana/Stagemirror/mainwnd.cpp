@@ -76,13 +76,17 @@ MainWnd::~MainWnd() = default;
 
 bool MainWnd::init()
 {
-    bool fullscreen = false; // a words column has no full-screen mode
-    if (!followercore::createMainWindow(*this, m_app.store(), m_app.title(), fullscreen,
-                                        followercore::PlacementForm::LeftColumn))
-        return false;
-    const CRect client = clientRect();
     const int listWidth = m_app.store().getRegistryInteger(m_app.windowsGroup(), VLString("songlistwidth"),
                                                            kSongListWidth);
+    // With nothing stored the column holds the list at its width beside the smallest song
+    // window: a narrower one would squeeze the list to its minimum, and that would be stored.
+    const int barWidth = kBarWidth + 2 * kBarBorder;
+    const int column = std::max(followercore::kColumnWidth, listWidth + barWidth + kSongMinWidth);
+    bool fullscreen = false; // a words column has no full-screen mode
+    if (!followercore::createMainWindow(*this, m_app.store(), m_app.title(), fullscreen,
+                                        followercore::PlacementForm::LeftColumn, column))
+        return false;
+    const CRect client = clientRect();
     m_splitter = new PKSplitterWnd(0, VLString("words"));
     m_splitter->setInitialSize(std::max(int(client.Width()), 100), std::max(int(client.Height()), 100));
     createChildWnd(m_splitter, 0, 0);
@@ -90,8 +94,11 @@ bool MainWnd::init()
     m_songList->setButtonGaps(0, 0);
     m_songList->setButtonStyle(1, 0);
     m_songWnd = new WordsSongWnd(*this);
-    m_splitter->addPane(m_songList, listWidth, 2, 2, 0, 0x969696, false);
-    m_splitter->addPane(m_songWnd, std::max(100, int(client.Width()) - listWidth), 2, 2, 0, 0x969696, false);
+    m_splitter->addPane(m_songList, listWidth, kBarWidth, kBarBorder, 0, 0x969696, false);
+    m_splitter->addPane(m_songWnd, std::max(kSongMinWidth, int(client.Width()) - listWidth - barWidth), kBarWidth,
+                        kBarBorder, 0, 0x969696, false);
+    // The list takes its width whenever the window has room for it beside the song.
+    m_splitter->setPaneSize(0, listWidth);
     return true;
 }
 

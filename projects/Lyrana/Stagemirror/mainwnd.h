@@ -47,6 +47,10 @@ public:
         kCmdOptions = 32782,
     };
     static constexpr int kSongListWidth = 200;
+    // The splitter's bar between the list and the song, and the song window's smallest width.
+    static constexpr int kBarWidth = 2;
+    static constexpr int kBarBorder = 2;
+    static constexpr int kSongMinWidth = 100;
 
     // app outlives the window; prepareFollowing has run.
     explicit MainWnd(followercore::FollowerApp& app);

@@ -84,6 +84,13 @@ void StagemirrorController::onLeaderMessage(const vell::VLMsg& message)
     }
 }
 
+void StagemirrorController::refreshSongList()
+{
+    // The new buttons start unmarked; the set still knows the leader's song after the change.
+    m_view.refreshSongList();
+    m_view.markLeaderSong(m_set.leaderIndex());
+}
+
 void StagemirrorController::takeUpdatedSong(int index)
 {
     m_current = m_set.song(index);
@@ -97,7 +104,7 @@ void StagemirrorController::onConnectionChanged(bool connected)
     // The set and the saved files stay; the shown song goes until the leader is back.
     m_current = nullptr;
     m_view.setSong(nullptr);
-    m_view.refreshSongList();
+    refreshSongList();
     m_view.refreshSong();
 }
 

@@ -76,7 +76,8 @@ private:
     void takeTransposedSong(int index) override { takeUpdatedSong(index); }
     void takeUpdatedSong(int index) override;
     void refreshSong() override { m_view.refreshSong(); }
-    void refreshSongList() override { m_view.refreshSongList(); }
+    /* Makes the list's buttons afresh and marks the leader's song on them again. */
+    void refreshSongList() override;
     void markLeaderSong(int index) override { m_view.markLeaderSong(index); }
     void updateSongButton(int index) override { m_view.updateSongButton(index); }
     void highlightBlock(int block) override { m_view.highlightBlock(block); }

@@ -205,21 +205,32 @@ bool ChooserWnd::createOver(PKBaseWnd* parent)
 int ChooserWnd::runModal(PKBaseWnd* parent)
 {
     assertOwningThread();
-    QWidget* parentWidget = parent ? parent->widget() : nullptr;
+    // The parent's window can close while the chooser runs (the program ending under it): it
+    // is held by a guarded pointer, never touched once gone, and its going ends the run.
+    const QPointer<QWidget> parentWidget = parent ? parent->widget() : nullptr;
     QPointer<QWidget> focus = QApplication::focusWidget();
+    bool ran = false;
     if (m_chosen < 0 && hasWindow()) {
         QEventLoop loop;
         m_loop = &loop;
-        if (parentWidget)
+        // Closing the chooser itself ends the run too: its countdown goes with its window.
+        QObject::connect(widget(), &QObject::destroyed, &loop, &QEventLoop::quit);
+        if (parentWidget) {
+            QObject::connect(parentWidget, &QObject::destroyed, &loop, &QEventLoop::quit);
             parentWidget->setEnabled(false);
+        }
         loop.exec();
         m_loop = nullptr;
+        ran = true;
         if (parentWidget)
             parentWidget->setEnabled(true);
     }
     destroyWindow();
     if (focus)
         focus->setFocus();
+    // A run that ended without a choice (a window closed, the program quitting) chose nothing.
+    if (ran && m_chosen < 0)
+        return kCancelled;
     return m_chosen < 0 ? 0 : m_chosen;
 }
 

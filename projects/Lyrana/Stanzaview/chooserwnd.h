@@ -1,7 +1,8 @@
 /* ChooserWnd: what the leader and profile choosers share: a pop-up over the program's window
  * with a prompt that counts down the seconds and one big button per choice laid out by the
  * button grid. It runs modally (the parent disabled, a local event loop) until a button is
- * clicked or the countdown chooses the default. Window thread only. */
+ * clicked or the countdown chooses the default, or until it or its parent closes. Window
+ * thread only. */
 #ifndef STANZAVIEW_CHOOSERWND_H
 #define STANZAVIEW_CHOOSERWND_H
 
@@ -23,6 +24,8 @@ class ChooserWnd : public PKComponentWnd {
 public:
     static constexpr int kCountdownTimerId = 1;
     static constexpr UINT kCountdownMs = 1000;
+    // What runModal gives when the run ended without a choice.
+    static constexpr int kCancelled = -1;
 
     /* A chooser of width x height whose prompt is the string-table entry promptKey of section
      * "prompts" with "%d" standing for the seconds left. */
@@ -47,7 +50,9 @@ public:
     /* Makes the window: a pop-up centred over the parent's client area. */
     bool createOver(PKBaseWnd* parent);
     /* Disables the parent, runs until a choice, enables the parent again, closes and gives
-     * the focus back; returns the choice. */
+     * the focus back; returns the choice. Closing the chooser, the parent's window going or
+     * the program quitting ends the run with kCancelled; the parent is not touched once its
+     * window has gone. */
     int runModal(PKBaseWnd* parent);
 
     /* Stops the countdown, then hides. */

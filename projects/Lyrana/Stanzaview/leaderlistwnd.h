@@ -32,7 +32,8 @@ public:
 
     /* Lets the user choose among leaders over parent within ten seconds; the index of the
      * chosen leader, the default when none was clicked. With no leaders (or no default) the
-     * result is 0: callers check it against their list. */
+     * result is 0; -1 when the chooser or the parent closed first: callers check it against
+     * their list. */
     static int doSelectLeader(PKBaseWnd* parent, const std::vector<Connection>& leaders, int defaultIndex);
 
 private:

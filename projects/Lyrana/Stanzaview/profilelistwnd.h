@@ -34,7 +34,7 @@ public:
 
     /* Lets the user choose a screen profile over parent within ten seconds; the list index of
      * the chosen profile, the current one's when none was clicked, 0 when the current one is
-     * not listed: callers check it. */
+     * not listed, -1 when the chooser or the parent closed first: callers check it. */
     static int doSelectProfile(PKBaseWnd* parent, const cantica::SongDisplayProfile* current);
 
 private:

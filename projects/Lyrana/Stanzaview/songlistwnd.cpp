@@ -114,10 +114,11 @@ void SongListWnd::selectSong(int i)
     assertOwningThread();
     if (SongButton* previous = getButton(m_selected))
         previous->select(false, false);
-    if (SongButton* button = getButton(i)) {
+    SongButton* button = getButton(i);
+    if (button)
         button->select(true, false);
-        m_selected = i;
-    }
+    // An index without a button (-1 included) leaves no song selected.
+    m_selected = button ? i : -1;
     invalidate();
 }
 

@@ -49,8 +49,8 @@ public:
     void setButtonStyle(int borderWidth, int cornerRadius) noexcept;
     void dragEnable(bool on) noexcept { m_dragEnabled = on; }
 
-    /* Makes the status line and one button per entry afresh (nothing selected), lays them
-     * out and repaints. */
+    /* Makes the status line and one button per entry afresh (nothing selected: the owner
+     * marks its song again, as the entries may have moved), lays them out and repaints. */
     virtual void refresh();
     /* Called when a drag ends on another place. The default moves button from to position
      * to among the buttons (the buttons between move up or down one place), when both are
@@ -61,6 +61,7 @@ public:
      * followed by " (key)" when the song has a key. */
     vell::VLString getCaption(int i) const;
     void updateSongButton(int i);
+    /* Selects button i alone; an index without a button selects none. */
     void selectSong(int i);
     int getSelectedSong() const noexcept { return m_selected; }
     /* With relayout and a window: lays out again (or refreshes when there is no status line

@@ -1,6 +1,6 @@
 // The stage screen's windows offscreen: the status text drawn instead of the song, the context
 // menu's entries and states, Exit from the menu storing the placement as the close box does, and
-// the closed window ending the program.
+// the closed window ending the program, also when it closes under a chooser.
 #include "../../FollowerCore/tests/programclose.h"
 
 #include <Echoboard/echoboardapp.h>
@@ -75,4 +75,40 @@ TEST_F(EchoboardWindowTest, ClosingTheMainWindowEndsTheProgram)
     EXPECT_TRUE(app.listener().stopped());
     EXPECT_FALSE(app.mainWnd()->hasWindow());
     EXPECT_GT(store.getRegistryInteger(VLString("windows/Echoboard"), VLString("width"), 0), 0);
+}
+
+TEST_F(EchoboardWindowTest, ClosingTheMainWindowUnderTheStartUpChooserEndsTheProgram)
+{
+    util::VLAppConfig store(VLString("EchoboardWindowTest"));
+    store.removeRegistryKey(VLString("windows/Echoboard"));
+    followertest::withoutDiscovery(store);
+    EchoboardApp app(store, VLString("EchoboardWindowTest-{instances}"));
+    followertest::closeMainWindowWhenChooserShows(app);
+    // The guard ends a chooser that outlives its window instead of hanging the test.
+    bool started = false;
+    desktop::testing::runLoopAfter([] {}, [&] {
+        started = app.start(CommandLine(), false, true);
+        return 0;
+    });
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(app.mainWnd()->hasWindow());
+    EXPECT_TRUE(app.hasMainWindowClosed());
+    EXPECT_EQ(desktop::testing::runLoopAfter([] {}, [&app] { return app.runStarted(); }), 0);
+    EXPECT_GT(store.getRegistryInteger(VLString("windows/Echoboard"), VLString("width"), 0), 0);
+}
+
+TEST_F(EchoboardWindowTest, ClosingTheMainWindowUnderAMenuChooserEndsTheProgram)
+{
+    for (const int command : {kCmdSelectProfile, kCmdSelectLeader}) {
+        SCOPED_TRACE(command);
+        util::VLAppConfig store(VLString("EchoboardWindowTest"));
+        store.removeRegistryKey(VLString("windows/Echoboard"));
+        followertest::withoutDiscovery(store);
+        EchoboardApp app(store, VLString("EchoboardWindowTest-{instances}"));
+        ASSERT_TRUE(app.start(CommandLine(), false, false));
+        MainWnd& main = *app.mainWnd();
+        EXPECT_EQ(followertest::closeMainWindowUnderChooserAndRun(app, [&main, command] { main.onCommand(command); }), 0);
+        EXPECT_TRUE(app.listener().stopped());
+        EXPECT_FALSE(main.hasWindow());
+    }
 }

@@ -1,10 +1,11 @@
-// The words follower offscreen: the leader's messages through the window, auto-save of a set
-// with cancelled options, the clipboard text, the menu's rules and the closed window ending
-// the program.
+// The words follower offscreen: the leader's messages through the window, the song list's marks
+// through every refresh and its width in a fresh home, auto-save of a set with cancelled
+// options, the clipboard text, the menu's rules and the closed window ending the program.
 #include <Stagemirror/stagemirrorapp.h>
 
 #include "followertestsupport.h"
 #include "programclose.h"
+#include "refreshmarks.h"
 
 #include <FollowerCore/advertlistener.h>
 #include <FollowerCore/followersongset.h>
@@ -160,4 +161,35 @@ TEST_F(StagemirrorTest, ClosingTheMainWindowEndsTheProgram)
     EXPECT_TRUE(app->listener().stopped());
     EXPECT_FALSE(app->mainWnd()->hasWindow());
     EXPECT_GT(store.getRegistryInteger(VLString("windows/Stagemirror"), VLString("width"), 0), 0);
+}
+
+TEST_F(StagemirrorTest, TheLeadersMarkAndTheShownSongStayThroughEveryRefresh)
+{
+    MainWnd& main = *app->mainWnd();
+    const followercore::FollowerSongSet& set = app->songSet();
+    for (const followertest::RefreshCase& c : followertest::refreshCases()) {
+        SCOPED_TRACE(c.name);
+        for (const vell::VLMsg& message : followertest::fourSongsLeaderOnSecond())
+            send(message);
+        main.onCommand(1000 + 2);
+        ASSERT_EQ(set.leaderIndex(), 1);
+        ASSERT_EQ(set.displayedIndex(), 2);
+        followertest::expectMarkedAlone(main.songList(), 1);
+
+        if (c.messages.empty())
+            main.onSentMessage(LeaderListener::kMsgConnectionState, 0, 0);
+        for (const vell::VLMsg& message : c.messages)
+            send(message);
+        EXPECT_EQ(set.leaderIndex(), c.leader);
+        EXPECT_EQ(set.displayedIndex(), c.displayed);
+        EXPECT_EQ(main.songList().getButtonCount(), set.size());
+        followertest::expectMarkedAlone(main.songList(), c.leader);
+    }
+}
+
+TEST_F(StagemirrorTest, AFreshHomeStartsTheListAtItsDefaultWidthAndStoresIt)
+{
+    EXPECT_EQ(app->mainWnd()->songList().size().cx, 200);
+    EXPECT_EQ(followertest::closeMainWindowAndRun(*app), 0);
+    EXPECT_EQ(store.getRegistryInteger(VLString("windows/Stagemirror"), VLString("songlistwidth"), 0), 200);
 }

@@ -1,5 +1,6 @@
 // The leader and profile choosers, driven through their timer and mouse hooks: the default
-// after the countdown, 0 without one, a click choosing its own value, prompts, a modal run.
+// after the countdown, 0 without one, a click choosing its own value, prompts, a modal run, and
+// a run that its parent's or its own closing ends without a choice.
 #include <gtest/gtest.h>
 
 #include <Stanzaview/leaderlistwnd.h>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
 
 #include "songfixtures.h"
 
@@ -148,6 +151,45 @@ TEST_F(Choosers, ModalRunDisablesTheParentUntilTheCountdownEnds)
     EXPECT_TRUE(parentWasDisabled);
     EXPECT_TRUE(parent.widget()->isEnabled());
     EXPECT_FALSE(chooser.hasWindow());
+}
+
+TEST_F(Choosers, ARunEndsWithoutAChoiceWhenTheParentOrTheChooserCloses)
+{
+    enum Closing { ParentWindow, ParentsHost, Chooser };
+    const struct {
+        const char* name;
+        Closing closing;
+    } cases[] = {
+        {"the parent's window destroyed", ParentWindow},
+        {"the widget holding the parent deleted", ParentsHost},
+        {"the chooser closed", Chooser},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto host = std::make_unique<QWidget>();
+        host->resize(640, 480);
+        PKChildWnd parent;
+        parent.setInitialSize(640, 480);
+        ASSERT_TRUE(parent.createAt(0, 0, host.get()));
+        LeaderListWnd chooser(640, 480);
+        chooser.setList(threeLeaders());
+        ASSERT_TRUE(chooser.createOver(&parent));
+        chooser.display(10, 1);
+        QObject context;
+        QTimer::singleShot(0, &context, [&] {
+            switch (c.closing) {
+            case ParentWindow: parent.destroyWindow(); break;
+            case ParentsHost: host.reset(); break;
+            case Chooser: chooser.widget()->close(); break;
+            }
+        });
+        EXPECT_EQ(chooser.runModal(&parent), ChooserWnd::kCancelled);
+        EXPECT_FALSE(chooser.hasWindow());
+        if (c.closing == Chooser)
+            EXPECT_TRUE(parent.widget()->isEnabled());
+        else
+            EXPECT_FALSE(parent.hasWindow());
+    }
 }
 
 } // namespace
