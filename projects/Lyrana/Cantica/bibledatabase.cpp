@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
@@ -21,8 +22,6 @@ namespace cantica {
 namespace {
 
 const vell::VLString kIniName("bible.ini");
-const vell::VLString kImportFilter(
-    "XMM Bible Files (*.xmm)|*.xmm|XML Bible Files (*.xml)|*.xml|All Files (*.*)|*.*||");
 const vell::VLString kImportFolderTitle("Select Folder for Import");
 const vell::VLString kImportProgressTitle("Importing bible");
 
@@ -133,6 +132,7 @@ void BibleDatabase::clear() noexcept
     for (Bible* bible : m_bibles)
         delete bible;
     m_bibles.clear();
+    m_retired.clear();
 }
 
 void BibleDatabase::refresh()
@@ -183,22 +183,31 @@ bool BibleDatabase::install(std::unique_ptr<Bible> bible, ProgressScope& progres
     return true;
 }
 
-bool BibleDatabase::importFolder(const vell::VLString& folder)
+std::unique_ptr<Bible> BibleDatabase::readBblFolder(const vell::VLString& folder, ProgressScope& progress)
 {
-    WaitCursorScope wait;
-    const vell::VLStringArray names = vell::VLFolder::list(folder);
-    const bool hasBblFile = std::any_of(names.begin(), names.end(), [](const vell::VLString& name) {
-        return name.endsWith(vell::VLString(".bbl"), false);
-    });
-    if (!hasBblFile)
-        return false;
-    ProgressScope progress(kImportProgressTitle);
     auto bible = std::make_unique<Bible>(nullptr);
     bible->importBblFolder(folder, &progress);
     // A folder whose ".bbl" files name no book of the 66 would give a bible that is never listed.
     if (bible->bookCount() == 0)
+        return nullptr;
+    return bible;
+}
+
+bool BibleDatabase::hasBblFile(const vell::VLString& folder)
+{
+    const vell::VLStringArray names = vell::VLFolder::list(folder);
+    return std::any_of(names.begin(), names.end(),
+                       [](const vell::VLString& name) { return name.endsWith(vell::VLString(".bbl"), false); });
+}
+
+bool BibleDatabase::importFolder(const vell::VLString& folder)
+{
+    WaitCursorScope wait;
+    if (!hasBblFile(folder))
         return false;
-    return install(std::move(bible), progress);
+    ProgressScope progress(kImportProgressTitle);
+    std::unique_ptr<Bible> bible = readBblFolder(folder, progress);
+    return bible && install(std::move(bible), progress);
 }
 
 bool BibleDatabase::importFile(const vell::VLString& path, bool, bool)
@@ -208,6 +217,50 @@ bool BibleDatabase::importFile(const vell::VLString& path, bool, bool)
     if (bible->importFromFile(path, &progress) != VL_STATUS_SUCCESS)
         return false;
     return install(std::move(bible), progress);
+}
+
+std::vector<Bible*> BibleDatabase::installedWithTitle(const vell::VLString& title) const
+{
+    const vell::VLString wanted = title.trimmed();
+    std::vector<Bible*> same;
+    for (Bible* bible : m_bibles)
+        if (bible->title().trimmed().equalsNoCase(wanted))
+            same.push_back(bible);
+    return same;
+}
+
+BibleDatabase::ChosenImport BibleDatabase::installChosen(std::unique_ptr<Bible> bible, const vell::VLString& source,
+                                                         std::optional<ProgressScope>& progress)
+{
+    // Two entries of one title cannot be told apart in the lists: the user says whether the
+    // new one replaces the old, which goes only once the new one is written.
+    const std::vector<Bible*> replaced = installedWithTitle(bible->title());
+    if (!replaced.empty()) {
+        progress.reset(); // no question under the progress window
+        const vell::VLString question =
+            vell::VLString("<b>The bible \"") + xml::XmlString::encode(bible->title()) +
+            vell::VLString("\" is already installed.</b><p>Replace it with the one from \"") +
+            xml::XmlString::encode(source) + vell::VLString("\"?");
+        if (!askQuestion(question))
+            return ChosenImport::declined;
+        progress.emplace(kImportProgressTitle);
+        progress->setTotal(bible->bookCount());
+    }
+    if (!install(std::move(bible), *progress))
+        return ChosenImport::failed;
+    for (Bible* old : replaced) {
+        const vell::VLString oldFolder = old->folder();
+        const vl_status status = retire(old);
+        if (status == VL_STATUS_SUCCESS)
+            continue;
+        canticaLog().warning("replaced bible folder \"%s\" could not be deleted: status 0x%08X",
+                             oldFolder.toUtf8().c_str(), status);
+        showNotice(vell::VLString("<b>The bible was imported, but the one it replaces could not be deleted.</b><p>") +
+                       xml::XmlString::encode(oldFolder) + vell::VLString("<br>") +
+                       vell::VLString(vl_status_getText(status)),
+                   kNoticeWarning);
+    }
+    return ChosenImport::imported;
 }
 
 void BibleDatabase::setImportDialogs(ChooseFilesHook chooseFiles, ChooseFolderHook chooseFolder)
@@ -220,7 +273,7 @@ int BibleDatabase::selectAndImportFiles()
 {
     if (!m_chooseFiles)
         return 0;
-    const vell::VLStringArray paths = m_chooseFiles(kImportFilter);
+    const vell::VLStringArray paths = m_chooseFiles(vell::VLString(kBibleImportFilter));
     if (paths.isEmpty())
         return 0;
     int imported = 0;
@@ -228,10 +281,15 @@ int BibleDatabase::selectAndImportFiles()
     {
         WaitCursorScope wait;
         for (const vell::VLString& path : paths) {
-            if (importFile(path, false, false)) {
+            std::optional<ProgressScope> progress(std::in_place, kImportProgressTitle);
+            auto bible = std::make_unique<Bible>(nullptr);
+            ChosenImport result = ChosenImport::failed;
+            if (bible->importFromFile(path, &*progress) == VL_STATUS_SUCCESS)
+                result = installChosen(std::move(bible), path, progress);
+            if (result == ChosenImport::imported)
                 ++imported;
+            if (result != ChosenImport::failed)
                 continue;
-            }
             vell::VLString why = Bible::describeImportProblem(path);
             if (why.isEmpty())
                 why = vell::VLString("not written to the bible database");
@@ -253,10 +311,28 @@ bool BibleDatabase::selectAndImportFolder()
     const vell::VLString chosen = m_chooseFolder(kImportFolderTitle);
     if (chosen.isEmpty())
         return false;
-    if (importFolder(chosen))
-        return true;
-    tellNotImported(chosen);
-    return false;
+    ChosenImport result = ChosenImport::failed;
+    {
+        WaitCursorScope wait;
+        if (hasBblFile(chosen)) {
+            std::optional<ProgressScope> progress(std::in_place, kImportProgressTitle);
+            if (std::unique_ptr<Bible> bible = readBblFolder(chosen, *progress))
+                result = installChosen(std::move(bible), chosen, progress);
+        }
+    }
+    if (result == ChosenImport::failed)
+        tellNotImported(chosen);
+    return result == ChosenImport::imported;
+}
+
+vl_status BibleDatabase::retire(Bible* bible)
+{
+    const auto found = std::find(m_bibles.begin(), m_bibles.end(), bible);
+    if (found == m_bibles.end())
+        return VL_STATUS_NOT_FOUND;
+    m_bibles.erase(found);
+    m_retired.emplace_back(bible);
+    return deleteBibleFolder(folder(), bible->folder());
 }
 
 vl_status BibleDatabase::removeEntry(Bible* bible)

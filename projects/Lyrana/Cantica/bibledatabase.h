@@ -13,9 +13,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace cantica {
+
+// The import dialog's filter: the XML form first, since that is what bibles come as.
+inline constexpr const char* kBibleImportFilter =
+    "XML Bible Files (*.xml)|*.xml|XMM Bible Files (*.xmm)|*.xmm|All Files (*.*)|*.*||";
 
 /* The database lists every subfolder of its folder that holds a "bible.ini" with at least one
  * book, except those whose names begin with "."; hidden bibles are listed too. An import
@@ -57,9 +62,13 @@ public:
     // False when the file holds no bible or it cannot be written.
     bool importFile(const vell::VLString& path, bool, bool);
     // Asks the installed dialog for XML bible files and imports each, with the wait cursor.
-    // The number of bibles imported; 0 without a dialog or when cancelled.
+    // The number of bibles imported; 0 without a dialog or when cancelled. A bible whose
+    // title is already installed is imported only when the user answers Yes to replacing it
+    // (askQuestion): once the new one is written, the old one leaves the list and its folder
+    // is deleted. No changes nothing.
     int selectAndImportFiles();
-    // Asks the installed dialog for a folder titled "Select Folder for Import" and imports it.
+    // Asks the installed dialog for a folder titled "Select Folder for Import" and imports it,
+    // asking before it replaces a bible as selectAndImportFiles. True when a bible came in.
     bool selectAndImportFolder();
     void setImportDialogs(ChooseFilesHook chooseFiles, ChooseFolderHook chooseFolder);
 
@@ -80,13 +89,29 @@ protected:
     void refresh();
 
 private:
+    enum class ChosenImport { imported, declined, failed };
+
     // Writes a freshly imported bible into a new subfolder and appends it; deletes it and
     // leaves no folder behind when that fails.
     bool install(std::unique_ptr<Bible> bible, ProgressScope& progress);
+    // install for a bible the user chose from source, asking first when its title is
+    // installed. The reading's progress ends before the question; a new one counts the
+    // writing.
+    ChosenImport installChosen(std::unique_ptr<Bible> bible, const vell::VLString& source,
+                               std::optional<ProgressScope>& progress);
+    // The installed bibles of that title (blanks at either end and case aside).
+    std::vector<Bible*> installedWithTitle(const vell::VLString& title) const;
+    // Takes a replaced bible out of the list and deletes its folder. The object stays until
+    // the list is cleared: playlist items and views may still show its verses.
+    vl_status retire(Bible* bible);
+    static bool hasBblFile(const vell::VLString& folder);
+    // The bible of a folder of ".bbl" files; null when it holds no book of the 66.
+    static std::unique_ptr<Bible> readBblFolder(const vell::VLString& folder, ProgressScope& progress);
 
     vell::VLString m_folder; // empty: theAppConfig's
     bool m_changed = false;
     std::vector<Bible*> m_bibles; // owned
+    std::vector<std::unique_ptr<Bible>> m_retired; // replaced by an import, no longer listed
     ChooseFilesHook m_chooseFiles;
     ChooseFolderHook m_chooseFolder;
 };

@@ -14,11 +14,13 @@
 
 namespace cantica {
 
-// The song open and import dialogs: every form the library reads.
+// The song open and import dialogs: every form the library reads. They open on every file:
+// songs are told by their content, and OpenSong keeps its songs in files without an extension,
+// which a filter of extensions would hide.
 inline constexpr const char* kSongOpenFilter =
-    "Song Files (*.song;*.sng;*.xml;*.txt)|*.song; *.sng; *.xml; *.txt|Lyrana Files (*.song)|*.song|"
-    "XML Song Files (*.xml)|*.xml|Creative Lifestyle Song Files (*.sng)|*.sng|Text Files (*.txt)|*.txt|"
-    "All Files (*.*)|*.*||";
+    "All Files (*.*)|*.*|Song Files (*.song;*.sng;*.xml;*.txt)|*.song; *.sng; *.xml; *.txt|"
+    "Lyrana Files (*.song)|*.song|XML Song Files (*.xml)|*.xml|Creative Lifestyle Song Files (*.sng)|*.sng|"
+    "Text Files (*.txt)|*.txt||";
 // The song save dialogs: the positions 1, 2 and 3 are the file types that the library writes.
 inline constexpr const char* kSongSaveFilter =
     "Lyrana Files (*.song)|*.song|Text Files (*.txt)|*.txt|Other Song Files (*.sng)|*.sng||";

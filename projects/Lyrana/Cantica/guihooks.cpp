@@ -1,4 +1,4 @@
-// The notice, wait-cursor and progress hooks and their defaults.
+// The notice, question, wait-cursor and progress hooks and their defaults.
 #include <Cantica/guihooks.h>
 
 #include <cstdio>
@@ -17,6 +17,12 @@ std::mutex& hookLock()
 NoticeHook& noticeHook()
 {
     static NoticeHook hook;
+    return hook;
+}
+
+QuestionHook& questionHook()
+{
+    static QuestionHook hook;
     return hook;
 }
 
@@ -51,6 +57,12 @@ void setNoticeHook(NoticeHook hook)
     noticeHook() = std::move(hook);
 }
 
+void setQuestionHook(QuestionHook hook)
+{
+    std::lock_guard lock(hookLock());
+    questionHook() = std::move(hook);
+}
+
 void setWaitCursorHook(WaitCursorHook hook)
 {
     std::lock_guard lock(hookLock());
@@ -75,6 +87,16 @@ void showNotice(const vell::VLString& html, unsigned style)
         hook(html, style);
     else
         std::fprintf(stderr, "%s\n", html.toUtf8().c_str());
+}
+
+bool askQuestion(const vell::VLString& html)
+{
+    QuestionHook hook;
+    {
+        std::lock_guard lock(hookLock());
+        hook = questionHook();
+    }
+    return hook && hook(html);
 }
 
 WaitCursorScope::WaitCursorScope()

@@ -1,8 +1,9 @@
 // The places where the song library needs a GUI it does not link: a notice shown to the user
-// (a message box with an error icon), the wait cursor and the progress of long operations and
-// the dialogs that choose files and folders to import. A GUI program installs its own functions at start-up;
-// until then a notice goes to standard error, the wait cursor and the progress do nothing and
-// the import dialogs choose nothing.
+// (a message box with an error icon), a question answered Yes or No, the wait cursor and the
+// progress of long operations and the dialogs that choose files and folders to import. A GUI
+// program installs its own functions at start-up; until then a notice goes to standard error,
+// a question is answered No, the wait cursor and the progress do nothing and the import
+// dialogs choose nothing.
 #ifndef CANTICA_GUIHOOKS_H
 #define CANTICA_GUIHOOKS_H
 
@@ -21,6 +22,8 @@ inline constexpr unsigned kNoticeInformation = 0x40;
 
 // html: the text in the HTML subset of the suite's message box; style: message box bits.
 using NoticeHook = std::function<void(const vell::VLString& html, unsigned style)>;
+// html: the question in the same HTML subset; true when the user answers Yes.
+using QuestionHook = std::function<bool(const vell::VLString& html)>;
 // on: true when a long operation starts, false when it ends.
 using WaitCursorHook = std::function<void(bool on)>;
 // A long operation's progress: its title, the steps done and the steps in all (0 while the
@@ -34,10 +37,13 @@ using ChooseFolderHook = std::function<vell::VLString(const vell::VLString& titl
 // Install or, with an empty function, restore the default. Any thread; the hooks are called
 // on the thread that shows the notice or runs the operation.
 void setNoticeHook(NoticeHook hook);
+void setQuestionHook(QuestionHook hook);
 void setWaitCursorHook(WaitCursorHook hook);
 void setProgressHook(ProgressHook hook);
 
 void showNotice(const vell::VLString& html, unsigned style);
+// Asks the user (Yes and No, question icon); false without a GUI, so that nothing changes.
+bool askQuestion(const vell::VLString& html);
 
 // Shows the wait cursor for its lifetime.
 class WaitCursorScope {

@@ -47,6 +47,82 @@ int headerSectionType(char16_t letter, int previous)
     }
 }
 
+// A lyric line as shown, and where each character of the line as written went.
+//
+// OpenSong lines the text up under its chord line with blanks and "_" extenders: "Oh Lord my
+// <8 blanks>God", "fa_i_ling". On the screen the congregation must read "Oh Lord my God" and
+// "failing". A gap (a run of blanks, tabs, "|" and "_") inside the text becomes one blank when
+// it holds a blank, tab or "|", and nothing when it is only "_"; gaps before the first and after
+// the last letter go. A chord keeps the character it stood over; one that stood over a gap
+// that changed goes to the first character after it (the word or the rest of the syllable it
+// leads into). A single blank between two words is no padding: it stays, with any chord over
+// it. Past the last letter, a chord right after it stays there and one further on stands one
+// blank after the text.
+struct TidiedLyric {
+    std::u16string text;
+    // Where the character at each column of the line as written now stands, up to the column
+    // after the last letter.
+    std::vector<int> column;
+
+    int placeOf(int writtenColumn) const
+    {
+        if (text.empty() || writtenColumn < 0)
+            return 0;
+        const int shown = static_cast<int>(text.size());
+        if (static_cast<size_t>(writtenColumn) < column.size())
+            return column[static_cast<size_t>(writtenColumn)];
+        return static_cast<size_t>(writtenColumn) == column.size() ? shown : shown + 1;
+    }
+};
+
+bool isBlankLike(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'|';
+}
+
+bool isGap(char16_t c)
+{
+    return isBlankLike(c) || c == u'_';
+}
+
+TidiedLyric tidyLyric(const VLString& source)
+{
+    const std::u16string& written = source.utf16();
+    const size_t length = written.size();
+    size_t letters = length; // the columns up to the last letter
+    while (letters > 0 && isGap(written[letters - 1]))
+        --letters;
+    TidiedLyric tidied;
+    tidied.text.reserve(letters);
+    tidied.column.resize(letters);
+    size_t i = 0;
+    while (i < letters) {
+        if (!isGap(written[i])) {
+            tidied.column[i] = static_cast<int>(tidied.text.size());
+            tidied.text.push_back(written[i]);
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        bool blank = false;
+        while (isGap(written[end])) // a letter follows: the gaps at the end are cut off
+            blank = isBlankLike(written[end++]) || blank;
+        const bool leading = tidied.text.empty();
+        const bool keepsBlank = blank && !leading;
+        const int place = static_cast<int>(tidied.text.size());
+        if (keepsBlank)
+            tidied.text.push_back(u' ');
+        if (end - i == 1 && keepsBlank) {
+            tidied.column[i] = place; // one blank between words: nothing moved
+        } else {
+            for (size_t k = i; k < end; ++k)
+                tidied.column[k] = static_cast<int>(tidied.text.size());
+        }
+        i = end;
+    }
+    return tidied;
+}
+
 class OpenSongLyricsReader {
 public:
     OpenSongLyricsReader(Song& song, OpenSongLabels* labels)
@@ -116,32 +192,23 @@ private:
 
     void addLyricLine(const VLString& source)
     {
-        // Each "_" taken out moves the text behind it one column left; the chords above that
-        // text move with it.
-        std::u16string text;
-        text.reserve(static_cast<size_t>(source.length()));
-        std::vector<int> removedBefore(static_cast<size_t>(source.length()) + 1, 0);
-        int removed = 0;
-        for (int i = 0; i < source.length(); ++i) {
-            removedBefore[static_cast<size_t>(i)] = removed;
-            const char16_t c = source[i];
-            if (c == u'_')
-                ++removed;
-            else
-                text.push_back(c == u'|' ? u' ' : c);
-        }
-        removedBefore[static_cast<size_t>(source.length())] = removed;
-
+        const TidiedLyric tidied = tidyLyric(source);
         auto line = std::make_unique<SongLine>();
-        line->setText(VLString(std::move(text)));
+        line->setText(VLString(tidied.text));
+        // Two chords that land on one character (both stood over one gap) would be one chord:
+        // each later one takes the character after the one before, in the chord line's order.
+        int lastPlaced = -1;
         for (const SongChord& pending : m_pendingChords) {
             if (m_placedChords >= kMaxPlacedChords)
                 break;
             ++m_placedChords;
             SongChord chord = pending;
-            const int offset = chord.offset();
-            const int shift = offset < source.length() ? removedBefore[static_cast<size_t>(offset)] : removed;
-            chord.offset(offset - shift);
+            int offset = tidied.placeOf(chord.offset());
+            if (chord.isStorable()) {
+                offset = std::max(offset, lastPlaced + 1);
+                lastPlaced = offset;
+            }
+            chord.offset(offset);
             line->addChord(chord);
         }
         m_current->addLine(std::move(line));

@@ -29,8 +29,14 @@
 // labels ("V1 V2 C V3 C"; a header "[V]" with parallel verses gives "V", "V1", "V2", ...). It
 // becomes the song's stored sequence of section ids; an empty one, or one naming a label the
 // lyrics lack, leaves the automatic order.
-// In lyric lines "|" becomes a blank and "_" (a held syllable) is removed; the chords behind a
-// removed "_" move left with the text, on every lyric line.
+// Lyric lines are padded to line up under their chord line ("Oh Lord my        God", "fa_i_ling"
+// for a held syllable). What is read is the text as sung: in a line, a run of blanks, tabs, "|"
+// and "_" becomes one blank ("_" alone: nothing), and such runs before the first and after the
+// last letter go. Each chord stays on the character it stood over; one over a run that changed
+// goes to the first character after the run; past the last letter, one right after it stays
+// there and one further on stands one blank after the text; chords that would share a
+// character take the following ones in order, so none is lost. A single blank or "|" between
+// two words is kept with its chord.
 #ifndef CANTICA_OPENSONG_H
 #define CANTICA_OPENSONG_H
 

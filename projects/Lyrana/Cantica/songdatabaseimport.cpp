@@ -17,6 +17,23 @@ using vell::VLString;
 
 namespace cantica {
 
+namespace {
+
+// Files of the song forms are told by their extension; every other file by its content, since
+// OpenSong keeps its songs in files without an extension. The folder import and the file
+// dialog take the same files.
+bool hasSongFileExtension(const VLString& path)
+{
+    static const char* const kExtensions[] = {".song", ".sng", ".xml", ".txt"};
+    const VLString name = vell::VLFilename::getFileName(path);
+    for (const char* extension : kExtensions)
+        if (name.endsWith(extension, false))
+            return true;
+    return false;
+}
+
+} // namespace
+
 VLString SongDatabase::freeFileName(const VLString& name) const
 {
     VLString base = vell::VLFilename::makeSafeFileName(name, "Song");
@@ -106,7 +123,6 @@ void SongDatabase::importFolder(const VLString& folder, std::unordered_set<std::
     std::filesystem::path real = std::filesystem::canonical(folder.toUtf8(), error);
     if (error || !visited.insert(real.string()).second)
         return;
-    static const char* const kExtensions[] = {".song", ".sng", ".xml", ".txt"};
     vell::VLStringArray names = vell::VLFolder::list(folder, true, true);
     for (int i = 0; i < names.size(); ++i) {
         VLString path = vell::VLFilename::concatPaths(folder, names[i]);
@@ -114,13 +130,8 @@ void SongDatabase::importFolder(const VLString& folder, std::unordered_set<std::
             importFolder(path, visited, report);
             continue;
         }
-        // Files of the song forms by their extension; every other file by its content, since
-        // OpenSong keeps its songs in files without an extension.
-        bool songExtension = false;
-        for (const char* extension : kExtensions)
-            songExtension = songExtension || names[i].endsWith(extension, false);
         VLString why;
-        if (importSong(path, IndexWrite::later, ImportName::fromFile, !songExtension, why))
+        if (importSong(path, IndexWrite::later, ImportName::fromFile, !hasSongFileExtension(path), why))
             ++report.imported;
         else
             report.skipped.push_back({path, why});
@@ -145,7 +156,7 @@ int SongDatabase::selectAndImportFiles()
         WaitCursorScope waitCursor;
         for (const VLString& path : paths) {
             VLString why;
-            if (importSong(path, IndexWrite::later, ImportName::fromFile, false, why))
+            if (importSong(path, IndexWrite::later, ImportName::fromFile, !hasSongFileExtension(path), why))
                 ++report.imported;
             else
                 report.skipped.push_back({path, why});

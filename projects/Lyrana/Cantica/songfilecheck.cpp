@@ -9,7 +9,9 @@
 
 #include <Markloom/xmlfile.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 using vell::VLString;
@@ -102,6 +104,60 @@ bool beginsWithTag(std::string_view bytes)
         bytes.remove_prefix(3);
     const size_t first = bytes.find_first_not_of(" \t\r\n");
     return first != std::string_view::npos && bytes[first] == '<';
+}
+
+// Whether the bytes begin (after a UTF-8 mark and blanks) with the start tag of a song element.
+bool beginsWithSongTag(std::string_view bytes)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    const size_t first = bytes.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return false;
+    const std::string_view tag = bytes.substr(first);
+    if (tag.size() < 6 || tag[0] != '<')
+        return false;
+    for (size_t i = 0; i < 4; ++i)
+        if ((tag[1 + i] | 0x20) != "song"[i])
+            return false;
+    return tag[5] == '>' || tag[5] == ' ' || tag[5] == '\t' || tag[5] == '\r' || tag[5] == '\n' || tag[5] == '/';
+}
+
+// Where and why a song file's XML does not parse ("not read: the XML is broken at line 12,
+// column 5: ..."), counted in the file as an editor shows it. The parser wants the declaration
+// first: blank lines that some exporters put before it (skipped) are parsed again after it,
+// which keeps the number of every line past the declaration and the lines named in the
+// parser's text.
+VLString describeXmlError(const xml::XmlFile& failed, std::string_view skipped, std::string_view document)
+{
+    xml::XmlFile again;
+    const xml::XmlFile* parsed = &failed;
+    if (skipped.starts_with("\xEF\xBB\xBF"))
+        skipped.remove_prefix(3);
+    const size_t declarationEnd = document.find("?>");
+    if (!skipped.empty() && declarationEnd != std::string_view::npos) {
+        std::string moved(document.substr(0, declarationEnd + 2));
+        moved += skipped;
+        moved += document.substr(declarationEnd + 2);
+        if (again.loadFromBytes(moved, true, kMaxSongBytes + skipped.size()) == VL_STATUS_PARSE_ERROR)
+            parsed = &again;
+    }
+    int line = parsed->errorLine();
+    int column = parsed->errorColumn();
+    if (line == 1) { // in the declaration, which stands after the skipped blanks
+        const size_t lastBreak = skipped.rfind('\n');
+        line += static_cast<int>(std::count(skipped.begin(), skipped.end(), '\n'));
+        column += static_cast<int>(lastBreak == std::string_view::npos ? skipped.size() : skipped.size() - lastBreak - 1);
+    }
+    std::string text = "not read: the XML is broken at line " + std::to_string(line) + ", column " +
+                       std::to_string(column);
+    // The parser's text begins with its own count of the place.
+    std::string why = parsed->errorText().toUtf8();
+    if (const size_t placeEnd = why.find(": "); why.starts_with("line ") && placeEnd != std::string::npos)
+        why.erase(0, placeEnd + 2);
+    if (!why.empty())
+        text += ": " + why;
+    return VLString::fromUtf8(text);
 }
 
 // The first element of the document whose name is "song" or "set", as the loader finds it.
@@ -205,8 +261,20 @@ vl_status loadSongForImport(Song& song, const VLString& path, VLString* refusal)
         if (document.loadFromBytes(all.substr(start), declared, kMaxSongBytes) == VL_STATUS_SUCCESS)
             return loadParsedSong(song, document, path, refusal);
         // A declared document that does not parse as it stands: the loader knows the one
-        // repair foreign forms need and says what is wrong otherwise. Lyrics that begin with
-        // "<" are plain text.
+        // repair foreign forms need. What is left broken is named where it is, so the user
+        // can mend the file. Lyrics that begin with "<" are plain text, but a song element
+        // is meant as XML.
+        const bool songElement = declared || beginsWithSongTag(all);
+        const vl_status status = declared ? song.loadFromFile(path) : VL_STATUS_PARSE_ERROR;
+        if (songElement && status == VL_STATUS_PARSE_ERROR && document.status() == VL_STATUS_PARSE_ERROR) {
+            song.clear();
+            song.filename(path);
+            if (refusal)
+                *refusal = describeXmlError(document, all.substr(0, start), all.substr(start));
+            return status;
+        }
+        if (declared)
+            return status;
     }
     std::vector<uint8_t>().swap(bytes);
     return song.loadFromFile(path);

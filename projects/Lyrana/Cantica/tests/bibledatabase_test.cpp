@@ -2,6 +2,7 @@
 // failed imports that leave nothing behind, removal that stays inside its folder, and the
 // import dialogs with the wait cursor.
 #include <Cantica/bibledatabase.h>
+#include <Cantica/filefilter.h>
 #include <Cantica/guihooks.h>
 
 #include "bibletesthelpers.h"
@@ -257,7 +258,7 @@ TEST_F(BibleDatabaseTest, ImportDialogsImportWhatIsChosen)
     setNoticeHook([&notice](const VLString& html, unsigned) { notice += html.toUtf8(); });
     EXPECT_EQ(m_database.selectAndImportFiles(), 2);
     setNoticeHook({});
-    EXPECT_EQ(askedFilter, VLString("XMM Bible Files (*.xmm)|*.xmm|XML Bible Files (*.xml)|*.xml|All Files (*.*)|*.*||"));
+    EXPECT_EQ(askedFilter, VLString(kBibleImportFilter));
     EXPECT_EQ(cursor.events(), "+-");
     EXPECT_EQ(notice, "<b>These files were not imported as bibles.</b><p>" + file("missing.xml").toUtf8() +
                           ": no such file<br>" + file("genesis.osis").toUtf8() +
@@ -269,4 +270,90 @@ TEST_F(BibleDatabaseTest, ImportDialogsImportWhatIsChosen)
     EXPECT_TRUE(m_database.selectAndImportFolder());
     EXPECT_EQ(askedTitle, VLString("Select Folder for Import"));
     EXPECT_EQ(titles(m_database), (std::vector<std::string>{"One", "Two", "bbl-two-books"}));
+}
+
+// The dialog opens on a filter that lists the XML bibles, the form bibles come as.
+TEST(BibleImportFilter, FirstFilterListsXmlBibles)
+{
+    const std::vector<FileFilter> filters = parseFileFilter(VLString(kBibleImportFilter));
+    ASSERT_EQ(filters.size(), 3u);
+    EXPECT_EQ(filters[0].patterns.join(VLString(",")), VLString("*.xml"));
+    EXPECT_EQ(filters[1].patterns.join(VLString(",")), VLString("*.xmm"));
+}
+
+// Importing a bible whose title is installed asks first: No changes nothing, Yes puts the new
+// one in the old one's place only once it is written.
+TEST_F(BibleDatabaseTest, ImportingAnInstalledTitleAsksWhetherToReplaceIt)
+{
+    vell::VLStringArray chosen;
+    VLString chosenFolder;
+    m_database.setImportDialogs([&](const VLString&) { return chosen; }, [&](const VLString&) { return chosenFolder; });
+    std::vector<std::string> questions;
+    bool answer = false;
+    setQuestionHook([&](const VLString& html) {
+        questions.push_back(html.toUtf8());
+        return answer;
+    });
+    std::string notices;
+    setNoticeHook([&notices](const VLString& html, unsigned) { notices += html.toUtf8(); });
+
+    chosen.add(xmlFile("web.xml", "World English Bible"));
+    ASSERT_EQ(m_database.selectAndImportFiles(), 1);
+    EXPECT_TRUE(questions.empty()) << "a new title is imported without a question";
+    EXPECT_EQ(folderNames(databaseFolder()), (std::vector<std::string>{"World English Bible"}));
+
+    // No: nothing changes.
+    chosen = vell::VLStringArray();
+    chosen.add(xmlFile("again.xml", "WORLD ENGLISH BIBLE", 2));
+    EXPECT_EQ(m_database.selectAndImportFiles(), 0);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find("\"WORLD ENGLISH BIBLE\" is already installed"), std::string::npos) << questions[0];
+    EXPECT_NE(questions[0].find(file("again.xml").toUtf8()), std::string::npos) << questions[0];
+    EXPECT_EQ(titles(m_database), (std::vector<std::string>{"World English Bible"}));
+    EXPECT_EQ(folderNames(databaseFolder()), (std::vector<std::string>{"World English Bible"}));
+    EXPECT_TRUE(notices.empty()) << notices;
+
+    // Yes, but the new one cannot be written (the disk fills up): the old one stays.
+    answer = true;
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 40;
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int importedOnFullDisk = m_database.selectAndImportFiles();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(importedOnFullDisk, 0);
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(titles(m_database), (std::vector<std::string>{"World English Bible"}));
+    EXPECT_EQ(folderNames(databaseFolder()), (std::vector<std::string>{"World English Bible"}));
+    EXPECT_NE(notices.find(file("again.xml").toUtf8()), std::string::npos) << notices;
+
+    // Yes: the new one takes the old one's place, also when the folder is listed again. The old
+    // object stays readable for whatever still shows its verses.
+    const Bible* old = m_database.bibles().next();
+    EXPECT_EQ(m_database.selectAndImportFiles(), 1);
+    EXPECT_EQ(questions.size(), 3u);
+    ASSERT_EQ(m_database.bibleCount(), 1);
+    const Bible* replacement = m_database.bibles().next();
+    EXPECT_NE(replacement, old);
+    EXPECT_EQ(replacement->bookCount(), 2);
+    EXPECT_EQ(old->title().toUtf8(), "World English Bible");
+    EXPECT_EQ(folderNames(databaseFolder()), (std::vector<std::string>{"WORLD ENGLISH BIBLE"}));
+    ASSERT_EQ(m_database.open(), VL_STATUS_SUCCESS);
+    EXPECT_EQ(titles(m_database), (std::vector<std::string>{"WORLD ENGLISH BIBLE"}));
+
+    // The folder import asks the same way.
+    answer = false;
+    chosenFolder = dataFile("bbl-two-books");
+    ASSERT_TRUE(m_database.selectAndImportFolder());
+    EXPECT_EQ(questions.size(), 3u);
+    EXPECT_FALSE(m_database.selectAndImportFolder());
+    EXPECT_EQ(questions.size(), 4u);
+    EXPECT_EQ(titles(m_database), (std::vector<std::string>{"WORLD ENGLISH BIBLE", "bbl-two-books"}));
+    EXPECT_EQ(folderNames(databaseFolder()), (std::vector<std::string>{"WORLD ENGLISH BIBLE", "bbl-two-books"}));
+
+    setQuestionHook({});
+    setNoticeHook({});
 }

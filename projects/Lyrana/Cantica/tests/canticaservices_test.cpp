@@ -48,8 +48,8 @@ TEST(CanticaServices, FilterTextsReadAsDescriptionsAndPatterns)
 {
     const std::vector<cantica::FileFilter> filters = cantica::parseFileFilter(VLString(cantica::kSongOpenFilter));
     ASSERT_EQ(filters.size(), 6u);
-    EXPECT_EQ(filters[0].description, VLString("Song Files (*.song;*.sng;*.xml;*.txt)"));
-    EXPECT_EQ(filters[0].patterns.join(VLString(",")), VLString("*.song,*.sng,*.xml,*.txt"));
+    EXPECT_EQ(filters[1].description, VLString("Song Files (*.song;*.sng;*.xml;*.txt)"));
+    EXPECT_EQ(filters[1].patterns.join(VLString(",")), VLString("*.song,*.sng,*.xml,*.txt"));
     EXPECT_EQ(cantica::parseFileFilter(VLString(cantica::kSongSaveFilter)).size(), 3u);
     EXPECT_TRUE(cantica::parseFileFilter(VLString("Only a description")).empty());
 }

@@ -27,6 +27,21 @@ std::string describeLine(const SongLine* line)
     return out;
 }
 
+// The line's text with each chord in brackets before the character it stands on ("Oh Lord my
+// [A2]God"); a chord past the end after blanks up to its place.
+std::string showLine(const SongLine* line)
+{
+    std::u16string text = line->text().utf16();
+    for (int k = line->getChordCount() - 1; k >= 0; --k) {
+        const SongChord* chord = line->getChord(k);
+        const size_t at = static_cast<size_t>(chord->offset());
+        if (text.size() < at)
+            text.resize(at, u' ');
+        text.insert(at, u"[" + chord->storedText().utf16() + u"]");
+    }
+    return VLString(std::move(text)).toUtf8();
+}
+
 Song readLyrics(const char16_t* lyrics)
 {
     Song song;
@@ -48,7 +63,7 @@ TEST(OpenSong, ReadsAFileWithParallelVersesCommentsAndOddSpacing)
     };
     const Expected expected[] = {
         {"V1", {"Sing to the Lord@D:0,G:6,A:11", "天上的主@G:0,D:2"}},
-        {"V2", {"Praise the King@D:0,G:6,A:10", "second line two@G:0,D:2"}},
+        {"V2", {"Praise the King@D:0,G:7,A:10", "second line two@G:0,D:2"}},
         {"C1", {"Halle lujah@A:0,D:5", "Sing again@A:0,D:6"}},
         {"C2", {"still a chorus@A:0,D:6"}},
         {"B1", {"Bridge line@A:0,D:6"}},
@@ -126,7 +141,54 @@ TEST(OpenSong, HeldSyllablesMoveTheChordsBehindThemOnEveryLine)
     EXPECT_EQ(describeLine(verse->getLine(0)), "Sing to the Lord@G:0,C:5");
     EXPECT_EQ(describeLine(verse->getLine(1)), "again@G:0,C:5");
     EXPECT_EQ(describeLine(verse->getLine(2)), "abc d e@D:0,A:2,E:5");
-    EXPECT_EQ(describeLine(verse->getLine(3)), "fg@D:0,A:2,E:7");
+    EXPECT_EQ(describeLine(verse->getLine(3)), "fg@D:0,A:2,E:3");
+}
+
+// OpenSong pads lyric lines so that they line up under their chord line; the screen shows the
+// words as sung, every chord on the character it stood over.
+TEST(OpenSong, PaddedLyricsReadAsSungWithChordsOnTheirCharacters)
+{
+    struct Case {
+        const char16_t* chords; // the chord line, "" for none
+        const char16_t* lyric;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {u".                  A2                  D", u"1Oh Lord my        God, when I in      awesome wonder",
+         "Oh Lord my [A2]God, when I in [D]awesome wonder"},
+        {u".                  A2                  D", u"2When through the  woods, and forest   glades I wander,",
+         "When through the [A2]woods, and forest [D]glades I wander,"},
+        {u".             A2         E          Bm         A2", u"1Consider     all the    worlds Thy hands have made;",
+         "Consider [A2]all the [E]worlds Thy [Bm]hands have [A2]made;"},
+        {u"", u"1A mighty        fortress   is our      God, a        Bulwark   never    fa_i_ling;",
+         "A mighty fortress is our God, a Bulwark never failing;"},
+        {u"", u"3And though this world with devils      filled should threaten  to un____do   us;",
+         "And though this world with devils filled should threaten to undo us;"},
+        // A chord over a blank of a run goes to the word after it, one over an extender to the
+        // rest of the syllable; a single blank between words keeps its chord.
+        {u".      G      C", u" Lord     God, my King", "Lord [G]God,[C] my King"},
+        {u".  C D  E", u" fa_i_ling now", "fa[C]i[D]li[E]ng now"},
+        {u".    D", u" Lord\t\tGod|of all", "Lord [D]God of all"},
+        // Blanks before the first word go; their chord goes to the first letter.
+        {u". G   A", u"    Lord", "[G]Lo[A]rd"},
+        // Past the end: right after the last letter, or one blank after the text.
+        {u".G   D", u" Lord", "[G]Lord[D]"},
+        {u".G        D    E", u" Lord", "[G]Lord [D] [E]"},
+        {u".G        D", u" Lord  __", "[G]Lord [D]"},
+        // Chords that would share a character take the next ones: none is lost.
+        {u".     C  D  E", u" Lord       God", "Lord [C]G[D]o[E]d"},
+        {u".C  D", u"    Lord", "[C]L[D]ord"},
+        {u".C D", u" ___", "[C] [D]"},
+    };
+    for (const Case& c : cases) {
+        const std::u16string lyrics = std::u16string(u"[V]\n") + c.chords + u"\n" + c.lyric;
+        SCOPED_TRACE(VLString(c.lyric).toUtf8());
+        Song song = readLyrics(lyrics.c_str());
+        ASSERT_GE(song.getSectionCount(), 1);
+        const SongSection* verse = song.getSection(song.getSectionCount() - 1); // "2..." is verse 2
+        ASSERT_EQ(verse->getLineCount(), 1);
+        EXPECT_EQ(showLine(verse->getLine(0)), c.shown);
+    }
 }
 
 TEST(OpenSong, HeadersAndLineKinds)
@@ -208,7 +270,8 @@ TEST(OpenSong, LongChordLineOverManyLinesLoadsWithBoundedChords)
     const SongSection* verse = song.getSection(0);
     ASSERT_EQ(verse->getLineCount(), kLines);
     EXPECT_EQ(verse->getLine(0)->getChordCount(), kChords);
-    EXPECT_EQ(verse->getLine(0)->getChord(kChords - 1)->offset(), 2 * (kChords - 1));
+    // Past the end of the lyric "x" the chords follow one another, none lost.
+    EXPECT_EQ(verse->getLine(0)->getChord(kChords - 1)->offset(), kChords);
     size_t chords = 0;
     for (int l = 0; l < kLines; ++l) {
         EXPECT_EQ(verse->getLine(l)->text().toUtf8(), "x");

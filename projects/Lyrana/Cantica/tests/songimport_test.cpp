@@ -150,6 +150,96 @@ TEST(SongImport, ImportsAFolderOfOpenSongSongsAndSumsItUp)
     EXPECT_EQ(notices[0].second, kNoticeWarning);
 }
 
+// The file dialog and the folder import tell songs by the same rule: a file without a song file
+// extension is taken only when its content is a song form, and refused with the same reason.
+TEST(SongImport, FileDialogAndFolderImportTakeAndRefuseTheSameFiles)
+{
+    SongDBFolder folder;
+    const VLString source = folder.file("source");
+    ASSERT_EQ(vell::VLFolder::create(source), VL_STATUS_SUCCESS);
+    const VLString readme = vell::VLFilename::concatPaths(source, VLString("README"));
+    writeBytes(readme, "Scanned from the 1990 hymn book.\nAsk before printing.\n");
+    const VLString grace = vell::VLFilename::concatPaths(source, VLString("Amazing Grace"));
+    writeBytes(grace, readBytes(dataFile("opensong-library/Amazing Grace")));
+    const VLString lyrics = vell::VLFilename::concatPaths(source, VLString("lyrics.txt"));
+    writeBytes(lyrics, "Plain words\nof a song\n");
+    const std::string refusal = "README: text without a song file extension (.song, .sng, .xml, .txt)";
+
+    for (const char* database : {"by dialog", "by folder"})
+        ASSERT_EQ(vell::VLFolder::create(folder.file(database)), VL_STATUS_SUCCESS);
+    std::vector<std::string> notices;
+    setNoticeHook([&notices](const VLString& html, unsigned) { notices.push_back(html.toUtf8()); });
+    {
+        SongDatabase database;
+        ASSERT_EQ(database.open(folder.file("by dialog")), VL_STATUS_SUCCESS);
+        database.setImportDialogs(
+            [&](const VLString&) {
+                vell::VLStringArray chosen;
+                for (const VLString& path : {readme, grace, lyrics})
+                    chosen.add(path);
+                return chosen;
+            },
+            {});
+        EXPECT_EQ(database.selectAndImportFiles(), 2);
+        EXPECT_EQ(database.findEntryByFilename("README.song"), nullptr);
+        EXPECT_NE(database.findEntryByFilename("Amazing Grace.song"), nullptr);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find(refusal), std::string::npos) << notices[0];
+    }
+    {
+        SongDatabase database;
+        ASSERT_EQ(database.open(folder.file("by folder")), VL_STATUS_SUCCESS);
+        SongImportReport report;
+        EXPECT_TRUE(database.importFolder(source, &report));
+        EXPECT_EQ(report.imported, 2);
+        ASSERT_EQ(report.skipped.size(), 1u);
+        EXPECT_NE(report.summaryHtml().toUtf8().find(refusal), std::string::npos) << report.summaryHtml().toUtf8();
+    }
+    setNoticeHook({});
+}
+
+// A song file whose XML is broken is refused with the place of the fault in the file, so that
+// it can be mended; what the loader gives stays the same.
+TEST(SongImport, BrokenXmlIsRefusedWithItsLineAndColumn)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* refusal;
+        vl_status loaderStatus;
+    };
+    const std::string lyrics = "  <lyrics>[V1]\n .G\n Amazing grace</lyric>\n</song>\n";
+    const Case cases[] = {
+        {"Amazing Grace", kDeclaration + "<song>\n  <title>Amazing Grace</title>\n" + lyrics,
+         "not read: the XML is broken at line 6, column 15: closing tag </lyric> does not match <lyrics> "
+         "opened on line 4",
+         VL_STATUS_PARSE_ERROR},
+        // Blank lines before the declaration count, as an editor shows them.
+        {"Blank Lines First", "\n\n" + kDeclaration + "<song>\n" + lyrics,
+         "not read: the XML is broken at line 7, column 15: closing tag </lyric> does not match <lyrics> "
+         "opened on line 5",
+         VL_STATUS_PARSE_ERROR},
+        {"No Declaration", "<song>\n  <title>T</title>\n  <lyrics>[V1] <b</lyrics>\n</song>\n",
+         "not read: the XML is broken at line 3, column 18: unexpected character in tag <b>",
+         VL_STATUS_SUCCESS},
+    };
+    SongDBFolder folder;
+    SongDatabase database;
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VLString path = folder.file(c.name);
+        writeBytes(path, c.bytes);
+        VLString refusal;
+        EXPECT_EQ(database.importFile(path, IndexWrite::now, ImportName::fromTitle, &refusal), nullptr);
+        EXPECT_EQ(refusal.toUtf8(), c.refusal);
+        EXPECT_EQ(describeSongFileProblem(path).toUtf8(), c.refusal);
+        Song song;
+        EXPECT_EQ(song.loadFromFile(path), c.loaderStatus);
+    }
+    EXPECT_EQ(database.fileCount(), 0);
+}
+
 TEST(SongImport, SummaryCountsAndListsAtMostTwentyFiles)
 {
     SongImportReport report;

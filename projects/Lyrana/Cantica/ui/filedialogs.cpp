@@ -14,6 +14,7 @@
 
 #include <vellrt/vlfile.h>
 
+#include <QApplication>
 #include <QFileDialog>
 
 #include <memory>
@@ -130,9 +131,35 @@ VLString confirmSongSavePath(const SaveChoice& choice, int* fileType, QWidget* p
     return path;
 }
 
+namespace {
+
+QPointer<QWidget>& importOwner()
+{
+    static QPointer<QWidget> owner;
+    return owner;
+}
+
+} // namespace
+
+ImportDialogOwner::ImportDialogOwner(QWidget* window) : m_previous(importOwner())
+{
+    importOwner() = window;
+}
+
+ImportDialogOwner::~ImportDialogOwner()
+{
+    importOwner() = m_previous;
+}
+
+QWidget* importDialogParent()
+{
+    QWidget* owner = importOwner().data();
+    return owner ? owner->window() : QApplication::activeWindow();
+}
+
 vell::VLStringArray chooseImportFiles(const VLString& filterText)
 {
-    QFileDialog dialog(nullptr);
+    QFileDialog dialog(importDialogParent());
     prepareDialog(dialog, filterText, VLString());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -145,7 +172,7 @@ vell::VLStringArray chooseImportFiles(const VLString& filterText)
 
 VLString chooseImportFolder(const VLString& title)
 {
-    CFolderDialog dialog(toQString(title), QString(), nullptr, BIF_RETURNONLYFSDIRS);
+    CFolderDialog dialog(toQString(title), QString(), importDialogParent(), BIF_RETURNONLYFSDIRS);
     if (dialog.DoModal() != IDOK)
         return VLString();
     return toVLString(dialog.GetFolderPath());

@@ -9,6 +9,7 @@
 #include <vellrt/vlstring.h>
 #include <vellrt/vlstringarray.h>
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -41,10 +42,27 @@ SaveChoice chooseSongSavePath(const vell::VLString& initialName, const vell::VLS
 // asked first; empty when they decline.
 vell::VLString confirmSongSavePath(const SaveChoice& choice, int* fileType, QWidget* parent);
 
-// The import choosers installed on the databases: several existing files with the filter,
-// or one folder under the title; empty when cancelled.
+// The import choosers installed on the databases: several existing files with the filter
+// (first filter selected), or one folder under the title; empty when cancelled. They open over
+// importDialogParent().
 vell::VLStringArray chooseImportFiles(const vell::VLString& filterText);
 vell::VLString chooseImportFolder(const vell::VLString& title);
+
+// While it lives, the import dialogs and the import's questions open over window, the window
+// whose command started the import: a program with projector windows must not have them
+// centred on the whole desktop or over a projector. Scopes nest.
+class ImportDialogOwner {
+public:
+    explicit ImportDialogOwner(QWidget* window);
+    ~ImportDialogOwner();
+    ImportDialogOwner(const ImportDialogOwner&) = delete;
+    ImportDialogOwner& operator=(const ImportDialogOwner&) = delete;
+
+private:
+    QPointer<QWidget> m_previous;
+};
+// The innermost ImportDialogOwner's window (while it exists), else the active window.
+QWidget* importDialogParent();
 
 // Notices (error icon, OK) naming the file and the reason.
 void reportSongReadFailure(const vell::VLString& path, vl_status status);

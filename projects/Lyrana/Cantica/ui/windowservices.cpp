@@ -29,6 +29,16 @@ void showNoticeBox(const vell::VLString& html, unsigned style)
     HtmlMessageBox(html, style, 0, kNoticeRatio, QApplication::activeWindow());
 }
 
+// An import's questions open over the same window as its dialogs, with the ordinary pointer
+// while the operation that asks shows the wait cursor.
+bool askQuestionBox(const vell::VLString& html)
+{
+    QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    const bool yes = HtmlMessageBox(html, MB_YESNO | MB_ICONQUESTION, 0, kNoticeRatio, importDialogParent()) == IDYES;
+    QApplication::restoreOverrideCursor();
+    return yes;
+}
+
 // Nested operations stack their cursors and take them off again in turn.
 void setWaitCursor(bool on)
 {
@@ -64,6 +74,7 @@ void showProgress(const vell::VLString& title, int done, int total)
 void installWindowServices()
 {
     setNoticeHook(showNoticeBox);
+    setQuestionHook(askQuestionBox);
     setWaitCursorHook(setWaitCursor);
     setProgressHook(showProgress);
     theSongDB.setImportDialogs(chooseImportFiles, chooseImportFolder);
@@ -73,6 +84,7 @@ void installWindowServices()
 void removeWindowServices()
 {
     setNoticeHook({});
+    setQuestionHook({});
     setWaitCursorHook({});
     setProgressHook({});
     theSongDB.setImportDialogs({}, {});

@@ -12,6 +12,7 @@
 #include <Cantica/bibleverse.h>
 #include <Cantica/guihooks.h>
 #include <Cantica/songconfig.h>
+#include <Cantica/ui/filedialogs.h>
 
 #include <Trellis/qtext.h>
 #include <desktop/wintypes.h>
@@ -121,6 +122,9 @@ void BibleSelectionView::warnWhenTruncated(int index) const
 
 void BibleSelectionView::onMenuCommand(int id)
 {
+    // The dialogs and questions open over the operator's window, not centred on the desktop
+    // that spans the projector screens.
+    const cantica::ImportDialogOwner owner(window());
     bool imported = false;
     if (id == kCmdImportBibleFiles)
         imported = m_bibles.selectAndImportFiles() > 0;

@@ -36,7 +36,8 @@ public:
     void addSelectedToPlaylist(AddedRow) override {}
     void goLiveSelected() override {}
     // The imports of menu 813: the database's dialogs choose what is imported (with the
-    // database's progress and notices); the tree is built again when a bible came in.
+    // database's progress, questions and notices, over this view's window); the tree is built
+    // again when a bible came in.
     void onMenuCommand(int id) override;
 
     void onKey(int key) override;

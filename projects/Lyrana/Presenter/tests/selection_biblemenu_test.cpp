@@ -11,10 +11,14 @@
 #include <Cantica/biblebook.h>
 #include <Cantica/bibledatabase.h>
 #include <Cantica/guihooks.h>
+#include <Cantica/ui/filedialogs.h>
 
+#include <desktop/testing/modaldriver.h>
 #include <desktop/testing/qtapptest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 
 #include <filesystem>
 #include <fstream>
@@ -100,6 +104,41 @@ TEST_F(BibleMenuTest, TheMenuImportsTheWorldEnglishBibleWithProgressAndListsItAt
     view.selectItem(john, GoLive::No, OpenNode::Toggle);
     EXPECT_EQ(childCount(view, john), 21);
     EXPECT_TRUE(notices.empty());
+}
+
+// The import dialogs open over the operator's window (not centred on the desktop across the
+// projector screens), the file dialog on a filter that lists XML bibles.
+TEST_F(BibleMenuTest, ImportDialogsOpenOverTheOperatorsWindowListingXmlBibles)
+{
+    std::ofstream(path("web.xml")) << "<bible n=\"World English Bible\"/>";
+    cantica::BibleDatabase database(databaseFolder());
+    ASSERT_EQ(database.open(), VL_STATUS_SUCCESS);
+    database.setImportDialogs(cantica::chooseImportFiles, cantica::chooseImportFolder);
+    QWidget operatorWindow;
+    auto* view = new BibleSelectionView(app, database, &operatorWindow);
+
+    QWidget* fileParent = nullptr;
+    QStringList listed;
+    desktop::testing::onNextModal<QFileDialog>([&](QFileDialog* dialog) {
+        fileParent = dialog->parentWidget();
+        const QString filter = dialog->selectedNameFilter();
+        const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+        const QStringList patterns = filter.mid(open + 1).chopped(1).split(QLatin1Char(' '));
+        listed = QDir(folder.path()).entryList(patterns, QDir::Files);
+        dialog->reject();
+    });
+    view->runMenuCommand(kCmdImportBibleFiles);
+    EXPECT_EQ(fileParent, &operatorWindow);
+    EXPECT_EQ(listed, QStringList{QStringLiteral("web.xml")});
+
+    QWidget* folderParent = nullptr;
+    desktop::testing::onNextModal<QFileDialog>([&](QFileDialog* dialog) {
+        folderParent = dialog->parentWidget();
+        dialog->reject();
+    });
+    view->runMenuCommand(kCmdImportBibleFolder);
+    EXPECT_EQ(folderParent, &operatorWindow);
+    EXPECT_EQ(cantica::importDialogParent(), QApplication::activeWindow()) << "the owner ends with the command";
 }
 
 // John, 5 chapters of 30 verses, as the XML import form.

@@ -207,8 +207,9 @@ TEST(SongLoader, LoadsALineOfManyChordsWhole)
     ASSERT_EQ(song.getSectionCount(), 1);
     const EditorLine* line = song.getSection(0)->getLine(0);
     ASSERT_EQ(line->getChordCount(), kChords);
+    // Past the end of the lyric "x" each chord follows the one before, one blank after the text.
     for (int i = 0; i < kChords; ++i)
-        ASSERT_EQ(line->getChord(i)->offset(), 2 * i);
+        ASSERT_EQ(line->getChord(i)->offset(), i == 0 ? 0 : i + 1);
     EXPECT_EQ(line->text.toUtf8(), "x");
 }
 

@@ -18,6 +18,7 @@
 #include <desktop/wintypes.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -64,10 +65,10 @@ TEST(SongFileServices, FilterTextsBecomeQtFiltersAndPositions)
 {
     const QStringList open = cantica::qtNameFilters(VLString(cantica::kSongOpenFilter));
     ASSERT_EQ(open.size(), 6);
-    EXPECT_EQ(open[0], QStringLiteral("Song Files (*.song *.sng *.xml *.txt)"));
-    EXPECT_EQ(open[1], QStringLiteral("Lyrana Files (*.song)"));
     // Every file, also one without an extension (OpenSong songs).
-    EXPECT_EQ(open[5], QStringLiteral("All Files (*)"));
+    EXPECT_EQ(open[0], QStringLiteral("All Files (*)"));
+    EXPECT_EQ(open[1], QStringLiteral("Song Files (*.song *.sng *.xml *.txt)"));
+    EXPECT_EQ(open[2], QStringLiteral("Lyrana Files (*.song)"));
     // A doubled bracket, a description without patterns in it and a text cut short.
     const QStringList odd = cantica::qtNameFilters(VLString("Songs (*.song))|*.song|Plain|*.txt;;*.text|Cut"));
     EXPECT_EQ(odd, QStringList({QStringLiteral("Songs (*.song)"), QStringLiteral("Plain (*.txt *.text)")}));
@@ -161,6 +162,46 @@ TEST_F(Dialogs, SaveSongFileReturnsNothingWhenTheWriteFails)
     EXPECT_TRUE(asked);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find("Hymn.song"), std::string::npos);
+}
+
+// The song pickers open on a filter that lists OpenSong songs, which have no extension, and
+// the import picker opens over the window of the command that started it.
+TEST_F(Dialogs, SongPickersOpenOnAFilterThatListsOpenSongFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"Amazing Grace", "hymn.song", "words.txt"})
+        QFile(dir.filePath(QString::fromUtf8(name))).open(QIODevice::WriteOnly);
+    const auto listedByFirstFilter = [&dir](QFileDialog* dialog) {
+        const QString filter = dialog->selectedNameFilter();
+        const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+        const QStringList patterns = filter.mid(open + 1).chopped(1).split(QLatin1Char(' '));
+        return QDir(dir.path()).entryList(patterns, QDir::Files, QDir::Name);
+    };
+    const QStringList all{QStringLiteral("Amazing Grace"), QStringLiteral("hymn.song"), QStringLiteral("words.txt")};
+
+    QStringList listed;
+    QWidget* parent = nullptr;
+    QWidget window;
+    testing_ui::onNextModal<QFileDialog>([&](QFileDialog* dialog) {
+        listed = listedByFirstFilter(dialog);
+        parent = dialog->parentWidget();
+        dialog->reject();
+    });
+    {
+        const cantica::ImportDialogOwner owner(&window);
+        EXPECT_EQ(cantica::chooseImportFiles(VLString(cantica::kSongOpenFilter)).size(), 0);
+    }
+    EXPECT_EQ(listed, all);
+    EXPECT_EQ(parent, &window);
+
+    listed.clear();
+    testing_ui::onNextModal<QFileDialog>([&](QFileDialog* dialog) {
+        listed = listedByFirstFilter(dialog);
+        dialog->reject();
+    });
+    EXPECT_EQ(cantica::chooseSongFile(VLString(dir.path().toStdString()), nullptr), VLString());
+    EXPECT_EQ(listed, all);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <Cantica/cantica.h>
 #include <Cantica/guihooks.h>
 #include <Cantica/songconfig.h>
+#include <Cantica/ui/filedialogs.h>
 #include <Cantica/ui/windowservices.h>
 
 #include "modaldriver.h"
@@ -44,6 +45,31 @@ TEST_F(WindowServices, MissingProductFileShowsTheStartUpMessage)
     EXPECT_FALSE(config.init());
     EXPECT_NE(shown.find("There is a problem with the software configuration."), std::string::npos) << shown;
     EXPECT_EQ(style, cantica::kNoticeError);
+}
+
+// An import's question (replace an installed bible?) is a Yes/No box over the window that
+// started the import, with the ordinary pointer during the import's wait cursor.
+TEST_F(WindowServices, QuestionsAreAnsweredInAMessageBoxOverTheImportsWindow)
+{
+    QWidget window;
+    const cantica::ImportDialogOwner owner(&window);
+    cantica::WaitCursorScope busy;
+    for (const int answer : {IDYES, IDNO}) {
+        QWidget* parent = nullptr;
+        UINT style = 0;
+        Qt::CursorShape cursor = Qt::WaitCursor;
+        testing_ui::onNextModal<CHtmlMessageBox>([&](CHtmlMessageBox* box) {
+            parent = box->parentWidget();
+            style = box->messageStyle();
+            cursor = QGuiApplication::overrideCursor()->shape();
+            box->done(answer);
+        });
+        EXPECT_EQ(cantica::askQuestion(VLString("<b>Replace it?</b>")), answer == IDYES);
+        EXPECT_EQ(parent, &window);
+        EXPECT_EQ(style, UINT(MB_YESNO | MB_ICONQUESTION));
+        EXPECT_EQ(cursor, Qt::ArrowCursor);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
 }
 
 TEST_F(WindowServices, WaitCursorShowsWhileALongOperationRuns)
