@@ -77,7 +77,7 @@ pid_t temporaryFileWriter(const std::string& name)
 
 // Removes the temporary files in folder whose writers died during a save: their process is
 // gone and nobody holds their lock. Best effort: a file that cannot be checked is left.
-void removeStaleTemporaries(const std::string& folder)
+void removeStaleTemporariesIn(const std::string& folder)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
@@ -101,6 +101,13 @@ void removeStaleTemporaries(const std::string& folder)
 }
 
 } // namespace
+
+void VLAtomicFile::removeStaleTemporaries(const VLString& folder)
+{
+    const std::string narrow = folder.toUtf8();
+    if (!narrow.empty())
+        removeStaleTemporariesIn(narrow);
+}
 
 VLAtomicFile::SystemCalls& VLAtomicFile::systemCalls()
 {
@@ -146,7 +153,7 @@ vl_status VLAtomicFile::begin(const VLString& path, unsigned permissions)
     }
     if (exists)
         ::fchmod(m_fd, existing.st_mode & 07777);
-    removeStaleTemporaries(folderOf(m_target));
+    removeStaleTemporariesIn(folderOf(m_target));
     return vl_status_setLastError(VL_STATUS_SUCCESS);
 }
 

@@ -14,9 +14,11 @@
  *     (ENOSPC), an input/output error and so on.
  *
  * The temporary file is named "<target>.~<pid>-<n>.tmp" and its writer holds an exclusive flock
- * on it. A writer killed during a save leaves it behind: begin removes such files from the
- * folder it writes in once their process is gone (on this machine) and nobody holds their lock
- * (a writer on another machine that shares the folder does).
+ * on it. A writer killed during a save leaves it behind: removeStaleTemporaries removes such
+ * files from a folder once their process is gone (on this machine) and nobody holds their lock
+ * (a writer on another machine that shares the folder does). begin runs it on the folder it
+ * writes in, and a program runs it on a folder it saves into when it opens that folder, so that
+ * a program that never saves there again does not keep them for good.
  *
  * openRegularFileForReading is the check every loader makes before it reads: it never blocks
  * on a named pipe (opened without waiting for a writer, then refused) and refuses anything
@@ -69,6 +71,11 @@ public:
     // with no writer would block open() for ever). On success fd is the open descriptor (the
     // caller closes it) and sizeBytes, when given, the file's size. Otherwise fd is -1 and the
     // status says why: VL_STATUS_NOT_A_FILE, VL_STATUS_ACCESS_DENIED, or the errno (ENOENT ...).
+    // Removes the temporary files of this form in folder whose writers died during a save
+    // (see the header comment); every other file stays. Best effort: a file that cannot be
+    // checked is left.
+    static void removeStaleTemporaries(const VLString& folder);
+
     static vl_status openRegularFileForReading(const VLString& path, int& fd,
                                                int64_t* sizeBytes = nullptr);
 

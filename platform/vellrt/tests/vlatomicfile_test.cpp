@@ -1,5 +1,6 @@
 // Saving as an editor saves (links kept, read-only files refused, failures named) and loading
 // that never waits on a named pipe, for every file writer and loader of the runtime.
+#include "atomicfilefaults.h"
 #include "tempfolder.h"
 
 #include <vellrt/vlatomicfile.h>
@@ -172,6 +173,47 @@ TEST_F(AtomicFile, DataIsSyncedBeforeTheRenameMakesItTheFile)
     EXPECT_EQ(committed, VL_STATUS_SUCCESS);
     EXPECT_EQ(steps, (std::vector<std::string>{"write", "write", "sync file", "rename", "sync folder"}));
     EXPECT_EQ(readFileBytes(file), "new song");
+}
+
+// Each fault of the save's system calls, for each writer of the runtime: the failure reaches the
+// caller, the old file stays whole and the temporary file goes; a short write is written on.
+TEST_F(AtomicFile, InjectedFaultsAreReportedAndLeaveTheOldFileWhole)
+{
+    struct Writer {
+        const char* name;
+        std::function<vl_status(const VLString& path)> save;
+    };
+    const std::string newText = "[song]\ntitle=a new title long enough for several short writes\n";
+    const std::vector<Writer> writers = {
+        {"writeAtomically", [&](const VLString& file) { return VLFile::writeAtomically(file, newText.data(), newText.size()); }},
+        {"text file", [&](const VLString& file) {
+             VLTextFile text;
+             const vl_status opened = text.open(file, VLTextFile::ModeWriteText);
+             if (opened != VL_STATUS_SUCCESS)
+                 return opened;
+             text.write(VLString(newText));
+             return text.close();
+         }},
+        {"INI file", [&](const VLString& file) {
+             VLIniFile ini;
+             ini.loadFromString(VLString(newText));
+             return ini.save(file);
+         }},
+    };
+    for (const Writer& writer : writers)
+        for (const atomicfaults::SaveFault fault : atomicfaults::kAllFaults) {
+            SCOPED_TRACE(std::string(writer.name) + ", " + atomicfaults::faultName(fault));
+            const VLString file = path("settings.ini");
+            write(file, "[song]\ntitle=old\n");
+            vl_status status = VL_STATUS_SUCCESS;
+            {
+                atomicfaults::ScopedSaveFault injected(fault);
+                status = writer.save(file);
+            }
+            EXPECT_EQ(status, atomicfaults::expectedStatus(fault));
+            EXPECT_EQ(readFileBytes(file), status == VL_STATUS_SUCCESS ? newText : "[song]\ntitle=old\n");
+            EXPECT_TRUE(atomicfaults::temporaryFilesIn(m_temp.folder()).empty());
+        }
 }
 
 // A writer killed during its save leaves its temporary file: the next save in the folder

@@ -9,6 +9,7 @@
 #include "internal/songfilehelpers.h"
 
 #include <Tallydb/dbdatabase.h>
+#include <vellrt/vlatomicfile.h>
 #include <vellrt/vlfile.h>
 #include <vellrt/vluuid.h>
 
@@ -127,16 +128,27 @@ vl_status SongDatabase::open(const VLString& databaseDir)
     m_databaseDir = databaseDir;
     m_filesDir = vell::VLFilename::concatPaths(databaseDir, "Song Files");
     m_indexPath = vell::VLFilename::concatPaths(databaseDir, indexFileName());
+    // Saves killed half-way leave their temporary files in the folders the database writes
+    // in; nothing else would remove them if no song or index is saved there again.
+    vell::VLAtomicFile::removeStaleTemporaries(m_databaseDir);
+    vell::VLAtomicFile::removeStaleTemporaries(m_filesDir);
     m_changed = false;
     m_index.clear();
     m_listing = listRegularFiles<ListedFile>(m_filesDir);
     m_listingValid = true;
-    if (vell::VLFileInfo::exists(m_indexPath) && m_index.load(m_indexPath) != VL_STATUS_SUCCESS)
-        canticaLog().warning("song index \"%s\" could not be read: status 0x%08X; it is built again",
-                             m_indexPath.toUtf8().c_str(), m_index.status());
+    bool indexRead = false;
+    if (vell::VLFileInfo::exists(m_indexPath)) {
+        indexRead = m_index.load(m_indexPath) == VL_STATUS_SUCCESS;
+        if (!indexRead)
+            canticaLog().warning("song index \"%s\" could not be read: status 0x%08X; it is built again",
+                                 m_indexPath.toUtf8().c_str(), m_index.status());
+    }
 
+    const IndexForm form = indexForm();
     std::unordered_map<std::u16string, VLString> retaken;
-    readIndexSections(retaken);
+    const int unsealed = readIndexSections(retaken, form);
+    if (indexRead && (form == IndexForm::damaged || unsealed > 0))
+        logIndexDamage(form, unsealed);
     // Files whose sealed sections were damaged are read again before the scan, under the
     // UUIDs their sections named.
     for (const auto& [filename, uuid] : retaken) {
@@ -145,7 +157,7 @@ vl_status SongDatabase::open(const VLString& databaseDir)
         if (SongDBFileEntry* entry = addFileEntry(vell::VLFilename::concatPaths(m_filesDir, VLString(filename)), uuid))
             entry->m_song.reset(); // read again when asked for, as after an open from the index
     }
-    const bool rebuild = indexHasStrayLines() || m_index.getString(VLString(), kFormatKey) != kFormat;
+    const bool rebuild = form != IndexForm::sealed;
     scanSongFolder();
     m_listing.clear();
     m_listingValid = false;
@@ -165,9 +177,44 @@ vl_status SongDatabase::open(const VLString& databaseDir)
     return status;
 }
 
-void SongDatabase::readIndexSections(std::unordered_map<std::u16string, VLString>& retaken)
+SongDatabase::IndexForm SongDatabase::indexForm() const
 {
-    const bool sealed = m_index.getString(VLString(), kFormatKey) == kFormat;
+    if (!indexHasStrayLines() && m_index.getString(VLString(), kFormatKey) == kFormat)
+        return IndexForm::sealed;
+    // Only an index of the earlier form starts with its first section and has no seal
+    // anywhere; anything else lost or changed its format line, whatever it says now.
+    bool preamble = false;
+    m_index.forEachLine(VLString(), [&preamble](std::u16string_view, std::u16string_view, bool) { preamble = true; });
+    bool sections = false;
+    bool sealLines = false;
+    m_index.forEachSection([&](const VLString& section) {
+        sections = true;
+        sealLines = sealLines || SongDBFileEntry::sectionHasSeal(m_index, section);
+    });
+    return !preamble && sections && !sealLines ? IndexForm::earlier : IndexForm::damaged;
+}
+
+void SongDatabase::logIndexDamage(IndexForm form, int unsealed) const
+{
+    std::string reasons;
+    if (form == IndexForm::damaged)
+        reasons = "its first line is not \"" + kFormatKey.toUtf8() + "=" + kFormat.toUtf8() + "\"";
+    if (unsealed > 0)
+        reasons += (reasons.empty() ? "" : ", ") + std::to_string(unsealed) +
+                   (unsealed == 1 ? " section fails its seal" : " sections fail their seals");
+    canticaLog().warning("song index \"%s\" is damaged (%s); it is built again from the song files",
+                         m_indexPath.toUtf8().c_str(), reasons.c_str());
+}
+
+int SongDatabase::readIndexSections(std::unordered_map<std::u16string, VLString>& retaken, IndexForm form)
+{
+    // An index of the sealed form is taken section by section as far as the seals hold. One
+    // whose format line is damaged is not trusted at all: every section is taken again from
+    // its song file, its name and UUID only saying which file and, for a file without a UUID
+    // of its own, under which UUID. Only the earlier form is read by the section rules alone.
+    const bool sealed = form != IndexForm::earlier;
+    const bool trusted = form == IndexForm::sealed;
+    int unsealed = 0;
     std::vector<VLString> dropped;
     std::vector<VLString> repeated;
     // Names match without case, so a second section whose name differs only in case reads
@@ -191,7 +238,9 @@ void SongDatabase::readIndexSections(std::unordered_map<std::u16string, VLString
             repeated.push_back(section);
             return;
         }
-        if (sealed && !section.isEmpty() && !SongDBFileEntry::sectionIsSealed(m_index, section)) {
+        const bool sealHolds = !sealed || section.isEmpty() || SongDBFileEntry::sectionIsSealed(m_index, section);
+        unsealed += sealHolds ? 0 : 1;
+        if (sealed && !section.isEmpty() && (!trusted || !sealHolds)) {
             // Damaged: its values cannot be trusted, but its file name and UUID say which
             // file to read again and under which UUID.
             VLString filename;
@@ -230,6 +279,7 @@ void SongDatabase::readIndexSections(std::unordered_map<std::u16string, VLString
             entry->m_song.reset();
         }
     }
+    return unsealed;
 }
 
 bool SongDatabase::indexHasStrayLines() const

@@ -7,10 +7,13 @@
 // The index file, as written since sections carry a seal:
 //   version=2            the only line before the first section
 //   [uuid] ... check=    one section per song, each ending in its seal (songdbfileentry.h)
-// An index without "version=2" (written before) is read by the section rules alone and sealed
-// when it is written next. In an index with it, a section whose seal is missing or does not
-// match its lines (a file cut short, bytes changed) is taken again from its song file, keeping
-// its UUID; any other line before the first section is dropped, the index written anew.
+// An index that starts with its first section and holds no seal at all (written before) is
+// read by the section rules alone and sealed when it is written next. In an index with its
+// format line intact, a section whose seal is missing or does not match its lines (a file cut
+// short, bytes changed) is taken again from its song file, keeping its UUID. An index whose
+// format line is missing, changed or joined by other lines while it holds seals is damaged:
+// every section is taken again from its song file. Damage is logged, and the index written
+// anew.
 #ifndef CANTICA_SONGDATABASE_H
 #define CANTICA_SONGDATABASE_H
 
@@ -175,9 +178,17 @@ private:
     // Whether the Song Files folder has a regular file of that name (from the folder's
     // listing while open reads the index).
     bool songFileExists(const vell::VLString& filename) const;
-    // Reads the index's sections into entries (see open); the names of damaged sealed
-    // sections' files go into `retaken` with the UUIDs they named.
-    void readIndexSections(std::unordered_map<std::u16string, vell::VLString>& retaken);
+    // How far the index read can be trusted: sealed (its format line intact, each section
+    // checked by its seal), earlier (written before seals: no line before the first section and
+    // no seal anywhere), or damaged (anything else: no section is trusted).
+    enum class IndexForm { sealed, earlier, damaged };
+    IndexForm indexForm() const;
+    // Reads the index's sections into entries (see open); the names of the files of sections
+    // that are not trusted go into `retaken` with the UUIDs they named. The number of
+    // sections whose seal is missing or does not match.
+    int readIndexSections(std::unordered_map<std::u16string, vell::VLString>& retaken, IndexForm form);
+    // One warning line saying what was found damaged in the index.
+    void logIndexDamage(IndexForm form, int unsealed) const;
     // Whether the index holds anything but the format line before its first section.
     bool indexHasStrayLines() const;
     // Writes the index in memory anew: the format line and the entries' sections only.

@@ -158,6 +158,14 @@ bool SongDBFileEntry::load(const VLString& path)
 {
     if (path.isEmpty())
         return hasSong();
+    // An empty file reads as a song without a title or a line: indexed, it would be an entry
+    // that no list shows and nobody can remove. It is left out, as a file that does not load
+    // is, and said so in the log.
+    if (vell::VLFileInfo::getSize(path) == 0) {
+        canticaLog().warning("song file \"%s\" is empty: not indexed", path.toUtf8().c_str());
+        m_song.reset();
+        return false;
+    }
     Song song;
     if (song.loadFromFile(path) != VL_STATUS_SUCCESS) {
         m_song.reset();
@@ -486,6 +494,11 @@ bool SongDBFileEntry::sectionIsSealed(const vell::VLIniFile& index, const VLStri
     std::u16string_view written;
     const std::array<char16_t, 16> seal = sealOf(index, section, sealedLast, written);
     return sealedLast && written == std::u16string_view(seal.data(), seal.size());
+}
+
+bool SongDBFileEntry::sectionHasSeal(const vell::VLIniFile& index, const VLString& section)
+{
+    return index.hasKey(section, kCheck);
 }
 
 void SongDBFileEntry::sectionIdentity(const vell::VLIniFile& index, const VLString& section, VLString& filename,

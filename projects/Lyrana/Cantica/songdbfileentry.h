@@ -74,6 +74,8 @@ public:
     static void sealSection(vell::VLIniFile& index, const vell::VLString& section);
     // Whether the section ends in a seal that matches its lines.
     static bool sectionIsSealed(const vell::VLIniFile& index, const vell::VLString& section);
+    // Whether the section has a seal line at all, matching or not.
+    static bool sectionHasSeal(const vell::VLIniFile& index, const vell::VLString& section);
     // The file name and UUID that a section names, by the rules of load, for a section whose
     // other values cannot be trusted; the UUID empty when it could not name a section.
     static void sectionIdentity(const vell::VLIniFile& index, const vell::VLString& section,

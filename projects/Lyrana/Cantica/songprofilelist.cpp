@@ -5,6 +5,7 @@
 #include <Cantica/canticalog.h>
 #include <Cantica/songconfig.h>
 
+#include <vellrt/vlatomicfile.h>
 #include <vellrt/vlfile.h>
 
 #include <algorithm>
@@ -158,6 +159,9 @@ void loadListLocked(const VLString& folder)
     list.clear();
     listFolder() = folder;
     if (!folder.isEmpty() && vell::VLFileInfo::isFolder(folder)) {
+        // Profiles are saved here: a save killed half-way left its temporary file, which no
+        // later save removes if that profile is never saved again.
+        vell::VLAtomicFile::removeStaleTemporaries(folder);
         // VLFolder::list sorts by name, so the profiles come in the same order at every start.
         for (const VLString& entry : vell::VLFolder::list(folder, true, false)) {
             if (!entry.endsWith(".sdp", false))

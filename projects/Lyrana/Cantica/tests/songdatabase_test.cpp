@@ -3,15 +3,20 @@
 // and a failing index write.
 #include <gtest/gtest.h>
 
+#include <Cantica/canticalog.h>
 #include <Cantica/guihooks.h>
 #include <Cantica/songdatabase.h>
 #include <Cantica/songsearch.h>
+#include <Cantica/songset.h>
 
 #include "songdbtesthelpers.h"
+#include "../../../../platform/vellrt/tests/atomicfilefaults.h"
 
 #include <vellrt/vlinifile.h>
 
+#include <functional>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
 using namespace cantica;
@@ -27,6 +32,23 @@ class SongDatabaseTest : public ::testing::Test {
 protected:
     SongDBFolder folder;
     SongDatabase database;
+};
+
+// The library's log written to a file of its own while the capture lives.
+class LogCapture {
+public:
+    LogCapture() { EXPECT_EQ(canticaLog().setHandler("file:" + m_folder.file("cantica.log")), VL_STATUS_SUCCESS); }
+    ~LogCapture() { canticaLog().setHandler("stdout:"); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    std::string text() const
+    {
+        canticaLog().flush();
+        return readBytes(m_folder.file("cantica.log"));
+    }
+
+private:
+    TempFolder m_folder;
 };
 
 TEST_F(SongDatabaseTest, OpenIndexesTheFolderAndWritesTheIndex)
@@ -350,7 +372,9 @@ TEST_F(SongDatabaseTest, DamagedIndexIsRebuiltFromTheSongFiles)
         SCOPED_TRACE(what);
         writeBytes(folder.indexPath(), bytes);
         SongDatabase reopened;
+        LogCapture log;
         ASSERT_EQ(reopened.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+        EXPECT_NE(log.text().find("is damaged"), std::string::npos) << log.text();
         EXPECT_EQ(textList(reopened), expected);
         for (size_t i = 0; i < songs.size(); ++i) {
             const SongDBFileEntry* entry = reopened.findEntryByFilename(VLString(songs[i].first));
@@ -366,6 +390,104 @@ TEST_F(SongDatabaseTest, DamagedIndexIsRebuiltFromTheSongFiles)
         EXPECT_EQ(textList(again), expected);
         EXPECT_EQ(readBytes(folder.indexPath()), rebuilt);
     }
+}
+
+// The first line is what tells a sealed index from one written before seals. Damage to it, alone
+// or with damage to one section (even a section sealed again over its changed values), leaves
+// no section trusted: every song is taken again from its file, under the UUID its file holds,
+// and the damage is logged. A title changed in the index never reaches the lists.
+TEST_F(SongDatabaseTest, DamagedFirstLineRebuildsTheWholeIndexFromTheSongFiles)
+{
+    folder.writeSong("Grace.song", tinySong("Amazing Grace", {"how sweet the sound"}, kGraceUuid));
+    folder.writeSong("Holy.song", tinySong("Holy, holy, holy", {"Lord God almighty"}, kHolyUuid));
+    writeBytes(folder.songFile("plain.song"), "Plain song\n\nVerse one line\n");
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    // Taken from the files, a song whose title is its first line lists the text twice; taken
+    // from the index, once.
+    const std::string fromFiles = textList(database);
+    const VLString plainUuid = database.findEntryByFilename("plain.song")->uuid();
+    database.close();
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    const std::string fromIndex = textList(database);
+    database.close();
+    const std::string good = readBytes(folder.indexPath());
+    ASSERT_EQ(good.rfind("version=2\n[", 0), 0u);
+
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const auto firstLine = [&](const std::string& line) { return replaced(good, "version=2\n", line); };
+    vell::VLIniFile resealed;
+    resealed.setCaseSensitive(false);
+    resealed.loadFromString(VLString(good));
+    resealed.setString(kGraceUuid, "title", "Amazing Grass");
+    SongDBFileEntry::sealSection(resealed, kGraceUuid);
+    const std::string resealedText = resealed.toString().toUtf8();
+
+    const std::vector<std::pair<const char*, std::string>> damages = {
+        {"first line deleted", firstLine("")},
+        {"first line changed", firstLine("version=3\n")},
+        {"first line commented out", firstLine("#version=2\n")},
+        {"first line blank", firstLine("\n")},
+        {"first line's name changed", firstLine("versoin=2\n")},
+        {"first line deleted, a title changed", replaced(firstLine(""), "Amazing Grace", "Amazing Grass")},
+        {"first line changed, a UUID changed",
+         replaced(firstLine("version=1\n"), "uuid=" + kHolyUuid.toUtf8(), "uuid=bbbbbbbb-bbbb-4ccc-8ddd-eeeeeeeeeeee")},
+        {"first line deleted, a seal deleted", replaced(firstLine(""), "\ncheck=", "\nchecked=")},
+        {"first line deleted, a section sealed again over its changed title",
+         replaced(resealedText, "version=2", "")},
+    };
+    for (const auto& [what, bytes] : damages) {
+        SCOPED_TRACE(what);
+        writeBytes(folder.indexPath(), bytes);
+        SongDatabase reopened;
+        {
+            LogCapture log;
+            ASSERT_EQ(reopened.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+            EXPECT_NE(log.text().find("is damaged"), std::string::npos) << log.text();
+        }
+        EXPECT_EQ(textList(reopened), fromFiles);
+        ASSERT_NE(reopened.findEntryByUUID(kGraceUuid), nullptr);
+        EXPECT_EQ(reopened.findEntryByUUID(kGraceUuid)->title(), VLString("Amazing Grace"));
+        EXPECT_EQ(reopened.findEntryByUUID(kHolyUuid), reopened.findEntryByFilename("Holy.song"));
+        EXPECT_EQ(reopened.findEntryByUUID(plainUuid), reopened.findEntryByFilename("plain.song"));
+        EXPECT_EQ(reopened.fileCount(), 3);
+        reopened.close();
+        EXPECT_EQ(readBytes(folder.indexPath()).rfind("version=2\n[", 0), 0u);
+
+        // Written anew, the index is taken as it stands, with nothing to log.
+        LogCapture log;
+        SongDatabase again;
+        ASSERT_EQ(again.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+        EXPECT_FALSE(again.changed());
+        EXPECT_EQ(textList(again), fromIndex);
+        EXPECT_EQ(log.text().find("song index"), std::string::npos) << log.text();
+    }
+}
+
+// An empty ".song" file would read as a song with nothing to list: it is left out of the index
+// (and said so in the log) while it is empty, and indexed once it holds a song.
+TEST_F(SongDatabaseTest, EmptySongFileIsLeftOutAndLogged)
+{
+    folder.writeSong("Grace.song", tinySong("Amazing Grace", {"how sweet the sound"}, kGraceUuid));
+    writeBytes(folder.songFile("Empty.song"), "");
+    {
+        LogCapture log;
+        ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+        EXPECT_NE(log.text().find("Empty.song\" is empty: not indexed"), std::string::npos) << log.text();
+    }
+    EXPECT_EQ(database.fileCount(), 1);
+    EXPECT_EQ(database.findEntryByFilename("Empty.song"), nullptr);
+    EXPECT_EQ(textList(database), "Amazing Grace|how sweet the sound");
+    EXPECT_TRUE(vell::VLFileInfo::isFile(folder.songFile("Empty.song"))); // the file is the user's: left alone
+    database.close();
+
+    folder.writeSong("Empty.song", tinySong("Filled", {"at last"}, kHolyUuid));
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    EXPECT_EQ(database.fileCount(), 2);
+    EXPECT_EQ(database.findEntryByFilename("Empty.song"), database.findEntryByUUID(kHolyUuid));
 }
 
 // A UUID that only the index keeps (a foreign song file has none) survives the rebuild of its
@@ -392,6 +514,103 @@ TEST_F(SongDatabaseTest, DamagedSectionKeepsTheUuidItNamed)
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->uuid(), uuid);
     EXPECT_EQ(readBytes(folder.songFile("plain.song")), "Plain song\n\nVerse one line\n"); // never rewritten
+}
+
+// Each fault of an atomic save, for each kind of file the song library saves: the caller gets
+// the failure, the old file stays whole and no temporary file is left; short writes still give
+// a whole file.
+TEST_F(SongDatabaseTest, SaversReportInjectedFaultsAndKeepTheOldFile)
+{
+    struct Kind {
+        const char* name;
+        VLString target;
+        std::function<void()> prepare;    // the old file, and what the save will write
+        std::function<vl_status()> save;  // the save under test
+        std::function<bool()> savedWhole; // whether the target reads as the new save
+    };
+    const VLString songPath = folder.file("Grace.song");
+    const VLString setPath = folder.file("service.sst");
+    const VLString importSource = folder.file("Holy.song");
+    Song newSong = tinySong("Grace Renewed", {"new line"}, kGraceUuid);
+    SongSet set;
+    set.add(SongRef(tinySong("Set song", {"set line"})), SongOwnership::owned, SongOrigin::file);
+    const std::vector<Kind> kinds = {
+        {"song file", songPath, [&] { writeBytes(songPath, "old song"); },
+         [&] { return newSong.saveToFile(songPath, kSongFileSong); },
+         [&] {
+             Song read;
+             return read.loadFromFile(songPath) == VL_STATUS_SUCCESS && read.info().title() == VLString("Grace Renewed");
+         }},
+        {"song set", setPath, [&] { writeBytes(setPath, "old set"); },
+         [&] { return set.saveToFile(setPath, OwnSongs::embedded); },
+         [&] {
+             SongSet read;
+             return read.loadFromFile(setPath) == VL_STATUS_SUCCESS && read.size() == 1;
+         }},
+        {"song index", folder.indexPath(),
+         [&] {
+             // An index of one song on disk, and a second song imported but not yet written.
+             folder.writeSong("Grace.song", tinySong("Grace", {"grace line"}, kGraceUuid));
+             vell::VLFile::remove(folder.songFile("Holy.song"));
+             vell::VLFile::remove(folder.indexPath());
+             ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+             writeBytes(importSource, tinySong("Holy", {"holy line"}, kHolyUuid).saveToText(kSongFileSong, XmlProlog::write).toUtf8());
+             ASSERT_NE(database.importFile(importSource, IndexWrite::later, ImportName::fromFile), nullptr);
+         },
+         [&] { return database.flush(); },
+         [&] {
+             SongDatabase read;
+             return read.open(folder.databaseDir()) == VL_STATUS_SUCCESS && read.fileCount() == 2 &&
+                    !database.changed();
+         }},
+    };
+    for (const Kind& kind : kinds)
+        for (const atomicfaults::SaveFault fault : atomicfaults::kAllFaults) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + atomicfaults::faultName(fault));
+            kind.prepare();
+            const std::string old = readBytes(kind.target);
+            vl_status status = VL_STATUS_SUCCESS;
+            {
+                atomicfaults::ScopedSaveFault injected(fault);
+                status = kind.save();
+            }
+            EXPECT_EQ(status, atomicfaults::expectedStatus(fault));
+            if (status == VL_STATUS_SUCCESS) {
+                EXPECT_TRUE(kind.savedWhole());
+            } else {
+                EXPECT_EQ(readBytes(kind.target), old);
+                if (kind.target == folder.indexPath()) {
+                    EXPECT_TRUE(database.changed()); // written again by the next write
+                }
+            }
+            EXPECT_TRUE(atomicfaults::temporaryFilesIn(vell::VLFilename::getFolder(kind.target)).empty());
+            database.close();
+        }
+}
+
+// A save killed half-way leaves its temporary file in the folder it saved into; opening the
+// database removes those of the index and song files whose writers are gone, never one whose
+// writer still runs.
+TEST_F(SongDatabaseTest, OpenRemovesStaleTemporaryFilesOfItsFolders)
+{
+    const pid_t ended = atomicfaults::endedProcessId();
+    ASSERT_GT(ended, 0);
+    const std::string dead = std::to_string(ended);
+    const std::string alive = std::to_string(::getpid());
+    const std::string indexName = SongDatabase::indexFileName().toUtf8();
+    const std::vector<VLString> stale = {folder.file("Song Database/" + indexName + ".~" + dead + "-0.tmp"),
+                                         folder.songFile("Grace.song.~" + dead + "-3.tmp")};
+    const std::vector<VLString> live = {folder.file("Song Database/" + indexName + ".~" + alive + "-1.tmp"),
+                                        folder.songFile("Grace.song.~" + alive + "-2.tmp")};
+    for (const auto* files : {&stale, &live})
+        for (const VLString& file : *files)
+            writeBytes(file, "part of a save");
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    for (const VLString& file : stale)
+        EXPECT_FALSE(vell::VLFileInfo::exists(file)) << file.toUtf8();
+    for (const VLString& file : live)
+        EXPECT_TRUE(vell::VLFileInfo::exists(file)) << file.toUtf8();
+    EXPECT_EQ(database.fileCount(), 0);
 }
 
 TEST_F(SongDatabaseTest, ImportNamesFilesSafelyAndNeverOverwrites)

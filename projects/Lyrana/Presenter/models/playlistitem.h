@@ -162,6 +162,9 @@ private:
     bool readBible(const xml::XmlNode& element, const PlaylistLookup& lookup);
     void readSection(const xml::XmlNode& element);
     void appendPassageXml(XmlTextOut& out) const;
+    // One text element per text object: a text item's content, and a song item's that holds
+    // text instead of a song.
+    void appendTextsXml(XmlTextOut& out) const;
     // The song element of a leader item, made once per song object.
     const std::string& leaderSongXml() const;
 

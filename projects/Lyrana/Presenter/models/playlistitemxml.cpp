@@ -139,6 +139,8 @@ void PlaylistItem::appendXml(std::string& bytes) const
             out.element("\t", "song", m_song->uuid());
         else if (m_song)
             out.raw(leaderSongXml());
+        else
+            appendTextsXml(out); // read from text elements: written without them it reads as nothing
         break;
     case kItemImage:
         if (m_ownImage)
@@ -148,16 +150,7 @@ void PlaylistItem::appendXml(std::string& bytes) const
         out.element("\t", "media", m_source);
         break;
     case kItemText:
-        for (const DisplayObjectRef& object : m_objects) {
-            if (object->kind() != kKindText)
-                continue;
-            const auto& text = static_cast<const TextDisplayObject&>(*object);
-            out.raw("\t<text").asciiAttribute("type", textTypeName(text.formatIndex())).raw(">\n");
-            out.element("\t\t", "body", text.body());
-            out.element("\t\t", "header", text.header());
-            out.element("\t\t", "footer", text.footer());
-            out.raw("\t</text>\n");
-        }
+        appendTextsXml(out);
         break;
     case kItemWebpage:
         out.element("\t", "url", m_source);
@@ -197,6 +190,20 @@ void PlaylistItem::appendXml(std::string& bytes) const
         out.raw("\t</section>\n");
     }
     out.raw("</item>\n");
+}
+
+void PlaylistItem::appendTextsXml(XmlTextOut& out) const
+{
+    for (const DisplayObjectRef& object : m_objects) {
+        if (object->kind() != kKindText)
+            continue;
+        const auto& text = static_cast<const TextDisplayObject&>(*object);
+        out.raw("\t<text").asciiAttribute("type", textTypeName(text.formatIndex())).raw(">\n");
+        out.element("\t\t", "body", text.body());
+        out.element("\t\t", "header", text.header());
+        out.element("\t\t", "footer", text.footer());
+        out.raw("\t</text>\n");
+    }
 }
 
 bool PlaylistItem::readBible(const xml::XmlNode& element, const PlaylistLookup& lookup)

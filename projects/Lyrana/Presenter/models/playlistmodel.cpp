@@ -6,6 +6,7 @@
 
 #include <Markloom/xmlfile.h>
 
+#include <vellrt/vlatomicfile.h>
 #include <vellrt/vlfile.h>
 
 #include <utility>
@@ -101,6 +102,9 @@ VLString PlaylistModel::backupPathFor(const VLString& path)
 PlaylistReadResult PlaylistModel::read(const VLString& path, const FileTypes& types, const PlaylistLookup& lookup)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
+    // The playlist is saved where it is read from: a save killed half-way there left its
+    // temporary file, which nothing else removes if this playlist is never saved again.
+    vell::VLAtomicFile::removeStaleTemporaries(vell::VLFilename::getFolder(path));
     std::vector<uint8_t> bytes;
     const vl_status readStatus = vell::VLFile::readAll(path, bytes, xml::XmlFile::kMaxFileBytes);
     PlaylistReadResult result;

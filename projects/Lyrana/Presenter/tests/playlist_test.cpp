@@ -1,6 +1,7 @@
 // Playlist items and playlist files: the builders, the file form written, read and written
 // again byte for byte, the reader's tolerance, and saving that never loses a playlist.
 #include "presentertestsupport.h"
+#include "../../../../platform/vellrt/tests/atomicfilefaults.h"
 
 #include <Presenter/models/playlistmodel.h>
 #include <Presenter/models/textobjects.h>
@@ -22,6 +23,7 @@
 #include <QFile>
 
 #include <csignal>
+#include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -403,6 +405,53 @@ TEST_F(PlaylistTest, ItemOfNoKnownTypeHoldingTextSurvivesASaveAndARead)
     }
 }
 
+// Items of each kind with an empty, a missing or a whole text: what reads is written so that it
+// reads back the same (a song item holding text once lost it on the write, and vanished on the
+// next read); what holds nothing is refused on the first read, counted as dropped.
+TEST_F(PlaylistTest, ItemsWithEmptyOrMissingTextsRoundTripOrAreRefused)
+{
+    struct Case {
+        const char* item;
+        bool kept;
+        int kind;
+    };
+    const Case cases[] = {
+        {"<item type=\"song\"><text></text></item>", true, kItemSong},
+        {"<item type=\"song\"><text/></item>", true, kItemSong},
+        {"<item type=\"song\"><text><body></body></text></item>", true, kItemSong},
+        {"<item type=\"song\"><text type=\"bible\"><body>One</body><footer>f</footer></text></item>", true, kItemSong},
+        {"<item type=\"song\" leaderautoitem=\"1\"><text><body>Lead</body></text></item>", true, kItemSong},
+        {"<item type=\"song\"></item>", false, kItemSong},
+        {"<item type=\"text\"><text></text></item>", true, kItemText},
+        {"<item type=\"text\"><text><body>Two</body></text><text/></item>", true, kItemText},
+        {"<item type=\"text\"></item>", false, kItemText},
+        {"<item><text></text></item>", true, kItemText},
+        {"<item></item>", false, kItemSong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        PlaylistModel model;
+        const std::string content = std::string("<?xml version=\"1.0\"?>\n<presenteritemlist>") + c.item + "</presenteritemlist>";
+        const PlaylistReadResult first = model.read(touch("items.playlist", content.c_str()), app.fileTypes(), lookup);
+        ASSERT_EQ(first.status, VL_STATUS_SUCCESS);
+        EXPECT_EQ(first.restored, c.kept ? 1 : 0);
+        EXPECT_EQ(first.dropped, c.kept ? 0 : 1);
+        if (!c.kept)
+            continue;
+        ASSERT_EQ(model.count(), 1);
+        EXPECT_EQ(model.item(0)->kind(), c.kind);
+        const VLString written = model.toText();
+
+        PlaylistModel again;
+        const PlaylistReadResult second = again.readText(written, app.fileTypes(), lookup);
+        ASSERT_TRUE(second.complete()) << written.toUtf8();
+        ASSERT_EQ(again.count(), 1) << written.toUtf8();
+        EXPECT_EQ(again.item(0)->kind(), c.kind);
+        EXPECT_EQ(bodies(*again.item(0)), bodies(*model.item(0)));
+        EXPECT_EQ(again.toText(), written);
+    }
+}
+
 TEST_F(PlaylistTest, FilesThatDoNotReadWholeAreKeptAsBackups)
 {
     struct Case {
@@ -458,6 +507,60 @@ TEST_F(PlaylistTest, FailedWriteKeepsTheFlagAndTheOldFile)
 
     EXPECT_EQ(model.write(target), VL_STATUS_SUCCESS);
     EXPECT_FALSE(model.modified());
+}
+
+// Each fault of the atomic save: the write reports it, the old playlist stays whole, the
+// modified flag stays set and no temporary file is left; short writes still give the whole list.
+TEST_F(PlaylistTest, InjectedSaveFaultsKeepTheOldPlaylistAndTheFlag)
+{
+    PlaylistModel model;
+    PlaylistItemRef item = PlaylistItem::create();
+    item->buildFromText(kFormatText, VLString("T"), VLString("a text long enough for several writes"), VLString(),
+                        VLString());
+    model.append(item);
+    for (const atomicfaults::SaveFault fault : atomicfaults::kAllFaults) {
+        SCOPED_TRACE(atomicfaults::faultName(fault));
+        const VLString target = touch("CurrentPlaylist.xml", "old");
+        model.setModified(true);
+        vl_status status = VL_STATUS_SUCCESS;
+        {
+            atomicfaults::ScopedSaveFault injected(fault);
+            status = model.write(target);
+        }
+        EXPECT_EQ(status, atomicfaults::expectedStatus(fault));
+        EXPECT_EQ(model.modified(), status != VL_STATUS_SUCCESS);
+        if (status == VL_STATUS_SUCCESS) {
+            EXPECT_EQ(readBytes(target), model.toUtf8Text());
+        } else {
+            EXPECT_EQ(readBytes(target), "old");
+        }
+        EXPECT_TRUE(atomicfaults::temporaryFilesIn(VLString(m_folder.path().toStdString())).empty());
+    }
+}
+
+// Reading a playlist removes the temporary files that saves killed half-way left beside it,
+// never one whose writer still runs.
+TEST_F(PlaylistTest, ReadRemovesStaleTemporaryFilesBesideThePlaylist)
+{
+    PlaylistModel model;
+    PlaylistItemRef item = PlaylistItem::create();
+    item->buildFromText(kFormatText, VLString("T"), VLString("x"), VLString(), VLString());
+    model.append(item);
+    const VLString target = path("CurrentPlaylist.xml");
+    ASSERT_EQ(model.write(target), VL_STATUS_SUCCESS);
+    const pid_t ended = atomicfaults::endedProcessId();
+    ASSERT_GT(ended, 0);
+    const VLString stale = path(("CurrentPlaylist.xml.~" + std::to_string(ended) + "-0.tmp").c_str());
+    const VLString live = path(("CurrentPlaylist.xml.~" + std::to_string(::getpid()) + "-9.tmp").c_str());
+    // Left as a killed writer leaves them: not through a save, which would clean up already.
+    for (const VLString& file : {stale, live})
+        std::ofstream(file.toUtf8()) << "part";
+    ASSERT_TRUE(vell::VLFileInfo::exists(stale));
+
+    PlaylistModel again;
+    EXPECT_TRUE(again.read(target, app.fileTypes(), lookup).complete());
+    EXPECT_FALSE(vell::VLFileInfo::exists(stale));
+    EXPECT_TRUE(vell::VLFileInfo::exists(live));
 }
 
 TEST_F(PlaylistTest, CopiesOwnTheirObjectsAndConversionClearsTheLeaderFlag)
