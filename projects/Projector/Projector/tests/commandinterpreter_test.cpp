@@ -160,7 +160,7 @@ std::vector<Case> commandCases()
         {"TextWithOnlyARegionClearsBlack", setBlack, onlyRegion, true, OUTCOME_APPLIED, {},
          [](const InterpreterBench& b) { return !statusOf(b).isFlagSet(DS_BLACK); }},
         {"TextWithARegionOutsideTheFourChangesNothing", setBlack, textRequest({{0, VLString("Y")}, {7, VLString("X")}}),
-         false, OUTCOME_REFUSED_UNSAFE, {},
+         false, OUTCOME_REFUSED_UNSAFE, {"SET TEXT - refused: a region outside 0..3"},
          [](const InterpreterBench& b) { return regionText(b, 0).isEmpty() && statusOf(b).isFlagSet(DS_BLACK); }},
         {"TextColor", {}, regionValue(CMD_SET_TEXT_COLOR, 2, 0x0000FF), true, OUTCOME_APPLIED,
          {"SET TEXT COLOR #ff0000 - region 2"},
