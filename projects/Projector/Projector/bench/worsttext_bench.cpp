@@ -199,7 +199,7 @@ void printWorstTextSummary(const benchsummary::Collector& results)
         for (int line : {64, 0}) {
             for (int mixed : {0, 1}) {
                 const std::string name = "BM_WorstTextRequest/mixed:" + std::to_string(mixed) + "/line:" +
-                                         std::to_string(line) + "/alert:" + std::to_string(alert);
+                                         std::to_string(line) + "/alert:" + std::to_string(alert) + "/iterations:2";
                 const double ms = results.medianMs(name);
                 worst = std::max(worst, ms);
                 std::printf("  %-5s %-14s %-13s %9.2f ms\n", alert ? "alert" : "body", mixed ? "mixed scripts" : "plain",
@@ -207,8 +207,8 @@ void printWorstTextSummary(const benchsummary::Collector& results)
             }
         }
     }
-    const double under = results.medianMs("BM_TextChangeUnderWorstAlert");
-    const double alone = results.medianMs("BM_TextChangeAlone");
+    const double under = results.medianMs("BM_TextChangeUnderWorstAlert/iterations:4");
+    const double alone = results.medianMs("BM_TextChangeAlone/iterations:20");
     worst = std::max(worst, under);
     std::printf("  a verse changed under the worst mixed alert %9.2f ms (without the alert %.2f ms)\n", under, alone);
     std::printf("worst %.2f ms: %s 100 ms\n", worst, worst <= 100.0 ? "within" : "over");
