@@ -62,6 +62,13 @@ public:
     virtual void onDisplayConnected(RemoteDisplay& display) = 0;
     // Any thread: posts a notification to the display list window (never waits).
     virtual void notifyDisplayList(DisplayNotification what) = 0;
+    // A display thread, after it sent object (the snapshot it was queued): whether its display
+    // shows it (false: refused, or the send failed). Never waits.
+    virtual void onObjectSent(const DisplayObject& object, bool shown)
+    {
+        (void)object;
+        (void)shown;
+    }
 
     // Window thread: the live keys (character and virtual-key codes).
     virtual void onKey(int key) = 0;

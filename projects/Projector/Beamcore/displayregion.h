@@ -5,8 +5,11 @@
 #ifndef BEAMCORE_DISPLAYREGION_H
 #define BEAMCORE_DISPLAYREGION_H
 
+#include <Beamcore/displayfont.h>
 #include <Beamcore/textblock.h>
 #include <vellrt/vlstring.h>
+
+#include <optional>
 
 class DisplayStatus;
 
@@ -31,8 +34,13 @@ public:
     void clear();
     // Fits the block into width x height with the region's font, starting at the font's size
     // and not going below the region's minimum; the size used becomes the region's current
-    // size in the status.
-    void calculate(beamcore::TextMeasurer& measurer, int width, int height, DisplayStatus& status);
+    // size in the status. With a page height, only what can be seen of the page is laid out
+    // (TextBlock::calculate): the Header is held at the top of the page, the Footer and the
+    // Alert at the bottom, the Body by its font's vertical alignment. A fit whose lines,
+    // font, minimum and room are those of the last one is kept, not laid out again (an alert
+    // that stays up costs nothing when the other regions change).
+    void calculate(beamcore::TextMeasurer& measurer, int width, int height, DisplayStatus& status,
+                   int pageHeight = 0);
     // The region has been drawn: it is no longer changed.
     void rendered() noexcept { m_changed = false; }
 
@@ -43,9 +51,20 @@ public:
     const beamcore::TextBlock& block() const noexcept { return m_block; }
 
 private:
+    // What the last fit was made for, and the size it chose.
+    struct Fit {
+        int width = 0;
+        int height = 0;
+        int pageHeight = 0;
+        DisplayFont font;
+        double minimumPoints = 0.0;
+        double points = 0.0;
+    };
+
     bool m_changed = true;
     int m_number;
     beamcore::TextBlock m_block;
+    std::optional<Fit> m_fit;
 };
 
 #endif

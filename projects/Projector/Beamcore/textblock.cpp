@@ -33,6 +33,8 @@ void TextBlock::addline(const vell::VLString& text)
 void TextBlock::clear()
 {
     m_lines.clear();
+    m_shown.clear();
+    m_cut = false;
     m_paragraphStarts.clear();
     m_size = {};
     m_afterBlank = false;
@@ -43,7 +45,7 @@ bool TextBlock::measureAt(TextMeasurer& measurer, const DisplayFont& font, doubl
 {
     measurer.selectFont(font, points);
     long long total = 0;
-    for (TextLine& line : m_lines) {
+    for (TextLine& line : m_cut ? m_shown : m_lines) {
         const TextExtent extent = measurer.measure(line.text(), width);
         line.size(extent.width, extent.height);
         line.column(0);
@@ -57,18 +59,156 @@ long long TextBlock::leastHeightAt(TextMeasurer& measurer, const DisplayFont& fo
 {
     measurer.selectFont(font, points);
     const long long row = measurer.measure(vell::VLString(" "), width).height;
-    return (row + kLineGap) * static_cast<long long>(m_lines.size());
+    return (row + kLineGap) * static_cast<long long>(lines().size());
+}
+
+namespace {
+
+/* Whether a UTF-16 unit is counted as a character that takes room on a row. Marks that sit on
+ * another character, joiners, direction and variation selectors and the second half of a
+ * surrogate pair are not; nor is anything of the scripts whose vowel signs and marks are
+ * spread through their blocks (Indic, Southeast Asian, Tibetan, Myanmar), so that no mark is
+ * ever counted as taking room. */
+bool takesRoom(char16_t c) noexcept
+{
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+        return false;
+    if (c < 0x300)
+        return true;
+    struct Range {
+        char16_t first, last;
+    };
+    static constexpr Range kNoRoom[] = {
+        {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F},
+        {0x0670, 0x0670}, {0x06D6, 0x06ED}, {0x0711, 0x0711}, {0x0730, 0x074A}, {0x07A6, 0x07B0},
+        {0x07EB, 0x07F3}, {0x0816, 0x082D}, {0x0859, 0x085B}, {0x08D3, 0x08FF}, {0x0900, 0x109F},
+        {0x135D, 0x135F}, {0x1712, 0x1734}, {0x1752, 0x1773}, {0x17B4, 0x17D3}, {0x180B, 0x180F},
+        {0x1920, 0x193B}, {0x1A17, 0x1A7F}, {0x1AB0, 0x1CFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F},
+        {0x2028, 0x202E}, {0x2060, 0x206F}, {0x20D0, 0x20FF}, {0x2CEF, 0x2CF1}, {0x2DE0, 0x2DFF},
+        {0x302A, 0x302F}, {0x3099, 0x309A}, {0xA66F, 0xA67D}, {0xA69E, 0xA69F}, {0xA6F0, 0xA6F1},
+        {0xA802, 0xA82C}, {0xA880, 0xABFF}, {0xD800, 0xD800}, {0xDB40, 0xDFFF}, {0xFB1E, 0xFB1E},
+        {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB},
+    };
+    for (const Range& range : kNoRoom) {
+        if (c < range.first)
+            return true;
+        if (c <= range.last)
+            return false;
+    }
+    return true;
+}
+
+long long roomCount(const vell::VLString& text) noexcept
+{
+    long long count = 0;
+    for (int i = 0; i < text.length(); ++i)
+        count += takesRoom(text[i]) ? 1 : 0;
+    return count;
+}
+
+/* The first index of text after which `count` characters that take room follow (counted
+ * from the end), moved forward past the next blank within a few units so that the kept part
+ * starts with a whole word; never inside a surrogate pair. */
+int tailStart(const vell::VLString& text, long long count)
+{
+    int start = text.length();
+    while (start > 0 && count > 0)
+        count -= takesRoom(text[--start]) ? 1 : 0;
+    for (int i = start; i < text.length() && i < start + 32; ++i) {
+        if (text[i] == u' ') {
+            start = i + 1;
+            break;
+        }
+    }
+    if (start > 0 && start < text.length() && text[start] >= 0xDC00 && text[start] <= 0xDFFF)
+        ++start;
+    return start;
+}
+
+/* The index before which `count` characters that take room stand; never inside a surrogate
+ * pair. */
+int headEnd(const vell::VLString& text, long long count)
+{
+    int end = 0;
+    while (end < text.length() && count > 0)
+        count -= takesRoom(text[end++]) ? 1 : 0;
+    if (end < text.length() && text[end] >= 0xDC00 && text[end] <= 0xDFFF)
+        ++end;
+    return end;
+}
+
+} // namespace
+
+void TextBlock::cutToView(TextMeasurer& measurer, const DisplayFont& font, double points, int width,
+                          const BlockView& view)
+{
+    m_cut = false;
+    m_shown.clear();
+    if (view.pageHeight <= 0 || width <= 0 || m_lines.empty())
+        return;
+    measurer.selectFont(font, points);
+    const long long blankRow = measurer.measure(vell::VLString(" "), width).height;
+    const long long lowestRow = std::max<long long>(1, blankRow * kLowestRowPercent / 100);
+    // Rows that reach past the page whatever row of the block sits at the anchor.
+    const long long rowsBeyond = view.pageHeight / lowestRow + 2;
+    const double emPixels = points * 96.0 / 72.0;
+    const long long perRow =
+        std::max<long long>(1, static_cast<long long>(width / std::max(0.01, emPixels * kNarrowestAdvancePercent / 100.0)) + 1);
+    std::vector<long long> rows(m_lines.size());
+    long long total = 0;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        rows[i] = std::max<long long>(1, (roomCount(m_lines[i].text()) + perRow - 1) / perRow);
+        total += rows[i];
+    }
+    // What the page can hold is laid out whole; a middle-held block keeps rowsBeyond on each
+    // side of its middle, so it needs twice as many to be cut.
+    const long long needed = view.anchor == BlockAnchor::Middle ? 2 * rowsBeyond : rowsBeyond;
+    if (total <= needed + 1)
+        return;
+    // The kept rows run from `from` to `to` (row numbers of the whole block, lowest bounds).
+    long long from = 0;
+    long long to = total;
+    if (view.anchor == BlockAnchor::Top) {
+        to = rowsBeyond;
+    } else if (view.anchor == BlockAnchor::Bottom) {
+        from = total - rowsBeyond;
+    } else {
+        from = total / 2 - rowsBeyond;
+        to = total / 2 + rowsBeyond;
+    }
+    long long first = 0; // the first row of line i
+    for (size_t i = 0; i < m_lines.size(); first += rows[i], ++i) {
+        const long long last = first + rows[i]; // past the line's rows
+        if (last <= from || first >= to)
+            continue;
+        const vell::VLString& text = m_lines[i].text();
+        int begin = 0;
+        int end = text.length();
+        if (from > first)
+            begin = tailStart(text, (last - from) * perRow);
+        if (to < last)
+            end = headEnd(text, (to - first) * perRow);
+        if (begin == 0 && end == text.length())
+            m_shown.push_back(m_lines[i]);
+        else
+            m_shown.emplace_back(text.mid(begin, std::max(0, end - begin)));
+    }
+    m_cut = true;
 }
 
 double TextBlock::calculate(TextMeasurer& measurer, int width, int height, const DisplayFont& font,
-                            double minimumPoints)
+                            double minimumPoints, const BlockView& view)
 {
     const double start = clampFontPoints(font.size());
     const double minimum = clampFontPoints(minimumPoints);
-    if (start <= minimum) {
-        measureAt(measurer, font, start, width, height);
+    cutToView(measurer, font, std::min(start, minimum), width, view);
+    if (start <= minimum || m_cut) {
+        // A font below its minimum keeps its size; a cut block overflows its part of the page
+        // at the smallest size, so that size it is.
+        const double smallest = std::min(start, minimum);
+        measureAt(measurer, font, smallest, width, height);
         m_changed = false;
-        return start;
+        return smallest;
     }
     // The sizes tried are start - k for k = 0, 1, ..., never below the minimum; a smaller font
     // never takes more height, so the first k that fits is searched for among the k not yet

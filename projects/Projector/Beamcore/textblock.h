@@ -59,10 +59,28 @@ private:
     int m_column = 0;
 };
 
+/* Where a block is held on the page when it is higher than its part of the page: which of its
+ * lines stay in view. Top: its first line stays at the top of its part, so its first lines
+ * show; Bottom: its last line stays at the bottom; Middle: its middle stays in the middle. */
+enum class BlockAnchor { Top, Middle, Bottom };
+
+/* What of the page a block can be seen on: the page's height and where the block is held. */
+struct BlockView {
+    int pageHeight = 0; // 0 or less: no bound, every line is laid out
+    BlockAnchor anchor = BlockAnchor::Top;
+};
+
 class TextBlock {
 public:
     /* Pixels between a line and the next. */
     static constexpr int kLineGap = 1;
+    /* The narrowest advance a character that takes room is assumed to have, in hundredths of
+     * the font's em (the narrowest glyphs of common faces, such as "i", "l" and the
+     * apostrophe, take about 0.19 to 0.28 em). */
+    static constexpr int kNarrowestAdvancePercent = 18;
+    /* The lowest row assumed, in percent of the height of a row of the block's own face:
+     * glyphs from other faces (other scripts) may have smaller ascents and descents. */
+    static constexpr int kLowestRowPercent = 70;
 
     /* Appends a line; a non-empty line after one or more empty ones starts a paragraph. */
     void addline(const vell::VLString& text);
@@ -77,14 +95,27 @@ public:
      * ruled out by measuring one blank; the rest are searched from a guess (the height at the
      * font's size scaled down) and then by bisection, so a block that must shrink usually lays
      * its lines out once, at most about log2(size - minimum) + 3 times, never once per point.
-     * Returns the size used; the lines keep their measured sizes at it; clears changed. */
+     * Returns the size used; the lines keep their measured sizes at it; clears changed.
+     *
+     * With a view (a page height), only what can be seen of the page is laid out: at the
+     * smallest size the fitting may use, a row is at least kLowestRowPercent of a blank's
+     * height and a character that takes room at least kNarrowestAdvancePercent of the em
+     * wide, so a page holds a bounded number of rows and each row a bounded number of such
+     * characters. Lines (and the characters of a line) past that bound on the side the block
+     * is not held by are left out: they could only be drawn off the page. A block cut so is
+     * higher than the page even at the smallest size, so the fitting takes that size without
+     * searching (as it would for the whole text). Text the page can hold is never cut. */
     double calculate(TextMeasurer& measurer, int width, int height, const DisplayFont& font,
-                     double minimumPoints);
+                     double minimumPoints, const BlockView& view = {});
 
     bool changed() const noexcept { return m_changed; }
     TextExtent size() const noexcept { return m_size; }
     int linecount() const noexcept { return static_cast<int>(m_lines.size()); }
-    const std::vector<TextLine>& lines() const noexcept { return m_lines; }
+    /* The lines laid out and drawn: every line, or after a calculate that cut the block, the
+     * part of it that can be seen. */
+    const std::vector<TextLine>& lines() const noexcept { return m_cut ? m_shown : m_lines; }
+    /* Whether the last calculate left lines or characters out (see calculate). */
+    bool cut() const noexcept { return m_cut; }
     /* Index of every line that begins a paragraph (never the first line). */
     const std::vector<int>& paragraphStarts() const noexcept { return m_paragraphStarts; }
 
@@ -98,8 +129,13 @@ private:
     long long leastHeightAt(TextMeasurer& measurer, const DisplayFont& font, double points, int width);
     /* Measures every line at points; true when the block fits height. */
     bool measureAt(TextMeasurer& measurer, const DisplayFont& font, double points, int width, int height);
+    /* Fills m_shown with what the view can show at points (the smallest size used) and sets
+     * m_cut; leaves m_cut false when nothing needs to be left out. */
+    void cutToView(TextMeasurer& measurer, const DisplayFont& font, double points, int width, const BlockView& view);
 
     std::vector<TextLine> m_lines;
+    std::vector<TextLine> m_shown; // the part of m_lines laid out when m_cut
+    bool m_cut = false;
     std::vector<int> m_paragraphStarts;
     TextExtent m_size;
     bool m_changed = true;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <malloc.h>
+
 #include <Trellis/imageplacement.h>
 
 #include "textpainter.h"
@@ -79,6 +81,12 @@ void ProjectorDisplay::update()
         painter->restore();
     }
     m_backBuffer.ReleaseDC();
+    if (m_largeTextDropped) {
+        // The layouts of a large text are gone now that the new picture is drawn; the heap
+        // they grew is given back rather than kept at its peak for the rest of the service.
+        m_largeTextDropped = false;
+        malloc_trim(0);
+    }
 }
 
 void ProjectorDisplay::setPictureSize(int width, int height)
@@ -134,6 +142,9 @@ void ProjectorDisplay::setRegionText(const vell::VLString& text, int region)
     if (!DisplayRegion::isValid(region))
         return;
     DisplayRegion& target = m_regions[static_cast<size_t>(region)];
+    long long& held = m_heldUnits[static_cast<size_t>(region)];
+    m_largeTextDropped = m_largeTextDropped || held >= kLargeTextUnits;
+    held = text.length();
     target.clear();
     int start = 0;
     for (int end = text.find(u'\n'); end >= 0; end = text.find(u'\n', start)) {
@@ -153,7 +164,7 @@ void ProjectorDisplay::calculate(XDC& dc)
     const DisplaySize size = m_status.size();
     CRect work(m_margin, 0, size.width - m_margin, size.height);
     auto fit = [&](int number) {
-        m_regions[static_cast<size_t>(number)].calculate(measurer, work.Width(), work.Height(), m_status);
+        m_regions[static_cast<size_t>(number)].calculate(measurer, work.Width(), work.Height(), m_status, size.height);
         return m_regions[static_cast<size_t>(number)].size().height;
     };
     if (!m_regions[REGION_ALERT].isEmpty())
@@ -173,7 +184,7 @@ void ProjectorDisplay::renderRegion(XDC& dc, DisplayRegion& region, const CRect&
     // Fitted again only when its lines changed since the page was laid out.
     if (region.block().changed()) {
         beamcore::XdcMeasurer measurer(dc);
-        region.calculate(measurer, rect.Width(), rect.Height(), m_status);
+        region.calculate(measurer, rect.Width(), rect.Height(), m_status, m_status.size().height);
     }
     beamcore::drawTextBlock(dc, rect, m_status.displayFont(region.number()), m_status.currentSize(region.number()),
                             region.block());
@@ -272,6 +283,10 @@ void ProjectorDisplay::clear()
     m_status.text(vell::VLString());
     for (DisplayRegion& region : m_regions)
         region.clear();
+    for (long long& held : m_heldUnits) {
+        m_largeTextDropped = m_largeTextDropped || held >= kLargeTextUnits;
+        held = 0;
+    }
     m_changed = true;
 }
 

@@ -41,6 +41,9 @@ public:
     // A display larger than this on either side is not rendered (the size may come from a
     // peer's message; a picture of it could not be allocated).
     static constexpr int kMaxSide = 16384;
+    // A region text of at least this many UTF-16 units, once replaced, has the heap given back
+    // after the next picture (its layouts may have taken many megabytes).
+    static constexpr long long kLargeTextUnits = 16 * 1024;
 
     ProjectorDisplay();
     // Copies share the cached images (each copy holds its own reference).
@@ -137,6 +140,8 @@ private:
     MXImage m_preparedBackground;
     MXImage m_preparedForeground;
     FontWarmUp m_warmUp;
+    std::array<long long, REGION_COUNT> m_heldUnits{}; // each region's text length
+    bool m_largeTextDropped = false;
 };
 
 #endif

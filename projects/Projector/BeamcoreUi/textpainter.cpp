@@ -3,7 +3,11 @@
 
 #include <Trellis/gfont.h>
 
+#include <QPainter>
+
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 namespace beamcore {
 
@@ -66,10 +70,23 @@ void drawTextBlock(XDC& dc, const CRect& rect, const DisplayFont& font, double p
     else if (font.vAlign() == 2)
         offset = height - block.size().height;
     const int columnWidth = block.size().width;
+    // A block higher than the page is drawn only where the picture is: a line wholly above or
+    // below it (with its outline and shadow) is passed over without being laid out again.
+    std::optional<QRectF> visible;
+    if (const QPainter* painter = dc.painter(); painter && painter->device()) {
+        bool invertible = false;
+        const QTransform toPage = painter->worldTransform().inverted(&invertible);
+        if (invertible)
+            visible = toPage.mapRect(QRectF(0, 0, painter->device()->width(), painter->device()->height()));
+    }
+    const int reach = drawnOutlineWidth(font.outlineWidth()) + std::abs(drawnShadowOffset(font.shadowXOffset()))
+                      + std::abs(drawnShadowOffset(font.shadowYOffset()));
     for (const TextLine& line : block.lines()) {
         CRect lineRect(rect.left, rect.top + offset, rect.left + columnWidth, rect.top + offset + line.size().height);
-        dc.draw(line.text(), lineRect, flags);
         offset += line.size().height + TextBlock::kLineGap;
+        if (visible && (lineRect.bottom + reach < visible->top() || lineRect.top - reach > visible->bottom()))
+            continue;
+        dc.draw(line.text(), lineRect, flags);
     }
 }
 

@@ -13,6 +13,8 @@
 #include <Cantica/songconfig.h>
 #include <Cantica/ui/displayconnection.h>
 
+#include <algorithm>
+
 #include <vellrt/vlfile.h>
 
 namespace presenter {
@@ -94,9 +96,32 @@ void LiveDisplay::queueToAll(const DisplayObject& object)
 {
     // The snapshot holds this call's reference: an object no display took is freed at the end.
     DisplayObjectRef snapshot(object.snapshot(m_config));
-    m_displays.queue(*snapshot, nullptr);
+    const size_t displays = m_displays.queue(*snapshot, nullptr);
     updateLiveState(*snapshot);
-    writeDisplayLog(object);
+    std::shared_ptr<PlaylistItem> owner = object.owner().lock();
+    if (!owner)
+        return;
+    // The record tells whether the item was shown: it waits for the displays' answers. With
+    // no display it is written at once, as it always was.
+    if (displays > 0)
+        m_pendingRecords.push_back(PendingRecord{snapshot, std::move(owner), displays, false});
+    else
+        writeDisplayLog(*owner, true);
+}
+
+void LiveDisplay::objectSent(const DisplayObject* sent, bool shown)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    const auto it = std::find_if(m_pendingRecords.begin(), m_pendingRecords.end(),
+                                 [sent](const PendingRecord& record) { return record.snapshot.get() == sent; });
+    if (it == m_pendingRecords.end())
+        return; // a catch-up or a command: no record waits for it
+    it->shown = it->shown || shown;
+    if (--it->waiting > 0)
+        return;
+    const PendingRecord done = std::move(*it);
+    m_pendingRecords.erase(it);
+    writeDisplayLog(*done.owner, done.shown);
 }
 
 void LiveDisplay::display(const DisplayObject& object, RemoteDisplay* target)
@@ -190,15 +215,12 @@ vell::VLString LiveDisplay::displayLogFolder() const
     return vell::VLFilename::concatPaths(m_songConfig.getLogFilesDir(), vell::VLString("Presenter"));
 }
 
-void LiveDisplay::writeDisplayLog(const DisplayObject& object)
+void LiveDisplay::writeDisplayLog(const PlaylistItem& owner, bool shown)
 {
-    const std::shared_ptr<PlaylistItem> owner = object.owner().lock();
-    if (!owner)
-        return;
     // A log that could not be opened is tried again with the next object shown on all.
     if (!m_displayLog)
         m_displayLog = std::make_unique<DisplayLog>(m_songConfig.getLogFilesDir());
-    m_displayLog->writeLog(*owner);
+    m_displayLog->writeLog(owner, shown);
 }
 
 void LiveDisplay::black()
@@ -298,6 +320,10 @@ void LiveDisplay::toggleFrozen()
 
 void LiveDisplay::release()
 {
+    std::vector<PendingRecord> waiting;
+    waiting.swap(m_pendingRecords);
+    for (const PendingRecord& record : waiting)
+        writeDisplayLog(*record.owner, true);
     m_displayLog.reset();
     std::lock_guard guard(m_liveMutex);
     m_live.liveSection = DisplayObjectRef();

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace cantica {
 class SongConfig;
@@ -24,6 +25,7 @@ namespace presenter {
 
 class DisplayConfig;
 class DisplayLog;
+class PlaylistItem;
 class RemoteDisplay;
 class RemoteDisplayManager;
 
@@ -79,14 +81,20 @@ public:
     // The display log's folder: "Presenter" in the log files folder.
     vell::VLString displayLogFolder() const;
 
-    // Exit: lets go of the live section and closes the display log.
+    // Window thread: a display sent the snapshot at `sent` (see IPresenter::onObjectSent).
+    // Once every display it went to has, its item's display log record is written, as not
+    // shown when none showed it.
+    void objectSent(const DisplayObject* sent, bool shown);
+
+    // Exit: lets go of the live section, writes the records still waiting for displays (as
+    // shown, as before they waited) and closes the display log.
     void release();
 
 private:
     void applyStopRules(int kind);
     void queueToAll(const DisplayObject& object);
     void updateLiveState(DisplayObject& snapshot);
-    void writeDisplayLog(const DisplayObject& object);
+    void writeDisplayLog(const PlaylistItem& owner, bool shown);
     // The one-command objects are made, shown and let go: display() takes its own snapshot.
     void showOnce(DisplayObject* object);
 
@@ -94,6 +102,15 @@ private:
     RemoteDisplayManager& m_displays;
     cantica::SongConfig& m_songConfig;
     std::unique_ptr<DisplayLog> m_displayLog;
+    // Objects sent to all displays whose log record waits for the displays' answers, in the
+    // order they were sent.
+    struct PendingRecord {
+        DisplayObjectRef snapshot; // held, so that its address names no other object meanwhile
+        std::shared_ptr<PlaylistItem> owner;
+        size_t waiting = 0; // displays that have not answered
+        bool shown = false; // some display shows it
+    };
+    std::vector<PendingRecord> m_pendingRecords;
     mutable std::mutex m_liveMutex; // guards m_live
     LiveState m_live;
 };

@@ -324,6 +324,17 @@ void Presenter::onDisplayConnected(RemoteDisplay& display)
     });
 }
 
+void Presenter::onObjectSent(const DisplayObject& object, bool shown)
+{
+    // Display thread: only the address goes over, as the name of the snapshot the live
+    // display holds until every display has answered.
+    const DisplayObject* const sent = &object;
+    post([this, sent, shown] {
+        if (m_liveDisplay)
+            m_liveDisplay->objectSent(sent, shown);
+    });
+}
+
 void Presenter::post(std::function<void()> fn)
 {
     QMetaObject::invokeMethod(m_poster.get(), std::move(fn), Qt::QueuedConnection);

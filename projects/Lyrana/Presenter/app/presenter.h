@@ -73,6 +73,7 @@ public:
     // ---- IPresenter -----------------------------------------------------------------------
     void display(const DisplayObject& object, RemoteDisplay* display = nullptr) override;
     void onDisplayConnected(RemoteDisplay& display) override;
+    void onObjectSent(const DisplayObject& object, bool shown) override;
     void notifyDisplayList(DisplayNotification what) override;
     void onKey(int key) override;
     void updateTitle() override;

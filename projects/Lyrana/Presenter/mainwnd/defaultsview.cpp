@@ -56,12 +56,20 @@ DefaultsView::TabLook DefaultsView::look(const DisplayConfig& config, int tab)
     return result;
 }
 
-std::vector<CRect> DefaultsView::tabRects(const std::vector<int>& labelWidths, int left, int top, int right)
+std::vector<CRect> DefaultsView::tabRects(const std::vector<int>& labelWidths, int left, int top, int right,
+                                          const std::vector<int>& captionWidths)
 {
     const int count = static_cast<int>(labelWidths.size());
-    int64_t labels = 0;
-    for (int width : labelWidths)
-        labels += std::max(width, 0);
+    // Each tab's width with its blanks and without (the word alone, at most the label).
+    std::vector<int64_t> full(labelWidths.size()), word(labelWidths.size());
+    int64_t labels = 0, words = 0;
+    for (int i = 0; i < count; ++i) {
+        full[size_t(i)] = std::max(labelWidths[size_t(i)], 0);
+        const int caption = size_t(i) < captionWidths.size() ? captionWidths[size_t(i)] + 2 : labelWidths[size_t(i)];
+        word[size_t(i)] = std::clamp<int64_t>(caption, 0, full[size_t(i)]);
+        labels += full[size_t(i)];
+        words += word[size_t(i)];
+    }
     int gap = kTabGap;
     int64_t room = labels;
     if (count > 0 && left + labels + int64_t(count - 1) * kTabGap > right) {
@@ -70,12 +78,24 @@ std::vector<CRect> DefaultsView::tabRects(const std::vector<int>& labelWidths, i
     }
     std::vector<CRect> rects;
     int x = left;
-    for (int width : labelWidths) {
-        const int fitted = labels > room ? std::max(1, int(int64_t(std::max(width, 0)) * room / labels)) : width;
-        rects.emplace_back(x, top + 2, x + fitted, top + 2 + kTabHeight);
-        x += fitted + gap;
+    for (int i = 0; i < count; ++i) {
+        int64_t fitted = full[size_t(i)];
+        if (labels > room && words <= room) // the blanks give way, each tab alike
+            fitted = word[size_t(i)] + (full[size_t(i)] - word[size_t(i)]) * (room - words) / std::max<int64_t>(1, labels - words);
+        else if (labels > room) // not even the words fit: every tab narrowed in proportion
+            fitted = std::max<int64_t>(1, word[size_t(i)] * room / std::max<int64_t>(1, words));
+        rects.emplace_back(x, top + 2, x + int(fitted), top + 2 + kTabHeight);
+        x += int(fitted) + gap;
     }
     return rects;
+}
+
+int DefaultsView::wholeCaptionsWidth(const std::vector<int>& captionWidths)
+{
+    int width = 0;
+    for (int caption : captionWidths)
+        width += std::max(caption, 0) + 2;
+    return width + std::max<int>(0, int(captionWidths.size()) - 1) * kNarrowTabGap;
 }
 
 int DefaultsView::tabAt(const std::vector<CRect>& rects, CPoint point)
@@ -95,10 +115,19 @@ void DefaultsView::onDraw(XDC& dc)
     dc.FillRect(&client, config.mainBgColor);
     GFont font = config.buttonFont;
     font.select(dc);
-    std::vector<int> widths;
-    for (int tab = 0; tab < kTabCount; ++tab)
-        widths.push_back(dc.GetTextExtent(vell::VLString(label(tab))).cx);
-    m_tabs = tabRects(widths, client.left, client.top, client.right);
+    // A label is its word with as many blanks after it as before it; the blanks before are
+    // measured (an extent may leave trailing blanks out) and counted twice.
+    std::vector<int> widths, captions;
+    for (int tab = 0; tab < kTabCount; ++tab) {
+        const vell::VLString text(label(tab));
+        int end = text.length();
+        while (end > 0 && text[end - 1] == u' ')
+            --end;
+        captions.push_back(dc.GetTextExtent(text.trimmed()).cx);
+        const int blanks = dc.GetTextExtent(text.left(end)).cx - captions.back();
+        widths.push_back(captions.back() + 2 * std::max(blanks, 0));
+    }
+    m_tabs = tabRects(widths, client.left, client.top, client.right, captions);
     for (int tab = 0; tab < kTabCount; ++tab) {
         CRect rect = m_tabs[size_t(tab)];
         const TabLook tabLook = look(config, tab);
@@ -108,10 +137,15 @@ void DefaultsView::onDraw(XDC& dc)
             dc.FillRect(&rect, tabLook.fill);
         dc.FrameRect(&rect, 0x646464);
         dc.SetTextColor(tabLook.text);
-        dc.drawText(vell::VLString(label(tab)), rect, 5);
+        // Never wrapped: a word that wrapped would lose its last letters below the tab. A tab
+        // narrower than its label shows the word without the blanks, centred.
+        const bool whole = rect.Width() >= widths[size_t(tab)];
+        dc.drawText(whole ? vell::VLString(label(tab)) : vell::VLString(label(tab)).trimmed(), rect,
+                    XDC_CENTER | XDC_VCENTER | XDC_NOWRAP);
     }
+    // The strip asks for the room that shows every word whole, not for the room it was given.
     const int end = m_tabs.empty() ? client.left : m_tabs.back().right + kTabGap;
-    setMinSize(end - client.left, kStripHeight);
+    setMinSize(std::max(end - client.left, wholeCaptionsWidth(captions)), kStripHeight);
 }
 
 void DefaultsView::onLeftMouseButton(int action, CPoint point)

@@ -34,10 +34,16 @@ public:
     static const char* label(int tab);
     static TabLook look(const DisplayConfig& config, int tab);
     // The tabs' rectangles from the labels' widths, left to right from left at top + 2. Tabs
-    // that would reach past right share the width up to it (narrower gaps, each tab narrowed
-    // in proportion), so that the last one, Options, is never cut off.
+    // that would reach past right share the width up to it, so that the last one, Options, is
+    // never cut off: first the gaps narrow, then the blanks around the words (captionWidths:
+    // the words' own widths, none when empty) give way alike, and only when the words alone
+    // do not fit are the tabs narrowed in proportion.
     static std::vector<CRect> tabRects(const std::vector<int>& labelWidths, int left, int top,
-                                       int right = std::numeric_limits<int>::max());
+                                       int right = std::numeric_limits<int>::max(),
+                                       const std::vector<int>& captionWidths = {});
+    // The width the strip needs to show every word whole: the words, the narrow gaps and a
+    // pixel of blank on each side of each word.
+    static int wholeCaptionsWidth(const std::vector<int>& captionWidths);
     // The first tab holding point; -1 when none.
     static int tabAt(const std::vector<CRect>& rects, CPoint point);
 

@@ -66,7 +66,7 @@ VLString DisplayLog::escape(const VLString& value)
     return out;
 }
 
-VLString DisplayLog::record(const PlaylistItem& item, std::time_t time)
+VLString DisplayLog::record(const PlaylistItem& item, std::time_t time, bool shown)
 {
     std::tm local{};
     localtime_r(&time, &local);
@@ -104,12 +104,16 @@ VLString DisplayLog::record(const PlaylistItem& item, std::time_t time)
     default:
         break;
     }
+    if (!shown)
+        text += VLString("shown=no\n");
     return text + VLString("\n");
 }
 
-vl_status DisplayLog::writeLog(const PlaylistItem& item)
+vl_status DisplayLog::writeLog(const PlaylistItem& item, bool shown)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
+    if (!shown)
+        return append(record(item, m_clock(), false));
     const std::shared_ptr<const PlaylistItem> shared = item.weak_from_this().lock();
     const bool sameItem = shared ? (m_lastItem.lock() == shared) : (m_lastAddress == &item && m_lastItem.expired());
     if (sameItem)
@@ -126,6 +130,11 @@ vl_status DisplayLog::writeLog(const PlaylistItem& item)
             m_lastBible = bible;
         }
     }
+    return append(record(item, m_clock()));
+}
+
+vl_status DisplayLog::append(const VLString& text)
+{
     if (!m_file.isOpen()) {
         const VLString folder = vell::VLFilename::getFolder(path());
         vl_status status = vell::VLFolder::create(folder, true);
@@ -134,7 +143,7 @@ vl_status DisplayLog::writeLog(const PlaylistItem& item)
         if (status != VL_STATUS_SUCCESS)
             return status;
     }
-    if (!m_file.write(record(item, m_clock())))
+    if (!m_file.write(text))
         return VL_STATUS_OPERATION_FAILED;
     return m_file.flush();
 }

@@ -29,10 +29,14 @@ public:
     // Appends item's record and flushes, unless item is the item of the previous record, or
     // a bible passage of the book and bible of the previous bible record. The file and its
     // folder are made on first use. 0, or why the file could not be opened or written.
-    vl_status writeLog(const PlaylistItem& item);
+    // An item that no display showed (every display refused it or could not be reached) is
+    // recorded as not shown, and is no previous record for the next item: showing it again
+    // later is recorded again.
+    vl_status writeLog(const PlaylistItem& item, bool shown = true);
 
-    // The record of item at time (local time), ending with its empty line.
-    static vell::VLString record(const PlaylistItem& item, std::time_t time);
+    // The record of item at time (local time), ending with its empty line; the line
+    // "shown=no" before that empty line when no display showed the item.
+    static vell::VLString record(const PlaylistItem& item, std::time_t time, bool shown = true);
     // Backslash, line breaks and control characters written as escapes ("\\", "\n", "\r",
     // "\t", "\xHH").
     static vell::VLString escape(const vell::VLString& value);
@@ -40,6 +44,9 @@ public:
     vell::VLString path() const;
 
 private:
+    // Appends text to the file, opened (and its folder made) first when it is not.
+    vl_status append(const vell::VLString& text);
+
     vell::VLString m_folder;
     Clock m_clock;
     vell::VLStdioFile m_file;

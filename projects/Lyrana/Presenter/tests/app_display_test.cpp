@@ -1,6 +1,7 @@
 // Presenter::display: the live state after each kind, the stop rules, the one-command objects
 // that no display takes, the alert's seconds, and (against the projector stand-in) what a
-// display receives when media is stopped and when a newly connected display is caught up.
+// display receives when media is stopped and when a newly connected display is caught up; the
+// display log's record of an item every display refused.
 #include "app_fixture.h"
 #include "stubprojector.h"
 
@@ -302,6 +303,33 @@ TEST_F(DisplayTest, DisplayLogIsOpenedAgainAfterAFailedOpen)
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("Offering"), std::string::npos);
     EXPECT_EQ(text.find("Notice"), std::string::npos);
+}
+
+TEST_F(DisplayTest, DisplayLogTellsAnItemEveryDisplayRefusedFromOneShown)
+{
+    Presenter& app = start();
+    StubProjector first, second; // neither has a web page
+    addDisplay(app, first);
+    addDisplay(app, second);
+    const std::string logFile = app.liveDisplay().displayLogFolder().toUtf8() + "/display.log";
+    const auto logText = [&] {
+        std::ifstream log(logFile);
+        return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    };
+
+    auto page = PlaylistItem::create();
+    ASSERT_TRUE(page->buildFromUrl(app.fileTypes(), VLString("https://example.org/")));
+    ASSERT_FALSE(page->objects().empty());
+    app.display(*page->objects().front());
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return logText().find("url=") != std::string::npos; }, 10000));
+    EXPECT_NE(logText().find("url=https://example.org/\nshown=no\n"), std::string::npos) << logText();
+
+    auto notice = PlaylistItem::create();
+    ASSERT_TRUE(notice->buildFromText(kFormatText, VLString("Notice"), VLString("Welcome"), VLString(), VLString()));
+    app.display(*notice->objects().front());
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return logText().find("Notice") != std::string::npos; }, 10000));
+    const std::string text = logText();
+    EXPECT_EQ(text.find("shown=no", text.find("Notice")), std::string::npos) << "shown on both: " << text;
 }
 
 } // namespace

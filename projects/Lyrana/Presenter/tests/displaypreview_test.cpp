@@ -1,7 +1,8 @@
 // A display row's preview against what the projector shows: after a text step, a background,
-// black and an alert the picture equals the projector renderer's picture of the same status,
-// scaled; a projector reporting a huge display gets a picture of the preview's size; a refused
-// item and a failed send are told in the row.
+// a song, a web page the projector refuses, black and an alert, the picture equals the
+// projector renderer's picture of the same status, scaled, and every region holds the
+// projector's text; a projector reporting a huge display gets a picture of the preview's size;
+// a refused item and a failed send are told in the row.
 #include "presentertestsupport.h"
 #include "stubprojector.h"
 #include "workertestsupport.h"
@@ -93,6 +94,15 @@ protected:
         return reference.backBuffer().getImage().scaled(kPreviewWidth, kPreviewHeight, Qt::IgnoreAspectRatio,
                                                         Qt::SmoothTransformation);
     }
+    // A region's lines as one text, a line feed between lines.
+    static VLString textOf(const ProjectorDisplay& display, int region)
+    {
+        VLString text;
+        const auto& lines = display.region(region).block().lines();
+        for (size_t i = 0; i < lines.size(); ++i)
+            text += (i ? VLString("\n") : VLString()) + lines[i].text();
+        return text;
+    }
     static QImage previewPicture(const RemoteDisplay& display)
     {
         return display.rowSnapshot()->preview->backBuffer().getImage();
@@ -124,6 +134,14 @@ TEST_F(DisplayPreviewTest, ThePreviewShowsWhatTheProjectorShowsAfterEachStep)
              text->setBackgroundColor(0x00A000); // green
              return text;
          }},
+        {"song", [] () -> DisplayObject* {
+             return new TextDisplayObject({}, kFormatSong, VLString("Amazing grace\nhow sweet the sound"),
+                                          VLString("Amazing Grace"), VLString("1982 Jubilate Hymns Limited"));
+         }},
+        // The stand-in has no web page: it refuses the page, then clears the page around it.
+        {"web page refused after the song", [] () -> DisplayObject* {
+             return new WebpageDisplayObject({}, VLString("https://example.org/"), nullptr);
+         }},
         {"black", [] () -> DisplayObject* { return new BlackDisplayObject(); }},
         {"alert", [] () -> DisplayObject* { return new AlertDisplayObject(VLString("CAR PARK FULL"), 0); }},
     };
@@ -134,8 +152,13 @@ TEST_F(DisplayPreviewTest, ThePreviewShowsWhatTheProjectorShowsAfterEachStep)
         ASSERT_EQ(shown.size(), QSize(kPreviewWidth, kPreviewHeight)); // drawn at the size it is shown
         const QImage expected = projectorPicture();
         EXPECT_LE(cellDifference(shown, expected), 24);
+        // Every region holds the projector's text, small ones such as a footer too.
+        const auto preview = display.rowSnapshot()->preview;
+        for (int region : {REGION_BODY, REGION_HEADER, REGION_FOOTER, REGION_ALERT})
+            EXPECT_EQ(textOf(*preview, region), stub.regionText(region)) << DisplayRegion::name(region).toUtf8();
         // Which the comparison tells apart from the bare page.
-        if (std::string(s.name) != "black") {
+        const std::string name = s.name;
+        if (name != "black" && name != "web page refused after the song") {
             QImage bare(expected.size(), QImage::Format_RGB32);
             bare.fill(expected.pixelColor(2, 2));
             EXPECT_GT(cellDifference(expected, bare), 40);

@@ -12,6 +12,10 @@
 #include <Presenter/mainwnd/placement.h>
 
 #include <Panekit/pksplitterwnd.h>
+#include <Trellis/gfont.h>
+#include <Trellis/mximage.h>
+#include <Trellis/xdc.h>
+#include <desktop/offscreenapp.h>
 
 #include <QImage>
 #include <QPixmap>
@@ -105,6 +109,48 @@ TEST(MainWndDefaultsView, TabGeometryAndHits)
     for (size_t i = 1; i < narrow.size(); ++i)
         EXPECT_GT(narrow[i].left, narrow[i - 1].right) << i;
     EXPECT_EQ(DefaultsView::tabAt(narrow, CPoint(149 - 2, 20)), 4);
+
+    // With the words' own widths, the blanks around them give way first: at the width that
+    // shows every word whole (the strip's minimum) and above, each tab holds its word.
+    const std::vector<int> labels{40, 45, 38, 60, 62}, words{24, 27, 22, 42, 44};
+    const int whole = DefaultsView::wholeCaptionsWidth(words);
+    for (int right : {whole, whole + 30, 240}) {
+        const std::vector<CRect> rects = DefaultsView::tabRects(labels, 0, 10, right, words);
+        ASSERT_EQ(rects.size(), 5u);
+        EXPECT_LE(rects[4].right, right) << right;
+        for (size_t i = 0; i < rects.size(); ++i)
+            EXPECT_GE(rects[i].Width(), words[i] + 2) << right << ", tab " << i;
+    }
+    // Room for the labels whole: nothing changes.
+    EXPECT_EQ(DefaultsView::tabRects(labels, 5, 10, 1000, words), rects);
+}
+
+TEST(MainWndDefaultsView, EveryCaptionIsWholeAtTheDefaultSize)
+{
+    // The tabs of the strip at its initial width, measured in the button font it is drawn in:
+    // each tab is at least as wide as its word.
+    desktop::ensureOffscreenApplication();
+    const DisplayConfig config(nullptr);
+    MXImage canvas;
+    canvas.size(212, 24);
+    CDC* cdc = canvas.GetDC();
+    ASSERT_NE(cdc, nullptr);
+    {
+        XDC dc(cdc);
+        GFont font = config.buttonFont;
+        font.select(dc);
+        std::vector<int> labels, words;
+        for (int tab = 0; tab < DefaultsView::kTabCount; ++tab) {
+            const VLString text(DefaultsView::label(tab));
+            words.push_back(dc.GetTextExtent(text.trimmed()).cx);
+            labels.push_back(words.back() + 2 * dc.GetTextExtent(VLString("  ")).cx);
+        }
+        EXPECT_LE(DefaultsView::wholeCaptionsWidth(words), 212) << "the initial width holds every word";
+        const std::vector<CRect> rects = DefaultsView::tabRects(labels, 0, 0, 212, words);
+        for (int tab = 0; tab < DefaultsView::kTabCount; ++tab)
+            EXPECT_GE(rects[size_t(tab)].Width(), words[size_t(tab)]) << DefaultsView::label(tab);
+    }
+    canvas.ReleaseDC();
 }
 
 TEST(MainWndDefaultsView, TabColoursFromTheDefaultFormats)

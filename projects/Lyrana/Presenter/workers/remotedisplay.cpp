@@ -234,13 +234,25 @@ void RemoteDisplay::sendObject(const DisplayObject& object)
     if (!sent) {
         m_notice = sendFailure(failure);
         publishRow(false);
+        m_app.onObjectSent(object, false);
         return;
     }
-    // A refused item is not previewed: the preview keeps what the projector still shows.
     const int32_t noted = m_connection.takeRefusal();
     m_notice = refusal(noted != beamcore::OUTCOME_APPLIED ? noted : m_connection.lastOutcome());
-    if (m_notice.isEmpty())
-        object.preview(m_preview, m_connection.getFilter());
+    const int32_t filter = m_connection.getFilter();
+    if (m_notice.isEmpty()) {
+        object.preview(m_preview, filter);
+    } else if (noted != beamcore::OUTCOME_APPLIED) {
+        // The content itself was refused (a media file, slide show or web page), but the item
+        // went on to clear the page around it, and the projector shows that cleared page: the
+        // item's own preview without the stand-in picture for the content. The status carries
+        // only the body text, so the header and footer must come from here.
+        object.preview(m_preview, filter);
+        if (!(filter & kFilterImages))
+            m_preview.clearForegroundImage();
+    }
+    // Otherwise the whole request was refused and nothing of it applied: the preview keeps
+    // what the projector still shows.
     syncPreviewWithStatus();
     if (object.kind() == kKindAlert && !(m_connection.getFilter() & kFilterAlerts)) {
         const int32_t displayMs = static_cast<const AlertDisplayObject&>(object).displayMs();
@@ -250,6 +262,7 @@ void RemoteDisplay::sendObject(const DisplayObject& object)
     }
     m_previewStale = true;
     publishRow(false);
+    m_app.onObjectSent(object, m_notice.isEmpty());
 }
 
 void RemoteDisplay::runAction(const Job& job)

@@ -53,15 +53,15 @@ bool RemoteDisplayManager::remove(const Connection& address)
     return true;
 }
 
-void RemoteDisplayManager::queue(DisplayObject& object, RemoteDisplay* display)
+size_t RemoteDisplayManager::queue(DisplayObject& object, RemoteDisplay* display)
 {
-    if (display) {
-        display->queue(object);
-        return;
-    }
+    if (display)
+        return display->queue(object) ? 1 : 0;
     std::lock_guard guard(m_mutex);
+    size_t queued = 0;
     for (const RemoteDisplayRef& active : m_active)
-        active->queue(object);
+        queued += active->queue(object) ? 1 : 0;
+    return queued;
 }
 
 void RemoteDisplayManager::applyDisplayCode(int code)

@@ -42,7 +42,8 @@ public:
     // Stops the active display of address and moves it to the removed list. False when none.
     bool remove(const Connection& address);
     // Queues object to display, or to every active display in list order when it is null.
-    void queue(DisplayObject& object, RemoteDisplay* display = nullptr);
+    // Returns how many displays it went to.
+    size_t queue(DisplayObject& object, RemoteDisplay* display = nullptr);
     // A display code (24 to 27) to every active display.
     void applyDisplayCode(int code);
     // Stops every display of both lists, joins and deletes them.

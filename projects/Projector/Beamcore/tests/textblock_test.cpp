@@ -1,6 +1,7 @@
 // Region text layout without a window: lines and paragraph starts, and the fitting of a block
 // by a fake measurer whose text grows with the font size (sizes, minimums, clamping, and how
-// many times a block is measured).
+// many times a block is measured); a huge block laid out only where the page shows it, and a
+// region's fit kept while nothing it depends on changes.
 #include <Beamcore/displayregion.h>
 #include <Beamcore/displaystatus.h>
 #include <Beamcore/textblock.h>
@@ -191,6 +192,139 @@ TEST(TextBlockTest, RegionWritesTheSizeUsedIntoTheStatus)
     region.calculate(measurer, 10000, 42, status);
     EXPECT_DOUBLE_EQ(status.currentSize(REGION_BODY), 41);
     EXPECT_EQ(status.displayFont(REGION_BODY).size(), 48) << "the font keeps its own size";
+}
+
+// The rows a block shows on a page of pageHeight pixels when held by anchor, as its fake
+// measurer wraps them (a row of width / (points / 2) characters, ceil(points) pixels high,
+// lines one pixel apart): each row's top and text, from the top of the page down.
+std::vector<std::pair<long long, std::u16string>> rowsInView(const TextBlock& block, double points, int width,
+                                                             int regionHeight, int pageHeight, BlockAnchor anchor)
+{
+    const long long rowHeight = static_cast<long long>(std::ceil(points));
+    const size_t perRow = std::max<size_t>(1, static_cast<size_t>(width / (points / 2)));
+    const long long blockHeight = block.size().height;
+    long long top = 0;
+    if (anchor == BlockAnchor::Middle)
+        top = (regionHeight - blockHeight) / 2;
+    else if (anchor == BlockAnchor::Bottom)
+        top = regionHeight - blockHeight;
+    std::vector<std::pair<long long, std::u16string>> rows;
+    for (const TextLine& line : block.lines()) {
+        const std::u16string& text = line.text().utf16();
+        for (size_t at = 0; at < text.size(); at += perRow, top += rowHeight) {
+            if (top + rowHeight > 0 && top < pageHeight)
+                rows.emplace_back(top, text.substr(at, perRow));
+        }
+        top += TextBlock::kLineGap;
+    }
+    return rows;
+}
+
+VLString repeated(const char* word, int times)
+{
+    VLString text;
+    for (int i = 0; i < times; ++i)
+        text += VLString(word);
+    return text;
+}
+
+TEST(TextBlockTest, AHugeBlockIsLaidOutOnlyWhereThePageShowsIt)
+{
+    constexpr int kWidth = 1000, kPage = 600, kRegion = 500;
+    struct {
+        const char* what;
+        BlockAnchor anchor;
+        std::vector<VLString> lines;
+    } cases[] = {
+        {"many lines held at the top", BlockAnchor::Top, std::vector<VLString>(4000, VLString("Amazing grace how sweet"))},
+        {"many lines held at the bottom", BlockAnchor::Bottom, std::vector<VLString>(4000, VLString("That saved a wretch"))},
+        {"one long line held at the top", BlockAnchor::Top, {repeated("grace ", 20000)}},
+        {"a long line among short ones at the top", BlockAnchor::Top,
+         {VLString("first"), repeated("sound ", 20000), VLString("last")}},
+    };
+    for (auto& c : cases) {
+        // Numbered lines, so that a row shown in another place shows.
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            c.lines[i] = VLString::format("%zu ", i) + c.lines[i];
+        TextBlock whole, viewed;
+        for (const VLString& line : c.lines) {
+            whole.addline(line);
+            viewed.addline(line);
+        }
+        FakeMeasurer wholeMeasurer, viewedMeasurer;
+        const double wholeSize = whole.calculate(wholeMeasurer, kWidth, kRegion, fontOf(48), 12);
+        const double viewedSize = viewed.calculate(viewedMeasurer, kWidth, kRegion, fontOf(48), 12, {kPage, c.anchor});
+        EXPECT_TRUE(viewed.cut()) << c.what;
+        EXPECT_DOUBLE_EQ(viewedSize, wholeSize) << c.what;
+        EXPECT_EQ(rowsInView(viewed, viewedSize, kWidth, kRegion, kPage, c.anchor),
+                  rowsInView(whole, wholeSize, kWidth, kRegion, kPage, c.anchor))
+            << c.what;
+        long long laidOut = 0;
+        for (const TextLine& line : viewed.lines())
+            laidOut += line.text().length();
+        EXPECT_LT(laidOut, 60000) << c.what << ": the rows of the page, not the text";
+        EXPECT_LT(viewedMeasurer.linesMeasured, 1000) << c.what;
+    }
+}
+
+TEST(TextBlockTest, WhatThePageCanHoldIsNeverCut)
+{
+    for (BlockAnchor anchor : {BlockAnchor::Top, BlockAnchor::Middle, BlockAnchor::Bottom}) {
+        // 40 rows of 12 px and 166 characters fit a page of 600 px at the minimum: all of it.
+        TextBlock block;
+        for (int i = 0; i < 40; ++i)
+            block.addline(repeated("abcdef", 27));
+        FakeMeasurer measurer;
+        block.calculate(measurer, 1000, 500, fontOf(48), 12, {600, anchor});
+        EXPECT_FALSE(block.cut());
+        EXPECT_EQ(block.lines().size(), 40u);
+    }
+    {
+        // Marks that sit on a letter take no room of their own: three on each of 3,500
+        // letters would count as more rows than the page has, the letters alone do not.
+        TextBlock block;
+        for (int i = 0; i < 40; ++i)
+            block.addline(repeated("abcdef", 27));
+        block.addline(repeated("a\u0301\u0301\u0301", 3500));
+        FakeMeasurer measurer;
+        block.calculate(measurer, 1000, 500, fontOf(48), 12, {600, BlockAnchor::Top});
+        EXPECT_FALSE(block.cut());
+    }
+    // A middle-held block keeps its middle line.
+    TextBlock block;
+    for (int i = 0; i < 4000; ++i)
+        block.addline(VLString::format("%d", i));
+    FakeMeasurer measurer;
+    EXPECT_DOUBLE_EQ(block.calculate(measurer, 1000, 500, fontOf(48), 12, {600, BlockAnchor::Middle}), 12);
+    ASSERT_TRUE(block.cut());
+    EXPECT_LT(block.lines().front().text().toInt(), 2000);
+    EXPECT_GT(block.lines().back().text().toInt(), 2000);
+    EXPECT_LT(block.lines().size(), 1000u);
+}
+
+TEST(TextBlockTest, ARegionKeepsItsFitUntilItsLinesFontOrRoomChange)
+{
+    DisplayStatus status;
+    status.setDisplayFont(REGION_ALERT, fontOf(24));
+    status.minimumSize(REGION_ALERT, 12);
+    DisplayRegion alert(REGION_ALERT);
+    alert.addline(VLString("Car park full"));
+    FakeMeasurer measurer;
+    alert.calculate(measurer, 1000, 500, status, 600);
+    const int measured = measurer.linesMeasured;
+    alert.calculate(measurer, 1000, 500, status, 600);
+    EXPECT_EQ(measurer.linesMeasured, measured) << "nothing changed: nothing laid out";
+    alert.calculate(measurer, 1000, 400, status, 600);
+    EXPECT_GT(measurer.linesMeasured, measured) << "less room";
+    const int afterRoom = measurer.linesMeasured;
+    status.setDisplayFont(REGION_ALERT, fontOf(30));
+    alert.calculate(measurer, 1000, 400, status, 600);
+    EXPECT_GT(measurer.linesMeasured, afterRoom) << "another font";
+    const int afterFont = measurer.linesMeasured;
+    alert.addline(VLString("Blue car"));
+    alert.calculate(measurer, 1000, 400, status, 600);
+    EXPECT_GT(measurer.linesMeasured, afterFont) << "another line";
+    EXPECT_DOUBLE_EQ(status.currentSize(REGION_ALERT), 30);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 // window has nothing else to do) is over, as between an operator's steps; that time is
 // reported too.
 #include "slidestep.h"
+#include "worsttext.h"
 
 #include <Projector/controllers/commandinterpreter.h>
 #include <Projector/mainwin.h>
@@ -539,6 +540,7 @@ int main(int argc, char** argv)
                 "  warm steps, as between an operator's steps): worst %.2f ms wall\n",
                 percentile(g_windowWarmUpMs, 1.0));
     printSlideStepSummary(results);
+    printWorstTextSummary(results);
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     benchmark::Shutdown();
     return 0;

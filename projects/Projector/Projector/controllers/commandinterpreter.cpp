@@ -4,9 +4,11 @@
 #include "contentsources.h"
 
 #include <BeamcoreUi/display.h>
+#include <Beamcore/projectoraccess.h>
 #include <Beamcore/projectorrequests.h>
 #include <Hearth/colornames.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <sys/stat.h>
@@ -166,6 +168,15 @@ CommandInterpreter::Step CommandInterpreter::transaction(const VLMsg& request, c
 {
     if (depth >= kMaxTransactionDepth)
         return Step{false, false, OUTCOME_REFUSED_UNSAFE};
+    // Every item is checked before any is applied: a transaction with one refused item changes
+    // nothing, as a refused request on its own changes nothing.
+    for (const VLMsg& item : parseTransaction(request)) {
+        const uint32_t command = commandOf(item.id());
+        if (m_filter.isCommandAllowed(command) && refusal(item, command, origin, depth + 1) != OUTCOME_APPLIED) {
+            trace("TRANSACTION - refused, item %d", int(command));
+            return Step{false, false, OUTCOME_REFUSED_UNSAFE};
+        }
+    }
     trace("BEGIN TRANSACTION");
     Step step{false, true};
     for (const VLMsg& item : parseTransaction(request)) {
@@ -180,12 +191,105 @@ CommandInterpreter::Step CommandInterpreter::transaction(const VLMsg& request, c
     return step;
 }
 
+RequestOutcome CommandInterpreter::refusal(const VLMsg& request, uint32_t command, const RequestOrigin& origin,
+                                           int depth) const
+{
+    constexpr RequestOutcome refused = OUTCOME_REFUSED_UNSAFE;
+    const auto badRegion = [&] {
+        return request.hasField(FLD_REGION) && !DisplayRegion::isValid(request.getInt(FLD_REGION));
+    };
+    switch (command) {
+    case CMD_SHUTDOWN:
+        return origin.localHost ? OUTCOME_APPLIED : refused;
+    case CMD_TRANSACTION: {
+        if (request.getFieldCount() == 0)
+            return OUTCOME_APPLIED;
+        if (depth >= kMaxTransactionDepth)
+            return refused;
+        for (const VLMsg& item : parseTransaction(request)) {
+            const uint32_t itemCommand = commandOf(item.id());
+            if (m_filter.isCommandAllowed(itemCommand) && refusal(item, itemCommand, origin, depth + 1) != OUTCOME_APPLIED)
+                return refused;
+        }
+        return OUTCOME_APPLIED;
+    }
+    case CMD_SET_TEXT: {
+        std::vector<RegionText> texts;
+        bool outOfRange = false;
+        if (!parseSetText(request, texts, &outOfRange))
+            return OUTCOME_APPLIED;
+        const bool overLimits = std::any_of(texts.begin(), texts.end(),
+                                            [](const RegionText& text) { return !isTextWithinLimits(text.text); });
+        return outOfRange || overLimits ? refused : OUTCOME_APPLIED;
+    }
+    case CMD_SET_TEXT_COLOR:
+    case CMD_SET_HALIGN:
+    case CMD_SET_VALIGN:
+        return badRegion() ? refused : OUTCOME_APPLIED;
+    case CMD_SET_TEXT_STYLE: {
+        TextStyleRequest style;
+        if (badRegion())
+            return refused;
+        return parseTextStyle(request, style) && !isNameWithinLimits(style.face) ? refused : OUTCOME_APPLIED;
+    }
+    case CMD_SET_SETTINGS: {
+        if (request.getFieldCount() == 0)
+            return OUTCOME_APPLIED;
+        DisplayStatus status;
+        status.readFromMsg(request);
+        return areFaceNamesWithinLimits(status) ? OUTCOME_APPLIED : refused;
+    }
+    case CMD_SHOW_ALERT: {
+        AlertRequest alert;
+        if (!parseAlert(request, alert) || !alert.text)
+            return OUTCOME_APPLIED;
+        return isTextWithinLimits(*alert.text) ? OUTCOME_APPLIED : refused;
+    }
+    case CMD_SET_BACKGROUND_IMAGE:
+    case CMD_SET_FOREGROUND_IMAGE: {
+        ImageRequest image;
+        if (!parseImage(request, image))
+            return OUTCOME_APPLIED;
+        return allowedImageExtension(image.path).isEmpty() ? refused : OUTCOME_APPLIED;
+    }
+    case CMD_SET_LOCAL_BACKGROUND_IMAGE: {
+        ImageRequest image;
+        if (!parseLocalImage(request, image))
+            return OUTCOME_APPLIED;
+        return isExistingRegularFile(image.path, kMaxLocalImageBytes) ? OUTCOME_APPLIED : refused;
+    }
+    case CMD_MEDIA_OPEN: {
+        VLValue value;
+        if (!parseValue(request, value))
+            return OUTCOME_APPLIED;
+        return isAllowedMediaSource(value.toString().toUtf8()) ? OUTCOME_APPLIED : refused;
+    }
+    case CMD_PPT_COMMAND:
+    case CMD_BROWSER_COMMAND: {
+        int32_t subcommand = 0;
+        VLValue value;
+        if (!parseSubcommand(request, subcommand, value))
+            return OUTCOME_APPLIED;
+        const std::string target = value.toString().toUtf8();
+        if (command == CMD_PPT_COMMAND)
+            return subcommand == PPT_OPEN && !isAllowedSlideShowFile(target) ? refused : OUTCOME_APPLIED;
+        return subcommand == BROWSER_OPEN && !isAllowedWebPage(target) ? refused : OUTCOME_APPLIED;
+    }
+    default:
+        return OUTCOME_APPLIED;
+    }
+}
+
 CommandInterpreter::Step CommandInterpreter::setText(const VLMsg& request)
 {
     std::vector<RegionText> texts;
     bool outOfRange = false;
     if (!parseSetText(request, texts, &outOfRange))
         return Step{false, false, OUTCOME_IGNORED};
+    if (outOfRange) {
+        trace("SET TEXT - refused: a region outside 0..3");
+        return Step{false, false, OUTCOME_REFUSED_UNSAFE};
+    }
     for (const RegionText& text : texts) {
         if (!isTextWithinLimits(text.text)) {
             trace("SET TEXT - refused, region %d: more than %d characters or %d lines", int(text.region),
@@ -198,7 +302,7 @@ CommandInterpreter::Step CommandInterpreter::setText(const VLMsg& request)
         m_display.setRegionText(text.text, text.region);
         trace("SET TEXT - region = %d", int(text.region));
     }
-    return Step{true, true, outOfRange ? OUTCOME_REFUSED_UNSAFE : OUTCOME_APPLIED};
+    return Step{true, true};
 }
 
 CommandInterpreter::Step CommandInterpreter::regionValue(const VLMsg& request, uint32_t command)

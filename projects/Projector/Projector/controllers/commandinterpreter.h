@@ -27,6 +27,12 @@
  *     (beamcore::kMaxTextChars, kMaxTextLines, kMaxNameChars) is refused as a whole, so a
  *     request can neither hold the window thread with a huge layout nor make the status,
  *     which every reply carries, too large to send.
+ * A refused request changes nothing, a transaction included: every item the filter lets
+ * through is checked against the rules above before any item is applied, and one refused
+ * item refuses the whole transaction (OUTCOME_REFUSED_UNSAFE). Items the filter holds back
+ * are skipped as before, and the rest applied. What only applying can tell (an image that
+ * cannot be stored, a missing player or viewer) is not known beforehand: such an item fails
+ * alone and the other items stay applied.
  * The outcome of a transaction is the first item's outcome that is not "applied", else
  * "applied".
  *
@@ -97,6 +103,11 @@ private:
 
     Step dispatch(const vell::VLMsg& request, uint32_t command, const RequestOrigin& origin, int depth);
     Step transaction(const vell::VLMsg& request, const RequestOrigin& origin, int depth);
+    /* OUTCOME_REFUSED_UNSAFE when the request would be refused by a rule that needs nothing
+     * applied to decide it (a limit, a region, a path or address, the peer, the nesting), else
+     * OUTCOME_APPLIED. Changes nothing. */
+    beamcore::RequestOutcome refusal(const vell::VLMsg& request, uint32_t command, const RequestOrigin& origin,
+                                     int depth) const;
     Step setText(const vell::VLMsg& request);
     Step regionValue(const vell::VLMsg& request, uint32_t command);
     Step flag(const vell::VLMsg& request, uint32_t bit, const char* onLine, const char* offLine, bool setWhenTrue);

@@ -159,8 +159,9 @@ std::vector<Case> commandCases()
          [](const InterpreterBench& b) { return statusOf(b).isFlagSet(DS_BLACK); }},
         {"TextWithOnlyARegionClearsBlack", setBlack, onlyRegion, true, OUTCOME_APPLIED, {},
          [](const InterpreterBench& b) { return !statusOf(b).isFlagSet(DS_BLACK); }},
-        {"TextForRegionOutsideTheFourIsDropped", {}, textRequest({{7, VLString("X")}}), true, OUTCOME_REFUSED_UNSAFE, {},
-         [](const InterpreterBench& b) { return regionText(b, 0).isEmpty(); }},
+        {"TextWithARegionOutsideTheFourChangesNothing", setBlack, textRequest({{0, VLString("Y")}, {7, VLString("X")}}),
+         false, OUTCOME_REFUSED_UNSAFE, {"SET TEXT - refused: a region outside 0..3"},
+         [](const InterpreterBench& b) { return regionText(b, 0).isEmpty() && statusOf(b).isFlagSet(DS_BLACK); }},
         {"TextColor", {}, regionValue(CMD_SET_TEXT_COLOR, 2, 0x0000FF), true, OUTCOME_APPLIED,
          {"SET TEXT COLOR #ff0000 - region 2"},
          [](const InterpreterBench& b) { return statusOf(b).colorText(2) == 0x0000FFu; }},
@@ -505,6 +506,68 @@ TEST_F(CommandInterpreterTest, TextsAndNamesPastTheLimitsAreRefusedAndTheScreenS
         for (int region = 0; region < REGION_COUNT; ++region)
             EXPECT_EQ(bench.display.status().displayFont(region).name(), before.displayFont(region).name()) << c.what;
     }
+}
+
+TEST_F(CommandInterpreterTest, ATransactionWithOneRefusedItemChangesNothing)
+{
+    const vell::VLBytes png = pngBytes(4, 4, Qt::red);
+    const VLMsg badImage = imageRequest(CMD_SET_BACKGROUND_IMAGE, "run.exe", png, png.size());
+    VLMsg missingLocal = request(CMD_SET_LOCAL_BACKGROUND_IMAGE);
+    buildLocalImage(missingLocal, VLString("/nonexistent/folder/picture.png"));
+    auto subcommand = [](uint32_t command, int32_t sub, const char* target) {
+        VLMsg msg = request(command);
+        buildSubcommand(msg, sub, VLValue(VLString(target)));
+        return msg;
+    };
+    struct {
+        const char* what;
+        VLMsg item;
+        RequestOrigin origin = kLocal;
+    } cases[] = {
+        {"text over the caps", textRequest({{0, longWord(kMaxTextChars + 1)}})},
+        {"text for region 7", textRequest({{7, VLString("x")}})},
+        {"text colour for region 4", regionValue(CMD_SET_TEXT_COLOR, 4, 0xFF)},
+        {"alignment for region -1", regionValue(CMD_SET_HALIGN, -1, 1)},
+        {"long face", textStyle(0, std::string(size_t(kMaxNameChars + 1), 'f').c_str(), 0, 30.0)},
+        {"alert over the caps", alert(std::string(size_t(kMaxTextChars + 1), 'a').c_str(), 0)},
+        {"image of a type not stored", badImage},
+        {"local image that is not there", missingLocal},
+        {"media from a file that is not there", valueRequest(CMD_MEDIA_OPEN, VLValue(VLString("/nonexistent/v.mp4")))},
+        {"web page not over http", subcommand(CMD_BROWSER_COMMAND, BROWSER_OPEN, "file:///etc/passwd")},
+        {"slide show that is not there", subcommand(CMD_PPT_COMMAND, PPT_OPEN, "/nonexistent/show.pptx")},
+        {"shutdown from another host", request(CMD_SHUTDOWN), kRemote},
+        {"nested too deep", nestedTransactions(CommandInterpreter::kMaxTransactionDepth, textRequest({{0, VLString("x")}}))},
+        {"refused one level down", transactionOf({textRequest({{2, longWord(kMaxTextChars + 1)}})})},
+    };
+    for (const auto& c : cases) {
+        InterpreterBench bench;
+        bench.interpreter.handleRequest(textRequest({{0, VLString("Verse 1")}, {1, VLString("Hymn")}}), kLocal);
+        const DisplayStatus before = bench.display.status();
+        const int refreshes = bench.host.refreshes;
+        // The refused item last: everything before it would be applied if items were not
+        // checked first.
+        const VLMsg transaction = transactionOf({valueRequest(CMD_SET_BACKGROUND_COLOR, VLValue(uint32_t(0x123456))),
+                                                 textRequest({{0, VLString("New")}, {2, VLString("Footer")}}),
+                                                 valueRequest(CMD_SET_BLACK, VLValue(int32_t(1))), c.item});
+        const VLMsg reply = bench.interpreter.handleRequest(transaction, c.origin);
+        EXPECT_EQ(reply.getInt(FLD_OUTCOME, -1), int(OUTCOME_REFUSED_UNSAFE)) << c.what;
+        EXPECT_EQ(bench.display.status().colorPageBackground(), before.colorPageBackground()) << c.what;
+        EXPECT_EQ(bench.display.status().flags(), before.flags()) << c.what;
+        EXPECT_EQ(regionText(bench, 0), VLString("Verse 1")) << c.what;
+        EXPECT_EQ(regionText(bench, REGION_HEADER), VLString("Hymn")) << c.what;
+        EXPECT_TRUE(regionText(bench, REGION_FOOTER).isEmpty()) << c.what;
+        EXPECT_EQ(bench.host.refreshes, refreshes) << c.what;
+        EXPECT_EQ(bench.host.closes, 0) << c.what;
+    }
+    // The same transaction with an item that passes is applied whole.
+    InterpreterBench bench;
+    const VLMsg reply = bench.interpreter.handleRequest(
+        transactionOf({valueRequest(CMD_SET_BACKGROUND_COLOR, VLValue(uint32_t(0x123456))),
+                       textRequest({{0, VLString("New")}}), regionValue(CMD_SET_TEXT_COLOR, 3, 0xFF)}),
+        kLocal);
+    EXPECT_EQ(reply.getInt(FLD_OUTCOME, -1), int(OUTCOME_APPLIED));
+    EXPECT_EQ(bench.display.status().colorPageBackground(), 0x123456u);
+    EXPECT_EQ(regionText(bench, 0), VLString("New"));
 }
 
 TEST_F(CommandInterpreterTest, MediaCommandsReachThePlayerAndItsStateIsReported)
