@@ -2,6 +2,7 @@
 #include <Cuewatch/monitorlog.h>
 
 #include <vellrt/vlfile.h>
+#include <vellrt/vlvisibletext.h>
 
 #include <algorithm>
 #include <string>
@@ -10,24 +11,11 @@ namespace cuewatch {
 
 vell::VLString MonitorLog::oneLine(const vell::VLString& text)
 {
+    // The listener's own lines end in a line feed; what a peer sent is shown as it came.
     std::u16string units = text.utf16();
     while (!units.empty() && (units.back() == u'\n' || units.back() == u'\r'))
         units.pop_back();
-    std::u16string out;
-    out.reserve(units.size());
-    static const char16_t* const kHex = u"0123456789ABCDEF";
-    for (char16_t unit : units) {
-        if (unit == u'\t') {
-            out += u"\\t";
-        } else if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F)) {
-            out += u"\\x";
-            out += kHex[(unit >> 4) & 0xF];
-            out += kHex[unit & 0xF];
-        } else {
-            out += unit;
-        }
-    }
-    return vell::VLString(std::move(out));
+    return vell::visibleText(vell::VLString(std::move(units)));
 }
 
 vell::VLString MonitorLog::fileStamp(const vell::VLLocalTime& time)

@@ -1,6 +1,6 @@
 /* MonitorLog: the monitor's trace list without its window. Lines come from the discovery
  * thread, the leader listener's thread and the window thread; each is one line of the log
- * (control characters escaped), stamped with the local time when it is added. The list keeps
+ * (control and direction characters escaped), stamped with the local time when it is added. The list keeps
  * the newest kMaxEntries lines; the first entry then says how many earlier ones were dropped.
  * Every operation takes the list's own mutex; none waits for anything else. */
 #ifndef CUEWATCH_MONITORLOG_H
@@ -41,8 +41,8 @@ public:
      * earlier file as it was. */
     vl_status save(const vell::VLString& path) const;
 
-    // text as one line: control characters (the 8-bit ones too) as "\xNN" (tab as "\t"),
-    // trailing line ends dropped.
+    // text as one line: trailing line ends dropped, then control and direction characters as
+    // visible escapes (vell::visibleText).
     static vell::VLString oneLine(const vell::VLString& text);
     // "%Y%m%d%H%M%S", the log file's stamp, and "%H:%M:%S", the window's.
     static vell::VLString fileStamp(const vell::VLLocalTime& time);

@@ -54,24 +54,37 @@ MonitorWnd::~MonitorWnd() = default;
 void MonitorWnd::addLine(const VLString& text)
 {
     m_log.addLine(text);
-    // One posted update stands for every line added before it is handled. Without a window
-    // nothing is posted (onCreate shows these lines), and the next line must try again.
-    if (!m_updatePosted.exchange(true) && !desktop::postAppMessage(m_window.load(), kMsgLinesAdded, 0, 0))
-        m_updatePosted.store(false);
+    // One posted message and one update stand for every line added before the update. Without
+    // a window nothing is posted (onCreate shows these lines), and the next line must try again.
+    if (!m_updatePending.exchange(true) && !desktop::postAppMessage(m_window.load(), kMsgLinesAdded, 0, 0))
+        m_updatePending.store(false);
 }
 
 void MonitorWnd::onAppMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == kMsgLinesAdded) {
-        m_updatePosted.store(false);
-        linesAdded();
+        setTimer(kFrameTimer, kFrameMs);
         return;
     }
     PKChildWnd::onAppMessage(message, wParam, lParam);
 }
 
+void MonitorWnd::onTimer(int timerId)
+{
+    if (timerId != kFrameTimer) {
+        PKChildWnd::onTimer(timerId);
+        return;
+    }
+    killTimer(kFrameTimer);
+    // Cleared before the list is read: a line added from now on posts again, so none is left
+    // unshown.
+    m_updatePending.store(false);
+    linesAdded();
+}
+
 void MonitorWnd::linesAdded()
 {
+    ++m_updates;
     m_scroll.showEnd(int(m_log.size()));
     updateScrollBar();
     invalidate();
@@ -96,6 +109,8 @@ void MonitorWnd::onCreate()
 {
     PKChildWnd::onCreate();
     m_window.store(windowId());
+    // An update a former window was waiting for went with it.
+    m_updatePending.store(false);
     measure();
     // Lines added before the window existed are shown now.
     linesAdded();

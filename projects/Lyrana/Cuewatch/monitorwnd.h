@@ -1,7 +1,9 @@
 /* MonitorWnd: the monitor's scrolling trace list. Lines may be added from any thread: they go
  * into the list under its mutex and a posted message brings the scroll bar and the picture up
- * to date on the window thread, so no worker ever touches the window. The context menu clears
- * the list, saves it as a text file and chooses the leader. Window thread otherwise. */
+ * to date on the window thread, so no worker ever touches the window. The update waits for the
+ * next frame (kFrameMs), so a leader that floods the monitor costs one update and one picture
+ * per frame, not one per line. The context menu clears the list, saves it as a text file and
+ * chooses the leader. Window thread otherwise. */
 #ifndef CUEWATCH_MONITORWND_H
 #define CUEWATCH_MONITORWND_H
 
@@ -25,6 +27,9 @@ public:
     enum Command { kCmdClear = 32771, kCmdSaveLog = 32772, kCmdAbout = 32773, kCmdSelectLeader = 32774 };
     // Posted to itself when lines were added.
     static constexpr UINT kMsgLinesAdded = 0x8010;
+    // Lines added within one frame are shown together at its end.
+    static constexpr UINT kFrameMs = 16;
+    static constexpr int kFrameTimer = 1;
 
     MonitorWnd();
     ~MonitorWnd() override;
@@ -40,6 +45,7 @@ public:
     const MonitorScroll& scroll() const noexcept { return m_scroll; }
     int lineHeight() const noexcept { return m_lineHeight; }
     int timeWidth() const noexcept { return m_timeWidth; }
+    int updates() const noexcept { return m_updates; }
 
     // Seams, replaceable by tests: the save dialog (empty: cancelled), the error message, and
     // what Select Leader does.
@@ -52,6 +58,7 @@ public:
     void onDraw(XDC& dc) override;
     void onCommand(int id) override;
     void onAppMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void onTimer(int timerId) override;
     void onRightMouseButton(int action, CPoint point) override;
     void onMouseWheel(UINT keyFlags, int delta, CPoint point) override;
     void onVScroll(int position) override;
@@ -70,7 +77,11 @@ private:
 
     MonitorLog m_log;
     MonitorScroll m_scroll;
-    std::atomic<bool> m_updatePosted{false};
+    // Set from the first line after an update until the next update: the lines in between
+    // post nothing more.
+    std::atomic<bool> m_updatePending{false};
+    // How many times the list was brought up to date (tests and the benchmark count them).
+    int m_updates = 0;
     std::atomic<desktop::WindowId> m_window{desktop::WindowId::none};
     int m_lineHeight = 0;
     int m_timeWidth = 0;

@@ -53,6 +53,9 @@ TEST(MonitorLog, EveryLineStaysOneLine)
     EXPECT_EQ(MonitorLog::oneLine(VLString("Grüße")).toUtf8(), "Grüße");
     // The 8-bit controls too: a next-line and a control sequence introducer from a peer's text.
     EXPECT_EQ(MonitorLog::oneLine(VLString(u"evil\u0085host\u009B2Jx")).toUtf8(), "evil\\x85host\\x9B2Jx");
+    // A host's title cannot turn the rest of its line around.
+    EXPECT_EQ(MonitorLog::oneLine(VLString(u"Stage \u202Elive\u202C on hall")).toUtf8(),
+              "Stage \\u202Elive\\u202C on hall");
 }
 
 TEST(MonitorLog, LinesFromThreeThreadsAreAllKept)

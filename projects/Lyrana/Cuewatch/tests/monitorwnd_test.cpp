@@ -1,6 +1,7 @@
 // The monitor window offscreen: lines added from a worker reach the picture through a posted
-// update (also after lines that came before the window), a new line shows the end of the
-// list, and the log file, its overwrite question and its failure.
+// update (also after lines that came before the window), at most once a frame however fast
+// they come; a new line shows the end of the list; and the log file, its overwrite question
+// and its failure.
 #include <Cuewatch/monitorwnd.h>
 
 #include <desktop/offscreenapp.h>
@@ -8,6 +9,8 @@
 #include <desktop/testing/qtapptest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
@@ -84,6 +87,26 @@ TEST_F(MonitorWindow, LinesFromAWorkerScrollTheListToItsEnd)
     EXPECT_EQ(monitor.log().size(), 0u);
     EXPECT_EQ(monitor.scroll().position, 0);
     EXPECT_FALSE(rowHasInk(0));
+}
+
+TEST_F(MonitorWindow, AFloodIsShownOncePerFrameNotOncePerLine)
+{
+    make(200);
+    const int before = monitor.updates();
+    // Each leader message arrives in an event-loop turn of its own, as the listener hands
+    // them over one at a time.
+    constexpr int kLines = 300;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kLines; ++i) {
+        monitor.addLine(VLString::format("Selecting song at index %d", i % 7));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(waitForLines(kLines));
+    const int updates = monitor.updates() - before;
+    // A frame timer may fire a little early (coarse timers allow 5 %).
+    EXPECT_LE(updates, 2 + int(clock.elapsed() / (MonitorWnd::kFrameMs - 1)));
+    EXPECT_EQ(monitor.scroll().position, kLines - monitor.scroll().page);
 }
 
 TEST_F(MonitorWindow, LinesAddedBeforeTheWindowDoNotStopLaterUpdates)

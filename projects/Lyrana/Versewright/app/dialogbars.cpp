@@ -3,13 +3,42 @@
 
 #include <Versewright/views/imagebutton.h>
 
+#include <Trellis/gfont.h>
 #include <Trellis/qtext.h>
+#include <Trellis/xdc.h>
+#include <desktop/dc.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
-#include <QPushButton>
+#include <QToolButton>
 
 namespace versewright {
+
+namespace {
+
+// The application's own font, so that captions read like the rest of the frame.
+GFont captionFont()
+{
+    const QFont font = QApplication::font();
+    // A font set in pixels has no point size; the toolkit draws at 96 dots per inch.
+    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / 96.0;
+    return GFont(trellis::toVLString(font.family()), points, 0, 0);
+}
+
+// One line of the caption font with a pixel either side, measured as the button draws it.
+int captionHeight()
+{
+    CDC measuring;
+    XDC dc(&measuring);
+    GFont font = captionFont();
+    const CFont previous = font.select(dc);
+    const int height = int(dc.getTextExtent(vell::VLString("Ag"), 10000, XDC_NOWRAP).cy) + 2;
+    dc.SelectObject(&previous);
+    return height;
+}
+
+} // namespace
 
 DialogBar::DialogBar(const QString& name, std::function<void(int)> sendCommand, std::function<void(int)> comboChanged,
                      QWidget* parent)
@@ -22,11 +51,14 @@ DialogBar::DialogBar(const QString& name, std::function<void(int)> sendCommand, 
     setFloatable(false);
 }
 
-void DialogBar::addImageButton(int id, const QString& baseName, const QString& folder)
+void DialogBar::addImageButton(int id, const QString& baseName, const QString& folder, const QString& caption)
 {
     auto* button = new CImageButton(this);
     button->loadImages(trellis::toVLString(folder), trellis::toVLString(baseName));
-    button->setToolTip(baseName);
+    // The images alone are small marks; the caption says what the button does.
+    button->setCaption(trellis::toVLString(caption), captionHeight(), captionFont());
+    button->setToolTip(caption);
+    button->setAccessibleName(caption);
     connect(button, &QAbstractButton::clicked, this, [this, id] { m_send(id); });
     addWidget(button);
     m_buttons[id] = button;
@@ -34,7 +66,12 @@ void DialogBar::addImageButton(int id, const QString& baseName, const QString& f
 
 void DialogBar::addPushButton(int id, const QString& text)
 {
-    auto* button = new QPushButton(text, this);
+    // A tool button with its text: a push button is never narrower than the style's minimum
+    // (80 pixels), which pushed the last bar's buttons out of the frame.
+    auto* button = new QToolButton(this);
+    button->setText(text);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setAutoRaise(false);
     button->setFocusPolicy(Qt::NoFocus);
     connect(button, &QAbstractButton::clicked, this, [this, id] { m_send(id); });
     addWidget(button);

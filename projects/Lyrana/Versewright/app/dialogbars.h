@@ -1,6 +1,8 @@
 /* The five dialog bars of the editor's main frame, as tool bars: image buttons and push
  * buttons that send their command ids, and the singers and type combo boxes that follow the
- * cursor's section and line. Window thread. */
+ * cursor's section and line. Captions and texts are in the application's font, and push
+ * buttons are as wide as their text, so that the bars fit the frame at its start size and stay
+ * readable. Window thread. */
 #ifndef VERSEWRIGHT_APP_DIALOGBARS_H
 #define VERSEWRIGHT_APP_DIALOGBARS_H
 
@@ -25,8 +27,9 @@ public:
     DialogBar(const QString& name, std::function<void(int id)> sendCommand, std::function<void(int comboId)> comboChanged,
               QWidget* parent = nullptr);
 
-    // An image button loaded from the resource folder (base name, "<base>-normal.png" ...).
-    void addImageButton(int id, const QString& baseName, const QString& folder);
+    // An image button loaded from the resource folder (base name, "<base>-normal.png" ...)
+    // with its caption under the image; the caption is also its tooltip.
+    void addImageButton(int id, const QString& baseName, const QString& folder, const QString& caption);
     void addPushButton(int id, const QString& text);
     // A combo box of the texts, index 0 selected.
     QComboBox* addCombo(int id, const QStringList& items);

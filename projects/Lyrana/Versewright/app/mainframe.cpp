@@ -216,56 +216,67 @@ void MainFrame::buildDialogBars()
         m_bars.push_back(bar);
         return bar;
     };
+    // Labels of two words take two lines, as "Song Info" does, and every image button has a
+    // caption: the five bars then fit a 1280 x 720 frame in three rows.
     DialogBar* song = makeBar(QStringLiteral("SongDialogBar"));
     song->addLabel(QStringLiteral("File"));
     if (!m_exclusive) {
-        song->addImageButton(cmd::kFileNew, QStringLiteral("song-new"), m_resourceFolder);
-        song->addImageButton(cmd::kFileOpen, QStringLiteral("song-open"), m_resourceFolder);
+        song->addImageButton(cmd::kFileNew, QStringLiteral("song-new"), m_resourceFolder, QStringLiteral("New"));
+        song->addImageButton(cmd::kFileOpen, QStringLiteral("song-open"), m_resourceFolder, QStringLiteral("Open"));
     }
-    song->addImageButton(cmd::kFileSave, QStringLiteral("song-save"), m_resourceFolder);
+    song->addImageButton(cmd::kFileSave, QStringLiteral("song-save"), m_resourceFolder, QStringLiteral("Save"));
     song->addLabel(QStringLiteral("View"));
-    song->addImageButton(cmd::kViewChords, QStringLiteral("view-chords"), m_resourceFolder);
-    song->addImageButton(cmd::kViewBass, QStringLiteral("view-bass"), m_resourceFolder);
+    song->addImageButton(cmd::kViewChords, QStringLiteral("view-chords"), m_resourceFolder, QStringLiteral("Chords"));
+    song->addImageButton(cmd::kViewBass, QStringLiteral("view-bass"), m_resourceFolder, QStringLiteral("Bass"));
     song->addLabel(QStringLiteral("Key"));
-    song->addImageButton(cmd::kTransposeDown, QStringLiteral("key-down"), m_resourceFolder);
-    song->addImageButton(cmd::kTransposeUp, QStringLiteral("key-up"), m_resourceFolder);
+    song->addImageButton(cmd::kTransposeDown, QStringLiteral("key-down"), m_resourceFolder, QStringLiteral("Down"));
+    song->addImageButton(cmd::kTransposeUp, QStringLiteral("key-up"), m_resourceFolder, QStringLiteral("Up"));
     song->addLabel(QStringLiteral("Song\nInfo"));
-    song->addImageButton(cmd::kSongInformation, QStringLiteral("song-info"), m_resourceFolder);
+    song->addImageButton(cmd::kSongInformation, QStringLiteral("song-info"), m_resourceFolder, QStringLiteral("Info"));
 
     DialogBar* sectionType = makeBar(QStringLiteral("SectionTypeDialogBar"));
-    sectionType->addLabel(QStringLiteral("Section Type"));
-    const std::pair<int, const char*> types[] = {
-        {cmd::kIntro, "format-intro"},         {cmd::kVerse, "format-verse"}, {cmd::kChorus, "format-chorus"},
-        {cmd::kBridge, "format-bridge"},       {cmd::kPreChorus, "format-prechorus"},
-        {cmd::kTag, "format-tag"},             {cmd::kMisc, "format-misc"},   {cmd::kEnding, "format-ending"}};
-    for (const auto& [id, base] : types)
-        sectionType->addImageButton(id, QString::fromLatin1(base), m_resourceFolder);
+    sectionType->addLabel(QStringLiteral("Section\nType"));
+    struct TypeButton {
+        int id;
+        const char* base;
+        const char* caption;
+    };
+    const TypeButton types[] = {
+        {cmd::kIntro, "format-intro", "Intro"},   {cmd::kVerse, "format-verse", "Verse"},
+        {cmd::kChorus, "format-chorus", "Chorus"}, {cmd::kBridge, "format-bridge", "Bridge"},
+        {cmd::kPreChorus, "format-prechorus", "Pre-Chorus"},
+        {cmd::kTag, "format-tag", "Tag"},         {cmd::kMisc, "format-misc", "Misc"},
+        {cmd::kEnding, "format-ending", "Ending"}};
+    for (const TypeButton& type : types)
+        sectionType->addImageButton(type.id, QString::fromLatin1(type.base), m_resourceFolder,
+                                    QString::fromLatin1(type.caption));
 
+    const QString less = QStringLiteral("Less"), more = QStringLiteral("More");
     DialogBar* line = makeBar(QStringLiteral("LineDialogBar"));
-    line->addLabel(QStringLiteral("Line Singers"));
+    line->addLabel(QStringLiteral("Line\nSingers"));
     line->addCombo(kLineSingersCombo, singerNames());
-    line->addLabel(QStringLiteral("Line Indent"));
-    line->addImageButton(cmd::kLineIndentDown, QStringLiteral("line-indent-down"), m_resourceFolder);
-    line->addImageButton(cmd::kLineIndentUp, QStringLiteral("line-indent-up"), m_resourceFolder);
-    line->addLabel(QStringLiteral("Line Repeat"));
-    line->addImageButton(cmd::kLineRepeatDown, QStringLiteral("line-repeat-down"), m_resourceFolder);
-    line->addImageButton(cmd::kLineRepeatUp, QStringLiteral("line-repeat-up"), m_resourceFolder);
+    line->addLabel(QStringLiteral("Line\nIndent"));
+    line->addImageButton(cmd::kLineIndentDown, QStringLiteral("line-indent-down"), m_resourceFolder, less);
+    line->addImageButton(cmd::kLineIndentUp, QStringLiteral("line-indent-up"), m_resourceFolder, more);
+    line->addLabel(QStringLiteral("Line\nRepeat"));
+    line->addImageButton(cmd::kLineRepeatDown, QStringLiteral("line-repeat-down"), m_resourceFolder, less);
+    line->addImageButton(cmd::kLineRepeatUp, QStringLiteral("line-repeat-up"), m_resourceFolder, more);
 
     DialogBar* section = makeBar(QStringLiteral("SectionDialogBar"));
-    section->addLabel(QStringLiteral("Section Singers"));
+    section->addLabel(QStringLiteral("Section\nSingers"));
     section->addCombo(kSectionSingersCombo, singerNames());
-    section->addLabel(QStringLiteral("Section Type"));
+    section->addLabel(QStringLiteral("Section\nType"));
     section->addCombo(kSectionTypeCombo, sectionTypeNames());
-    section->addLabel(QStringLiteral("Section Indent"));
-    section->addImageButton(cmd::kSectionIndentDown, QStringLiteral("section-indent-down"), m_resourceFolder);
-    section->addImageButton(cmd::kSectionIndentUp, QStringLiteral("section-indent-up"), m_resourceFolder);
-    section->addLabel(QStringLiteral("Section Repeat"));
-    section->addImageButton(cmd::kSectionRepeatDown, QStringLiteral("section-repeat-down"), m_resourceFolder);
-    section->addImageButton(cmd::kSectionRepeatUp, QStringLiteral("section-repeat-up"), m_resourceFolder);
-    section->addLabel(QStringLiteral("Section Link"));
-    section->addImageButton(cmd::kLink, QStringLiteral("section-link"), m_resourceFolder);
-    section->addImageButton(cmd::kUnlink, QStringLiteral("section-unlink"), m_resourceFolder);
-    section->addLabel(QStringLiteral("Section Target"));
+    section->addLabel(QStringLiteral("Section\nIndent"));
+    section->addImageButton(cmd::kSectionIndentDown, QStringLiteral("section-indent-down"), m_resourceFolder, less);
+    section->addImageButton(cmd::kSectionIndentUp, QStringLiteral("section-indent-up"), m_resourceFolder, more);
+    section->addLabel(QStringLiteral("Section\nRepeat"));
+    section->addImageButton(cmd::kSectionRepeatDown, QStringLiteral("section-repeat-down"), m_resourceFolder, less);
+    section->addImageButton(cmd::kSectionRepeatUp, QStringLiteral("section-repeat-up"), m_resourceFolder, more);
+    section->addLabel(QStringLiteral("Section\nLink"));
+    section->addImageButton(cmd::kLink, QStringLiteral("section-link"), m_resourceFolder, QStringLiteral("Link"));
+    section->addImageButton(cmd::kUnlink, QStringLiteral("section-unlink"), m_resourceFolder, QStringLiteral("Unlink"));
+    section->addLabel(QStringLiteral("Section\nTarget"));
     section->addPushButton(cmd::kTargetAll, QStringLiteral("All"));
     section->addPushButton(cmd::kTargetLeader, QStringLiteral("Leader"));
     section->addPushButton(cmd::kTargetBand, QStringLiteral("Band"));
@@ -277,12 +288,15 @@ void MainFrame::buildDialogBars()
     sequence->addPushButton(cmd::kSequenceEdit, QStringLiteral("Edit"));
     sequence->addPushButton(cmd::kSequenceClear, QStringLiteral("Clear"));
 
-    // Rows: song, section type and line bars in the first; section and sequence bars below.
+    // Rows: the song and section type bars; the section bar; the line and sequence bars. The
+    // line bar beside the first two would not fit 1280 pixels, nor the sequence bar beside the
+    // section bar.
     addToolBar(Qt::TopToolBarArea, song);
     addToolBar(Qt::TopToolBarArea, sectionType);
-    addToolBar(Qt::TopToolBarArea, line);
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, section);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, line);
     addToolBar(Qt::TopToolBarArea, sequence);
 }
 

@@ -7,6 +7,7 @@
 #include <Versewright/app/dialogbars.h>
 #include <Versewright/app/versewrightapp.h>
 #include <Versewright/app/versewrightdoc.h>
+#include <Versewright/views/imagebutton.h>
 
 #include <Cantica/cantica.h>
 #include <Cantica/song.h>
@@ -20,6 +21,7 @@
 #include <Trellis/qtext.h>
 #include <Trellis/tests/modaldriver.h>
 
+#include <desktop/offscreenapp.h>
 #include <vellrt/vlconfigfile.h>
 #include <vellrt/vlvalue.h>
 
@@ -31,8 +33,11 @@
 #include <QMdiArea>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +198,58 @@ TEST_F(ProgramFixture, DialogBarsFollowTheCursorAndTheirCombosEditTheSong)
     EXPECT_EQ(document->editor().song.getSection(0)->type, 2);
     EXPECT_EQ(document->editor().song.getSection(0)->id, VLString(u"C1"));
     EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(ProgramFixture, DialogBarsFitTheStartSizeWithReadableCaptions)
+{
+    // The button images the build ships, where the program looks for them.
+    const std::filesystem::path resources = trellis::toQString(m_config->getResourceDir()).toStdString();
+    std::filesystem::create_directories(resources);
+    for (const auto& entry : std::filesystem::directory_iterator(SUITE_TEST_DATA_DIR "/../../resources"))
+        if (entry.path().extension() == ".png")
+            std::filesystem::copy_file(entry.path(), resources / entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+    start({});
+    frame().resize(1280, 720);
+    const char* const names[] = {"SongDialogBar", "SectionTypeDialogBar", "LineDialogBar", "SectionDialogBar",
+                                 "SequenceDialogBar"};
+    std::vector<DialogBar*> bars;
+    for (const char* name : names)
+        bars.push_back(frame().dialogBar(QString::fromLatin1(name)));
+    ASSERT_TRUE(desktop::processEventsUntil(
+        [&] {
+            return std::all_of(bars.begin(), bars.end(), [](DialogBar* bar) { return bar && bar->isVisible(); });
+        },
+        5000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame().width(), 1280);
+
+    const double defaultPoints = QApplication::font().pointSizeF();
+    const QRect inFrame = frame().rect();
+    for (DialogBar* bar : bars) {
+        SCOPED_TRACE(bar->objectName().toStdString());
+        EXPECT_TRUE(inFrame.contains(QRect(bar->mapTo(&frame(), QPoint(0, 0)), bar->size())));
+        // A bar too narrow for its controls shows the overflow button and hides the rest.
+        const auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        EXPECT_TRUE(!overflow || !overflow->isVisible());
+        for (QAction* action : bar->actions()) {
+            QWidget* control = bar->widgetForAction(action);
+            ASSERT_NE(control, nullptr);
+            SCOPED_TRACE(control->metaObject()->className());
+            EXPECT_TRUE(control->isVisible());
+            EXPECT_TRUE(bar->rect().contains(control->geometry()));
+            // Wide enough for its caption or text, in a font no smaller than the application's.
+            EXPECT_GE(control->width(), control->sizeHint().width());
+            if (const auto* image = dynamic_cast<const CImageButton*>(control)) {
+                SCOPED_TRACE(image->toolTip().toStdString());
+                EXPECT_FALSE(image->imageSize().isEmpty());
+                EXPECT_FALSE(image->caption().isEmpty());
+                EXPECT_GE(image->captionFont().size(), defaultPoints - 0.1);
+            } else {
+                EXPECT_GE(control->font().pointSizeF(), defaultPoints);
+            }
+        }
+    }
 }
 
 TEST_F(ProgramFixture, ExclusiveModeOpensTheFirstFileOnlyAndClosingEndsTheProgram)

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace versewright {
 
 namespace {
@@ -15,6 +17,8 @@ const char16_t* const kSuffixes[CImageButton::kSlotCount] = {
     u"-disabled", u"-normal", u"-over", u"-pressed", u"-selected-disabled", u"-selected-normal",
     u"-selected-over", u"-selected-pressed"};
 const char16_t* const kExtensions[] = {u".png", u".jpg", u".gif"};
+// Room either side of a caption, so that neighbouring captions do not run together.
+constexpr int kCaptionMargin = 3;
 
 } // namespace
 
@@ -49,6 +53,15 @@ void CImageButton::setCaption(const vell::VLString& caption, int height, const G
     m_caption = caption;
     m_captionHeight = height;
     m_captionFont = font;
+    // Measured as it is drawn: the same font through the same text helper.
+    m_captionWidth = 0;
+    if (!caption.isEmpty()) {
+        CDC measuring;
+        XDC dc(&measuring);
+        const CFont previous = m_captionFont.select(dc);
+        m_captionWidth = int(dc.getTextExtent(caption, 10000, XDC_NOWRAP).cx) + 2 * kCaptionMargin;
+        dc.SelectObject(&previous);
+    }
     updateGeometry();
     update();
 }
@@ -70,7 +83,7 @@ int CImageButton::chosenSlot() const
 
 QSize CImageButton::sizeHint() const
 {
-    return QSize(m_imageSize.width(), m_imageSize.height() + m_captionHeight);
+    return QSize(std::max(m_imageSize.width(), m_captionWidth), m_imageSize.height() + m_captionHeight);
 }
 
 void CImageButton::paintEvent(QPaintEvent*)

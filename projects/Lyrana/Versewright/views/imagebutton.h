@@ -34,7 +34,11 @@ public:
     // Loads every slot from folder + base name + its suffix + ".png", ".jpg" or ".gif", tried
     // in that order, so the last one found stays. A missing file leaves its slot empty.
     void loadImages(const vell::VLString& folder, const vell::VLString& baseName);
+    // The caption strip: its text, its height and its font. The button is at least as wide
+    // as the caption, so a caption is never cut.
     void setCaption(const vell::VLString& caption, int height, const GFont& font);
+    const vell::VLString& caption() const noexcept { return m_caption; }
+    const GFont& captionFont() const noexcept { return m_captionFont; }
     void setSelected(bool selected);
     bool isSelected() const noexcept { return m_selected; }
     bool isHovered() const noexcept { return m_hover; }
@@ -57,6 +61,7 @@ private:
     std::array<XImage, kSlotCount> m_images;
     QSize m_imageSize{0, 0};
     int m_captionHeight = 0;
+    int m_captionWidth = 0;
     vell::VLString m_caption;
     GFont m_captionFont;
     std::array<DWORD, kSlotCount> m_textColors{};

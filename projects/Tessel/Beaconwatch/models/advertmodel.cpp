@@ -5,6 +5,9 @@
 #include <Hearth/advert.h>
 #include <Trellis/qtext.h>
 #include <desktop/threadcheck.h>
+#include <vellrt/vlvisibletext.h>
+
+#include <string>
 
 namespace beaconwatch {
 
@@ -40,10 +43,10 @@ int AdvertModel::columnCount(const QModelIndex& parent) const
 
 QVariant AdvertModel::data(const QModelIndex& index, int role) const
 {
-    // The tooltip shows the whole value where a narrowed column elides it.
     if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid() || index.row() >= rowCount())
         return {};
-    return cellText(m_adverts[static_cast<size_t>(index.row())], index.column());
+    const util::VLAdvert& advert = m_adverts[static_cast<size_t>(index.row())];
+    return role == Qt::DisplayRole ? cellText(advert, index.column()) : fullText(advert, index.column());
 }
 
 QVariant AdvertModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -53,24 +56,53 @@ QVariant AdvertModel::headerData(int section, Qt::Orientation orientation, int r
     return QString::fromLatin1(kColumnTitles[section]);
 }
 
-QString AdvertModel::cellText(const util::VLAdvert& advert, int column)
+vell::VLString AdvertModel::fieldText(const util::VLAdvert& advert, int column)
 {
     switch (column) {
     case ColProgram:
-        return trellis::toQString(advert.title());
+        return advert.title();
     case ColVersion:
-        return trellis::toQString(advert.info().version("v%m.%n.%r.%b"));
+        return advert.info().version("v%m.%n.%r.%b");
     case ColStatus:
-        return QStringLiteral("%1").arg(advert.status(), 8, 16, QLatin1Char('0'));
+        return vell::VLString::format("%08x", static_cast<unsigned>(advert.status()));
     case ColIpAddr:
-        return trellis::toQString(advert.ipaddr());
+        return advert.ipaddr();
     case ColConnection:
-        return trellis::toQString(advert.connection());
+        return advert.connection();
     case ColInformation:
-        return trellis::toQString(advert.text());
+        return advert.text();
     default:
         return {};
     }
+}
+
+QString AdvertModel::fullText(const util::VLAdvert& advert, int column)
+{
+    return trellis::toQString(vell::visibleText(fieldText(advert, column)));
+}
+
+QString AdvertModel::cellText(const util::VLAdvert& advert, int column)
+{
+    const vell::VLString field = fieldText(advert, column);
+    const vell::VLString shown = vell::visibleText(field);
+    if (shown.length() <= kMaxShownChars)
+        return trellis::toQString(shown);
+    // Cut after whole characters, each as it is shown, so that neither an escape nor a
+    // surrogate pair is split; the ellipsis takes the last place.
+    const std::u16string& units = field.utf16();
+    std::u16string cut;
+    for (size_t at = 0; at < units.size();) {
+        const bool pair = QChar::isHighSurrogate(units[at]) && at + 1 < units.size() &&
+                          QChar::isLowSurrogate(units[at + 1]);
+        const size_t count = pair ? 2 : 1;
+        const std::u16string piece = vell::visibleText(vell::VLString(units.substr(at, count))).utf16();
+        if (cut.size() + piece.size() > size_t(kMaxShownChars - 1))
+            break;
+        cut += piece;
+        at += count;
+    }
+    cut += u'\u2026';
+    return trellis::toQString(vell::VLString(std::move(cut)));
 }
 
 int AdvertModel::findRow(const util::VLAdvert& advert) const

@@ -8,7 +8,13 @@
  * the expiry of one leaves the other. The service keeps one entry per connection string and
  * lets a new kind replace an old one there without a word, so an expiry whose key has no row
  * takes the rows of its connection string instead: nothing is left under that string on the
- * service, and a row must not outlive what it shows. Every cell's text is also its tooltip.
+ * service, and a row must not outlive what it shows.
+ *
+ * Every field comes from a host on the network and is shown as it really is: control and
+ * direction characters as visible escapes (a right-to-left override would otherwise show
+ * "evil" as "live", a line break would make a two-line row), and a field longer than
+ * kMaxShownChars cut with an ellipsis so that it cannot push the other columns off screen.
+ * The tooltip holds the whole field, escaped alike.
  *
  * Threads: the UI thread only (an item model belongs to its views' thread). */
 #ifndef BEACONWATCH_MODELS_ADVERTMODEL_H
@@ -16,6 +22,8 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+
+#include <vellrt/vlstring.h>
 
 #include <vector>
 
@@ -51,10 +59,17 @@ public:
     // The row of the advert with the same key, -1 when none.
     int findRow(const util::VLAdvert& advert) const;
 
-    // The text a column shows for an advert.
+    // Characters of a field a cell shows before it cuts it off.
+    static constexpr int kMaxShownChars = 64;
+
+    // The text a column shows for an advert: escaped and cut (see above).
     static QString cellText(const util::VLAdvert& advert, int column);
+    // The whole field, escaped: the cell's tooltip.
+    static QString fullText(const util::VLAdvert& advert, int column);
 
 private:
+    // The advert's value for a column, as the host sent it.
+    static vell::VLString fieldText(const util::VLAdvert& advert, int column);
     void removeRowAt(int row);
 
     std::vector<util::VLAdvert> m_adverts; // row i shows m_adverts[i]

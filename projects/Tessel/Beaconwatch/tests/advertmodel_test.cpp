@@ -9,6 +9,7 @@
 
 #include <Hearth/advert.h>
 #include <Hearth/appinfo.h>
+#include <Trellis/qtext.h>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,71 @@ TEST_F(AdvertModelTest, ColumnsShowTheAdvertsFields)
     EXPECT_EQ(column(model, AdvertModel::ColVersion)[1], "v0.0.0.0");
     EXPECT_EQ(column(model, AdvertModel::ColStatus)[1], "0000001a");
     EXPECT_FALSE(model.data(model.index(2, 0)).isValid());
+}
+
+TEST_F(AdvertModelTest, ControlAndDirectionCharactersAreShownAsEscapes)
+{
+    struct Case {
+        const char16_t* sent;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {u"\u202Eevil", "\\u202Eevil"},
+        {u"a\u200Eb\u200Fc\u061Cd", "a\\u200Eb\\u200Fc\\u061Cd"},
+        {u"\u202A\u202B\u202C\u202D", "\\u202A\\u202B\\u202C\\u202D"},
+        {u"\u2066x\u2067y\u2068z\u2069", "\\u2066x\\u2067y\\u2068z\\u2069"},
+        {u"line\u2028para\u2029", "line\\u2028para\\u2029"},
+        {u"two\nlines\r", "two\\x0Alines\\x0D"},
+        {u"tab\tesc\x1b[2J\x01", "tab\\tesc\\x1B[2J\\x01"},
+        {u"next\u0085csi\u009Bdel\x7F", "next\\x85csi\\x9Bdel\\x7F"},
+        // Text that only looks foreign stays: letters of any script, emoji, a backslash.
+        {u"Gr\u00FC\u00DFe \u05E9\u05DC\u05D5\u05DD \U0001F3B9 C:\\x", "Gr\xc3\xbc\xc3\x9f" "e \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xf0\x9f\x8e\xb9 C:\\x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        AdvertModel model;
+        util::VLAdvert advert = makeAdvert("tcp:stage:13000", "");
+        advert.title(vell::VLString(c.sent));
+        advert.text(vell::VLString(c.sent));
+        model.addOrUpdate(advert);
+        for (int col : {AdvertModel::ColProgram, AdvertModel::ColInformation}) {
+            EXPECT_EQ(model.data(model.index(0, col)).toString().toStdString(), c.shown);
+            EXPECT_EQ(model.data(model.index(0, col), Qt::ToolTipRole).toString().toStdString(), c.shown);
+        }
+    }
+}
+
+TEST_F(AdvertModelTest, LongFieldsAreCutWithAnEllipsisAndWholeInTheTooltip)
+{
+    const QString ellipsis(QChar(0x2026));
+    struct Case {
+        const char* name;
+        QString sent;
+        QString tooltip;
+        QString shown;
+    };
+    const QString letters = QString(QLatin1Char('x')).repeated(300);
+    const QString breaks = QString(QLatin1Char('\n')).repeated(70);
+    const QString keys = QString::fromUtf8("\xf0\x9f\x8e\xb9").repeated(40); // two units each
+    const QString fits = QString(QLatin1Char('y')).repeated(AdvertModel::kMaxShownChars);
+    const Case cases[] = {
+        {"a long title", letters, letters, letters.left(AdvertModel::kMaxShownChars - 1) + ellipsis},
+        {"no escape is split", breaks, QStringLiteral("\\x0A").repeated(70),
+         QStringLiteral("\\x0A").repeated((AdvertModel::kMaxShownChars - 1) / 4) + ellipsis},
+        {"no surrogate pair is split", keys, keys, keys.left(AdvertModel::kMaxShownChars - 2) + ellipsis},
+        {"a field that just fits is whole", fits, fits, fits},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AdvertModel model;
+        util::VLAdvert advert = makeAdvert("tcp:stage:13000", "");
+        advert.title(trellis::toVLString(c.sent));
+        model.addOrUpdate(advert);
+        const QString shown = model.data(model.index(0, AdvertModel::ColProgram)).toString();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_LE(shown.size(), AdvertModel::kMaxShownChars);
+        EXPECT_EQ(model.data(model.index(0, AdvertModel::ColProgram), Qt::ToolTipRole).toString(), c.tooltip);
+    }
 }
 
 TEST_F(AdvertModelTest, LosingTheConnectionEmptiesTheTableAndSaysSo)
