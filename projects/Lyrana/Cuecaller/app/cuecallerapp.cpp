@@ -183,14 +183,9 @@ cantica::SongRef CuecallerApp::pickDatabaseSong()
 int CuecallerApp::chooseProfile(int current)
 {
     using cantica::SongDisplayProfile;
-    const int chosen = stanzaview::ProfileListWnd::doSelectProfile(m_main.get(), SongDisplayProfile::getProfile(current));
-    // The chooser counts the screen profiles only.
-    for (int i = 0, listed = 0; i < SongDisplayProfile::getProfileCount(); ++i) {
-        const SongDisplayProfile* profile = SongDisplayProfile::getProfile(i);
-        if (profile && (profile->type() & SongDisplayProfile::kTargetScreen) && listed++ == chosen)
-            return i;
-    }
-    return -1;
+    // The chooser lists the screen profiles only but answers with the chosen one's index in the
+    // whole profile list (or a negative value when nothing was chosen), as the caller takes it.
+    return stanzaview::ProfileListWnd::doSelectProfile(m_main.get(), SongDisplayProfile::getProfile(current));
 }
 
 bool CuecallerApp::editSongFile(const VLString& path)
