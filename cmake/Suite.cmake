@@ -4,7 +4,8 @@
 #   <folder>/tests/*.cpp       one GoogleTest program, CTest test and label named after the target
 #                              (a long program runs as several CTest entries, one shard each)
 #   <folder>/bench/*.cpp       one Google Benchmark program (Release configuration only)
-#   <folder>/**/fuzz/<n>.cpp   one libFuzzer program <n> linked with the target (SUITE_FUZZ only)
+#   <folder>/**/fuzz/<n>.cpp   one libFuzzer program <n> linked with the target (SUITE_FUZZ), and in
+#                              the test build the replay of its corpus, CTest test Fuzz.<n>
 # Headers are included by folder name: #include <vellrt/vlstring.h>, <Basalt/basalt.h>.
 
 # Every source under the folder belongs to the target, so a new subfolder can never be left
@@ -49,9 +50,18 @@ endfunction()
 
 # suite_test_environment(<test>...)
 # What every test runs with: the offscreen platform. Each test program makes its own temporary
-# home (tools/testmain), so no test reads or writes the settings of the person running it.
+# home (tools/testmain), so no test reads or writes the settings of the person running it; the
+# footprint pair of scripts/tests runs before and after every test to prove it.
 function(suite_test_environment)
     set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    suite_test_footprint(${ARGN})
+endfunction()
+
+# suite_test_footprint(<test>...)
+# The test runs between Footprint.before and Footprint.after (scripts/tests): every test of the
+# tree needs them, so CTest runs the pair first and last whatever set of tests it is asked for.
+function(suite_test_footprint)
+    set_property(TEST ${ARGN} APPEND PROPERTY FIXTURES_REQUIRED SuiteFootprint)
 endfunction()
 
 # suite_tests_and_bench(<target> [TEST_SHARDS n] [TEST_DEPS ...] [BENCH_DEPS ...])
@@ -98,11 +108,15 @@ function(suite_tests_and_bench name)
 endfunction()
 
 # _suite_fuzz_programs(<target> [DEPS ...] [EXCLUDE_DIRS ...])
-# Under SUITE_FUZZ, every fuzz/<n>.cpp in the folder or a subfolder of it (not in EXCLUDE_DIRS,
-# which hold targets of their own) becomes the libFuzzer program <n>, linked with the real
-# target and its own dependencies, so the code fuzzed is the code shipped, moc and all.
+# Every fuzz/<n>.cpp in the folder or a subfolder of it (not in EXCLUDE_DIRS, which hold targets
+# of their own) is linked with the real target and its own dependencies, so the code fuzzed is the
+# code shipped, moc and all:
+#   under SUITE_FUZZ, as the libFuzzer program <n> (scripts/fuzz);
+#   in a test build, as the program <n>_replay, which runs each input of the target's corpus once
+#   (tools/testmain/fuzzreplay.cpp): the files its fuzz/<n>.seeds names, read at each run. Its
+#   CTest entry Fuzz.<n> carries the label fuzz and the target's own.
 function(_suite_fuzz_programs target)
-    if(NOT SUITE_FUZZ)
+    if(NOT SUITE_FUZZ AND NOT SUITE_BUILD_TESTS)
         return()
     endif()
     cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE_DIRS" ${ARGN})
@@ -114,12 +128,22 @@ function(_suite_fuzz_programs target)
     endforeach()
     foreach(program IN LISTS programs)
         get_filename_component(name ${program} NAME_WE)
-        add_executable(${name} ${dir}/${program})
-        target_link_libraries(${name} PRIVATE ${target} ${ARG_DEPS})
-        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-        # A fuzz program declares no Qt objects of its own; its libraries carry their moc.
-        set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF)
-        set_property(GLOBAL APPEND PROPERTY SUITE_FUZZ_PROGRAMS ${name})
+        if(SUITE_FUZZ)
+            add_executable(${name} ${dir}/${program})
+            target_link_libraries(${name} PRIVATE ${target} ${ARG_DEPS})
+            target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+            # A fuzz program declares no Qt objects of its own; its libraries carry their moc.
+            set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF)
+            set_property(GLOBAL APPEND PROPERTY SUITE_FUZZ_PROGRAMS ${name})
+        else()
+            add_executable(${name}_replay ${dir}/${program})
+            target_link_libraries(${name}_replay PRIVATE ${target} ${ARG_DEPS} suite_fuzzreplay)
+            set_target_properties(${name}_replay PROPERTIES AUTOMOC OFF AUTORCC OFF)
+            get_filename_component(source_dir ${dir}/${program} DIRECTORY)
+            add_test(NAME Fuzz.${name} COMMAND ${name}_replay --seeds ${source_dir}/${name}.seeds)
+            set_tests_properties(Fuzz.${name} PROPERTIES LABELS "fuzz;${target}")
+            suite_test_environment(Fuzz.${name})
+        endif()
     endforeach()
 endfunction()
 
@@ -188,6 +212,7 @@ function(suite_add_x11_test name program label)
     else()
         add_test(NAME ${name} COMMAND ${program})
     endif()
+    suite_test_footprint(${name})
     set_tests_properties(${name} PROPERTIES LABELS ${label}
         RESOURCE_LOCK x_display_number
         SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include "poolthreads.h"
 #include "threadcheck.h"
 
 namespace desktop {
@@ -23,7 +24,12 @@ QApplication* ensureOffscreenApplication()
     static char name[] = "suite";
     static char* argv[] = {name, nullptr};
     // Held for the life of the process: Qt's own globals must not outlive it.
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = [] {
+        auto* created = new QApplication(argc, argv);
+        // Registered after the leak checker's own exit handler, so it runs before it.
+        std::atexit(endPoolThreads);
+        return created;
+    }();
     return app;
 }
 

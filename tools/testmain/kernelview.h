@@ -100,6 +100,21 @@ inline bool blockedReading(pid_t threadId)
     return call == SYS_poll || call == SYS_ppoll || call == SYS_recvfrom || call == SYS_read;
 }
 
+/* Whether the thread sleeps on a lock or condition variable (a futex wait, timed or not). */
+inline bool blockedWaiting(pid_t threadId)
+{
+    return threadId && systemCallOfThread(threadId) == SYS_futex;
+}
+
+/* Whether every thread of the list has reached blocked(threadId), the list complete. */
+inline bool allBlocked(const std::vector<pid_t>& threadIds, const std::function<bool(pid_t)>& blocked)
+{
+    for (const pid_t id : threadIds)
+        if (!id || !blocked(id))
+            return false;
+    return true;
+}
+
 } // namespace suite_testing
 
 #endif

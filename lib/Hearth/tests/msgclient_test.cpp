@@ -1,6 +1,7 @@
 // The request/reply client against a scripted server on loopback: round trips, login gating,
 // reply matching and recovery from failed connects.
 #include "msgtestsupport.h"
+#include "testmain/kernelview.h"
 
 #include <Hearth/msgclient.h>
 
@@ -146,7 +147,7 @@ TEST_F(VLMsgClientTest, LateReplyNeverAnswersALaterRequest)
     EXPECT_FALSE(client.isSocketConnected());
 
     // Once the late reply has been sent, the next exchange must still get its own answer.
-    std::this_thread::sleep_for(std::chrono::milliseconds(msgtest::kLateReplyMs + 100));
+    ASSERT_TRUE(suite_testing::waitForKernel([&] { return script.lateRepliesSent == 1; }));
     client.setReplyTimeoutMs(5000);
     ASSERT_TRUE(client.connect("127.0.0.1", port, 1));
     VLMsg next;

@@ -51,6 +51,7 @@ struct ServerScript {
     std::atomic<int32_t> loginId{-1};          // -1: the login reply carries no field 57
     std::atomic<uint32_t> replyIdOverride{0};  // not 0: every reply carries this id
     std::atomic<bool> refuseConnections{false};
+    std::atomic<int> lateRepliesSent{0};        // late replies sent (or tried) after their wait
 
     std::mutex mutex;
     std::vector<VLMsg> received;
@@ -83,6 +84,7 @@ public:
         if (command == kThrowingCommand)
             throw std::runtime_error("handler could not read the request");
         VLMsg reply(VLMsg::replyId(command));
+        bool late = false;
         switch (command)
         {
         case kCommandLoginRequired:
@@ -103,7 +105,8 @@ public:
         case kCommandSysMsg: {
             // Echoes the value, so a test can tell which request a reply belongs to.
             const int32_t value = message.getInt(kFieldSysMsgValue);
-            if (value == kLateValue)
+            late = value == kLateValue;
+            if (late)
                 std::this_thread::sleep_for(std::chrono::milliseconds(kLateReplyMs));
             reply.add(kFieldStatus, 0);
             reply.add(kFieldSysMsgValue, value);
@@ -123,6 +126,8 @@ public:
         if (m_script.replyIdOverride != 0)
             reply.setId(m_script.replyIdOverride);
         sendMsg(reply);
+        if (late)
+            ++m_script.lateRepliesSent;
     }
 
 private:

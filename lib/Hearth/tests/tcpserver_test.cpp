@@ -208,7 +208,7 @@ TEST(TcpServer, FramesInPiecesOrBackToBackAreEachAnsweredOnce)
 
     struct Case {
         const char* what;
-        std::vector<size_t> cuts; // offsets into both where a pause of 50 ms falls
+        std::vector<size_t> cuts; // offsets into both where the server takes what came before
     };
     const Case cases[] = {
         {"all in one write", {}},
@@ -227,7 +227,14 @@ TEST(TcpServer, FramesInPiecesOrBackToBackAreEachAnsweredOnce)
         for (size_t cut : c.cuts)
         {
             ASSERT_EQ(raw->send(both.data() + from, cut - from), VL_STATUS_SUCCESS);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // The next piece goes once the server has read this one off its socket, so every
+            // cut reaches the frame reader as a read of its own.
+            ASSERT_TRUE(suite_testing::waitForKernel([&] {
+                for (const suite_testing::TcpSocketState& socket : suite_testing::ipv4TcpSockets())
+                    if (socket.localPort == test.port && socket.remotePort == raw->localPort())
+                        return socket.receiveQueueBytes == 0;
+                return false;
+            }));
             from = cut;
         }
         ASSERT_EQ(raw->send(both.data() + from, both.size() - from), VL_STATUS_SUCCESS);

@@ -1,5 +1,6 @@
 // AdvertNotifyClient against a small stream server on loopback.
 #include "streamserver.h"
+#include "testmain/kernelview.h"
 
 #include <TesselBase/advertnotifyclient.h>
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -52,11 +54,14 @@ TEST(AdvertNotifyClient, DisconnectFromAnotherThreadEndsAWait)
     server.accept();
 
     bool waitResult = true;
+    std::atomic<pid_t> waiterId = 0;
     std::thread waiter([&] {
+        waiterId = suite_testing::currentThreadId();
         vell::VLMsg message;
         waitResult = client.waitForNotification(message);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Disconnected once the waiter reads the socket, so the disconnect is what ends its wait.
+    EXPECT_TRUE(suite_testing::waitForKernel([&] { return suite_testing::blockedReading(waiterId); }));
     client.disconnect();
     waiter.join();
     EXPECT_FALSE(waitResult);

@@ -9,6 +9,7 @@
 #include <desktop/synchandover.h>
 #include <desktop/testing/qtapptest.h>
 
+#include "testmain/kernelview.h"
 #include "testwindow.h"
 
 namespace {
@@ -129,20 +130,19 @@ TEST_F(SyncHandover, ShutdownWakesAWaitingWorkerAndTheCallNeverRuns)
 {
     desktop::SyncHandover handover;
     std::atomic<bool> ran = false;
-    std::atomic<bool> started = false;
+    std::atomic<pid_t> workerId = 0;
     vl_status status = VL_STATUS_SUCCESS;
     // The window thread does not process events here: the call stays queued, as when the
     // window is closing and joins its workers.
     std::thread worker([&] {
-        started = true;
+        workerId = suite_testing::currentThreadId();
         status = handover.call([&] {
             ran = true;
             return LRESULT(0);
         });
     });
-    while (!started)
-        std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Shut down once the worker waits for its call, so shutdown is what wakes it.
+    EXPECT_TRUE(suite_testing::waitForKernel([&] { return suite_testing::blockedWaiting(workerId); }));
     handover.shutdown();
     worker.join(); // would hang if shutdown did not wake the worker
     EXPECT_EQ(status, VL_STATUS_CLOSED);

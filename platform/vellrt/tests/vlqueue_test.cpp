@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testmain/kernelview.h"
+
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -30,8 +32,10 @@ TEST(VLQueue, CloseWakesEveryBlockedGetterWithTheQueueException)
     VLQueue<int> queue;
     std::atomic<int> woken{0};
     std::vector<std::thread> getters;
+    std::vector<std::atomic<pid_t>> ids(3);
     for (int i = 0; i < 3; ++i)
-        getters.emplace_back([&] {
+        getters.emplace_back([&, i] {
+            ids[i] = suite_testing::currentThreadId();
             int value = 0;
             try
             {
@@ -42,7 +46,10 @@ TEST(VLQueue, CloseWakesEveryBlockedGetterWithTheQueueException)
                 ++woken;
             }
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Closed only once every getter sleeps in its wait, so close is what wakes them.
+    EXPECT_TRUE(suite_testing::waitForKernel([&] {
+        return suite_testing::allBlocked({ids[0], ids[1], ids[2]}, suite_testing::blockedWaiting);
+    }));
     queue.close();
     for (auto& getter : getters)
         getter.join();

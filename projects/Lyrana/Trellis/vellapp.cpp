@@ -13,6 +13,7 @@
 #include <Trellis/internal/exclusionname.h>
 #include <Trellis/qtext.h>
 #include <Trellis/singleinstance.h>
+#include <desktop/poolthreads.h>
 #include <vellrt/vlfile.h>
 
 using vell::VLString;
@@ -35,6 +36,9 @@ CVellApp::CVellApp(util::VLAppConfig* config, bool mainApp) : m_config(config)
 CVellApp::~CVellApp()
 {
     m_instance.reset();
+    // The program ends with its application object: Qt's pool threads end first, while it lives.
+    if (m_application)
+        desktop::endPoolThreads();
     if (m_mainApp && m_pMainApp == this)
         m_pMainApp = nullptr;
 }

@@ -27,7 +27,13 @@ vell::VLString folderOrFallback(const vell::VLString& folder, const char* name, 
 
 } // namespace
 
-ProjectorConfig theAppConfig;
+// Built on first use, not while the library loads: it opens both settings databases and makes
+// the data folder, which must wait until main has set up the process (a test's temporary home).
+ProjectorConfig& theAppConfig()
+{
+    static ProjectorConfig config;
+    return config;
+}
 
 ProjectorConfig::ProjectorConfig() : util::VLAppConfig(vell::VLString())
 {

@@ -51,7 +51,7 @@ private:
     vell::VLString m_maskImageDir;
 };
 
-// The projector programs' configuration, built when the library is loaded.
-extern ProjectorConfig theAppConfig;
+// The projector programs' configuration, built on the first call (main thread).
+ProjectorConfig& theAppConfig();
 
 #endif

@@ -45,7 +45,7 @@ int projectorMain(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // This thread is the window thread: every command and frame waits for its wake-ups.
     vell::requestTimeSlice();
-    Projector application(theAppConfig);
+    Projector application(theAppConfig());
     application.createApplication(argc, argv);
     if (!application.InitInstance()) {
         std::fprintf(stderr, "Projector: %s\n", application.failure().c_str());

@@ -27,7 +27,7 @@ int reelcastMain(int argc, char** argv)
     if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
 
-    Reelcast application(theAppConfig);
+    Reelcast application(theAppConfig());
     application.createApplication(argc, argv);
     application.setQuitOnClose(true);
     if (!application.InitInstance()) {

@@ -151,7 +151,8 @@ public:
     QStringList lastArguments;
 };
 
-/* Sends raw bytes to the socket of an instance and closes. */
+/* Sends raw bytes to the socket of an instance and closes once the instance has closed its end
+ * (it has read them and dropped this peer). Main thread: the instance reads on it. */
 void sendRaw(const QString& socketPath, const QByteArray& bytes)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -162,6 +163,12 @@ void sendRaw(const QString& socketPath, const QByteArray& bytes)
     std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
     ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::send(fd, bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL), bytes.size());
+    EXPECT_TRUE(desktop::processEventsUntil(
+        [fd] {
+            char byte = 0;
+            return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+        },
+        30000));
     ::close(fd);
 }
 
@@ -176,7 +183,6 @@ TEST_F(SingleInstanceTest, SecondProcessHandsItsArgumentsToTheFirstAndEnds)
     const QString socketPath = trellis::SingleInstance(QStringLiteral("TrellisTest-{5f0c1d2e}")).socketPath();
     ASSERT_TRUE(QFile::exists(socketPath));
     sendRaw(socketPath, QByteArray("GARBAGE-GARBAGE"));
-    desktop::processEventsUntil([] { return false; }, 100);
     EXPECT_EQ(first.handOvers, 0);
 
     QProcess second;

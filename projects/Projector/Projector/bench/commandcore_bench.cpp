@@ -267,7 +267,7 @@ projector::MainWinOptions offscreenWindowOptions()
 class OutputWindowPath {
 public:
     OutputWindowPath()
-        : m_window(theAppConfig, m_filter, offscreenWindowOptions()),
+        : m_window(theAppConfig(), m_filter, offscreenWindowOptions()),
           m_manager(loopbackServer(), m_handover, [this](const vell::VLMsg& message, bool local) {
               handlerBeganNs.store(Clock::now().time_since_epoch().count());
               projector::ClientExchange exchange{&message, local, vell::VLMsg()};

@@ -36,21 +36,21 @@ protected:
     static int32_t freshPort()
     {
         const int32_t port = g_nextPort++;
-        theAppConfig.removeRegistryKey(VLString::format("Projector/%d", int(port)));
+        theAppConfig().removeRegistryKey(VLString::format("Projector/%d", int(port)));
         return port;
     }
 
     void store(const char* section, const char* name, int32_t value)
     {
-        theAppConfig.setRegistryInteger(ProjectorSettings::registryKey(options.port, section), VLString(name), value);
+        theAppConfig().setRegistryInteger(ProjectorSettings::registryKey(options.port, section), VLString(name), value);
     }
     void storeText(const char* section, const char* name, const VLString& value)
     {
-        theAppConfig.setRegistryString(ProjectorSettings::registryKey(options.port, section), VLString(name), value);
+        theAppConfig().setRegistryString(ProjectorSettings::registryKey(options.port, section), VLString(name), value);
     }
     std::unique_ptr<MainWin> makeWindow()
     {
-        auto window = std::make_unique<MainWin>(theAppConfig, filter, options);
+        auto window = std::make_unique<MainWin>(theAppConfig(), filter, options);
         EXPECT_TRUE(window->create());
         desktop::processEventsUntil([&] { return window->widget() && window->widget()->isVisible(); }, 10000);
         return window;
@@ -167,7 +167,7 @@ TEST_F(MainWinTest, RectWithStoredStateThreeIsShownMaximisedAndKeepsItsNormalRec
     EXPECT_TRUE(window->widget()->isMaximized());
     EXPECT_EQ(window->normalRect(), CRect(20, 10, 220, 110));
     window->closeWindow();
-    const ProjectorSettings settings(theAppConfig, options.port);
+    const ProjectorSettings settings(theAppConfig(), options.port);
     EXPECT_EQ(settings.placement().state, 3);
     EXPECT_EQ(settings.placement().normal, CRect(20, 10, 220, 110));
 }
@@ -178,7 +178,7 @@ TEST_F(MainWinTest, NoFullScreenWinsOverTheStoredFormAndDoubleClicksSwitchAndSto
     options.fullScreenOverride = -1;
     auto window = makeWindow();
     EXPECT_FALSE(window->isFullScreen());
-    const ProjectorSettings settings(theAppConfig, options.port);
+    const ProjectorSettings settings(theAppConfig(), options.port);
     window->onLeftMouseButton(2, CPoint(5, 5));
     EXPECT_TRUE(window->isFullScreen());
     EXPECT_TRUE(settings.placement().fullScreen);
@@ -200,7 +200,7 @@ TEST_F(MainWinTest, StoredPlacementIsRestoredAndAClosedWindowStoresItsOwn)
     EXPECT_EQ(CRect(window->widget()->geometry()), CRect(40, 30, 340, 230));
     window->widget()->setGeometry(60, 70, 320, 240);
     window->closeWindow();
-    const ProjectorSettings settings(theAppConfig, options.port);
+    const ProjectorSettings settings(theAppConfig(), options.port);
     EXPECT_EQ(settings.placement().normal, CRect(60, 70, 380, 310));
     EXPECT_EQ(settings.placement().state, 1);
 }
@@ -214,7 +214,7 @@ TEST_F(MainWinTest, AStoredPlacementReachingPastTheIntegerRangeIsNotUsed)
     store("position", "width", 300);
     store("position", "height", 200);
     store("position", "state", 1);
-    const ProjectorSettings settings(theAppConfig, options.port);
+    const ProjectorSettings settings(theAppConfig(), options.port);
     EXPECT_TRUE(settings.placement().normal.IsRectEmpty());
     auto window = makeWindow();
     EXPECT_EQ(window->widget()->geometry().size(), QSize(640, 480)) << "opens as a fresh window does";

@@ -34,33 +34,33 @@ protected:
     void SetUp() override
     {
         options.port = g_nextPort++;
-        theAppConfig.removeRegistryKey(VLString::format("Projector/%d", int(options.port)));
+        theAppConfig().removeRegistryKey(VLString::format("Projector/%d", int(options.port)));
     }
 
     void store(const char* section, const char* name, int32_t value)
     {
-        theAppConfig.setRegistryInteger(ProjectorSettings::registryKey(options.port, section), VLString(name), value);
+        theAppConfig().setRegistryInteger(ProjectorSettings::registryKey(options.port, section), VLString(name), value);
     }
     void storeText(const char* section, const char* name, const VLString& value)
     {
-        theAppConfig.setRegistryString(ProjectorSettings::registryKey(options.port, section), VLString(name), value);
+        theAppConfig().setRegistryString(ProjectorSettings::registryKey(options.port, section), VLString(name), value);
     }
     int32_t stored(const char* section, const char* name, int32_t fallback = -12345)
     {
-        return theAppConfig.getRegistryInteger(ProjectorSettings::registryKey(options.port, section), VLString(name), fallback);
+        return theAppConfig().getRegistryInteger(ProjectorSettings::registryKey(options.port, section), VLString(name), fallback);
     }
     VLString storedText(const char* section, const char* name)
     {
-        return theAppConfig.getRegistryString(ProjectorSettings::registryKey(options.port, section), VLString(name), VLString());
+        return theAppConfig().getRegistryString(ProjectorSettings::registryKey(options.port, section), VLString(name), VLString());
     }
 
     // The window, then the sheet opened on it (its pages loaded and filled).
     void open()
     {
-        window = std::make_unique<MainWin>(theAppConfig, filter, options);
+        window = std::make_unique<MainWin>(theAppConfig(), filter, options);
         ASSERT_TRUE(window->create());
         desktop::processEventsUntil([&] { return window->widget() && window->widget()->isVisible(); }, 10000);
-        sheet = std::make_unique<OptionsWizard>(OptionsTarget{theAppConfig, filter, *window});
+        sheet = std::make_unique<OptionsWizard>(OptionsTarget{theAppConfig(), filter, *window});
         sheet->show();
         desktop::processEventsUntil([&] { return sheet->isVisible(); }, 10000);
     }

@@ -244,28 +244,58 @@ TEST_F(SlideShowTest, FailuresAndTheTimeLimitLeaveTheScreenAsItWas)
 
 TEST_F(SlideShowTest, AConversionEndingAfterACloseOrANewerOpenIsDropped)
 {
-    // The stand-in waits for a go file, so the close certainly comes first.
+    // The stand-in says who it is and waits for a go file, so the close certainly comes first.
     const QString go = m_dir.filePath(QStringLiteral("go"));
+    const QString pidFile = m_dir.filePath(QStringLiteral("pid"));
     const QString script = writeScript(
-        m_dir, QStringLiteral("while [ ! -e \"%1\" ]; do sleep 0.05; done; cp \"%2\" \"$6/hymns.pdf\"").arg(go, m_pdf));
+        m_dir, QStringLiteral("echo $$ > \"%3.new\"; mv \"%3.new\" \"%3\"; "
+                              "while [ ! -e \"%1\" ]; do sleep 0.05; done; cp \"%2\" \"$6/hymns.pdf\"")
+                   .arg(go, m_pdf, pidFile));
+    // The stand-in's process id once it runs (0 when it never said).
+    const auto standIn = [&] {
+        if (!desktop::processEventsUntil([&] { return QFileInfo::exists(pidFile); }, 30000))
+            return pid_t(0);
+        QFile file(pidFile);
+        const pid_t pid = file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
+        QFile::remove(pidFile);
+        return pid;
+    };
+    // Waits until the stand-in has ended (killed, or done had the go file let it) and what its
+    // end posted to the window thread has been handled.
+    const auto ended = [](pid_t pid) {
+        const auto gone = [pid] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                return true;
+            const QByteArray fields = stat.readAll();
+            const qsizetype state = fields.lastIndexOf(')') + 2;
+            return state < fields.size() && fields[state] == 'Z';
+        };
+        EXPECT_TRUE(desktop::processEventsUntil(gone, 30000));
+        desktop::processEventsUntil([] { return false; }, 0);
+    };
     QWidget window;
     window.resize(320, 180);
     window.show();
     SlideShow show(&window, options(script));
     ASSERT_TRUE(show.open(presentation()));
     ASSERT_TRUE(show.converting());
+    const pid_t first = standIn();
+    ASSERT_NE(first, 0);
     show.close();
     EXPECT_FALSE(show.converting());
     QFile(go).open(QIODevice::WriteOnly);
-    desktop::processEventsUntil([] { return false; }, 300);
+    ended(first);
     EXPECT_FALSE(show.shown());
 
     // A newer open replaces the running conversion; the PDF opened at once stays shown.
     QFile::remove(go);
     ASSERT_TRUE(show.open(presentation()));
+    const pid_t second = standIn();
+    ASSERT_NE(second, 0);
     ASSERT_TRUE(show.open(m_pdf));
     QFile(go).open(QIODevice::WriteOnly);
-    desktop::processEventsUntil([] { return false; }, 300);
+    ended(second);
     EXPECT_TRUE(show.shown());
     EXPECT_EQ(show.pages().pageCount(), 2);
 }

@@ -178,8 +178,8 @@ TEST_F(ReelcastWindow, ThePositionIsKeptWhenTheWindowClosesAndRestoredNextTime)
         app->mainWnd()->closeWindow();
         EXPECT_FALSE(app->mainWnd()->hasWindow());
     }
-    EXPECT_EQ(theAppConfig.getRegistryInteger(VLString(kPositionGroup), VLString("xpos"), 0), 33);
-    EXPECT_EQ(theAppConfig.getRegistryInteger(VLString(kPositionGroup), VLString("ypos"), 0), 44);
+    EXPECT_EQ(theAppConfig().getRegistryInteger(VLString(kPositionGroup), VLString("xpos"), 0), 33);
+    EXPECT_EQ(theAppConfig().getRegistryInteger(VLString(kPositionGroup), VLString("ypos"), 0), 44);
     auto again = startApp();
     int x = 0;
     int y = 0;
@@ -193,8 +193,8 @@ TEST_F(ReelcastWindow, APositionOnNoScreenKeepsTheCentredPlace)
     // come up where it can be seen and dragged.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     for (const CPoint stored : {CPoint(100000, 100000), CPoint(-5000, 20), CPoint(INT_MAX, INT_MAX)}) {
-        theAppConfig.setRegistryInteger(VLString(kPositionGroup), VLString("xpos"), stored.x);
-        theAppConfig.setRegistryInteger(VLString(kPositionGroup), VLString("ypos"), stored.y);
+        theAppConfig().setRegistryInteger(VLString(kPositionGroup), VLString("xpos"), stored.x);
+        theAppConfig().setRegistryInteger(VLString(kPositionGroup), VLString("ypos"), stored.y);
         auto app = startApp();
         int x = 0;
         int y = 0;

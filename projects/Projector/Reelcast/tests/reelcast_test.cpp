@@ -102,7 +102,7 @@ TEST_F(ReelcastApp, WithoutAProjectorOneIsStartedBesideTheProgramAndReachedOnIts
                                            + std::to_string(port) + " 1000");
     reelcast::ReelcastOptions generous = options();
     generous.startWindowMs = 30000; // the stand-in may be slow to start on a loaded machine
-    auto app = std::make_unique<Reelcast>(theAppConfig, generous);
+    auto app = std::make_unique<Reelcast>(theAppConfig(), generous);
     ASSERT_TRUE(app->InitInstance());
     const int64_t pid = app->startedPid();
     ASSERT_GT(pid, 0);

@@ -77,7 +77,7 @@ protected:
     {
         static int counter = 0;
         m_base = VLString("ReelcastTest-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        theAppConfig.removeRegistryKey(VLString(reelcast::kPositionGroup));
+        theAppConfig().removeRegistryKey(VLString(reelcast::kPositionGroup));
     }
 
     reelcast::ReelcastOptions options()
@@ -92,7 +92,7 @@ protected:
     // An application started as the program starts it (window, then the Projectors).
     std::unique_ptr<reelcast::Reelcast> startApp()
     {
-        auto app = std::make_unique<reelcast::Reelcast>(theAppConfig, options());
+        auto app = std::make_unique<reelcast::Reelcast>(theAppConfig(), options());
         EXPECT_TRUE(app->InitInstance());
         return app;
     }

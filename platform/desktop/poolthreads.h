@@ -1,0 +1,17 @@
+/* The end of Qt's global thread pool at exit. Qt runs image conversions and the like on that pool,
+ * whose idle threads live on for half a minute; the leak checker that runs at exit stops every
+ * thread to look at its stack, and a thread that is ending by itself then can crash the check.
+ * Main thread, at the end of a program or test run. */
+#ifndef DESKTOP_POOLTHREADS_H
+#define DESKTOP_POOLTHREADS_H
+
+namespace desktop {
+
+/* Waits for the pool's tasks, ends its threads and then waits (at most a few seconds) until the
+ * kernel has let them go: Qt's threads are detached, so the pool reports them ended while they
+ * are still leaving. */
+void endPoolThreads();
+
+} // namespace desktop
+
+#endif
