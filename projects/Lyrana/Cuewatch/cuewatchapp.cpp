@@ -4,7 +4,6 @@
 #include <Cuewatch/tracetext.h>
 
 #include <FollowerCore/followerapp.h>
-#include <LeaderSync/ui/leaderlistener.h>
 
 #include <Cantica/songconfig.h>
 #include <Hearth/appconfig.h>
@@ -12,7 +11,6 @@
 #include <Panekit/panekit.h>
 #include <Trellis/trellisbase.h>
 #include <vellrt/vlstringarray.h>
-#include <desktop/synchandover.h>
 
 #include <QCoreApplication>
 
@@ -83,9 +81,13 @@ bool CuewatchApp::start(bool configure)
     m_main->setClosingHandler([this] { stopThreads(); });
     m_main->setClosedHandler([] { QCoreApplication::quit(); });
 
-    m_handover = std::make_unique<desktop::SyncHandover>();
-    m_listener = std::make_unique<LeaderListener>(*m_handover, m_main->windowId());
-    m_listener->setTrace([&monitor](const VLString& step) { monitor.addLine(listenerLine(step)); });
+    // The listener's messages, connection changes and steps reach the list in batches, in the
+    // order they came: a flooding leader costs the window one wake-up per batch, not per line.
+    m_leaderQueue = std::make_unique<LeaderQueue>(m_main->windowId());
+    m_main->setLeaderQueue(m_leaderQueue.get());
+    m_listener = std::make_unique<leadersync::LeaderListener>(*m_leaderQueue);
+    LeaderQueue& queue = *m_leaderQueue;
+    m_listener->setTrace([&queue](const VLString& step) { queue.trace(listenerLine(step)); });
     // A leader notice queued before the window closed may still come: the list has gone then.
     m_leaders = std::make_unique<CuewatchLeaders>(*m_listener, [this](const VLString& line) {
         if (m_main->hasWindow())
@@ -117,8 +119,6 @@ void CuewatchApp::stopThreads()
         m_discovery->stop(true);
     if (m_listener)
         m_listener->shutdown();
-    if (m_handover)
-        m_handover->shutdown();
 }
 
 int CuewatchApp::ExitInstance()

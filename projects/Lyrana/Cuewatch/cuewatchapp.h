@@ -7,6 +7,7 @@
 #define CUEWATCH_CUEWATCHAPP_H
 
 #include <Cuewatch/cuewatchleaders.h>
+#include <Cuewatch/leaderqueue.h>
 #include <Cuewatch/mainwnd.h>
 
 #include <FollowerCore/advertlistener.h>
@@ -16,11 +17,6 @@
 #include <QObject>
 
 #include <memory>
-
-class LeaderListener;
-namespace desktop {
-class SyncHandover;
-}
 
 namespace cuewatch {
 
@@ -53,7 +49,7 @@ public:
     bool start(bool configure);
 
     MainWnd* mainWnd() const noexcept { return m_main.get(); }
-    LeaderListener* listener() const noexcept { return m_listener.get(); }
+    leadersync::LeaderListener* listener() const noexcept { return m_listener.get(); }
     CuewatchLeaders* leaders() const noexcept { return m_leaders.get(); }
     followercore::AdvertListener* discovery() const noexcept { return m_discovery.get(); }
 
@@ -62,8 +58,9 @@ private:
 
     util::VLAppConfig& m_store;
     std::unique_ptr<MainWnd> m_main;
-    std::unique_ptr<desktop::SyncHandover> m_handover;
-    std::unique_ptr<LeaderListener> m_listener;
+    // Outlives the listener's thread, which hands it every message.
+    std::unique_ptr<LeaderQueue> m_leaderQueue;
+    std::unique_ptr<leadersync::LeaderListener> m_listener;
     std::unique_ptr<CuewatchLeaders> m_leaders;
     std::unique_ptr<DiscoveryTrace> m_discoveryTrace;
     std::unique_ptr<followercore::AdvertListener> m_discovery;

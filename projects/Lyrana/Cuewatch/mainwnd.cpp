@@ -5,11 +5,11 @@
 
 #include <FollowerCore/mainwindow.h>
 #include <FollowerCore/placement.h>
-#include <LeaderSync/ui/leaderlistener.h>
 
 #include <QWidget>
 
 #include <algorithm>
+#include <variant>
 
 namespace cuewatch {
 
@@ -30,19 +30,27 @@ bool MainWnd::init()
     return true;
 }
 
-LRESULT MainWnd::onSentMessage(UINT message, WPARAM wParam, LPARAM lParam)
+void MainWnd::onAppMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == LeaderListener::kMsgLeaderMessage) {
-        // The message lives for the length of this call.
-        for (const vell::VLString& line : leaderMessageLines(*reinterpret_cast<const vell::VLMsg*>(lParam)))
-            m_monitor->addLine(line);
-        return 0;
+    if (message != LeaderQueue::kMsgLeaderBatch || !m_leaderQueue) {
+        PKManagerWnd::onAppMessage(message, wParam, lParam);
+        return;
     }
-    if (message == LeaderListener::kMsgConnectionState) {
-        m_monitor->addLine(vell::VLString(wParam != 0 ? kConnectedLine : kLostConnectionLine));
-        return 0;
+    const LeaderQueue::Batch batch = m_leaderQueue->take();
+    if (batch.dropped != 0 && !batch.entries.empty())
+        m_monitor->addLine(leaderDroppedLine(batch.dropped), vell::VLLocalTime(batch.entries.front().time));
+    for (const LeaderQueue::Entry& entry : batch.entries) {
+        const vell::VLLocalTime time(entry.time);
+        if (const auto* leaderMessage = std::get_if<vell::VLMsg>(&entry.what)) {
+            for (const vell::VLString& line : leaderMessageLines(*leaderMessage))
+                m_monitor->addLine(line, time);
+        } else if (const auto* state = std::get_if<leadersync::LeaderConnection>(&entry.what)) {
+            const bool up = *state == leadersync::LeaderConnection::up;
+            m_monitor->addLine(vell::VLString(up ? kConnectedLine : kLostConnectionLine), time);
+        } else {
+            m_monitor->addLine(std::get<vell::VLString>(entry.what), time);
+        }
     }
-    return PKManagerWnd::onSentMessage(message, wParam, lParam);
 }
 
 void MainWnd::onSize(UINT type, int cx, int cy)

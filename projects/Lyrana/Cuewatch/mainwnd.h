@@ -1,11 +1,12 @@
-/* MainWnd: the monitor's main window, wholly filled by the monitor list. It traces the leader
- * listener's connection changes and messages (sent to it, 0x8001 and 0x8002) and keeps its
+/* MainWnd: the monitor's main window, wholly filled by the monitor list. It lists the leader
+ * listener's messages, connection changes and steps in batches (LeaderQueue) and keeps its
  * placement under "windows/Cuewatch". Closing it runs the closing handler before the list goes
  * (the threads that trace into the list stop there) and the closed handler once it has gone.
  * Window thread only. */
 #ifndef CUEWATCH_MAINWND_H
 #define CUEWATCH_MAINWND_H
 
+#include <Cuewatch/leaderqueue.h>
 #include <Cuewatch/monitorwnd.h>
 
 #include <Panekit/pkmanagerwnd.h>
@@ -33,8 +34,10 @@ public:
     MonitorWnd& monitor() noexcept { return *m_monitor; }
     void setClosingHandler(std::function<void()> handler) { m_closing = std::move(handler); }
     void setClosedHandler(std::function<void()> handler) { m_closed = std::move(handler); }
+    // The queue whose batches are posted here; it outlives the window.
+    void setLeaderQueue(LeaderQueue* queue) noexcept { m_leaderQueue = queue; }
 
-    LRESULT onSentMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void onAppMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void onSize(UINT type, int cx, int cy) override;
     void onClose() override;
     void onLayoutChildren() override {}
@@ -43,6 +46,7 @@ private:
     util::VLAppConfig& m_store;
     std::unique_ptr<MonitorWnd> m_ownMonitor; // until the window takes it as a child
     MonitorWnd* m_monitor;
+    LeaderQueue* m_leaderQueue = nullptr;
     bool m_fullscreen = false;
     std::function<void()> m_closing;
     std::function<void()> m_closed;

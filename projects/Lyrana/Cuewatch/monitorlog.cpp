@@ -36,7 +36,12 @@ vell::VLString MonitorLog::droppedText(uint64_t count)
 
 void MonitorLog::addLine(const vell::VLString& text)
 {
-    Entry entry{vell::VLLocalTime::now(), oneLine(text)};
+    addLine(text, vell::VLLocalTime::now());
+}
+
+void MonitorLog::addLine(const vell::VLString& text, const vell::VLLocalTime& time)
+{
+    Entry entry{time, oneLine(text)};
     std::lock_guard guard(m_mutex);
     m_entries.push_back(std::move(entry));
     if (m_entries.size() > kMaxEntries)

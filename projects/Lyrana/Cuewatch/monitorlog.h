@@ -30,6 +30,8 @@ public:
 
     // Any thread.
     void addLine(const vell::VLString& text);
+    // A line stamped with the time its event came, not the time it is listed.
+    void addLine(const vell::VLString& text, const vell::VLLocalTime& time);
     void clear();
     size_t size() const;
     // Lines dropped from the front since the last clear.

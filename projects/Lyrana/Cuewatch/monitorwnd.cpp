@@ -53,7 +53,12 @@ MonitorWnd::~MonitorWnd() = default;
 
 void MonitorWnd::addLine(const VLString& text)
 {
-    m_log.addLine(text);
+    addLine(text, vell::VLLocalTime::now());
+}
+
+void MonitorWnd::addLine(const VLString& text, const vell::VLLocalTime& time)
+{
+    m_log.addLine(text, time);
     // One posted message and one update stand for every line added before the update. Without
     // a window nothing is posted (onCreate shows these lines), and the next line must try again.
     if (!m_updatePending.exchange(true) && !desktop::postAppMessage(m_window.load(), kMsgLinesAdded, 0, 0))

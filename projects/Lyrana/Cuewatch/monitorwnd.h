@@ -36,6 +36,7 @@ public:
 
     // Any thread.
     void addLine(const vell::VLString& text);
+    void addLine(const vell::VLString& text, const vell::VLLocalTime& time);
     MonitorLog& log() noexcept { return m_log; }
 
     // Window thread.

@@ -110,4 +110,10 @@ VLString listenerLine(const VLString& step)
     return VLString("CuecallerListener - ") + step;
 }
 
+VLString leaderDroppedLine(uint64_t count)
+{
+    return VLString::format("(%llu leader messages and listener steps dropped: the monitor fell behind)",
+                            static_cast<unsigned long long>(count));
+}
+
 } // namespace cuewatch

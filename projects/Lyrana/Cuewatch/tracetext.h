@@ -6,6 +6,7 @@
 #include <vellrt/vlmsg.h>
 #include <vellrt/vlstring.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace util {
@@ -23,6 +24,8 @@ vell::VLString serviceRemovedLine(const util::VLAdvert& advert);
 
 // The leader listener's steps, each prefixed as the monitor shows them.
 vell::VLString listenerLine(const vell::VLString& step);
+// Stands for the oldest listener entries dropped while the window fell behind.
+vell::VLString leaderDroppedLine(uint64_t count);
 
 inline constexpr const char* kConnectedLine = "Connected to leader";
 inline constexpr const char* kLostConnectionLine = "Lost connection to leader";

@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace cuewatch;
 using vell::VLString;
@@ -109,6 +110,40 @@ TEST_F(CuewatchAppTest, TracesTheFollowedLeaderAndItsMessages)
     // Exit while the listener waits in a receive: prompt, and the threads are joined.
     app->ExitInstance();
     EXPECT_TRUE(app->listener()->stopped());
+}
+
+TEST_F(CuewatchAppTest, ABurstOfMessagesAndConnectionChangesIsListedWhole)
+{
+    // Two connections, each a burst written at once; the first ends with a hang-up.
+    constexpr int kBurst = 3000;
+    FakeLeader leader([&](vell::VLMsgSocket& socket) {
+        const int first = (leader.accepted() - 1) * kBurst;
+        for (int32_t song = first; song < first + kBurst; ++song)
+            if (socket.send(message(leadersync::ACTION_SELECT_SONG, song)) != VL_STATUS_SUCCESS)
+                return;
+        if (leader.accepted() > 1)
+            leader.holdOpen(socket);
+    });
+    std::vector<std::string> expected{"Connected to leader"};
+    for (int song = 0; song < 2 * kBurst; ++song) {
+        if (song == kBurst) {
+            expected.push_back("Lost connection to leader");
+            expected.push_back("Connected to leader");
+        }
+        expected.push_back("Selecting song at index " + std::to_string(song));
+    }
+    app->leaders()->onLeaderAdded(leader.connection("stage"));
+    ASSERT_TRUE(waitForLine(expected.back()));
+
+    std::vector<std::string> listed;
+    const MonitorLog& log = app->mainWnd()->monitor().log();
+    for (const MonitorLog::Entry& entry : log.entries(0, log.size())) {
+        const std::string text = entry.text.toUtf8();
+        if (text.rfind("Selecting song", 0) == 0 || text.find("connection to leader") != std::string::npos ||
+            text == "Connected to leader")
+            listed.push_back(text);
+    }
+    EXPECT_EQ(listed, expected);
 }
 
 TEST_F(CuewatchAppTest, ALeaderChosenByHandWhileTheConnectionDropsNeverDeadlocks)

@@ -1,0 +1,52 @@
+// The monitor's leader queue: a window that does not keep up loses the oldest entries, counted,
+// never the newest, and the queue stays bounded.
+#include <Cuewatch/leaderqueue.h>
+
+#include <LeaderSync/leaderprotocol.h>
+
+#include <desktop/testing/qtapptest.h>
+#include <desktop/windowregistry.h>
+
+#include <QObject>
+
+#include <variant>
+
+#include <gtest/gtest.h>
+
+using namespace cuewatch;
+
+namespace {
+
+class LeaderQueueTest : public desktop::testing::QtAppTest {};
+
+TEST_F(LeaderQueueTest, AWindowThatFallsBehindLosesTheOldestEntriesCounted)
+{
+    QObject peer; // registered, but takes nothing until asked
+    desktop::WindowRegistration window(&peer);
+    LeaderQueue queue(window.id());
+    constexpr int kOver = 5;
+    for (int32_t song = 0; song < int32_t(LeaderQueue::kMaxQueued) + kOver; ++song)
+        EXPECT_TRUE(queue.leaderMessage(leadersync::buildActionValue(leadersync::ACTION_SELECT_SONG, song), {}));
+    queue.connectionChanged(leadersync::LeaderConnection::down, {});
+
+    const LeaderQueue::Batch batch = queue.take();
+    EXPECT_EQ(batch.dropped, uint64_t(kOver + 1));
+    ASSERT_EQ(batch.entries.size(), LeaderQueue::kMaxQueued);
+    const auto* oldest = std::get_if<vell::VLMsg>(&batch.entries.front().what);
+    ASSERT_NE(oldest, nullptr);
+    EXPECT_EQ(oldest->getInt(leadersync::kFieldValue, -1), kOver + 1);
+    EXPECT_TRUE(std::holds_alternative<leadersync::LeaderConnection>(batch.entries.back().what));
+    EXPECT_TRUE(queue.take().entries.empty());
+}
+
+TEST_F(LeaderQueueTest, NothingIsKeptForAWindowThatHasGone)
+{
+    QObject peer;
+    desktop::WindowRegistration window(&peer);
+    LeaderQueue queue(window.id());
+    window.reset();
+    EXPECT_FALSE(queue.leaderMessage(leadersync::buildActionOnly(leadersync::ACTION_CLEAR_SONGS), {}));
+    EXPECT_TRUE(queue.take().entries.empty());
+}
+
+} // namespace
