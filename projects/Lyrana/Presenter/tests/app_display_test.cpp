@@ -16,9 +16,13 @@
 #include <Cantica/managedobject.h>
 #include <Trellis/cachedimage.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 using namespace presenter;
@@ -91,17 +95,36 @@ bool contains(const std::vector<std::string>& names, const std::string& name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// Runs the window thread until the stand-in has had no new request for a while (the catch-up
-// of a new display is posted to the window thread and sent by the display thread).
-void settle(const StubProjector& stub)
+// The jobs each active display has done, when every one waits with all its jobs done.
+std::optional<std::vector<uint64_t>> idleDisplays(Presenter& app)
 {
-    size_t seen = stub.requestCount();
-    for (int quiet = 0; quiet < 5;) {
-        desktop::processEventsUntil([] { return false; }, 60);
-        const size_t now = stub.requestCount();
-        quiet = now == seen ? quiet + 1 : 0;
-        seen = now;
+    std::vector<uint64_t> done;
+    for (const RemoteDisplayRef& display : app.displays().activeDisplays()) {
+        if (!display->waitsWithAllJobsDone())
+            return std::nullopt;
+        done.push_back(display->jobsDone());
     }
+    return done;
+}
+
+// Runs the window thread until every display has caught up. A new display's catch-up and the
+// record of each item sent are posted to the window thread by the display thread, and the
+// catch-up queues more jobs there: settled is every display waiting with all its jobs done
+// (each of which was answered by its projector, and posted before it counted as done), then
+// those posts run, and no display did anything meanwhile.
+bool settle(Presenter& app)
+{
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        std::optional<std::vector<uint64_t>> before;
+        if (!desktop::processEventsUntil([&] { return (before = idleDisplays(app)).has_value(); },
+                                         int(deadline.remainingTime())))
+            return false;
+        QCoreApplication::sendPostedEvents();
+        if (idleDisplays(app) == before)
+            return true;
+    }
+    return false;
 }
 
 class DisplayTest : public AppFixture {
@@ -111,7 +134,7 @@ protected:
     {
         app.displays().add(LocalProjectors::localConnection(stub.port()), false);
         ASSERT_TRUE(stub.waitForRequests(1));
-        settle(stub);
+        ASSERT_TRUE(settle(app));
     }
 };
 
@@ -224,7 +247,7 @@ TEST_F(DisplayTest, AlertSecondsBecomeWholeMilliseconds)
     script.alerts.push_back({VLString("Car park"), VLString("2.5")});
     app.onCommand(22);
     ASSERT_TRUE(stub.waitForRequests(first + 1));
-    settle(stub);
+    ASSERT_TRUE(settle(app));
     int alerts = 0;
     for (const vell::VLMsg& part : requestParts(stub, first)) {
         if (beamcore::commandOf(part.id()) == beamcore::CMD_SHOW_ALERT) {
@@ -241,11 +264,11 @@ TEST_F(DisplayTest, TextWhileMediaPlaysStopsTheMediaFirst)
     StubProjector stub;
     addDisplay(app, stub);
     app.liveDisplay().mediaCommand(1, 0);
-    settle(stub);
+    ASSERT_TRUE(settle(app));
     const size_t first = stub.requestCount();
     showText(app);
     ASSERT_TRUE(stub.waitForRequests(first + 2));
-    settle(stub);
+    ASSERT_TRUE(settle(app));
     const std::vector<std::string> names = requestNames(stub, first);
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front(), "media3");
@@ -263,12 +286,12 @@ TEST_F(DisplayTest, CatchUpOfOneDisplayStopsNothingAndRestoresTextThenBlack)
     showText(app);
     app.liveDisplay().black();
     app.liveDisplay().mediaCommand(1, 0);
-    settle(first);
+    ASSERT_TRUE(settle(app));
     const size_t firstSeen = first.requestCount();
 
     StubProjector second;
     addDisplay(app, second);
-    settle(first);
+    ASSERT_TRUE(settle(app));
     // The new display gets the page, the live text, then black; nothing else moves.
     const std::vector<std::string> names = requestNames(second, 0);
     ASSERT_TRUE(contains(names, "text"));

@@ -63,14 +63,32 @@ void RemoteDisplay::setTimeouts(int32_t connectMs, int32_t replyMs)
     m_connection.setReplyTimeoutMs(replyMs);
 }
 
+bool RemoteDisplay::addJob(Job job)
+{
+    ++m_jobsQueued;
+    if (m_queue.add(std::move(job)) == VL_STATUS_SUCCESS)
+        return true;
+    --m_jobsQueued;
+    return false;
+}
+
+bool RemoteDisplay::waitsWithAllJobsDone() const noexcept
+{
+    // Done before queued: a job is counted as queued before it can be taken, so equal counts
+    // read in this order mean that every job queued until then was done.
+    const uint64_t done = m_jobsDone;
+    const uint64_t queued = m_jobsQueued;
+    return done == queued && m_waiting;
+}
+
 bool RemoteDisplay::queue(DisplayObject& object)
 {
-    return m_queue.add(Job{DisplayObjectRef(&object), {}, false}) == VL_STATUS_SUCCESS;
+    return addJob(Job{DisplayObjectRef(&object), {}, false});
 }
 
 bool RemoteDisplay::queueAction(DisplayAction action, bool unfiltered)
 {
-    return m_queue.add(Job{DisplayObjectRef(), std::move(action), unfiltered}) == VL_STATUS_SUCCESS;
+    return addJob(Job{DisplayObjectRef(), std::move(action), unfiltered});
 }
 
 bool RemoteDisplay::applyDisplayCode(int code)
@@ -130,23 +148,27 @@ int32_t RemoteDisplay::run()
         Job job;
         // A changed preview is drawn once the sends pause: a run of quick changes goes out
         // without waiting for pictures of which only the last is ever seen.
+        m_waiting = true;
         const vl_status taken = m_queue.take(job, idleWaitMs());
+        m_waiting = false;
         if (taken == VL_STATUS_TIMEOUT) {
             idle();
             continue;
         }
         if (taken != VL_STATUS_SUCCESS)
             break;
-        if (!job.object && !job.action)
-            continue; // a wake-up: the preview size changed
-        reconnect();
-        if (job.object) {
-            if (m_connection.isConnected())
-                sendObject(*job.object);
-        } else {
-            runAction(job);
+        // A job without object or action is a wake-up: the preview size changed.
+        if (job.object || job.action) {
+            reconnect();
+            if (job.object) {
+                if (m_connection.isConnected())
+                    sendObject(*job.object);
+            } else {
+                runAction(job);
+            }
+            m_lastExchange = Clock::now();
         }
-        m_lastExchange = Clock::now();
+        ++m_jobsDone;
     }
     finish();
     return 0;
@@ -350,7 +372,7 @@ void RemoteDisplay::setPreviewSize(int width, int height)
 {
     const uint64_t wanted = packedSize(width, height);
     if (m_wantedPreviewSize.exchange(wanted) != wanted)
-        m_queue.add(Job{}); // wakes the thread to draw the picture at the new size
+        addJob(Job{}); // wakes the thread to draw the picture at the new size
 }
 
 void RemoteDisplay::applyPreviewSize()

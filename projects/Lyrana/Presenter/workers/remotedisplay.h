@@ -121,6 +121,11 @@ public:
     void setTimeouts(int32_t connectMs, int32_t replyMs);
     // Tests: how often an idle, connected projector is asked for its status (0: never).
     void setIdleCheckMs(int32_t ms) noexcept { m_idleCheckMs = ms; }
+    // Tests, any thread: whether the thread waits for work with every job queued so far done,
+    // and how many jobs it has done. What a job posts to the window thread is posted before
+    // the job counts as done, and every request it sent was answered.
+    bool waitsWithAllJobsDone() const noexcept;
+    uint64_t jobsDone() const noexcept { return m_jobsDone; }
 
 private:
     struct Job {
@@ -131,6 +136,8 @@ private:
 
     using Clock = std::chrono::steady_clock;
 
+    // Queues a job, counted before it can be taken.
+    bool addJob(Job job);
     bool connectDisplay();
     // Connects when not connected; a new connection is caught up with what is live.
     void reconnect();
@@ -174,6 +181,9 @@ private:
     std::optional<Clock::time_point> m_alertEnds; // the display thread's: when the preview's alert goes
     std::atomic<int32_t> m_idleCheckMs{kIdleCheckMs};
     std::atomic<uint64_t> m_wantedPreviewSize; // width << 32 | height, set by the window thread
+    std::atomic<uint64_t> m_jobsQueued{0};
+    std::atomic<uint64_t> m_jobsDone{0};   // set by the display thread
+    std::atomic<bool> m_waiting{false};    // set by the display thread: it waits on the queue
     uint64_t m_appliedPreviewSize = 0;         // the display thread's
 
     mutable std::mutex m_rowMutex; // guards m_row (the pointer, not what it points at) and m_shownNumber
