@@ -286,10 +286,13 @@ TEST_F(LocalProjectorsTest, TheDisplayOfAStartedProjectorConnectsOnceTheProgramL
     }
     ASSERT_NE(system.last, nullptr);
 
+    // The display thread publishes its connected row before it tells the application, so the
+    // wait is for both.
     EXPECT_TRUE(desktop::processEventsUntil(
         [&] {
             const auto displays = manager.activeDisplays();
-            return displays.size() == 1 && displays[0]->rowSnapshot()->connected;
+            return displays.size() == 1 && displays[0]->rowSnapshot()->connected &&
+                   app.onDisplayConnectedCalls() > 0;
         },
         60000))
         << "the display never connected";
