@@ -76,7 +76,8 @@ bool XServer::start()
     ::posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {program, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+    // -r: no key auto-repeat, as every X server of the tests runs.
+    const char* argv[] = {program, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-r", "-nolisten", "tcp", nullptr};
     const bool spawned = ::posix_spawn(&m_pid, program, &actions, nullptr, const_cast<char**>(argv), environ) == 0;
     ::posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
