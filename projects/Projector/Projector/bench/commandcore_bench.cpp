@@ -23,6 +23,7 @@
 // window has nothing else to do) is over, as between an operator's steps; that time is
 // reported too.
 #include "slidestep.h"
+#include "renderinghost.h"
 #include "worsttext.h"
 
 #include <Projector/controllers/commandinterpreter.h>
@@ -84,19 +85,8 @@ projector::ServerOptions loopbackServer()
     return options;
 }
 
-struct NoOwner : DisplayOwner {
-    void startTransitionTimer(int) override {}
-    void stopTransitionTimer() override {}
-    void invalidate() override {}
-};
-
-struct RenderingHost : projector::OutputHost {
-    Display* display = nullptr;
-    void refreshDisplay() override { display->update(); }
-    void closeOutput() override {}
-    void startAlertTimer(int32_t) override {}
-    projector::ForeignContent* foreignContent() override { return nullptr; }
-};
+using benchhost::NoOwner;
+using benchhost::RenderingHost;
 
 // The output window's side: the renderer, the interpreter and the server on a thread with an
 // event loop, as the window thread runs them.

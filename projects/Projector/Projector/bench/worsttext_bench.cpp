@@ -6,6 +6,7 @@
 // an alert stays up. Goal: every accepted request within 100 ms of CPU (median CPU time over
 // repetitions). The summary also reports the process's resident memory after the large texts
 // are gone, beside its peak.
+#include "renderinghost.h"
 #include "worsttext.h"
 
 #include <Projector/controllers/commandinterpreter.h>
@@ -27,19 +28,8 @@ using namespace beamcore;
 using vell::VLMsg;
 using vell::VLString;
 
-struct NoOwner : DisplayOwner {
-    void startTransitionTimer(int) override {}
-    void stopTransitionTimer() override {}
-    void invalidate() override {}
-};
-
-struct RenderingHost : projector::OutputHost {
-    Display* display = nullptr;
-    void refreshDisplay() override { display->update(); }
-    void closeOutput() override {}
-    void startAlertTimer(int32_t) override {}
-    projector::ForeignContent* foreignContent() override { return nullptr; }
-};
+using benchhost::NoOwner;
+using benchhost::RenderingHost;
 
 // The Projector's defaults: body 48 pt, at least 12 pt; alert 24 pt, at least 12 pt; style 82
 // (centred, middle).
