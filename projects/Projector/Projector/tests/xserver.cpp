@@ -4,6 +4,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <poll.h>
 #include <spawn.h>
-#include <algorithm>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
