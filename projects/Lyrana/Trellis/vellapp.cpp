@@ -11,6 +11,7 @@
 #include <Trellis/htmlmessagebox.h>
 #include <Trellis/internal/mainthread.h>
 #include <Trellis/internal/exclusionname.h>
+#include <Trellis/internal/toolkitoptions.h>
 #include <Trellis/qtext.h>
 #include <Trellis/singleinstance.h>
 #include <desktop/poolthreads.h>
@@ -50,8 +51,11 @@ QApplication* CVellApp::createApplication(int& argc, char** argv)
         m_argc = argc;
         m_argv.assign(argv, argv + argc);
         m_argv.push_back(nullptr);
+        // Options of the program that Qt would take as its own are kept from it.
+        const std::vector<char*> hidden = trellis::internal::hideProgramOptions(m_argv);
         m_application = std::make_unique<QApplication>(m_argc, m_argv.data());
         application = m_application.get();
+        trellis::internal::restoreProgramOptions(m_argv.data(), m_argc, hidden);
         // Qt has taken out the options that are its own.
         argc = m_argc;
         argv = m_argv.data();

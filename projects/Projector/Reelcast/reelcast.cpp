@@ -2,6 +2,7 @@
 #include "reelcast.h"
 
 #include "commandline.h"
+#include "controllers/projectorplace.h"
 #include "workers/projectorfinder.h"
 
 #include <Hearth/appconfig.h>
@@ -10,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QScreen>
+#include <QWidget>
 
 #include <sys/wait.h>
 
@@ -103,7 +106,7 @@ void Reelcast::startProjector()
     const VLString program = findProjectorProgram({m_config.getProgDir(), m_config.getInstallDir()});
     if (!program.isEmpty()) {
         m_started = std::make_unique<vell::VLProcess>();
-        if (m_started->start(program, projectorArguments()) != VL_STATUS_SUCCESS)
+        if (m_started->start(program, projectorArguments(projectorRect())) != VL_STATUS_SUCCESS)
             m_started.reset();
     }
     // Whether or not one was started, the record is made: a later press may still reach a
@@ -125,6 +128,14 @@ void Reelcast::startProjector()
         };
         return connectToStarted(base, pid, connect, [pid] { return childRunning(pid); }, windowMs) != 0;
     });
+}
+
+std::optional<CRect> Reelcast::projectorRect() const
+{
+    const QWidget* window = m_window ? m_window->widget() : nullptr;
+    if (!window || !window->screen())
+        return std::nullopt;
+    return projectorRectBeside(CRect(window->frameGeometry()), CRect(window->screen()->availableGeometry()));
 }
 
 void Reelcast::onPlayerCommand(int id)

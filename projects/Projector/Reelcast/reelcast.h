@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -83,6 +84,8 @@ public:
 private:
     void openFile(ProjectorRecord& record);
     void startProjector();
+    // Beside the window, so that the started Projector leaves the buttons in sight.
+    std::optional<CRect> projectorRect() const;
 
     util::VLAppConfig& m_config;
     ReelcastOptions m_options;

@@ -2,6 +2,8 @@
 // the help lookup, document updates and the message pump.
 #include <cstdlib>
 #include <map>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 #include <Hearth/appconfig.h>
 #include <Hearth/productvalues.h>
 #include <Trellis/internal/exclusionname.h>
+#include <Trellis/internal/toolkitoptions.h>
 #include <Trellis/vellapp.h>
 #include <desktop/testing/qtapptest.h>
 
@@ -88,6 +91,33 @@ TEST_F(VellAppTest, KeepsTheCommandLineAndTheOneApplicationObject)
     CVellApp app(nullptr, false);
     EXPECT_EQ(static_cast<QCoreApplication*>(app.createApplication(argc, argv)), QCoreApplication::instance());
     EXPECT_EQ(app.commandLine(), (QStringList{QStringLiteral("song one.xml"), QStringLiteral("--live")}));
+}
+
+// The toolkit's X11 platform would take "--display 2" as the X server's name; the toolkit
+// itself is given a stand-in, takes its own options ("-display :5", "-name n" here, as it
+// does), and the program's words come back in their places.
+TEST_F(VellAppTest, TheProgramsDisplayOptionIsKeptFromTheToolkit)
+{
+    char program[] = "Projector", display[] = "--display", two[] = "2", xDisplay[] = "-display", server[] = ":5",
+         name[] = "-name", n[] = "n", port[] = "--port", number[] = "13000", again[] = "--display", one[] = "1";
+    std::vector<char*> words{program, display, two, xDisplay, server, name, n, port, number, again, one, nullptr};
+    const std::vector<char*> hidden = trellis::internal::hideProgramOptions(words);
+    EXPECT_EQ(hidden, (std::vector<char*>{display, again}));
+    for (size_t i = 1; i + 1 < words.size(); ++i)
+        EXPECT_STRNE(words[i], "--display") << i;
+    EXPECT_EQ(words[3], xDisplay) << "the toolkit's own form stays";
+
+    // What the toolkit leaves: every word but its own options and their values.
+    std::vector<char*> left;
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i] == xDisplay || words[i] == name)
+            ++i;
+        else
+            left.push_back(words[i]);
+    }
+    trellis::internal::restoreProgramOptions(left.data(), int(left.size()), hidden);
+    std::vector<std::string> restored(left.begin(), left.end());
+    EXPECT_EQ(restored, (std::vector<std::string>{"Projector", "--display", "2", "--port", "13000", "--display", "1"}));
 }
 
 TEST_F(VellAppTest, StartUpSetsIdNameAndKey)

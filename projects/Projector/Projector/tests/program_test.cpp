@@ -4,7 +4,8 @@
 // another's use that cannot listen ends with a failure instead of staying up where nothing
 // can drive it. How it ends: the stop signals end it as Exit does, also in the middle of a slide
 // show's conversion; a start removes what killed Projectors left; and on an X server of its
-// own, the window manager's close ends it.
+// own, the window manager's close ends it, and on one with two monitors "--display" opens the
+// full-screen window on the monitor it names.
 #include "commandrun.h"
 #include "xserver.h"
 
@@ -466,15 +467,40 @@ TEST_F(ProgramTest, TheWindowManagersCloseEndsTheProgram)
     projectortest::XServer server;
     if (!server.start())
         GTEST_SKIP() << "no X server could be started (Xvfb)";
-    ScopedVariable display("DISPLAY", server.display());
-    ScopedVariable platform("QT_QPA_PLATFORM", "xcb");
-    // The X keyboard library hands strndup a buffer without a terminator, which strict string
-    // checks report although strndup stops at its length.
-    ScopedVariable sanitizer("ASAN_OPTIONS", "detect_leaks=1:strict_string_checks=0:check_initialization_order=1");
+    const projectortest::XClientScope client(server);
     uint16_t port = 0;
     const pid_t pid = startListening({}, port);
     ASSERT_NE(pid, 0);
     // What a window manager sends when the window's close button is pressed.
     EXPECT_TRUE(waitUntil([&] { return server.closeWindowsOf(pid) > 0; })) << "the program showed no window";
     EXPECT_EQ(waitForExit(pid, std::chrono::seconds(60)), 0);
+}
+
+// The toolkit's X11 platform would take "--display 2" as the name of an X server to connect to
+// and end the program; the Projector's monitor is meant, and its window covers that monitor.
+TEST_F(ProgramTest, OnAnXServerWithTwoMonitorsTheDisplayNumberChoosesTheFullScreenMonitor)
+{
+    if (::access("/usr/bin/Xvfb", X_OK) != 0)
+        GTEST_SKIP() << "no X server could be started (Xvfb)";
+    const std::vector<projectortest::XArea> monitors{{0, 0, 1920, 1080}, {1920, 0, 1280, 720}};
+    projectortest::XServer server;
+    ASSERT_TRUE(server.start(monitors)) << "Xvfb with two monitors (xrandr)";
+    const projectortest::XClientScope client(server);
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        const projectortest::XArea& monitor = monitors[i];
+        const std::string number = std::to_string(i + 1);
+        uint16_t port = 0;
+        const pid_t pid = startListening({"--fullscreen", "--display", number}, port);
+        ASSERT_NE(pid, 0) << "--display " << number << ": the program did not start";
+        EXPECT_TRUE(waitUntil([&] { return server.shownWindowsOf(pid) == std::vector{monitor}; }))
+            << "--display " << number << ": the window does not cover the monitor";
+        Beamlink link;
+        ASSERT_TRUE(connectWhenListening(link, port));
+        DisplayStatus status;
+        ASSERT_TRUE(link.getDisplayStatus(status, true));
+        EXPECT_EQ(status.size().width, monitor.width) << number;
+        EXPECT_EQ(status.size().height, monitor.height) << number;
+        EXPECT_TRUE(link.shutdown());
+        EXPECT_EQ(waitForExit(pid, std::chrono::seconds(60)), 0) << number;
+    }
 }

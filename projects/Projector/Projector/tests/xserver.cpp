@@ -1,8 +1,10 @@
-// Xvfb started with -displayfd, and the window manager's close sent over xcb.
+// Xvfb started with -displayfd, its monitors set by xrandr, and the window manager's close and
+// the windows' places over xcb.
 #include "xserver.h"
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -63,7 +65,19 @@ XServer::~XServer()
     }
 }
 
-bool XServer::start()
+bool XServer::start() { return startServer(XArea{0, 0, 1280, 1024}); }
+
+bool XServer::start(const std::vector<XArea>& monitors)
+{
+    XArea bounds;
+    for (const XArea& monitor : monitors) {
+        bounds.width = std::max(bounds.width, monitor.x + monitor.width);
+        bounds.height = std::max(bounds.height, monitor.y + monitor.height);
+    }
+    return startServer(bounds) && setMonitors(monitors);
+}
+
+bool XServer::startServer(const XArea& screen)
 {
     const char* program = "/usr/bin/Xvfb";
     if (::access(program, X_OK) != 0)
@@ -76,8 +90,11 @@ bool XServer::start()
     ::posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    // -r: no key auto-repeat, as every X server of the tests runs.
-    const char* argv[] = {program, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-r", "-nolisten", "tcp", nullptr};
+    // -r: no key auto-repeat, as every X server of the tests runs. -noreset: the server keeps
+    // its monitors when the client that set them has gone, which would otherwise reset it.
+    const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24";
+    const char* argv[] = {program, "-displayfd", "3", "-screen", "0", size.c_str(), "-r", "-noreset",
+                          "-nolisten", "tcp", nullptr};
     const bool spawned = ::posix_spawn(&m_pid, program, &actions, nullptr, const_cast<char**>(argv), environ) == 0;
     ::posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
@@ -102,6 +119,34 @@ bool XServer::start()
     if (number.empty())
         return false;
     m_display = ":" + number;
+    return true;
+}
+
+bool XServer::setMonitors(const std::vector<XArea>& monitors) const
+{
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        const XArea& m = monitors[i];
+        // WIDTH/MM x HEIGHT/MM + X + Y, at 96 dots per inch. The first monitor takes the
+        // server's one output ("screen"), so no monitor of its own is made for the whole screen.
+        const std::string geometry = std::to_string(m.width) + "/" + std::to_string(m.width * 254 / 960) + "x" +
+                                     std::to_string(m.height) + "/" + std::to_string(m.height * 254 / 960) + "+" +
+                                     std::to_string(m.x) + "+" + std::to_string(m.y);
+        const std::string name = "MONITOR" + std::to_string(i + 1);
+        const char* argv[] = {"xrandr", "-d", m_display.c_str(), "--setmonitor", name.c_str(), geometry.c_str(),
+                              i == 0 ? "screen" : "none", nullptr};
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const bool spawned =
+            ::posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) == 0;
+        ::posix_spawn_file_actions_destroy(&actions);
+        if (!spawned)
+            return false;
+        int status = 0;
+        if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return false;
+    }
     return true;
 }
 
@@ -143,6 +188,59 @@ int XServer::closeWindowsOf(pid_t pid) const
     }
     xcb_flush(c);
     return sent;
+}
+
+std::vector<XArea> XServer::shownWindowsOf(pid_t pid) const
+{
+    Connection connection(xcb_connect(m_display.c_str(), nullptr), &xcb_disconnect);
+    if (!connection || xcb_connection_has_error(connection.get()))
+        return {};
+    xcb_connection_t* c = connection.get();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_atom_t processId = atom(c, "_NET_WM_PID");
+    ReplyPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr), &std::free);
+    if (!tree)
+        return {};
+    std::vector<XArea> areas;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const xcb_window_t window = children[i];
+        const std::vector<uint32_t> owner = property(c, window, processId, XCB_ATOM_CARDINAL);
+        if (owner.empty() || owner.front() != uint32_t(pid) || !isShown(c, window))
+            continue;
+        ReplyPtr<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &std::free);
+        ReplyPtr<xcb_translate_coordinates_reply_t> origin(
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr), &std::free);
+        if (geometry && origin)
+            areas.push_back(XArea{origin->dst_x, origin->dst_y, geometry->width, geometry->height});
+    }
+    return areas;
+}
+
+XClientScope::XClientScope(const XServer& server)
+{
+    const std::pair<const char*, std::string> values[] = {
+        {"DISPLAY", server.display()},
+        {"QT_QPA_PLATFORM", "xcb"},
+        {"QT_XCB_GL_INTEGRATION", "none"},
+        {"ASAN_OPTIONS", "detect_leaks=1:strict_string_checks=0:check_initialization_order=1"},
+    };
+    for (const auto& [name, value] : values) {
+        const char* old = std::getenv(name);
+        m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        ::setenv(name, value.c_str(), 1);
+    }
+}
+
+XClientScope::~XClientScope()
+{
+    for (const auto& [name, value] : m_saved) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
 }
 
 } // namespace projectortest

@@ -1,12 +1,26 @@
 /* An X server of a test's own (Xvfb, on the first free display number, which it reports
- * itself), and what a window manager would send to a program's windows. */
+ * itself), with one screen or with several monitors side by side on it, as a desktop with a
+ * projector beside the laptop's panel has; what a window manager would send to a program's
+ * windows, and where those windows are. */
 #ifndef PROJECTOR_TESTS_XSERVER_H
 #define PROJECTOR_TESTS_XSERVER_H
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
+#include <vector>
 
 namespace projectortest {
+
+// A rectangle in the root window's coordinates.
+struct XArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const XArea&) const = default;
+};
 
 class XServer {
 public:
@@ -18,6 +32,10 @@ public:
 
     // False when Xvfb is not installed or did not report a display within a minute.
     bool start();
+    /* One screen as large as the monitors' bounds, cut into the monitors (RandR monitors,
+     * which the toolkit lists as its screens, the first as the primary one). False as start(),
+     * or when xrandr could not set the monitors. */
+    bool start(const std::vector<XArea>& monitors);
     // ":n".
     const std::string& display() const noexcept { return m_display; }
 
@@ -26,9 +44,34 @@ public:
      * (-1 when the server cannot be reached). */
     int closeWindowsOf(pid_t pid) const;
 
+    /* The shown top-level windows of the process pid, in the stacking order from the bottom
+     * (the last is on top). Empty when the server cannot be reached. */
+    std::vector<XArea> shownWindowsOf(pid_t pid) const;
+
 private:
+    bool startServer(const XArea& screen);
+    bool setMonitors(const std::vector<XArea>& monitors) const;
+
     pid_t m_pid = 0;
     std::string m_display;
+};
+
+/* For its scope, the environment that the programs a test starts on server inherit (and this
+ * process's own toolkit, when made inside it): the display, the X11 platform, no GL driver, and
+ * sanitizer options without strict string checks. The X keyboard library hands strndup a buffer
+ * without a terminator, which strict string checks report although strndup stops at its length.
+ * What the tests look at is windows; the GL driver (Mesa's) keeps allocations until the process
+ * ends, in a library it has unloaded by then, which the leak check reports and no suppression
+ * can name. The former values come back at the end. */
+class XClientScope {
+public:
+    explicit XClientScope(const XServer& server);
+    ~XClientScope();
+    XClientScope(const XClientScope&) = delete;
+    XClientScope& operator=(const XClientScope&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
 } // namespace projectortest

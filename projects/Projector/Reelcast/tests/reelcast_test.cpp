@@ -106,8 +106,9 @@ TEST_F(ReelcastApp, WithoutAProjectorOneIsStartedBesideTheProgramAndReachedOnIts
     ASSERT_TRUE(app->InitInstance());
     const int64_t pid = app->startedPid();
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(readAll(m_programDir + "/Projector.args"), "--close-on-disconnect\n--no-advertise\n")
-        << "no fixed port: the Projector takes its instance's";
+    const std::string arguments = readAll(m_programDir + "/Projector.args");
+    EXPECT_EQ(arguments.rfind("--close-on-disconnect\n--no-advertise\n--rect\n", 0), 0u) << arguments;
+    EXPECT_EQ(arguments.find("--port"), std::string::npos) << "no fixed port: the Projector takes its instance's";
     ASSERT_EQ(app->records().size(), 1u);
     EXPECT_EQ(app->records()[0]->port(), port) << "the port of the started process's entry";
     EXPECT_TRUE(app->records()[0]->isConnected());

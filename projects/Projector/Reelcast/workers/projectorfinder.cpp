@@ -33,11 +33,16 @@ VLString findProjectorProgram(const std::vector<VLString>& folders)
     return VLString();
 }
 
-vell::VLStringArray projectorArguments()
+vell::VLStringArray projectorArguments(const std::optional<CRect>& rect)
 {
     vell::VLStringArray arguments;
     arguments.add(VLString("--close-on-disconnect"));
     arguments.add(VLString("--no-advertise"));
+    if (rect && rect->left >= 0 && rect->top >= 0) {
+        arguments.add(VLString("--rect"));
+        arguments.add(VLString::format("%d,%d,%d,%d", int(rect->top), int(rect->left), int(rect->bottom),
+                                       int(rect->right)));
+    }
     return arguments;
 }
 

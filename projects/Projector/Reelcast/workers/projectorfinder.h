@@ -3,8 +3,8 @@
  * Running Projectors are read from their instance registry (one entry per instance, with its
  * port and process id), not found by asking every window. When none runs, the Projector
  * program is looked for beside Reelcast's own executable, then in the install folder (never
- * in the current folder), and started with "--close-on-disconnect --no-advertise" and no
- * port: it takes the next instance number and with it the next instance port, which is read
+ * in the current folder), and started with "--close-on-disconnect --no-advertise", its window's
+ * rectangle when one is given (beside Reelcast's window), and no port: it takes the next instance number and with it the next instance port, which is read
  * from the registry entry of the very process that was started. Connecting to it is retried
  * with a growing pause for about five seconds, since a Projector that has just started is
  * not listening yet.
@@ -15,11 +15,13 @@
 
 #include <Projector/workers/instanceregistry.h>
 
+#include <desktop/wintypes.h>
 #include <vellrt/vlstring.h>
 #include <vellrt/vlstringarray.h>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace reelcast {
@@ -34,8 +36,10 @@ std::vector<int> runningProjectorPorts(const vell::VLString& instanceBase);
 // when none does. Empty folders are skipped.
 vell::VLString findProjectorProgram(const std::vector<vell::VLString>& folders);
 
-// The arguments a Projector started by Reelcast gets.
-vell::VLStringArray projectorArguments();
+// The arguments a Projector started by Reelcast gets; rect (when given) is the window's, as
+// "--rect T,L,B,R". The Projector reads no sign, so a rectangle left of or above the
+// primary monitor's origin is left out, and the Projector opens where it would.
+vell::VLStringArray projectorArguments(const std::optional<CRect>& rect = std::nullopt);
 
 // The port the first instance of a new Projector takes when none runs.
 int firstInstancePort();

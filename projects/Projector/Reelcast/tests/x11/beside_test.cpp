@@ -1,0 +1,130 @@
+// Reelcast with the build's Projector on an X server of the test's own: the Projector it starts
+// opens beside the remote's window, so the remote's buttons stay in sight.
+#include "xserver.h"
+
+#include <Reelcast/controllers/projectorplace.h>
+#include <Reelcast/reelcast.h>
+
+#include <BeamcoreUi/projectorconfig.h>
+#include <desktop/offscreenapp.h>
+#include <vellrt/vlfile.h>
+#include <vellrt/vlsocket.h>
+
+#include <gtest/gtest.h>
+
+#include <testmain/testhome.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using projectortest::XArea;
+using vell::VLString;
+
+constexpr int kWaitMs = 60000;
+
+const projectortest::XServer* theServer = nullptr;
+
+uint16_t freePort()
+{
+    vell::VLTcpSocket probe;
+    EXPECT_EQ(probe.listen(VLString("127.0.0.1"), 0), VL_STATUS_SUCCESS);
+    return probe.localPort();
+}
+
+bool overlap(const XArea& a, const XArea& b)
+{
+    return std::max(a.x, b.x) < std::min(a.x + a.width, b.x + b.width) &&
+           std::max(a.y, b.y) < std::min(a.y + a.height, b.y + b.height);
+}
+
+std::string describe(const XArea& area)
+{
+    return std::to_string(area.width) + "x" + std::to_string(area.height) + "+" + std::to_string(area.x) + "+" +
+           std::to_string(area.y);
+}
+
+// Reaps the child, killing it (by its own pid) when it has not ended within the limit.
+bool waitForChildExit(pid_t pid, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return false;
+}
+
+} // namespace
+
+TEST(ReelcastOnX11, TheStartedProjectorOpensBesideTheRemote)
+{
+    // Reelcast starts the "Projector" beside its program: here, the build's Projector on a free
+    // port (its own would be the first instance's fixed one).
+    const std::string script = vell::VLFilename::getProgramDir().toUtf8() + "/Projector";
+    std::ofstream(script) << "#!/bin/sh\nexec \"" SUITE_BIN_DIR "/Projector\" \"$@\" --port " << freePort() << "\n";
+    ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+
+    reelcast::ReelcastOptions options;
+    options.imageFolder = VLString(REELCAST_IMAGE_DIR);
+    options.fallbackPort = freePort();
+    options.startWindowMs = kWaitMs; // a loaded machine may be slow to start the Projector
+    auto app = std::make_unique<reelcast::Reelcast>(theAppConfig(), options);
+    ASSERT_TRUE(app->InitInstance());
+    const pid_t projector = pid_t(app->startedPid());
+    ASSERT_GT(projector, 0);
+    ASSERT_EQ(app->records().size(), 1u);
+    EXPECT_TRUE(app->records()[0]->isConnected());
+
+    std::vector<XArea> remote, shown;
+    EXPECT_TRUE(desktop::processEventsUntil(
+        [&] {
+            remote = theServer->shownWindowsOf(::getpid());
+            shown = theServer->shownWindowsOf(projector);
+            return remote.size() == 1 && shown.size() == 1;
+        },
+        kWaitMs))
+        << "the remote or the Projector showed no window";
+    if (remote.size() == 1 && shown.size() == 1) {
+        EXPECT_FALSE(overlap(remote[0], shown[0]))
+            << "the remote at " << describe(remote[0]) << ", the Projector at " << describe(shown[0]);
+        EXPECT_GE(shown[0].width, reelcast::kMinimumWidth) << describe(shown[0]);
+    }
+
+    // The Projector ends with its last client.
+    app.reset();
+    EXPECT_TRUE(waitForChildExit(projector, std::chrono::seconds(60)));
+    std::remove(script.c_str());
+}
+
+int main(int argc, char** argv)
+{
+    const suite_testing::TemporaryHome home;
+    home.restartInside(argv);
+    projectortest::XServer server;
+    if (!server.start()) {
+        std::fputs("Reelcast_x11_tests: no X server could be started (Xvfb)\n", stderr);
+        return 1;
+    }
+    theServer = &server;
+    const projectortest::XClientScope client(server);
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
