@@ -75,6 +75,9 @@ TEST(SongImport, RefusesFilesThatAreNoSongsAndSaysWhatTheyAre)
          VL_STATUS_PARSE_ERROR},
         {"empty.song", "", "an empty file", VL_STATUS_SUCCESS},
         {"blank.txt", " \r\n\r\n\t", "an empty file", VL_STATUS_SUCCESS},
+        {"newline.song", "\n", "an empty file", VL_STATUS_SUCCESS},
+        {"mark.txt", "\xEF\xBB\xBF", "an empty file", VL_STATUS_SUCCESS},
+        {"empty-element.xml", kDeclaration + "<song/>\n", "an empty song: no title and no words", VL_STATUS_SUCCESS},
     };
     SongDBFolder folder;
     SongDatabase database;
