@@ -214,18 +214,30 @@ bool VLServiceApp::install(uint32_t startType)
 {
     const internal::UnitPlacement placement {m_paths.unitRoot.toUtf8(), m_paths.systemctl.toUtf8(),
                                              m_paths.commandTimeoutMs};
+    m_problem.clear();
     const std::string executable = internal::ownExecutablePath();
-    if (executable.empty())
+    if (executable.empty()) {
+        m_problem = "the program's own path cannot be read from /proc/self/exe";
         return false;
-    return internal::installUnit(placement, m_name.toUtf8(), m_displayName.toUtf8(), executable,
-                                 startType == kServiceAutoStart);
+    }
+    std::string problem;
+    const bool installed = internal::installUnit(placement, m_name.toUtf8(), m_displayName.toUtf8(), executable,
+                                                 startType == kServiceAutoStart, &problem);
+    if (!installed)
+        m_problem = vell::VLString::fromUtf8(problem);
+    return installed;
 }
 
 bool VLServiceApp::uninstall()
 {
     const internal::UnitPlacement placement {m_paths.unitRoot.toUtf8(), m_paths.systemctl.toUtf8(),
                                              m_paths.commandTimeoutMs};
-    return internal::uninstallUnit(placement, m_name.toUtf8());
+    m_problem.clear();
+    std::string problem;
+    const bool removed = internal::uninstallUnit(placement, m_name.toUtf8(), &problem);
+    if (!removed)
+        m_problem = vell::VLString::fromUtf8(problem);
+    return removed;
 }
 
 } // namespace util

@@ -78,6 +78,10 @@ public:
     // Disables the unit, removes its file and reloads systemd; false when it is not installed
     // or a step fails.
     bool uninstall();
+    // Why the last install() or uninstall() failed, in words for a console ("the unit file
+    // /etc/systemd/system/x.service could not be written: Permission denied", or systemctl's
+    // own error line); empty after one that succeeded.
+    const vell::VLString& lastProblem() const { return m_problem; }
     /* Runs the service in the foreground for systemd: init(), READY=1, run() until stopped,
      * STOPPING=1. Returns true when the service ran its course; exitStatus() then says how
      * it ended. */
@@ -104,6 +108,7 @@ private:
     vell::VLString m_name;
     vell::VLString m_displayName;
     VLServiceManagerPaths m_paths;
+    vell::VLString m_problem;
     vell::VLLog* m_log = nullptr;
     std::atomic<bool> m_runnable{false};
     std::atomic<bool> m_pauseRequest{false};

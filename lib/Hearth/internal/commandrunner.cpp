@@ -1,10 +1,11 @@
-/* posix_spawn with a pipe for standard output and a time limit on the child. */
+/* posix_spawn with pipes for standard output and error and a time limit on the child. */
 #include "commandrunner.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -50,12 +51,23 @@ CommandResult runCommand(const std::string& program, const std::vector<std::stri
                          int timeoutMs)
 {
     CommandResult result;
-    if (program.empty() || program[0] != '/')
+    if (program.empty() || program[0] != '/') {
+        result.startError = ENOENT;
         return result;
+    }
 
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+    int outFds[2];
+    if (::pipe2(outFds, O_CLOEXEC) != 0) {
+        result.startError = errno;
         return result;
+    }
+    int errFds[2];
+    if (::pipe2(errFds, O_CLOEXEC) != 0) {
+        result.startError = errno;
+        ::close(outFds[0]);
+        ::close(outFds[1]);
+        return result;
+    }
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -66,8 +78,8 @@ CommandResult runCommand(const std::string& program, const std::vector<std::stri
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errFds[1], STDERR_FILENO);
 
     // The child must not inherit a blocked SIGTERM/SIGINT from a service host thread.
     posix_spawnattr_t attributes;
@@ -81,18 +93,25 @@ CommandResult runCommand(const std::string& program, const std::vector<std::stri
     const int spawnError = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    ::close(pipeFds[1]);
+    ::close(outFds[1]);
+    ::close(errFds[1]);
     if (spawnError != 0) {
-        ::close(pipeFds[0]);
+        result.startError = spawnError;
+        ::close(outFds[0]);
+        ::close(errFds[0]);
         return result;
     }
 
+    // Both pipes are read as they fill: a child that writes much to one while the other is
+    // not read would otherwise block and run into the time limit.
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     bool timedOut = false;
     char chunk[4096];
-    for (;;) {
-        pollfd readable { pipeFds[0], POLLIN, 0 };
-        const int ready = ::poll(&readable, 1, remainingMs(deadline));
+    pollfd streams[2] = {{outFds[0], POLLIN, 0}, {errFds[0], POLLIN, 0}};
+    std::string* texts[2] = {&result.output, &result.errorOutput};
+    const size_t caps[2] = {kMaxOutputBytes, kMaxErrorBytes};
+    while (streams[0].fd >= 0 || streams[1].fd >= 0) {
+        const int ready = ::poll(streams, 2, remainingMs(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready == 0) {
@@ -101,15 +120,24 @@ CommandResult runCommand(const std::string& program, const std::vector<std::stri
         }
         if (ready < 0)
             break;
-        const ssize_t count = ::read(pipeFds[0], chunk, sizeof chunk);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        const size_t room = kMaxOutputBytes - result.output.size();
-        result.output.append(chunk, std::min(room, static_cast<size_t>(count)));
+        for (int i = 0; i < 2; ++i) {
+            if (streams[i].fd < 0 || streams[i].revents == 0)
+                continue;
+            const ssize_t count = ::read(streams[i].fd, chunk, sizeof chunk);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0) {
+                ::close(streams[i].fd);
+                streams[i].fd = -1; // poll skips a negative descriptor
+                continue;
+            }
+            const size_t room = caps[i] - texts[i]->size();
+            texts[i]->append(chunk, std::min(room, static_cast<size_t>(count)));
+        }
     }
-    ::close(pipeFds[0]);
+    for (pollfd& stream : streams)
+        if (stream.fd >= 0)
+            ::close(stream.fd);
 
     int waitStatus = 0;
     const bool exited = reapChild(pid, timedOut ? Clock::now() : deadline, waitStatus);
@@ -120,8 +148,36 @@ CommandResult runCommand(const std::string& program, const std::vector<std::stri
     if (WIFEXITED(waitStatus)) {
         result.exitCode = WEXITSTATUS(waitStatus);
         result.status = result.exitCode == 0 ? VL_STATUS_SUCCESS : VL_STATUS_OPERATION_FAILED;
+    } else if (WIFSIGNALED(waitStatus)) {
+        result.signal = WTERMSIG(waitStatus);
     }
     return result;
+}
+
+std::string describeFailure(const std::string& what, const std::string& program, const CommandResult& result,
+                            int timeoutMs)
+{
+    if (result.startError == ENOENT)
+        return program + " was not found";
+    if (result.startError != 0)
+        return program + " could not be started: " + std::strerror(result.startError);
+    if (result.status == VL_STATUS_TIMEOUT)
+        return what + " did not finish within " + std::to_string((timeoutMs + 999) / 1000) + " s";
+    std::string text = what + " failed";
+    if (result.signal != 0)
+        text += " (ended by signal " + std::to_string(result.signal) + ")";
+    else if (result.exitCode >= 0)
+        text += " (exit status " + std::to_string(result.exitCode) + ")";
+    // The program's own first line of error output says why.
+    std::string reason = result.errorOutput.substr(0, result.errorOutput.find('\n'));
+    while (!reason.empty() && (reason.back() == '\r' || reason.back() == ' '))
+        reason.pop_back();
+    for (char& c : reason)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
+    if (!reason.empty())
+        text += ": " + reason;
+    return text;
 }
 
 } // namespace util::internal

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,36 +15,68 @@ namespace util::internal {
 
 namespace {
 
-bool systemctl(const UnitPlacement& placement, std::initializer_list<std::string> arguments)
+// Runs systemctl; on failure, problem receives why.
+bool systemctl(const UnitPlacement& placement, std::initializer_list<std::string> arguments, std::string& problem)
 {
-    return runCommand(placement.systemctl, arguments, placement.timeoutMs).status == VL_STATUS_SUCCESS;
+    const CommandResult result = runCommand(placement.systemctl, arguments, placement.timeoutMs);
+    if (result.status == VL_STATUS_SUCCESS)
+        return true;
+    std::string what = "systemctl";
+    for (const std::string& argument : arguments)
+        if (argument != "--")
+            what += " " + argument;
+    problem = describeFailure(what, placement.systemctl, result, placement.timeoutMs);
+    return false;
 }
 
 // Writes through a temporary file in the same folder and renames it into place, so a unit
-// is never seen half-written.
-bool writeAtomically(const std::string& path, const std::string& content)
+// is never seen half-written. 0, or the errno of the step that failed.
+int writeAtomically(const std::string& path, const std::string& content)
 {
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return errno;
+    int error = 0;
     size_t done = 0;
-    bool ok = ::fchmod(fd, 0644) == 0;
-    while (ok && done < content.size()) {
+    if (::fchmod(fd, 0644) != 0)
+        error = errno;
+    while (error == 0 && done < content.size()) {
         const ssize_t written = ::write(fd, content.data() + done, content.size() - done);
         if (written < 0 && errno == EINTR)
             continue;
-        ok = written > 0;
-        if (ok)
+        if (written <= 0)
+            error = written < 0 ? errno : EIO;
+        else
             done += static_cast<size_t>(written);
     }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok)
+    if (::fsync(fd) != 0 && error == 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0)
         ::unlink(temporary.c_str());
-    return ok;
+    return error;
+}
+
+bool fail(std::string* problem, std::string text)
+{
+    if (problem)
+        *problem = std::move(text);
+    return false;
+}
+
+// Whether systemctl can be run at all; problem says why not.
+bool systemctlPresent(const UnitPlacement& placement, std::string* problem)
+{
+    if (::access(placement.systemctl.c_str(), X_OK) == 0)
+        return true;
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR)
+        return fail(problem, placement.systemctl + " was not found: the service manager systemd is not installed");
+    return fail(problem, placement.systemctl + " cannot be run: " + std::strerror(error));
 }
 
 } // namespace
@@ -56,40 +89,57 @@ std::string ownExecutablePath()
 }
 
 bool installUnit(const UnitPlacement& placement, const std::string& serviceName,
-                 const std::string& displayName, const std::string& executable, bool enable)
+                 const std::string& displayName, const std::string& executable, bool enable,
+                 std::string* problem)
 {
     if (!isValidServiceName(serviceName))
-        return false;
+        return fail(problem, "\"" + serviceName + "\" is not a valid systemd unit name");
     const std::string unit = unitNameFor(serviceName);
     const std::string text = composeUnitFile({displayName, executable, serviceName});
     if (text.empty())
+        return fail(problem, "the unit file cannot be written for the program path " + executable);
+    // Checked first: without systemctl nothing is written.
+    if (!systemctlPresent(placement, problem))
         return false;
     const std::string path = placement.unitRoot + "/" + unit;
-    if (::access(path.c_str(), F_OK) == 0)
-        return false; // installed already: never overwrite someone's unit
-    if (!writeAtomically(path, text))
-        return false;
-    if (systemctl(placement, {"daemon-reload"})
-        && (!enable || systemctl(placement, {"enable", "--", unit})))
+    if (::access(path.c_str(), F_OK) == 0) // installed already: never overwrite someone's unit
+        return fail(problem, "the unit file " + path + " exists already (installed before?)");
+    if (const int error = writeAtomically(path, text); error != 0)
+        return fail(problem, "the unit file " + path + " could not be written: " + std::strerror(error));
+    std::string why;
+    if (systemctl(placement, {"daemon-reload"}, why)
+        && (!enable || systemctl(placement, {"enable", "--", unit}, why)))
         return true;
     ::unlink(path.c_str());
-    systemctl(placement, {"daemon-reload"});
-    return false;
+    std::string ignored;
+    systemctl(placement, {"daemon-reload"}, ignored);
+    return fail(problem, why);
 }
 
-bool uninstallUnit(const UnitPlacement& placement, const std::string& serviceName)
+bool uninstallUnit(const UnitPlacement& placement, const std::string& serviceName, std::string* problem)
 {
     if (!isValidServiceName(serviceName))
-        return false;
+        return fail(problem, "\"" + serviceName + "\" is not a valid systemd unit name");
     const std::string unit = unitNameFor(serviceName);
     const std::string path = placement.unitRoot + "/" + unit;
     if (::access(path.c_str(), F_OK) != 0)
+        return fail(problem, "the unit file " + path + " does not exist (not installed)");
+    if (!systemctlPresent(placement, problem))
         return false;
     // Disabling needs the file ([Install] names the links to remove), so it comes first.
-    const bool disabled = systemctl(placement, {"disable", "--", unit});
-    const bool removed = ::unlink(path.c_str()) == 0;
-    const bool reloaded = systemctl(placement, {"daemon-reload"});
-    return disabled && removed && reloaded;
+    std::string disableProblem;
+    std::string reloadProblem;
+    const bool disabled = systemctl(placement, {"disable", "--", unit}, disableProblem);
+    const int unlinkError = ::unlink(path.c_str()) == 0 ? 0 : errno;
+    const bool reloaded = systemctl(placement, {"daemon-reload"}, reloadProblem);
+    // The first step that failed says why.
+    if (!disabled)
+        return fail(problem, disableProblem);
+    if (unlinkError != 0)
+        return fail(problem, "the unit file " + path + " could not be removed: " + std::strerror(unlinkError));
+    if (!reloaded)
+        return fail(problem, reloadProblem);
+    return true;
 }
 
 } // namespace util::internal

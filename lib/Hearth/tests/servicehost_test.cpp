@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -110,6 +111,69 @@ TEST(VLServiceApp, FailedInstallLeavesNothingBehind)
         EXPECT_FALSE(service.install(util::kServiceAutoStart));
     }
     EXPECT_TRUE(std::filesystem::is_empty(manager.unitRoot()));
+}
+
+// A failed install or uninstall says why: the file error, or systemctl's own words.
+TEST(VLServiceApp, FailedInstallSaysWhy)
+{
+    struct Case {
+        const char* what;
+        std::function<void(FakeServiceManager&, util::VLServiceManagerPaths&)> arrange;
+        std::string reason; // a part of lastProblem()
+    };
+    const Case cases[] = {
+        {"no systemctl",
+         [](FakeServiceManager&, util::VLServiceManagerPaths& paths) { paths.systemctl = "/nonexistent/systemctl"; },
+         "/nonexistent/systemctl was not found: the service manager systemd is not installed"},
+        {"no unit folder",
+         [](FakeServiceManager& manager, util::VLServiceManagerPaths& paths) {
+             paths.unitRoot = vell::VLString(manager.unitRoot() + "/missing");
+         },
+         "/missing/sample-server.service could not be written: No such file or directory"},
+        {"installed already",
+         [](FakeServiceManager& manager, util::VLServiceManagerPaths&) {
+             manager.write("units/sample-server.service", "[Unit]\n");
+         },
+         "/units/sample-server.service exists already"},
+        {"not booted with systemd",
+         [](FakeServiceManager& manager, util::VLServiceManagerPaths&) {
+             manager.failVerb("daemon-reload", "System has not been booted with systemd as init system (PID 1). "
+                                               "Can't operate.\nFailed to connect to bus: Host is down");
+         },
+         "systemctl daemon-reload failed (exit status 1): System has not been booted with systemd as init system "
+         "(PID 1). Can't operate."},
+        {"enable refused",
+         [](FakeServiceManager& manager, util::VLServiceManagerPaths&) {
+             manager.failVerb("enable", "Failed to enable unit: Access denied");
+         },
+         "systemctl enable sample-server.service failed (exit status 1): Failed to enable unit: Access denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeServiceManager manager;
+        util::VLServiceManagerPaths paths = manager.paths();
+        c.arrange(manager, paths);
+        PollingService service;
+        service.setManagerPaths(paths);
+        EXPECT_FALSE(service.install(util::kServiceAutoStart));
+        EXPECT_NE(service.lastProblem().toUtf8().find(c.reason), std::string::npos) << service.lastProblem().toUtf8();
+    }
+
+    FakeServiceManager manager;
+    PollingService service;
+    service.setManagerPaths(manager.paths());
+    EXPECT_FALSE(service.uninstall());
+    EXPECT_NE(service.lastProblem().toUtf8().find("/units/sample-server.service does not exist (not installed)"),
+              std::string::npos)
+        << service.lastProblem().toUtf8();
+    ASSERT_TRUE(service.install(util::kServiceAutoStart));
+    EXPECT_TRUE(service.lastProblem().isEmpty());
+    manager.failVerb("disable", "Failed to disable unit: Access denied");
+    EXPECT_FALSE(service.uninstall());
+    EXPECT_NE(service.lastProblem().toUtf8().find("systemctl disable sample-server.service failed (exit status 1): "
+                                                  "Failed to disable unit: Access denied"),
+              std::string::npos)
+        << service.lastProblem().toUtf8();
 }
 
 TEST(VLServiceApp, TestModeRunsOnTheCallingThreadUntilStopped)

@@ -21,12 +21,14 @@ public:
         std::filesystem::create_directories(m_folder + "/units");
         std::filesystem::create_directories(m_folder + "/state");
         // show: prints state/<unit> (not-found when missing); start/stop switch the state as
-        // systemd would; exit-<verb> holds an exit code to make a verb fail.
+        // systemd would; exit-<verb> holds an exit code to make a verb fail, and
+        // error-<verb> what it then prints on standard error.
         write("systemctl",
               "#!/bin/sh\n"
               "dir='" + m_folder + "'\n"
               "echo \"$*\" >> \"$dir/calls.log\"\n"
               "for a; do last=\"$a\"; done\n"
+              "if [ -f \"$dir/error-$1\" ]; then cat \"$dir/error-$1\" >&2; fi\n"
               "if [ -f \"$dir/exit-$1\" ]; then exit \"$(cat \"$dir/exit-$1\")\"; fi\n"
               "case \"$1\" in\n"
               "show) if [ -f \"$dir/state/$last\" ]; then cat \"$dir/state/$last\"; "
@@ -52,7 +54,12 @@ public:
     {
         write("state/" + unit, properties);
     }
-    void failVerb(const std::string& verb) { write("exit-" + verb, "1\n"); }
+    void failVerb(const std::string& verb, const std::string& errorText = std::string())
+    {
+        write("exit-" + verb, "1\n");
+        if (!errorText.empty())
+            write("error-" + verb, errorText + "\n");
+    }
     std::string calls() const { return read("calls.log"); }
     void clearCalls() { std::filesystem::remove(m_folder + "/calls.log"); }
     std::string unitRoot() const { return m_folder + "/units"; }

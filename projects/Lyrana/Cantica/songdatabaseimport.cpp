@@ -5,13 +5,20 @@
 #include <Cantica/canticalog.h>
 #include <Cantica/filefilter.h>
 #include <Cantica/guihooks.h>
+#include <Cantica/songfile.h>
 #include <Cantica/songfilecheck.h>
 #include <Cantica/songfiletype.h>
 #include <Cantica/songimportreport.h>
 
+#include <Basalt/sha2.h>
 #include <vellrt/vlfile.h>
+#include <vellrt/vluuid.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 using vell::VLString;
 
@@ -30,6 +37,29 @@ bool hasSongFileExtension(const VLString& path)
         if (name.endsWith(extension, false))
             return true;
     return false;
+}
+
+// The UUID a song file without one of its own is imported under: made from a SHA-256 of the
+// file's bytes (marked as version 8, a UUID of the maker's own scheme), so the same file, or
+// a copy of it, imported again is known as the song already imported. Empty when the file
+// cannot be read again.
+VLString uuidForContent(const VLString& path)
+{
+    std::vector<uint8_t> bytes;
+    if (readSongFileBytes(path, bytes) != VL_STATUS_SUCCESS)
+        return VLString();
+    static constexpr std::string_view kScheme = "Imported song file/";
+    sha256_ctx context;
+    sha256_init(&context);
+    sha256_update(&context, reinterpret_cast<const unsigned char*>(kScheme.data()), kScheme.size());
+    sha256_update(&context, bytes.data(), bytes.size());
+    unsigned char digest[SHA256_DIGEST_SIZE];
+    sha256_final(&context, digest);
+    vell::VLUUID::Bytes id;
+    std::copy(digest, digest + id.size(), id.begin());
+    id[6] = static_cast<uint8_t>((id[6] & 0x0F) | 0x80);
+    id[8] = static_cast<uint8_t>((id[8] & 0x3F) | 0x80);
+    return vell::VLUUID(id).toString();
 }
 
 } // namespace
@@ -73,11 +103,20 @@ SongDBFileEntry* SongDatabase::importSong(const VLString& path, IndexWrite index
         why = VLString("text without a song file extension (.song, .sng, .xml, .txt)");
         return nullptr;
     }
-    if (!song.hasUUID()) {
-        song.uuid(unusedUuid());
-    } else if (findEntryByUUID(song.uuid())) {
-        why = VLString("already in the song database");
-        return nullptr;
+    if (song.hasUUID()) {
+        if (findEntryByUUID(song.uuid())) {
+            why = VLString("already in the song database");
+            return nullptr;
+        }
+    } else {
+        // Songs of other programs (OpenSong, plain text) carry no UUID: the file's content
+        // stands for the song, so importing a folder again adds no copies.
+        const VLString uuid = uuidForContent(path);
+        if (!uuid.isEmpty() && findEntryByUUID(uuid)) {
+            why = VLString("already imported from a file with the same content");
+            return nullptr;
+        }
+        song.uuid(uuid.isEmpty() ? unusedUuid() : uuid);
     }
 
     VLString name = nameFrom == ImportName::fromTitle ? song.info().title().trimmed() : VLString();

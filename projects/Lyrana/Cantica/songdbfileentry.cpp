@@ -154,6 +154,17 @@ void SongDBFileEntry::takeUuid(Song& song, const VLString& path)
                              path.toUtf8().c_str(), chosen.toUtf8().c_str(), status);
 }
 
+bool SongDBFileEntry::hasListedText(const Song& song)
+{
+    const SongInfo& info = song.info();
+    if (!strip(info.title().utf16()).isEmpty() || !firstLineOf(song).isEmpty())
+        return true;
+    for (int i = 0; i < info.getIndexCount(); ++i)
+        if (!strip(info.getIndex(i).utf16()).isEmpty())
+            return true;
+    return false;
+}
+
 bool SongDBFileEntry::load(const VLString& path)
 {
     if (path.isEmpty())
@@ -168,6 +179,13 @@ bool SongDBFileEntry::load(const VLString& path)
     }
     Song song;
     if (song.loadFromFile(path) != VL_STATUS_SUCCESS) {
+        m_song.reset();
+        return false;
+    }
+    // So is a file that holds nothing in another way (blanks, a byte-order mark, an empty song
+    // element): checked before the UUID is taken, which may write the file.
+    if (!hasListedText(song)) {
+        canticaLog().warning("song file \"%s\" has no title and no text: not indexed", path.toUtf8().c_str());
         m_song.reset();
         return false;
     }
@@ -186,9 +204,10 @@ bool SongDBFileEntry::load(const VLString& path)
     m_title = strip(info.title().utf16());
     m_firstline = firstLine.equalsNoCase(m_title) ? VLString() : firstLine;
 
-    VLString titleText = info.title().isEmpty() ? firstLine : info.title();
-    if (!titleText.isEmpty())
-        m_database->addTextEntry(this, SongDBTextEntry::kTitle, titleText);
+    // A song without a title has no title text: its first line is listed as a first line, as
+    // the index (which stores the empty title) lists it at every later open.
+    if (!m_title.isEmpty())
+        m_database->addTextEntry(this, SongDBTextEntry::kTitle, info.title());
     if (!firstLine.isEmpty())
         m_database->addTextEntry(this, SongDBTextEntry::kFirstLine, firstLine);
     // Index texts and categories of nothing but blanks are skipped, as a load from the index
@@ -390,6 +409,10 @@ bool SongDBFileEntry::load(const vell::VLIniFile& index, const VLString& section
             m_firstline = text;
         m_database->addTextEntry(this, type, std::move(text));
     }
+    // A section without a text (written for an empty song file before such files were left
+    // out) would be an entry that no list shows: dropped, its file is read again by the scan.
+    if (m_textEntries.size() == firstTaken)
+        return false;
 
     m_categories.clear();
     for (int n = 1;; ++n) {

@@ -62,10 +62,12 @@ public:
     // the song in memory takes too. A file of the suite's own form is written back with
     // it; any other file is left untouched and only the index keeps its UUID (derived from
     // the file name when the entry had none). False, nothing held, when the file does not
-    // load; an empty path changes nothing and says whether a song is held.
+    // load or holds no text a list shows it by (logged, as an empty file is); an empty path
+    // changes nothing and says whether a song is held.
     bool load(const vell::VLString& path);
-    // Takes the entry from its index section; false (nothing changed) when the section's file
-    // is not an existing file of the Song Files folder or its file name is not a plain name.
+    // Takes the entry from its index section; false when the section's file is not an
+    // existing file of the Song Files folder or its file name is not a plain name (nothing
+    // changed), or when the section gives no text (the entry is to be dropped).
     bool load(const vell::VLIniFile& index, const vell::VLString& section);
     // Writes the entry into the index section (created when missing), sealed; the song must be
     // held.
@@ -117,6 +119,9 @@ public:
     static bool isPlainFileName(const vell::VLString& name);
     // The song's first non-empty line, stripped of blanks, tabs and line breaks at both ends.
     static vell::VLString firstLineOf(const Song& song);
+    // Whether the song has a text that a list shows it by: a title, a first line or a song
+    // book index text that is not blank. A song without one is never indexed.
+    static bool hasListedText(const Song& song);
 
 private:
     friend class SongDatabase;

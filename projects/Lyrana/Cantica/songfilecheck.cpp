@@ -3,6 +3,7 @@
 #include <Cantica/songfilecheck.h>
 
 #include <Cantica/song.h>
+#include <Cantica/songdbfileentry.h>
 #include <Cantica/songfile.h>
 
 #include "internal/songfilehelpers.h"
@@ -231,7 +232,10 @@ VLString describeSonglessXml(const xml::XmlFile& document)
     return VLString(u"an XML document without a song (its first element is \"") + name + VLString(u"\")");
 }
 
-vl_status loadSongForImport(Song& song, const VLString& path, VLString* refusal)
+namespace {
+
+// loadSongForImport without its last check (a song with nothing to list).
+vl_status readSongForImport(Song& song, const VLString& path, VLString* refusal)
 {
     song.clear();
     if (refusal)
@@ -278,6 +282,22 @@ vl_status loadSongForImport(Song& song, const VLString& path, VLString* refusal)
     }
     std::vector<uint8_t>().swap(bytes);
     return song.loadFromFile(path);
+}
+
+} // namespace
+
+vl_status loadSongForImport(Song& song, const VLString& path, VLString* refusal)
+{
+    const vl_status status = readSongForImport(song, path, refusal);
+    // An empty song element, or lyrics whose only line is a section heading, reads as a song
+    // without a text: the song database would hold a song that no list shows.
+    if (status != VL_STATUS_SUCCESS || SongDBFileEntry::hasListedText(song))
+        return status;
+    song.clear();
+    song.filename(path);
+    if (refusal)
+        *refusal = VLString(u"an empty song: no title and no words");
+    return VL_STATUS_NOT_SUPPORTED;
 }
 
 VLString describeSongFileProblem(const VLString& path)

@@ -20,8 +20,9 @@ namespace cantica {
 class Song;
 
 // Loads a song file for the import. As Song::loadFromFile, and besides:
-//   - a file with nothing but blanks, binary content (isBinaryContent) or an XML document
-//     without a song the loader reads (describeSonglessXml) is refused;
+//   - a file with nothing but blanks, binary content (isBinaryContent), an XML document
+//     without a song the loader reads (describeSonglessXml) or a song without a title, a
+//     line or an index text (an empty song element) is refused;
 //   - a file that begins with a song element without the XML declaration before it (OpenSong
 //     and its exporters write such files, often without a file name extension) is read as
 //     XML, not as lyrics.

@@ -1,5 +1,7 @@
-/* ProfileEntry: one row of the display profile list: name, title, whether chords are shown and
- * the transpose of a profile of the process-wide list (not owned). Window thread. */
+/* ProfileEntry: one row of the display profile list: name, title, whether chords are shown, the
+ * transpose and the targets of a profile of the process-wide list (not owned). The targets
+ * tell apart the profiles that share a name and title (a screen and a print form of one
+ * profile). Window thread. */
 #ifndef STYLEWRIGHT_PROFILEENTRY_H
 #define STYLEWRIGHT_PROFILEENTRY_H
 
@@ -11,7 +13,7 @@ class SongDisplayProfile;
 
 class ProfileEntry : public ListRow {
 public:
-    static constexpr int kColumnCount = 4;
+    static constexpr int kColumnCount = 5;
 
     explicit ProfileEntry(cantica::SongDisplayProfile* profile) : m_profile(profile) {}
 

@@ -117,12 +117,18 @@ int tesselMain(const std::vector<std::string>& args, const util::VLServiceManage
     switch (line.mode) {
     case CommandLine::Mode::Install: {
         const bool installed = server.install(util::kServiceAutoStart);
-        std::printf(installed ? "Service successfully installed\n" : "Service NOT installed\n");
+        if (installed)
+            std::printf("Service successfully installed\n");
+        else
+            std::printf("Service NOT installed: %s\n", server.lastProblem().toUtf8().c_str());
         return installed ? 0 : 1;
     }
     case CommandLine::Mode::Uninstall: {
         const bool removed = server.uninstall();
-        std::printf(removed ? "Service successfully uninstalled\n" : "Service NOT uninstalled\n");
+        if (removed)
+            std::printf("Service successfully uninstalled\n");
+        else
+            std::printf("Service NOT uninstalled: %s\n", server.lastProblem().toUtf8().c_str());
         return removed ? 0 : 1;
     }
     case CommandLine::Mode::Test:

@@ -7,7 +7,8 @@
  * Options, anywhere on the line, override the registry settings:
  *   --advert-port N  --request-port N  --notify-port N     (0-65535; 0 takes any free port)
  * The first other argument decides; any argument that is none of the above prints the usage
- * line. Exit codes: 0 done; 1 install, uninstall or the service failed; 2 a bad option value. */
+ * line. Install and uninstall print their outcome, a failure with its reason. Exit codes: 0
+ * done; 1 install, uninstall or the service failed; 2 a bad option value. */
 #ifndef TESSELSERVER_COMMANDLINE_H
 #define TESSELSERVER_COMMANDLINE_H
 

@@ -467,27 +467,116 @@ TEST_F(SongDatabaseTest, DamagedFirstLineRebuildsTheWholeIndexFromTheSongFiles)
     }
 }
 
-// An empty ".song" file would read as a song with nothing to list: it is left out of the index
-// (and said so in the log) while it is empty, and indexed once it holds a song.
-TEST_F(SongDatabaseTest, EmptySongFileIsLeftOutAndLogged)
+// A ".song" file with nothing in it, in any form, would read as a song with nothing to list:
+// it is left out of the index (and said so in the log, the file left as it is) while it is
+// so, and indexed once it holds a song. A section an earlier version wrote for such a file
+// is dropped.
+TEST_F(SongDatabaseTest, SongFileWithNothingToListIsLeftOutAndLogged)
 {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"no byte", "", "is empty: not indexed"},
+        {"one blank", " ", "has no title and no text: not indexed"},
+        {"a line break", "\n", "has no title and no text: not indexed"},
+        {"a byte-order mark", "\xEF\xBB\xBF", "has no title and no text: not indexed"},
+        {"a byte-order mark and blank lines", "\xEF\xBB\xBF \r\n\r\n", "has no title and no text: not indexed"},
+        {"an empty song element", "<?xml version=\"1.0\"?>\n<song/>\n", "has no title and no text: not indexed"},
+        {"a song element of blanks",
+         "<?xml version=\"1.0\"?>\n<song xmlns=\"orvanta/song\"><info><title> </title></info>"
+         "<block type=\"Verse\"><line> </line></block></song>\n",
+         "has no title and no text: not indexed"},
+    };
     folder.writeSong("Grace.song", tinySong("Amazing Grace", {"how sweet the sound"}, kGraceUuid));
-    writeBytes(folder.songFile("Empty.song"), "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(folder.songFile("Empty.song"), c.bytes);
+        for (int open = 0; open < 2; ++open) { // a second open finds the file again
+            SongDatabase opened;
+            LogCapture log;
+            ASSERT_EQ(opened.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+            EXPECT_NE(log.text().find("Empty.song\" " + std::string(c.logged)), std::string::npos) << log.text();
+            EXPECT_EQ(opened.fileCount(), 1);
+            EXPECT_EQ(opened.findEntryByFilename("Empty.song"), nullptr);
+            EXPECT_EQ(textList(opened), "Amazing Grace|how sweet the sound");
+        }
+        EXPECT_EQ(readBytes(folder.songFile("Empty.song")), c.bytes); // the file is the user's: left alone
+        EXPECT_EQ(readBytes(folder.indexPath()).find("Empty.song"), std::string::npos);
+    }
+
+    // The section an earlier version wrote for such a file: no title, no first line, and the
+    // file's own time, so the file is not read again as a changed one.
+    const vell::VLLocalTime modified(
+        vell::VLTime::fromSeconds(vell::VLFileInfo::getModifiedTime(folder.songFile("Empty.song"))));
+    vell::VLIniFile ghost;
+    ghost.setCaseSensitive(false);
+    ghost.loadFromString(VLString(readBytes(folder.indexPath())));
+    ghost.setString(kHolyUuid, "filename", "Empty.song");
+    ghost.setString(kHolyUuid, "uuid", kHolyUuid);
+    ghost.setString(kHolyUuid, "updated",
+                    VLString::format("%04d%02d%02d%02d%02d%02d", modified.year(), modified.month(), modified.day(),
+                                     modified.hour(), modified.minute(), modified.second()));
+    ghost.setString(kHolyUuid, "title", "");
+    SongDBFileEntry::sealSection(ghost, kHolyUuid);
+    writeBytes(folder.indexPath(), ghost.toString().toUtf8());
     {
         LogCapture log;
         ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
-        EXPECT_NE(log.text().find("Empty.song\" is empty: not indexed"), std::string::npos) << log.text();
+        EXPECT_NE(log.text().find("Empty.song\" has no title and no text"), std::string::npos) << log.text();
     }
     EXPECT_EQ(database.fileCount(), 1);
-    EXPECT_EQ(database.findEntryByFilename("Empty.song"), nullptr);
-    EXPECT_EQ(textList(database), "Amazing Grace|how sweet the sound");
-    EXPECT_TRUE(vell::VLFileInfo::isFile(folder.songFile("Empty.song"))); // the file is the user's: left alone
+    EXPECT_EQ(database.findEntryByUUID(kHolyUuid), nullptr);
+    EXPECT_EQ(readBytes(folder.indexPath()).find(kHolyUuid.toUtf8()), std::string::npos);
     database.close();
 
     folder.writeSong("Empty.song", tinySong("Filled", {"at last"}, kHolyUuid));
     ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
     EXPECT_EQ(database.fileCount(), 2);
     EXPECT_EQ(database.findEntryByFilename("Empty.song"), database.findEntryByUUID(kHolyUuid));
+}
+
+// A song without a title is listed by its first line as a first line (never as a title),
+// whether it was taken from its file (a first open) or from the index (every later one).
+TEST_F(SongDatabaseTest, UntitledSongListsTheSameTextsAtEveryOpen)
+{
+    struct Case {
+        const char* what;
+        Song song;
+        const char* texts; // type:text, in the list's order
+    };
+    const Case cases[] = {
+        {"no title", tinySong("", {"  Only line  "}), "1:Only line"},
+        {"a title of blanks", tinySong("   ", {"Only line"}), "1:Only line"},
+        {"no title, an index text", tinySong("", {"Only line"}, VLString(), {"Hymn 12"}), "2:Hymn 12|1:Only line"},
+        {"nothing but an index text", tinySong("", {" "}, VLString(), {"Hymn 7"}), "2:Hymn 7"},
+        {"a title", tinySong("Amazing Grace", {"how sweet"}), "0:Amazing Grace|1:how sweet"},
+    };
+    auto typedTexts = [](const SongDatabase& database) {
+        std::string out;
+        for (const SongDBTextEntry* text : database.textEntries())
+            out += (out.empty() ? "" : "|") + std::to_string(text->type()) + ":" + text->text().toUtf8();
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SongDBFolder own;
+        own.writeSong("Song.song", c.song);
+        SongDatabase first;
+        ASSERT_EQ(first.open(own.databaseDir()), VL_STATUS_SUCCESS);
+        EXPECT_EQ(typedTexts(first), c.texts);
+        const SongDBFileEntry* fromFile = first.findEntryByFilename("Song.song");
+        ASSERT_NE(fromFile, nullptr);
+        SongDatabase later;
+        ASSERT_EQ(later.open(own.databaseDir()), VL_STATUS_SUCCESS);
+        EXPECT_EQ(typedTexts(later), c.texts);
+        const SongDBFileEntry* fromIndex = later.findEntryByFilename("Song.song");
+        ASSERT_NE(fromIndex, nullptr);
+        EXPECT_EQ(fromFile->title(), fromIndex->title());
+        EXPECT_EQ(fromFile->firstline(), fromIndex->firstline());
+    }
 }
 
 // A UUID that only the index keeps (a foreign song file has none) survives the rebuild of its
@@ -830,9 +919,10 @@ TEST_F(SongDatabaseTest, FilterThroughTheSearchIndexFollowsTheRule)
     }
     writeBytes(folder.file("Zion.txt"), "Zion's hill\r\n");
     ASSERT_NE(database.importFile(folder.file("Zion.txt"), IndexWrite::later, ImportName::fromFile), nullptr);
-    EXPECT_EQ(joinTexts(filterTextEntries(database, SongTextFilter("zion"))), "Zion's hill|Zion's hill");
+    // A song without a title: its first line, listed once.
+    EXPECT_EQ(joinTexts(filterTextEntries(database, SongTextFilter("zion"))), "Zion's hill");
     database.removeEntry(database.findEntryByFilename("b.song"), IndexWrite::later);
-    EXPECT_EQ(joinTexts(filterTextEntries(database, SongTextFilter("o"))), "How sweet the sound|Zion's hill|Zion's hill");
+    EXPECT_EQ(joinTexts(filterTextEntries(database, SongTextFilter("o"))), "How sweet the sound|Zion's hill");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "songdbtesthelpers.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,9 @@ TEST(SongImport, RefusesFilesThatAreNoSongsAndSaysWhatTheyAre)
          VL_STATUS_PARSE_ERROR},
         {"empty.song", "", "an empty file", VL_STATUS_SUCCESS},
         {"blank.txt", " \r\n\r\n\t", "an empty file", VL_STATUS_SUCCESS},
+        {"newline.song", "\n", "an empty file", VL_STATUS_SUCCESS},
+        {"mark.txt", "\xEF\xBB\xBF", "an empty file", VL_STATUS_SUCCESS},
+        {"empty-element.xml", kDeclaration + "<song/>\n", "an empty song: no title and no words", VL_STATUS_SUCCESS},
     };
     SongDBFolder folder;
     SongDatabase database;
@@ -148,6 +152,61 @@ TEST(SongImport, ImportsAFolderOfOpenSongSongsAndSumsItUp)
               "<br>cover.jpg: a binary file, not song text"
               "<br>notes: text without a song file extension (.song, .sng, .xml, .txt)");
     EXPECT_EQ(notices[0].second, kNoticeWarning);
+}
+
+// Songs of other programs carry no UUID: a song is known by its file's content, so importing
+// a folder again (or a copy of one of its files) adds no copies, and the report says why each
+// file was skipped; a file that changed is a song of its own. The source files stay as they are.
+TEST(SongImport, ImportingTheSameFolderAgainSkipsTheSongsItAddedBefore)
+{
+    namespace fs = std::filesystem;
+    SongDBFolder folder;
+    fs::copy(dataFile("opensong-library").toUtf8(), folder.path() / "library", fs::copy_options::recursive);
+    const VLString library = folder.file("library");
+    const std::string graceBytes = readBytes(folder.file("library/Amazing Grace"));
+    {
+        SongDatabase database;
+        ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+        SongImportReport report;
+        EXPECT_TRUE(database.importFolder(library, &report));
+        EXPECT_EQ(report.imported, 3);
+        database.flush();
+    }
+    const std::string kSame = "already imported from a file with the same content";
+    for (const char* when : {"once more", "after a copy was made"}) {
+        SCOPED_TRACE(when);
+        if (std::string(when) == "after a copy was made")
+            writeBytes(folder.file("library/Hymns/Amazing Grace (copy)"), graceBytes);
+        SongDatabase database; // opened from the index the first import wrote
+        ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+        SongImportReport report;
+        report.root = library;
+        EXPECT_FALSE(database.importFolder(library, &report));
+        EXPECT_EQ(report.imported, 0);
+        EXPECT_EQ(database.fileCount(), 3);
+        std::vector<std::string> skipped;
+        for (const SongImportReport::Skipped& file : report.skipped)
+            if (file.reason.toUtf8() == kSame)
+                skipped.push_back(file.path.toUtf8().substr(library.toUtf8().size() + 1));
+        std::sort(skipped.begin(), skipped.end());
+        std::vector<std::string> expected = {"Amazing Grace", "Holy, Holy, Holy", "Hymns/It Is Well With My Soul"};
+        if (std::string(when) == "after a copy was made")
+            expected.insert(expected.begin() + 2, "Hymns/Amazing Grace (copy)");
+        EXPECT_EQ(skipped, expected);
+        EXPECT_NE(report.summaryHtml().toUtf8().find("Holy, Holy, Holy: " + kSame), std::string::npos);
+    }
+    EXPECT_FALSE(vell::VLFileInfo::exists(folder.songFile("Amazing Grace 2.song")));
+    EXPECT_EQ(readBytes(folder.file("library/Amazing Grace")), graceBytes);
+
+    // The same song changed in its file is imported beside the one before.
+    writeBytes(folder.file("library/Amazing Grace"), graceBytes + "\n");
+    SongDatabase database;
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    VLString refusal;
+    EXPECT_NE(database.importFile(folder.file("library/Amazing Grace"), IndexWrite::now, ImportName::fromFile, &refusal),
+              nullptr)
+        << refusal.toUtf8();
+    EXPECT_EQ(database.fileCount(), 4);
 }
 
 // The file dialog and the folder import tell songs by the same rule: a file without a song file

@@ -1,5 +1,6 @@
-// The leader's changes after which a follower's song list is made afresh, each with the marks
-// it must show afterwards: the followers' song list tests run the same table.
+// The leader's changes after which a follower's song list is made afresh or loses its mark,
+// each with the marks it must show afterwards: the followers' song list tests run the same
+// table.
 #ifndef FOLLOWERCORE_TESTS_REFRESHMARKS_H
 #define FOLLOWERCORE_TESTS_REFRESHMARKS_H
 
@@ -41,6 +42,10 @@ inline std::vector<RefreshCase> refreshCases()
         {"loading finished", {action(ACTION_LOADING_FINISHED, 0, 0)}, 1, 2},
         {"clear the set", {action(ACTION_CLEAR_SONGS, 0, 0)}, -1, -1},
         {"lose the connection", {}, 1, 2},
+        // A song the list has no button for: the mark goes, none stays on the song before (the
+        // followers follow the leader's selection, so they show none).
+        {"the leader selects a song past the set", {action(ACTION_SELECT_SONG, 0, 9)}, -1, -1},
+        {"the leader selects no song", {action(ACTION_SELECT_SONG, 0, -1)}, -1, -1},
     };
 }
 

@@ -101,6 +101,36 @@ TEST_F(SongList, GridStartsBelowTheStatusLineOrAtTheMargin)
     EXPECT_EQ(list.getSelectedSong(), 3);
 }
 
+// An index without a button leaves no song selected: neither the button selected before nor the
+// index itself stays.
+TEST_F(SongList, SelectingAnIndexWithoutAButtonSelectsNone)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> selections;
+        int selected; // afterwards; -1 none
+    };
+    const Case cases[] = {
+        {"a button", {2}, 2},
+        {"minus one after a button", {2, -1}, -1},
+        {"one past the last button", {2, 4}, -1},
+        {"far past the buttons", {1, 1000}, -1},
+        {"below minus one", {3, -7}, -1},
+        {"a button after none", {2, 9, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Entries set(4);
+        SongListWnd list(&set, 600, 400, false, false);
+        list.refresh();
+        for (int index : c.selections)
+            list.selectSong(index);
+        EXPECT_EQ(list.getSelectedSong(), c.selected);
+        for (int i = 0; i < list.getButtonCount(); ++i)
+            EXPECT_EQ(list.getButton(i)->isSelected(), i == c.selected) << "button " << i;
+    }
+}
+
 TEST_F(SongList, DraggingAButtonAsksToMoveIt)
 {
     Entries set(6);

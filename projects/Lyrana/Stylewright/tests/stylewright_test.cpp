@@ -1,7 +1,11 @@
 // The display profile program: the rows, the naming of new profiles, Add, Edit and Remove with a
 // stand-in wizard and message box over a temporary profiles folder, refused names, failed
 // writes, and the program started for real.
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,39 @@ TEST_F(StylewrightTest, RowsShowEveryProfileWithItsCells)
         EXPECT_EQ(entry.getCellText(3), VLString(c.transposeText));
     }
     EXPECT_EQ(ProfileEntry::getColumnTitle(3), VLString("Transpose"));
+}
+
+// Profiles that share a name and a title (the built-in screen and print forms of one profile)
+// are told apart by their targets.
+TEST_F(StylewrightTest, RowsShowTheTargetsThatTellProfilesOfOneNameApart)
+{
+    EXPECT_EQ(ProfileEntry::getColumnTitle(4), VLString("Target"));
+    std::vector<std::string> largePrint;
+    for (int i = 0; i < view->state().shownCount(); ++i) {
+        const auto* row = static_cast<ProfileEntry*>(view->state().shownRow(i));
+        if (row->profile()->name() == VLString("LyricglassLargePrint")) {
+            EXPECT_EQ(row->getCellText(1), VLString("Lyricglass Large Print"));
+            largePrint.push_back(row->getCellText(4).toUtf8());
+        }
+    }
+    std::sort(largePrint.begin(), largePrint.end());
+    EXPECT_EQ(largePrint, (std::vector<std::string>{"Print", "Viewer"}));
+
+    SongDisplayProfile profile;
+    ProfileEntry entry(&profile);
+    const std::pair<int, const char*> cases[] = {
+        {0, ""},
+        {1, "Screen"},
+        {3, "Screen, Print"},
+        {34, "Print, Viewer"},
+        {63, "Screen, Print, Projection, Stagemirror, Editor, Viewer"},
+        {64 | 8, "Stagemirror"}, // bits past the known targets are not named
+    };
+    for (const auto& [type, text] : cases) {
+        profile.type(type);
+        entry.textsChanged();
+        EXPECT_EQ(entry.getCellText(4).toUtf8(), text) << type;
+    }
 }
 
 TEST_F(StylewrightTest, NewProfilesTakeTheFirstFreeName)

@@ -9,8 +9,10 @@
 #include <Cantica/songdisplayprofile.h>
 #include <Trellis/dataexchange.h>
 #include <Trellis/filteredit.h>
+#include <Trellis/qtext.h>
 
 #include "../profilenaming.h"
+#include "../profiletargets.h"
 
 namespace {
 
@@ -18,7 +20,6 @@ constexpr int kNameId = 1062;
 constexpr int kTitleId = 1063;
 constexpr int kFirstTargetId = 1064;
 constexpr int kTransposeId = 1000;
-const char* const kTargetLabels[] = {"Screen", "Print", "Projection", "Stagemirror", "Editor", "Viewer"};
 
 } // namespace
 
@@ -35,7 +36,7 @@ EditProfileWizardGeneral::EditProfileWizardGeneral(EditProfileWizard* sheet)
     layout->addRow(QStringLiteral("Title:"), title);
     auto* targets = new QHBoxLayout;
     for (int i = 0; i < kTargetCount; ++i) {
-        auto* box = new QCheckBox(QString::fromUtf8(kTargetLabels[i]), this);
+        auto* box = new QCheckBox(trellis::toQString(profileTargetName(i)), this);
         SetControlId(box, kFirstTargetId + i);
         targets->addWidget(box);
     }

@@ -7,11 +7,12 @@
 #include <vellrt/vlstring.h>
 
 #include "editprofilewizard.h"
+#include "../profiletargets.h"
 
 class EditProfileWizardGeneral : public EditProfileWizardPage {
 public:
     /* The target boxes: ids 1064 to 1069 for target bits 1 to 32. */
-    static constexpr int kTargetCount = 6;
+    static constexpr int kTargetCount = kProfileTargetCount;
 
     explicit EditProfileWizardGeneral(EditProfileWizard* sheet);
 

@@ -58,7 +58,12 @@ public:
         char pattern[] = "/tmp/tessel-unitsXXXXXX";
         m_root = ::mkdtemp(pattern);
         std::filesystem::create_directories(m_root + "/units");
-        std::ofstream(m_root + "/systemctl") << "#!/bin/sh\nexit " << (failing ? 1 : 0) << "\n";
+        // Failing as systemctl does on a machine that was not started with systemd.
+        std::ofstream(m_root + "/systemctl")
+            << "#!/bin/sh\n"
+            << (failing ? "echo \"System has not been booted with systemd as init system (PID 1). Can't operate.\" >&2\n"
+                          "exit 1\n"
+                        : "exit 0\n");
         ::chmod((m_root + "/systemctl").c_str(), 0755);
     }
     ~FakeSystemd() { std::filesystem::remove_all(m_root); }
@@ -99,24 +104,36 @@ TEST(CommandLineRun, InstallAndUninstallReportTheirOutcome)
     EXPECT_NE(text.find("Restart=on-failure"), std::string::npos);
     EXPECT_NE(text.find("DynamicUser=yes"), std::string::npos);
 
-    // Installing over an existing unit fails, and says so in the exit code.
+    // Installing over an existing unit fails, and says so in the exit code and why.
     EXPECT_EQ(runCaptured({"TesselServer", "--install"}, systemd.paths(), output), 1);
-    EXPECT_NE(output.find("Service NOT installed"), std::string::npos);
+    EXPECT_NE(output.find("Service NOT installed: the unit file " + systemd.unitFile() + " exists already"),
+              std::string::npos)
+        << output;
 
     EXPECT_EQ(runCaptured({"TesselServer", "--uninstall"}, systemd.paths(), output), 0);
     EXPECT_NE(output.find("Service successfully uninstalled"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(systemd.unitFile()));
     EXPECT_EQ(runCaptured({"TesselServer", "--uninstall"}, systemd.paths(), output), 1);
-    EXPECT_NE(output.find("Service NOT uninstalled"), std::string::npos);
+    EXPECT_NE(output.find("Service NOT uninstalled: the unit file " + systemd.unitFile() + " does not exist"),
+              std::string::npos)
+        << output;
 }
 
-TEST(CommandLineRun, FailingServiceManagerMakesInstallExitNonZero)
+TEST(CommandLineRun, FailedInstallExitsNonZeroAndSaysWhy)
 {
     FakeSystemd systemd(true);
     std::string output;
     EXPECT_EQ(runCaptured({"TesselServer", "--install"}, systemd.paths(), output), 1);
-    EXPECT_NE(output.find("Service NOT installed"), std::string::npos);
+    EXPECT_NE(output.find("Service NOT installed: systemctl daemon-reload failed (exit status 1): System has not "
+                          "been booted with systemd as init system (PID 1). Can't operate.\n"),
+              std::string::npos)
+        << output;
     EXPECT_FALSE(std::filesystem::exists(systemd.unitFile())); // nothing left behind
+
+    util::VLServiceManagerPaths missing = systemd.paths();
+    missing.systemctl = "/nonexistent/systemctl";
+    EXPECT_EQ(runCaptured({"TesselServer", "--install"}, missing, output), 1);
+    EXPECT_NE(output.find("Service NOT installed: /nonexistent/systemctl was not found"), std::string::npos) << output;
 }
 
 TEST(CommandLineRun, UnknownArgumentPrintsUsage)
