@@ -171,8 +171,10 @@ TEST_F(SongViewTest, FilterBarClicksAndKeys)
     view->onChar('h');
     view->onChar('o');
     EXPECT_EQ(shownTexts(*view), (std::vector<std::string>{"Amazing grace how sweet", "Holy holy holy"}));
+    const size_t calls = app.calls.size();
     view->onChar(',');
-    EXPECT_EQ(app.calls.back(), "key 44"); // to the Presenter's key handler
+    EXPECT_EQ(view->list().filter(), VLString("ho,")); // the filter's, not the Presenter's
+    EXPECT_EQ(app.calls.size(), calls);
     (void)view->grab();
     // A click on the label shows everything again.
     click(*view, view->filterLabelRect().center(), Qt::LeftButton, Qt::NoModifier);
