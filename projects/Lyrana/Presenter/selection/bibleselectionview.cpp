@@ -167,7 +167,7 @@ QString BibleSelectionView::noBibleText()
     for (const MenuLine& line : selectionMenuLines(kMenuBibles, false, false))
         entries.append(QStringLiteral("\u201C%1\u201D").arg(QString::fromUtf8(line.text).remove(QLatin1Char('&'))));
     return QStringLiteral("No bible is installed yet.\n\nTo import one, click here with the right mouse button "
-                          "and choose %1.")
+                          "and choose %1")
         .arg(entries.join(QStringLiteral(" or ")));
 }
 
