@@ -10,6 +10,7 @@
 #include <vellrt/vlstring.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace cantica {
@@ -83,6 +84,13 @@ public:
     vl_status importFromFile(const vell::VLString& path, ProgressScope* progress = nullptr);
     // Not supported: returns kBibleNotRead.
     vl_status importFolder(const vell::VLString& folder);
+    // The title importFromFile gives the bible of an XML file, read from the file's beginning
+    // only (up to the root element's start tag), so that a question about it can come before
+    // the whole file is read. Nothing when the beginning does not tell: no root "bible" there,
+    // a file that cannot be read or decoded; importFromFile then finds out.
+    static std::optional<vell::VLString> peekFileTitle(const vell::VLString& path);
+    // The title importBblFolder gives the bible of a folder: the folder's name.
+    static vell::VLString bblFolderTitle(const vell::VLString& folder);
     // Why importFromFile does not take the file, as an English phrase that says what the file
     // is ("an OSIS bible: this form is not read"); empty when it would be read.
     static vell::VLString describeImportProblem(const vell::VLString& path);

@@ -42,6 +42,14 @@ void tellNotImported(const vell::VLString& path)
                kNoticeError);
 }
 
+// Whether a bible of that title, which is installed, is to be replaced by the one from source.
+bool askReplace(const vell::VLString& title, const vell::VLString& source)
+{
+    return askQuestion(vell::VLString("<b>The bible \"") + xml::XmlString::encode(title) +
+                       vell::VLString("\" is already installed.</b><p>Replace it with the one from \"") +
+                       xml::XmlString::encode(source) + vell::VLString("\"?"));
+}
+
 // What bibles are sorted by: the title without blanks, in lower case.
 vell::VLString sortKey(const vell::VLString& title)
 {
@@ -230,18 +238,16 @@ std::vector<Bible*> BibleDatabase::installedWithTitle(const vell::VLString& titl
 }
 
 BibleDatabase::ChosenImport BibleDatabase::installChosen(std::unique_ptr<Bible> bible, const vell::VLString& source,
-                                                         std::optional<ProgressScope>& progress)
+                                                         std::optional<ProgressScope>& progress,
+                                                         const std::optional<vell::VLString>& decidedTitle)
 {
     // Two entries of one title cannot be told apart in the lists: the user says whether the
-    // new one replaces the old, which goes only once the new one is written.
+    // new one replaces the old, which goes only once the new one is written. Asked here only
+    // when the title could not be known before the reading.
     const std::vector<Bible*> replaced = installedWithTitle(bible->title());
-    if (!replaced.empty()) {
+    if (!replaced.empty() && decidedTitle != bible->title()) {
         progress.reset(); // no question under the progress window
-        const vell::VLString question =
-            vell::VLString("<b>The bible \"") + xml::XmlString::encode(bible->title()) +
-            vell::VLString("\" is already installed.</b><p>Replace it with the one from \"") +
-            xml::XmlString::encode(source) + vell::VLString("\"?");
-        if (!askQuestion(question))
+        if (!askReplace(bible->title(), source))
             return ChosenImport::declined;
         progress.emplace(kImportProgressTitle);
         progress->setTotal(bible->bookCount());
@@ -281,11 +287,15 @@ int BibleDatabase::selectAndImportFiles()
     {
         WaitCursorScope wait;
         for (const vell::VLString& path : paths) {
+            // The question about an installed title comes before the long reading and writing.
+            const std::optional<vell::VLString> title = Bible::peekFileTitle(path);
+            if (title && !installedWithTitle(*title).empty() && !askReplace(*title, path))
+                continue;
             std::optional<ProgressScope> progress(std::in_place, kImportProgressTitle);
             auto bible = std::make_unique<Bible>(nullptr);
             ChosenImport result = ChosenImport::failed;
             if (bible->importFromFile(path, &*progress) == VL_STATUS_SUCCESS)
-                result = installChosen(std::move(bible), path, progress);
+                result = installChosen(std::move(bible), path, progress, title);
             if (result == ChosenImport::imported)
                 ++imported;
             if (result != ChosenImport::failed)
@@ -315,9 +325,12 @@ bool BibleDatabase::selectAndImportFolder()
     {
         WaitCursorScope wait;
         if (hasBblFile(chosen)) {
+            const vell::VLString title = Bible::bblFolderTitle(chosen);
+            if (!installedWithTitle(title).empty() && !askReplace(title, chosen))
+                return false;
             std::optional<ProgressScope> progress(std::in_place, kImportProgressTitle);
             if (std::unique_ptr<Bible> bible = readBblFolder(chosen, *progress))
-                result = installChosen(std::move(bible), chosen, progress);
+                result = installChosen(std::move(bible), chosen, progress, title);
         }
     }
     if (result == ChosenImport::failed)

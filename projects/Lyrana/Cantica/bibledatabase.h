@@ -64,11 +64,13 @@ public:
     // Asks the installed dialog for XML bible files and imports each, with the wait cursor.
     // The number of bibles imported; 0 without a dialog or when cancelled. A bible whose
     // title is already installed is imported only when the user answers Yes to replacing it
-    // (askQuestion): once the new one is written, the old one leaves the list and its folder
-    // is deleted. No changes nothing.
+    // (askQuestion), asked before the file is read when its beginning names the title
+    // (Bible::peekFileTitle): once the new one is written, the old one leaves the list and its
+    // folder is deleted. No changes nothing.
     int selectAndImportFiles();
     // Asks the installed dialog for a folder titled "Select Folder for Import" and imports it,
-    // asking before it replaces a bible as selectAndImportFiles. True when a bible came in.
+    // asking before it replaces a bible as selectAndImportFiles (before reading: the title is
+    // the folder's name). True when a bible came in.
     bool selectAndImportFolder();
     void setImportDialogs(ChooseFilesHook chooseFiles, ChooseFolderHook chooseFolder);
 
@@ -94,11 +96,13 @@ private:
     // Writes a freshly imported bible into a new subfolder and appends it; deletes it and
     // leaves no folder behind when that fails.
     bool install(std::unique_ptr<Bible> bible, ProgressScope& progress);
-    // install for a bible the user chose from source, asking first when its title is
-    // installed. The reading's progress ends before the question; a new one counts the
-    // writing.
+    // install for a bible the user chose from source, replacing the installed bibles of its
+    // title. decidedTitle: the title the user was asked about (or found not installed) before
+    // the reading; only when the bible's title is another is the user asked here, after the
+    // reading, whose progress then ends before the question, and a new one counts the writing.
     ChosenImport installChosen(std::unique_ptr<Bible> bible, const vell::VLString& source,
-                               std::optional<ProgressScope>& progress);
+                               std::optional<ProgressScope>& progress,
+                               const std::optional<vell::VLString>& decidedTitle);
     // The installed bibles of that title (blanks at either end and case aside).
     std::vector<Bible*> installedWithTitle(const vell::VLString& title) const;
     // Takes a replaced bible out of the list and deletes its folder. The object stays until

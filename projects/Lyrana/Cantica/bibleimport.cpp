@@ -2,12 +2,15 @@
 #include <Cantica/bible.h>
 #include <Cantica/guihooks.h>
 
+#include <Markloom/xmlencoding.h>
 #include <Markloom/xmlfile.h>
 #include <Markloom/xmlstring.h>
 
 #include <vellrt/vlfile.h>
 
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -67,12 +70,109 @@ const xml::XmlNode* findBibleRoot(const xml::XmlFile& document)
     return nullptr;
 }
 
+// How much of an XML file peekFileTitle reads: the declaration, comments and a document type
+// before the root's start tag take a few hundred bytes in real files. Even, so that UTF-16 text
+// is never cut inside a unit.
+constexpr size_t kPeekBytes = 64 * 1024;
+
+// Where the root element's start tag begins in text (after the declaration, processing
+// instructions, comments and a document type with its internal subset); npos when text ends
+// before one.
+size_t rootTagStart(std::u16string_view text)
+{
+    size_t at = 0;
+    for (;;) {
+        at = text.find(u'<', at);
+        if (at == std::u16string_view::npos || at + 1 >= text.size())
+            return std::u16string_view::npos;
+        if (text[at + 1] == u'?') {
+            at = text.find(u"?>", at + 2);
+        } else if (text.substr(at, 4) == u"<!--") {
+            at = text.find(u"-->", at + 4);
+        } else if (text[at + 1] == u'!') {
+            // A document type: its internal subset in brackets may hold ">".
+            int depth = 0;
+            size_t end = at + 2;
+            for (; end < text.size() && (text[end] != u'>' || depth > 0); ++end)
+                depth += text[end] == u'[' ? 1 : text[end] == u']' ? -1 : 0;
+            at = end < text.size() ? end : std::u16string_view::npos;
+        } else {
+            return at;
+        }
+        if (at == std::u16string_view::npos)
+            return at;
+        ++at;
+    }
+}
+
+// Where the start tag that begins at start ends (its ">"), past quoted attribute values; npos
+// when text ends first.
+size_t tagEnd(std::u16string_view text, size_t start)
+{
+    char16_t quote = 0;
+    for (size_t at = start + 1; at < text.size(); ++at) {
+        const char16_t c = text[at];
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'>') {
+            return at;
+        }
+    }
+    return std::u16string_view::npos;
+}
+
 } // namespace
+
+vell::VLString Bible::bblFolderTitle(const vell::VLString& folder)
+{
+    return vell::VLFilename::getFileName(vell::VLFilename::optimizePath(folder));
+}
+
+std::optional<vell::VLString> Bible::peekFileTitle(const vell::VLString& path)
+{
+    // Only a plain file: a pipe would never end the read.
+    if (!vell::VLFileInfo::isFile(path))
+        return std::nullopt;
+    std::ifstream file(path.toUtf8(), std::ios::binary);
+    std::string bytes(kPeekBytes, '\0');
+    file.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(file.gcount()));
+    std::u16string text;
+    // A cut through a character of a multibyte encoding at the end: a few bytes less read whole.
+    bool decoded = xml::decodeXmlBytes(bytes, text) == VL_STATUS_SUCCESS;
+    for (size_t less = 1; !decoded && bytes.size() == kPeekBytes && less < 4; ++less) {
+        text.clear();
+        decoded = xml::decodeXmlBytes(std::string_view(bytes).substr(0, bytes.size() - less), text) == VL_STATUS_SUCCESS;
+    }
+    if (!decoded)
+        return std::nullopt;
+    const size_t start = rootTagStart(text);
+    const size_t end = start == std::u16string_view::npos ? start : tagEnd(text, start);
+    if (end == std::u16string_view::npos)
+        return std::nullopt;
+    // The start tag alone, closed, is a document whose root is the file's root with the same
+    // attributes, read by the same parser as the whole file.
+    std::u16string tag = text.substr(start, end - start);
+    if (tag.back() == u'/')
+        tag.pop_back();
+    tag += u"/>";
+    xml::XmlFile document;
+    if (document.loadFromString(vell::VLString(std::move(tag)), false) != VL_STATUS_SUCCESS)
+        return std::nullopt;
+    const xml::XmlNode* root = findBibleRoot(document);
+    if (!root)
+        return std::nullopt;
+    const xml::XmlAttr* title = root->findAttr("n");
+    return title ? title->value() : vell::VLFilename::getBaseName(path);
+}
 
 vl_status Bible::importBblFolder(const vell::VLString& folder, ProgressScope* progress)
 {
     const vell::VLString path = vell::VLFilename::optimizePath(folder);
-    m_title = vell::VLFilename::getFileName(path);
+    m_title = bblFolderTitle(path);
     // Names are matched without regard to case: the files come from systems that ignore it.
     const vell::VLStringArray files = vell::VLFolder::list(path, true, false);
     std::vector<std::pair<const char*, int>> found;

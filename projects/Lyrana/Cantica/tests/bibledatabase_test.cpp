@@ -357,3 +357,68 @@ TEST_F(BibleDatabaseTest, ImportingAnInstalledTitleAsksWhetherToReplaceIt)
     setQuestionHook({});
     setNoticeHook({});
 }
+
+// The question about an installed title comes before the long reading and writing, however the
+// file's beginning is written (its title is read from there); a file whose beginning does not
+// tell is asked about once it is read.
+TEST_F(BibleDatabaseTest, AsksAboutAnInstalledTitleBeforeReadingTheFile)
+{
+    std::vector<std::string> events;
+    setQuestionHook([&events](const VLString&) {
+        events.push_back("question");
+        return false;
+    });
+    setProgressHook([&events](const VLString&, int done, int) { events.push_back(done < 0 ? "end" : "step"); });
+    vell::VLStringArray chosen;
+    VLString chosenFolder;
+    m_database.setImportDialogs([&](const VLString&) { return chosen; }, [&](const VLString&) { return chosenFolder; });
+
+    const std::string books = "<b n='Genesis'><c n='1'><v n='1'>text</v></c></b></bible>";
+    std::string utf16 = "\xff\xfe";
+    for (const char c : "<bible n=\"Sixteen\">" + books)
+        utf16 += std::string{c, '\0'};
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool before; // asked before the reading
+    };
+    const Case cases[] = {
+        {"plain.xml", "<bible n=\"Plain\">" + books, true},
+        {"prolog.xml",
+         "<?xml version=\"1.0\"?>\n<!-- a > b -->\n<!DOCTYPE bible [<!ELEMENT bible ANY>]>\n"
+         "<bible x='a>b' n='Prolog'>" + books,
+         true},
+        {"Untitled.xml", "<bible>" + books, true}, // titled after the file
+        {"entity.xml", "<bible n=\"Psalms &amp; Hymns\">" + books, true},
+        {"latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><bible n=\"B\xed" "blia\">" + books, true},
+        {"utf16.xml", utf16, true},
+        {"late.xml", "<?xml version=\"1.0\"?><!--" + std::string(70000, 'x') + "--><bible n=\"Late\">" + books, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VLString path = file(c.name);
+        writeBytes(path, c.bytes);
+        ASSERT_TRUE(m_database.importFile(path, false, false)); // installed under the title a reading gives
+        events.clear();
+        chosen = vell::VLStringArray();
+        chosen.add(path);
+        EXPECT_EQ(m_database.selectAndImportFiles(), 0);
+        if (c.before) {
+            EXPECT_EQ(events, std::vector<std::string>{"question"}) << "No: nothing read";
+        } else {
+            ASSERT_FALSE(events.empty());
+            EXPECT_EQ(events.front(), "step");
+            EXPECT_EQ(events.back(), "question");
+        }
+    }
+
+    // A folder's title is its name: asked before any book is read.
+    chosenFolder = dataFile("bbl-two-books");
+    ASSERT_TRUE(m_database.importFolder(chosenFolder));
+    events.clear();
+    EXPECT_FALSE(m_database.selectAndImportFolder());
+    EXPECT_EQ(events, std::vector<std::string>{"question"});
+
+    setQuestionHook({});
+    setProgressHook({});
+}

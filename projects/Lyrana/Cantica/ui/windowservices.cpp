@@ -48,8 +48,10 @@ void setWaitCursor(bool on)
         QApplication::restoreOverrideCursor();
 }
 
-// One progress window at a time, modal, over the active window; it goes when its operation
-// ends. Setting its value lets it paint while the operation runs on this thread.
+// One progress window at a time, modal, centred over the window whose command started the
+// operation (importDialogParent: a desktop that spans projector screens must not have it in
+// its middle); it goes when its operation ends. Setting its value lets it paint while the
+// operation runs on this thread.
 void showProgress(const vell::VLString& title, int done, int total)
 {
     static QPointer<QProgressDialog> window;
@@ -58,7 +60,7 @@ void showProgress(const vell::VLString& title, int done, int total)
         return;
     }
     if (!window) {
-        window = new QProgressDialog(trellis::toQString(title), QString(), 0, 0, QApplication::activeWindow());
+        window = new QProgressDialog(trellis::toQString(title), QString(), 0, 0, importDialogParent());
         window->setWindowTitle(trellis::toQString(title));
         window->setWindowModality(Qt::ApplicationModal);
         window->setMinimumDuration(0);

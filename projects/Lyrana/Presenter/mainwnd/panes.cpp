@@ -166,6 +166,11 @@ void SelectionPane::showView(int index)
     if (!next || index == m_active || !next->hasWindow())
         return;
     HostWnd* previous = m_windows[size_t(m_active)];
+    // The selection's Add to playlist and Go Live act on the active view: the view left drops
+    // its selection and turns them off, so they are never lit over a view they do nothing in
+    // (the bibles view adds by Insert only).
+    if (SelectionView* left = m_views[size_t(m_active)])
+        left->deselect();
     m_active = index;
     m_app.setActiveSelectionView(m_views[size_t(index)]);
     next->show();

@@ -20,6 +20,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringList>
 
 namespace presenter {
 
@@ -85,6 +86,8 @@ void BibleSelectionView::selectItem(int index, GoLive, OpenNode openNode)
     if (!item)
         return;
     clearPlaylistSelection();
+    // Add to playlist and Go Live do nothing here (Insert adds, a verse goes live when chosen).
+    enableSelectionButtons(false);
     m_selected = index;
     if (item->type() == cantica::kBibleObjectVerse) {
         // Kept as the operator knows it: a verse goes live as soon as it is chosen, by key too.
@@ -158,6 +161,16 @@ void BibleSelectionView::onKey(int key)
     scrollTo(scrollToShow(m_selected, scrollPosition(), page(), move.forward));
 }
 
+QString BibleSelectionView::noBibleText()
+{
+    QStringList entries;
+    for (const MenuLine& line : selectionMenuLines(kMenuBibles, false, false))
+        entries.append(QStringLiteral("\u201C%1\u201D").arg(QString::fromUtf8(line.text).remove(QLatin1Char('&'))));
+    return QStringLiteral("No bible is installed yet.\n\nTo import one, click here with the right mouse button "
+                          "and choose %1")
+        .arg(entries.join(QStringLiteral(" or ")));
+}
+
 void BibleSelectionView::measure()
 {
     const DisplayConfig& config = app().displayConfig();
@@ -180,6 +193,13 @@ void BibleSelectionView::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(0, 0, width, height()), toQColor(config.mainBgColor));
     const QFont font = toQFont(config.selectionFace, config.selectionSize, config.selectionStyles[1]);
     painter.setFont(font);
+    if (m_tree.count() == 0) {
+        // A blank pane would not tell a first-time operator where bibles come from. Written
+        // straight on the background, in black or white, whichever stands out from it.
+        painter.setPen(toQColor(config.mainBgColor).lightness() < 128 ? Qt::white : Qt::black);
+        painter.drawText(QRect(8, 8, std::max(width - 16, 1), std::max(height() - 16, 1)),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, noBibleText());
+    }
     for (int row = scrollPosition(), top = 0; row < m_tree.count() && top < height(); ++row, top += m_lineHeight) {
         const BibleSelectionItem* item = m_tree.at(row);
         const QRect rect(0, top, width, m_lineHeight);

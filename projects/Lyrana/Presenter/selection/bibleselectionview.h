@@ -41,6 +41,9 @@ public:
     void onMenuCommand(int id) override;
 
     void onKey(int key) override;
+    // What the view says while no bible is installed (a first run): that there is none and the
+    // entries of its menu that import one.
+    static QString noBibleText();
     // The tree from the given bibles (the constructor uses its database's).
     void build(const std::vector<cantica::Bible*>& bibles);
     const BibleTree& tree() const noexcept { return m_tree; }

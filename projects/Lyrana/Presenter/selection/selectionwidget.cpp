@@ -203,11 +203,16 @@ void SelectionWidget::keyPressEvent(QKeyEvent* event)
         onChar(8);
     } else if (event->key() == Qt::Key_Escape) {
         onChar(27);
-    } else if (!event->text().isEmpty() && event->text().at(0).unicode() >= 32) {
-        onChar(event->text().at(0).unicode());
     } else {
-        QWidget::keyPressEvent(event);
+        // Every typed character, the two halves of one beyond the basic plane too; control
+        // characters other than the two above are no typing.
+        for (const QChar c : event->text())
+            if (c.unicode() >= 32)
+                onChar(c.unicode());
     }
+    // Taken here whatever it was: passed up, a typed character would reach the main window's
+    // character handling, which takes some characters for live keys.
+    event->accept();
 }
 
 void SelectionWidget::wheelEvent(QWheelEvent* event)

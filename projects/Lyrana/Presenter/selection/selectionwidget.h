@@ -72,7 +72,8 @@ public:
     int page() const noexcept { return m_page; }
 
     // A key as the window gets it (virtual-key code; F1 to F24 go to the Presenter before), and
-    // a typed character (Backspace 8 and Escape 27 included), which only the song view uses.
+    // a typed character (a UTF-16 unit; Backspace 8 and Escape 27 included), which only the song
+    // view uses. No typed character reaches the Presenter's live keys.
     virtual void onKey(int key) = 0;
     virtual void onChar(int code);
     // Menu 809, 810 or 811 at point, its choices handled as the Presenter's dispatch does.

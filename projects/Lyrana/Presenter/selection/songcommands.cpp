@@ -7,6 +7,7 @@
 
 #include <Cantica/song.h>
 #include <Cantica/songdatabase.h>
+#include <Cantica/ui/filedialogs.h>
 #include <Cantica/ui/songprograms.h>
 
 #include <Trellis/qtext.h>
@@ -74,6 +75,9 @@ void SongSelectionView::createSong()
 
 void SongSelectionView::importSongs()
 {
+    // The file dialog, the progress and the questions open over the operator's window, not
+    // centred on a desktop that spans the projector screens.
+    const cantica::ImportDialogOwner owner(window());
     if (cantica::theSongDB.selectAndImportFiles() > 0)
         refreshAfterImport();
 }

@@ -4,15 +4,23 @@
 #include <Cantica/songdbfileentry.h>
 #include <Cantica/songdbtextentry.h>
 
+#include <QChar>
+
 using vell::VLString;
 
 namespace presenter {
 
 namespace {
 
-bool isFilterCharacter(int code) noexcept
+// Characters that type nothing: the C0 and C1 controls and DEL.
+bool isControl(int code) noexcept
 {
-    return code == ' ' || (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+    return code < 32 || (code >= 0x7F && code <= 0x9F);
+}
+
+bool isAsciiLetterOrDigit(char16_t c) noexcept
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
 } // namespace
@@ -49,23 +57,37 @@ void SongList::reload(const std::vector<cantica::SongDBTextEntry*>& entries)
 
 SongList::CharResult SongList::onChar(int code)
 {
-    if (isFilterCharacter(code)) {
-        m_filter += char16_t(code);
-    } else if (code == 8) {
+    if (code == 8) {
         if (m_filter.isEmpty())
             return kUnchanged;
         std::u16string text = m_filter.utf16();
-        text.pop_back();
+        // A character beyond the basic plane goes as a whole.
+        const bool pair = text.size() >= 2 && QChar::isLowSurrogate(text.back()) &&
+                          QChar::isHighSurrogate(text[text.size() - 2]);
+        text.resize(text.size() - (pair ? 2 : 1));
         m_filter = VLString(text);
     } else if (code == 27) {
         m_filter = VLString();
-    } else if (code == '.') {
+    } else if (isControl(code) || code > 0xFFFF) {
         return kUnchanged;
     } else {
-        return kPassedOn;
+        m_filter += char16_t(code);
     }
     applyFilter();
     return kFilterChanged;
+}
+
+VLString SongList::searchForm(const VLString& filter)
+{
+    std::u16string form;
+    form.reserve(size_t(filter.length()));
+    for (const char16_t c : filter.utf16()) {
+        if (c > 126 || isAsciiLetterOrDigit(c))
+            form += c;
+        else if (form.empty() || form.back() != u' ')
+            form += u' ';
+    }
+    return VLString(std::move(form));
 }
 
 void SongList::setFilter(const VLString& filter)
@@ -87,7 +109,7 @@ void SongList::applyFilter()
         m_index = std::make_unique<cantica::SongSearchIndex>(texts);
     }
     const auto less = [](const SelectionItem* a, const SelectionItem* b) { return a->sortsBefore(*b); };
-    const std::vector<cantica::SongDBTextEntry*> matches = m_index->filter(cantica::SongTextFilter(m_filter));
+    const std::vector<cantica::SongDBTextEntry*> matches = m_index->filter(cantica::SongTextFilter(searchForm(m_filter)));
     m_shown.reserve(matches.size());
     for (const cantica::SongDBTextEntry* text : matches)
         insertSorted(m_shown, m_itemOfText.at(text), less);

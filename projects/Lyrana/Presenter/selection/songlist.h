@@ -35,7 +35,7 @@ void insertSorted(std::vector<T>& list, T value, Less less)
 class SongList {
 public:
     // What a typed character did (onChar).
-    enum CharResult { kFilterChanged, kUnchanged, kPassedOn };
+    enum CharResult { kFilterChanged, kUnchanged };
 
     // The full list from the database's texts in order; a text equal to the previous one of the
     // same song (a song without a title lists its first line twice) is left out. The filter
@@ -44,14 +44,18 @@ public:
     // Deletes every item.
     void clear();
 
-    // The filter's typing: a blank, ASCII letter or digit is appended; Backspace (8) removes the
-    // last character; Escape (27) empties the filter; "." removes the character after the cursor,
-    // which is always at the end, so it changes nothing; every other code is passed on to the
-    // Presenter's key handler. The shown list follows every change.
+    // The filter's typing, a UTF-16 unit at a time: Backspace (8) removes the last character;
+    // Escape (27) empties the filter; other control characters change nothing; every other
+    // character is appended, whatever it is: typing in the filter never does anything else.
+    // The shown list follows every change.
     CharResult onChar(int code);
     void setFilter(const vell::VLString& filter);
     const vell::VLString& filter() const noexcept { return m_filter; }
 
+    // What the filter looks for: as in the texts' bare form (SongDBTextEntry), every ASCII
+    // character other than a letter or digit is a blank and a run of blanks is one, so that
+    // "grace (live" finds "Amazing Grace (Live)"; a blank at either end stays, as typed.
+    static vell::VLString searchForm(const vell::VLString& filter);
     // The shown list made anew from the full list and the filter.
     void applyFilter();
 

@@ -129,10 +129,8 @@ void SongSelectionView::onMenuCommand(int id)
 
 void SongSelectionView::onChar(int code)
 {
-    const SongList::CharResult result = m_list.onChar(code);
-    if (result == SongList::kPassedOn)
-        app().onKey(code);
-    else if (result == SongList::kFilterChanged)
+    // Whatever is typed here is the filter's: no character is a live key.
+    if (m_list.onChar(code) == SongList::kFilterChanged)
         filterChanged();
 }
 

@@ -12,6 +12,7 @@
 #include <Cantica/bibledatabase.h>
 #include <Cantica/guihooks.h>
 #include <Cantica/ui/filedialogs.h>
+#include <Cantica/ui/windowservices.h>
 
 #include <desktop/testing/modaldriver.h>
 #include <desktop/testing/qtapptest.h>
@@ -19,9 +20,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QProgressDialog>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,6 +142,51 @@ TEST_F(BibleMenuTest, ImportDialogsOpenOverTheOperatorsWindowListingXmlBibles)
     view->runMenuCommand(kCmdImportBibleFolder);
     EXPECT_EQ(folderParent, &operatorWindow);
     EXPECT_EQ(cantica::importDialogParent(), QApplication::activeWindow()) << "the owner ends with the command";
+}
+
+// The import's progress window opens over the operator's window too, also when no window of
+// the program is active (as when the file dialog has just gone), and not centred on the desktop.
+TEST_F(BibleMenuTest, ImportProgressOpensOverTheOperatorsWindow)
+{
+    const std::string xmlPath = path("short.xml");
+    std::ofstream(xmlPath) << "<bible n=\"Short\"><book n=\"John\"><chapter n=\"1\"><verse n=\"1\">Word</verse>"
+                              "</chapter></book></bible>";
+    cantica::BibleDatabase database(databaseFolder());
+    ASSERT_EQ(database.open(), VL_STATUS_SUCCESS);
+    cantica::installWindowServices();
+    database.setImportDialogs(
+        [&](const VLString&) {
+            vell::VLStringArray chosen;
+            chosen.add(VLString(xmlPath));
+            return chosen;
+        },
+        {});
+    QWidget operatorWindow;
+    auto* view = new BibleSelectionView(app, database, &operatorWindow);
+
+    QWidget* progressParent = nullptr;
+    int progressShown = 0;
+    struct ShowWatch : QObject {
+        std::function<void(QProgressDialog*)> shown;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (auto* progress = qobject_cast<QProgressDialog*>(watched); progress && event->type() == QEvent::Show)
+                shown(progress);
+            return false;
+        }
+    } watch;
+    watch.shown = [&](QProgressDialog* progress) {
+        ++progressShown;
+        progressParent = progress->parentWidget();
+    };
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    qApp->installEventFilter(&watch);
+    view->runMenuCommand(kCmdImportBibleFiles);
+    qApp->removeEventFilter(&watch);
+    cantica::removeWindowServices();
+    EXPECT_EQ(view->tree().count(), 1);
+    EXPECT_GE(progressShown, 1);
+    EXPECT_EQ(progressParent, &operatorWindow);
 }
 
 // John, 5 chapters of 30 verses, as the XML import form.

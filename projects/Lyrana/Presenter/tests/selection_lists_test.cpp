@@ -101,9 +101,12 @@ TEST_F(SongListTest, TypedFilterTable)
         {"gr", "gr", "Amazing Grace (Live)|Amazing grace, how sweet|Grace hymn|Hymn of grace", SongList::kFilterChanged},
         {"GRACE H", "GRACE H", "Amazing grace, how sweet|Grace hymn", SongList::kFilterChanged},
         {"o come all", "o come all", "O Come, All Ye Faithful", SongList::kFilterChanged},
-        {"come,", "come", "O Come, All Ye Faithful", SongList::kPassedOn}, // the comma goes to the Presenter
+        // Every character is kept; punctuation looks for a blank, as the texts' bare form has.
+        {"come,", "come,", "O Come, All Ye Faithful", SongList::kFilterChanged},
+        {"grace (live", "grace (live", "Amazing Grace (Live)", SongList::kFilterChanged},
+        {"(&x", "(&x", "", SongList::kFilterChanged},
         {"grx\b", "gr", "Amazing Grace (Live)|Amazing grace, how sweet|Grace hymn|Hymn of grace", SongList::kFilterChanged},
-        {"holy.", "holy", "Holy holy holy|Holy holy holy", SongList::kUnchanged}, // "." changes nothing
+        {"holy.", "holy.", "Holy holy holy|Holy holy holy", SongList::kFilterChanged},
         {"zz\x1b", "", "Amazing Grace (Live)|Amazing grace, how sweet|Grace hymn|Holy holy holy|Holy holy holy|"
                        "Hymn of grace|O Come, All Ye Faithful", SongList::kFilterChanged},
         {"\b", "", nullptr, SongList::kUnchanged},

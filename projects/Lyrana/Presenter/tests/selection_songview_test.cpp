@@ -7,13 +7,16 @@
 #include <Presenter/selection/songselectionview.h>
 
 #include <Cantica/songdatabase.h>
+#include <Cantica/ui/filedialogs.h>
 
 #include <Trellis/xdc.h>
 #include <desktop/dc.h>
+#include <desktop/testing/modaldriver.h>
 #include <desktop/testing/qtapptest.h>
 #include <desktop/wintypes.h>
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -166,13 +169,33 @@ TEST_F(SongViewTest, RemoveAsksAndTheLiveCopyKeepsTheSong)
     EXPECT_GT(app.liveItem.live->drawHeader(app, 1, dc, CRect(0, 0, 300, 60), false, false), 0);
 }
 
+// Add Song to Database opens its file dialog (and the import's progress) over the operator's
+// window, also when no window of the program is active.
+TEST_F(SongViewTest, ImportOpensOverTheOperatorsWindow)
+{
+    cantica::theSongDB.setImportDialogs(cantica::chooseImportFiles, cantica::chooseImportFolder);
+    QWidget operatorWindow;
+    view->setParent(&operatorWindow);
+    QWidget* dialogParent = nullptr;
+    desktop::testing::onNextModal<QFileDialog>([&](QFileDialog* dialog) {
+        dialogParent = dialog->parentWidget();
+        dialog->reject();
+    });
+    view->runMenuCommand(kCmdImportSongs);
+    view->setParent(nullptr);
+    cantica::theSongDB.setImportDialogs({}, {});
+    EXPECT_EQ(dialogParent, &operatorWindow);
+}
+
 TEST_F(SongViewTest, FilterBarClicksAndKeys)
 {
     view->onChar('h');
     view->onChar('o');
     EXPECT_EQ(shownTexts(*view), (std::vector<std::string>{"Amazing grace how sweet", "Holy holy holy"}));
+    const size_t calls = app.calls.size();
     view->onChar(',');
-    EXPECT_EQ(app.calls.back(), "key 44"); // to the Presenter's key handler
+    EXPECT_EQ(view->list().filter(), VLString("ho,")); // the filter's, not the Presenter's
+    EXPECT_EQ(app.calls.size(), calls);
     (void)view->grab();
     // A click on the label shows everything again.
     click(*view, view->filterLabelRect().center(), Qt::LeftButton, Qt::NoModifier);

@@ -282,8 +282,10 @@ TEST_F(PlaylistViewTest, TheLiveKeysGoToTheApplication)
     app.calls.clear();
     press(Qt::Key_F9, QString());
     press(Qt::Key_Down, QString());
-    press(Qt::Key_A, QStringLiteral("a"));
-    EXPECT_EQ(app.calls, (std::vector<std::string>{"key 120", "key 40", "key 97"}));
+    press(Qt::Key_A, QStringLiteral("a")); // typed characters are no live keys
+    press(Qt::Key_ParenLeft, QStringLiteral("("));
+    press(Qt::Key_1, QStringLiteral("1"));
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"key 120", "key 40", "key 49"}));
 }
 
 } // namespace

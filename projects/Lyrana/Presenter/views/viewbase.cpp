@@ -45,6 +45,21 @@ std::vector<std::pair<int, const char*>> menuEntries(int menu)
     }
 }
 
+int liveKeyOf(int qtKey) noexcept
+{
+    if (qtKey >= Qt::Key_1 && qtKey <= Qt::Key_9)
+        return '1' + (qtKey - Qt::Key_1);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return int(VK_F1) + (qtKey - Qt::Key_F1);
+    switch (qtKey) {
+    case Qt::Key_Escape: return int(VK_ESCAPE);
+    case Qt::Key_Space: return int(VK_SPACE);
+    case Qt::Key_Up: return int(VK_UP);
+    case Qt::Key_Down: return int(VK_DOWN);
+    default: return 0;
+    }
+}
+
 PresenterViewWidget::PresenterViewWidget(IPresenter& app, QWidget* parent) : QWidget(parent), m_app(app)
 {
     setFocusPolicy(Qt::ClickFocus);
@@ -53,16 +68,11 @@ PresenterViewWidget::PresenterViewWidget(IPresenter& app, QWidget* parent) : QWi
 
 void PresenterViewWidget::keyPressEvent(QKeyEvent* event)
 {
-    const int key = int(desktop::virtualKeyFromQtKey(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0));
-    if (isPassedKey(key)) {
+    if (const int key = liveKeyOf(event->key()))
         m_app.onKey(key);
-        return;
-    }
-    const QString text = event->text();
-    if (!text.isEmpty())
-        m_app.onKey(text.at(0).unicode());
-    else
-        QWidget::keyPressEvent(event);
+    // Taken here also when it is no live key: passed up, a typed character would reach the
+    // main window's character handling.
+    event->accept();
 }
 
 void PresenterViewWidget::wheelEvent(QWheelEvent* event)

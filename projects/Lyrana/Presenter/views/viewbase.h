@@ -45,11 +45,12 @@ int menuOfKind(int itemKind) noexcept;
 std::vector<std::pair<int, const char*>> menuEntries(int menu);
 // Wheel turns: the delta divided by 120, toward zero (positive scrolls up).
 constexpr int wheelSteps(int delta) noexcept { return delta / 120; }
-// Keys the views pass to the application as key codes: Down, Up and F1 to F24.
-constexpr bool isPassedKey(int virtualKey) noexcept
-{
-    return virtualKey == 0x28 || virtualKey == 0x26 || (virtualKey >= 0x70 && virtualKey <= 0x87);
-}
+// The live key of a pressed key (a Qt::Key), as the code Presenter::onKey takes: Escape (27),
+// Space (32), Up (0x26), Down (0x28), the digits 1 to 9 of either row ('1' to '9') and F1 to
+// F24 (0x70 to 0x87); 0 for every other key. Told apart by the key and never by the character
+// it types: "(", "&" and "x" share their numbers with Down, Up and F9, and a shifted digit
+// types "!" or "&" while its key code on the original platform was the digit's.
+int liveKeyOf(int qtKey) noexcept;
 
 class PresenterViewWidget : public QWidget {
 public:
@@ -65,8 +66,8 @@ public:
     virtual void scrollDown() {}
 
 protected:
-    // The live keys go to the application: Down, Up, F1 to F24 as key codes, every other
-    // character as its character code.
+    // The live keys go to the application (liveKeyOf); every other key, typed characters
+    // included, does nothing here and goes no further.
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     // Shows menu at point; with firstGreyed its first entry is disabled.
