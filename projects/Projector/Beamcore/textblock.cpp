@@ -43,6 +43,7 @@ void TextBlock::clear()
 
 bool TextBlock::measureAt(TextMeasurer& measurer, const DisplayFont& font, double points, int width, int height)
 {
+
     measurer.selectFont(font, points);
     long long total = 0;
     for (TextLine& line : m_cut ? m_shown : m_lines) {
@@ -137,7 +138,36 @@ int headEnd(const vell::VLString& text, long long count)
     return end;
 }
 
+/* Whether text may be cut before index i: not between the halves of a surrogate pair, not
+ * before a mark, joiner or selector (nor anywhere inside the scripts whose marks takesRoom
+ * cannot tell from their letters), not after a zero-width joiner. */
+bool cuttableBefore(const vell::VLString& text, int i) noexcept
+{
+    if (i <= 0 || i >= text.length())
+        return true;
+    const char16_t c = text[i];
+    const char16_t before = text[i - 1];
+    if (before == 0x200D || (before >= 0xD800 && before <= 0xDBFF))
+        return false;
+    return c < 0x20 || takesRoom(c);
+}
+
 } // namespace
+
+int TextMeasurer::clusterBoundary(const vell::VLString& text, int at, bool forward)
+{
+    const int length = text.length();
+    at = std::clamp(at, 0, length);
+    // A cluster is a few units long; past that, any place outside a surrogate pair will do.
+    constexpr int kLongestCluster = 32;
+    for (int step = 0; step <= kLongestCluster; ++step) {
+        const int i = forward ? at + step : at - step;
+        if (i <= 0 || i >= length || cuttableBefore(text, i))
+            return std::clamp(i, 0, length);
+    }
+    const bool splitsPair = at > 0 && at < length && text[at] >= 0xDC00 && text[at] <= 0xDFFF;
+    return splitsPair ? (forward ? at + 1 : at - 1) : at;
+}
 
 void TextBlock::cutToView(TextMeasurer& measurer, const DisplayFont& font, double points, int width,
                           const BlockView& view)
@@ -163,8 +193,12 @@ void TextBlock::cutToView(TextMeasurer& measurer, const DisplayFont& font, doubl
     // What the page can hold is laid out whole; a middle-held block keeps rowsBeyond on each
     // side of its middle, so it needs twice as many to be cut.
     const long long needed = view.anchor == BlockAnchor::Middle ? 2 * rowsBeyond : rowsBeyond;
-    if (total <= needed + 1)
+    if (total <= needed + 1) {
+        // The estimate cannot tell; measuring can, when the text is longer than a guess at
+        // what fills the page.
+        m_cut = measureCutToView(measurer, m_lines, points, width, blankRow, view);
         return;
+    }
     // The kept rows run from `from` to `to` (row numbers of the whole block, lowest bounds).
     long long from = 0;
     long long to = total;
@@ -194,6 +228,101 @@ void TextBlock::cutToView(TextMeasurer& measurer, const DisplayFont& font, doubl
             m_shown.emplace_back(text.mid(begin, std::max(0, end - begin)));
     }
     m_cut = true;
+    std::vector<TextLine> estimated = std::move(m_shown);
+    m_shown.clear();
+    if (!measureCutToView(measurer, estimated, points, width, blankRow, view))
+        m_shown = std::move(estimated);
+}
+
+bool TextBlock::measureCutToView(TextMeasurer& measurer, const std::vector<TextLine>& lines, double points,
+                                 int width, long long blankRow, const BlockView& view)
+{
+    // The kept lines as one text with a line feed between lines: the measurer wraps it into the
+    // rows the lines take, without the gaps between lines, so it is never higher than they are.
+    std::u16string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            joined += u'\n';
+        joined += lines[i].text().utf16();
+    }
+    const vell::VLString all(std::move(joined));
+    const long long rowHeight = std::max<long long>(1, blankRow);
+    const double emPixels = points * 96.0 / 72.0;
+    const long long perRowGuess =
+        std::max<long long>(1, static_cast<long long>(width / std::max(0.01, emPixels * kGuessAdvancePercent / 100.0)));
+
+    // How many units of text, from its start or back from its end, fill target pixels: the
+    // shortest part found to be at least that high, or all of it.
+    const auto filling = [&](const vell::VLString& text, bool fromStart, long long target) {
+        const int length = text.length();
+        const long long guess = (target + rowHeight - 1) / rowHeight * perRowGuess;
+        if (guess >= length)
+            return length; // the estimate kept no more than a guess would: nothing to gain
+        const auto boundary = [&](long long units) {
+            if (units >= length)
+                return length;
+            const int at = fromStart ? static_cast<int>(units) : length - static_cast<int>(units);
+            const int cut = measurer.clusterBoundary(text, at, fromStart);
+            return std::max(1, fromStart ? cut : length - cut);
+        };
+        const auto heightOf = [&](int units) {
+            const vell::VLString part = fromStart ? text.left(units) : text.mid(length - units);
+            return static_cast<long long>(measurer.measure(part, width).height);
+        };
+        int units = boundary(guess);
+        bool shrunk = false;
+        for (int probe = 0; probe < kMostCutProbes && units < length; ++probe) {
+            const long long height = heightOf(units);
+            const auto scaled = [&](double factor) {
+                return static_cast<long long>(units * factor * static_cast<double>(target) /
+                                              static_cast<double>(std::max<long long>(1, height))) + perRowGuess;
+            };
+            if (height >= target) {
+                // A guess far past the page (wide characters) is measured down once: every unit
+                // kept is laid out again and drawn.
+                if (shrunk || height < target * 3 / 2)
+                    return units;
+                shrunk = true;
+                const int fewer = boundary(scaled(1.1));
+                if (fewer < units && heightOf(fewer) >= target)
+                    return fewer;
+                return units;
+            }
+            units = boundary(std::max<long long>(scaled(1.125), units + perRowGuess));
+        }
+        return length; // not decided within the probes: what the estimate kept
+    };
+
+    const int length = all.length();
+    vell::VLString kept;
+    if (view.anchor == BlockAnchor::Top) {
+        kept = all.left(filling(all, true, view.pageHeight + 2 * rowHeight));
+    } else if (view.anchor == BlockAnchor::Bottom) {
+        kept = all.mid(length - filling(all, false, view.pageHeight + 2 * rowHeight));
+    } else {
+        // Half a page on each side of the middle.
+        const int middle = measurer.clusterBoundary(all, length / 2, true);
+        const vell::VLString before = all.left(middle);
+        const vell::VLString after = all.mid(middle);
+        const long long half = view.pageHeight / 2 + 2 * rowHeight;
+        const int keptBefore = filling(before, false, half);
+        const int keptAfter = filling(after, true, half);
+        // Only when both sides fill their half is the block surely higher than the page:
+        // otherwise its middle by height may lie elsewhere, and it is kept as it is.
+        if (keptBefore == before.length() || keptAfter == after.length())
+            return false;
+        kept = before.mid(before.length() - keptBefore) + after.left(keptAfter);
+    }
+    if (kept.length() == length)
+        return false;
+    m_shown.clear();
+    int start = 0;
+    for (int end = kept.find(u'\n'); end >= 0; end = kept.find(u'\n', start)) {
+        m_shown.emplace_back(kept.mid(start, end - start));
+        start = end + 1;
+    }
+    m_shown.emplace_back(kept.mid(start));
+    return true;
 }
 
 double TextBlock::calculate(TextMeasurer& measurer, int width, int height, const DisplayFont& font,
