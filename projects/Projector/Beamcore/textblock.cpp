@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 namespace beamcore {
 
@@ -90,13 +91,10 @@ bool takesRoom(char16_t c) noexcept
         {0xA802, 0xA82C}, {0xA880, 0xABFF}, {0xD800, 0xD800}, {0xDB40, 0xDFFF}, {0xFB1E, 0xFB1E},
         {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB},
     };
-    for (const Range& range : kNoRoom) {
-        if (c < range.first)
-            return true;
-        if (c <= range.last)
-            return false;
-    }
-    return true;
+    // The first range that ends at or after c: c takes no room when that range holds it.
+    const Range* range = std::lower_bound(std::begin(kNoRoom), std::end(kNoRoom), c,
+                                          [](const Range& r, char16_t unit) { return r.last < unit; });
+    return range == std::end(kNoRoom) || c < range->first;
 }
 
 long long roomCount(const vell::VLString& text) noexcept
@@ -246,75 +244,67 @@ bool TextBlock::measureCutToView(TextMeasurer& measurer, const std::vector<TextL
         joined += lines[i].text().utf16();
     }
     const vell::VLString all(std::move(joined));
+    const int length = all.length();
     const long long rowHeight = std::max<long long>(1, blankRow);
     const double emPixels = points * 96.0 / 72.0;
     const long long perRowGuess =
         std::max<long long>(1, static_cast<long long>(width / std::max(0.01, emPixels * kGuessAdvancePercent / 100.0)));
+    // The page and two rows more on the side (or each side) the block is not held by.
+    const long long target = view.pageHeight + (view.anchor == BlockAnchor::Middle ? 4 : 2) * rowHeight;
+    const long long guess = (target + rowHeight - 1) / rowHeight * perRowGuess;
+    if (guess >= length)
+        return false; // no longer than a guess at what fills the page: nothing to gain
 
-    // How many units of text, from its start or back from its end, fill target pixels: the
-    // shortest part found to be at least that high, or all of it.
-    const auto filling = [&](const vell::VLString& text, bool fromStart, long long target) {
-        const int length = text.length();
-        const long long guess = (target + rowHeight - 1) / rowHeight * perRowGuess;
-        if (guess >= length)
-            return length; // the estimate kept no more than a guess would: nothing to gain
-        const auto boundary = [&](long long units) {
-            if (units >= length)
-                return length;
-            const int at = fromStart ? static_cast<int>(units) : length - static_cast<int>(units);
-            const int cut = measurer.clusterBoundary(text, at, fromStart);
-            return std::max(1, fromStart ? cut : length - cut);
-        };
-        const auto heightOf = [&](int units) {
-            const vell::VLString part = fromStart ? text.left(units) : text.mid(length - units);
-            return static_cast<long long>(measurer.measure(part, width).height);
-        };
-        int units = boundary(guess);
-        bool shrunk = false;
-        for (int probe = 0; probe < kMostCutProbes && units < length; ++probe) {
-            const long long height = heightOf(units);
-            const auto scaled = [&](double factor) {
-                return static_cast<long long>(units * factor * static_cast<double>(target) /
-                                              static_cast<double>(std::max<long long>(1, height))) + perRowGuess;
-            };
-            if (height >= target) {
-                // A guess far past the page (wide characters) is measured down once: every unit
-                // kept is laid out again and drawn.
-                if (shrunk || height < target * 3 / 2)
-                    return units;
-                shrunk = true;
-                const int fewer = boundary(scaled(1.1));
-                if (fewer < units && heightOf(fewer) >= target)
-                    return fewer;
-                return units;
-            }
-            units = boundary(std::max<long long>(scaled(1.125), units + perRowGuess));
-        }
-        return length; // not decided within the probes: what the estimate kept
+    // The part of about `units` units on the side the block is held by: from the start, back
+    // from the end, or around the middle; its ends where the text may be cut.
+    struct Part {
+        int begin = 0;
+        int end = 0;
+        int size() const noexcept { return end - begin; }
     };
-
-    const int length = all.length();
-    vell::VLString kept;
-    if (view.anchor == BlockAnchor::Top) {
-        kept = all.left(filling(all, true, view.pageHeight + 2 * rowHeight));
-    } else if (view.anchor == BlockAnchor::Bottom) {
-        kept = all.mid(length - filling(all, false, view.pageHeight + 2 * rowHeight));
-    } else {
-        // Half a page on each side of the middle.
-        const int middle = measurer.clusterBoundary(all, length / 2, true);
-        const vell::VLString before = all.left(middle);
-        const vell::VLString after = all.mid(middle);
-        const long long half = view.pageHeight / 2 + 2 * rowHeight;
-        const int keptBefore = filling(before, false, half);
-        const int keptAfter = filling(after, true, half);
-        // Only when both sides fill their half is the block surely higher than the page:
-        // otherwise its middle by height may lie elsewhere, and it is kept as it is.
-        if (keptBefore == before.length() || keptAfter == after.length())
-            return false;
-        kept = before.mid(before.length() - keptBefore) + after.left(keptAfter);
+    const int middle = measurer.clusterBoundary(all, length / 2, true);
+    const auto partOf = [&](long long units) {
+        const int n = static_cast<int>(std::min<long long>(units, length));
+        Part part;
+        if (view.anchor == BlockAnchor::Top) {
+            part = {0, measurer.clusterBoundary(all, n, true)};
+        } else if (view.anchor == BlockAnchor::Bottom) {
+            part = {measurer.clusterBoundary(all, length - n, false), length};
+        } else {
+            part = {measurer.clusterBoundary(all, std::max(0, middle - n / 2), false),
+                    measurer.clusterBoundary(all, std::min(length, middle + (n - n / 2)), true)};
+        }
+        return part;
+    };
+    const auto heightOf = [&](const Part& part) {
+        return static_cast<long long>(measurer.measure(all.mid(part.begin, part.size()), width).height);
+    };
+    // Each next guess from the last measurement: the rows grow with the characters.
+    const auto scaled = [&](const Part& part, long long height, double factor) {
+        return static_cast<long long>(part.size() * factor * static_cast<double>(target) /
+                                      static_cast<double>(std::max<long long>(1, height))) + perRowGuess;
+    };
+    Part part = partOf(guess);
+    bool filled = false;
+    for (int probe = 0; probe < kMostCutProbes && part.size() < length; ++probe) {
+        const long long height = heightOf(part);
+        if (height >= target) {
+            filled = true;
+            // A guess far past the page (wide characters) is measured down once: every unit
+            // kept is laid out again and drawn.
+            if (height >= target * 3 / 2) {
+                const Part fewer = partOf(scaled(part, height, 1.1));
+                if (fewer.size() < part.size() && heightOf(fewer) >= target)
+                    part = fewer;
+            }
+            break;
+        }
+        part = partOf(std::max<long long>(scaled(part, height, 1.125), part.size() + perRowGuess));
     }
-    if (kept.length() == length)
+    // Not filled within the probes, or all of it: what the estimate kept stays.
+    if (!filled || part.size() >= length)
         return false;
+    const vell::VLString kept = all.mid(part.begin, part.size());
     m_shown.clear();
     int start = 0;
     for (int end = kept.find(u'\n'); end >= 0; end = kept.find(u'\n', start)) {
