@@ -145,6 +145,11 @@ void clearTextLayouts()
     t_layouts.clear();
 }
 
+qsizetype keptLayoutUnits()
+{
+    return t_layouts.units;
+}
+
 void placeLines(TextLayout& layout, const CRect& rect, UINT format)
 {
     int top = rect.top;

@@ -40,6 +40,8 @@ TextLayout layoutText(const QString& text, const QFont& font, QPaintDevice* devi
 
 /* Drops the layouts this thread keeps (see layoutText). */
 void clearTextLayouts();
+/* The UTF-16 units of the texts whose layouts this thread keeps. */
+qsizetype keptLayoutUnits();
 
 /* Places the lines in rect by the format's horizontal bits (DT_CENTER, DT_RIGHT) and, for
  * single-line text, its vertical bits (DT_VCENTER, DT_BOTTOM). */
