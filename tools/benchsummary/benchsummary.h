@@ -131,7 +131,8 @@ public:
                       goalMs);
         std::string verdict = text;
         if (m_missing > 0) {
-            std::snprintf(text, sizeof text, " (judged on %d cases; %d did not run)", m_ran, m_missing);
+            std::snprintf(text, sizeof text, " (judged on %d of %d cases; %d did not run)", m_ran, m_ran + m_missing,
+                          m_missing);
             verdict += text;
         }
         return verdict;

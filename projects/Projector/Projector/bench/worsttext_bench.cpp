@@ -7,7 +7,9 @@
 // First seen and repeated apart: every timed request of the first-seen cases carries a text
 // no request has carried before (new words of random letters), so it pays for what a new text
 // builds (shaping, font fallback, glyphs) as a user meets it; the repeated cases send two texts
-// in turn that were sent before. Besides: a short text change while such an alert stays up.
+// in turn that were sent before. The process's first large text of each kind loads the fonts
+// of its scripts, once: it is sent untimed and its CPU time reported apart, as cold. Besides:
+// a short text change while such an alert stays up.
 // Goal: every accepted request within 100 ms of CPU (median CPU time over repetitions) for texts
 // never seen before. The summary also reports the process's resident memory before the first
 // large text, the highest after one, and after short texts replaced them all.
@@ -123,6 +125,21 @@ void noteResidentBefore()
 
 void noteResident() { g_residentHighestMiB = std::max(g_residentHighestMiB, residentMiB("VmRSS")); }
 
+// The CPU time of the process's first large text of each kind, whichever case sent it: it loads
+// the fonts of the text's scripts, once in a Projector's life. Reported apart (cold), never in
+// the medians; negative until one was sent.
+double g_firstOfKindMs[3] = {-1, -1, -1};
+
+int32_t handleNoting(Core& core, const VLMsg& request, benchtexts::TextKind kind)
+{
+    double& first = g_firstOfKindMs[int(kind)];
+    const double before = benchsummary::processCpuMs();
+    const int32_t outcome = core.handle(request);
+    if (first < 0)
+        first = benchsummary::processCpuMs() - before;
+    return outcome;
+}
+
 // args: kind (0 plain, 1 mixed scripts, 2 random basic plane); line length (0: one line);
 // 0 body / 1 alert. Each timed request carries a text never sent before. A new text of the same
 // kind goes first, untimed, so that the fonts of its scripts are loaded, as they are once in a
@@ -134,7 +151,7 @@ void BM_WorstTextFirstSeen(benchmark::State& state)
     const bool alert = state.range(2) != 0;
     noteResidentBefore();
     Core core;
-    if (core.handle(textRequest(unseenText(kind, lineChars), alert)) != OUTCOME_APPLIED) {
+    if (handleNoting(core, textRequest(unseenText(kind, lineChars), alert), kind) != OUTCOME_APPLIED) {
         state.SkipWithError("refused");
         return;
     }
@@ -164,7 +181,7 @@ void BM_WorstTextRepeated(benchmark::State& state)
     const VLMsg requests[2] = {textRequest(unseenText(kind, lineChars), alert),
                                textRequest(unseenText(kind, lineChars), alert)};
     Core core;
-    if (core.handle(requests[0]) != OUTCOME_APPLIED || core.handle(requests[1]) != OUTCOME_APPLIED) {
+    if (handleNoting(core, requests[0], kind) != OUTCOME_APPLIED || core.handle(requests[1]) != OUTCOME_APPLIED) {
         state.SkipWithError("refused");
         return;
     }
@@ -247,6 +264,11 @@ void printWorstTextSummary(const benchsummary::Collector& results)
                 shown(under, results.ran(underName)).c_str(),
                 shown(results.medianMs(aloneName), results.ran(aloneName)).c_str());
     std::printf("%s\n", worst.verdict(100.0).c_str());
+    std::printf("cold: the process's first large text of a kind loads the fonts of its scripts, once (untimed above):\n");
+    for (int kind : {0, 1, 2}) {
+        if (g_firstOfKindMs[kind] >= 0)
+            std::printf("  %-18s %9.2f ms CPU\n", benchtexts::kindName(benchtexts::TextKind(kind)), g_firstOfKindMs[kind]);
+    }
     if (g_residentBeforeMiB > 0)
         std::printf("resident memory: before the first large text %.0f MiB, highest after one %.0f MiB, after short\n"
                     "texts replaced them all %.0f MiB (process peak %.0f MiB)\n",
