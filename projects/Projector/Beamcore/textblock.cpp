@@ -44,7 +44,6 @@ void TextBlock::clear()
 
 bool TextBlock::measureAt(TextMeasurer& measurer, const DisplayFont& font, double points, int width, int height)
 {
-
     measurer.selectFont(font, points);
     long long total = 0;
     for (TextLine& line : m_cut ? m_shown : m_lines) {
