@@ -30,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -271,7 +272,9 @@ int probe(const ProbeOptions& options)
     stop(projector);
     stop(xserver);
     if (result != 0)
-        return result;
+        return result; // the folder stays, with the Projector's and the X server's output
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
     std::printf("\n%d new %s texts of %d characters on one line, full screen 1920x1080 (X display %s)\n",
                 options.texts, benchtexts::kindName(options.kind), beamcore::kMaxTextChars, options.display.c_str());
     std::printf("  reply (wall)         median %7.1f ms  worst %7.1f ms   (goal: median under 300 ms)\n",
