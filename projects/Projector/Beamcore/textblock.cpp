@@ -3,9 +3,9 @@
 #include "textblock.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstdint>
-#include <iterator>
 
 namespace beamcore {
 
@@ -90,10 +90,16 @@ bool takesRoom(char16_t c) noexcept
         {0xA802, 0xA82C}, {0xA880, 0xABFF}, {0xD800, 0xD800}, {0xDB40, 0xDFFF}, {0xFB1E, 0xFB1E},
         {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB},
     };
-    // The first range that ends at or after c: c takes no room when that range holds it.
-    const Range* range = std::lower_bound(std::begin(kNoRoom), std::end(kNoRoom), c,
-                                          [](const Range& r, char16_t unit) { return r.last < unit; });
-    return range == std::end(kNoRoom) || c < range->first;
+    // Every unit of a long text is looked up: one bit per unit, built once.
+    static const std::bitset<0x10000> kTakesNoRoom = [] {
+        std::bitset<0x10000> bits;
+        for (const Range& range : kNoRoom) {
+            for (char32_t unit = range.first; unit <= range.last; ++unit)
+                bits.set(unit);
+        }
+        return bits;
+    }();
+    return !kTakesNoRoom.test(c);
 }
 
 long long roomCount(const vell::VLString& text) noexcept
