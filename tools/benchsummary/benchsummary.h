@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -85,9 +86,62 @@ public:
     }
     double medianMs(const std::string& name) const { return medianSeconds(name) * 1e3; }
 
+    // Whether the benchmark ran: a filtered run leaves cases out, and their median of 0 must
+    // not be read as a time.
+    bool ran(const std::string& name) const
+    {
+        const auto it = m_samples.find(name);
+        return m_medians.count(name) != 0 || (it != m_samples.end() && !it->second.empty());
+    }
+
 private:
     std::map<std::string, std::vector<double>> m_samples;
     std::map<std::string, double> m_medians;
+};
+
+// A goal judged on the worst median of its benchmarks, from only those that ran: a summary
+// says so when some or all of a goal's cases did not run instead of counting them as 0.
+class Worst {
+public:
+    // Counts the benchmark's median in when it ran; returns it (0 when it did not run).
+    double add(const Collector& results, const std::string& name)
+    {
+        if (!results.ran(name)) {
+            ++m_missing;
+            return 0.0;
+        }
+        ++m_ran;
+        const double ms = results.medianMs(name);
+        m_worstMs = std::max(m_worstMs, ms);
+        return ms;
+    }
+    double ms() const noexcept { return m_worstMs; }
+    int ran() const noexcept { return m_ran; }
+    int missing() const noexcept { return m_missing; }
+    // "worst 12.34 ms: within 100 ms", with the cases that did not run named by their number;
+    // "not judged" when none ran.
+    std::string verdict(double goalMs) const
+    {
+        char text[160];
+        if (m_ran == 0) {
+            std::snprintf(text, sizeof text, "none of the %d cases of the %g ms goal ran: not judged", m_missing, goalMs);
+            return text;
+        }
+        std::snprintf(text, sizeof text, "worst %.2f ms: %s %g ms", m_worstMs, m_worstMs <= goalMs ? "within" : "over",
+                      goalMs);
+        std::string verdict = text;
+        if (m_missing > 0) {
+            std::snprintf(text, sizeof text, " (judged on %d of %d cases; %d did not run)", m_ran, m_ran + m_missing,
+                          m_missing);
+            verdict += text;
+        }
+        return verdict;
+    }
+
+private:
+    double m_worstMs = 0.0;
+    int m_ran = 0;
+    int m_missing = 0;
 };
 
 // How late a 1 ms sleep wakes up at the 99th percentile, in milliseconds: latencies closer

@@ -59,6 +59,12 @@ GlyphCache::GlyphCache() : m_budget(kDefaultBudgetBytes) {}
 
 GlyphCache::~GlyphCache() = default;
 
+void GlyphCache::clear() noexcept
+{
+    m_fonts.clear();
+    m_bytes = 0;
+}
+
 GlyphCache::Font& GlyphCache::fontFor(const QRawFont& font)
 {
     // A font is its engine (one per face and size); a frame uses few, so a short list will do.

@@ -49,6 +49,9 @@ public:
     bool coverage(const QRawFont& font, quint32 glyph, GlyphMask& mask);
     bool outlined(const QRawFont& font, quint32 glyph, qreal radius, OutlinedGlyph& masks);
 
+    /* Drops every glyph kept (between draws only: no mask handed out stays valid). */
+    void clear() noexcept;
+
     std::size_t bytes() const noexcept { return m_bytes; }
     std::size_t fontCount() const noexcept { return m_fonts.size(); }
     std::size_t budgetBytes() const noexcept { return m_budget; }

@@ -71,14 +71,12 @@ TextLayout buildLayout(const QString& text, const QFont& font, QPaintDevice* dev
     return result;
 }
 
-} // namespace
-
-TextLayout layoutText(const QString& text, const QFont& font, QPaintDevice* device, int boxWidth,
-                      bool wordBreak, bool singleLine)
-{
-    // Text is measured before it is drawn, and drawn more than once (shadow, outline, fill), so
-    // the same line is laid out several times a frame and again each frame: the thread keeps
-    // its recent layouts. A device scales the font by its resolution; nothing else of it counts.
+// Text is measured before it is drawn, and drawn more than once (shadow, outline, fill), so
+// the same line is laid out several times a frame and again each frame: the thread keeps its
+// recent layouts. A layout costs tens of bytes per character (glyphs, positions, one run per
+// change of script), so besides their number the layouts kept are bounded by the characters
+// they hold: a few long texts would otherwise keep tens of megabytes long after they are gone.
+struct LayoutCache {
     struct Entry {
         QString text;
         QFont font;
@@ -90,26 +88,66 @@ TextLayout layoutText(const QString& text, const QFont& font, QPaintDevice* devi
         bool singleLine;
         TextLayout layout;
     };
-    constexpr std::size_t kKept = 64;
-    thread_local std::vector<Entry> recent; // most recently used first
+    static constexpr std::size_t kKept = 64;
+    static constexpr qsizetype kKeptUnits = 96 * 1024;
+    std::vector<Entry> recent; // most recently used first
+    qsizetype units = 0;       // of the texts in recent
+
+    void clear()
+    {
+        recent.clear();
+        recent.shrink_to_fit();
+        units = 0;
+    }
+    void dropLast()
+    {
+        units -= recent.back().text.size();
+        recent.pop_back();
+    }
+};
+
+thread_local LayoutCache t_layouts;
+
+} // namespace
+
+TextLayout layoutText(const QString& text, const QFont& font, QPaintDevice* device, int boxWidth,
+                      bool wordBreak, bool singleLine)
+{
+    LayoutCache& cache = t_layouts;
+    std::vector<LayoutCache::Entry>& recent = cache.recent;
+    // A device scales the font by its resolution; nothing else of it counts.
     const bool onDevice = device != nullptr;
     const int dpiX = device ? device->logicalDpiX() : 0;
     const int dpiY = device ? device->logicalDpiY() : 0;
     // The box width only matters where lines wrap.
     const int width = wordBreak && !singleLine ? boxWidth : 0;
     for (std::size_t i = 0; i < recent.size(); ++i) {
-        const Entry& e = recent[i];
+        const LayoutCache::Entry& e = recent[i];
         if (e.boxWidth == width && e.wordBreak == wordBreak && e.singleLine == singleLine && e.onDevice == onDevice
             && e.dpiX == dpiX && e.dpiY == dpiY && e.text == text && e.font == font) {
             std::rotate(recent.begin(), recent.begin() + std::ptrdiff_t(i), recent.begin() + std::ptrdiff_t(i) + 1);
             return recent.front().layout;
         }
     }
-    if (recent.size() == kKept)
-        recent.pop_back();
-    recent.insert(recent.begin(), Entry{text, font, onDevice, dpiX, dpiY, width, wordBreak, singleLine,
-                                        buildLayout(text, font, device, boxWidth, wordBreak, singleLine)});
+    TextLayout layout = buildLayout(text, font, device, boxWidth, wordBreak, singleLine);
+    if (text.size() > LayoutCache::kKeptUnits)
+        return layout; // never kept: it would push out everything else
+    while (!recent.empty() && (recent.size() >= LayoutCache::kKept || cache.units + text.size() > LayoutCache::kKeptUnits))
+        cache.dropLast();
+    cache.units += text.size();
+    recent.insert(recent.begin(), LayoutCache::Entry{text, font, onDevice, dpiX, dpiY, width, wordBreak, singleLine,
+                                                     std::move(layout)});
     return recent.front().layout;
+}
+
+void clearTextLayouts()
+{
+    t_layouts.clear();
+}
+
+qsizetype keptLayoutUnits()
+{
+    return t_layouts.units;
 }
 
 void placeLines(TextLayout& layout, const CRect& rect, UINT format)

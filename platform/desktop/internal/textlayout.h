@@ -33,9 +33,15 @@ struct TextLayout {
 };
 
 /* Lays out text in the font as the device measures it. boxWidth limits lines when wordBreak
- * is set; singleLine joins every line end into one line. */
+ * is set; singleLine joins every line end into one line. The thread keeps its recent layouts,
+ * bounded in number and in the characters they hold. */
 TextLayout layoutText(const QString& text, const QFont& font, QPaintDevice* device, int boxWidth,
                       bool wordBreak, bool singleLine);
+
+/* Drops the layouts this thread keeps (see layoutText). */
+void clearTextLayouts();
+/* The UTF-16 units of the texts whose layouts this thread keeps. */
+qsizetype keptLayoutUnits();
 
 /* Places the lines in rect by the format's horizontal bits (DT_CENTER, DT_RIGHT) and, for
  * single-line text, its vertical bits (DT_VCENTER, DT_BOTTOM). */

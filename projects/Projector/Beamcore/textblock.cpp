@@ -3,6 +3,7 @@
 #include "textblock.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstdint>
 
@@ -89,13 +90,16 @@ bool takesRoom(char16_t c) noexcept
         {0xA802, 0xA82C}, {0xA880, 0xABFF}, {0xD800, 0xD800}, {0xDB40, 0xDFFF}, {0xFB1E, 0xFB1E},
         {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB},
     };
-    for (const Range& range : kNoRoom) {
-        if (c < range.first)
-            return true;
-        if (c <= range.last)
-            return false;
-    }
-    return true;
+    // Every unit of a long text is looked up: one bit per unit, built once.
+    static const std::bitset<0x10000> kTakesNoRoom = [] {
+        std::bitset<0x10000> bits;
+        for (const Range& range : kNoRoom) {
+            for (char32_t unit = range.first; unit <= range.last; ++unit)
+                bits.set(unit);
+        }
+        return bits;
+    }();
+    return !kTakesNoRoom.test(c);
 }
 
 long long roomCount(const vell::VLString& text) noexcept
@@ -137,7 +141,36 @@ int headEnd(const vell::VLString& text, long long count)
     return end;
 }
 
+/* Whether text may be cut before index i: not between the halves of a surrogate pair, not
+ * before a mark, joiner or selector (nor anywhere inside the scripts whose marks takesRoom
+ * cannot tell from their letters), not after a zero-width joiner. */
+bool cuttableBefore(const vell::VLString& text, int i) noexcept
+{
+    if (i <= 0 || i >= text.length())
+        return true;
+    const char16_t c = text[i];
+    const char16_t before = text[i - 1];
+    if (before == 0x200D || (before >= 0xD800 && before <= 0xDBFF))
+        return false;
+    return c < 0x20 || takesRoom(c);
+}
+
 } // namespace
+
+int TextMeasurer::clusterBoundary(const vell::VLString& text, int at, bool forward)
+{
+    const int length = text.length();
+    at = std::clamp(at, 0, length);
+    // A cluster is a few units long; past that, any place outside a surrogate pair will do.
+    constexpr int kLongestCluster = 32;
+    for (int step = 0; step <= kLongestCluster; ++step) {
+        const int i = forward ? at + step : at - step;
+        if (i <= 0 || i >= length || cuttableBefore(text, i))
+            return std::clamp(i, 0, length);
+    }
+    const bool splitsPair = at > 0 && at < length && text[at] >= 0xDC00 && text[at] <= 0xDFFF;
+    return splitsPair ? (forward ? at + 1 : at - 1) : at;
+}
 
 void TextBlock::cutToView(TextMeasurer& measurer, const DisplayFont& font, double points, int width,
                           const BlockView& view)
@@ -163,8 +196,12 @@ void TextBlock::cutToView(TextMeasurer& measurer, const DisplayFont& font, doubl
     // What the page can hold is laid out whole; a middle-held block keeps rowsBeyond on each
     // side of its middle, so it needs twice as many to be cut.
     const long long needed = view.anchor == BlockAnchor::Middle ? 2 * rowsBeyond : rowsBeyond;
-    if (total <= needed + 1)
+    if (total <= needed + 1) {
+        // The estimate cannot tell; measuring can, when the text is longer than a guess at
+        // what fills the page.
+        m_cut = measureCutToView(measurer, m_lines, points, width, blankRow, view);
         return;
+    }
     // The kept rows run from `from` to `to` (row numbers of the whole block, lowest bounds).
     long long from = 0;
     long long to = total;
@@ -194,6 +231,93 @@ void TextBlock::cutToView(TextMeasurer& measurer, const DisplayFont& font, doubl
             m_shown.emplace_back(text.mid(begin, std::max(0, end - begin)));
     }
     m_cut = true;
+    std::vector<TextLine> estimated = std::move(m_shown);
+    m_shown.clear();
+    if (!measureCutToView(measurer, estimated, points, width, blankRow, view))
+        m_shown = std::move(estimated);
+}
+
+bool TextBlock::measureCutToView(TextMeasurer& measurer, const std::vector<TextLine>& lines, double points,
+                                 int width, long long blankRow, const BlockView& view)
+{
+    // The kept lines as one text with a line feed between lines: the measurer wraps it into the
+    // rows the lines take, without the gaps between lines, so it is never higher than they are.
+    std::u16string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            joined += u'\n';
+        joined += lines[i].text().utf16();
+    }
+    const vell::VLString all(std::move(joined));
+    const int length = all.length();
+    const long long rowHeight = std::max<long long>(1, blankRow);
+    const double emPixels = points * 96.0 / 72.0;
+    const long long perRowGuess =
+        std::max<long long>(1, static_cast<long long>(width / std::max(0.01, emPixels * kGuessAdvancePercent / 100.0)));
+    // The page and two rows more on the side (or each side) the block is not held by.
+    const long long target = view.pageHeight + (view.anchor == BlockAnchor::Middle ? 4 : 2) * rowHeight;
+    const long long guess = (target + rowHeight - 1) / rowHeight * perRowGuess;
+    if (guess >= length)
+        return false; // no longer than a guess at what fills the page: nothing to gain
+
+    // The part of about `units` units on the side the block is held by: from the start, back
+    // from the end, or around the middle; its ends where the text may be cut.
+    struct Part {
+        int begin = 0;
+        int end = 0;
+        int size() const noexcept { return end - begin; }
+    };
+    const int middle = measurer.clusterBoundary(all, length / 2, true);
+    const auto partOf = [&](long long units) {
+        const int n = static_cast<int>(std::min<long long>(units, length));
+        Part part;
+        if (view.anchor == BlockAnchor::Top) {
+            part = {0, measurer.clusterBoundary(all, n, true)};
+        } else if (view.anchor == BlockAnchor::Bottom) {
+            part = {measurer.clusterBoundary(all, length - n, false), length};
+        } else {
+            part = {measurer.clusterBoundary(all, std::max(0, middle - n / 2), false),
+                    measurer.clusterBoundary(all, std::min(length, middle + (n - n / 2)), true)};
+        }
+        return part;
+    };
+    const auto heightOf = [&](const Part& part) {
+        return static_cast<long long>(measurer.measure(all.mid(part.begin, part.size()), width).height);
+    };
+    // Each next guess from the last measurement: the rows grow with the characters.
+    const auto scaled = [&](const Part& part, long long height, double factor) {
+        return static_cast<long long>(part.size() * factor * static_cast<double>(target) /
+                                      static_cast<double>(std::max<long long>(1, height))) + perRowGuess;
+    };
+    Part part = partOf(guess);
+    bool filled = false;
+    for (int probe = 0; probe < kMostCutProbes && part.size() < length; ++probe) {
+        const long long height = heightOf(part);
+        if (height >= target) {
+            filled = true;
+            // A guess far past the page (wide characters) is measured down once: every unit
+            // kept is laid out again and drawn.
+            if (height >= target * 3 / 2) {
+                const Part fewer = partOf(scaled(part, height, 1.1));
+                if (fewer.size() < part.size() && heightOf(fewer) >= target)
+                    part = fewer;
+            }
+            break;
+        }
+        part = partOf(std::max<long long>(scaled(part, height, 1.125), part.size() + perRowGuess));
+    }
+    // Not filled within the probes, or all of it: what the estimate kept stays.
+    if (!filled || part.size() >= length)
+        return false;
+    const vell::VLString kept = all.mid(part.begin, part.size());
+    m_shown.clear();
+    int start = 0;
+    for (int end = kept.find(u'\n'); end >= 0; end = kept.find(u'\n', start)) {
+        m_shown.emplace_back(kept.mid(start, end - start));
+        start = end + 1;
+    }
+    m_shown.emplace_back(kept.mid(start));
+    return true;
 }
 
 double TextBlock::calculate(TextMeasurer& measurer, int width, int height, const DisplayFont& font,

@@ -33,8 +33,13 @@ public:
     /* The font for the following measurements: the display font's face, bold and italic bits,
      * and shadow (measured with the font's shadow x offset on both axes), at points. */
     virtual void selectFont(const DisplayFont& font, double points) = 0;
-    /* The size the text takes when wrapped at width pixels. */
+    /* The size the text takes when wrapped at width pixels; a line feed starts a new row. */
     virtual TextExtent measure(const vell::VLString& text, int width) = 0;
+    /* The nearest index at or after (forward) or at or before `at` where text can be cut
+     * without splitting a character that is drawn as one (a surrogate pair, a letter and its
+     * marks, a conjunct); 0 and text.length() always can. The default keeps surrogate pairs
+     * and a letter's marks whole; the drawing layer follows the text engine's own rules. */
+    virtual int clusterBoundary(const vell::VLString& text, int at, bool forward);
 };
 
 class TextLine {
@@ -97,14 +102,20 @@ public:
      * its lines out once, at most about log2(size - minimum) + 3 times, never once per point.
      * Returns the size used; the lines keep their measured sizes at it; clears changed.
      *
-     * With a view (a page height), only what can be seen of the page is laid out: at the
-     * smallest size the fitting may use, a row is at least kLowestRowPercent of a blank's
-     * height and a character that takes room at least kNarrowestAdvancePercent of the em
-     * wide, so a page holds a bounded number of rows and each row a bounded number of such
-     * characters. Lines (and the characters of a line) past that bound on the side the block
-     * is not held by are left out: they could only be drawn off the page. A block cut so is
-     * higher than the page even at the smallest size, so the fitting takes that size without
-     * searching (as it would for the whole text). Text the page can hold is never cut. */
+     * With a view (a page height), only what can be seen of the page is laid out. First an
+     * estimate: at the smallest size the fitting may use, a row is at least kLowestRowPercent
+     * of a blank's height and a character that takes room at least kNarrowestAdvancePercent of
+     * the em wide, so a page holds a bounded number of rows and each row a bounded number of
+     * such characters; lines (and the characters of a line) past that bound on the side the
+     * block is not held by are left out. Then a measurement, for a text longer than a guess at
+     * what fills the page: parts of the text from the side it is held by (from its middle
+     * outward for a middle-held block), each guessed from the last one measured, until a part
+     * fills the page and two rows more at that size; the rest is left out, never inside a
+     * character drawn as one (TextMeasurer::clusterBoundary). So what is laid out and shaped is
+     * bounded by what the page shows, whatever the script, not by the length of the text. A
+     * block cut so is higher than the page even at the smallest size, so the fitting takes that
+     * size without searching (as it would for the whole text). Text the page can hold is never
+     * cut. */
     double calculate(TextMeasurer& measurer, int width, int height, const DisplayFont& font,
                      double minimumPoints, const BlockView& view = {});
 
@@ -132,6 +143,18 @@ private:
     /* Fills m_shown with what the view can show at points (the smallest size used) and sets
      * m_cut; leaves m_cut false when nothing needs to be left out. */
     void cutToView(TextMeasurer& measurer, const DisplayFont& font, double points, int width, const BlockView& view);
+    /* Puts into m_shown what of lines fills the view, by measuring (see calculate); false,
+     * with m_shown untouched, when it would keep all of them. */
+    bool measureCutToView(TextMeasurer& measurer, const std::vector<TextLine>& lines, double points, int width,
+                          long long blankRow, const BlockView& view);
+
+    /* How many parts of a line the measured cut lays out at most before it keeps what the
+     * estimate kept; each guess comes from the last measurement, so two usually do. */
+    static constexpr int kMostCutProbes = 5;
+    /* The advance a guess assumes for a character, in hundredths of the em: about what a
+     * Latin text with its blanks averages; scripts with wider characters fill the page with
+     * fewer, and the guess is then measured down. */
+    static constexpr int kGuessAdvancePercent = 50;
 
     std::vector<TextLine> m_lines;
     std::vector<TextLine> m_shown; // the part of m_lines laid out when m_cut

@@ -7,9 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include <malloc.h>
-
 #include <Trellis/imageplacement.h>
+#include <desktop/textcaches.h>
 
 #include "textpainter.h"
 
@@ -82,10 +81,13 @@ void ProjectorDisplay::update()
     }
     m_backBuffer.ReleaseDC();
     if (m_largeTextDropped) {
-        // The layouts of a large text are gone now that the new picture is drawn; the heap
-        // they grew is given back rather than kept at its peak for the rest of the service.
+        // The large text is gone now that the new picture is drawn: what its layouts and
+        // glyphs left in the caches, and the heap they grew, are given back rather than kept
+        // at their peak for the rest of the service.
+        // The glyphs warmed up for the region fonts go with them: the idle warm-up starts over.
         m_largeTextDropped = false;
-        malloc_trim(0);
+        m_warmUp = FontWarmUp();
+        desktop::releaseTextCaches();
     }
 }
 

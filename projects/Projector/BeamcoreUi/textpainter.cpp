@@ -2,8 +2,10 @@
 #include "textpainter.h"
 
 #include <Trellis/gfont.h>
+#include <Trellis/qtext.h>
 
 #include <QPainter>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cstdlib>
@@ -41,6 +43,28 @@ TextExtent XdcMeasurer::measure(const vell::VLString& text, int width)
 {
     const CSize extent = m_dc.getTextExtent(text, width, m_flags);
     return {static_cast<int>(extent.cx), static_cast<int>(extent.cy)};
+}
+
+int XdcMeasurer::clusterBoundary(const vell::VLString& text, int at, bool forward)
+{
+    const int length = text.length();
+    at = std::clamp(at, 0, length);
+    if (at == 0 || at == length)
+        return at;
+    // Grapheme rules look only a few characters around a place: a window of the text will do,
+    // however long the text is. A cluster longer than the window is cut at the window's end.
+    constexpr int kReach = 64;
+    const int from = std::max(0, at - kReach);
+    const int to = std::min(length, at + kReach);
+    const QString window = trellis::toQString(text.mid(from, to - from));
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
+    finder.setPosition(at - from);
+    if (finder.isAtBoundary())
+        return at;
+    const qsizetype found = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
+    if (found < 0)
+        return TextMeasurer::clusterBoundary(text, at, forward);
+    return from + static_cast<int>(found);
 }
 
 void drawTextBlock(XDC& dc, const CRect& rect, const DisplayFont& font, double points, const TextBlock& block)

@@ -25,6 +25,9 @@ public:
     explicit XdcMeasurer(XDC& dc) noexcept : m_dc(dc) {}
     void selectFont(const DisplayFont& font, double points) override;
     TextExtent measure(const vell::VLString& text, int width) override;
+    /* The text engine's own grapheme boundaries, so that a cut never splits what it shapes
+     * as one. */
+    int clusterBoundary(const vell::VLString& text, int at, bool forward) override;
 
 private:
     XDC& m_dc;

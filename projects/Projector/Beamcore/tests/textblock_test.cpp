@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -16,14 +17,23 @@ using namespace beamcore;
 
 namespace {
 
-/* Every character is half the size wide, a line is the size high (rounded up); text wraps at
- * the width. Counts how often a font is chosen (one per size tried) and how often a text other
- * than a lone blank is measured (the lines laid out). */
+// The characters of text that take room: all but the combining marks.
+int roomOf(const VLString& text)
+{
+    const std::u16string& units = text.utf16();
+    return static_cast<int>(std::count_if(units.begin(), units.end(), [](char16_t c) { return c < 0x300 || c > 0x36F; }));
+}
+
+/* Every character is half the size wide (a combining mark takes no room), a row is the size
+ * high (rounded up); text wraps at the width and a line feed starts a row. Counts how often a font is chosen (one per size
+ * tried), how often a text other than a lone blank is measured (the lines laid out) and the
+ * characters of those texts (what was shaped). */
 class FakeMeasurer : public TextMeasurer {
 public:
     double points = 0;
     int fontsSelected = 0;
     int linesMeasured = 0;
+    long long unitsMeasured = 0;
 
     void selectFont(const DisplayFont&, double size) override
     {
@@ -32,11 +42,23 @@ public:
     }
     TextExtent measure(const VLString& text, int width) override
     {
-        if (text != VLString(" "))
+        if (text != VLString(" ")) {
             ++linesMeasured;
-        const double textWidth = text.length() * points / 2;
-        const int lines = width > 0 ? std::max(1, static_cast<int>(std::ceil(textWidth / width))) : 1;
-        return {static_cast<int>(std::min<double>(textWidth, width)), lines * static_cast<int>(std::ceil(points))};
+            unitsMeasured += text.length();
+        }
+        double widest = 0;
+        int rows = 0;
+        for (int start = 0;;) {
+            const int end = text.find(u'\n', start);
+            const int length = roomOf(text.mid(start, (end < 0 ? text.length() : end) - start));
+            const double textWidth = length * points / 2;
+            widest = std::max(widest, textWidth);
+            rows += width > 0 ? std::max(1, static_cast<int>(std::ceil(textWidth / width))) : 1;
+            if (end < 0)
+                break;
+            start = end + 1;
+        }
+        return {static_cast<int>(std::min<double>(widest, width)), rows * static_cast<int>(std::ceil(points))};
     }
 };
 
@@ -280,12 +302,12 @@ TEST(TextBlockTest, WhatThePageCanHoldIsNeverCut)
         EXPECT_EQ(block.lines().size(), 40u);
     }
     {
-        // Marks that sit on a letter take no room of their own: three on each of 3,500
+        // Marks that sit on a letter take no room of their own: five on each of 3,500
         // letters would count as more rows than the page has, the letters alone do not.
         TextBlock block;
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < 25; ++i)
             block.addline(repeated("abcdef", 27));
-        block.addline(repeated("a\u0301\u0301\u0301", 3500));
+        block.addline(repeated("a\u0301\u0301\u0301\u0301\u0301", 3500));
         FakeMeasurer measurer;
         block.calculate(measurer, 1000, 500, fontOf(48), 12, {600, BlockAnchor::Top});
         EXPECT_FALSE(block.cut());
@@ -300,6 +322,49 @@ TEST(TextBlockTest, WhatThePageCanHoldIsNeverCut)
     EXPECT_LT(block.lines().front().text().toInt(), 2000);
     EXPECT_GT(block.lines().back().text().toInt(), 2000);
     EXPECT_LT(block.lines().size(), 1000u);
+}
+
+TEST(TextBlockTest, AHugeLineIsShapedOnlyAsFarAsItFillsThePage)
+{
+    // At 12 pt a row holds 166 characters of 6 px and a page of 600 px 50 rows: about 8,300
+    // characters show, whatever the anchor. A line of the protocol's largest size must cost
+    // about that much layout, not a bound from the narrowest glyph a face may have. Letters
+    // with marks and characters of two units are never cut apart.
+    constexpr int kWidth = 1000, kPage = 600, kRegion = 500, kShown = 8300;
+    const std::pair<const char*, VLString> texts[] = {
+        {"words", repeated("grace ", 131072 / 6)},
+        {"marks and pairs", repeated("e\u0301\u0301\U0001F600 ", 131072 / 6)},
+    };
+    for (BlockAnchor anchor : {BlockAnchor::Top, BlockAnchor::Middle, BlockAnchor::Bottom}) {
+        for (const auto& [what, text] : texts) {
+            TextBlock whole, viewed;
+            whole.addline(text);
+            viewed.addline(text);
+            FakeMeasurer wholeMeasurer, viewedMeasurer;
+            const double wholeSize = whole.calculate(wholeMeasurer, kWidth, kRegion, fontOf(48), 12);
+            const double viewedSize = viewed.calculate(viewedMeasurer, kWidth, kRegion, fontOf(48), 12, {kPage, anchor});
+            ASSERT_TRUE(viewed.cut()) << what;
+            EXPECT_DOUBLE_EQ(viewedSize, wholeSize) << what;
+            long long laidOut = 0; // characters that take room
+            for (const TextLine& line : viewed.lines()) {
+                const std::u16string& units = line.text().utf16();
+                laidOut += roomOf(line.text());
+                EXPECT_FALSE(units.front() >= 0xDC00 && units.front() <= 0xDFFF) << what;
+                EXPECT_NE(units.front(), u'\u0301') << what;
+                EXPECT_FALSE(units.back() >= 0xD800 && units.back() <= 0xDBFF) << what;
+            }
+            // The page and two rows more on each side, with room for a guess.
+            EXPECT_GE(laidOut, kShown) << what << ": the page is filled";
+            EXPECT_LT(laidOut, 2 * kShown) << what;
+            EXPECT_GE(viewed.size().height, kPage) << what;
+            EXPECT_LT(viewedMeasurer.unitsMeasured, 5 * kShown) << what << ": shaped while searching";
+            if (anchor == BlockAnchor::Top) {
+                EXPECT_EQ(rowsInView(viewed, viewedSize, kWidth, kRegion, kPage, anchor),
+                          rowsInView(whole, wholeSize, kWidth, kRegion, kPage, anchor))
+                    << what;
+            }
+        }
+    }
 }
 
 TEST(TextBlockTest, ARegionKeepsItsFitUntilItsLinesFontOrRoomChange)

@@ -1,6 +1,7 @@
 // The idle warm-up of the display's fonts: what it plans for a status (every pixel size from a
 // region's font down to its minimum, bounded for giant fonts; the body's glyphs at its size), when
-// it plans again, and that a page drawn after it is the page drawn without it.
+// it plans again, that it starts over once a large text has gone, and that a page drawn after it
+// is the page drawn without it.
 #include <BeamcoreUi/fontwarmup.h>
 #include <BeamcoreUi/projectordisplay.h>
 
@@ -125,6 +126,27 @@ TEST_F(FontWarmUpTest, StylesWarmedBeforeAreNotWarmedAgain)
         warmUp.plan(*status);
         EXPECT_FALSE(warmUp.pending());
     }
+}
+
+TEST_F(FontWarmUpTest, AfterALargeTextHasGoneTheWarmUpStartsOver)
+{
+    // What a large text leaves in the text caches is given back once it has gone, the glyphs
+    // warmed up for the region fonts with it: the idle warm-up must do them again.
+    ProjectorDisplay display;
+    display.set(statusOf(40, 12), true, false);
+    display.setSize(400, 300);
+    display.update();
+    while (display.warmUpStep()) {
+    }
+    VLString large;
+    for (int i = 0; i < 4000; ++i)
+        large += VLString("grace ");
+    display.setRegionText(large, REGION_BODY);
+    display.update();
+    EXPECT_FALSE(display.warmUpPending()) << "the same fonts: nothing new to warm up";
+    display.setRegionText(VLString("Amazing grace"), REGION_BODY);
+    display.update();
+    EXPECT_TRUE(display.warmUpPending());
 }
 
 TEST_F(FontWarmUpTest, APageDrawnAfterTheWarmUpIsThePageDrawnWithoutIt)

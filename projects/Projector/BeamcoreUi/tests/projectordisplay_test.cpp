@@ -1,14 +1,19 @@
 // The display renderer, headless: lines from text, image preparation sizes, and sampled pixels
 // of small rendered pages (black with an alert over it, inactive, the alert strip, a foreground
-// image over the text, freezing, outline and shadow, a giant font size from a message), and a
-// page rendered into a smaller picture against the same page rendered at its size and scaled.
+// image over the text, freezing, outline and shadow, a giant font size from a message), a line
+// of the largest size laid out only as far as it fills the page and cut only between what is
+// drawn as one, and a page rendered into a smaller picture against the same page rendered at
+// its size and scaled.
 #include <BeamcoreUi/projectordisplay.h>
+#include <BeamcoreUi/textpainter.h>
 
 #include <QPainter>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 
 #include <Beamcore/displaystatus.h>
 #include <desktop/dc.h>
@@ -344,6 +349,79 @@ TEST_F(ProjectorDisplayTest, ShrinksTheBodyToFitBetweenHeaderAndFooter)
     EXPECT_GT(used, 10);
     const int header = display.region(REGION_HEADER).size().height;
     EXPECT_LE(display.region(REGION_BODY).size().height, 300 - header - 2 * ProjectorDisplay::kMargin);
+}
+
+// One line of the protocol's largest size in words of many scripts: Latin, Greek, Cyrillic,
+// Hebrew, Arabic, Devanagari with its vowel signs, Thai, kana, CJK, Hangul, a letter with a
+// combining mark and emoji of two units, joined ones among them.
+VLString longLineOfManyScripts()
+{
+    static const char16_t* const words[] = {u"grace", u"χάρις", u"благодать", u"חסד", u"نعمة", u"कृपा", u"พระคุณ",
+                                            u"グレース", u"恩典", u"은혜", u"e\u0301te", u"\U0001F64F\U0001F3FD",
+                                            u"\U0001F468\u200D\U0001F469\u200D\U0001F467"};
+    std::u16string text;
+    for (size_t i = 0;; ++i) {
+        const std::u16string word = words[i % std::size(words)];
+        if (text.size() + word.size() + 1 > 131072)
+            break;
+        text += word + u' ';
+    }
+    return VLString(std::move(text));
+}
+
+TEST_F(ProjectorDisplayTest, ALongLineIsLaidOutOnlyAsFarAsItFillsThePage)
+{
+    // At 12 pt, the smallest the body may take, a 1920 x 1080 page shows some thousands of
+    // these characters; the rest of the line is never shaped, whichever way the body is held.
+    for (int vAlign : {0, 1, 2}) {
+        ProjectorDisplay display;
+        setUpPage(display, 1920, 1080);
+        DisplayFont body = font(48, kWhite);
+        body.vAlign(vAlign);
+        display.status().setDisplayFont(REGION_BODY, body);
+        display.status().minimumSize(REGION_BODY, 12);
+        display.setRegionText(longLineOfManyScripts(), REGION_BODY);
+        display.update();
+        const beamcore::TextBlock& block = display.region(REGION_BODY).block();
+        EXPECT_DOUBLE_EQ(display.status().currentSize(REGION_BODY), 12) << vAlign;
+        ASSERT_TRUE(block.cut()) << vAlign;
+        long long laidOut = 0;
+        for (const beamcore::TextLine& line : block.lines()) {
+            const std::u16string& units = line.text().utf16();
+            laidOut += static_cast<long long>(units.size());
+            // Cut where the text engine allows: no half of a pair, no mark or joined emoji
+            // without what it joins.
+            EXPECT_FALSE(QChar::isLowSurrogate(units.front())) << vAlign;
+            EXPECT_FALSE(QChar::isHighSurrogate(units.back())) << vAlign;
+            EXPECT_NE(units.front(), u'\u0301') << vAlign;
+            EXPECT_NE(units.front(), u'\u200D') << vAlign;
+            EXPECT_NE(units.back(), u'\u200D') << vAlign;
+        }
+        EXPECT_LT(laidOut, 30000) << vAlign;
+        EXPECT_GE(block.size().height, 1080) << vAlign << ": the page is filled";
+        const QImage& page = picture(display);
+        EXPECT_GT(countNear(page, QColor(255, 255, 255), QRect(0, 0, 1920, 60)), 100) << vAlign;
+        EXPECT_GT(countNear(page, QColor(255, 255, 255), QRect(0, 1020, 1920, 60)), 100) << vAlign;
+    }
+}
+
+TEST_F(ProjectorDisplayTest, TheMeasurerCutsTextOnlyBetweenWhatIsDrawnAsOne)
+{
+    CDC cdc;
+    XDC dc(&cdc);
+    beamcore::XdcMeasurer measurer(dc);
+    // "a", a family of three joined emoji (8 units), "e" with two marks, "b".
+    const VLString text(std::u16string(u"a\U0001F468\u200D\U0001F469\u200D\U0001F467e\u0301\u0301b"));
+    struct Case {
+        int at;
+        bool forward;
+        int expected;
+    } cases[] = {
+        {0, true, 0},   {1, true, 1},   {2, true, 9},   {2, false, 1},  {4, true, 9},   {7, false, 1},
+        {9, true, 9},   {10, true, 12}, {11, false, 9}, {12, false, 12}, {13, true, 13}, {99, true, 13},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(measurer.clusterBoundary(text, c.at, c.forward), c.expected) << c.at << (c.forward ? " on" : " back");
 }
 
 TEST_F(ProjectorDisplayTest, SizeChangesOnlyWhenItDiffersAndDrawFillsBlackWithoutAPicture)

@@ -22,8 +22,9 @@
 // After each cold step the output window is left idle until its font warm-up (done while the
 // window has nothing else to do) is over, as between an operator's steps; that time is
 // reported too.
-#include "slidestep.h"
+#include "outsideprobe.h"
 #include "renderinghost.h"
+#include "slidestep.h"
 #include "worsttext.h"
 
 #include <Projector/controllers/commandinterpreter.h>
@@ -56,6 +57,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -484,6 +486,8 @@ BENCHMARK(BM_LiveStepTakingTurns)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]).rfind("--outside-probe", 0) == 0)
+        return runOutsideProbe(argc, argv);
     desktop::ensureOffscreenApplication();
     // This thread renders alone and is the output window's thread: the same slice as the
     // command core's window thread, so that the paths compare under the same scheduling.
@@ -494,41 +498,45 @@ int main(int argc, char** argv)
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     const double noise = benchsummary::sleepOvershootP99Ms();
-    const double coreP50 = medianOf(g_commandCore, &Percentiles::p50), coreP99 = medianOf(g_commandCore, &Percentiles::p99);
-    const double aloneP50 = medianOf(g_renderer, &Percentiles::p50), aloneP99 = medianOf(g_renderer, &Percentiles::p99);
-    std::printf("\nlive text step at 1080p, wall time per warm step; medians over %zu repetitions of %d steps,\n"
-                "the paths taking turns\n",
-                g_commandCore.size(), kSteps);
-    std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "command core (sent to reply)", coreP50, coreP99);
-    std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "renderer alone, same change", aloneP50, aloneP99);
-    std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "the way alone (no drawing)", medianOf(g_path, &Percentiles::p50),
-                medianOf(g_path, &Percentiles::p99));
-    for (const auto& [name, runs] : {std::pair{"  sent to handler begun", &g_toHandler},
-                                     std::pair{"  handler (interpreter, drawing)", &g_handler},
-                                     std::pair{"  handler ended to reply read", &g_fromHandler}})
-        std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", name, medianOf(*runs, &Percentiles::p50),
-                    medianOf(*runs, &Percentiles::p99));
-    if (aloneP99 > 0)
-        std::printf("p99 ratio %.2fx (goal at most 1.5x); p99 %s 16.7 ms\n", coreP99 / aloneP99,
-                    coreP99 < 16.7 ? "under" : "over");
-    const double windowP50 = medianOf(g_window, &Percentiles::p50), windowP99 = medianOf(g_window, &Percentiles::p99);
-    std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "output window (sent to painted)", windowP50, windowP99);
-    for (const auto& [name, runs] : {std::pair{"  sent to handler begun", &g_windowToHandler},
-                                     std::pair{"  handler (interpreter, drawing)", &g_windowHandler},
-                                     std::pair{"  handler ended to paint begun", &g_windowToPaint},
-                                     std::pair{"  paint", &g_windowPaint}})
-        std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", name, medianOf(*runs, &Percentiles::p50),
-                    medianOf(*runs, &Percentiles::p99));
-    if (coreP99 > 0)
-        std::printf("window p99 ratio to the command core %.2fx (goal at most 1.2x); p99 %s 16.7 ms\n", windowP99 / coreP99,
-                    windowP99 < 16.7 ? "under" : "over");
-    std::printf("cold steps (the first %d of each run, one per text style), not in the figures above: worst\n", kColdSteps);
-    std::printf("  command core %.2f ms, renderer alone %.2f ms, output window %.2f ms; font database loaded once in %.2f ms\n",
-                percentile(g_commandCoreColdMs, 1.0), percentile(g_rendererColdMs, 1.0), percentile(g_windowColdMs, 1.0),
-                fontDatabaseMs);
-    std::printf("  the output window's idle font warm-up after a cold step (the window waits for it before the\n"
-                "  warm steps, as between an operator's steps): worst %.2f ms wall\n",
-                percentile(g_windowWarmUpMs, 1.0));
+    if (g_commandCore.empty()) {
+        std::printf("\nlive text step: did not run, not judged\n");
+    } else {
+        const double coreP50 = medianOf(g_commandCore, &Percentiles::p50), coreP99 = medianOf(g_commandCore, &Percentiles::p99);
+        const double aloneP50 = medianOf(g_renderer, &Percentiles::p50), aloneP99 = medianOf(g_renderer, &Percentiles::p99);
+        std::printf("\nlive text step at 1080p, wall time per warm step; medians over %zu repetitions of %d steps,\n"
+                    "the paths taking turns\n",
+                    g_commandCore.size(), kSteps);
+        std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "command core (sent to reply)", coreP50, coreP99);
+        std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "renderer alone, same change", aloneP50, aloneP99);
+        std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "the way alone (no drawing)", medianOf(g_path, &Percentiles::p50),
+                    medianOf(g_path, &Percentiles::p99));
+        for (const auto& [name, runs] : {std::pair{"  sent to handler begun", &g_toHandler},
+                                         std::pair{"  handler (interpreter, drawing)", &g_handler},
+                                         std::pair{"  handler ended to reply read", &g_fromHandler}})
+            std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", name, medianOf(*runs, &Percentiles::p50),
+                        medianOf(*runs, &Percentiles::p99));
+        if (aloneP99 > 0)
+            std::printf("p99 ratio %.2fx (goal at most 1.5x); p99 %s 16.7 ms\n", coreP99 / aloneP99,
+                        coreP99 < 16.7 ? "under" : "over");
+        const double windowP50 = medianOf(g_window, &Percentiles::p50), windowP99 = medianOf(g_window, &Percentiles::p99);
+        std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "output window (sent to painted)", windowP50, windowP99);
+        for (const auto& [name, runs] : {std::pair{"  sent to handler begun", &g_windowToHandler},
+                                         std::pair{"  handler (interpreter, drawing)", &g_windowHandler},
+                                         std::pair{"  handler ended to paint begun", &g_windowToPaint},
+                                         std::pair{"  paint", &g_windowPaint}})
+            std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", name, medianOf(*runs, &Percentiles::p50),
+                        medianOf(*runs, &Percentiles::p99));
+        if (coreP99 > 0)
+            std::printf("window p99 ratio to the command core %.2fx (goal at most 1.2x); p99 %s 16.7 ms\n", windowP99 / coreP99,
+                        windowP99 < 16.7 ? "under" : "over");
+        std::printf("cold steps (the first %d of each run, one per text style), not in the figures above: worst\n", kColdSteps);
+        std::printf("  command core %.2f ms, renderer alone %.2f ms, output window %.2f ms; font database loaded once in %.2f ms\n",
+                    percentile(g_commandCoreColdMs, 1.0), percentile(g_rendererColdMs, 1.0), percentile(g_windowColdMs, 1.0),
+                    fontDatabaseMs);
+        std::printf("  the output window's idle font warm-up after a cold step (the window waits for it before the\n"
+                    "  warm steps, as between an operator's steps): worst %.2f ms wall\n",
+                    percentile(g_windowWarmUpMs, 1.0));
+    }
     printSlideStepSummary(results);
     printWorstTextSummary(results);
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);

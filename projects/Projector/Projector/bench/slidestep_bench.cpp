@@ -84,8 +84,10 @@ void printSlideStepSummary(const benchsummary::Collector& results)
 {
     const double step = results.medianMs("BM_SlideStepDrawnAhead");
     const double render = results.medianMs("BM_SlidePageRendered");
-    if (step <= 0 || render <= 0)
+    if (!results.ran("BM_SlideStepDrawnAhead") || !results.ran("BM_SlidePageRendered")) {
+        std::printf("\nslide step: did not run, not judged\n");
         return;
+    }
     std::printf("\nslide step at 1080p, median CPU time\n");
     std::printf("%-34s %8.3f ms\n", "next page, drawn ahead", step);
     std::printf("%-34s %8.3f ms\n", "same page rendered from the PDF", render);

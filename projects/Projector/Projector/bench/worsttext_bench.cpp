@@ -1,11 +1,19 @@
 // The worst text the protocol's limits allow, through the command core on this thread: a
 // request of kMaxTextChars characters, as the body or as an alert, answered and drawn at 1080p
 // with the Projector's default fonts (body 48 pt down to 12 pt, alert 24 pt down to 12 pt,
-// centred in the middle). Plain Latin text beside text drawn from many scripts, each in lines
-// of a verse's length and as one line without a break. Besides: a short text change while such
-// an alert stays up. Goal: every accepted request within 100 ms of CPU (median CPU time over
-// repetitions). The summary also reports the process's resident memory after the large texts
-// are gone, beside its peak.
+// centred in the middle). Plain Latin text, text of many scripts and letters from the whole
+// basic plane, each in lines of a verse's length and as one line without a break.
+//
+// First seen and repeated apart: every timed request of the first-seen cases carries a text
+// no request has carried before (new words of random letters), so it pays for what a new text
+// builds (shaping, font fallback, glyphs) as a user meets it; the repeated cases send two texts
+// in turn that were sent before. The process's first large text of each kind loads the fonts
+// of its scripts, once: it is sent untimed and its CPU time reported apart, as cold. Besides:
+// a short text change while such an alert stays up.
+// Goal: every accepted request within 100 ms of CPU (median CPU time over repetitions) for texts
+// never seen before. The summary also reports the process's resident memory before the first
+// large text, the highest after one, and after short texts replaced them all.
+#include "newtexts.h"
 #include "renderinghost.h"
 #include "worsttext.h"
 
@@ -54,37 +62,6 @@ void projectorDefaults(Display& display)
     display.update();
 }
 
-// Words in the scripts a congregation may meet (and some no installed font has), in turn.
-const char* const kMixedWords[] = {
-    "grace",  "χάρις",   "благодать", "חסד",   "نعمة",   "कृपा",   "恩典",    "은혜",   "พระคุณ",
-    "ᏣᎳᎩ",    "ግእዝ",     "ཆོས",       "ਕਿਰਪਾ", "கிருபை", "グレース", "Ευχαριστώ", "մաշտոց", "ქართული",
-};
-
-// kMaxTextChars UTF-16 units of words; a line feed after about lineChars units (0: one line).
-VLString worstText(bool mixed, int lineChars, int variant)
-{
-    std::u16string text;
-    text.reserve(size_t(kMaxTextChars) + 64);
-    size_t word = size_t(variant);
-    int lineLength = 0;
-    while (true) {
-        const VLString next = mixed ? VLString(kMixedWords[word++ % std::size(kMixedWords)])
-                                    : VLString(word++ % 2 ? "amazing" : "grace");
-        const std::u16string& piece = next.utf16();
-        if (text.size() + piece.size() + 1 > size_t(kMaxTextChars))
-            break;
-        text += piece;
-        lineLength += int(piece.size()) + 1;
-        if (lineChars > 0 && lineLength >= lineChars) {
-            text += u'\n';
-            lineLength = 0;
-        } else {
-            text += u' ';
-        }
-    }
-    return VLString(std::move(text));
-}
-
 VLMsg textRequest(const VLString& text, bool alert)
 {
     VLMsg msg(requestId(alert ? CMD_SHOW_ALERT : CMD_SET_TEXT));
@@ -114,26 +91,109 @@ struct Core {
     }
 };
 
-// args: 0 plain / 1 mixed scripts; line length (0: one line); 0 body / 1 alert.
-void BM_WorstTextRequest(benchmark::State& state)
+// Each text built for a request is new to the process: a seed of its own, never used again.
+uint64_t g_nextSeed = 1;
+
+VLString unseenText(benchtexts::TextKind kind, int lineChars)
 {
-    const bool mixed = state.range(0) != 0;
+    return benchtexts::newText(kind, lineChars, g_nextSeed++);
+}
+
+const VLString kShortVerse("Amazing grace how sweet the sound\nThat saved a wretch like me");
+
+// The process's resident memory: before the first large text, the highest after one.
+double g_residentBeforeMiB = 0;
+double g_residentHighestMiB = 0;
+
+// VmRSS or VmHWM of this process in MiB (0 when unreadable).
+double residentMiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(line.find(':') + 1)) / 1024.0;
+    }
+    return 0.0;
+}
+
+void noteResidentBefore()
+{
+    if (g_residentBeforeMiB == 0)
+        g_residentBeforeMiB = residentMiB("VmRSS");
+}
+
+void noteResident() { g_residentHighestMiB = std::max(g_residentHighestMiB, residentMiB("VmRSS")); }
+
+// The CPU time of the process's first large text of each kind, whichever case sent it: it loads
+// the fonts of the text's scripts, once in a Projector's life. Reported apart (cold), never in
+// the medians; negative until one was sent.
+double g_firstOfKindMs[3] = {-1, -1, -1};
+
+int32_t handleNoting(Core& core, const VLMsg& request, benchtexts::TextKind kind)
+{
+    double& first = g_firstOfKindMs[int(kind)];
+    const double before = benchsummary::processCpuMs();
+    const int32_t outcome = core.handle(request);
+    if (first < 0)
+        first = benchsummary::processCpuMs() - before;
+    return outcome;
+}
+
+// args: kind (0 plain, 1 mixed scripts, 2 random basic plane); line length (0: one line);
+// 0 body / 1 alert. Each timed request carries a text never sent before. A new text of the same
+// kind goes first, untimed, so that the fonts of its scripts are loaded, as they are once in a
+// Projector's life; a short text replaces the last one, as the next verse does.
+void BM_WorstTextFirstSeen(benchmark::State& state)
+{
+    const auto kind = benchtexts::TextKind(state.range(0));
     const int lineChars = int(state.range(1));
     const bool alert = state.range(2) != 0;
-    const VLMsg requests[2] = {textRequest(worstText(mixed, lineChars, 0), alert),
-                               textRequest(worstText(mixed, lineChars, 1), alert)};
+    noteResidentBefore();
     Core core;
-    if (core.handle(requests[1]) != OUTCOME_APPLIED) { // the fonts loaded, untimed
+    if (handleNoting(core, textRequest(unseenText(kind, lineChars), alert), kind) != OUTCOME_APPLIED) {
+        state.SkipWithError("refused");
+        return;
+    }
+    std::vector<VLMsg> requests;
+    for (benchmark::IterationCount i = 0; i < state.max_iterations; ++i)
+        requests.push_back(textRequest(unseenText(kind, lineChars), alert));
+    size_t step = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(core.handle(requests[step++]));
+    noteResident();
+    core.handle(textRequest(kShortVerse, alert));
+}
+BENCHMARK(BM_WorstTextFirstSeen)
+    ->ArgNames({"kind", "line", "alert"})
+    ->ArgsProduct({{0, 1, 2}, {64, 0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
+
+// The same requests with two texts in turn that were sent before (the first time untimed).
+void BM_WorstTextRepeated(benchmark::State& state)
+{
+    const auto kind = benchtexts::TextKind(state.range(0));
+    const int lineChars = int(state.range(1));
+    const bool alert = state.range(2) != 0;
+    noteResidentBefore();
+    const VLMsg requests[2] = {textRequest(unseenText(kind, lineChars), alert),
+                               textRequest(unseenText(kind, lineChars), alert)};
+    Core core;
+    if (handleNoting(core, requests[0], kind) != OUTCOME_APPLIED || core.handle(requests[1]) != OUTCOME_APPLIED) {
         state.SkipWithError("refused");
         return;
     }
     int step = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(core.handle(requests[step++ % 2]));
+    noteResident();
+    core.handle(textRequest(kShortVerse, alert));
 }
-BENCHMARK(BM_WorstTextRequest)
-    ->ArgNames({"mixed", "line", "alert"})
-    ->ArgsProduct({{0, 1}, {64, 0}, {0, 1}})
+BENCHMARK(BM_WorstTextRepeated)
+    ->ArgNames({"kind", "line", "alert"})
+    ->ArgsProduct({{0, 1, 2}, {64, 0}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->Repetitions(3);
@@ -141,14 +201,17 @@ BENCHMARK(BM_WorstTextRequest)
 // A verse's change while the worst mixed alert stays up (an alert may have no time limit).
 void BM_TextChangeUnderWorstAlert(benchmark::State& state)
 {
+    noteResidentBefore();
     Core core;
-    core.handle(textRequest(worstText(true, 64, 0), true));
+    core.handle(textRequest(unseenText(benchtexts::TextKind::Mixed, 64), true));
     const VLMsg verses[2] = {textRequest(VLString("Amazing grace how sweet the sound\nThat saved a wretch like me"), false),
                              textRequest(VLString("Through many dangers toils and snares\nI have already come"), false)};
     core.handle(verses[1]);
     int step = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(core.handle(verses[step++ % 2]));
+    noteResident();
+    core.handle(textRequest(kShortVerse, true));
 }
 BENCHMARK(BM_TextChangeUnderWorstAlert)->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(3);
 
@@ -165,43 +228,49 @@ void BM_TextChangeAlone(benchmark::State& state)
 }
 BENCHMARK(BM_TextChangeAlone)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
 
-// VmRSS or VmHWM of this process in MiB (0 when unreadable).
-double residentMiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0)
-            return std::stod(line.substr(line.find(':') + 1)) / 1024.0;
-    }
-    return 0.0;
-}
-
 } // namespace
 
 void printWorstTextSummary(const benchsummary::Collector& results)
 {
     std::printf("\nthe worst text the limits allow (%d characters), request answered and drawn at 1080p,\n"
-                "median CPU time (goal: every accepted request within 100 ms)\n",
+                "median CPU time, a text never seen before and one seen before\n"
+                "(goal: every accepted request within 100 ms for texts never seen before)\n",
                 kMaxTextChars);
-    double worst = 0;
+    benchsummary::Worst worst;
+    const auto shown = [&](double ms, bool ran) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%9.2f ms", ms);
+        return ran ? std::string(text) : std::string("did not run");
+    };
     for (int alert : {0, 1}) {
         for (int line : {64, 0}) {
-            for (int mixed : {0, 1}) {
-                const std::string name = "BM_WorstTextRequest/mixed:" + std::to_string(mixed) + "/line:" +
-                                         std::to_string(line) + "/alert:" + std::to_string(alert) + "/iterations:2";
-                const double ms = results.medianMs(name);
-                worst = std::max(worst, ms);
-                std::printf("  %-5s %-14s %-13s %9.2f ms\n", alert ? "alert" : "body", mixed ? "mixed scripts" : "plain",
-                            line ? "64-char lines" : "one line", ms);
+            for (int kind : {0, 1, 2}) {
+                const std::string args = "/kind:" + std::to_string(kind) + "/line:" + std::to_string(line) +
+                                         "/alert:" + std::to_string(alert);
+                const std::string firstSeen = "BM_WorstTextFirstSeen" + args + "/iterations:1";
+                const std::string repeated = "BM_WorstTextRepeated" + args + "/iterations:2";
+                const double ms = worst.add(results, firstSeen);
+                std::printf("  %-5s %-18s %-13s first seen %s   repeated %s\n", alert ? "alert" : "body",
+                            benchtexts::kindName(benchtexts::TextKind(kind)), line ? "64-char lines" : "one line",
+                            shown(ms, results.ran(firstSeen)).c_str(),
+                            shown(results.medianMs(repeated), results.ran(repeated)).c_str());
             }
         }
     }
-    const double under = results.medianMs("BM_TextChangeUnderWorstAlert/iterations:4");
-    const double alone = results.medianMs("BM_TextChangeAlone/iterations:20");
-    worst = std::max(worst, under);
-    std::printf("  a verse changed under the worst mixed alert %9.2f ms (without the alert %.2f ms)\n", under, alone);
-    std::printf("worst %.2f ms: %s 100 ms\n", worst, worst <= 100.0 ? "within" : "over");
-    std::printf("resident memory after the large texts are gone %.0f MiB (peak %.0f MiB)\n", residentMiB("VmRSS"),
-                residentMiB("VmHWM"));
+    const std::string underName = "BM_TextChangeUnderWorstAlert/iterations:4";
+    const std::string aloneName = "BM_TextChangeAlone/iterations:20";
+    const double under = worst.add(results, underName);
+    std::printf("  a verse changed under the worst mixed alert %s (without the alert %s)\n",
+                shown(under, results.ran(underName)).c_str(),
+                shown(results.medianMs(aloneName), results.ran(aloneName)).c_str());
+    std::printf("%s\n", worst.verdict(100.0).c_str());
+    std::printf("cold: the process's first large text of a kind loads the fonts of its scripts, once (untimed above):\n");
+    for (int kind : {0, 1, 2}) {
+        if (g_firstOfKindMs[kind] >= 0)
+            std::printf("  %-18s %9.2f ms CPU\n", benchtexts::kindName(benchtexts::TextKind(kind)), g_firstOfKindMs[kind]);
+    }
+    if (g_residentBeforeMiB > 0)
+        std::printf("resident memory: before the first large text %.0f MiB, highest after one %.0f MiB, after short\n"
+                    "texts replaced them all %.0f MiB (process peak %.0f MiB)\n",
+                    g_residentBeforeMiB, g_residentHighestMiB, residentMiB("VmRSS"), residentMiB("VmHWM"));
 }
