@@ -173,11 +173,10 @@ void LiveDisplay::updateLiveState(DisplayObject& snapshot)
     case kKindSlideShow: {
         const auto& show = static_cast<const PowerpointDisplayObject&>(snapshot);
         live.liveMedia = show.path();
-        const int command = show.pendingCommand();
-        if (command == 1 || command == 3 || command == 4)
-            live.slideShowOpen = true;
-        else if (command == 2)
-            live.slideShowOpen = false;
+        // Sending the show opens it on every display that does not show it yet, whatever its
+        // pending command: counted open only after Play, it stayed over every later item, as
+        // nothing closed it. Only Stop leaves it closed.
+        live.slideShowOpen = show.pendingCommand() != 2;
         live.liveSection = DisplayObjectRef(self);
         break;
     }

@@ -86,6 +86,8 @@ std::vector<std::string> requestNames(const StubProjector& stub, size_t first)
             names.push_back("black");
         else if (command == beamcore::CMD_SET_BACKGROUND_COLOR)
             names.push_back("pagecolour");
+        else if (command == beamcore::CMD_PPT_COMMAND)
+            names.push_back("slides" + std::to_string(part.getInt(beamcore::FLD_SUBCOMMAND, -1)));
     }
     return names;
 }
@@ -179,6 +181,21 @@ TEST_F(DisplayTest, LiveStateFollowsEachKindAndTheStopRules)
              showText(app);
          },
          0, false, false, false, false},
+        // The show is open once it is sent, not only after Play: the next item must close it.
+        {"a slide show item is open as soon as it went live",
+         [](Presenter& app, const VLString&) {
+             DisplayObjectRef show(new PowerpointDisplayObject({}, VLString("/talks/talk.pptx"), nullptr));
+             app.display(*show);
+             EXPECT_EQ(app.liveDisplay().liveState().liveMedia, VLString("/talks/talk.pptx"));
+         },
+         0, true, false, false, false},
+        {"a text after a slide show item closes it",
+         [](Presenter& app, const VLString&) {
+             DisplayObjectRef show(new PowerpointDisplayObject({}, VLString("/talks/talk.pptx"), nullptr));
+             app.display(*show);
+             showText(app);
+         },
+         0, false, false, false, false},
         {"an open slide show stays open for its own commands",
          [](Presenter& app, const VLString&) {
              app.liveDisplay().pptCommand(1, 0);
@@ -209,7 +226,7 @@ TEST_F(DisplayTest, LiveStateFollowsEachKindAndTheStopRules)
         if (row.lastImageKept) {
             EXPECT_EQ(live.lastImageMode, 3);
         }
-        if (row.mediaState == 0) {
+        if (row.mediaState == 0 && !row.slideShowOpen) {
             EXPECT_TRUE(live.liveMedia.isEmpty());
         }
     }
@@ -274,6 +291,30 @@ TEST_F(DisplayTest, TextWhileMediaPlaysStopsTheMediaFirst)
     EXPECT_EQ(names.front(), "media3");
     EXPECT_TRUE(contains(names, "text"));
     EXPECT_EQ(app.mediaState(), kMediaNone);
+}
+
+TEST_F(DisplayTest, ASlideShowIsClosedByTheNextItemOnEveryDisplayAndOpensAgainWithItsItem)
+{
+    Presenter& app = build();
+    StubProjector first, second;
+    addDisplay(app, first);
+    addDisplay(app, second);
+    DisplayObjectRef show(new PowerpointDisplayObject({}, VLString("/talks/talk.pptx"), nullptr));
+    app.display(*show);
+    ASSERT_TRUE(settle(app));
+    const size_t firstSeen = first.requestCount(), secondSeen = second.requestCount();
+    // An alert leaves the page as it is, but not under the show.
+    app.liveDisplay().alert(VLString("Car park"), 0);
+    ASSERT_TRUE(settle(app));
+    EXPECT_TRUE(contains(requestNames(first, firstSeen), "slides2"));
+    EXPECT_TRUE(contains(requestNames(second, secondSeen), "slides2"));
+    EXPECT_FALSE(app.slideShowOpen());
+    // The same show going live again is opened again.
+    const size_t again = first.requestCount();
+    app.display(*show);
+    ASSERT_TRUE(settle(app));
+    EXPECT_TRUE(contains(requestNames(first, again), "slides1"));
+    EXPECT_TRUE(app.slideShowOpen());
 }
 
 TEST_F(DisplayTest, CatchUpOfOneDisplayStopsNothingAndRestoresTextThenBlack)
