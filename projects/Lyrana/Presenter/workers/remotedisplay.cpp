@@ -163,6 +163,8 @@ int32_t RemoteDisplay::run()
             if (job.object) {
                 if (m_connection.isConnected())
                     sendObject(*job.object);
+                else
+                    m_app.onObjectSent(*job.object, false); // shows nothing, and says so now
             } else {
                 runAction(job);
             }
