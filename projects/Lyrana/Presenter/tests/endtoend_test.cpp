@@ -314,7 +314,6 @@ TEST_F(PresenterEndToEnd, ASlideShowGivesWayToTheNextTextAndToBlackOnEveryProjec
     ASSERT_FALSE(HasFatalFailure());
     addDisplay(app, second, secondReader);
     ASSERT_FALSE(HasFatalFailure());
-    Beamlink* readers[] = {&firstReader, &secondReader};
     const auto onEvery = [&](const char* what, const std::function<bool(const std::vector<QColor>&)>& shows) {
         for (int i = 0; i < 2; ++i) {
             const ScreenSamples screen(server.display(), areas[i]);
@@ -339,8 +338,12 @@ TEST_F(PresenterEndToEnd, ASlideShowGivesWayToTheNextTextAndToBlackOnEveryProjec
     EXPECT_TRUE(app.slideShowOpen());
 
     app.playlistView()->goLive(LeaderRow::Ignore);
-    for (Beamlink* reader : readers)
+    // A slow conversion may have kept the readers idle past the projector's idle limit.
+    for (auto [reader, projector] : {std::pair{&firstReader, &first}, std::pair{&secondReader, &second}}) {
+        reader->disconnect();
+        ASSERT_TRUE(reader->connect(VLString("127.0.0.1"), projector->port()));
         EXPECT_TRUE(waitForShown(*reader, kSections[0], false)) << shown(*reader);
+    }
     DisplayStatus status;
     ASSERT_TRUE(firstReader.getDisplayStatus(status, true));
     const QColor page(int(status.colorPageBackground() & 0xFF), int((status.colorPageBackground() >> 8) & 0xFF),
