@@ -88,6 +88,24 @@ bool DisplayConnection::sendImage(CachedImageRef& kept, int& keptMode, const Cac
                       : Beamlink::setForegroundImage(file, mode, transition);
 }
 
+DisplayConnection::KeptImages DisplayConnection::keptImages() const
+{
+    return KeptImages{theImageMgr.add(m_foregroundImage), m_foregroundImageMode, theImageMgr.add(m_backgroundImage),
+                      m_backgroundImageMode};
+}
+
+void DisplayConnection::restoreKeptImages(const KeptImages& images)
+{
+    // Taken before the kept ones go, as in sendImage.
+    CachedImageRef foreground = theImageMgr.add(images.foreground);
+    CachedImageRef background = theImageMgr.add(images.background);
+    releaseImages();
+    m_foregroundImage = std::move(foreground);
+    m_backgroundImage = std::move(background);
+    m_foregroundImageMode = images.foregroundMode;
+    m_backgroundImageMode = images.backgroundMode;
+}
+
 void DisplayConnection::noteRefusal() noexcept
 {
     const int32_t outcome = lastOutcome();

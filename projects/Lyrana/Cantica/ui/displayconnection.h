@@ -53,6 +53,19 @@ public:
     // The refusal noted (beamcore::OUTCOME_APPLIED when none), which is then forgotten.
     int32_t takeRefusal() noexcept;
 
+    // The pictures the display keeps as far as this connection knows: the last sent of each
+    // kind, with its mode.
+    struct KeptImages {
+        CachedImageRef foreground;
+        int foregroundMode = 1;
+        CachedImageRef background;
+        int backgroundMode = 0;
+    };
+    KeptImages keptImages() const;
+    // Sends nothing: takes back what sends assumed when the display did not apply them (it
+    // refused the request, or could not store a picture and kept the one it had).
+    void restoreKeptImages(const KeptImages& images);
+
     // The media file shown on the display; setting it sends nothing.
     const vell::VLString& getMediaFile() const noexcept { return m_mediaFile; }
     void setMediaFile(const vell::VLString& file) { m_mediaFile = file; }

@@ -96,17 +96,19 @@ void LiveDisplay::queueToAll(const DisplayObject& object)
 {
     // The snapshot holds this call's reference: an object no display took is freed at the end.
     DisplayObjectRef snapshot(object.snapshot(m_config));
+    const std::time_t wentLive = std::time(nullptr);
     const size_t displays = m_displays.queue(*snapshot, nullptr);
     updateLiveState(*snapshot);
     std::shared_ptr<PlaylistItem> owner = object.owner().lock();
     if (!owner)
         return;
-    // The record tells whether the item was shown: it waits for the displays' answers. With
-    // no display it is written at once, as it always was.
+    // The record tells whether the item was shown: it waits for the displays' answers, and
+    // keeps the time the item went live however long they take. With no display it is
+    // written at once, as it always was.
     if (displays > 0)
-        m_pendingRecords.push_back(PendingRecord{snapshot, std::move(owner), displays, false});
+        m_pendingRecords.push_back(PendingRecord{snapshot, std::move(owner), displays, false, wentLive});
     else
-        writeDisplayLog(*owner, true);
+        writeDisplayLog(*owner, true, wentLive);
 }
 
 void LiveDisplay::objectSent(const DisplayObject* sent, bool shown)
@@ -121,7 +123,7 @@ void LiveDisplay::objectSent(const DisplayObject* sent, bool shown)
         return;
     const PendingRecord done = std::move(*it);
     m_pendingRecords.erase(it);
-    writeDisplayLog(*done.owner, done.shown);
+    writeDisplayLog(*done.owner, done.shown, done.wentLive);
 }
 
 void LiveDisplay::display(const DisplayObject& object, RemoteDisplay* target)
@@ -173,11 +175,10 @@ void LiveDisplay::updateLiveState(DisplayObject& snapshot)
     case kKindSlideShow: {
         const auto& show = static_cast<const PowerpointDisplayObject&>(snapshot);
         live.liveMedia = show.path();
-        const int command = show.pendingCommand();
-        if (command == 1 || command == 3 || command == 4)
-            live.slideShowOpen = true;
-        else if (command == 2)
-            live.slideShowOpen = false;
+        // Sending the show opens it on every display that does not show it yet, whatever its
+        // pending command: counted open only after Play, it stayed over every later item, as
+        // nothing closed it. Only Stop leaves it closed.
+        live.slideShowOpen = show.pendingCommand() != 2;
         live.liveSection = DisplayObjectRef(self);
         break;
     }
@@ -215,12 +216,12 @@ vell::VLString LiveDisplay::displayLogFolder() const
     return vell::VLFilename::concatPaths(m_songConfig.getLogFilesDir(), vell::VLString("Presenter"));
 }
 
-void LiveDisplay::writeDisplayLog(const PlaylistItem& owner, bool shown)
+void LiveDisplay::writeDisplayLog(const PlaylistItem& owner, bool shown, std::time_t wentLive)
 {
     // A log that could not be opened is tried again with the next object shown on all.
     if (!m_displayLog)
         m_displayLog = std::make_unique<DisplayLog>(m_songConfig.getLogFilesDir());
-    m_displayLog->writeLog(owner, shown);
+    m_displayLog->writeLog(owner, shown, wentLive);
 }
 
 void LiveDisplay::black()
@@ -323,7 +324,7 @@ void LiveDisplay::release()
     std::vector<PendingRecord> waiting;
     waiting.swap(m_pendingRecords);
     for (const PendingRecord& record : waiting)
-        writeDisplayLog(*record.owner, true);
+        writeDisplayLog(*record.owner, true, record.wentLive);
     m_displayLog.reset();
     std::lock_guard guard(m_liveMutex);
     m_live.liveSection = DisplayObjectRef();

@@ -13,6 +13,7 @@
 #include <vellrt/vlstring.h>
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -94,7 +95,8 @@ private:
     void applyStopRules(int kind);
     void queueToAll(const DisplayObject& object);
     void updateLiveState(DisplayObject& snapshot);
-    void writeDisplayLog(const PlaylistItem& owner, bool shown);
+    // wentLive: when the item was queued to the displays, which the record carries.
+    void writeDisplayLog(const PlaylistItem& owner, bool shown, std::time_t wentLive);
     // The one-command objects are made, shown and let go: display() takes its own snapshot.
     void showOnce(DisplayObject* object);
 
@@ -109,6 +111,7 @@ private:
         std::shared_ptr<PlaylistItem> owner;
         size_t waiting = 0; // displays that have not answered
         bool shown = false; // some display shows it
+        std::time_t wentLive = 0;
     };
     std::vector<PendingRecord> m_pendingRecords;
     mutable std::mutex m_liveMutex; // guards m_live

@@ -111,9 +111,14 @@ VLString DisplayLog::record(const PlaylistItem& item, std::time_t time, bool sho
 
 vl_status DisplayLog::writeLog(const PlaylistItem& item, bool shown)
 {
+    return writeLog(item, shown, m_clock());
+}
+
+vl_status DisplayLog::writeLog(const PlaylistItem& item, bool shown, std::time_t time)
+{
     PRESENTER_ASSERT_WINDOW_THREAD();
     if (!shown)
-        return append(record(item, m_clock(), false));
+        return append(record(item, time, false));
     const std::shared_ptr<const PlaylistItem> shared = item.weak_from_this().lock();
     const bool sameItem = shared ? (m_lastItem.lock() == shared) : (m_lastAddress == &item && m_lastItem.expired());
     if (sameItem)
@@ -130,7 +135,7 @@ vl_status DisplayLog::writeLog(const PlaylistItem& item, bool shown)
             m_lastBible = bible;
         }
     }
-    return append(record(item, m_clock()));
+    return append(record(item, time));
 }
 
 vl_status DisplayLog::append(const VLString& text)

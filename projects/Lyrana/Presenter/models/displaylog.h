@@ -33,6 +33,9 @@ public:
     // recorded as not shown, and is no previous record for the next item: showing it again
     // later is recorded again.
     vl_status writeLog(const PlaylistItem& item, bool shown = true);
+    // The same with the record's time given: when the item went live, which may be well before
+    // every display has answered.
+    vl_status writeLog(const PlaylistItem& item, bool shown, std::time_t time);
 
     // The record of item at time (local time), ending with its empty line; the line
     // "shown=no" before that empty line when no display showed the item.

@@ -232,7 +232,11 @@ bool CommandDisplayObject::send(cantica::DisplayConnection& connection) const
 {
     switch (kind()) {
     case kKindMediaCommand: return connection.mediaCommand(m_command, m_value);
-    case kKindSlideShowCommand: return connection.pptCommand(m_command, vell::VLValue(int32_t(m_value)));
+    case kKindSlideShowCommand:
+        // A closed show is opened again by the next send of its item.
+        if (m_command == 2)
+            connection.setMediaFile(VLString());
+        return connection.pptCommand(m_command, vell::VLValue(int32_t(m_value)));
     case kKindBrowserCommand: return connection.browserCommand(m_command, vell::VLValue(int32_t(m_value)));
     default: return true;
     }

@@ -1,7 +1,8 @@
 // Presenter::display: the live state after each kind, the stop rules, the one-command objects
 // that no display takes, the alert's seconds, and (against the projector stand-in) what a
-// display receives when media is stopped and when a newly connected display is caught up; the
-// display log's record of an item every display refused.
+// display receives when media is stopped, when a slide show gives way to the next item and when
+// a newly connected display is caught up; the display log's record of an item every display
+// refused, and of an item shown while a display is down.
 #include "app_fixture.h"
 #include "stubprojector.h"
 
@@ -21,7 +22,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -86,6 +89,8 @@ std::vector<std::string> requestNames(const StubProjector& stub, size_t first)
             names.push_back("black");
         else if (command == beamcore::CMD_SET_BACKGROUND_COLOR)
             names.push_back("pagecolour");
+        else if (command == beamcore::CMD_PPT_COMMAND)
+            names.push_back("slides" + std::to_string(part.getInt(beamcore::FLD_SUBCOMMAND, -1)));
     }
     return names;
 }
@@ -179,6 +184,21 @@ TEST_F(DisplayTest, LiveStateFollowsEachKindAndTheStopRules)
              showText(app);
          },
          0, false, false, false, false},
+        // The show is open once it is sent, not only after Play: the next item must close it.
+        {"a slide show item is open as soon as it went live",
+         [](Presenter& app, const VLString&) {
+             DisplayObjectRef show(new PowerpointDisplayObject({}, VLString("/talks/talk.pptx"), nullptr));
+             app.display(*show);
+             EXPECT_EQ(app.liveDisplay().liveState().liveMedia, VLString("/talks/talk.pptx"));
+         },
+         0, true, false, false, false},
+        {"a text after a slide show item closes it",
+         [](Presenter& app, const VLString&) {
+             DisplayObjectRef show(new PowerpointDisplayObject({}, VLString("/talks/talk.pptx"), nullptr));
+             app.display(*show);
+             showText(app);
+         },
+         0, false, false, false, false},
         {"an open slide show stays open for its own commands",
          [](Presenter& app, const VLString&) {
              app.liveDisplay().pptCommand(1, 0);
@@ -209,7 +229,7 @@ TEST_F(DisplayTest, LiveStateFollowsEachKindAndTheStopRules)
         if (row.lastImageKept) {
             EXPECT_EQ(live.lastImageMode, 3);
         }
-        if (row.mediaState == 0) {
+        if (row.mediaState == 0 && !row.slideShowOpen) {
             EXPECT_TRUE(live.liveMedia.isEmpty());
         }
     }
@@ -274,6 +294,30 @@ TEST_F(DisplayTest, TextWhileMediaPlaysStopsTheMediaFirst)
     EXPECT_EQ(names.front(), "media3");
     EXPECT_TRUE(contains(names, "text"));
     EXPECT_EQ(app.mediaState(), kMediaNone);
+}
+
+TEST_F(DisplayTest, ASlideShowIsClosedByTheNextItemOnEveryDisplayAndOpensAgainWithItsItem)
+{
+    Presenter& app = build();
+    StubProjector first, second;
+    addDisplay(app, first);
+    addDisplay(app, second);
+    DisplayObjectRef show(new PowerpointDisplayObject({}, VLString("/talks/talk.pptx"), nullptr));
+    app.display(*show);
+    ASSERT_TRUE(settle(app));
+    const size_t firstSeen = first.requestCount(), secondSeen = second.requestCount();
+    // An alert leaves the page as it is, but not under the show.
+    app.liveDisplay().alert(VLString("Car park"), 0);
+    ASSERT_TRUE(settle(app));
+    EXPECT_TRUE(contains(requestNames(first, firstSeen), "slides2"));
+    EXPECT_TRUE(contains(requestNames(second, secondSeen), "slides2"));
+    EXPECT_FALSE(app.slideShowOpen());
+    // The same show going live again is opened again.
+    const size_t again = first.requestCount();
+    app.display(*show);
+    ASSERT_TRUE(settle(app));
+    EXPECT_TRUE(contains(requestNames(first, again), "slides1"));
+    EXPECT_TRUE(app.slideShowOpen());
 }
 
 TEST_F(DisplayTest, CatchUpOfOneDisplayStopsNothingAndRestoresTextThenBlack)
@@ -353,6 +397,58 @@ TEST_F(DisplayTest, DisplayLogTellsAnItemEveryDisplayRefusedFromOneShown)
     ASSERT_TRUE(desktop::processEventsUntil([&] { return logText().find("Notice") != std::string::npos; }, 10000));
     const std::string text = logText();
     EXPECT_EQ(text.find("shown=no", text.find("Notice")), std::string::npos) << "shown on both: " << text;
+}
+
+// A projector that went away answers nothing, and the record of an item went live while it is
+// away must neither wait for it nor carry the time it was written instead of the time the item
+// went live.
+TEST_F(DisplayTest, DisplayLogRecordsAnItemAtOnceWhileADisplayIsDownWithTheTimeItWentLive)
+{
+    Presenter& app = start();
+    StubProjector first;
+    auto second = std::make_unique<StubProjector>();
+    addDisplay(app, first);
+    addDisplay(app, *second);
+    const uint16_t downPort = second->port();
+    RemoteDisplayRef down;
+    for (const RemoteDisplayRef& display : app.displays().activeDisplays())
+        if (display->address().port() == downPort)
+            down = display;
+    ASSERT_NE(down, nullptr);
+    second.reset();
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return !down->rowSnapshot()->connected; }, 20000))
+        << "the display never noticed its projector went";
+
+    const std::string logFile = app.liveDisplay().displayLogFolder().toUtf8() + "/display.log";
+    const auto logText = [&] {
+        std::ifstream log(logFile);
+        return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    };
+    const auto stamp = [](std::time_t time) {
+        std::tm local{};
+        localtime_r(&time, &local);
+        char text[32];
+        std::strftime(text, sizeof text, "[%Y%m%d%H%M%S]", &local);
+        return std::string(text);
+    };
+    auto notice = PlaylistItem::create();
+    ASSERT_TRUE(notice->buildFromText(kFormatText, VLString("Notice"), VLString("Welcome"), VLString(), VLString()));
+    const std::time_t before = std::time(nullptr);
+    app.display(*notice->objects().front());
+    const std::time_t after = std::time(nullptr);
+    // The answers wait for the window thread, which takes them once the clock has moved on.
+    while (std::time(nullptr) < after + 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return logText().find("Notice") != std::string::npos; }, 20000))
+        << "the record waits for the display that is down";
+    const std::string text = logText();
+    const size_t record = text.rfind('[', text.find("title=Notice"));
+    ASSERT_NE(record, std::string::npos) << text;
+    const std::string recorded = text.substr(record, stamp(before).size());
+    EXPECT_GE(recorded, stamp(before)) << text;
+    EXPECT_LE(recorded, stamp(after)) << text;
+    EXPECT_EQ(text.find("shown=no", record), std::string::npos) << "the other display showed it: " << text;
+    EXPECT_FALSE(down->rowSnapshot()->connected);
 }
 
 } // namespace

@@ -2,14 +2,18 @@
 // a song, a web page the projector refuses, black and an alert, the picture equals the
 // projector renderer's picture of the same status, scaled, and every region holds the
 // projector's text; a projector reporting a huge display gets a picture of the preview's size;
-// a refused item and a failed send are told in the row.
+// a refused item and a failed send are told in the row; against the projector program, the
+// preview follows what it applied of each item, whatever the outcome.
 #include "presentertestsupport.h"
+#include "projectorprocess.h"
 #include "stubprojector.h"
 #include "workertestsupport.h"
 
 #include <Presenter/models/mediaobjects.h>
 #include <Presenter/models/textobjects.h>
 #include <Presenter/workers/remotedisplay.h>
+
+#include <Trellis/cachedimage.h>
 
 #include <Beamcore/projectorprotocol.h>
 #include <Beamcore/projectorrequests.h>
@@ -19,11 +23,15 @@
 #include <vellrt/vlmsgsocket.h>
 #include <vellrt/vlsocket.h>
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QImage>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 using namespace presenter;
@@ -282,6 +290,100 @@ TEST_F(DisplayPreviewTest, ARefusedItemAndAFailedSendAreToldInTheRow)
     EXPECT_EQ(row->notice, VLString("Not shown: the send failed (") + VLString(vl_status_getText(VL_STATUS_TIMEOUT)) +
                                VLString(")"));
     EXPECT_FALSE(row->connected);
+    display.stop(true);
+}
+
+// The projector program, with a folder for received pictures that does not exist yet (so it
+// cannot store one) and no slide converter (so it cannot show a slide show).
+TEST_F(DisplayPreviewTest, ThePreviewFollowsWhatTheProjectorAppliedForEveryOutcome)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString received = folder.filePath(QStringLiteral("received"));
+    const VLString photo = presentertest::writePng(folder, "photo.png", QColor(200, 0, 0), 32, 24);
+    const VLString notAllowed = presentertest::writePng(folder, "photo.txt", QColor(200, 0, 0), 32, 24);
+    const VLString backdrop = presentertest::writePng(folder, "backdrop.png", QColor(0, 0, 200), 32, 24);
+    const QString talk = folder.filePath(QStringLiteral("talk.pptx"));
+    {
+        QFile file(talk);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not converted");
+    }
+    presentertest::ProjectorProcess projector(folder.path().toStdString(), {},
+                                              {"TMPDIR=" + received.toStdString(),
+                                               "PATH=" + folder.filePath(QStringLiteral("no-programs")).toStdString()});
+    ASSERT_TRUE(projector.started());
+    ASSERT_TRUE(projector.waitUntilListening()) << "the projector never listened";
+    RemoteDisplay display(app, app.store(), loopback(projector.port()), false);
+    display.setIdleCheckMs(0);
+    display.setPreviewSize(kPreviewWidth, kPreviewHeight);
+    display.start();
+    ASSERT_TRUE(app.waitForNotes(1));
+    ASSERT_TRUE(display.rowSnapshot()->connected);
+
+    const auto announcements = []() -> DisplayObject* {
+        return new TextDisplayObject({}, kFormatText, VLString("Welcome"), VLString("Announcements"),
+                                     VLString("Church office"));
+    };
+    const auto picture = [](const VLString& file) {
+        return [file]() -> DisplayObject* { return new ImageDisplayObject({}, 0, theImageMgr.findOrCreate(file)); };
+    };
+    struct Step {
+        const char* name;
+        std::function<DisplayObject*()> make;
+        const char* notice;
+        const char* body;
+        const char* header;
+        const char* footer;
+        bool picture; // a foreground picture shows
+    };
+    const Step steps[] = {
+        {"applied: a text with a header and a footer", announcements, "", "Welcome", "Announcements",
+         "Church office", false},
+        // Everything but the picture applied: the page is emptied, the picture is not there.
+        {"not stored: a picture", picture(photo), "Refused by the display: it could not store the picture", "", "",
+         "", false},
+        {"applied: the text again", announcements, "", "Welcome", "Announcements", "Church office", false},
+        // Nothing applied: the text stays.
+        {"refused: a picture of a type the projector does not take", picture(notAllowed),
+         "Refused by the display: a value, file or address it does not allow", "Welcome", "Announcements",
+         "Church office", false},
+        // The show is refused, the page around it cleared.
+        {"missing: a slide show",
+         [&talk]() -> DisplayObject* { return new PowerpointDisplayObject({}, VLString(talk.toStdString()), nullptr); },
+         "Refused by the display: it cannot show this kind of item", "", "", "", false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(step(display, s.make())) << "no picture after the step";
+        const auto row = display.rowSnapshot();
+        EXPECT_EQ(row->notice.toUtf8(), s.notice);
+        EXPECT_EQ(textOf(*row->preview, REGION_BODY).toUtf8(), s.body);
+        EXPECT_EQ(textOf(*row->preview, REGION_HEADER).toUtf8(), s.header);
+        EXPECT_EQ(textOf(*row->preview, REGION_FOOTER).toUtf8(), s.footer);
+        EXPECT_EQ(row->preview->getForegroundImage() != nullptr, s.picture);
+        EXPECT_EQ(row->preview->status().colorPageBackground(), row->status.colorPageBackground());
+    }
+
+    // A background picture the projector could not store is sent again with the next item
+    // that has it, once the projector can store it: until then it shows none, and the
+    // preview too.
+    const auto notices = [&backdrop] {
+        auto* text = new TextDisplayObject({}, kFormatText, VLString("Tea after"), VLString("Notices"), VLString());
+        text->setBackgroundImage(backdrop, 0);
+        return text;
+    };
+    ASSERT_TRUE(step(display, notices()));
+    EXPECT_EQ(display.rowSnapshot()->notice, VLString("Refused by the display: it could not store the picture"));
+    EXPECT_EQ(textOf(*display.rowSnapshot()->preview, REGION_HEADER).toUtf8(), "Notices");
+    EXPECT_EQ(display.rowSnapshot()->preview->getBackgroundImage(), nullptr);
+    ASSERT_TRUE(QDir().mkpath(received));
+    ASSERT_TRUE(step(display, notices()));
+    EXPECT_TRUE(display.rowSnapshot()->notice.isEmpty()) << display.rowSnapshot()->notice.toUtf8();
+    ASSERT_NE(display.rowSnapshot()->preview->getBackgroundImage(), nullptr);
+    EXPECT_EQ(display.rowSnapshot()->preview->getBackgroundImage()->filename(), backdrop);
+    QDirIterator stored(received, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_TRUE(stored.hasNext()) << "the projector never received the picture again";
     display.stop(true);
 }
 

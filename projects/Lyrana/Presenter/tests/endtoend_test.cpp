@@ -1,9 +1,11 @@
 // The whole application offscreen against real projector programs: a three-section text goes
 // live, Space steps, Black blacks out; a projector added later is caught up with the live
 // section and the black; a projector killed and started again shows the live section again by
-// itself; exiting the application shuts the projectors down.
+// itself; exiting the application shuts the projectors down. On an X server of the test's own:
+// a slide show, then a text, then Black, seen on the projectors' screens.
 #include "app_fixture.h"
 #include "projectorprocess.h"
+#include "xserver.h"
 
 #include <Presenter/app/livedisplay.h>
 #include <Presenter/models/displayconfig.h>
@@ -16,9 +18,19 @@
 #include <Beamlink/beamlink.h>
 
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QStandardPaths>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 
 using namespace presenter;
@@ -178,6 +190,176 @@ TEST_F(PresenterEndToEnd, AProjectorKilledAndStartedAgainShowsTheLiveSectionByIt
     reader.disconnect();
     app.ExitInstance();
     EXPECT_TRUE(projector.waitForEnd()) << "the projector outlived the application";
+}
+
+// What an X server's screen shows in one rectangle, sampled on a grid.
+class ScreenSamples {
+public:
+    ScreenSamples(const std::string& display, QRect area) : m_display(display), m_area(area) {}
+
+    // The colours of 8 x 6 points spread over the rectangle, inset from its edges; empty when
+    // the screen could not be read.
+    std::vector<QColor> take() const
+    {
+        std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+            xcb_connect(m_display.c_str(), nullptr), &xcb_disconnect);
+        if (!connection || xcb_connection_has_error(connection.get()))
+            return {};
+        xcb_connection_t* c = connection.get();
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const QRect inner = m_area.adjusted(4, 4, -4, -4);
+        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+            xcb_get_image_reply(c,
+                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, int16_t(inner.x()),
+                                              int16_t(inner.y()), uint16_t(inner.width()), uint16_t(inner.height()),
+                                              ~0u),
+                                nullptr),
+            &std::free);
+        // A screen of depth 24 comes as 32 bits a pixel: blue, green, red, unused.
+        if (!image || image->depth != 24
+            || xcb_get_image_data_length(image.get()) < inner.width() * inner.height() * 4)
+            return {};
+        const uint8_t* data = xcb_get_image_data(image.get());
+        std::vector<QColor> colours;
+        for (int row = 0; row < 6; ++row) {
+            for (int column = 0; column < 8; ++column) {
+                const int x = column * (inner.width() - 1) / 7, y = row * (inner.height() - 1) / 5;
+                const uint8_t* pixel = data + (size_t(y) * inner.width() + x) * 4;
+                colours.emplace_back(pixel[2], pixel[1], pixel[0]);
+            }
+        }
+        return colours;
+    }
+
+private:
+    std::string m_display;
+    QRect m_area;
+};
+
+bool near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 24;
+}
+
+// The first slide, red, covers a good part of the area.
+bool showsSlide(const std::vector<QColor>& samples)
+{
+    const auto red = std::count_if(samples.begin(), samples.end(), [](const QColor& c) { return near(c, Qt::red); });
+    return !samples.empty() && red * 3 >= long(samples.size());
+}
+
+// The page's colour reaches every corner: nothing is drawn over the page.
+bool showsPage(const std::vector<QColor>& samples, const QColor& page)
+{
+    return samples.size() == 48 && near(samples[0], page) && near(samples[7], page) && near(samples[40], page)
+           && near(samples[47], page);
+}
+
+bool showsBlack(const std::vector<QColor>& samples)
+{
+    return !samples.empty()
+           && std::all_of(samples.begin(), samples.end(), [](const QColor& c) { return near(c, Qt::black); });
+}
+
+std::string describe(const std::vector<QColor>& samples)
+{
+    std::string text;
+    for (const QColor& c : samples)
+        text += c.name().toStdString() + " ";
+    return text.empty() ? "(screen not read)" : text;
+}
+
+// The office suite converts the presentation (its first slide is red) when it is installed;
+// else a stand-in converter puts a one-page red PDF where the suite would.
+TEST_F(PresenterEndToEnd, ASlideShowGivesWayToTheNextTextAndToBlackOnEveryProjector)
+{
+    ASSERT_TRUE(runtime.isValid());
+    projectortest::XServer server;
+    if (!server.start())
+        GTEST_SKIP() << "no X server could be started (Xvfb)";
+    const std::string folder = runtime.path().toStdString();
+    const QString talk = runtime.filePath(QStringLiteral("talk.pptx"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SUITE_TEST_DATA_DIR "/twoslides.pptx"), talk));
+    // The X keyboard library hands strndup a buffer without a terminator, which strict string
+    // checks report although strndup stops at its length; on an X server the program leaves
+    // one allocation of a library already unloaded for the process's end, which has no stack
+    // to suppress it by: no leak check in the projectors here.
+    std::vector<std::string> environment = {
+        "QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display(), "XDG_CACHE_HOME=" + folder + "/cache",
+        "ASAN_OPTIONS=detect_leaks=0:strict_string_checks=0:check_initialization_order=1"};
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
+        const QString pdf = runtime.filePath(QStringLiteral("red.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            QPainter painter(&writer);
+            painter.fillRect(QRect(QPoint(0, 0), QSize(writer.width(), writer.height())), Qt::red);
+        }
+        QDir().mkpath(runtime.filePath(QStringLiteral("bin")));
+        QFile script(runtime.filePath(QStringLiteral("bin/soffice")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nout=.\nwhile [ $# -gt 1 ]; do\n  [ \"$1\" = --outdir ] && out=\"$2\"\n  shift\ndone\n"
+                     "name=$(basename \"$1\")\nexec cp \"" + pdf.toUtf8() + "\" \"$out/${name%.*}.pdf\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment.push_back("PATH=" + runtime.filePath(QStringLiteral("bin")).toStdString() + ":" + std::getenv("PATH"));
+    }
+    // Side by side, each window at a place of its own on the screen.
+    const QRect areas[] = {QRect(0, 0, 320, 240), QRect(400, 0, 320, 240)};
+    ProjectorProcess first(folder, {"--rect", "0,0,240,320"}, environment);
+    ProjectorProcess second(folder, {"--rect", "0,400,240,720"}, environment);
+    Presenter& app = start();
+    ASSERT_TRUE(app.initialised());
+    Beamlink firstReader, secondReader;
+    addDisplay(app, first, firstReader);
+    ASSERT_FALSE(HasFatalFailure());
+    addDisplay(app, second, secondReader);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto onEvery = [&](const char* what, const std::function<bool(const std::vector<QColor>&)>& shows) {
+        for (int i = 0; i < 2; ++i) {
+            const ScreenSamples screen(server.display(), areas[i]);
+            std::vector<QColor> samples;
+            EXPECT_TRUE(desktop::processEventsUntil([&] { return shows(samples = screen.take()); }, 180000))
+                << what << " on projector " << i + 1 << ": " << describe(samples);
+        }
+    };
+
+    // The operator's playlist: the presentation, then a text; each goes live in turn.
+    config->setRegistryInteger(VLString(Options::kGroup), VLString("LiveAutoSelect"), 1);
+    PlaylistItemRef show = PlaylistItem::create();
+    ASSERT_TRUE(show->buildFromFile(app.fileTypes(), VLString(talk.toStdString())));
+    PlaylistItemRef text = PlaylistItem::create();
+    ASSERT_TRUE(text->buildFromText(kFormatText, VLString("Morning"), VLString(kSections[0]), {}, {}));
+    app.playlistView()->addItem(show, AddedRow::Selected);
+    app.playlistView()->addItem(text, AddedRow::Selected);
+    app.playlistView()->select(0, GoLive::No);
+    app.playlistView()->goLive(LeaderRow::Ignore);
+    onEvery("the slide", showsSlide);
+    // Its controls work from now on, not only after Play.
+    EXPECT_TRUE(app.slideShowOpen());
+
+    app.playlistView()->goLive(LeaderRow::Ignore);
+    // A slow conversion may have kept the readers idle past the projector's idle limit.
+    for (auto [reader, projector] : {std::pair{&firstReader, &first}, std::pair{&secondReader, &second}}) {
+        reader->disconnect();
+        ASSERT_TRUE(reader->connect(VLString("127.0.0.1"), projector->port()));
+        EXPECT_TRUE(waitForShown(*reader, kSections[0], false)) << shown(*reader);
+    }
+    DisplayStatus status;
+    ASSERT_TRUE(firstReader.getDisplayStatus(status, true));
+    const QColor page(int(status.colorPageBackground() & 0xFF), int((status.colorPageBackground() >> 8) & 0xFF),
+                      int((status.colorPageBackground() >> 16) & 0xFF));
+    ASSERT_FALSE(near(page, Qt::black)) << "the text's page must tell apart from black";
+    onEvery("the text's page", [&page](const std::vector<QColor>& samples) { return showsPage(samples, page); });
+    EXPECT_FALSE(app.slideShowOpen());
+
+    app.onCommand(17);
+    onEvery("black", showsBlack);
+
+    firstReader.disconnect();
+    secondReader.disconnect();
+    app.ExitInstance();
+    EXPECT_TRUE(first.waitForEnd()) << "the first projector outlived the application";
+    EXPECT_TRUE(second.waitForEnd()) << "the second projector outlived the application";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <desktop/testing/listeningport.h>
 #include <vellrt/vlsocket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -52,9 +53,11 @@ public:
     static constexpr int kListenLimitMs = 60000;
 
     // runtimeDir: the program's XDG_RUNTIME_DIR (its instance registry); extraArguments follow
-    // the program's own.
-    explicit ProjectorProcess(const std::string& runtimeDir, std::vector<std::string> extraArguments = {})
-        : m_runtimeDir(runtimeDir), m_extraArguments(std::move(extraArguments))
+    // the program's own; environment: "NAME=value" entries that replace the inherited ones
+    // (an X server's DISPLAY with QT_QPA_PLATFORM=xcb in place of offscreen, for example).
+    explicit ProjectorProcess(const std::string& runtimeDir, std::vector<std::string> extraArguments = {},
+                              std::vector<std::string> environment = {})
+        : m_runtimeDir(runtimeDir), m_extraArguments(std::move(extraArguments)), m_environment(std::move(environment))
     {
         spawn();
     }
@@ -133,9 +136,16 @@ private:
             argv.push_back(word.data());
         argv.push_back(nullptr);
         std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_runtimeDir};
+        const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
+        const auto replaced = [&](const std::string& entry) {
+            return std::any_of(m_environment.begin(), m_environment.end(),
+                               [&](const std::string& own) { return nameOf(own) == nameOf(entry); });
+        };
+        std::erase_if(env, replaced);
+        env.insert(env.end(), m_environment.begin(), m_environment.end());
         for (char** entry = environ; *entry; ++entry) {
             const std::string text = *entry;
-            if (!text.starts_with("QT_QPA_PLATFORM=") && !text.starts_with("XDG_RUNTIME_DIR="))
+            if (!text.starts_with("QT_QPA_PLATFORM=") && !text.starts_with("XDG_RUNTIME_DIR=") && !replaced(text))
                 env.push_back(text);
         }
         std::vector<char*> envp;
@@ -158,6 +168,7 @@ private:
 
     const std::string m_runtimeDir;
     const std::vector<std::string> m_extraArguments;
+    const std::vector<std::string> m_environment;
     uint16_t m_port = 0;
     pid_t m_pid = 0;
 };

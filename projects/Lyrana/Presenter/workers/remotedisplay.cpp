@@ -163,6 +163,8 @@ int32_t RemoteDisplay::run()
             if (job.object) {
                 if (m_connection.isConnected())
                     sendObject(*job.object);
+                else
+                    m_app.onObjectSent(*job.object, false); // shows nothing, and says so now
             } else {
                 runAction(job);
             }
@@ -241,12 +243,14 @@ vell::VLString refusal(int32_t outcome)
 void RemoteDisplay::sendObject(const DisplayObject& object)
 {
     m_connection.takeRefusal(); // what an earlier item left
+    cantica::DisplayConnection::KeptImages keptBefore = m_connection.keptImages();
     bool sent = object.send(m_connection);
     vl_status failure = m_connection.status();
     if (!sent) {
         // Once more on a new connection; that connection is no catch-up (this is what shows).
         loseConnection();
         if (connectDisplay()) {
+            keptBefore = m_connection.keptImages(); // none: a new connection keeps none
             sent = object.send(m_connection);
             failure = m_connection.status();
             if (!sent)
@@ -260,21 +264,9 @@ void RemoteDisplay::sendObject(const DisplayObject& object)
         return;
     }
     const int32_t noted = m_connection.takeRefusal();
-    m_notice = refusal(noted != beamcore::OUTCOME_APPLIED ? noted : m_connection.lastOutcome());
-    const int32_t filter = m_connection.getFilter();
-    if (m_notice.isEmpty()) {
-        object.preview(m_preview, filter);
-    } else if (noted != beamcore::OUTCOME_APPLIED) {
-        // The content itself was refused (a media file, slide show or web page), but the item
-        // went on to clear the page around it, and the projector shows that cleared page: the
-        // item's own preview without the stand-in picture for the content. The status carries
-        // only the body text, so the header and footer must come from here.
-        object.preview(m_preview, filter);
-        if (!(filter & kFilterImages))
-            m_preview.clearForegroundImage();
-    }
-    // Otherwise the whole request was refused and nothing of it applied: the preview keeps
-    // what the projector still shows.
+    const int32_t outcome = noted != beamcore::OUTCOME_APPLIED ? noted : m_connection.lastOutcome();
+    m_notice = refusal(outcome);
+    previewOutcome(object, noted != beamcore::OUTCOME_APPLIED, outcome, keptBefore);
     syncPreviewWithStatus();
     if (object.kind() == kKindAlert && !(m_connection.getFilter() & kFilterAlerts)) {
         const int32_t displayMs = static_cast<const AlertDisplayObject&>(object).displayMs();
@@ -285,6 +277,51 @@ void RemoteDisplay::sendObject(const DisplayObject& object)
     m_previewStale = true;
     publishRow(false);
     m_app.onObjectSent(object, m_notice.isEmpty());
+}
+
+void RemoteDisplay::previewOutcome(const DisplayObject& object, bool contentRefused, int32_t outcome,
+                                   const cantica::DisplayConnection::KeptImages& keptBefore)
+{
+    const int32_t filter = m_connection.getFilter();
+    if (m_notice.isEmpty()) {
+        object.preview(m_preview, filter);
+    } else if (contentRefused) {
+        // The content itself was refused (a media file, slide show or web page), but the item
+        // went on to clear the page around it, and the projector shows that cleared page: the
+        // item's own preview without the stand-in picture for the content. The status carries
+        // only the body text, so the header and footer must come from here.
+        object.preview(m_preview, filter);
+        if (!(filter & kFilterImages))
+            m_preview.clearForegroundImage();
+    } else if (outcome == beamcore::OUTCOME_NOT_STORED) {
+        // The projector applied the request but for a picture it could not store, and keeps
+        // the picture it had in that place: the item's preview with the pictures it sent put
+        // back as they were. Which of two pictures sent failed is not told, so both count as
+        // kept; the connection then sends them again with the next item that has them.
+        const cantica::DisplayConnection::KeptImages sent = m_connection.keptImages();
+        const CachedImageRef foreground = m_preview.getForegroundImage();
+        const int foregroundMode = m_preview.getForegroundImageMode();
+        const CachedImageRef background = m_preview.getBackgroundImage();
+        const int backgroundMode = m_preview.getBackgroundImageMode();
+        object.preview(m_preview, filter);
+        if (sent.foreground && sent.foreground != keptBefore.foreground) {
+            if (foreground)
+                m_preview.setForegroundImage(foreground, foregroundMode);
+            else
+                m_preview.clearForegroundImage();
+        }
+        if (sent.background && sent.background != keptBefore.background) {
+            if (background)
+                m_preview.setBackgroundImage(background, backgroundMode);
+            else
+                m_preview.clearBackgroundImage();
+        }
+        m_connection.restoreKeptImages(keptBefore);
+    } else {
+        // The whole request was refused and nothing of it applied: the preview keeps what the
+        // projector still shows, and the connection the pictures the projector still has.
+        m_connection.restoreKeptImages(keptBefore);
+    }
 }
 
 void RemoteDisplay::runAction(const Job& job)

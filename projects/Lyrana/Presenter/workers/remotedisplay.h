@@ -144,6 +144,12 @@ private:
     // The connection went away: the row shows it and the next attempt is due at once.
     void loseConnection();
     void sendObject(const DisplayObject& object);
+    // Brings the preview to what the projector applied of a sent object (m_notice tells
+    // whether it refused some of it): all of it, the page around refused content, all but
+    // a picture it could not store, or nothing. keptBefore: the connection's pictures before
+    // the send, which it takes back for what the projector did not apply.
+    void previewOutcome(const DisplayObject& object, bool contentRefused, int32_t outcome,
+                        const cantica::DisplayConnection::KeptImages& keptBefore);
     void runAction(const Job& job);
     // How long the queue may be waited on before idle has something to do.
     int32_t idleWaitMs() const;
