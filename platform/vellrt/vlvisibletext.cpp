@@ -20,6 +20,13 @@ bool isLayoutControl(char16_t unit)
            (unit >= 0x202A && unit <= 0x202E) || (unit >= 0x2066 && unit <= 0x2069);
 }
 
+// Drawn as nothing at all: two names that differ only by one of these would look the same.
+bool isInvisible(char16_t unit)
+{
+    return unit == 0x00AD || unit == 0x180E || (unit >= 0x200B && unit <= 0x200D) || unit == 0x2060 ||
+           unit == 0xFEFF;
+}
+
 void appendHex(std::u16string& out, char16_t unit, int digits)
 {
     static const char16_t* const kHex = u"0123456789ABCDEF";
@@ -35,12 +42,15 @@ VLString visibleText(const VLString& text)
     std::u16string out;
     out.reserve(units.size());
     for (char16_t unit : units) {
-        if (unit == u'\t') {
+        if (unit == u'\\') {
+            // Doubled, so that a backslash the text holds never passes for one of the escapes.
+            out += u"\\\\";
+        } else if (unit == u'\t') {
             out += u"\\t";
         } else if (isControl(unit)) {
             out += u"\\x";
             appendHex(out, unit, 2);
-        } else if (isLayoutControl(unit)) {
+        } else if (isLayoutControl(unit) || isInvisible(unit)) {
             out += u"\\u";
             appendHex(out, unit, 4);
         } else {

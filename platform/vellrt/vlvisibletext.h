@@ -1,6 +1,6 @@
 /* Text that came from outside (a host's advert, a leader's message) shown on one line as it
- * really is: characters that would break the line or reorder what is around them become
- * visible escapes. The monitors use it for every text a peer sends.
+ * really is: characters that would break the line, reorder what is around them or draw as
+ * nothing become visible escapes. The monitors use it for every text a peer sends.
  *
  * Pure function; any thread. */
 #ifndef VELLRT_VLVISIBLETEXT_H
@@ -10,10 +10,12 @@
 
 namespace vell {
 
-/* text with the C0 and C1 controls and DEL as "\xNN" (tab as "\t"), and the direction marks,
+/* text with the C0 and C1 controls and DEL as "\xNN" (tab as "\t"); the direction marks,
  * embeddings, overrides and isolates (U+061C, U+200E, U+200F, U+202A..U+202E,
- * U+2066..U+2069) and the line and paragraph separators (U+2028, U+2029) as "\uXXXX".
- * Everything else is kept unchanged; a backslash already in the text stays one backslash. */
+ * U+2066..U+2069), the line and paragraph separators (U+2028, U+2029) and the characters that
+ * draw as nothing (soft hyphen U+00AD, U+180E, zero-width space, non-joiner and joiner
+ * U+200B..U+200D, word joiner U+2060, U+FEFF) as "\uXXXX"; and a backslash as "\\", so
+ * that no text can pass for an escape. Everything else is kept unchanged. */
 VLString visibleText(const VLString& text);
 
 } // namespace vell

@@ -1,12 +1,19 @@
 // Parsing speed against pugixml and libxml2's tree parser on the same bytes: a bible in the
 // form the suite imports and one in full OSIS markup, both generated to the shape of a real
-// one, and a set of song-sized documents; each parse includes freeing its tree. Markloom and
-// pugixml take turns within every iteration (which goes first alternates), each turn timed by
-// the thread's CPU clock, so that both meet the same load of a shared machine and the same
-// state of its caches; libxml2, ten times slower, runs on its own. Prints the ratios of the
-// median CPU times per parse, and the peak memory of one parse in a new process beside
-// pugixml's (the bibles and 4 MiB of dense small elements, as a network peer may send).
-// --xml-file=PATH adds a file of one's own (a real bible, say) to both.
+// one, and a set of song-sized documents; each parse includes freeing its tree. A first parse
+// pays for the pages its memory is mapped into, which costs more than the parse itself on a
+// large document, so both parsers are timed cold and warm, apart and alike:
+// - cold: the first parse in a new process (the median of a few processes), faults and all,
+//   as a program meets a bible it opens once;
+// - warm: Markloom and pugixml take turns within every iteration (which goes first alternates)
+//   after an untimed parse of each, each turn timed by the thread's CPU clock, so that both
+//   meet the same load of a shared machine and the same state of its caches. The C library
+//   keeps freed memory mapped for both (otherwise it hands a large block back at once and the
+//   next parse faults it in again), and the page faults of each turn are counted and printed.
+// libxml2, ten times slower, runs warm on its own. Prints the ratios of the median CPU times per
+// parse, and the peak memory of one parse in a new process beside pugixml's (the bibles and
+// 4 MiB of dense small elements, as a network peer may send). --xml-file=PATH adds a file of
+// one's own (a real bible, say) to both.
 #include <Markloom/xmlfile.h>
 
 #include <benchmark/benchmark.h>
@@ -16,6 +23,7 @@
 #include <pugixml.hpp>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -249,8 +257,16 @@ double threadCpuMs() {
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// The CPU milliseconds of every turn, by "input/parser".
+// The minor page faults of the calling thread so far.
+double threadFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_minflt);
+}
+
+// The CPU milliseconds and the page faults of every timed turn, by "input/parser".
 std::map<std::string, std::vector<double>> g_turnMs;
+std::map<std::string, std::vector<double>> g_turnFaults;
 
 double medianOf(std::vector<double> values) {
     if (values.empty())
@@ -265,15 +281,20 @@ template <class ParseAll>
 void turnsBench(benchmark::State& state, const std::string& input, size_t bytes, ParseAll parseAll) {
     std::vector<double>& own = g_turnMs[input + "/Markloom"];
     std::vector<double>& pugi = g_turnMs[input + "/pugixml"];
+    std::vector<double>& ownFaults = g_turnFaults[input + "/Markloom"];
+    std::vector<double>& pugiFaults = g_turnFaults[input + "/pugixml"];
     const size_t first = own.size();  // this run's turns come after
-    bool parsed = true;
+    // Warm: each parser's memory is mapped once before any turn is timed.
+    bool parsed = parseAll(parseMarkloom) && parseAll(parsePugixml);
     for (auto _ : state) {
         const bool ownFirst = own.size() % 2 == 0;
         for (int turn = 0; turn < 2; ++turn) {
             const bool isOwn = (turn == 0) == ownFirst;
+            const double faults = threadFaults();
             const double start = threadCpuMs();
             parsed = parseAll(isOwn ? parseMarkloom : parsePugixml) && parsed;
             (isOwn ? own : pugi).push_back(threadCpuMs() - start);
+            (isOwn ? ownFaults : pugiFaults).push_back(threadFaults() - faults);
         }
     }
     if (!parsed)
@@ -283,22 +304,26 @@ void turnsBench(benchmark::State& state, const std::string& input, size_t bytes,
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes * 2));
 }
 
+// Every document of an input through one parser.
+bool parseInput(const std::string& input, bool (*parse)(const std::string&)) {
+    if (input != "songs")
+        return parse(document(input));
+    bool parsed = true;
+    for (const auto& doc : songs())
+        parsed = parse(doc) && parsed;
+    return parsed;
+}
+
 void documentTurns(benchmark::State& state, const std::string& name) {
     const std::string& doc = document(name);
-    turnsBench(state, name, doc.size(), [&doc](bool (*parse)(const std::string&)) { return parse(doc); });
+    turnsBench(state, name, doc.size(), [&name](bool (*parse)(const std::string&)) { return parseInput(name, parse); });
 }
 
 void songTurns(benchmark::State& state) {
-    const auto& docs = songs();
     size_t bytes = 0;
-    for (const auto& doc : docs)
+    for (const auto& doc : songs())
         bytes += doc.size();
-    turnsBench(state, "songs", bytes, [&docs](bool (*parse)(const std::string&)) {
-        bool parsed = true;
-        for (const auto& doc : docs)
-            parsed = parse(doc) && parsed;
-        return parsed;
-    });
+    turnsBench(state, "songs", bytes, [](bool (*parse)(const std::string&)) { return parseInput("songs", parse); });
 }
 
 void libxml2Document(benchmark::State& state, const std::string& name) {
@@ -355,6 +380,20 @@ int printParsePeak(const std::string& name, bool pugixml) {
     return 0;
 }
 
+// In a new process: the CPU milliseconds of the first parse of an input (its page faults
+// included); the input is made first and does not count. -1 when the parse failed.
+int printColdParse(const std::string& input, bool pugixml) {
+    if (input == "songs")
+        songs();
+    else
+        document(input);
+    const double start = benchsummary::processCpuMs();
+    const bool parsed = parseInput(input, pugixml ? parsePugixml : parseMarkloom);
+    const double ms = benchsummary::processCpuMs() - start;
+    std::printf("%.3f\n", parsed ? std::max(0.001, ms) : -1.0);
+    return 0;
+}
+
 BENCHMARK(songTurns)->Name("songs/turns")->Unit(benchmark::kMillisecond);
 BENCHMARK(libxml2Songs)->Name("songs/libxml2")->Unit(benchmark::kMillisecond);
 
@@ -368,11 +407,17 @@ int main(int argc, char** argv) {
             g_ownFile = arg.substr(11);
         else if (arg.rfind("--peak=", 0) == 0 || arg.rfind("--peak-pugixml=", 0) == 0)
             return printParsePeak(arg.substr(arg.find('=') + 1), arg.rfind("--peak=", 0) != 0);
+        else if (arg.rfind("--cold=", 0) == 0 || arg.rfind("--cold-pugixml=", 0) == 0)
+            return printColdParse(arg.substr(arg.find('=') + 1), arg.rfind("--cold=", 0) != 0);
         else
             args.push_back(argv[i]);
     }
     argc = static_cast<int>(args.size());
     args.push_back(nullptr);
+    // Warm runs: freed memory stays mapped for either parser (large blocks come from the heap,
+    // which is not trimmed), so a repeated parse pays no page faults for memory it had before.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     std::vector<std::string> inputs = {"bible", "osis"};
     if (!g_ownFile.empty())
         inputs.push_back("file");
@@ -384,28 +429,54 @@ int main(int argc, char** argv) {
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     const double noise = benchsummary::sleepOvershootP99Ms();
-    std::printf("\nmedian CPU time per parse: Markloom and pugixml over all their turns, libxml2 over its "
-                "repetitions (--benchmark_repetitions=N)\n");
-    std::printf("%-8s %12s %12s %12s %18s %18s\n", "input", "Markloom ms", "pugixml ms",
-                "libxml2 ms", "Markloom/pugixml", "Markloom/libxml2");
-    for (const std::string& input : inputs) {
-        const std::string prefix = input + "/";
-        const double own = medianOf(g_turnMs[prefix + "Markloom"]);
-        const double pugi = medianOf(g_turnMs[prefix + "pugixml"]);
-        const double libxml = results.medianMs(prefix + "libxml2");
-        if (own <= 0 || pugi <= 0 || libxml <= 0)
-            continue;
-        std::printf("%-8s %12.2f %12.2f %12.2f %18.2f %18.2f\n", input.c_str(), own, pugi, libxml,
-                    own / pugi, own / libxml);
-    }
-    std::printf("goal: Markloom/pugixml <= 2.0 and Markloom/libxml2 < 1.0\n");
-
-    // Peak memory of one parse, each the median of a few new processes.
     constexpr int kProcesses = 3;
     const std::string self = "/proc/self/exe";
     std::string program(4096, '\0');
     const ssize_t length = readlink(self.c_str(), program.data(), program.size() - 1);
     program.resize(length > 0 ? static_cast<size_t>(length) : 0);
+
+    std::printf("\nwarm: median CPU time per parse after an untimed one, Markloom and pugixml over all their "
+                "turns, libxml2 over its repetitions (--benchmark_repetitions=N); median page faults per parse\n");
+    std::printf("%-8s %12s %12s %12s %18s %18s %10s %10s\n", "input", "Markloom ms", "pugixml ms",
+                "libxml2 ms", "Markloom/pugixml", "Markloom/libxml2", "M faults", "p faults");
+    std::vector<std::string> ran;
+    for (const std::string& input : inputs) {
+        const std::string prefix = input + "/";
+        const double own = medianOf(g_turnMs[prefix + "Markloom"]);
+        const double pugi = medianOf(g_turnMs[prefix + "pugixml"]);
+        const double libxml = results.medianMs(prefix + "libxml2");
+        if (own <= 0 || pugi <= 0)
+            continue;
+        ran.push_back(input);
+        char libxmlMs[32] = "-";
+        char libxmlRatio[32] = "-";
+        if (libxml > 0) {
+            std::snprintf(libxmlMs, sizeof libxmlMs, "%.2f", libxml);
+            std::snprintf(libxmlRatio, sizeof libxmlRatio, "%.2f", own / libxml);
+        }
+        std::printf("%-8s %12.2f %12.2f %12s %18.2f %18s %10.0f %10.0f\n", input.c_str(), own, pugi, libxmlMs,
+                    own / pugi, libxmlRatio, medianOf(g_turnFaults[prefix + "Markloom"]),
+                    medianOf(g_turnFaults[prefix + "pugixml"]));
+    }
+
+    // Cold: the first parse of each parser in new processes, for the inputs whose turns ran.
+    std::printf("\ncold: CPU time of the first parse in a new process, page faults included (median of %d "
+                "processes each)\n", kProcesses);
+    std::printf("%-8s %12s %12s %18s\n", "input", "Markloom ms", "pugixml ms", "Markloom/pugixml");
+    for (const std::string& input : ran) {
+        const double own = benchsummary::childMedianMs(program, "--cold=" + input, kProcesses);
+        const double pugi = benchsummary::childMedianMs(program, "--cold-pugixml=" + input, kProcesses);
+        if (own > 0 && pugi > 0)
+            std::printf("%-8s %12.2f %12.2f %18.2f\n", input.c_str(), own, pugi, own / pugi);
+        else
+            std::printf("%-8s %12s %12s %18s\n", input.c_str(), own < 0 ? "failed" : "-", pugi < 0 ? "failed" : "-", "-");
+    }
+    if (ran.empty())
+        std::printf("no parsing case ran: nothing to judge\n");
+    else
+        std::printf("goal: Markloom/pugixml <= 2.0 warm and cold, and Markloom/libxml2 < 1.0 warm\n");
+
+    // Peak memory of one parse, each the median of a few new processes.
     std::printf("\npeak memory of one parse in a new process, MB (median of %d processes)\n", kProcesses);
     std::printf("%-8s %10s %12s %12s %18s\n", "input", "input MB", "Markloom MB", "pugixml MB", "Markloom/input");
     std::vector<std::string> peakInputs = {"bible", "osis", "dense"};

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 
+#include <desktop/plaintext.h>
 #include <desktop/threadcheck.h>
 
 #include "qtext.h"
@@ -58,7 +59,7 @@ void setControlText(QWidget* control, const QString& text)
     else if (auto* button = qobject_cast<QAbstractButton*>(control))
         button->setText(text);
     else if (auto* label = qobject_cast<QLabel*>(control))
-        label->setText(text);
+        desktop::setPlainText(*label, text); // a static control shows its text as it is, never as markup
     else
         control->setWindowTitle(text);
 }

@@ -48,7 +48,8 @@ void ReportExchangeFailure(const CDataExchange& dx);
 
 /* The whole text of a control (edit, combo box, button, label; else its window title). */
 void GetWindowTextW(const QWidget* control, vell::VLString& text);
-/* Sets the text only when it differs from the control's current text. */
+/* Sets the text only when it differs from the control's current text. A label shows it as
+ * plain text, as a static control does: a song's or a peer's text is never read as markup. */
 void SetWindowTextIfChanged(QWidget* control, const vell::VLString& text);
 
 /* Validation messages. */

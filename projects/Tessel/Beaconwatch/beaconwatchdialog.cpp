@@ -7,6 +7,7 @@
 #include <Beaconwatch/programicon.h>
 
 #include <Hearth/advert.h>
+#include <desktop/plaintext.h>
 #include <desktop/threadcheck.h>
 
 #include <QAction>
@@ -59,6 +60,7 @@ BeaconwatchDialog::BeaconwatchDialog(const vell::VLString& host, QWidget* parent
     m_list->addAction(m_aboutAction);
 
     m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_aboutButton = new QPushButton(QStringLiteral("&About..."), this);
     m_aboutButton->setObjectName(QStringLiteral("about"));
@@ -114,7 +116,8 @@ void BeaconwatchDialog::fitColumnsToRows(int first, int last)
 
 void BeaconwatchDialog::showState()
 {
-    m_status->setText(m_controller.statusText());
+    // The status line names the host, which may be any text.
+    desktop::setPlainText(*m_status, m_controller.statusText());
     m_list->setEnabled(m_controller.connected());
 }
 

@@ -4,11 +4,14 @@
 
 #include <LeaderSync/leaderprotocol.h>
 
+#include <desktop/appmessage.h>
+#include <desktop/offscreenapp.h>
 #include <desktop/testing/qtapptest.h>
 #include <desktop/windowregistry.h>
 
 #include <QObject>
 
+#include <thread>
 #include <variant>
 
 #include <gtest/gtest.h>
@@ -18,6 +21,46 @@ using namespace cuewatch;
 namespace {
 
 class LeaderQueueTest : public desktop::testing::QtAppTest {};
+
+// A window that takes the whole queue each time it is woken, as the monitor's does, and counts
+// its wake-ups.
+class BatchWindow : public QObject, public desktop::AppMessageReceiver {
+public:
+    bool event(QEvent* event) override { return desktop::dispatchAppMessage(event, *this) || QObject::event(event); }
+    void onAppMessage(UINT msg, WPARAM, LPARAM) override
+    {
+        if (msg != LeaderQueue::kMsgLeaderBatch || !queue)
+            return;
+        ++wakeUps;
+        taken += queue->take().entries.size();
+    }
+
+    LeaderQueue* queue = nullptr;
+    int wakeUps = 0;
+    size_t taken = 0;
+};
+
+TEST_F(LeaderQueueTest, AFloodWakesTheWindowOncePerBatchNotOncePerMessage)
+{
+    BatchWindow peer;
+    desktop::WindowRegistration window(&peer);
+    LeaderQueue queue(window.id());
+    peer.queue = &queue;
+    constexpr size_t kFlood = 10000;
+    for (int flood = 1; flood <= 2; ++flood) {
+        SCOPED_TRACE(flood);
+        // The listener's thread floods while the window is busy elsewhere (it handles no events
+        // meanwhile): everything it queued is one batch, and one wake-up takes it.
+        std::thread listener([&queue] {
+            for (int32_t song = 0; song < int32_t(kFlood); ++song)
+                queue.leaderMessage(leadersync::buildActionValue(leadersync::ACTION_SELECT_SONG, song), {});
+        });
+        listener.join();
+        ASSERT_TRUE(desktop::processEventsUntil([&] { return peer.taken == kFlood * size_t(flood); }, 15000))
+            << peer.taken;
+        EXPECT_EQ(peer.wakeUps, flood) << "wake-ups for " << kFlood << " messages";
+    }
+}
 
 TEST_F(LeaderQueueTest, AWindowThatFallsBehindLosesTheOldestEntriesCounted)
 {

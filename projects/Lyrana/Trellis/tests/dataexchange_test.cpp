@@ -2,6 +2,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -141,6 +142,19 @@ TEST_F(DataExchangeTest, LoadingTheSameTextSendsNoChange)
     CDataExchange save(&d.dialog, true);
     DDX_Text(&save, 4242, value);
     EXPECT_EQ(value, VLString("other"));
+}
+
+TEST_F(DataExchangeTest, LabelsShowTheirTextAsItIsNeverAsMarkup)
+{
+    QWidget dialog;
+    auto* label = new QLabel(&dialog);
+    constexpr int kLabel = 1001;
+    SetControlId(label, kLabel);
+    VLString value("<h1 style='color:red'>BIG RED</h1> & co");
+    CDataExchange load(&dialog, false);
+    DDX_Text(&load, kLabel, value);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), QStringLiteral("<h1 style='color:red'>BIG RED</h1> & co"));
 }
 
 TEST_F(DataExchangeTest, ChecksRadiosAndComboBoxesRoundTrip)

@@ -22,6 +22,9 @@
 #include "fakemeasurer.h"
 #include "imagefiles.h"
 
+// Qt waits 5 s for a window by default; a loaded machine can take longer to map one.
+static constexpr int kWindowWaitMs = 60000;
+
 namespace {
 
 using trellis::internal::layoutMessageBox;
@@ -36,7 +39,7 @@ int answerWithKey(CHtmlMessageBox& box, Qt::Key key)
 {
     box.setResult(-1);
     box.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&box, kWindowWaitMs));
     QTest::keyClick(&box, key);
     EXPECT_FALSE(box.isVisible());
     return box.result();
@@ -142,7 +145,7 @@ TEST_F(MessageBoxTest, HelpOpensTheProgramsHelpAndLeavesTheBoxOpen)
     EXPECT_EQ(box.buttons().back()->id(), UINT(IDHELP));
     EXPECT_EQ(box.buttons().back()->getCButton()->text(), QStringLiteral("Help"));
     box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, kWindowWaitMs));
     QTest::mouseClick(box.buttons().back()->getCButton(), Qt::LeftButton);
     EXPECT_EQ(config.shown.size(), 1u);
     EXPECT_TRUE(box.isVisible());

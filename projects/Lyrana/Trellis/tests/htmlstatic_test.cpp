@@ -11,6 +11,9 @@
 
 #include "canvas.h"
 
+// Qt waits 5 s for a window by default; a loaded machine can take longer to map one.
+static constexpr int kWindowWaitMs = 60000;
+
 namespace {
 
 using vell::VLString;
@@ -69,7 +72,7 @@ TEST_F(HtmlStaticTest, PaintsLinksAndOpensTheClickedOne)
         control.resize(400, 60);
         control.SetWindowText(VLString("Go <a href=\"https://example.org/Up/Here\">there</a> <a name=x>nowhere</a>"));
         control.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&control, kWindowWaitMs));
         const QImage image = control.grab().toImage();
 
         const trellis::HtmlLayout& layout = control.lastLayout();

@@ -11,6 +11,9 @@
 
 #include "imagefiles.h"
 
+// Qt waits 5 s for a window by default; a loaded machine can take longer to map one.
+static constexpr int kWindowWaitMs = 60000;
+
 namespace {
 
 using vell::VLString;
@@ -244,7 +247,7 @@ TEST_F(StartPageTest, ClickOnAnEnabledPictureReachesTheDocument)
     addSquares(page.GetLayout(), 3, 11);
     page.GetLayout().getImage(2)->enabled(false);
     StartPageWindow host(page);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window, kWindowWaitMs));
     ASSERT_TRUE(desktop::processEventsUntil([&] { return host.view->height() > 200; }, 10000));
     host.view->setFocus();
     ASSERT_TRUE(desktop::processEventsUntil([&] { return host.view->hasFocus(); }, 10000));
@@ -279,7 +282,7 @@ TEST_F(StartPageTest, PaintsBackgroundHoverFrameAndFadedPictures)
     addSquares(page.GetLayout(), 2, 1);
     page.GetLayout().getImage(1)->enabled(false);
     StartPageWindow host(page);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window, kWindowWaitMs));
     host.view->setFocus();
     ASSERT_TRUE(desktop::processEventsUntil([&] { return host.view->hasFocus(); }, 10000));
     const CRect first = page.GetLayout().getImage(0)->imageRect();

@@ -4,6 +4,7 @@
 
 #include <Hearth/advert.h>
 #include <Trellis/qtext.h>
+#include <desktop/plaintext.h>
 #include <desktop/threadcheck.h>
 #include <vellrt/vlvisibletext.h>
 
@@ -46,7 +47,9 @@ QVariant AdvertModel::data(const QModelIndex& index, int role) const
     if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid() || index.row() >= rowCount())
         return {};
     const util::VLAdvert& advert = m_adverts[static_cast<size_t>(index.row())];
-    return role == Qt::DisplayRole ? cellText(advert, index.column()) : fullText(advert, index.column());
+    if (role == Qt::DisplayRole)
+        return cellText(advert, index.column());
+    return desktop::plainToolTip(fullText(advert, index.column()));
 }
 
 QVariant AdvertModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -14,7 +14,8 @@
  * direction characters as visible escapes (a right-to-left override would otherwise show
  * "evil" as "live", a line break would make a two-line row), and a field longer than
  * kMaxShownChars cut with an ellipsis so that it cannot push the other columns off screen.
- * The tooltip holds the whole field, escaped alike.
+ * The tooltip holds the whole field, escaped alike, as plain text that wraps (a name like
+ * "<h1>...</h1>" is shown as typed, never as a heading).
  *
  * Threads: the UI thread only (an item model belongs to its views' thread). */
 #ifndef BEACONWATCH_MODELS_ADVERTMODEL_H
@@ -64,7 +65,7 @@ public:
 
     // The text a column shows for an advert: escaped and cut (see above).
     static QString cellText(const util::VLAdvert& advert, int column);
-    // The whole field, escaped: the cell's tooltip.
+    // The whole field, escaped: what the cell's tooltip shows.
     static QString fullText(const util::VLAdvert& advert, int column);
 
 private:

@@ -11,6 +11,8 @@
 #include <Hearth/appinfo.h>
 #include <Trellis/qtext.h>
 
+#include <QTextDocument>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,6 +30,18 @@ std::vector<std::string> column(const AdvertModel& model, int col)
     for (int row = 0; row < model.rowCount(); ++row)
         texts.push_back(model.data(model.index(row, col)).toString().toStdString());
     return texts;
+}
+
+// The text the cell's tooltip shows: Qt takes a tooltip that looks like markup as rich text,
+// so this is what its document holds (without the invisible break opportunities).
+QString toolTipShows(const AdvertModel& model, int row, int col)
+{
+    const QString toolTip = model.data(model.index(row, col), Qt::ToolTipRole).toString();
+    if (!Qt::mightBeRichText(toolTip))
+        return toolTip;
+    QTextDocument document;
+    document.setHtml(toolTip);
+    return document.toPlainText().remove(QChar(0x200B));
 }
 
 class AdvertModelTest : public desktop::testing::QtAppTest {};
@@ -138,8 +152,15 @@ TEST_F(AdvertModelTest, ControlAndDirectionCharactersAreShownAsEscapes)
         {u"two\nlines\r", "two\\x0Alines\\x0D"},
         {u"tab\tesc\x1b[2J\x01", "tab\\tesc\\x1B[2J\\x01"},
         {u"next\u0085csi\u009Bdel\x7F", "next\\x85csi\\x9Bdel\\x7F"},
-        // Text that only looks foreign stays: letters of any script, emoji, a backslash.
-        {u"Gr\u00FC\u00DFe \u05E9\u05DC\u05D5\u05DD \U0001F3B9 C:\\x", "Gr\xc3\xbc\xc3\x9f" "e \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xf0\x9f\x8e\xb9 C:\\x"},
+        // Characters that draw as nothing are shown too, and a backslash the host typed is
+        // doubled so that it cannot pass for an escape.
+        {u"St\u200Bage\u200D\uFEFF\u00AD", "St\\u200Bage\\u200D\\uFEFF\\u00AD"},
+        {u"fake \\u202E", "fake \\\\u202E"},
+        // Markup is shown as typed, in the cell and in the tooltip, never as a big red heading.
+        {u"<h1 style='color:red'>BIG RED</h1>", "<h1 style='color:red'>BIG RED</h1>"},
+        {u"&lt;b&gt; &amp; <br>", "&lt;b&gt; &amp; <br>"},
+        // Text that only looks foreign stays: letters of any script, emoji, markup.
+        {u"Gr\u00FC\u00DFe \u05E9\u05DC\u05D5\u05DD \U0001F3B9 <b>", "Gr\xc3\xbc\xc3\x9f" "e \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xf0\x9f\x8e\xb9 <b>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -150,7 +171,7 @@ TEST_F(AdvertModelTest, ControlAndDirectionCharactersAreShownAsEscapes)
         model.addOrUpdate(advert);
         for (int col : {AdvertModel::ColProgram, AdvertModel::ColInformation}) {
             EXPECT_EQ(model.data(model.index(0, col)).toString().toStdString(), c.shown);
-            EXPECT_EQ(model.data(model.index(0, col), Qt::ToolTipRole).toString().toStdString(), c.shown);
+            EXPECT_EQ(toolTipShows(model, 0, col).toStdString(), c.shown);
         }
     }
 }
@@ -184,7 +205,7 @@ TEST_F(AdvertModelTest, LongFieldsAreCutWithAnEllipsisAndWholeInTheTooltip)
         const QString shown = model.data(model.index(0, AdvertModel::ColProgram)).toString();
         EXPECT_EQ(shown, c.shown);
         EXPECT_LE(shown.size(), AdvertModel::kMaxShownChars);
-        EXPECT_EQ(model.data(model.index(0, AdvertModel::ColProgram), Qt::ToolTipRole).toString(), c.tooltip);
+        EXPECT_EQ(toolTipShows(model, 0, AdvertModel::ColProgram), c.tooltip);
     }
 }
 

@@ -5,13 +5,16 @@
 
 #include <TesselServer/tests/tesseltestsupport.h>
 
+#include <desktop/plaintext.h>
 #include <desktop/testing/qtapptest.h>
 
 #include <Hearth/advert.h>
 #include <Hearth/appinfo.h>
+#include <Trellis/qtext.h>
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -46,7 +49,7 @@ TEST_F(BeaconwatchDialogTest, ColumnsFitLongValuesAndShowThemAsTooltips)
         const QString text = model.data(model.index(0, column)).toString();
         SCOPED_TRACE(text.toStdString());
         EXPECT_GE(list.columnWidth(column), metrics.horizontalAdvance(text));
-        EXPECT_EQ(model.data(model.index(0, column), Qt::ToolTipRole).toString(), text);
+        EXPECT_EQ(model.data(model.index(0, column), Qt::ToolTipRole).toString(), desktop::plainToolTip(text));
         // The user can drag the column's edge.
         EXPECT_EQ(list.horizontalHeader()->sectionResizeMode(column), QHeaderView::Interactive);
     }
@@ -57,4 +60,15 @@ TEST_F(BeaconwatchDialogTest, ColumnsFitLongValuesAndShowThemAsTooltips)
     other.set("ipaddr", vell::VLString("127.0.0.1"));
     dialog.controller().onNotification(beaconwatch::kAdvertAdded, other);
     EXPECT_EQ(list.columnWidth(AdvertModel::ColIpAddr), 900);
+}
+
+TEST_F(BeaconwatchDialogTest, StatusLineShowsTheHostNameAsTyped)
+{
+    const QString host = QStringLiteral("<h1 style='color:red'>BIG RED</h1>");
+    BeaconwatchDialog dialog(trellis::toVLString(host));
+    dialog.controller().onConnectionState(false);
+    const auto* status = dialog.findChild<QLabel*>(QStringLiteral("status"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("Service on %1 not reachable").arg(host));
+    EXPECT_EQ(status->textFormat(), Qt::PlainText);
 }

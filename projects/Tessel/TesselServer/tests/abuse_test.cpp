@@ -7,6 +7,7 @@
 #include <vellrt/vlmsgcodec.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -129,6 +130,9 @@ std::vector<uint8_t> datagramWithRawTitle(const std::string& connection)
 TEST_F(AbuseTest, ListOfAFullTableOfLargeAdvertsIsAnswered)
 {
     tessel::ServerSettings settings = testSettings(clock);
+    // The table's first adverts must still be there when a loaded machine has sent the last:
+    // with the usual expiry they went after 20 s and the table never became full.
+    settings.expiryMs = 24 * 3600 * 1000;
     RunningServer server(settings);
     const size_t full = settings.maxAdverts;
     const std::string text(700, 't');
@@ -240,17 +244,27 @@ TEST_F(AbuseTest, LogLinesCannotBeForgedOrFloodedFromOutside)
                makeAdvert("tcp:stage:13000", (std::string("Stage\n") + forged + "\x1b[2J").c_str()));
     ASSERT_TRUE(waitUntil([&] { return listener.advertCount() == 1; }));
     constexpr int kGarbage = 2000;
-    for (int i = 0; i < kGarbage; ++i)
+    const auto floodStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < kGarbage; ++i) {
         sendBytes(listener.boundPort(), {uint8_t(i)});
+        // In steps, so the receive buffer never overflows on a loaded machine.
+        if (i % 64 == 63) {
+            ASSERT_TRUE(waitUntil([&] { return listener.droppedCount() == uint64_t(i + 1); }, 30s)) << i;
+        }
+    }
     ASSERT_TRUE(waitUntil([&] { return listener.droppedCount() == kGarbage; }, 30s))
         << listener.droppedCount();
     listener.stop(true);
+    // One line per interval of the limiter (10 s) however long a loaded machine took.
+    const auto floodSeconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - floodStart).count();
+    const size_t mostLines = 2 + size_t(floodSeconds / 10);
 
     const std::string text = captured.text();
     EXPECT_NE(text.find("Stage\\n2026-01-01"), std::string::npos) << text.substr(0, 2000);
     EXPECT_NE(text.find("\\x1B[2J"), std::string::npos);
     EXPECT_EQ(text.find(std::string("\n") + forged), std::string::npos) << "no line of its own";
-    EXPECT_LE(countOf(text, "dropped datagram"), 5u) << "a flood is summarised, not logged whole";
+    EXPECT_LE(countOf(text, "dropped datagram"), mostLines) << "a flood is summarised, not logged whole";
     EXPECT_GE(countOf(text, "dropped datagram"), 1u);
 }
 

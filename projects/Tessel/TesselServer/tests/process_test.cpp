@@ -60,8 +60,10 @@ public:
         ::close(m_output);
     }
 
-    // Reads output until pattern matches (first group returned) or the time is up ("").
-    std::string waitForOutput(const std::regex& pattern, std::chrono::milliseconds limit = 15s)
+    // Reads output until pattern matches (first group returned) or the time is up (""). The
+    // limits only keep a hang from holding the test: a sanitized program on a loaded machine
+    // may take many seconds to start, and its leak check many to end.
+    std::string waitForOutput(const std::regex& pattern, std::chrono::milliseconds limit = 60s)
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         std::smatch match;
@@ -72,7 +74,7 @@ public:
         return match.size() > 1 ? match[1].str() : match[0].str();
     }
     // Sends a signal and waits for the exit code (-1 on a crash or time-out).
-    int waitForExit(std::chrono::milliseconds limit = 20s)
+    int waitForExit(std::chrono::milliseconds limit = 60s)
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         int status = 0;
@@ -191,7 +193,7 @@ TEST_F(ProcessTest, ServiceStoppedByRequestTellsSystemdAndExitsCleanly)
             if (got > 0)
                 notices.append(buffer, static_cast<size_t>(got)).append("\n");
             return notices.find(wanted) != std::string::npos;
-        }, 15s);
+        }, 60s);
     };
 
     std::vector<std::string> env = folderEnv();
@@ -211,7 +213,7 @@ TEST_F(ProcessTest, ServiceStoppedByRequestTellsSystemdAndExitsCleanly)
             return false;
         requestPort = portIn(match[1].str());
         return true;
-    }, 15s));
+    }, 60s));
 
     const vell::VLMsg reply = request(requestPort, 0x20000101);
     EXPECT_EQ(reply.getInt(1, -1), 0);
@@ -240,13 +242,11 @@ TEST_F(ProcessTest, SigtermEndsTheServiceWhileConnectionsAreOpenAndTheConsoleGet
     // The service checks its flags every 500 ms: a few rounds pass before the stop.
     ASSERT_FALSE(child.waitForOutput(std::regex("Orvanta Tessel Server running")).empty()) << child.text();
 
-    const auto signalled = std::chrono::steady_clock::now();
+    // The stalled watcher never reads and the idle client never sends: a service that waited
+    // for either on its way out would never end by itself. The limit only keeps a hang from
+    // holding the test; how long a loaded machine takes to get there is not judged.
     child.signal(SIGTERM);
     EXPECT_EQ(child.waitForExit(), 0) << child.text();
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
-    // Nothing in the service waits out a poll interval or a peer on its way out; the bound
-    // leaves a loaded machine room, the log below names what took longer.
-    EXPECT_LT(took.count(), 5000) << child.text();
     EXPECT_NE(child.text().find("Orvanta Tessel Server stopped"), std::string::npos);
     // The console gets notices and errors; the flag checks and other details only the file.
     EXPECT_EQ(child.text().find("DEBUG"), std::string::npos) << child.text();

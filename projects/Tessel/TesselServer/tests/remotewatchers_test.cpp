@@ -6,6 +6,9 @@
 
 #include <TesselBase/advertnotifyclient.h>
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -71,6 +74,8 @@ TEST_P(PerHostShare, OneHostHoldsOnlyItsShareAndThisHostKeepsItsPlaces)
         settings.requestsKeptForLocalHost = 2;
         settings.maxWatchersPerRemoteHost = 3;
         settings.watchersKeptForLocalHost = 2;
+        // The remote hosts' adverts hold their places however slowly a loaded machine goes on.
+        settings.expiryMs = 24 * 3600 * 1000;
         RunningServer server(settings);
         tessel::AdvertListener& table = server.adverts();
         tessel::ClientListener& requests = *server.server().clientListener();
@@ -122,6 +127,32 @@ TEST_P(PerHostShare, OneHostHoldsOnlyItsShareAndThisHostKeepsItsPlaces)
         });
         ASSERT_TRUE(waitUntil([&] { return refused() == 24 - 6; })) << refused();
         EXPECT_EQ(held(), 6u);
+        // Each host's own share, not just the total: a share off by one for one host and the
+        // other way for the next would add up all the same.
+        const std::vector<size_t> shares{3, 3, 0};
+        auto heldByHost = [&] {
+            std::vector<size_t> byHost(3, 0);
+            if (shared == Shared::Table) {
+                for (const util::VLAdvert& advert : table.adverts()) {
+                    const std::string connection = advert.connection().toUtf8();
+                    for (size_t host = 0; host < byHost.size(); ++host) {
+                        if (connection.rfind("tcp:h" + std::to_string(host) + "s", 0) == 0)
+                            ++byHost[host];
+                    }
+                }
+                return byHost;
+            }
+            // A connection the server refused is closed from its end; one it holds stays open.
+            for (size_t i = 0; i < connections.size(); ++i) {
+                char byte = 0;
+                const ssize_t peeked = ::recv(connections[i]->descriptor(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+                if (peeked > 0 || (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)))
+                    ++byHost[i / 8];
+            }
+            return byHost;
+        };
+        EXPECT_TRUE(waitUntil([&] { return heldByHost() == shares; }))
+            << heldByHost()[0] << " " << heldByHost()[1] << " " << heldByHost()[2];
 
         // This host is still served, in the places kept for it.
         switch (shared) {
