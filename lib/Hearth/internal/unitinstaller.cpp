@@ -4,6 +4,8 @@
 #include "commandrunner.h"
 #include "systemdunit.h"
 
+#include <vellrt/vlfile.h>
+
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -17,33 +19,6 @@ namespace {
 bool systemctl(const UnitPlacement& placement, std::initializer_list<std::string> arguments)
 {
     return runCommand(placement.systemctl, arguments, placement.timeoutMs).status == VL_STATUS_SUCCESS;
-}
-
-// Writes through a temporary file in the same folder and renames it into place, so a unit
-// is never seen half-written.
-bool writeAtomically(const std::string& path, const std::string& content)
-{
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    size_t done = 0;
-    bool ok = ::fchmod(fd, 0644) == 0;
-    while (ok && done < content.size()) {
-        const ssize_t written = ::write(fd, content.data() + done, content.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        ok = written > 0;
-        if (ok)
-            done += static_cast<size_t>(written);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
 }
 
 } // namespace
@@ -67,7 +42,8 @@ bool installUnit(const UnitPlacement& placement, const std::string& serviceName,
     const std::string path = placement.unitRoot + "/" + unit;
     if (::access(path.c_str(), F_OK) == 0)
         return false; // installed already: never overwrite someone's unit
-    if (!writeAtomically(path, text))
+    // Never seen half-written; a failure is logged with the other failed saves.
+    if (vell::VLFile::writeAtomically(vell::VLString(path), text.data(), text.size(), 0644) != VL_STATUS_SUCCESS)
         return false;
     if (systemctl(placement, {"daemon-reload"})
         && (!enable || systemctl(placement, {"enable", "--", unit})))
