@@ -38,11 +38,15 @@ bool isRunning(pid_t pid)
     return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
-// The value of TMPDIR in process pid's environment; empty when it has none or the environment
-// cannot be read (another user's process, or one that has ended).
+// The value of TMPDIR in the environment of process pid of this user; empty when it has none,
+// belongs to another user or has ended.
 std::string temporaryFolderOf(pid_t pid)
 {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    struct stat owner {};
+    const std::string process = "/proc/" + std::to_string(pid);
+    if (::stat(process.c_str(), &owner) != 0 || owner.st_uid != ::getuid())
+        return {};
+    std::ifstream file(process + "/environ", std::ios::binary);
     std::string entry;
     while (std::getline(file, entry, '\0')) {
         if (entry.rfind("TMPDIR=", 0) == 0)
