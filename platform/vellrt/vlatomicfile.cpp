@@ -117,10 +117,22 @@ VLAtomicFile::SystemCalls& VLAtomicFile::systemCalls()
 
 VLAtomicFile::~VLAtomicFile() { discard(); }
 
+VLLog& VLAtomicFile::failureLog()
+{
+    // Never destroyed: a save made while the process ends (in a destructor) is logged too.
+    static VLLog* const log = new VLLog(VLString("save"));
+    return *log;
+}
+
 vl_status VLAtomicFile::fail(vl_status status)
 {
     if (m_status == VL_STATUS_SUCCESS)
+    {
         m_status = status;
+        // Once per save, at its first failure: what follows only reports the same one.
+        failureLog().error("Saving \"%s\" failed: %s (0x%08x)", m_target.c_str(), vl_status_getText(status),
+                           static_cast<unsigned>(status));
+    }
     return vl_status_setLastError(m_status);
 }
 

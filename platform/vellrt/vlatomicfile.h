@@ -11,7 +11,10 @@
  *     with VL_STATUS_NOT_A_FILE;
  *   - a failure is reported with the step's status: VL_STATUS_ACCESS_DENIED,
  *     VL_STATUS_READ_ONLY_FILE_SYSTEM, or the errno of a missing folder (ENOENT), a full disk
- *     (ENOSPC), an input/output error and so on.
+ *     (ENOSPC), an input/output error and so on;
+ *   - and every failed save is logged (failureLog), once, whatever its caller then does with
+ *     the status: a save that fails where nobody is told at once (an auto-save, an index that
+ *     is written again later) is still on record.
  *
  * The temporary file is named "<target>.~<pid>-<n>.tmp" and its writer holds an exclusive flock
  * on it. A writer killed during a save leaves it behind: removeStaleTemporaries removes such
@@ -29,6 +32,7 @@
 #define VELLRT_VLATOMICFILE_H
 
 #include <Basalt/vl_status.h>
+#include <vellrt/vllog.h>
 #include <vellrt/vlstring.h>
 
 #include <cstddef>
@@ -88,6 +92,11 @@ public:
         std::function<int(const char* from, const char* to)> rename;
     };
     static SystemCalls& systemCalls();
+
+    // The log of failed saves (name "save"): one error line per failed save with the file and
+    // the status. Standard output until the program gives it another handler; never destroyed,
+    // so that saves made while the process ends are logged too. Any thread.
+    static VLLog& failureLog();
 
 private:
     vl_status fail(vl_status status);

@@ -4,6 +4,8 @@
 #include "commandrunner.h"
 #include "systemdunit.h"
 
+#include <vellrt/vlfile.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -27,38 +29,6 @@ bool systemctl(const UnitPlacement& placement, std::initializer_list<std::string
             what += " " + argument;
     problem = describeFailure(what, placement.systemctl, result, placement.timeoutMs);
     return false;
-}
-
-// Writes through a temporary file in the same folder and renames it into place, so a unit
-// is never seen half-written. 0, or the errno of the step that failed.
-int writeAtomically(const std::string& path, const std::string& content)
-{
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int error = 0;
-    size_t done = 0;
-    if (::fchmod(fd, 0644) != 0)
-        error = errno;
-    while (error == 0 && done < content.size()) {
-        const ssize_t written = ::write(fd, content.data() + done, content.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            error = written < 0 ? errno : EIO;
-        else
-            done += static_cast<size_t>(written);
-    }
-    if (::fsync(fd) != 0 && error == 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0)
-        ::unlink(temporary.c_str());
-    return error;
 }
 
 bool fail(std::string* problem, std::string text)
@@ -104,8 +74,10 @@ bool installUnit(const UnitPlacement& placement, const std::string& serviceName,
     const std::string path = placement.unitRoot + "/" + unit;
     if (::access(path.c_str(), F_OK) == 0) // installed already: never overwrite someone's unit
         return fail(problem, "the unit file " + path + " exists already (installed before?)");
-    if (const int error = writeAtomically(path, text); error != 0)
-        return fail(problem, "the unit file " + path + " could not be written: " + std::strerror(error));
+    // Never seen half-written; a failure is logged with the other failed saves.
+    if (const vl_status status = vell::VLFile::writeAtomically(vell::VLString(path), text.data(), text.size(), 0644);
+        status != VL_STATUS_SUCCESS)
+        return fail(problem, "the unit file " + path + " could not be written: " + vl_status_getText(status));
     std::string why;
     if (systemctl(placement, {"daemon-reload"}, why)
         && (!enable || systemctl(placement, {"enable", "--", unit}, why)))

@@ -1,6 +1,7 @@
 // Faults made in the system calls of an atomic save (VLAtomicFile::systemCalls), for the tests
 // of every saver that goes through it: each saver must report the failure, keep the old file
-// whole and leave no temporary file, and must write every byte when the system writes short.
+// whole and leave no temporary file, and must write every byte when the system writes short or
+// a signal interrupts a write.
 #ifndef VELLRT_TESTS_ATOMICFILEFAULTS_H
 #define VELLRT_TESTS_ATOMICFILEFAULTS_H
 
@@ -22,6 +23,8 @@ enum class SaveFault {
     renameFails, // rename over the target: EIO
     diskFull,    // the first write goes through in part, the next finds the disk full (ENOSPC)
     shortWrites, // every write takes at most a few bytes: no fault, the save must be whole
+    interrupted, // every other write is interrupted by a signal before it writes (EINTR): no
+                 // fault either, the writer must try again
 };
 
 inline const char* faultName(SaveFault fault)
@@ -31,6 +34,7 @@ inline const char* faultName(SaveFault fault)
     case SaveFault::renameFails: return "rename fails";
     case SaveFault::diskFull: return "disk full";
     case SaveFault::shortWrites: return "short writes";
+    case SaveFault::interrupted: return "interrupted writes";
     }
     return "?";
 }
@@ -42,13 +46,14 @@ inline vl_status expectedStatus(SaveFault fault)
     case SaveFault::syncFails:
     case SaveFault::renameFails: return vl_status_getFileErrorStatusForCode(EIO);
     case SaveFault::diskFull: return vl_status_getFileErrorStatusForCode(ENOSPC);
-    case SaveFault::shortWrites: return VL_STATUS_SUCCESS;
+    case SaveFault::shortWrites:
+    case SaveFault::interrupted: return VL_STATUS_SUCCESS;
     }
     return VL_STATUS_SUCCESS;
 }
 
 inline const SaveFault kAllFaults[] = {SaveFault::syncFails, SaveFault::renameFails, SaveFault::diskFull,
-                                       SaveFault::shortWrites};
+                                       SaveFault::shortWrites, SaveFault::interrupted};
 
 // Makes the fault in every atomic save while it lives; the system's own calls come back after.
 class ScopedSaveFault {
@@ -84,6 +89,16 @@ public:
         case SaveFault::shortWrites:
             calls.write = [](int fd, const void* data, size_t size) { return ::write(fd, data, std::min<size_t>(size, 5)); };
             break;
+        case SaveFault::interrupted:
+            // Short writes too, so that a save of any size meets several interruptions.
+            calls.write = [this](int fd, const void* data, size_t size) -> ssize_t {
+                if (m_writes++ % 2 == 0) {
+                    errno = EINTR;
+                    return -1;
+                }
+                return ::write(fd, data, std::min<size_t>(size, 7));
+            };
+            break;
         }
     }
     ~ScopedSaveFault() { vell::VLAtomicFile::systemCalls() = m_saved; }
@@ -93,6 +108,39 @@ public:
 private:
     vell::VLAtomicFile::SystemCalls m_saved;
     int m_writes = 0;
+};
+
+// Keeps the lines of the log of failed saves (VLAtomicFile::failureLog) in a file while it
+// lives, so that a test can check that each failed save was logged once; standard output after.
+class ScopedFailureLog {
+public:
+    explicit ScopedFailureLog(const vell::VLString& file) : m_file(file)
+    {
+        vell::VLAtomicFile::failureLog().setHandler(vell::VLString("file:") + file);
+        vell::VLAtomicFile::failureLog().setAutoFlush(true);
+    }
+    ~ScopedFailureLog()
+    {
+        vell::VLAtomicFile::failureLog().setHandler(vell::VLString("stdout:"));
+        vell::VLAtomicFile::failureLog().setAutoFlush(false);
+    }
+    ScopedFailureLog(const ScopedFailureLog&) = delete;
+    ScopedFailureLog& operator=(const ScopedFailureLog&) = delete;
+
+    std::string text() const
+    {
+        std::vector<uint8_t> bytes;
+        vell::VLFile::readAll(m_file, bytes);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    int lines() const
+    {
+        const std::string all = text();
+        return static_cast<int>(std::count(all.begin(), all.end(), '\n'));
+    }
+
+private:
+    vell::VLString m_file;
 };
 
 // The names of the temporary files of atomic saves in folder ("*.~<pid>-<n>.tmp").

@@ -200,11 +200,14 @@ TEST_F(AtomicFile, InjectedFaultsAreReportedAndLeaveTheOldFileWhole)
              return ini.save(file);
          }},
     };
+    // Every failed save is logged once, with its file.
+    const atomicfaults::ScopedFailureLog log(path("saves.log"));
     for (const Writer& writer : writers)
         for (const atomicfaults::SaveFault fault : atomicfaults::kAllFaults) {
             SCOPED_TRACE(std::string(writer.name) + ", " + atomicfaults::faultName(fault));
             const VLString file = path("settings.ini");
             write(file, "[song]\ntitle=old\n");
+            const int linesBefore = log.lines();
             vl_status status = VL_STATUS_SUCCESS;
             {
                 atomicfaults::ScopedSaveFault injected(fault);
@@ -213,7 +216,11 @@ TEST_F(AtomicFile, InjectedFaultsAreReportedAndLeaveTheOldFileWhole)
             EXPECT_EQ(status, atomicfaults::expectedStatus(fault));
             EXPECT_EQ(readFileBytes(file), status == VL_STATUS_SUCCESS ? newText : "[song]\ntitle=old\n");
             EXPECT_TRUE(atomicfaults::temporaryFilesIn(m_temp.folder()).empty());
+            EXPECT_EQ(log.lines() - linesBefore, status == VL_STATUS_SUCCESS ? 0 : 1);
         }
+    const std::string logged = log.text();
+    EXPECT_NE(logged.find("ERROR [save] Saving \"" + path("settings.ini").toUtf8() + "\" failed: "), std::string::npos)
+        << logged;
 }
 
 // A writer killed during its save leaves its temporary file: the next save in the folder

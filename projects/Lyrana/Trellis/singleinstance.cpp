@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -21,6 +20,7 @@
 
 #include <Basalt/vl_mutex.h>
 #include <Trellis/internal/handoverframe.h>
+#include <Trellis/internal/socketaddress.h>
 
 namespace trellis {
 namespace {
@@ -28,17 +28,6 @@ namespace {
 // A running instance reads a frame in at most this long, so a stalled peer cannot hold it.
 constexpr int kReadFrameMs = 1000;
 constexpr int kConnectRetryMs = 50;
-
-bool fillAddress(const QString& path, sockaddr_un& address)
-{
-    const QByteArray bytes = QFile::encodeName(path);
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    if (bytes.isEmpty() || std::size_t(bytes.size()) >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, bytes.constData(), std::size_t(bytes.size()));
-    return true;
-}
 
 // Waits for fd to become ready for events until the deadline; false on time-out or error.
 bool waitFor(int fd, short events, const QDeadlineTimer& deadline)
@@ -104,7 +93,7 @@ bool sameUser(int fd)
 
 struct SingleInstance::Listener {
     int fd = -1;
-    QString path;
+    std::unique_ptr<internal::FolderSocketAddress> address;
     HandOverHandler handler;
     std::unique_ptr<QSocketNotifier> notifier;
 
@@ -113,7 +102,7 @@ struct SingleInstance::Listener {
         notifier.reset();
         if (fd >= 0) {
             ::close(fd);
-            ::unlink(QFile::encodeName(path).constData());
+            ::unlink(address->shortPath());
         }
     }
 
@@ -186,8 +175,13 @@ SingleInstance::Result SingleInstance::claim(const QStringList& arguments, HandO
     m_listener = std::make_unique<Listener>();
     m_listener->handler = std::move(handler);
     if (!listen()) {
-        // Still the only instance; later starts cannot hand over but do not start either.
-        m_listener->fd = -1;
+        // Holding the name without a socket would make every later start wait for an answer
+        // that cannot come and end, its files lost: give the name up, so that each start goes
+        // on by itself.
+        qWarning("Cannot listen for the command lines of later starts at %s: %s (status 0x%08x); they will run on their own",
+                 qPrintable(socketPath()), vl_status_getText(m_status), unsigned(m_status));
+        m_listener.reset();
+        vl_mutex_unlock(m_lock);
     }
     return Result::First;
 }
@@ -195,10 +189,9 @@ SingleInstance::Result SingleInstance::claim(const QStringList& arguments, HandO
 bool SingleInstance::listen()
 {
     Listener& l = *m_listener;
-    l.path = socketPath();
-    sockaddr_un address{};
-    if (!fillAddress(l.path, address)) {
-        m_status = VL_STATUS_TOO_LARGE;
+    l.address = std::make_unique<internal::FolderSocketAddress>(socketPath());
+    if (!l.address->isValid()) {
+        m_status = vl_status_getSystemErrorStatusForCode(errno);
         return false;
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -207,8 +200,8 @@ bool SingleInstance::listen()
         return false;
     }
     // The lock is ours, so a socket file left here belongs to a process that has died.
-    ::unlink(address.sun_path);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::chmod(address.sun_path, 0600) != 0
+    ::unlink(l.address->shortPath());
+    if (::bind(fd, l.address->address(), l.address->size()) != 0 || ::chmod(l.address->shortPath(), 0600) != 0
         || ::listen(fd, 8) != 0) {
         m_status = vl_status_getSystemErrorStatusForCode(errno);
         ::close(fd);
@@ -223,9 +216,13 @@ bool SingleInstance::listen()
 SingleInstance::Result SingleInstance::handOver(const QStringList& arguments, int timeoutMs)
 {
     const QByteArray frame = internal::encodeHandOver(QDir::currentPath(), arguments);
-    sockaddr_un address{};
-    if (frame.isEmpty() || !fillAddress(socketPath(), address)) {
+    if (frame.isEmpty()) {
         m_status = VL_STATUS_TOO_LARGE;
+        return Result::Failed;
+    }
+    const internal::FolderSocketAddress address(socketPath());
+    if (!address.isValid()) {
+        m_status = vl_status_getSystemErrorStatusForCode(errno);
         return Result::Failed;
     }
     const QDeadlineTimer deadline(timeoutMs);
@@ -239,7 +236,7 @@ SingleInstance::Result SingleInstance::handOver(const QStringList& arguments, in
             m_status = vl_status_getSystemErrorStatusForCode(errno);
             return Result::Failed;
         }
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (::connect(fd, address.address(), address.size()) != 0) {
             ::close(fd);
             QThread::msleep(kConnectRetryMs);
             continue;

@@ -3,7 +3,10 @@
  * runtime folder and listens on a Unix-domain socket there; a later start finds the lock
  * taken, hands its working folder and arguments to the first over the socket (frame in
  * internal/handoverframe.h) and ends. The kernel drops the lock when a process dies, and the
- * next first start replaces the dead one's socket file.
+ * next first start replaces the dead one's socket file. The socket is reached through its
+ * folder's descriptor (internal/socketaddress.h), so a runtime folder of any path length
+ * serves. A first start that cannot listen says so and gives the name up again: later starts
+ * then run on their own instead of waiting for an answer that cannot come.
  * Peers are accepted only from the same user. Main thread: the hand-over handler runs in the
  * event loop of the thread that claimed the instance. */
 #ifndef TRELLIS_SINGLEINSTANCE_H
@@ -35,7 +38,8 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     /* Claims the instance or hands arguments to the one that holds it, waiting at most
-     * timeoutMs for it to answer (it may still be starting). */
+     * timeoutMs for it to answer (it may still be starting). First also when this process
+     * could not listen and gave the name up (isFirst() false, status() says why). */
     Result claim(const QStringList& arguments, HandOverHandler handler, int timeoutMs = 5000);
     bool isFirst() const noexcept;
     vl_status status() const noexcept { return m_status; }

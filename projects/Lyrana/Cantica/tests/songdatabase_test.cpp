@@ -653,17 +653,23 @@ TEST_F(SongDatabaseTest, SaversReportInjectedFaultsAndKeepTheOldFile)
                     !database.changed();
          }},
     };
+    // Each failed save is logged, also where its caller tells no one (an index that is
+    // written again later).
+    const TempFolder logFolder;
+    const atomicfaults::ScopedFailureLog log(logFolder.file("saves.log"));
     for (const Kind& kind : kinds)
         for (const atomicfaults::SaveFault fault : atomicfaults::kAllFaults) {
             SCOPED_TRACE(std::string(kind.name) + ", " + atomicfaults::faultName(fault));
             kind.prepare();
             const std::string old = readBytes(kind.target);
+            const int linesBefore = log.lines();
             vl_status status = VL_STATUS_SUCCESS;
             {
                 atomicfaults::ScopedSaveFault injected(fault);
                 status = kind.save();
             }
             EXPECT_EQ(status, atomicfaults::expectedStatus(fault));
+            EXPECT_EQ(log.lines() - linesBefore, status == VL_STATUS_SUCCESS ? 0 : 1);
             if (status == VL_STATUS_SUCCESS) {
                 EXPECT_TRUE(kind.savedWhole());
             } else {

@@ -14,6 +14,7 @@
 #include <Lyricglass/commandline.h>
 #include <Trellis/document/mdidocument.h>
 #include <Trellis/internal/handoverframe.h>
+#include <Trellis/internal/socketaddress.h>
 #include <Trellis/singleinstance.h>
 
 #include "viewerfixture.h"
@@ -51,13 +52,11 @@ protected:
     /* Sends raw bytes to the running viewer's socket and closes. */
     void sendRaw(const QByteArray& bytes)
     {
-        const QByteArray path = QFile::encodeName(trellis::SingleInstance(lyricglass::instanceName()).socketPath());
+        const trellis::internal::FolderSocketAddress address(trellis::SingleInstance(lyricglass::instanceName()).socketPath());
+        ASSERT_TRUE(address.isValid());
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         ASSERT_GE(fd, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::connect(fd, address.address(), address.size()), 0);
         ASSERT_EQ(::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL), bytes.size());
         ::close(fd);
     }

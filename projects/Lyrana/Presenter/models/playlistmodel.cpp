@@ -80,8 +80,12 @@ vl_status PlaylistModel::write(const VLString& path)
     const VLString folder = vell::VLFilename::getFolder(path);
     if (!folder.isEmpty() && !vell::VLFileInfo::isFolder(folder)) {
         const vl_status status = vell::VLFolder::create(folder, true);
-        if (status != VL_STATUS_SUCCESS)
+        if (status != VL_STATUS_SUCCESS) {
+            // Logged with every other failed save.
+            vell::VLAtomicFile::failureLog().error("Saving \"%s\" failed: its folder cannot be made: %s",
+                                                   path.toUtf8().c_str(), vl_status_getText(status));
             return status;
+        }
     }
     // The buffer keeps its size from one autosave to the next: the text of a large playlist
     // is built without growing it, and without the allocator handing its pages back to the

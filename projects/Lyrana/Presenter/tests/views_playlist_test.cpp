@@ -1,7 +1,8 @@
 // The playlist view against the recording application fake: going live, moves at the edges,
 // the leader's changes with the selected and leader rows, a restored playlist, the wheel, and
-// saves that fail.
+// saves and auto-saves that fail.
 #include "views_testsupport.h"
+#include "../../../../platform/vellrt/tests/atomicfilefaults.h"
 
 #include <vellrt/vlfile.h>
 
@@ -170,6 +171,37 @@ TEST_F(PlaylistViewTest, ARestoredPlaylistCountsAsUnsavedAndSaveAsksForAName)
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(playlist.modified());
     EXPECT_EQ(playlist.titleText(), VLString("service.playlist"));
+}
+
+TEST_F(PlaylistViewTest, AFailingAutosaveIsLoggedAndShownInTheTitleUntilOneWorksAgain)
+{
+    fill({"A"});
+    const atomicfaults::ScopedFailureLog log(path("saves.log"));
+    ASSERT_EQ(model.write(playlist.autosavePath()), VL_STATUS_SUCCESS);
+    ASSERT_TRUE(playlist.autosaveFailure().isEmpty());
+    {
+        // A disk that fails now: each auto-save fails, and each failure is logged.
+        atomicfaults::ScopedSaveFault failing(atomicfaults::SaveFault::renameFails);
+        app.calls.clear();
+        playlist.autosave();
+        playlist.autosave();
+        EXPECT_EQ(log.lines(), 2);
+        EXPECT_FALSE(playlist.autosaveFailure().isEmpty());
+        EXPECT_EQ(playlist.titleText(), VLString("New List* (auto-save failed: ") + playlist.autosaveFailure() + VLString(")"));
+        EXPECT_GE(std::count(app.calls.begin(), app.calls.end(), "updateTitle"), 1);
+        EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "askQuestion"), 0) << "never a question mid-service";
+    }
+    playlist.autosave();
+    EXPECT_TRUE(playlist.autosaveFailure().isEmpty());
+    EXPECT_EQ(playlist.titleText(), VLString("New List*"));
+    EXPECT_EQ(log.lines(), 2);
+
+    // A folder that cannot be made for it is a failed save too.
+    vell::VLFile::writeAtomically(path("plainfile"), "x", 1);
+    playlist.setDataFolder(path("plainfile"));
+    playlist.autosave();
+    EXPECT_FALSE(playlist.autosaveFailure().isEmpty());
+    EXPECT_EQ(log.lines(), 3);
 }
 
 TEST_F(PlaylistViewTest, AFailedSaveIsToldAndKeepsTheListUnsaved)

@@ -1,6 +1,7 @@
 // The playlist view's file commands: New, Open, Save, Save As, the question before the list
 // is dropped, and the autosave file. A save that fails is told to the operator and leaves the
-// list marked modified, and the question never drops a list whose save failed.
+// list marked modified, and the question never drops a list whose save failed; an autosave
+// that fails is shown in the title until one works again.
 #include <Presenter/views/playlistview.h>
 
 #include <Presenter/ipresenter.h>
@@ -42,7 +43,9 @@ void PlaylistView::autosave()
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
     // The autosave file is not the operator's file: the list stays unsaved.
-    m_model.write(autosavePath());
+    const vl_status status = m_model.write(autosavePath());
+    // Each failure is logged by the save; the title tells the operator while they go on.
+    m_autosaveFailure = status == VL_STATUS_SUCCESS ? VLString() : VLString(vl_status_getText(status));
     m_model.setModified(true);
     updateControls();
 }

@@ -98,6 +98,10 @@ vell::VLString PlaylistView::titleText() const
     vell::VLString title = m_fileName.isEmpty() ? vell::VLString("New List") : vell::VLFilename::getFileName(m_fileName);
     if (m_model.modified())
         title += vell::VLString("*");
+    // The operator learns in the window's title that the list is no longer kept, until an
+    // auto-save works again.
+    if (!m_autosaveFailure.isEmpty())
+        title += vell::VLString(" (auto-save failed: ") + m_autosaveFailure + vell::VLString(")");
     return title;
 }
 

@@ -80,8 +80,11 @@ public:
     int selectedIndex() const noexcept { return m_selected; }
     int leaderIndex() const noexcept { return m_leader; }
     const vell::VLString& fileName() const noexcept { return m_fileName; }
-    // "New List" or the file name without its folders, then "*" when modified.
+    // "New List" or the file name without its folders, then "*" when modified, then why the last
+    // auto-save failed while auto-saves fail.
     vell::VLString titleText() const;
+    // Why the last auto-save failed; empty when it worked.
+    const vell::VLString& autosaveFailure() const noexcept { return m_autosaveFailure; }
     bool modified() const;
     PlaylistModel& model() const noexcept { return m_model; }
     int scrollPosition() const noexcept { return m_scroll; }
@@ -133,6 +136,7 @@ private:
     int m_leader = -1;
     vell::VLString m_fileName;
     vell::VLString m_dataFolder;
+    vell::VLString m_autosaveFailure;
     int m_scroll = 0;
     int m_page = 0;
     PlaylistItemRef m_contextItem;

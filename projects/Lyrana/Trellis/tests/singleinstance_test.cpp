@@ -15,9 +15,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <Trellis/internal/handoverframe.h>
+#include <Trellis/internal/socketaddress.h>
 #include <Trellis/singleinstance.h>
 #include <Trellis/vellapp.h>
 #include <desktop/testing/qtapptest.h>
@@ -122,7 +124,23 @@ protected:
         const char* saved = std::getenv("XDG_RUNTIME_DIR");
         m_hadRuntime = saved != nullptr;
         m_savedRuntime = saved ? saved : "";
-        ::setenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit().constData(), 1);
+        useRuntimeFolder(m_runtime.path());
+    }
+    // A runtime folder (mode 0700, as the session makes it) at the path.
+    void useRuntimeFolder(const QString& path)
+    {
+        ASSERT_TRUE(QDir().mkpath(path));
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ::setenv("XDG_RUNTIME_DIR", path.toLocal8Bit().constData(), 1);
+    }
+    // A runtime folder inside this test's whose path is lengthBytes long.
+    QString longRuntimeFolder(int lengthBytes) const
+    {
+        const QString base = m_runtime.path() + QLatin1Char('/');
+        QString path = base + QString(lengthBytes - int(base.size()), u'r');
+        for (int at = int(base.size()) + 60; at < lengthBytes - 1; at += 60)
+            path[at] = u'/'; // no name is longer than a folder name may be
+        return path;
     }
     void TearDown() override
     {
@@ -157,11 +175,9 @@ void sendRaw(const QString& socketPath, const QByteArray& bytes)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(socketPath);
-    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
-    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const trellis::internal::FolderSocketAddress address(socketPath);
+    ASSERT_TRUE(address.isValid());
+    ASSERT_EQ(::connect(fd, address.address(), address.size()), 0);
     ASSERT_EQ(::send(fd, bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL), bytes.size());
     EXPECT_TRUE(desktop::processEventsUntil(
         [fd] {
@@ -174,6 +190,9 @@ void sendRaw(const QString& socketPath, const QByteArray& bytes)
 
 TEST_F(SingleInstanceTest, SecondProcessHandsItsArgumentsToTheFirstAndEnds)
 {
+    // In a runtime folder whose path is longer than a socket address holds.
+    useRuntimeFolder(longRuntimeFolder(200));
+    ASSERT_EQ(QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).size(), 200);
     const vell::VLString base("TrellisTest-{5f0c1d2e}");
     ReceivingApp first;
     ASSERT_TRUE(first.EnsureSingleInstance(base, CVellApp::ExclusionNone));
@@ -212,6 +231,30 @@ TEST_F(SingleInstanceTest, InstanceIsFreeAgainWhenTheFirstEnds)
     EXPECT_FALSE(QFile::exists(trellis::SingleInstance(name).socketPath()));
     trellis::SingleInstance next(name);
     EXPECT_EQ(next.claim({}, {}), trellis::SingleInstance::Result::First);
+}
+
+TEST_F(SingleInstanceTest, AFirstStartThatCannotListenSaysSoAndLetsLaterStartsRunOnTheirOwn)
+{
+    // A folder where the socket should be: it cannot be bound there.
+    const QString name = QStringLiteral("TrellisTest-nolisten");
+    ASSERT_TRUE(QDir().mkpath(trellis::SingleInstance(name).socketPath()));
+    QStringList warnings;
+    static QStringList* captured = nullptr;
+    captured = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg)
+            captured->append(text);
+    });
+    trellis::SingleInstance first(name);
+    EXPECT_EQ(first.claim({}, {}), trellis::SingleInstance::Result::First);
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(first.isFirst());
+    EXPECT_NE(first.status(), VL_STATUS_SUCCESS);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.front().contains(first.socketPath())) << warnings.front().toStdString();
+    // A later start neither waits for an answer that cannot come nor ends with its files.
+    trellis::SingleInstance second(name);
+    EXPECT_EQ(second.claim({QStringLiteral("song.xml")}, {}, 10000), trellis::SingleInstance::Result::First);
 }
 
 TEST_F(SingleInstanceTest, HandOverToAnInstanceThatDoesNotReadEndsAtTheTimeLimit)

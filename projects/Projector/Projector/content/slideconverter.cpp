@@ -1,6 +1,7 @@
 // The presentation-to-PDF conversion, run as a child process with a time limit.
 #include "slideconverter.h"
 
+#include <Projector/workers/guardedgroup.h>
 #include <Projector/workers/leftovers.h>
 
 #include <QCryptographicHash>
@@ -8,15 +9,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
-#include <csignal>
 #include <cstdio>
-#include <unistd.h>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace projector {
 
@@ -38,9 +41,16 @@ QString SlideConverter::defaultCacheFolder()
 
 bool SlideConverter::available() const
 {
-    if (m_options.program.contains(QLatin1Char('/')))
-        return QFileInfo(m_options.program).isExecutable();
-    return !QStandardPaths::findExecutable(m_options.program).isEmpty();
+    return !programPath().isEmpty();
+}
+
+QString SlideConverter::programPath() const
+{
+    if (m_options.program.contains(QLatin1Char('/'))) {
+        const QFileInfo info(m_options.program);
+        return info.isExecutable() ? info.absoluteFilePath() : QString();
+    }
+    return QStandardPaths::findExecutable(m_options.program);
 }
 
 QString SlideConverter::keyOf(const QString& file) const
@@ -94,36 +104,48 @@ bool SlideConverter::convert(const QString& file, Done done)
         return false;
     work.setAutoRemove(false);
     m_workFolder = work.path();
-    m_file = file;
-    m_done = std::move(done);
-    m_process = new QProcess;
-    m_process->setProgram(m_options.program);
-    m_process->setArguments(argumentsFor(file, m_workFolder));
-    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process->setStandardOutputFile(QProcess::nullDevice());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), temporary);
-    m_process->setProcessEnvironment(environment);
-    // Its own process group, so a time limit ends the helpers the office suite starts too.
-    m_process->setChildProcessModifier([] { ::setpgid(0, 0); });
-    QObject::connect(m_process, &QProcess::finished, m_process, [this](int code, QProcess::ExitStatus status) {
-        finish(status == QProcess::NormalExit && code == 0 ? Outcome::Converted : Outcome::Failed);
-    });
-    QObject::connect(m_process, &QProcess::errorOccurred, m_process, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            finish(Outcome::Failed);
-    });
+    std::vector<std::string> environmentBytes;
+    for (const QString& entry : environment.toStringList())
+        environmentBytes.push_back(entry.toLocal8Bit().toStdString());
+    std::vector<std::string> argumentBytes;
+    for (const QString& argument : argumentsFor(file, m_workFolder))
+        argumentBytes.push_back(QFile::encodeName(argument).toStdString());
+    // Its own process group, ended as a whole by a time limit, a cancel or the Projector's
+    // death, so the helpers the office suite starts go too.
+    auto group = std::make_unique<GuardedGroup>();
+    if (!group->start(QFile::encodeName(programPath()).toStdString(), argumentBytes, environmentBytes)) {
+        QDir(m_workFolder).removeRecursively();
+        m_workFolder.clear();
+        return false;
+    }
+    m_group = std::move(group);
+    m_file = file;
+    m_done = std::move(done);
+    m_ended = new QSocketNotifier(m_group->endedFd(), QSocketNotifier::Read);
+    QObject::connect(m_ended, &QSocketNotifier::activated, m_ended, [this] { converterEnded(); });
     m_timer = new QTimer;
     m_timer->setSingleShot(true);
     QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] { finish(Outcome::TimedOut); });
     m_timer->start(m_options.timeLimitMs);
-    m_process->start();
     return true;
+}
+
+void SlideConverter::converterEnded()
+{
+    m_ended->setEnabled(false);
+    const std::optional<int> code = m_group->collect();
+    if (!code) {
+        m_ended->setEnabled(true);
+        return;
+    }
+    finish(*code == 0 ? Outcome::Converted : Outcome::Failed);
 }
 
 void SlideConverter::finish(Outcome outcome)
 {
-    if (!m_process)
+    if (!m_group)
         return;
     QString pdf;
     if (outcome == Outcome::Converted) {
@@ -168,22 +190,17 @@ void SlideConverter::endProcess(bool fromItsSignal)
             delete m_timer;
         m_timer = nullptr;
     }
-    if (m_process) {
-        QProcess* process = m_process;
-        m_process = nullptr;
-        process->disconnect();
-        if (process->state() != QProcess::NotRunning) {
-            const qint64 pid = process->processId();
-            if (pid > 0)
-                ::kill(-static_cast<pid_t>(pid), SIGKILL);
-            process->kill();
-        }
-        // A killed child is reaped at once; inside the process's own signal it goes later.
+    if (m_ended) {
+        m_ended->setEnabled(false);
+        // Inside the notifier's own signal it goes later.
         if (fromItsSignal)
-            process->deleteLater();
+            m_ended->deleteLater();
         else
-            delete process;
+            delete m_ended;
+        m_ended = nullptr;
     }
+    // Ends what still runs of the group and reaps it (a group that ended was reaped already).
+    m_group.reset();
     if (!m_workFolder.isEmpty()) {
         // A helper of the killed group may still have finished writing a file after the first
         // pass: a second one takes it.

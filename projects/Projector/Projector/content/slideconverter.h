@@ -5,7 +5,8 @@
  * neither an office session the user has open nor another Projector converting the same file
  * at the same time takes the job over or removes its files ("work-" + the process id +
  * "-XXXXXX" under the cache folder, removed when the conversion ends; the converter's
- * temporary files go inside it too).
+ * temporary files go inside it too). The converter runs in a process group of its own that
+ * ends with the Projector, even one killed outright (see workers/guardedgroup.h).
  *
  * Results are kept in the cache folder under a name made from the file's path, size and
  * modification time, so showing the same file again needs no conversion, in this Projector or
@@ -26,10 +27,12 @@
 #include <functional>
 #include <memory>
 
-class QProcess;
+class QSocketNotifier;
 class QTimer;
 
 namespace projector {
+
+class GuardedGroup;
 
 class SlideConverter {
 public:
@@ -61,17 +64,21 @@ public:
      * cache folder cannot be made. */
     bool convert(const QString& file, Done done);
     void cancel();
-    bool running() const noexcept { return m_process != nullptr; }
+    bool running() const noexcept { return m_group != nullptr; }
     const QString& cacheFolder() const noexcept { return m_options.cacheFolder; }
 
 private:
+    // The converter program's absolute path; empty when it cannot be found.
+    QString programPath() const;
     QString keyOf(const QString& file) const;
     QString pdfPathOf(const QString& file) const;
+    void converterEnded();
     void finish(Outcome outcome);
     void endProcess(bool fromItsSignal);
 
     Options m_options;
-    QProcess* m_process = nullptr;
+    std::unique_ptr<GuardedGroup> m_group;
+    QSocketNotifier* m_ended = nullptr; // on the group's end
     QTimer* m_timer = nullptr;
     QString m_file;
     QString m_workFolder;

@@ -3,9 +3,9 @@
 // whose engine cannot start refused with the program staying up; and a program started for
 // another's use that cannot listen ends with a failure instead of staying up where nothing
 // can drive it. How it ends: the stop signals end it as Exit does, also in the middle of a slide
-// show's conversion; a start removes what killed Projectors left; and on an X server of its
-// own, the window manager's close ends it, and on one with two monitors "--display" opens the
-// full-screen window on the monitor it names.
+// show's conversion; a killed one's conversion ends with it; a start removes what killed
+// Projectors left; and on an X server of its own, the window manager's close ends it, and on
+// one with two monitors "--display" opens the full-screen window on the monitor it names.
 #include "commandrun.h"
 #include "xserver.h"
 
@@ -30,7 +30,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 #include <fcntl.h>
 #include <spawn.h>
@@ -124,6 +126,16 @@ bool processMentions(const std::string& text)
             return true;
     }
     return false;
+}
+
+// Kills what a failed check left running.
+void killProcessesMentioning(const std::string& text)
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile file(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (entry.toInt() > 0 && file.open(QIODevice::ReadOnly) && file.readAll().contains(QByteArray::fromStdString(text)))
+            ::kill(entry.toInt(), SIGKILL);
+    }
 }
 
 // A process id that no process has: a child that has ended and been reaped.
@@ -434,6 +446,59 @@ TEST_F(ProgramTest, AStopSignalDuringASlideConversionEndsTheConverterAndRemovesI
         << "a process of the conversion still runs";
     EXPECT_FALSE(QFileInfo::exists(work));
     EXPECT_EQ(entriesOf(m_tmp, QStringLiteral("lu")), QStringList());
+}
+
+TEST_F(ProgramTest, AKilledProjectorsConversionEndsWithItAndItsFolderStaysGone)
+{
+    // A stand-in for the office suite that, like it, leaves a helper in its process group, one
+    // that keeps writing the profile into the conversion's folder while the conversion runs.
+    QDir().mkpath(path("bin"));
+    QFile script(path("bin/soffice"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nwork=\"$(dirname \"$TMPDIR\")\"\n"
+                 "sh -c 'while :; do mkdir -p \"$1/profile/user\"; echo x > \"$1/profile/user/registrymodifications.xcu\";"
+                 " sleep 0.05; done' writer \"$work\" &\n"
+                 "exec sh -c 'while :; do sleep 0.1; done' converter \"$@\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ScopedVariable standIn("PATH", path("bin").toStdString() + ":" + std::getenv("PATH"));
+    const QString presentation = path("hymns.odp");
+    QFile slides(presentation);
+    ASSERT_TRUE(slides.open(QIODevice::WriteOnly));
+    slides.write("slides");
+    slides.close();
+
+    uint16_t port = 0;
+    pid_t pid = startListening({}, port);
+    ASSERT_NE(pid, 0);
+    // Should a check end the test before the kill, the program goes anyway.
+    const std::unique_ptr<pid_t, void (*)(pid_t*)> stopper(&pid, [](pid_t* left) {
+        if (*left > 0) {
+            ::kill(*left, SIGKILL);
+            waitForExit(*left, std::chrono::seconds(60));
+        }
+    });
+    QString work;
+    {
+        Beamlink link;
+        ASSERT_TRUE(connectWhenListening(link, port));
+        ASSERT_TRUE(link.pptOpen(VLString(presentation.toStdString())));
+        ASSERT_TRUE(waitUntil([&] {
+            const QStringList found = entriesOf(m_slides, QStringLiteral("work-"));
+            work = found.isEmpty() ? QString() : m_slides + QLatin1Char('/') + found.front();
+            return !work.isEmpty() && QFileInfo::exists(work + QStringLiteral("/profile/user/registrymodifications.xcu"));
+        }));
+        ::kill(pid, SIGKILL);
+        EXPECT_EQ(waitForExit(std::exchange(pid, 0), std::chrono::seconds(60)), 128 + SIGKILL);
+    }
+    const bool ended = waitUntil([&] { return !processMentions(work.toStdString()); }, std::chrono::seconds(30));
+    EXPECT_TRUE(ended) << "the conversion outlived its Projector";
+    // The next start removes the dead one's folder, and nothing writes it again.
+    EXPECT_EQ(runAndDrive({}, [](Beamlink&) {}), 0);
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_FALSE(processMentions(work.toStdString()));
+    if (!ended)
+        killProcessesMentioning(work.toStdString());
 }
 
 TEST_F(ProgramTest, AStartRemovesTheFoldersOfProjectorsThatNoLongerRunOnly)

@@ -6,7 +6,13 @@
  *
  * A folder is left alone when its maker still runs (or a process of another user has its id),
  * when it belongs to another user or is no plain folder, and when its name holds no process id
- * (such a folder's maker cannot be told). Any thread. */
+ * (such a folder's maker cannot be told).
+ *
+ * Work the killed maker started may still run and write into its folder (a slide conversion's
+ * guard normally ends it with the Projector, but a guard can be killed too): before a folder is
+ * removed, the process groups of this user's processes whose temporary folder (TMPDIR) lies
+ * inside it are ended, and the folder is kept for a later start should any of them not end.
+ * Any thread. */
 #ifndef PROJECTOR_LEFTOVERS_H
 #define PROJECTOR_LEFTOVERS_H
 
@@ -23,8 +29,13 @@ inline constexpr const char* kSlideWorkPrefix = "work-";
 std::string ownedFolderTemplate(const std::string& parent, const char* prefix);
 
 // Removes, with what they hold, the folders of parent named prefix + pid + "-" + anything whose
-// process pid no longer runs. The number of folders removed.
+// process pid no longer runs, after ending the work still running in them. The number of
+// folders removed.
 int sweepLeftoverFolders(const std::string& parent, const char* prefix);
+
+// Ends the process groups of this user's processes whose TMPDIR is folder or lies inside it,
+// and waits a little until none is left. False when some are still there.
+bool endProcessesWorkingIn(const std::string& folder);
 
 } // namespace projector
 
