@@ -452,3 +452,37 @@ TEST_F(DisplayTest, DisplayLogRecordsAnItemAtOnceWhileADisplayIsDownWithTheTimeI
 }
 
 } // namespace
+
+// Items queued to a display the operator removes are never sent: their records must not wait
+// for it (they waited until the program ended).
+TEST_F(DisplayTest, DisplayLogRecordsItemsQueuedToADisplayThatIsRemoved)
+{
+    Presenter& app = start();
+    StubProjector first, stalled;
+    addDisplay(app, first);
+    addDisplay(app, stalled);
+    stalled.setMode(StubProjector::Mode::Silent); // takes requests, answers none
+
+    const std::string logFile = app.liveDisplay().displayLogFolder().toUtf8() + "/display.log";
+    const auto logText = [&] {
+        std::ifstream log(logFile);
+        return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    };
+    std::vector<std::shared_ptr<PlaylistItem>> items;
+    for (const char* title : {"First notice", "Second notice", "Third notice"}) {
+        auto item = PlaylistItem::create();
+        ASSERT_TRUE(item->buildFromText(kFormatText, VLString(title), VLString("Welcome"), VLString(), VLString()));
+        app.display(*item->objects().front());
+        items.push_back(std::move(item));
+    }
+    app.displays().remove(LocalProjectors::localConnection(stalled.port()));
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return logText().find("Third notice") != std::string::npos; }, 60000))
+        << "the records wait for the removed display: " << logText();
+    const std::string text = logText();
+    for (const char* title : {"First notice", "Second notice", "Third notice"}) {
+        const size_t at = text.find(title);
+        ASSERT_NE(at, std::string::npos) << title << ": " << text;
+        const std::string record = text.substr(at, text.find("\n\n", at) - at);
+        EXPECT_EQ(record.find("shown=no"), std::string::npos) << "the display that stays showed it: " << record;
+    }
+}

@@ -109,11 +109,20 @@ vl_status RemoteDisplay::stop(bool wait)
     vell::VLThread::stop(false);
     if (m_stopMarker.exchange(false)) {
         m_queue.close();
-        m_queue.drain(); // releases the references of what was never sent
+        // Releases the references of what was never sent; a withdrawn display answers for it.
+        for (const Job& job : m_queue.drain())
+            if (job.object && m_withdrawn)
+                m_app.onObjectSent(*job.object, false);
         if (!m_closeOnExit)
             m_connection.disconnect();
     }
     return vell::VLThread::stop(wait);
+}
+
+void RemoteDisplay::withdraw()
+{
+    m_withdrawn = true;
+    stop(false);
 }
 
 std::shared_ptr<const DisplayRowSnapshot> RemoteDisplay::rowSnapshot() const

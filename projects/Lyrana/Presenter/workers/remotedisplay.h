@@ -98,6 +98,10 @@ public:
     // an exchange with a projector that stopped answering; a local projector keeps its
     // connection, so that the thread can still ask it to shut down.
     vl_status stop(bool wait = false) override;
+    // Window thread, once: the operator removed the display. Stops it as stop() does, and
+    // answers every object still queued as not shown, so that no log record waits for a
+    // display that is gone.
+    void withdraw();
     int32_t run() override;
 
     // Any thread: the latest row snapshot (taken under a short lock, never null).
@@ -173,6 +177,7 @@ private:
     IPresenter& m_app;
     util::VLAppConfig& m_store;
     std::atomic<bool> m_stopMarker{true};
+    std::atomic<bool> m_withdrawn{false}; // answer what stop() finds unsent
     const bool m_closeOnExit;
     const Connection m_address;
     cantica::DisplayConnection m_connection; // the display thread's, but for stop's disconnect

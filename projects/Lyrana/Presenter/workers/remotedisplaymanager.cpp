@@ -49,7 +49,7 @@ bool RemoteDisplayManager::remove(const Connection& address)
         m_active.erase(found);
         m_removed.push_back(removed);
     }
-    removed->stop(false); // never waits: the idle thread joins it
+    removed->withdraw(); // never waits: the idle thread joins it
     return true;
 }
 
