@@ -27,6 +27,7 @@
 #include <Cantica/songdatabase.h>
 #include <Panekit/pkcomponent.h>
 #include <Trellis/cachedimage.h>
+#include <Trellis/htmlescape.h>
 #include <Trellis/qtext.h>
 
 #include <desktop/monitorlist.h>
@@ -151,9 +152,9 @@ bool Presenter::InitInstance()
         m_dialogs->showMessage(
             vell::VLString("The song database could not be opened, so the songs of the last playlist could not be "
                            "restored. The playlist was kept beside the autosave file as ") +
-                PlaylistModel::backupPathFor(vell::VLFilename::concatPaths(
+                htmlEscape(PlaylistModel::backupPathFor(vell::VLFilename::concatPaths(
                     vell::VLFilename::concatPaths(m_songConfig.getUserDataDir(), vell::VLString("Presenter")),
-                    vell::VLString("CurrentPlaylist.xml"))) +
+                    vell::VLString("CurrentPlaylist.xml")))) +
                 vell::VLString("."),
             MB_ICONWARNING, dialogParent());
     }

@@ -10,6 +10,7 @@
 #include <Cantica/ui/filedialogs.h>
 #include <Cantica/ui/songprograms.h>
 
+#include <Trellis/htmlescape.h>
 #include <Trellis/qtext.h>
 #include <desktop/wintypes.h>
 
@@ -125,8 +126,8 @@ void SongSelectionView::removeSelected()
     if (cantica::theSongDB.findEntryByFilename(filename)) {
         // The song file could not be deleted, so the song stays, and so do its items.
         m_list.replaceSong(file);
-        app().askQuestion(VLString("The song file could not be deleted:\n") + path + VLString("\n")
-                              + VLString(vl_status_getText(status)),
+        app().askQuestion(VLString("The song file could not be deleted:<br>") + htmlEscape(path) + VLString("<br>")
+                              + htmlEscape(VLString(vl_status_getText(status))),
                           VLString(), MB_OK | MB_ICONEXCLAMATION);
     }
     deselect();

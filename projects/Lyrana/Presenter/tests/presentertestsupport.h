@@ -76,9 +76,10 @@ public:
     bool slideShowOpen() const override { return slideShowOpenValue; }
     void addLeader(const Connection&) override { calls.push_back("addLeader"); }
     void removeLeader(const Connection&) override { calls.push_back("removeLeader"); }
-    int askQuestion(const vell::VLString&, const vell::VLString&, unsigned) override
+    int askQuestion(const vell::VLString& text, const vell::VLString&, unsigned) override
     {
         calls.push_back("askQuestion");
+        lastQuestion = text;
         return answer;
     }
     bool editTextItem(presenter::PlaylistItem&) override
@@ -88,6 +89,7 @@ public:
     }
 
     util::VLAppConfig& store() { return *m_store; }
+    vell::VLString lastQuestion; // in the message box's HTML subset
 
     std::vector<std::string> calls;
     int mediaStateValue = 0;

@@ -209,12 +209,16 @@ TEST_F(PlaylistViewTest, AFailedSaveIsToldAndKeepsTheListUnsaved)
     fill({"A"});
     playlist.runCommand(kPlaylistDown); // nothing selected: no change
     model.setModified(true);
-    // A path below a plain file cannot be written.
+    // A path below a plain file cannot be written; its name is told as written, never as markup.
     vell::VLFile::writeAtomically(path("plainfile"), "x", 1);
-    playlist.chooseSavePath = [&](QWidget*) { return vell::VLFilename::concatPaths(path("plainfile"), VLString("x.playlist")); };
+    playlist.chooseSavePath = [&](QWidget*) {
+        return vell::VLFilename::concatPaths(path("plainfile"), VLString("<b>x</b>.playlist"));
+    };
     app.calls.clear();
     EXPECT_FALSE(playlist.saveAs());
     EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "askQuestion"), 1);
+    EXPECT_NE(app.lastQuestion.toUtf8().find("&lt;b&gt;x&lt;/b&gt;.playlist"), std::string::npos)
+        << app.lastQuestion.toUtf8();
     EXPECT_TRUE(playlist.modified());
     EXPECT_TRUE(playlist.fileName().isEmpty());
 

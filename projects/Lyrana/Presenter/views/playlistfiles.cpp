@@ -8,6 +8,8 @@
 #include <Presenter/models/playlistmodel.h>
 #include <Presenter/presenterrules.h>
 
+#include <Trellis/htmlescape.h>
+
 #include <Cantica/cantica.h>
 
 #include <Basalt/vl_status.h>
@@ -70,8 +72,8 @@ bool PlaylistView::writeOrTell(const VLString& path)
     if (status != VL_STATUS_SUCCESS) {
         m_model.setModified(true);
         updateControls();
-        m_app.askQuestion(VLString("The playlist could not be saved to \"") + path + VLString("\": ") +
-                              VLString(vl_status_getText(status)),
+        m_app.askQuestion(VLString("The playlist could not be saved to \"") + htmlEscape(path) + VLString("\": ") +
+                              htmlEscape(VLString(vl_status_getText(status))),
                           VLString("Presenter"), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
