@@ -281,12 +281,13 @@ TEST_F(PresenterEndToEnd, ASlideShowGivesWayToTheNextTextAndToBlackOnEveryProjec
     const QString talk = runtime.filePath(QStringLiteral("talk.pptx"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(SUITE_TEST_DATA_DIR "/twoslides.pptx"), talk));
     // The X keyboard library hands strndup a buffer without a terminator, which strict string
-    // checks report although strndup stops at its length; on an X server the program leaves
-    // one allocation of a library already unloaded for the process's end, which has no stack
-    // to suppress it by: no leak check in the projectors here.
+    // checks report although strndup stops at its length; the GL driver keeps allocations in a
+    // library it unloads before the leak check, which no suppression can name, and what is
+    // looked at here is windows: no GL driver (as XClientScope has it).
     std::vector<std::string> environment = {
         "QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display(), "XDG_CACHE_HOME=" + folder + "/cache",
-        "ASAN_OPTIONS=detect_leaks=0:strict_string_checks=0:check_initialization_order=1"};
+        "QT_XCB_GL_INTEGRATION=none",
+        "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=0:check_initialization_order=1"};
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
         const QString pdf = runtime.filePath(QStringLiteral("red.pdf"));
         {
