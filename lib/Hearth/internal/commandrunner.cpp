@@ -69,7 +69,7 @@ CommandResult runCommand(const std::string& program, const std::vector<std::stri
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
-    // The child must not inherit a blocked SIGTERM/SIGINT from a service host thread.
+    // The child must not inherit blocked stop signals from a service host thread.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none;
