@@ -21,6 +21,8 @@
 #include <Trellis/qtext.h>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -122,6 +124,28 @@ int CuecallerApp::ExitInstance()
     return 0;
 }
 
+void CuecallerApp::OnStopSignal()
+{
+    if (m_leader && m_leader->songs().isModified()) {
+        // The whole set with its songs inside, so the file stands on its own.
+        const QString folder = trellis::toQString(m_songConfig.getUserDataDir()) + QStringLiteral("/Cuecaller");
+        const QString path = folder + QStringLiteral("/Recovered ")
+                             + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss"))
+                             + QStringLiteral(".songbundle");
+        const vl_status status = QDir().mkpath(folder) ? m_leader->songs().songSet().saveToFile(
+                                                             trellis::toVLString(path), cantica::OwnSongs::embedded)
+                                                       : VL_STATUS_OPERATION_FAILED;
+        if (status == VL_STATUS_SUCCESS) {
+            std::fprintf(stderr, "Cuecaller: the unsaved song set was kept in %s\n", path.toUtf8().constData());
+            m_leader->songs().setModified(false);
+        } else {
+            std::fprintf(stderr, "Cuecaller: the unsaved song set could not be kept in %s (status 0x%08X)\n",
+                         path.toUtf8().constData(), unsigned(status));
+        }
+    }
+    CVellApp::OnStopSignal();
+}
+
 void CuecallerApp::OnHandOver(const QString& workingDir, const QStringList& arguments)
 {
     CVellApp::OnHandOver(workingDir, arguments);
@@ -136,6 +160,10 @@ void CuecallerApp::OnHandOver(const QString& workingDir, const QStringList& argu
 
 SaveAnswer CuecallerApp::askSave(const VLString& question)
 {
+    // Ending on a stop signal nobody answers: the set was kept in a recovery file, or standard
+    // error said why it could not be.
+    if (stopSignalled())
+        return SaveAnswer::No;
     // The question is the string table's text, written in the message box's HTML subset.
     const int answer = HtmlMessageBox(question, MB_YESNOCANCEL | MB_ICONQUESTION, 0, 10.0, widgetOf(m_main.get()));
     return answer == IDYES ? SaveAnswer::Yes : answer == IDNO ? SaveAnswer::No : SaveAnswer::Cancel;
