@@ -15,7 +15,9 @@ void endPoolThreads();
 /* A program's last step in main, once its application object has gone: ends Qt's pool, then
  * waits (at most a few seconds) until every other thread of the process has ended, since the
  * leak checker that runs after main must find none still leaving. A thread that is still there
- * then is named on standard error after kThreadsLeftLine. Returns status. */
+ * then is named on standard error after kThreadsLeftLine. Qt's session bus thread, which only
+ * Qt's own teardown after main ends, is waited for then instead (this library makes sure it has
+ * gone before the leak checker starts). Returns status. */
 int endOfMain(int status);
 inline constexpr const char* kThreadsLeftLine = "threads still running at the end of main:";
 

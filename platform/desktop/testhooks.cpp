@@ -36,20 +36,24 @@ void openTestNestedLoopIfAsked(QWidget* parent)
     if (!menu && std::strcmp(asked, "dialog") != 0)
         return;
     QTimer::singleShot(0, QCoreApplication::instance(), [menu, parent = QPointer<QWidget>(parent)] {
+        // On the heap, guarded: the window it opens over may close (and delete it) while it runs.
         if (menu) {
-            QMenu popup(parent);
-            popup.addAction(QStringLiteral("Item"));
+            QPointer<QMenu> popup = new QMenu(parent);
+            popup->addAction(QStringLiteral("Item"));
             announceOpen();
-            popup.exec(parent ? parent->mapToGlobal(QPoint(10, 10)) : QPoint(10, 10));
+            popup->exec(parent ? parent->mapToGlobal(QPoint(10, 10)) : QPoint(10, 10));
+            delete popup.data();
             return;
         }
-        QMessageBox question(QMessageBox::Question, QStringLiteral("Question"), QStringLiteral("Go on?"),
-                             QMessageBox::NoButton, parent);
+        QPointer<QMessageBox> question =
+            new QMessageBox(QMessageBox::Question, QStringLiteral("Question"), QStringLiteral("Go on?"),
+                            QMessageBox::NoButton, parent);
         // Two buttons of neither the reject nor the no role: the box has no escape button.
-        question.addButton(QStringLiteral("Go on"), QMessageBox::ActionRole);
-        question.addButton(QStringLiteral("Wait"), QMessageBox::ActionRole);
+        question->addButton(QStringLiteral("Go on"), QMessageBox::ActionRole);
+        question->addButton(QStringLiteral("Wait"), QMessageBox::ActionRole);
         announceOpen();
-        question.exec();
+        question->exec();
+        delete question.data();
     });
 }
 
