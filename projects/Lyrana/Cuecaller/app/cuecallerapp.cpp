@@ -19,10 +19,10 @@
 #include <Trellis/htmlescape.h>
 #include <Trellis/htmlmessagebox.h>
 #include <Trellis/qtext.h>
+#include <vellrt/vlfile.h>
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -126,22 +126,17 @@ int CuecallerApp::ExitInstance()
 
 void CuecallerApp::OnStopSignal()
 {
-    if (m_leader && m_leader->songs().isModified()) {
-        // The whole set with its songs inside, so the file stands on its own.
-        const QString folder = trellis::toQString(m_songConfig.getUserDataDir()) + QStringLiteral("/Cuecaller");
-        const QString path = folder + QStringLiteral("/Recovered ")
-                             + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss"))
-                             + QStringLiteral(".songbundle");
-        const vl_status status = QDir().mkpath(folder) ? m_leader->songs().songSet().saveToFile(
-                                                             trellis::toVLString(path), cantica::OwnSongs::embedded)
-                                                       : VL_STATUS_OPERATION_FAILED;
-        if (status == VL_STATUS_SUCCESS) {
-            std::fprintf(stderr, "Cuecaller: the unsaved song set was kept in %s\n", path.toUtf8().constData());
-            m_leader->songs().setModified(false);
-        } else {
+    if (m_leader) {
+        const VLString folder = vell::VLFilename::concatPaths(m_songConfig.getUserDataDir(), VLString("Cuecaller"));
+        const VLString stamp = trellis::toVLString(
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss")));
+        vl_status status = VL_STATUS_SUCCESS;
+        const VLString path = m_leader->songs().keepInRecoveryFile(folder, stamp, status);
+        if (!path.isEmpty() && status == VL_STATUS_SUCCESS)
+            std::fprintf(stderr, "Cuecaller: the unsaved song set was kept in %s\n", path.toUtf8().c_str());
+        else if (!path.isEmpty())
             std::fprintf(stderr, "Cuecaller: the unsaved song set could not be kept in %s (status 0x%08X)\n",
-                         path.toUtf8().constData(), unsigned(status));
-        }
+                         path.toUtf8().c_str(), unsigned(status));
     }
     CVellApp::OnStopSignal();
 }

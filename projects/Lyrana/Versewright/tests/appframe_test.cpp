@@ -174,14 +174,14 @@ TEST_F(ProgramFixture, AStopSignalKeepsUnsavedSongsInRecoveryCopiesWithoutAsking
 {
     writeChordSong(folder.file("one.song"));
     writeChordSong(folder.file("two.song"));
-    const std::string untouched = readText(folder.file("one.song"));
-    ASSERT_EQ(readText(folder.file("two.song")), untouched);
+    const std::string one = readText(folder.file("one.song"));
+    const std::string two = readText(folder.file("two.song"));
     Versewright& app = start({file("one.song"), file("two.song")});
     ASSERT_EQ(app.docTemplate()->documentCount(), 2);
     VersewrightView* view = frame().activeView();
     ASSERT_NE(view, nullptr);
     QTest::keyClicks(view, QStringLiteral("x"));
-    CVellDoc* modified = frame().activeDocument();
+    trellis::CVellDoc* modified = frame().activeDocument();
     ASSERT_TRUE(modified->IsModified());
     const QString modifiedName = QFileInfo(modified->GetPathName()).completeBaseName();
 
@@ -197,9 +197,12 @@ TEST_F(ProgramFixture, AStopSignalKeepsUnsavedSongsInRecoveryCopiesWithoutAsking
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_TRUE(QString::fromStdString(copies[0].filename().string()).startsWith(modifiedName + QLatin1Char(' ')));
     EXPECT_EQ(copies[0].extension(), ".song");
-    EXPECT_NE(readText(VLString(copies[0].string())), untouched);
-    EXPECT_EQ(readText(folder.file("one.song")), untouched);
-    EXPECT_EQ(readText(folder.file("two.song")), untouched);
+    const std::string copy = readText(VLString(copies[0].string()));
+    EXPECT_NE(copy, one);
+    EXPECT_NE(copy, two);
+    EXPECT_NE(copy.find("Morning"), std::string::npos);
+    EXPECT_EQ(readText(folder.file("one.song")), one);
+    EXPECT_EQ(readText(folder.file("two.song")), two);
 }
 
 TEST_F(ProgramFixture, OpenShowsTheSongLibrarysDialogOverEveryForm)
