@@ -1,12 +1,12 @@
 /* The service host: runs a program's service in the foreground under systemd (or in a
- * console with "--test"), stops it on SIGTERM or SIGINT, tells systemd when it is ready and
+ * console with "--test"), stops it on SIGTERM, SIGINT or SIGHUP, tells systemd when it is ready and
  * when it stops, and installs or removes its unit file.
  *
  * A program derives one class, implements run() (and init() when it needs set-up), creates one
  * instance and calls dispatch(), install(), uninstall() or test() from main().
  *
  * Threads: call dispatch() or test() from the main thread before any other thread is started:
- * they block SIGTERM and SIGINT in the calling thread, every thread started later inherits
+ * they block SIGTERM, SIGINT and SIGHUP in the calling thread, every thread started later inherits
  * that, and one signal-waiting thread of the host receives them and calls control(). run()
  * executes on the caller of dispatch()/test(); stop(), suspend() and resume() are called on the
  * signal-waiting thread (or any thread that calls control()). The flags are atomic. */
@@ -86,7 +86,7 @@ public:
      * STOPPING=1. Returns true when the service ran its course; exitStatus() then says how
      * it ended. */
     bool dispatch();
-    // The same in a console: no notices to systemd; SIGINT (Ctrl+C) or SIGTERM stops it.
+    // The same in a console: no notices to systemd; SIGINT (Ctrl+C), SIGTERM or SIGHUP stops it.
     void test();
     // The control handler: kControlStop, kControlPause or kControlContinue; any thread.
     void control(uint32_t code);

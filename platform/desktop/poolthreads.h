@@ -1,4 +1,4 @@
-/* The end of Qt's global thread pool at exit. Qt runs image conversions and the like on that pool,
+/* The end of Qt's global thread pool, and of every thread, at exit. Qt runs image conversions and the like on that pool,
  * whose idle threads live on for half a minute; the leak checker that runs at exit stops every
  * thread to look at its stack, and a thread that is ending by itself then can crash the check.
  * Main thread, at the end of a program or test run. */
@@ -11,6 +11,15 @@ namespace desktop {
  * kernel has let them go: Qt's threads are detached, so the pool reports them ended while they
  * are still leaving. */
 void endPoolThreads();
+
+/* A program's last step in main, once its application object has gone: ends Qt's pool, then
+ * waits (at most a few seconds) until every other thread of the process has ended, since the
+ * leak checker that runs after main must find none still leaving. A thread that is still there
+ * then is named on standard error after kThreadsLeftLine. Qt's session bus thread, which only
+ * Qt's own teardown after main ends, is waited for then instead (this library makes sure it has
+ * gone before the leak checker starts). Returns status. */
+int endOfMain(int status);
+inline constexpr const char* kThreadsLeftLine = "threads still running at the end of main:";
 
 } // namespace desktop
 

@@ -81,7 +81,7 @@ CommandResult runCommand(const std::string& program, const std::vector<std::stri
     posix_spawn_file_actions_adddup2(&actions, outFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errFds[1], STDERR_FILENO);
 
-    // The child must not inherit a blocked SIGTERM/SIGINT from a service host thread.
+    // The child must not inherit blocked stop signals from a service host thread.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none;

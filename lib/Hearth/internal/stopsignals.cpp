@@ -1,4 +1,4 @@
-/* SIGTERM/SIGINT through signalfd on a dedicated thread; an eventfd ends the thread. */
+/* SIGTERM, SIGINT and SIGHUP through signalfd on a dedicated thread; an eventfd ends the thread. */
 #include "stopsignals.h"
 
 #include <cerrno>
@@ -18,6 +18,8 @@ vl_status StopSignalWatcher::begin(std::function<void(int)> onSignal)
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
+    // A console that closes hangs up: the service run in it with "--test" ends as on Ctrl+C.
+    sigaddset(&stopSignals, SIGHUP);
     const int maskError = ::pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     if (maskError != 0)
         return vl_status_getSystemErrorStatusForCode(maskError);

@@ -1,4 +1,4 @@
-/* Receives SIGTERM and SIGINT on a thread of its own (signalfd), so that a stop request runs
+/* Receives SIGTERM, SIGINT and SIGHUP on a thread of its own (signalfd), so that a stop request runs
  * ordinary code instead of a signal handler. Private to the service host. */
 #ifndef HEARTH_INTERNAL_STOPSIGNALS_H
 #define HEARTH_INTERNAL_STOPSIGNALS_H
@@ -18,7 +18,7 @@ public:
     StopSignalWatcher& operator=(const StopSignalWatcher&) = delete;
     ~StopSignalWatcher() { finish(); }
 
-    /* Blocks SIGTERM and SIGINT in the calling thread (threads it starts later inherit the
+    /* Blocks SIGTERM, SIGINT and SIGHUP in the calling thread (threads it starts later inherit the
      * mask) and starts the watching thread, which calls onSignal(signalNumber) for each one.
      * Call from the main thread before other threads exist. */
     vl_status begin(std::function<void(int)> onSignal);

@@ -1,5 +1,5 @@
 // The service host: unit install and removal, the run cycle, controls, and a real stop by
-// SIGTERM/SIGINT in a child process that reports to a notify socket.
+// SIGTERM, SIGINT or SIGHUP in a child process that reports to a notify socket.
 #include <Hearth/servicehost.h>
 
 #include "servicetestsupport.h"
@@ -207,7 +207,7 @@ TEST(VLServiceApp, FailedInitNeverRunsAndIsTheExitStatus)
 
 TEST(VLServiceApp, StopsCleanlyOnSignalAndTellsTheManager)
 {
-    for (int signalNumber : {SIGTERM, SIGINT}) {
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signalNumber);
         // The service manager's end of the notify socket.
         const std::string name = "@hearth-host-" + std::to_string(::getpid()) + "-" + std::to_string(signalNumber);

@@ -2,7 +2,10 @@
 // song set file to the one already running on this desktop).
 #include <Cuecaller/app/cuecallerapp.h>
 
+#include <desktop/poolthreads.h>
+
 int main(int argc, char** argv)
 {
-    return cuecaller::cuecallerMain(argc, argv);
+    // Every thread has ended before the leak checker looks at the process.
+    return desktop::endOfMain(cuecaller::cuecallerMain(argc, argv));
 }

@@ -1,7 +1,10 @@
 // The musicians' screen.
 #include "cuetakerapp.h"
 
+#include <desktop/poolthreads.h>
+
 int main(int argc, char** argv)
 {
-    return cuetaker::cuetakerMain(argc, argv);
+    // Every thread has ended before the leak checker looks at the process.
+    return desktop::endOfMain(cuetaker::cuetakerMain(argc, argv));
 }

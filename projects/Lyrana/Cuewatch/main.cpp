@@ -1,7 +1,10 @@
 // The leader sync monitor.
 #include <Cuewatch/cuewatchapp.h>
 
+#include <desktop/poolthreads.h>
+
 int main(int argc, char** argv)
 {
-    return cuewatch::cuewatchMain(argc, argv);
+    // Every thread has ended before the leak checker looks at the process.
+    return desktop::endOfMain(cuewatch::cuewatchMain(argc, argv));
 }

@@ -1,7 +1,10 @@
 // The stage screen.
 #include "echoboardapp.h"
 
+#include <desktop/poolthreads.h>
+
 int main(int argc, char** argv)
 {
-    return echoboard::echoboardMain(argc, argv);
+    // Every thread has ended before the leak checker looks at the process.
+    return desktop::endOfMain(echoboard::echoboardMain(argc, argv));
 }

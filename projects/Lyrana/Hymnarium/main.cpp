@@ -1,7 +1,10 @@
 // The song database program.
 #include "hymnarium.h"
 
+#include <desktop/poolthreads.h>
+
 int main(int argc, char** argv)
 {
-    return hymnariumMain(argc, argv);
+    // Every thread has ended before the leak checker looks at the process.
+    return desktop::endOfMain(hymnariumMain(argc, argv));
 }

@@ -1,7 +1,10 @@
 // The song viewer.
 #include "lyricglassapp.h"
 
+#include <desktop/poolthreads.h>
+
 int main(int argc, char** argv)
 {
-    return lyricglass::lyricglassMain(argc, argv);
+    // Every thread has ended before the leak checker looks at the process.
+    return desktop::endOfMain(lyricglass::lyricglassMain(argc, argv));
 }

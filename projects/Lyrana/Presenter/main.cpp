@@ -3,6 +3,7 @@
 
 #include <Cantica/songconfig.h>
 #include <Cantica/ui/windowservices.h>
+#include <desktop/poolthreads.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +20,8 @@ const char* const kUsage =
     "\n"
     "  --help    print this text and end\n";
 
-} // namespace
-
-int main(int argc, char** argv)
+// The program until its application object has gone.
+int runPresenter(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -42,4 +42,12 @@ int main(int argc, char** argv)
         return 1;
     }
     return application.Run();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Every thread has ended before the leak checker looks at the process.
+    return desktop::endOfMain(runPresenter(argc, argv));
 }

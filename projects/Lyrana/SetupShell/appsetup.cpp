@@ -1,21 +1,20 @@
-// AppSetup: the setup programs' start and end sequence, and their signal handling.
+// AppSetup: the setup programs' start and end sequence.
 #include <SetupShell/appsetup.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QDialog>
-#include <QSocketNotifier>
 
 #include <Cantica/songconfig.h>
 #include <Hearth/appconfig.h>
 #include <Hearth/appinfo.h>
 #include <Trellis/htmlmessagebox.h>
+#include <desktop/exitsignals.h>
+#include <desktop/testhooks.h>
 #include <vellrt/vlregistry.h>
 
 #include <SetupShell/setupstore.h>
@@ -53,9 +52,11 @@ int AppSetup::runSheet(SetupWizard& sheet)
 void AppSetup::interrupt(int signalNumber)
 {
     m_interruptedBy = signalNumber;
+    // A menu or box over the sheet is closed first, then the sheet is cancelled.
+    desktop::closeMenusAndDialogs();
     if (m_sheet && m_sheet->isVisible())
         m_sheet->PressCancel();
-    // A box the program shows instead of the sheet (or over it) is answered with Cancel too.
+    // A box the program shows instead of the sheet is answered with Cancel too.
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
             dialog->reject();
@@ -73,6 +74,7 @@ int AppSetup::runSetup()
     addPages(sheet);
     m_sheet = &sheet;
     SetMainWnd(&sheet);
+    desktop::openTestNestedLoopIfAsked(&sheet);
     const int result = m_interruptedBy != 0 ? IDCANCEL : (m_runner ? m_runner(sheet) : runSheet(sheet));
     // Setup is complete only when what the user confirmed was recorded; after a failed write
     // the next start must ask again.
@@ -86,63 +88,7 @@ int AppSetup::runSetup()
         showMessage(m_store.failureMessage(), MB_OK | MB_ICONERROR);
         return kSetupExitFailed;
     }
-    return m_interruptedBy != 0 ? 128 + m_interruptedBy : kSetupExitOk;
-}
-
-// ---- signals -----------------------------------------------------------------------------------
-
-namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-extern "C" void onSetupSignal(int signalNumber)
-{
-    const unsigned char byte = static_cast<unsigned char>(signalNumber);
-    const int saved = errno;
-    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
-    errno = saved;
-}
-
-} // namespace
-
-struct SetupSignalGuard::Impl {
-    AppSetup& app;
-    QSocketNotifier* notifier = nullptr;
-    struct sigaction oldTerm {};
-    struct sigaction oldInt {};
-};
-
-SetupSignalGuard::SetupSignalGuard(AppSetup& app) : m_impl(new Impl{app})
-{
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        g_signalPipe[0] = g_signalPipe[1] = -1;
-        return;
-    }
-    m_impl->notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(m_impl->notifier, &QSocketNotifier::activated, m_impl->notifier, [impl = m_impl] {
-        unsigned char byte = 0;
-        while (::read(g_signalPipe[0], &byte, 1) == 1)
-            impl->app.interrupt(int(byte));
-    });
-    struct sigaction action {};
-    action.sa_handler = onSetupSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, &m_impl->oldTerm);
-    ::sigaction(SIGINT, &action, &m_impl->oldInt);
-}
-
-SetupSignalGuard::~SetupSignalGuard()
-{
-    if (g_signalPipe[0] >= 0) {
-        ::sigaction(SIGTERM, &m_impl->oldTerm, nullptr);
-        ::sigaction(SIGINT, &m_impl->oldInt, nullptr);
-        delete m_impl->notifier;
-        ::close(g_signalPipe[0]);
-        ::close(g_signalPipe[1]);
-        g_signalPipe[0] = g_signalPipe[1] = -1;
-    }
-    delete m_impl;
+    return kSetupExitOk;
 }
 
 // ---- the program ------------------------------------------------------------------------------
@@ -159,7 +105,8 @@ int setupProgramMain(int argc, char** argv, const char* programName, const char*
     QApplication application(argc, argv);
     SetupStore store(cantica::theAppConfig().getRegistryKey());
     const std::unique_ptr<AppSetup> app = make(cantica::theAppConfig(), store);
-    SetupSignalGuard signalGuard(*app);
+    // A stop signal cancels the sheet, as its Cancel button would.
+    const desktop::ExitSignals stopSignals([&app](int signalNumber) { app->interrupt(signalNumber); });
     return app->runSetup();
 }
 

@@ -1,7 +1,8 @@
 /* AppSetup: the application object of the setup programs and their start and end sequence.
  * While the program runs it publishes its process id as "setuppid" in the machine hive (where
  * the suite's setup launch waits on it) and clears it when the sheet closes, also when the
- * program is stopped by SIGTERM or SIGINT. Confirming the sheet records "setupcomplete" = 1 in
+ * program is stopped by SIGTERM, SIGINT or SIGHUP (which cancel the sheet, as its Cancel button
+ * would, so the program ends with status 0). Confirming the sheet records "setupcomplete" = 1 in
  * the program's completion hive (per user for the user folders, per machine for the site),
  * unless a setting could not be written. A failed write is shown and makes the exit status
  * non-zero. Main thread. */
@@ -57,8 +58,8 @@ public:
     /* Shows a message to the user (the HTML message box); tests collect them. */
     void setMessageSink(std::function<void(const vell::VLString&, UINT)> sink) { m_messages = std::move(sink); }
 
-    /* Called for SIGTERM and SIGINT (on the main thread): the sheet is cancelled so the end
-     * sequence clears "setuppid". */
+    /* Called for a stop signal (on the main thread): open menus and boxes close and the sheet
+     * is cancelled, so the end sequence clears "setuppid". */
     void interrupt(int signalNumber);
     int interruptedBy() const noexcept { return m_interruptedBy; }
 
@@ -79,22 +80,8 @@ private:
     int m_interruptedBy = 0;
 };
 
-/* Turns SIGTERM and SIGINT into app.interrupt() on the main thread while it lives (a pipe the
- * signal handler writes to, read by the event loop). One at a time per process. */
-class SetupSignalGuard {
-public:
-    explicit SetupSignalGuard(AppSetup& app);
-    ~SetupSignalGuard();
-    SetupSignalGuard(const SetupSignalGuard&) = delete;
-    SetupSignalGuard& operator=(const SetupSignalGuard&) = delete;
-
-private:
-    struct Impl;
-    Impl* m_impl;
-};
-
 /* The whole program: help, the application, the settings store over the suite's
- * configuration, the signal guard and the run; make builds the program's application object.
+ * configuration, the stop signals and the run; make builds the program's application object.
  * Returns the exit status. */
 int setupProgramMain(int argc, char** argv, const char* programName, const char* what,
                      const std::function<std::unique_ptr<AppSetup>(util::VLAppConfig&, SetupStore&)>& make);

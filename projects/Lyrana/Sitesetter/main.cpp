@@ -1,7 +1,10 @@
 // The site setup program.
 #include "sitesetter.h"
 
+#include <desktop/poolthreads.h>
+
 int main(int argc, char** argv)
 {
-    return sitesetterMain(argc, argv);
+    // Every thread has ended before the leak checker looks at the process.
+    return desktop::endOfMain(sitesetterMain(argc, argv));
 }

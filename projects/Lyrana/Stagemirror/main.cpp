@@ -1,7 +1,10 @@
 // The words follower.
 #include <Stagemirror/stagemirrorapp.h>
 
+#include <desktop/poolthreads.h>
+
 int main(int argc, char** argv)
 {
-    return stagemirror::stagemirrorMain(argc, argv);
+    // Every thread has ended before the leak checker looks at the process.
+    return desktop::endOfMain(stagemirror::stagemirrorMain(argc, argv));
 }

@@ -5,6 +5,7 @@
 
 #include <Cantica/cantica.h>
 #include <Panekit/pkmessages.h>
+#include <desktop/exitsignals.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -213,6 +214,8 @@ int ChooserWnd::runModal(PKBaseWnd* parent)
     if (m_chosen < 0 && hasWindow()) {
         QEventLoop loop;
         m_loop = &loop;
+        // A program that is stopped ends the run without a choice.
+        const desktop::NestedLoopCloser closer([&loop] { loop.quit(); });
         // Closing the chooser itself ends the run too: its countdown goes with its window.
         QObject::connect(widget(), &QObject::destroyed, &loop, &QEventLoop::quit);
         if (parentWidget) {

@@ -1,7 +1,10 @@
 // The display profile program.
 #include "stylewright.h"
 
+#include <desktop/poolthreads.h>
+
 int main(int argc, char** argv)
 {
-    return stylewrightMain(argc, argv);
+    // Every thread has ended before the leak checker looks at the process.
+    return desktop::endOfMain(stylewrightMain(argc, argv));
 }

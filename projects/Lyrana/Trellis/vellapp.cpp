@@ -14,7 +14,9 @@
 #include <Trellis/internal/toolkitoptions.h>
 #include <Trellis/qtext.h>
 #include <Trellis/singleinstance.h>
+#include <desktop/exitsignals.h>
 #include <desktop/poolthreads.h>
+#include <desktop/testhooks.h>
 #include <vellrt/vlfile.h>
 
 using vell::VLString;
@@ -36,6 +38,7 @@ CVellApp::CVellApp(util::VLAppConfig* config, bool mainApp) : m_config(config)
 
 CVellApp::~CVellApp()
 {
+    m_exitSignals.reset();
     m_instance.reset();
     // The program ends with its application object: Qt's pool threads end first, while it lives.
     if (m_application)
@@ -56,6 +59,9 @@ QApplication* CVellApp::createApplication(int& argc, char** argv)
         m_application = std::make_unique<QApplication>(m_argc, m_argv.data());
         application = m_application.get();
         trellis::internal::restoreProgramOptions(m_argv.data(), m_argc, hidden);
+        // The program's own application: a stop signal ends it as its Exit does. From here on,
+        // so that one arriving during start-up is not lost either.
+        m_exitSignals = std::make_unique<desktop::ExitSignals>([this](int) { onExitSignal(); });
         // Qt has taken out the options that are its own.
         argc = m_argc;
         argv = m_argv.data();
@@ -87,9 +93,45 @@ bool CVellApp::InitInstance()
 
 int CVellApp::Run()
 {
-    const int code = QCoreApplication::instance() ? QCoreApplication::exec() : 0;
+    int code = 0;
+    if (QCoreApplication::instance()) {
+        m_running = true;
+        // A stop signal that came during start-up is acted on as the loop begins.
+        if (m_stopSignalled)
+            desktop::exitOutsideNestedLoops([this] { OnStopSignal(); });
+        else if (m_exitSignals)
+            desktop::openTestNestedLoopIfAsked(m_mainWnd);
+        code = QCoreApplication::exec();
+        m_running = false;
+    }
     const int exitCode = ExitInstance();
     return code != 0 ? code : exitCode;
+}
+
+void CVellApp::onExitSignal()
+{
+    const bool first = !m_stopSignalled;
+    m_stopSignalled = true;
+    // Before Run's loop (a question during start-up), only what is open now is closed: the
+    // loop that follows ends the program.
+    if (!m_running) {
+        desktop::closeMenusAndDialogs();
+        return;
+    }
+    if (first)
+        desktop::exitOutsideNestedLoops([this] { OnStopSignal(); });
+    else
+        desktop::closeMenusAndDialogs();
+}
+
+void CVellApp::OnStopSignal()
+{
+    // The main window's close runs the program's own Exit path. The loop ends after it in any
+    // case: a window that stayed (a question answered for it) or other windows left open must
+    // not keep the program running.
+    if (m_mainWnd && m_mainWnd->isVisible())
+        m_mainWnd->close();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void CVellApp::UpdateAllViews(void* skipView, LPARAM hint, void* hintObject)

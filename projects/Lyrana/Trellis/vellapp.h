@@ -2,7 +2,8 @@
  * (when the program creates it through createApplication) and holds the program's
  * configuration object; its start-up gives every program the same application id, title and
  * settings key, and it adds single-instance names and hand-over, the Help command, a message
- * pump for long work and updates of all document views.
+ * pump for long work and updates of all document views. A program whose application object it
+ * owns ends on SIGTERM, SIGINT and SIGHUP as on its Exit command (OnStopSignal).
  * Main thread only, except createExclusionName (any thread). */
 #ifndef TRELLIS_VELLAPP_H
 #define TRELLIS_VELLAPP_H
@@ -24,6 +25,9 @@ class VLAppConfig;
 }
 namespace trellis {
 class SingleInstance;
+}
+namespace desktop {
+class ExitSignals;
 }
 
 /* A document whose views can be told to update (the program's documents implement it). */
@@ -73,6 +77,14 @@ public:
     virtual int ExitInstance() { return 0; }
     /* Runs the event loop until the program quits, then ExitInstance; returns the exit code. */
     int Run();
+
+    /* A stop signal's Exit, run from the main event loop once open menus and dialogs have
+     * closed (never inside a nested loop). The base closes the main window as the Exit
+     * command does, or ends the loop when there is none. A program whose Exit asks about
+     * unsaved work keeps it without asking (stopSignalled() is then true). */
+    virtual void OnStopSignal();
+    /* Whether a stop signal is ending the program: no question may wait for an answer. */
+    bool stopSignalled() const noexcept { return m_stopSignalled; }
 
     virtual bool CreateDocTemplates() { return true; }
     /* Calls UpdateAllViews with the same arguments on every document of every template. */
@@ -148,6 +160,10 @@ private:
     int m_recentMaximum = 0;
     std::unique_ptr<trellis::SingleInstance> m_instance;
     bool m_handedOver = false;
+    void onExitSignal();
+    std::unique_ptr<desktop::ExitSignals> m_exitSignals; // only when the application is ours
+    bool m_stopSignalled = false;
+    bool m_running = false; // inside Run's event loop
 };
 
 #endif

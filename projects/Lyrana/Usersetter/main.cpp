@@ -1,7 +1,10 @@
 // The user setup program.
 #include "usersetter.h"
 
+#include <desktop/poolthreads.h>
+
 int main(int argc, char** argv)
 {
-    return usersetterMain(argc, argv);
+    // Every thread has ended before the leak checker looks at the process.
+    return desktop::endOfMain(usersetterMain(argc, argv));
 }

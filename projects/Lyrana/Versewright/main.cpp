@@ -4,13 +4,17 @@
 #include <Versewright/app/versewrightapp.h>
 
 #include <Cantica/songconfig.h>
+#include <desktop/poolthreads.h>
 
 #include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
 
-int main(int argc, char** argv)
+namespace {
+
+// The program until its application object has gone.
+int runVersewright(int argc, char** argv)
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
@@ -32,4 +36,12 @@ int main(int argc, char** argv)
         return versewright::kExitFailed;
     }
     return application.Run();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Every thread has ended before the leak checker looks at the process.
+    return desktop::endOfMain(runVersewright(argc, argv));
 }

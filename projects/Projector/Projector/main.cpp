@@ -1,7 +1,10 @@
 // The Projector program.
 #include "projectormain.h"
 
+#include <desktop/poolthreads.h>
+
 int main(int argc, char** argv)
 {
-    return projector::projectorMain(argc, argv);
+    // Every thread has ended before the leak checker looks at the process.
+    return desktop::endOfMain(projector::projectorMain(argc, argv));
 }

@@ -56,7 +56,6 @@ bool Projector::InitInstance()
     }
     if (m_options.port)
         m_port = *m_options.port;
-    m_exitSignals = std::make_unique<ExitSignals>([this](int) { endOnSignal(); });
     // What Projectors that were killed could not remove themselves.
     sweepLeftoverFolders(ReceivedImages::defaultParentFolder(), kReceivedImagesPrefix);
     sweepLeftoverFolders(SlideConverter::defaultCacheFolder().toStdString(), kSlideWorkPrefix);
@@ -105,9 +104,8 @@ bool Projector::InitInstance()
     return startServer();
 }
 
-void Projector::endOnSignal()
+void Projector::OnStopSignal()
 {
-    ExitSignals::closeMenusAndDialogs();
     // The path of the window's Exit: content, converters and placement are closed down by the
     // window, and the loop ends when it has gone.
     if (m_window && m_window->hasWindow())

@@ -13,7 +13,7 @@
  * The event loop runs until the output window is gone, however it went: its menu's Exit, 257,
  * the last client gone with --close-on-disconnect, or the window manager's close. SIGTERM,
  * SIGINT and SIGHUP close the window by the same path as Exit, so the program ends with status
- * 0 after the same clean-up (ExitSignals). At start, folders that Projectors which no longer
+ * 0 after the same clean-up (OnStopSignal). At start, folders that Projectors which no longer
  * run left behind are removed (leftovers.h).
  *
  * Destruction stops the server (every connection thread) before the window goes.
@@ -23,7 +23,6 @@
 
 #include <Projector/commandline.h>
 #include <Projector/controllers/commandfilter.h>
-#include <Projector/workers/exitsignals.h>
 #include <Projector/workers/instanceregistry.h>
 
 #include <Trellis/vellapp.h>
@@ -51,6 +50,8 @@ public:
 
     bool InitInstance() override;
     int ExitInstance() override;
+    // A stop signal closes the output window by the path of its Exit.
+    void OnStopSignal() override;
 
     // "Projector/" + port + "/" + section.
     vell::VLString registryKey(const char* section) const;
@@ -69,10 +70,7 @@ private:
     bool startServer();
     void reportListeningFailure();
     void writeFrameTimes();
-    void endOnSignal();
 
-    // Declared first, so a signal that arrives while the rest winds down is still caught.
-    std::unique_ptr<ExitSignals> m_exitSignals;
     InstanceRegistry m_registry;
     vl_status m_registryStatus = VL_STATUS_SUCCESS;
     CommandFilter m_filter;

@@ -1,7 +1,10 @@
 // The Reelcast program.
 #include "reelcastmain.h"
 
+#include <desktop/poolthreads.h>
+
 int main(int argc, char** argv)
 {
-    return reelcast::reelcastMain(argc, argv);
+    // Every thread has ended before the leak checker looks at the process.
+    return desktop::endOfMain(reelcast::reelcastMain(argc, argv));
 }

@@ -2,6 +2,9 @@
 // and reader.
 #include "beaconwatch.h"
 
+#include <desktop/exitsignals.h>
+#include <desktop/poolthreads.h>
+#include <desktop/testhooks.h>
 #include <desktop/threadcheck.h>
 
 #include <QApplication>
@@ -36,7 +39,11 @@ void Beaconwatch::stop()
 
 int Beaconwatch::exec()
 {
+    // A stop signal closes the window as its close button does, once what is open over it
+    // has closed.
+    const desktop::ExitSignals stopSignals([this](int) { desktop::exitOutsideNestedLoops([this] { m_dialog.reject(); }); });
     start();
+    desktop::openTestNestedLoopIfAsked(&m_dialog);
     m_dialog.exec();
     stop();
     return 0;
@@ -62,8 +69,10 @@ int beaconwatchMain(int argc, char** argv)
                      usageText(programName).c_str());
         return 2;
     }
-    Beaconwatch monitor(line);
-    return monitor.exec();
+    const int status = Beaconwatch(line).exec();
+    // Qt's pool threads end while the application object lives.
+    desktop::endPoolThreads();
+    return status;
 }
 
 } // namespace beaconwatch

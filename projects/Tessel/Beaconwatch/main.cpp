@@ -1,7 +1,10 @@
 // The advert monitor program.
 #include "beaconwatch.h"
 
+#include <desktop/poolthreads.h>
+
 int main(int argc, char** argv)
 {
-    return beaconwatch::beaconwatchMain(argc, argv);
+    // Every thread has ended before the leak checker looks at the process.
+    return desktop::endOfMain(beaconwatch::beaconwatchMain(argc, argv));
 }

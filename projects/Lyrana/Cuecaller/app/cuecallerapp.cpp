@@ -19,8 +19,10 @@
 #include <Trellis/htmlescape.h>
 #include <Trellis/htmlmessagebox.h>
 #include <Trellis/qtext.h>
+#include <vellrt/vlfile.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -122,6 +124,23 @@ int CuecallerApp::ExitInstance()
     return 0;
 }
 
+void CuecallerApp::OnStopSignal()
+{
+    if (m_leader) {
+        const VLString folder = vell::VLFilename::concatPaths(m_songConfig.getUserDataDir(), VLString("Cuecaller"));
+        const VLString stamp = trellis::toVLString(
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss")));
+        vl_status status = VL_STATUS_SUCCESS;
+        const VLString path = m_leader->songs().keepInRecoveryFile(folder, stamp, status);
+        if (!path.isEmpty() && status == VL_STATUS_SUCCESS)
+            std::fprintf(stderr, "Cuecaller: the unsaved song set was kept in %s\n", path.toUtf8().c_str());
+        else if (!path.isEmpty())
+            std::fprintf(stderr, "Cuecaller: the unsaved song set could not be kept in %s (status 0x%08X)\n",
+                         path.toUtf8().c_str(), unsigned(status));
+    }
+    CVellApp::OnStopSignal();
+}
+
 void CuecallerApp::OnHandOver(const QString& workingDir, const QStringList& arguments)
 {
     CVellApp::OnHandOver(workingDir, arguments);
@@ -136,6 +155,10 @@ void CuecallerApp::OnHandOver(const QString& workingDir, const QStringList& argu
 
 SaveAnswer CuecallerApp::askSave(const VLString& question)
 {
+    // Ending on a stop signal nobody answers: the set was kept in a recovery file, or standard
+    // error said why it could not be.
+    if (stopSignalled())
+        return SaveAnswer::No;
     // The question is the string table's text, written in the message box's HTML subset.
     const int answer = HtmlMessageBox(question, MB_YESNOCANCEL | MB_ICONQUESTION, 0, 10.0, widgetOf(m_main.get()));
     return answer == IDYES ? SaveAnswer::Yes : answer == IDNO ? SaveAnswer::No : SaveAnswer::Cancel;

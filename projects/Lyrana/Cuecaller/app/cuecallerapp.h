@@ -39,6 +39,9 @@ public:
     /* False: a second start that handed its files over, or a configuration that failed. */
     bool InitInstance() override;
     int ExitInstance() override;
+    /* A stop signal: an unsaved song set is kept in a recovery file (no one is there to answer
+     * the save question), then the main window closes as on Exit. */
+    void OnStopSignal() override;
     /* Opens every handed-over song set file in turn (after the save question). */
     void OnHandOver(const QString& workingDir, const QStringList& arguments) override;
 

@@ -12,6 +12,7 @@
 
 #include <LeaderSync/leaderprotocol.h>
 
+#include <vellrt/vlfile.h>
 #include <vellrt/vlstringarray.h>
 #include <vellrt/vltempfile.h>
 
@@ -221,6 +222,23 @@ bool LeaderSongSet::saveSongSet(SaveTarget target)
     m_options.set(kOptionSelectedSongSet, path);
     m_options.set(kOptionSongSetFolder, m_songSetFolder);
     return true;
+}
+
+VLString LeaderSongSet::keepInRecoveryFile(const VLString& folder, const VLString& stamp, vl_status& status)
+{
+    VL_ASSERT_OWNING_THREAD(m_owner);
+    status = VL_STATUS_SUCCESS;
+    if (!m_modified)
+        return VLString();
+    const VLString path = vell::VLFilename::concatPaths(
+        folder, vell::VLFilename::makeSafeFileName(VLString("Recovered ") + stamp) + VLString(".songbundle"));
+    status = vell::VLFolder::create(folder);
+    // Songs from files inside: the file does not depend on them staying where they are.
+    if (status == VL_STATUS_SUCCESS)
+        status = m_set.saveToFile(path, cantica::OwnSongs::embedded);
+    if (status == VL_STATUS_SUCCESS)
+        setModified(false);
+    return path;
 }
 
 // ---- songs of the set ----------------------------------------------------------------------

@@ -68,6 +68,12 @@ public:
     void chooseSongSetFile();
     // True when the set was written.
     bool saveSongSet(SaveTarget target);
+    /* For a program that ends with no one to answer the save question: a modified set is
+     * written as a song bundle (songs from files inside, database songs by reference) to
+     * "Recovered <stamp>.songbundle" in folder (made when missing), which is returned, and the set counts as unchanged. The set's own file and the
+     * remembered set stay as they were. Empty when the set was not modified; status says why a
+     * write failed (the set then stays modified). */
+    vell::VLString keepInRecoveryFile(const vell::VLString& folder, const vell::VLString& stamp, vl_status& status);
 
     // Songs of the set.
     void createSong();

@@ -6,6 +6,7 @@
 #include <Cantica/songdbtextentry.h>
 #include <Trellis/imageplacement.h>
 #include <Trellis/xmemdc.h>
+#include <desktop/exitsignals.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -316,6 +317,8 @@ int SelectFromDBWnd::runModal(PKBaseWnd* parent)
     setFocus();
     QEventLoop loop;
     m_loop = &loop;
+    // A program that is stopped cancels the choice.
+    const desktop::NestedLoopCloser closer([this] { endModal(-1); });
     loop.exec();
     m_loop = nullptr;
     if (parent)

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 using namespace leadertest;
 using namespace leadersync;
 using cuecaller::AskToSave;
@@ -109,6 +112,37 @@ TEST(LeaderSongSet, SaveQuestionAnswersTrueOnlyWhenWritten)
     EXPECT_EQ(rig.songs().songSet().size(), 1); // kept
     rig.dialogs.answer = cuecaller::SaveAnswer::No;
     EXPECT_TRUE(rig.songs().querySaveSongSet());
+}
+
+TEST(LeaderSongSet, ARecoveryFileKeepsAModifiedSetWithoutAsking)
+{
+    LeaderRig rig;
+    vl_status status = VL_STATUS_OPERATION_FAILED;
+    // Nothing to keep.
+    EXPECT_TRUE(rig.songs().keepInRecoveryFile(VLString(rig.path("kept")), VLString("1"), status).isEmpty());
+    EXPECT_EQ(status, VL_STATUS_SUCCESS);
+
+    rig.dialogs.databaseSong = makeSong("One");
+    rig.songs().addSongFromDatabase();
+    ASSERT_TRUE(rig.songs().isModified());
+    const VLString path = rig.songs().keepInRecoveryFile(VLString(rig.path("kept")), VLString("2026-01-02 030405"), status);
+    EXPECT_EQ(status, VL_STATUS_SUCCESS);
+    EXPECT_EQ(path, VLString(rig.path("kept/Recovered 2026-01-02 030405.songbundle")));
+    EXPECT_FALSE(rig.songs().isModified());
+    EXPECT_EQ(rig.dialogs.questions, 0);
+    // The set's one entry, as a set file holds it (a database song by reference).
+    std::ifstream in(path.toUtf8());
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(kept.find("<songset"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("<songentry capo=\"2\">"), std::string::npos) << kept;
+
+    // A folder that cannot be made: the set stays modified, and the save question still comes.
+    rig.songs().addSongFromDatabase();
+    ASSERT_TRUE(rig.songs().isModified());
+    rig.songs().keepInRecoveryFile(VLString(rig.path("kept/Recovered 2026-01-02 030405.songbundle/sub")),
+                                   VLString("x"), status);
+    EXPECT_NE(status, VL_STATUS_SUCCESS);
+    EXPECT_TRUE(rig.songs().isModified());
 }
 
 TEST(LeaderSongSet, FailedLoadAdoptsAndStoresNothing)

@@ -150,6 +150,7 @@ public:
     // The document of the active child frame, or null.
     CVellDoc* activeDocument() const;
     int documentCount() const noexcept { return int(m_owned.size()); }
+    CVellDoc& document(int index) const { return *m_owned.at(size_t(index)); }
     // Asks SaveModified of every document; false as soon as one refuses.
     bool SaveAllModified();
     // Closes every document window (after SaveAllModified); false when one stayed open.

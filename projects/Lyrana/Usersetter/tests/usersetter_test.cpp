@@ -327,7 +327,7 @@ TEST_P(SetupProgram, PublishesItsProcessIdAndClearsItWhenStopped)
     ::kill(pid, SIGTERM);
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 128 + SIGTERM);
+    EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(vl_registry_getInteger(kMachine, key, "setuppid", -1), 0);
     EXPECT_FALSE(vl_registry_hasValue(kMachine, key, "setupcomplete"));
 }

@@ -4,11 +4,18 @@
 #include "versewrightdoc.h"
 
 #include <Cantica/cantica.h>
+#include <Cantica/song.h>
 #include <Cantica/songconfig.h>
 #include <Cantica/songdisplayprofile.h>
 #include <Trellis/qtext.h>
+#include <vellrt/vlfile.h>
+
+#include <cstdio>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSessionManager>
 
@@ -135,6 +142,48 @@ int Versewright::ExitInstance()
     if (!m_commandLine.exclusive)
         return kExitSaved;
     return m_exclusiveSaved ? kExitSaved : kExitUnchanged;
+}
+
+void Versewright::OnStopSignal()
+{
+    keepUnsavedSongs();
+    CVellApp::OnStopSignal();
+}
+
+void Versewright::keepUnsavedSongs()
+{
+    if (!m_template)
+        return;
+    const QString folder = trellis::toQString(m_songConfig.getUserDataDir()) + QStringLiteral("/Versewright/Recovered");
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss"));
+    for (int i = 0; i < m_template->documentCount(); ++i) {
+        auto* document = dynamic_cast<VersewrightDoc*>(&m_template->document(i));
+        if (!document || !document->IsModified())
+            continue;
+        EditorDocument& editor = document->editor();
+        // The form the song was in when the editor writes it (it holds what the song held), else
+        // the editor's own.
+        const int form = isWritableForm(editor.fileType) ? editor.fileType : 1;
+        const QString name = document->GetPathName().isEmpty() ? document->GetTitle()
+                                                                : QFileInfo(document->GetPathName()).completeBaseName();
+        const QString path = folder + QLatin1Char('/')
+                             + trellis::toQString(vell::VLFilename::makeSafeFileName(
+                                 trellis::toVLString(name + QLatin1Char(' ') + stamp + QLatin1Char('-')
+                                                     + QString::number(i)),
+                                 vell::VLString("Untitled")))
+                             + trellis::toQString(cantica::Song::getFileExtension(form));
+        const vl_status status = QDir().mkpath(folder)
+                                     ? editor.song.saveToFile(trellis::toVLString(path), form)
+                                     : VL_STATUS_OPERATION_FAILED;
+        if (status == VL_STATUS_SUCCESS)
+            std::fprintf(stderr, "Versewright: the unsaved changes of \"%s\" were kept in %s\n",
+                         document->GetTitle().toUtf8().constData(), path.toUtf8().constData());
+        else
+            std::fprintf(stderr, "Versewright: the unsaved changes of \"%s\" could not be kept in %s (status 0x%08X)\n",
+                         document->GetTitle().toUtf8().constData(), path.toUtf8().constData(), unsigned(status));
+        // Either way nothing may wait for an answer now; standard error said where they are.
+        document->SetModifiedFlag(false);
+    }
 }
 
 } // namespace versewright

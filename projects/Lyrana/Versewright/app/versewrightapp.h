@@ -29,6 +29,11 @@ public:
     bool InitInstance() override;
     int ExitInstance() override;
     bool CreateDocTemplates() override;
+    /* A stop signal: each song with unsaved changes is written to a recovery copy in the user's
+     * data folder ("Versewright/Recovered"), named on standard error, since no one is there to
+     * answer the save question; then the frame closes as on Exit. The song's own file is
+     * left as it was. */
+    void OnStopSignal() override;
 
     bool exclusive() const noexcept { return m_commandLine.exclusive; }
     const CommandLine& parsedCommandLine() const noexcept { return m_commandLine; }
@@ -46,6 +51,7 @@ public:
 
 private:
     MainFrame::Services defaultServices();
+    void keepUnsavedSongs();
 
     cantica::SongConfig& m_songConfig;
     CommandLine m_commandLine;

@@ -38,6 +38,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,13 @@ namespace editortest {
 namespace {
 
 using vell::VLString;
+
+// A file's bytes as text.
+std::string readText(const VLString& path)
+{
+    std::ifstream in(path.toUtf8());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // A private home and program folder for the song configuration, and the application on a
 // command line with scripted prompts and services.
@@ -159,6 +168,41 @@ TEST_F(ProgramFixture, NormalModeOpensEveryFileAndSaveFollowsTheModifiedFlag)
     frame().runCommand(cmd::kHelpIndex);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], QStringLiteral("Unable to show help file"));
+}
+
+TEST_F(ProgramFixture, AStopSignalKeepsUnsavedSongsInRecoveryCopiesWithoutAsking)
+{
+    writeChordSong(folder.file("one.song"));
+    writeChordSong(folder.file("two.song"));
+    const std::string one = readText(folder.file("one.song"));
+    const std::string two = readText(folder.file("two.song"));
+    Versewright& app = start({file("one.song"), file("two.song")});
+    ASSERT_EQ(app.docTemplate()->documentCount(), 2);
+    VersewrightView* view = frame().activeView();
+    ASSERT_NE(view, nullptr);
+    QTest::keyClicks(view, QStringLiteral("x"));
+    trellis::CVellDoc* modified = frame().activeDocument();
+    ASSERT_TRUE(modified->IsModified());
+    const QString modifiedName = QFileInfo(modified->GetPathName()).completeBaseName();
+
+    app.OnStopSignal();
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return !frame().isVisible(); }, 10000));
+    EXPECT_TRUE(script.asked.empty()) << script.asked.front().toStdString();
+    // One copy, of the modified song only, with the change in it; the song files as they were.
+    const std::filesystem::path recovered =
+        trellis::toQString(m_config->getUserDataDir()).toStdString() + "/Versewright/Recovered";
+    std::vector<std::filesystem::path> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(recovered))
+        copies.push_back(entry.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(QString::fromStdString(copies[0].filename().string()).startsWith(modifiedName + QLatin1Char(' ')));
+    EXPECT_EQ(copies[0].extension(), ".song");
+    const std::string copy = readText(VLString(copies[0].string()));
+    EXPECT_NE(copy, one);
+    EXPECT_NE(copy, two);
+    EXPECT_NE(copy.find("Morning"), std::string::npos);
+    EXPECT_EQ(readText(folder.file("one.song")), one);
+    EXPECT_EQ(readText(folder.file("two.song")), two);
 }
 
 TEST_F(ProgramFixture, OpenShowsTheSongLibrarysDialogOverEveryForm)

@@ -1,0 +1,406 @@
+// Every program of the suite started for real and stopped as a desktop session, a service
+// manager or a terminal stops it (SIGTERM, SIGINT, SIGHUP): it must end with status 0 by the
+// path of its Exit, leave nothing in its runtime folder, close what it has open over its window
+// first, and have no thread left when main returns. Every process the tests start they end by
+// its own pid.
+#include <Cantica/cantica.h>
+#include <Cantica/songconfig.h>
+#include <desktop/exitsignals.h>
+#include <desktop/poolthreads.h>
+#include <desktop/testhooks.h>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Generous: sanitized programs start slowly on a loaded 2-core machine.
+constexpr auto kDeadline = 240s;
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds limit = kDeadline)
+{
+    const auto end = Clock::now() + limit;
+    while (!condition()) {
+        if (Clock::now() >= end)
+            return condition();
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// A TCP port of loopback that was free a moment ago; the programs that listen on it go on when
+// another process took it first, so no retry is needed.
+uint16_t freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    uint16_t port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Whether the process has taken the signal: a handler of its own (caught), or blocked for a
+// thread that waits for it (the service host's signalfd).
+bool takes(pid_t pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    bool taken = false;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0 || line.rfind("SigBlk:", 0) == 0)
+            taken = taken || ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1);
+    }
+    return taken;
+}
+
+// What a program left in its runtime folder. The named-mutex lock files stay by design: removing
+// a file another process may be about to lock would split the lock.
+std::vector<std::string> runtimeEntries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!(name.starts_with("vl-mutex-") && name.ends_with(".lock")))
+            names.push_back(name);
+    }
+    return names;
+}
+
+// One started program: its own runtime folder, its standard error in a file.
+class Program {
+public:
+    ~Program()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    bool start(const std::string& name, const std::vector<std::string>& arguments, const fs::path& runtime,
+               const fs::path& errors, const std::map<std::string, std::string>& variables = {})
+    {
+        std::vector<std::string> words{std::string(SUITE_BIN_DIR) + "/" + name};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::map<std::string, std::string> overrides = variables;
+        overrides["XDG_RUNTIME_DIR"] = runtime.string();
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            if (!overrides.count(text.substr(0, text.find('='))))
+                environment.push_back(text);
+        }
+        for (const auto& [key, value] : overrides)
+            environment.push_back(key + "=" + value);
+        std::vector<char*> argv, envp;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        ::posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int result = ::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        ::posix_spawn_file_actions_destroy(&actions);
+        if (result != 0)
+            m_pid = 0;
+        return m_pid > 0;
+    }
+
+    bool running()
+    {
+        if (m_pid <= 0)
+            return false;
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_status = status;
+            m_pid = 0;
+            return false;
+        }
+        return true;
+    }
+
+    void signal(int number) const { ::kill(m_pid, number); }
+    pid_t pid() const noexcept { return m_pid; }
+
+    // "exit N", "signal N", or "running" when it did not end in time.
+    std::string end()
+    {
+        if (!waitUntil([this] { return !running(); }))
+            return "running";
+        return WIFEXITED(m_status) ? "exit " + std::to_string(WEXITSTATUS(m_status))
+                                   : "signal " + std::to_string(WTERMSIG(m_status));
+    }
+
+private:
+    pid_t m_pid = 0;
+    int m_status = 0;
+};
+
+struct Case {
+    const char* program;
+    // The arguments; "PORT" becomes a free port of loopback.
+    std::vector<std::string> arguments;
+    // The program keeps a hand-over socket in its runtime folder while it runs (single
+    // instance): it is waited for before the signal, and must be gone after.
+    bool handOverSocket = false;
+};
+
+std::vector<std::string> withPorts(std::vector<std::string> arguments)
+{
+    for (std::string& argument : arguments) {
+        if (argument == "PORT")
+            argument = std::to_string(freePort());
+    }
+    return arguments;
+}
+
+// Each one's arguments keep it on loopback: no advert goes to the machine's subnets.
+const Case kPrograms[] = {
+    {"Presenter", {}},
+    {"Projector", {"--port", "PORT", "--no-advertise", "--no-save-position"}},
+    {"TesselServer", {"--test", "--advert-port", "PORT", "--request-port", "PORT", "--notify-port", "PORT"}},
+    {"Beaconwatch", {"--port", "PORT", "127.0.0.1"}},
+    {"Cuecaller", {"--no-advertise"}, true},
+    {"Cuetaker", {}},
+    {"Echoboard", {}},
+    {"Stagemirror", {}},
+    {"Cuewatch", {}},
+    {"Versewright", {}},
+    {"Hymnarium", {}},
+    {"Lyricglass", {}, true},
+    {"Stylewright", {}},
+    {"Reelcast", {}},
+    {"Sitesetter", {}},
+    {"Usersetter", {}},
+};
+
+// The runtime folder holds nothing of the program's. A Projector that Reelcast started ends when
+// Reelcast has disconnected, a moment after it: what it kept there may take that moment to go.
+void expectRuntimeFolderEmpties(const fs::path& runtime)
+{
+    waitUntil([&] { return runtimeEntries(runtime).empty(); }, 60s);
+    EXPECT_EQ(runtimeEntries(runtime), std::vector<std::string>());
+}
+
+// What no program may say on its way out: a thread left running when main returned, a nested
+// loop that the exit had to abandon, or a sanitizer's report.
+void expectCleanErrorOutput(const std::string& errors, const std::string& what)
+{
+    EXPECT_EQ(errors.find(desktop::kThreadsLeftLine), std::string::npos) << what << "\n" << errors;
+    EXPECT_EQ(errors.find(desktop::kNestedLoopLeftLine), std::string::npos) << what << "\n" << errors;
+    EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << what << "\n" << errors;
+}
+
+class StopSignalTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The followers ask a discovery service on loopback, where none listens.
+        cantica::SongConfig config(vell::VLString(SUITE_BIN_DIR), cantica::theBaseApp);
+        config.setRegistryString(vell::VLString("options"), vell::VLString("DiscoveryHost"), vell::VLString("127.0.0.1"));
+        config.setRegistryInteger(vell::VLString("options"), vell::VLString("DiscoveryPort"), freePort());
+    }
+
+    void SetUp() override
+    {
+        const char* root = std::getenv("SUITE_TEST_HOME");
+        ASSERT_NE(root, nullptr);
+        // Short: the hand-over socket's path is made under the runtime folder.
+        std::string folder = std::string(root) + "/s-XXXXXX";
+        ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+        m_folder = folder;
+        fs::create_directories(m_folder / "run");
+        fs::permissions(m_folder / "run", fs::perms::owner_all, fs::perm_options::replace);
+    }
+
+    fs::path runtime() const { return m_folder / "run"; }
+    fs::path errors() const { return m_folder / "errors.txt"; }
+
+    // Starts the program and waits until it has taken the stop signals (and, where it keeps
+    // one, made its hand-over socket).
+    void startAndWait(Program& program, const Case& item, const std::map<std::string, std::string>& variables = {})
+    {
+        ASSERT_TRUE(program.start(item.program, withPorts(item.arguments), runtime(), errors(), variables));
+        ASSERT_TRUE(waitUntil([&] {
+            return !program.running()
+                   || (takes(program.pid(), SIGTERM) && takes(program.pid(), SIGINT)
+                       && takes(program.pid(), SIGHUP) && (!item.handOverSocket || !runtimeEntries(runtime()).empty()));
+        }));
+        ASSERT_TRUE(program.running()) << item.program << " ended by itself\n" << readFile(errors());
+    }
+
+private:
+    fs::path m_folder;
+};
+
+struct SignalCase {
+    Case item;
+    int signal;
+};
+
+std::vector<SignalCase> everyProgramAndSignal()
+{
+    std::vector<SignalCase> cases;
+    for (const Case& item : kPrograms) {
+        for (const int signal : desktop::ExitSignals::kSignals)
+            cases.push_back({item, signal});
+    }
+    return cases;
+}
+
+class EveryProgram : public StopSignalTest, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(EveryProgram, EndsWithStatusZeroAndLeavesNothingBehind)
+{
+    const SignalCase& param = GetParam();
+    Program program;
+    startAndWait(program, param.item);
+    if (HasFatalFailure())
+        return;
+    program.signal(param.signal);
+    EXPECT_EQ(program.end(), "exit 0") << readFile(errors());
+    expectRuntimeFolderEmpties(runtime());
+    expectCleanErrorOutput(readFile(errors()), param.item.program);
+}
+
+std::string signalCaseName(const ::testing::TestParamInfo<SignalCase>& info)
+{
+    return std::string(info.param.item.program) + "_" + sigabbrev_np(info.param.signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(StopSignals, EveryProgram, ::testing::ValuesIn(everyProgramAndSignal()), signalCaseName);
+
+// A menu or a modal dialog runs an event loop of its own: the exit must close it first, never
+// run inside it nor wait for an answer that no one gives.
+struct NestedCase {
+    const char* program;
+    const char* open; // the test hook's "dialog" or "menu"
+};
+
+class NestedLoop : public StopSignalTest, public ::testing::WithParamInterface<NestedCase> {};
+
+// Starts the program (through start) with the menu or dialog open over its window, waits until
+// it shows, then stops the program.
+void stopWhileOpen(Program& program, const NestedCase& param,
+                   const std::function<void(Program&, const Case&, const std::map<std::string, std::string>&)>& start,
+                   const fs::path& errors, const fs::path& runtime)
+{
+    const Case* item = nullptr;
+    for (const Case& candidate : kPrograms) {
+        if (std::strcmp(candidate.program, param.program) == 0)
+            item = &candidate;
+    }
+    ASSERT_NE(item, nullptr);
+    start(program, *item, {{desktop::kTestNestedLoopVariable, param.open}});
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitUntil([&] {
+        return !program.running() || readFile(errors).find(desktop::kTestNestedLoopOpenLine) != std::string::npos;
+    })) << readFile(errors);
+    ASSERT_TRUE(program.running()) << readFile(errors);
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.end(), "exit 0") << readFile(errors);
+    expectRuntimeFolderEmpties(runtime);
+    expectCleanErrorOutput(readFile(errors), param.program);
+}
+
+TEST_P(NestedLoop, IsClosedBeforeTheExit)
+{
+    Program program;
+    stopWhileOpen(
+        program, GetParam(),
+        [this](Program& started, const Case& item, const std::map<std::string, std::string>& variables) {
+            startAndWait(started, item, variables);
+        },
+        errors(), runtime());
+}
+
+std::string nestedCaseName(const ::testing::TestParamInfo<NestedCase>& info)
+{
+    return std::string(info.param.program) + "_" + info.param.open;
+}
+
+const NestedCase kNestedCases[] = {
+    {"Presenter", "dialog"},   {"Presenter", "menu"},   {"Projector", "dialog"}, {"Cuecaller", "menu"},
+    {"Versewright", "dialog"}, {"Hymnarium", "menu"},   {"Echoboard", "dialog"}, {"Beaconwatch", "dialog"},
+    {"Beaconwatch", "menu"},   {"Sitesetter", "dialog"}, {"Reelcast", "menu"},
+};
+
+INSTANTIATE_TEST_SUITE_P(OpenOverTheWindow, NestedLoop, ::testing::ValuesIn(kNestedCases), nestedCaseName);
+
+// The same on a real X server (its own CTest entry runs only these), where the menus and
+// dialogs are windows of the server.
+class OnXNestedLoop : public NestedLoop {};
+
+TEST_P(OnXNestedLoop, IsClosedBeforeTheExit)
+{
+    if (!std::getenv("SUITE_PROGRAMS_ON_X"))
+        GTEST_SKIP() << "runs under its own X server only";
+    Program program;
+    stopWhileOpen(
+        program, GetParam(),
+        [this](Program& started, const Case& item, const std::map<std::string, std::string>& variables) {
+            std::map<std::string, std::string> onX = variables;
+            onX["QT_QPA_PLATFORM"] = "xcb";
+            startAndWait(started, item, onX);
+        },
+        errors(), runtime());
+}
+
+// The Projector is left out here: under Xvfb its software GL driver, unloaded at exit, leaves a
+// block the leak checker cannot attribute (its own tests cover it on an X server).
+const NestedCase kOnXCases[] = {
+    {"Presenter", "dialog"},  {"Presenter", "menu"},    {"Versewright", "menu"},
+    {"Cuecaller", "dialog"},  {"Beaconwatch", "dialog"}, {"Sitesetter", "dialog"},
+};
+
+INSTANTIATE_TEST_SUITE_P(OnX, OnXNestedLoop, ::testing::ValuesIn(kOnXCases), nestedCaseName);
+
+} // namespace
