@@ -1,4 +1,5 @@
-// Region fonts loaded at the sizes the fitting may choose, and the body's glyphs drawn at its size.
+// Region fonts loaded at the sizes the fitting may choose, the body's glyphs drawn at its size, and
+// the fallback fonts of every script loaded at each region's own and smallest size.
 #include "fontwarmup.h"
 
 #include <algorithm>
@@ -6,7 +7,11 @@
 #include <string>
 #include <utility>
 
+#include <QChar>
 #include <QPainter>
+#include <QString>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <Beamcore/displayregion.h>
 #include <Beamcore/textblock.h>
@@ -28,6 +33,48 @@ constexpr std::size_t kCharactersPerStep = 8;
 constexpr int kScratchSide = 64;
 // Text is laid out on one line, as wide and high as it comes.
 constexpr int kUnbounded = 1000000;
+// Characters of the fallback sample measured per step: about a millisecond where their script's
+// fonts are loaded already, a few where a step meets new ones.
+constexpr std::size_t kFallbackCharactersPerStep = 64;
+
+// A character some font could draw: not a control, format, private-use or unassigned one, nor
+// a space (every font has those).
+bool drawable(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Where each step's part of the fallback sample starts (UTF-16 units), and its end last; a part
+// never ends inside a surrogate pair.
+const std::vector<std::size_t>& fallbackParts()
+{
+    static const std::vector<std::size_t> parts = [] {
+        const std::u16string& sample = FontWarmUp::fallbackSample();
+        std::vector<std::size_t> starts;
+        std::size_t characters = 0;
+        for (std::size_t at = 0; at < sample.size(); ++at) {
+            if (QChar::isLowSurrogate(sample[at]))
+                continue;
+            if (characters++ % kFallbackCharactersPerStep == 0)
+                starts.push_back(at);
+        }
+        starts.push_back(sample.size());
+        return starts;
+    }();
+    return parts;
+}
 
 const std::u16string& sampleCharacters()
 {
@@ -58,6 +105,37 @@ DisplayFont planned(DisplayFont font, double points)
 
 } // namespace
 
+const std::u16string& FontWarmUp::fallbackSample()
+{
+    static const std::u16string sample = [] {
+        // Beyond the basic plane: the pictographs, emoticons, transport symbols and emoji.
+        struct Range {
+            char32_t first, last;
+        };
+        constexpr Range kRanges[] = {{0x21, 0xFFFD}, {0x1F300, 0x1F6FF}, {0x1F900, 0x1FAFF}};
+        std::u16string text;
+        for (const Range& range : kRanges) {
+            for (char32_t c = range.first; c <= range.last; ++c) {
+                if (!drawable(c))
+                    continue;
+                if (QChar::requiresSurrogates(c)) {
+                    text += QChar::highSurrogate(c);
+                    text += QChar::lowSurrogate(c);
+                } else {
+                    text += char16_t(c);
+                }
+            }
+        }
+        return text;
+    }();
+    return sample;
+}
+
+std::size_t FontWarmUp::fallbackSteps()
+{
+    return fallbackParts().size() - 1;
+}
+
 void FontWarmUp::plan(const DisplayStatus& status)
 {
     std::vector<DisplayFont> fonts;
@@ -71,7 +149,7 @@ void FontWarmUp::plan(const DisplayStatus& status)
     m_planned = std::move(fonts);
     m_tasks.clear();
     m_next = 0;
-    if (m_done.size() > kMostRemembered) {
+    if (m_done.size() > kMostRemembered + kMostFallbackSizes * fallbackSteps()) {
         m_done.clear();
         m_kept.clear();
         m_finished.clear();
@@ -100,6 +178,29 @@ void FontWarmUp::plan(const DisplayStatus& status)
         for (std::size_t first = 0; first < sampleCharacters().size(); first += kCharactersPerStep)
             add({body, bodySize, first});
     }
+    // The fallback fonts last, the body's first: a long text is laid out at its region's
+    // smallest size, a verse in another script at its own. What decides a script's engines is
+    // the face, bold and italic, and the size in whole pixels.
+    std::set<DoneKey> faces;
+    for (int region = 0; region < REGION_COUNT; ++region) {
+        const DisplayFont& font = status.displayFont(region);
+        DisplayFont face;
+        face.name(font.name());
+        face.style(font.style() & (DF_BOLD | DF_ITALIC));
+        face.outlineWidth(0);
+        face.shadowXOffset(0);
+        face.shadowYOffset(0);
+        face = planned(face, 0);
+        const double size = beamcore::clampFontPoints(font.size());
+        const double minimum = std::min(size, beamcore::clampFontPoints(status.minimumSize(region)));
+        for (const double points : {minimum, size}) {
+            const double whole = std::max(1, pixelsOf(points)) * 72.0 / kDpi;
+            if (!faces.insert(doneKey({face, whole, 0, true})).second)
+                continue; // another region's, or its own size is its smallest
+            for (std::size_t part = 0; part < fallbackSteps(); ++part)
+                add({face, whole, fallbackParts()[part], true});
+        }
+    }
     if (!pending())
         rememberFinished();
 }
@@ -113,7 +214,9 @@ bool FontWarmUp::step()
         m_scratch.fill(0);
     }
     const Task& task = m_tasks[m_next++];
-    if (task.firstCharacter == std::string::npos)
+    if (task.fallback)
+        measureFallbacks(task);
+    else if (task.firstCharacter == std::string::npos)
         load(task);
     else
         draw(task);
@@ -121,6 +224,15 @@ bool FontWarmUp::step()
     if (!pending())
         rememberFinished();
     return pending();
+}
+
+void FontWarmUp::glyphsDropped()
+{
+    std::erase_if(m_done, [](const DoneKey& key) { return std::get<6>(key) != std::string::npos && !std::get<7>(key); });
+    m_planned.clear();
+    m_tasks.clear();
+    m_next = 0;
+    m_finished.clear();
 }
 
 void FontWarmUp::rememberFinished()
@@ -134,7 +246,7 @@ FontWarmUp::DoneKey FontWarmUp::doneKey(const Task& task)
 {
     const DisplayFont& font = task.font;
     return {font.name().utf16(), font.style(), font.outlineWidth(), font.shadowXOffset(),
-            font.shadowYOffset(), task.points, task.firstCharacter};
+            font.shadowYOffset(), task.points, task.firstCharacter, task.fallback};
 }
 
 void FontWarmUp::load(const Task& task)
@@ -161,4 +273,33 @@ void FontWarmUp::draw(const Task& task)
     block.addline(vell::VLString(sampleCharacters().substr(task.firstCharacter, kCharactersPerStep)));
     block.calculate(measurer, kUnbounded, kUnbounded, task.font, task.points);
     beamcore::drawTextBlock(dc, CRect(0, 0, kUnbounded, kUnbounded), task.font, task.points, block);
+}
+
+void FontWarmUp::measureFallbacks(const Task& task)
+{
+    QPainter painter(&m_scratch);
+    CDC cdc(&painter);
+    XDC dc(&cdc);
+    beamcore::XdcMeasurer measurer(dc);
+    measurer.selectFont(task.font, task.points);
+    const CFont selected = cdc.SelectObject(static_cast<const CFont*>(nullptr));
+    const std::vector<std::size_t>& parts = fallbackParts();
+    const auto part = std::lower_bound(parts.begin(), parts.end(), task.firstCharacter);
+    const std::u16string& sample = fallbackSample();
+    const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(sample.data() + *part),
+                                              qsizetype(*(part + 1) - *part));
+    // Laid out as the measurer lays text out, with the same font on the same kind of device, but
+    // outside the thread's kept layouts: shaping finds each script's engine and, for each
+    // character its font lacks, the fallback font that has it, loading what it has not yet.
+    QTextLayout layout(text, selected.qfont(), &m_scratch);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(kUnbounded);
+    layout.endLayout();
+    // The font and its engines, for every script met, stay while it is kept.
+    if (part == parts.begin())
+        m_kept.push_back(selected);
 }

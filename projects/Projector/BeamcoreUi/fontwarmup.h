@@ -1,9 +1,14 @@
 /* Work the window that projects does while it waits for the next request, so that a frame does
  * not have to: the region fonts loaded at every whole pixel size the fitting may choose for
  * them (a size the painter has not used yet costs a font engine, a font configuration match and
- * shaping tables, about a millisecond each), and the body's common glyphs rasterised and
- * outlined at its own size (what the first slide draws). Done one small step at a time. The
- * thread that paints: font engines and glyph caches belong to it. */
+ * shaping tables, about a millisecond each), the body's common glyphs rasterised and outlined
+ * at its own size (what the first slide draws), and then the fallback fonts of every script a
+ * text may carry, at each region's own size and at its smallest (where a long text lands). A
+ * script the painter has not shaped yet costs a font engine for that script, a configuration
+ * match for each installed font it might fall back to and the engines of the fonts that cover
+ * its characters: most of a second for the first long text of many scripts, were it left to
+ * the request. Done one small step at a time. The thread that paints: font engines and glyph
+ * caches belong to it. */
 #ifndef BEAMCOREUI_FONTWARMUP_H
 #define BEAMCOREUI_FONTWARMUP_H
 
@@ -32,6 +37,16 @@ public:
      * remembered (a show that switches between a few styles warms each once); past this, all is
      * forgotten, and the fonts kept for it are let go. */
     static constexpr std::size_t kMostRemembered = 8 * kMostSizes;
+    /* And the fallback fonts of this many fonts and sizes besides, each fallbackSteps() steps. */
+    static constexpr std::size_t kMostFallbackSizes = 16;
+
+    /* What the fallback fonts are warmed up with: every character a text may carry that some
+     * font could draw (the basic plane's letters, marks, digits, punctuation and symbols, and
+     * the pictographs and emoji beyond it), in the order of the code points, so that each
+     * script comes in runs as a text brings it. */
+    static const std::u16string& fallbackSample();
+    /* The steps that measure the sample once in one font at one size. */
+    static std::size_t fallbackSteps();
 
     /* The work for the fonts of this status, less the steps already done for this or an earlier
      * status. */
@@ -40,22 +55,28 @@ public:
     std::size_t stepsLeft() const noexcept { return m_tasks.size() - m_next; }
     /* Does one step, about a millisecond of work; false when nothing is left. */
     bool step();
+    /* The glyphs drawn ahead went with the thread's glyph caches (desktop::releaseTextCaches):
+     * the next plan draws them again. The fonts loaded stay, held here, and with them the
+     * engines of every script warmed. */
+    void glyphsDropped();
 
 private:
     struct Task {
         DisplayFont font;
         double points = 0;
         std::size_t firstCharacter = 0; // glyphs drawn from here; measuring only when npos
+        bool fallback = false;          // the fallback sample's part from firstCharacter measured
     };
     // What decides a step's engines and glyph masks: face, style, outline, shadow, size and
     // characters.
-    using DoneKey = std::tuple<std::u16string, uint32_t, int32_t, int32_t, int32_t, double, std::size_t>;
+    using DoneKey = std::tuple<std::u16string, uint32_t, int32_t, int32_t, int32_t, double, std::size_t, bool>;
     static DoneKey doneKey(const Task& task);
     // Most finished plans remembered, the oldest forgotten first.
     static constexpr std::size_t kMostFinished = 16;
     void rememberFinished();
     void load(const Task& task);
     void draw(const Task& task);
+    void measureFallbacks(const Task& task);
 
     std::vector<DisplayFont> m_planned; // per region: the font (colours aside), its minimum as size
     std::vector<Task> m_tasks;

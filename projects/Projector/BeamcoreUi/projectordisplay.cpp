@@ -84,9 +84,10 @@ void ProjectorDisplay::update()
         // The large text is gone now that the new picture is drawn: what its layouts and
         // glyphs left in the caches, and the heap they grew, are given back rather than kept
         // at their peak for the rest of the service.
-        // The glyphs warmed up for the region fonts go with them: the idle warm-up starts over.
+        // The glyphs warmed up for the region fonts go with them: the idle warm-up draws them
+        // again. The fonts it loaded are not in those caches, and stay warm.
         m_largeTextDropped = false;
-        m_warmUp = FontWarmUp();
+        m_warmUp.glyphsDropped();
         desktop::releaseTextCaches();
     }
 }

@@ -1,13 +1,26 @@
 // The idle warm-up of the display's fonts: what it plans for a status (every pixel size from a
-// region's font down to its minimum, bounded for giant fonts; the body's glyphs at its size), when
-// it plans again, that it starts over once a large text has gone, and that a page drawn after it
-// is the page drawn without it.
+// region's font down to its minimum, bounded for giant fonts; the body's glyphs at its size; the
+// fallback fonts of every script at each region's own and smallest size), when it plans again,
+// that it draws the glyphs again once a large text has gone, that a text of every script then
+// loads no font it has not loaded, and that a page drawn after it is the page drawn without it.
 #include <BeamcoreUi/fontwarmup.h>
 #include <BeamcoreUi/projectordisplay.h>
 
+#include <QChar>
 #include <QImage>
+#include <QPainter>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
+#include <set>
+#include <string>
+
+#include <BeamcoreUi/textpainter.h>
+#include <Trellis/xdc.h>
+#include <desktop/dc.h>
+#include <desktop/gdi.h>
 
 #include <Beamcore/displaystatus.h>
 #include <desktop/testing/qtapptest.h>
@@ -49,19 +62,23 @@ TEST_F(FontWarmUpTest, LoadsEveryPixelSizeDownToTheMinimumAndDrawsTheBodysGlyphs
         double minimum;
         std::size_t bodySizes;
         std::size_t drawSteps;
+        std::size_t fallbackSizes;
     };
     // At 96 DPI: 30 pt is 40 px, 24 pt 32 px, 8 pt 11 px (rounded); 94 printable characters
-    // drawn eight a step.
+    // drawn eight a step. The fallback fonts at each region's own and smallest size, once per
+    // size whatever the outline and shadow: 32 and 11 px for the other regions, and the body's.
     const Case cases[] = {
-        {"a body that may shrink from 30 to 24 pt", 30, 24, 9, 12},
-        {"a body whose minimum is its size", 30, 30, 1, 12},
-        {"a giant body: sizes bounded, glyphs not drawn ahead", 1000, 1, FontWarmUp::kMostSizes, 0},
+        {"a body that may shrink from 30 to 24 pt", 30, 24, 9, 12, 3},
+        {"a body whose minimum is its size", 30, 30, 1, 12, 3},
+        {"a giant body: sizes bounded, glyphs not drawn ahead", 1000, 1, FontWarmUp::kMostSizes, 0, 4},
     };
     const std::size_t otherRegions = 3 * (32 - 11 + 1);
     for (const Case& c : cases) {
         FontWarmUp warmUp;
         warmUp.plan(statusOf(c.body, c.minimum));
-        EXPECT_EQ(warmUp.stepsLeft(), c.bodySizes + otherRegions + c.drawSteps) << c.what;
+        EXPECT_EQ(warmUp.stepsLeft(),
+                  c.bodySizes + otherRegions + c.drawSteps + c.fallbackSizes * FontWarmUp::fallbackSteps())
+            << c.what;
     }
 }
 
@@ -82,10 +99,11 @@ TEST_F(FontWarmUpTest, PlansAgainOnlyWhenAFontSizeOrMinimumChanges)
     warmUp.plan(status);
     EXPECT_FALSE(warmUp.pending());
 
-    // A lower minimum adds sizes never loaded: only those.
+    // A lower minimum adds sizes never loaded: only those, and the fallback fonts at the
+    // smallest.
     status.minimumSize(REGION_HEADER, 6);
     warmUp.plan(status);
-    EXPECT_EQ(warmUp.stepsLeft(), 3u); // 10, 9 and 8 px
+    EXPECT_EQ(warmUp.stepsLeft(), 3u + FontWarmUp::fallbackSteps()); // 10, 9 and 8 px
 
     while (warmUp.step()) {
     }
@@ -128,10 +146,11 @@ TEST_F(FontWarmUpTest, StylesWarmedBeforeAreNotWarmedAgain)
     }
 }
 
-TEST_F(FontWarmUpTest, AfterALargeTextHasGoneTheWarmUpStartsOver)
+TEST_F(FontWarmUpTest, AfterALargeTextHasGoneTheWarmUpDrawsTheGlyphsAgain)
 {
     // What a large text leaves in the text caches is given back once it has gone, the glyphs
-    // warmed up for the region fonts with it: the idle warm-up must do them again.
+    // warmed up for the region fonts with it: the idle warm-up must draw them again, and only
+    // them (the fonts it loaded are not in those caches).
     ProjectorDisplay display;
     display.set(statusOf(40, 12), true, false);
     display.setSize(400, 300);
@@ -147,6 +166,87 @@ TEST_F(FontWarmUpTest, AfterALargeTextHasGoneTheWarmUpStartsOver)
     display.setRegionText(VLString("Amazing grace"), REGION_BODY);
     display.update();
     EXPECT_TRUE(display.warmUpPending());
+    int steps = 0;
+    while (display.warmUpStep())
+        ++steps;
+    EXPECT_EQ(steps + 1, 12) << "the body's 94 characters, eight a step";
+}
+
+// The font files this process has mapped: a font engine keeps its face's file mapped.
+std::set<std::string> mappedFontFiles()
+{
+    std::set<std::string> files;
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        const std::size_t path = line.find('/');
+        if (path == std::string::npos)
+            continue;
+        const std::string file = line.substr(path);
+        for (const char* type : {".ttf", ".otf", ".ttc", ".pfb", ".pcf.gz"}) {
+            if (file.size() > std::string(type).size() && file.ends_with(type))
+                files.insert(file);
+        }
+    }
+    return files;
+}
+
+// Every letter of the basic plane, and the emoticons beyond it: whatever a text of any script
+// may bring, laid out as a region lays its text out.
+void measureEveryScript(const DisplayFont& font, double points)
+{
+    std::u16string text;
+    for (char32_t c = 0x21; c < 0xFFFE; ++c) {
+        if (QChar::isLetter(c) && !QChar::isSurrogate(c))
+            text += char16_t(c);
+    }
+    for (char32_t c = 0x1F600; c <= 0x1F64F; ++c) {
+        text += QChar::highSurrogate(c);
+        text += QChar::lowSurrogate(c);
+    }
+    QImage picture(64, 64, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    CDC cdc(&painter);
+    XDC dc(&cdc);
+    beamcore::XdcMeasurer measurer(dc);
+    measurer.selectFont(font, points);
+    // In parts, as a region measures a long text; the emoticons' pairs together in the last.
+    constexpr std::size_t kPart = 4096;
+    for (std::size_t at = 0;; at += kPart) {
+        const bool last = at + 2 * kPart > text.size();
+        measurer.measure(VLString(text.substr(at, last ? std::u16string::npos : kPart)), 1000000);
+        if (last)
+            break;
+    }
+}
+
+TEST_F(FontWarmUpTest, AfterTheWarmUpATextOfEveryScriptLoadsNoNewFont)
+{
+    // The first long text of new scripts would otherwise load their fallback fonts while its
+    // request waits. In a process of its own, so that no earlier test has loaded them.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto check = [] {
+        ProjectorDisplay display;
+        display.set(statusOf(40, 12), true, false);
+        display.setSize(400, 300);
+        display.update();
+        while (display.warmUpStep()) {
+        }
+        const std::set<std::string> warmed = mappedFontFiles();
+        const DisplayFont body = display.status().displayFont(REGION_BODY);
+        measureEveryScript(body, 12); // where a long text lands
+        measureEveryScript(body, 40); // a verse in another script
+        int loaded = 0;
+        for (const std::string& file : mappedFontFiles()) {
+            if (!warmed.count(file)) {
+                std::fprintf(stderr, "loaded after the warm-up: %s\n", file.c_str());
+                ++loaded;
+            }
+        }
+        std::fflush(stderr);
+        std::_Exit(warmed.size() > 1 && loaded == 0 ? 0 : 1);
+    };
+    EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FontWarmUpTest, APageDrawnAfterTheWarmUpIsThePageDrawnWithoutIt)
