@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <QChar>
+#include <QMessageLogContext>
 #include <QPainter>
 #include <QString>
 #include <QTextLayout>
@@ -102,6 +103,30 @@ DisplayFont planned(DisplayFont font, double points)
     font.colorShadow(0);
     return font;
 }
+
+// Shaping a script whose font has no tables for it warns once per font engine and script. The
+// warm-up meets every script at every planned size: with few fonts installed that came to over a
+// thousand lines at each start, for texts that may never come. While it runs, those warnings
+// are dropped; everything else goes on to the handler before it. A text that carries such a
+// script still warns when it is shown.
+class QuietShapingWarnings {
+public:
+    QuietShapingWarnings() { s_previous = qInstallMessageHandler(&filter); }
+    ~QuietShapingWarnings() { qInstallMessageHandler(s_previous); }
+    QuietShapingWarnings(const QuietShapingWarnings&) = delete;
+    QuietShapingWarnings& operator=(const QuietShapingWarnings&) = delete;
+
+private:
+    static void filter(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtWarningMsg && message.trimmed().startsWith(u"OpenType support missing for"))
+            return;
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+};
 
 } // namespace
 
@@ -214,6 +239,7 @@ bool FontWarmUp::step()
         m_scratch.fill(0);
     }
     const Task& task = m_tasks[m_next++];
+    const QuietShapingWarnings quiet;
     if (task.fallback)
         measureFallbacks(task);
     else if (task.firstCharacter == std::string::npos)
