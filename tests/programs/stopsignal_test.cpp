@@ -32,6 +32,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <testmain/waituntil.h>
 
 extern char** environ;
 
@@ -46,13 +47,7 @@ constexpr auto kDeadline = 240s;
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds limit = kDeadline)
 {
-    const auto end = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() >= end)
-            return condition();
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return suite_testing::waitUntil(condition, limit);
 }
 
 // A TCP port of loopback that was free a moment ago; the programs that listen on it go on when

@@ -26,6 +26,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <testmain/waituntil.h>
 
 extern char** environ;
 
@@ -38,13 +39,7 @@ constexpr std::chrono::seconds kWait{60};
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit = kWait)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return suite_testing::waitUntil(done, limit);
 }
 
 // The processes whose parent is parent and whose program is named name.

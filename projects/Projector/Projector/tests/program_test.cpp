@@ -40,6 +40,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <testmain/waituntil.h>
 
 extern char** environ;
 
@@ -98,13 +99,7 @@ private:
 // Waits (in short steps) until done() holds; false when it did not within the limit.
 bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60))
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return suite_testing::waitUntil(done, limit);
 }
 
 // The entries of folder whose names begin with prefix.

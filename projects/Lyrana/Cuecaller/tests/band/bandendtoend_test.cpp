@@ -34,6 +34,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <testmain/waituntil.h>
 
 extern char** environ;
 
@@ -63,13 +64,7 @@ bool onPath(const std::string& program)
 bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds limit = kDeadline,
                std::chrono::milliseconds step = 100ms)
 {
-    const auto deadline = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(step);
-    }
-    return true;
+    return suite_testing::waitUntil(condition, limit, step);
 }
 
 uint16_t freePort()
