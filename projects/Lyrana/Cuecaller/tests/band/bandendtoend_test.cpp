@@ -6,6 +6,7 @@
 #include "../leaderfakes.h"
 
 #include <Cantica/cantica.h>
+#include <Cantica/song.h>
 #include <Cantica/songconfig.h>
 #include <Cantica/songset.h>
 #include <Hearth/advert.h>
@@ -83,7 +84,8 @@ std::vector<std::string> readLines(const fs::path& path)
     return lines;
 }
 
-// A started program, ended by its pid; its output goes to a log file.
+// A started program, ended by its pid; its output goes to a log file, its wait status is kept
+// once it ended.
 class Child {
 public:
     Child() = default;
@@ -115,6 +117,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         const int spawned = posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
+        m_status.reset();
         if (spawned != 0)
             m_pid = 0;
         return m_pid > 0;
@@ -129,6 +132,7 @@ public:
         int status = 0;
         if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = 0;
+            m_status = status;
             return false;
         }
         return true;
@@ -138,22 +142,28 @@ public:
     {
         if (m_pid > 0) {
             ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
             m_pid = 0;
+            m_status = status;
         }
     }
 
-    void end()
+    // Ends the program as a desktop session does, with SIGTERM; one that does not end in time is
+    // killed. Returns the wait status (none when it never started).
+    std::optional<int> end()
     {
-        if (!running())
-            return;
-        ::kill(m_pid, SIGTERM);
-        if (!waitUntil([this] { return !running(); }, 30s))
-            killHard();
+        if (running()) {
+            ::kill(m_pid, SIGTERM);
+            if (!waitUntil([this] { return !running(); }, 30s))
+                killHard();
+        }
+        return m_status;
     }
 
 private:
     pid_t m_pid = 0;
+    std::optional<int> m_status;
 };
 
 // Runs a short command (no shell) to its end; its output, or nothing when it failed.
@@ -216,6 +226,27 @@ bool anyLine(const std::vector<std::string>& lines, const std::function<bool(con
 std::size_t countLines(const std::vector<std::string>& lines, const std::function<bool(const std::string&)>& wanted)
 {
     return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), wanted));
+}
+
+// The names of the files in a folder, sorted.
+std::vector<std::string> filesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string describeStatus(std::optional<int> status)
+{
+    if (!status)
+        return "never started";
+    if (WIFEXITED(*status))
+        return "exit status " + std::to_string(WEXITSTATUS(*status));
+    if (WIFSIGNALED(*status))
+        return "killed by signal " + std::to_string(WTERMSIG(*status));
+    return "wait status " + std::to_string(*status);
 }
 
 bool isConnectionNote(const std::string& line, bool connected)
@@ -310,7 +341,7 @@ TEST(BandEndToEnd, OneLeaderDrivesTheFollowersThroughACrash)
     char pattern[] = "/tmp/band-e2eXXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const fs::path root = pattern;
-    for (const char* folder : {"home", "runtime", "registry", "config", "data", "cache", "sets"})
+    for (const char* folder : {"home", "runtime", "registry", "config", "data", "cache", "sets", "autosaved"})
         fs::create_directories(root / folder);
     ::chmod((root / "runtime").c_str(), 0700);
 
@@ -375,13 +406,21 @@ TEST(BandEndToEnd, OneLeaderDrivesTheFollowersThroughACrash)
     }
     ASSERT_TRUE(discoveryUp) << "the discovery service never listened";
 
-    // The settings every program reads: the followers' discovery service, and the stage
-    // screen's block mode option (the leader's port follows once it listens).
+    // The settings every program reads: the followers' discovery service, the stage screen's
+    // block mode option, and the words follower's auto-save of every song it receives into a
+    // folder of the test's (the leader's port follows once it listens).
+    const fs::path autoSaved = root / "autosaved";
+    constexpr int kAutoSaveFileType = 1;
     {
         cantica::SongConfig config(VLString(SUITE_BIN_DIR), cantica::theBaseApp);
         config.setRegistryString(VLString("options"), VLString("DiscoveryHost"), VLString("127.0.0.1"));
         config.setRegistryInteger(VLString("options"), VLString("DiscoveryPort"), notifyPort);
         config.setRegistryInteger(VLString("options/Echoboard"), VLString("BlockMode"), 1);
+        const VLString words("options/Stagemirror");
+        config.setRegistryInteger(words, VLString("AutoSave"), 1);
+        config.setRegistryString(words, VLString("AutoSaveFolder"), VLString(autoSaved.string()));
+        config.setRegistryInteger(words, VLString("AutoSaveFileType"), kAutoSaveFileType);
+        config.setRegistryInteger(words, VLString("AutoSaveKeepFiles"), 0);
     }
 
     Child leader;
@@ -563,6 +602,22 @@ TEST(BandEndToEnd, OneLeaderDrivesTheFollowersThroughACrash)
         EXPECT_EQ(countLines(lines, rebuilds), 1u) << follower->name << " rebuilt its set";
     }
     EXPECT_EQ(allRunning(), "");
+
+    // (4) The words follower holds a file of each song of the set the restarted leader sent.
+    // Ended by SIGTERM while it follows, it goes through its Exit: it ends well and its
+    // auto-saved files go with it.
+    const std::string extension = cantica::Song::getFileExtension(kAutoSaveFileType).toUtf8();
+    const std::vector<std::string> songFiles{"Band One" + extension, "Band Three" + extension,
+                                             "Band Two" + extension};
+    ASSERT_TRUE(waitUntil([&] { return filesIn(autoSaved) == songFiles; }))
+        << "auto-saved: " << testing::PrintToString(filesIn(autoSaved));
+    const auto words = std::find_if(followers.begin(), followers.end(),
+                                    [](const auto& follower) { return follower->name == "Stagemirror"; });
+    ASSERT_NE(words, followers.end());
+    const std::optional<int> status = (*words)->process.end();
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << "Stagemirror on SIGTERM: " << describeStatus(status);
+    EXPECT_EQ(filesIn(autoSaved), std::vector<std::string>()) << "left behind by Stagemirror";
 
     leader.end();
     for (const auto& follower : followers)
