@@ -196,27 +196,37 @@ function(suite_program name)
     _suite_fuzz_programs(${name}_core)
 endfunction()
 
-# suite_add_x11_test(<name> <test program target> <label>)
-# A test that needs a real X server: run under an X server of its own (xvfb-run -a), without
-# keyboard auto-repeat, so a key that a loaded machine holds down past the repeat delay between
-# a simulated press and release types once. Without xvfb-run the program runs bare (and skips).
-# The X keyboard library hands strndup a buffer without a terminator, which strict string checks
-# report although strndup stops at its length. xvfb-run -a takes the first display number that
-# has no lock file yet, so two started at once can take the same one and one test then talks to
-# the other's server, or to none once it ends: these tests hold one lock and run one at a time.
+# suite_add_x11_test(<name> <test program target> <label> [SCREEN <WxH>] [ARGS <argument>...]
+#                    [ENVIRONMENT <NAME=value>...])
+# A test that needs a real X server: run under an X server of its own (xvfb-run -a), one screen
+# of SCREEN (1280x1024 unless given), without keyboard auto-repeat, so a key that a loaded
+# machine holds down past the repeat delay between a simulated press and release types once.
+# ARGS go to the program, ENVIRONMENT to its environment. Without xvfb-run the program runs bare
+# (and skips). The X keyboard library hands strndup a buffer without a terminator, which strict
+# string checks report although strndup stops at its length. xvfb-run -a takes the first display
+# number that has no lock file yet, so two started at once can take the same one and one test
+# then talks to the other's server, or to none once it ends: these tests hold one lock and run
+# one at a time.
 function(suite_add_x11_test name program label)
+    cmake_parse_arguments(PARSE_ARGV 3 ARG "" "SCREEN" "ARGS;ENVIRONMENT")
+    if(NOT ARG_SCREEN)
+        set(ARG_SCREEN 1280x1024)
+    endif()
     find_program(SUITE_XVFB_RUN xvfb-run)
     if(SUITE_XVFB_RUN)
-        add_test(NAME ${name} COMMAND ${SUITE_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -r"
-            $<TARGET_FILE:${program}>)
+        add_test(NAME ${name} COMMAND ${SUITE_XVFB_RUN} -a -s "-screen 0 ${ARG_SCREEN}x24 -r"
+            $<TARGET_FILE:${program}> ${ARG_ARGS})
     else()
-        add_test(NAME ${name} COMMAND ${program})
+        add_test(NAME ${name} COMMAND ${program} ${ARG_ARGS})
     endif()
     suite_test_footprint(${name})
     set_tests_properties(${name} PROPERTIES LABELS ${label}
         RESOURCE_LOCK x_display_number
         SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=0:check_initialization_order=1")
+    if(ARG_ENVIRONMENT)
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${ARG_ENVIRONMENT})
+    endif()
 endfunction()
 
 # suite_string_table(<program>)

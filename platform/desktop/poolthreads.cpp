@@ -1,6 +1,7 @@
 // The end of Qt's global thread pool, and of every other thread, at exit.
 #include "poolthreads.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -41,22 +42,10 @@ std::vector<std::string> otherThreads()
     return names;
 }
 
-bool poolThreadsRemain()
+bool threadRemains(const char* name)
 {
-    for (const std::string& name : otherThreads()) {
-        if (name == kPoolThreadName)
-            return true;
-    }
-    return false;
-}
-
-bool busThreadRemains()
-{
-    for (const std::string& name : otherThreads()) {
-        if (name == kBusThreadName)
-            return true;
-    }
-    return false;
+    const std::vector<std::string> names = otherThreads();
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 // Qt ends its bus thread in its teardown after main and waits for it, but the thread is
@@ -66,7 +55,7 @@ bool busThreadRemains()
 void waitForBusThreadAtExit()
 {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (busThreadRemains() && std::chrono::steady_clock::now() < limit)
+    while (threadRemains(kBusThreadName) && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -82,7 +71,7 @@ void endPoolThreads()
         return;
     pool->waitForDone();
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (poolThreadsRemain() && std::chrono::steady_clock::now() < limit)
+    while (threadRemains(kPoolThreadName) && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
