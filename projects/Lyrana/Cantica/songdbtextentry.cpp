@@ -10,19 +10,20 @@ bool isAsciiLetterOrDigit(char16_t c) noexcept
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
-// Appends the bare text of text to out (empty before), every unit case-folded when fold is set.
-// One pass: a blank is kept only when the previous kept character is no blank, which gives the
-// same text as replacing pairs of blanks until none is left.
-void bareText(std::u16string_view text, std::u16string& out, bool fold)
+// Appends the bare text of text to out (empty before), every unit case-folded when fold is set,
+// and with a blank at either end kept when keepEnds is set. One pass: a blank is kept only when
+// the previous kept character is no blank, which gives the same text as replacing pairs of
+// blanks until none is left.
+void bareText(std::u16string_view text, std::u16string& out, bool fold, bool keepEnds = false)
 {
     for (char16_t c : text) {
         bool blank = c <= u' ' || (c <= 126 && !isAsciiLetterOrDigit(c));
         if (!blank)
             out += fold ? vell::vl_foldCaseChar(c) : c;
-        else if (!out.empty() && out.back() != u' ')
+        else if (out.empty() ? keepEnds : out.back() != u' ')
             out += u' ';
     }
-    if (!out.empty() && out.back() == u' ')
+    if (!keepEnds && !out.empty() && out.back() == u' ')
         out.pop_back();
 }
 
@@ -53,6 +54,14 @@ vell::VLString SongDBTextEntry::makeBareText(const vell::VLString& text)
     std::u16string bare;
     bare.reserve(text.utf16().size());
     bareText(text.utf16(), bare, false);
+    return vell::VLString(std::move(bare));
+}
+
+vell::VLString SongDBTextEntry::makeFilterText(const vell::VLString& filter)
+{
+    std::u16string bare;
+    bare.reserve(filter.utf16().size());
+    bareText(filter.utf16(), bare, false, true);
     return vell::VLString(std::move(bare));
 }
 

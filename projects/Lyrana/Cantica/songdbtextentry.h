@@ -51,6 +51,9 @@ public:
     // case and every character above 126 stays ("Amazing Grace (Live)" gives
     // "Amazing Grace Live").
     static vell::VLString makeBareText(const vell::VLString& text);
+    // What a typed filter looks for in the bare texts: its own bare text, with a blank at
+    // either end kept as typed ("grace (live" looks for "grace live", "grace " for the word's end).
+    static vell::VLString makeFilterText(const vell::VLString& filter);
     // The text with each UTF-16 unit case-folded, as the core library compares without case.
     static std::u16string foldCase(std::u16string_view text);
 

@@ -18,11 +18,6 @@ bool isControl(int code) noexcept
     return code < 32 || (code >= 0x7F && code <= 0x9F);
 }
 
-bool isAsciiLetterOrDigit(char16_t c) noexcept
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-
 } // namespace
 
 void SongList::clear()
@@ -77,19 +72,6 @@ SongList::CharResult SongList::onChar(int code)
     return kFilterChanged;
 }
 
-VLString SongList::searchForm(const VLString& filter)
-{
-    std::u16string form;
-    form.reserve(size_t(filter.length()));
-    for (const char16_t c : filter.utf16()) {
-        if (c > 126 || isAsciiLetterOrDigit(c))
-            form += c;
-        else if (form.empty() || form.back() != u' ')
-            form += u' ';
-    }
-    return VLString(std::move(form));
-}
-
 void SongList::setFilter(const VLString& filter)
 {
     m_filter = filter;
@@ -109,7 +91,10 @@ void SongList::applyFilter()
         m_index = std::make_unique<cantica::SongSearchIndex>(texts);
     }
     const auto less = [](const SelectionItem* a, const SelectionItem* b) { return a->sortsBefore(*b); };
-    const std::vector<cantica::SongDBTextEntry*> matches = m_index->filter(cantica::SongTextFilter(searchForm(m_filter)));
+    // Punctuation typed in the filter matches as it does in the texts: "grace (live" finds
+    // "Amazing Grace (Live)".
+    const cantica::SongTextFilter filter(cantica::SongDBTextEntry::makeFilterText(m_filter));
+    const std::vector<cantica::SongDBTextEntry*> matches = m_index->filter(filter);
     m_shown.reserve(matches.size());
     for (const cantica::SongDBTextEntry* text : matches)
         insertSorted(m_shown, m_itemOfText.at(text), less);

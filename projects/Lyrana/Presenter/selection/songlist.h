@@ -52,10 +52,6 @@ public:
     void setFilter(const vell::VLString& filter);
     const vell::VLString& filter() const noexcept { return m_filter; }
 
-    // What the filter looks for: as in the texts' bare form (SongDBTextEntry), every ASCII
-    // character other than a letter or digit is a blank and a run of blanks is one, so that
-    // "grace (live" finds "Amazing Grace (Live)"; a blank at either end stays, as typed.
-    static vell::VLString searchForm(const vell::VLString& filter);
     // The shown list made anew from the full list and the filter.
     void applyFilter();
 
