@@ -285,7 +285,7 @@ TEST_F(SlideShowTest, AConverterThatEndsWithoutItsPdfIsTriedOnceMoreWithAFreshPr
         ASSERT_TRUE(desktop::processEventsUntil([&] { return !show.converting(); }, kWaitMs)) << c.what;
         EXPECT_TRUE(show.shown()) << c.what;
         EXPECT_EQ(show.converter().tries(), 2) << c.what;
-        EXPECT_TRUE(show.converter().failure().isEmpty()) << c.what;
+        EXPECT_EQ(show.converter().failure().toStdString(), "") << c.what;
         // Each try in a work folder of its own, the second with a profile nobody used.
         const QStringList folders = readLines(runs);
         ASSERT_EQ(folders.size(), 2) << c.what;
@@ -304,20 +304,20 @@ TEST_F(SlideShowTest, FailuresAndTheTimeLimitLeaveTheScreenAsItWas)
         int timeLimitMs;
         SlideConverter::Outcome expected;
         int runs;
-        QString failure;
+        std::string failure;
     };
     const std::vector<Case> cases{
         {"exit status", QStringLiteral("exit 3"), kWaitMs, SlideConverter::Outcome::Failed, 2,
-         QStringLiteral("try 1 of 2: the converter ended with status 3 and wrote no PDF; "
-                        "try 2 of 2: the converter ended with status 3 and wrote no PDF")},
+         "try 1 of 2: the converter ended with status 3 and wrote no PDF; "
+         "try 2 of 2: the converter ended with status 3 and wrote no PDF"},
         {"no file written", QStringLiteral("exit 0"), kWaitMs, SlideConverter::Outcome::Failed, 2,
-         QStringLiteral("try 1 of 2: the converter ended without writing a PDF; "
-                        "try 2 of 2: the converter ended without writing a PDF")},
+         "try 1 of 2: the converter ended without writing a PDF; "
+         "try 2 of 2: the converter ended without writing a PDF"},
         {"killed by a signal", QStringLiteral("kill -SEGV $$"), kWaitMs, SlideConverter::Outcome::Failed, 2,
-         QStringLiteral("try 1 of 2: the converter was killed by signal SIGSEGV; "
-                        "try 2 of 2: the converter was killed by signal SIGSEGV")},
+         "try 1 of 2: the converter was killed by signal SIGSEGV; "
+         "try 2 of 2: the converter was killed by signal SIGSEGV"},
         {"time limit", QStringLiteral("exec sleep 60"), 300, SlideConverter::Outcome::TimedOut, 1,
-         QStringLiteral("try 1 of 2: the time limit of 0.3 s ran out")},
+         "try 1 of 2: the time limit of 0.3 s ran out"},
     };
     const QString runs = m_dir.filePath(QStringLiteral("runs.txt"));
     for (const Case& c : cases) {
@@ -335,7 +335,7 @@ TEST_F(SlideShowTest, FailuresAndTheTimeLimitLeaveTheScreenAsItWas)
         EXPECT_TRUE(converter.cachedPdf(presentation()).isEmpty()) << c.what;
         EXPECT_EQ(readLines(runs).size(), c.runs) << c.what;
         EXPECT_EQ(converter.tries(), c.runs) << c.what;
-        EXPECT_EQ(converter.failure(), c.failure) << c.what;
+        EXPECT_EQ(converter.failure().toStdString(), c.failure) << c.what;
         EXPECT_EQ(workFolders(converter.cacheFolder()), QStringList()) << c.what;
     }
     SlideConverter missing(options(m_dir.filePath(QStringLiteral("no-such-converter"))));
@@ -361,8 +361,8 @@ TEST_F(SlideShowTest, TheSecondTryGetsOnlyWhatTheFirstLeftOfTheTimeLimit)
     EXPECT_LT(clock.elapsed(), 6000);
     EXPECT_EQ(*result.outcome, SlideConverter::Outcome::TimedOut);
     EXPECT_EQ(converter.tries(), 2);
-    EXPECT_EQ(converter.failure(), QStringLiteral("try 1 of 2: the converter was killed by signal SIGSEGV; "
-                                                  "try 2 of 2: the time limit of 4 s ran out"));
+    EXPECT_EQ(converter.failure().toStdString(),
+              "try 1 of 2: the converter was killed by signal SIGSEGV; try 2 of 2: the time limit of 4 s ran out");
 }
 
 TEST_F(SlideShowTest, ACancelDuringTheSecondTryEndsItAndRemovesItsFolder)
@@ -429,7 +429,9 @@ TEST_F(SlideShowTest, TheOfficeSuiteConvertsARealPresentationForTwoShowsAtOnce)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
         GTEST_SKIP() << "the office suite is not installed";
-    // As two Projectors of one user showing the presentation that goes live on both.
+    // As two Projectors of one user showing the presentation that goes live on both. Each
+    // conversion starts the office suite in a profile of its own that does not exist yet, as on
+    // a machine where it never ran; a start that crashes there is tried again.
     QWidget window;
     window.resize(320, 180);
     window.show();
