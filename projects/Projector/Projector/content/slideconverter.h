@@ -4,7 +4,7 @@
  * within a time limit, in a work folder of its own with a private profile inside, so that
  * neither an office session the user has open nor another Projector converting the same file
  * at the same time takes the job over or removes its files ("work-" + the process id +
- * "-XXXXXX" under the cache folder, removed when the conversion ends; the converter's
+ * "-XXXXXX" under the cache folder, removed when its run of the converter ends; the converter's
  * temporary files go inside it too). The converter runs in a process group of its own that
  * ends with the Projector, even one killed outright (see workers/guardedgroup.h).
  *
