@@ -16,12 +16,35 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace projector {
+
+namespace {
+
+// How a try's converter ended without a PDF, in words. The group's exit code is 128 + the
+// signal's number when a signal ended the program.
+QString endOfConverter(int exitCode, bool wroteFile)
+{
+    if (exitCode > 128 && exitCode < 128 + NSIG) {
+        const char* name = ::sigabbrev_np(exitCode - 128);
+        return QStringLiteral("the converter was killed by signal %1")
+            .arg(name ? QStringLiteral("SIG") + QString::fromLatin1(name) : QString::number(exitCode - 128));
+    }
+    if (exitCode != 0)
+        return QStringLiteral("the converter ended with status %1%2")
+            .arg(exitCode)
+            .arg(wroteFile ? QString() : QStringLiteral(" and wrote no PDF"));
+    return QStringLiteral("the converter ended without writing a PDF");
+}
+
+} // namespace
 
 SlideConverter::SlideConverter(Options options) : m_options(std::move(options))
 {
@@ -89,11 +112,33 @@ bool SlideConverter::convert(const QString& file, Done done)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     cancel();
+    m_tries = 0;
+    m_failure.clear();
     if (!available() || !QFileInfo(file).isFile() || !QDir().mkpath(m_options.cacheFolder))
         return false;
-    // A folder of its own (mode 0700) for each conversion: other Projectors of this user may
-    // convert the same file at the same time. The process id in its name lets a later
-    // Projector remove it should this one be killed before it could.
+    m_file = file;
+    if (!startTry()) {
+        m_file.clear();
+        return false;
+    }
+    m_done = std::move(done);
+    // One limit for every try: a second try gets only what the first left of it.
+    m_timer = new QTimer;
+    m_timer->setSingleShot(true);
+    QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] {
+        addFailure(QStringLiteral("the time limit of %1 s ran out").arg(m_options.timeLimitMs / 1000.0));
+        finish(Outcome::TimedOut, cachedPdf(m_file));
+    });
+    m_timer->start(m_options.timeLimitMs);
+    return true;
+}
+
+bool SlideConverter::startTry()
+{
+    // A folder of its own (mode 0700) for each try: other Projectors of this user may convert
+    // the same file at the same time, and a try after a crash starts from a fresh profile. The
+    // process id in its name lets a later Projector remove it should this one be killed before
+    // it could.
     QTemporaryDir work(QString::fromStdString(ownedFolderTemplate(m_options.cacheFolder.toStdString(), kSlideWorkPrefix)));
     if (!work.isValid())
         return false;
@@ -110,7 +155,7 @@ bool SlideConverter::convert(const QString& file, Done done)
     for (const QString& entry : environment.toStringList())
         environmentBytes.push_back(entry.toLocal8Bit().toStdString());
     std::vector<std::string> argumentBytes;
-    for (const QString& argument : argumentsFor(file, m_workFolder))
+    for (const QString& argument : argumentsFor(m_file, m_workFolder))
         argumentBytes.push_back(QFile::encodeName(argument).toStdString());
     // Its own process group, ended as a whole by a time limit, a cancel or the Projector's
     // death, so the helpers the office suite starts go too.
@@ -121,14 +166,9 @@ bool SlideConverter::convert(const QString& file, Done done)
         return false;
     }
     m_group = std::move(group);
-    m_file = file;
-    m_done = std::move(done);
+    ++m_tries;
     m_ended = new QSocketNotifier(m_group->endedFd(), QSocketNotifier::Read);
     QObject::connect(m_ended, &QSocketNotifier::activated, m_ended, [this] { converterEnded(); });
-    m_timer = new QTimer;
-    m_timer->setSingleShot(true);
-    QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] { finish(Outcome::TimedOut); });
-    m_timer->start(m_options.timeLimitMs);
     return true;
 }
 
@@ -140,31 +180,50 @@ void SlideConverter::converterEnded()
         m_ended->setEnabled(true);
         return;
     }
-    finish(*code == 0 ? Outcome::Converted : Outcome::Failed);
+    const QString pdf = resultOf(*code);
+    if (pdf.isEmpty() && m_tries < kTries) {
+        endTry(true);
+        if (startTry())
+            return;
+        addFailure(QStringLiteral("the converter could not be started again"));
+    }
+    finish(pdf.isEmpty() ? Outcome::Failed : Outcome::Converted, pdf);
 }
 
-void SlideConverter::finish(Outcome outcome)
+QString SlideConverter::resultOf(int exitCode)
 {
-    if (!m_group)
-        return;
-    QString pdf;
-    if (outcome == Outcome::Converted) {
-        const QString written = m_workFolder + QLatin1Char('/') + QFileInfo(m_file).completeBaseName() + QStringLiteral(".pdf");
-        pdf = pdfPathOf(m_file);
+    const QString written = m_workFolder + QLatin1Char('/') + QFileInfo(m_file).completeBaseName() + QStringLiteral(".pdf");
+    const bool wrote = QFileInfo(written).isFile();
+    if (exitCode == 0 && wrote) {
         // rename() replaces a PDF another conversion of the same file put there in one step, so
         // a reader never meets a missing or half-written file.
-        if (!QFileInfo(written).isFile()
-            || ::rename(QFile::encodeName(written).constData(), QFile::encodeName(pdf).constData()) != 0) {
-            outcome = Outcome::Failed;
-            pdf.clear();
-        }
+        const QString pdf = pdfPathOf(m_file);
+        if (::rename(QFile::encodeName(written).constData(), QFile::encodeName(pdf).constData()) == 0)
+            return pdf;
+        addFailure(QStringLiteral("its PDF could not be moved into the cache folder (%1)")
+                       .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    } else {
+        addFailure(endOfConverter(exitCode, wrote));
     }
-    if (outcome != Outcome::Converted) {
-        // Another Projector's conversion of the same file may have finished meanwhile.
-        if (const QString other = cachedPdf(m_file); !other.isEmpty()) {
-            outcome = Outcome::Converted;
-            pdf = other;
-        }
+    // Another Projector's conversion of the same file may have finished meanwhile.
+    return cachedPdf(m_file);
+}
+
+void SlideConverter::addFailure(const QString& reason)
+{
+    if (!m_failure.isEmpty())
+        m_failure += QStringLiteral("; ");
+    m_failure += QStringLiteral("try %1 of %2: ").arg(m_tries).arg(kTries) + reason;
+}
+
+void SlideConverter::finish(Outcome outcome, QString pdf)
+{
+    // The time limit runs from the start to the end of a conversion, through all its tries.
+    if (!m_timer)
+        return;
+    if (!pdf.isEmpty()) {
+        outcome = Outcome::Converted;
+        m_failure.clear();
     }
     endProcess(true);
     Done done = std::move(m_done);
@@ -190,6 +249,11 @@ void SlideConverter::endProcess(bool fromItsSignal)
             delete m_timer;
         m_timer = nullptr;
     }
+    endTry(fromItsSignal);
+}
+
+void SlideConverter::endTry(bool fromItsSignal)
+{
     if (m_ended) {
         m_ended->setEnabled(false);
         // Inside the notifier's own signal it goes later.

@@ -4,7 +4,7 @@
  * within a time limit, in a work folder of its own with a private profile inside, so that
  * neither an office session the user has open nor another Projector converting the same file
  * at the same time takes the job over or removes its files ("work-" + the process id +
- * "-XXXXXX" under the cache folder, removed when the conversion ends; the converter's
+ * "-XXXXXX" under the cache folder, removed when its run of the converter ends; the converter's
  * temporary files go inside it too). The converter runs in a process group of its own that
  * ends with the Projector, even one killed outright (see workers/guardedgroup.h).
  *
@@ -14,6 +14,12 @@
  * fails while another has put the file's PDF there meanwhile reports that PDF. One conversion
  * runs at a time per converter: a new one, or cancel(), ends the running one, whose callback
  * then never runs.
+ *
+ * The office suite can crash while it starts (its first start in a new profile with another
+ * one starting beside it has been seen to). So a converter that ends without its PDF (killed by
+ * a signal, with a non-zero status, or with none written) is run once more, in a new work
+ * folder with a fresh profile, before the conversion fails. The second try gets what is left of
+ * the time limit; a cancel ends it as it ends the first.
  *
  * Threads: the window thread only. */
 #ifndef PROJECTOR_SLIDECONVERTER_H
@@ -41,8 +47,11 @@ public:
         QString program = QStringLiteral("soffice");
         // Where PDFs and the private profile are kept (empty: defaultCacheFolder()).
         QString cacheFolder;
+        // For all tries together.
         int timeLimitMs = 120000;
     };
+    // How often the converter runs for one file at most.
+    static constexpr int kTries = 2;
     enum class Outcome { Converted, Failed, TimedOut };
     using Done = std::function<void(Outcome outcome, const QString& pdfPath)>;
 
@@ -65,6 +74,10 @@ public:
     bool convert(const QString& file, Done done);
     void cancel();
     bool running() const noexcept { return m_group != nullptr; }
+    // The tries the conversion made so far (the last one's, after it ended).
+    int tries() const noexcept { return m_tries; }
+    // Why the last conversion failed, each try's reason in words; empty when it converted.
+    const QString& failure() const noexcept { return m_failure; }
     const QString& cacheFolder() const noexcept { return m_options.cacheFolder; }
 
 private:
@@ -72,8 +85,16 @@ private:
     QString programPath() const;
     QString keyOf(const QString& file) const;
     QString pdfPathOf(const QString& file) const;
+    // Runs the converter once, in a new work folder: false when it could not start.
+    bool startTry();
     void converterEnded();
-    void finish(Outcome outcome);
+    // The PDF the ended try left in the cache, or empty with its reason added to m_failure.
+    QString resultOf(int exitCode);
+    // Adds one try's reason for failing to m_failure.
+    void addFailure(const QString& reason);
+    void finish(Outcome outcome, QString pdf);
+    // Ends the running try and removes its work folder; endProcess also stops the time limit.
+    void endTry(bool fromItsSignal);
     void endProcess(bool fromItsSignal);
 
     Options m_options;
@@ -82,6 +103,8 @@ private:
     QTimer* m_timer = nullptr;
     QString m_file;
     QString m_workFolder;
+    QString m_failure;
+    int m_tries = 0;
     Done m_done;
     vell::VLThreadOwner m_owner; // the window thread that made the converter
 };

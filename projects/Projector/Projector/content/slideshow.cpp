@@ -66,15 +66,15 @@ bool SlideShow::open(const QString& path)
         showPdf(cached);
         return m_pages.isLoaded();
     }
-    return m_converter.convert(path, [this, generation](SlideConverter::Outcome outcome, const QString& pdf) {
+    return m_converter.convert(path, [this, generation, path](SlideConverter::Outcome outcome, const QString& pdf) {
         // Closed or replaced meanwhile: the late result is dropped.
         if (generation != m_generation)
             return;
         if (outcome == SlideConverter::Outcome::Converted)
             showPdf(pdf);
         else
-            qWarning("Projector: the slide show could not be converted (%s)",
-                     outcome == SlideConverter::Outcome::TimedOut ? "time limit" : "converter failed");
+            qWarning("Projector: the slide show %s could not be converted (%s)", qUtf8Printable(path),
+                     qUtf8Printable(m_converter.failure()));
     });
 }
 

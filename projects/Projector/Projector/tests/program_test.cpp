@@ -3,10 +3,10 @@
 // whose engine cannot start refused with the program staying up; and a program started for
 // another's use that cannot listen ends with a failure instead of staying up where nothing
 // can drive it. How it ends: the stop signals end it as Exit does, also in the middle of a slide
-// show's conversion; a killed one's conversion ends with it; a start removes what killed
-// Projectors left; a medium played leaves none of the media backend's threads at the end; and
-// on an X server of its own, the window manager's close ends it, and on one with two monitors
-// "--display" opens the full-screen window on the monitor it names.
+// show's conversion; a killed one's conversion ends with it, also in its second try; a start
+// removes what killed Projectors left; a medium played leaves none of the media backend's
+// threads at the end; and on an X server of its own, the window manager's close ends it, and
+// on one with two monitors "--display" opens the full-screen window on the monitor it names.
 #include "commandrun.h"
 #include "xserver.h"
 
@@ -513,54 +513,61 @@ TEST_F(ProgramTest, AStopSignalDuringASlideConversionEndsTheConverterAndRemovesI
 TEST_F(ProgramTest, AKilledProjectorsConversionEndsWithItAndItsFolderStaysGone)
 {
     // A stand-in for the office suite that, like it, leaves a helper in its process group, one
-    // that keeps writing the profile into the conversion's folder while the conversion runs.
+    // that keeps writing the profile into the conversion's folder while the conversion runs;
+    // killed during the first try, and during the second after the first crashed.
+    const char* const crashes[] = {"", "if [ ! -e \"$work/../crashed\" ]; then : > \"$work/../crashed\"; kill -SEGV $$; fi\n"};
     QDir().mkpath(path("bin"));
-    QFile script(path("bin/soffice"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nwork=\"$(dirname \"$TMPDIR\")\"\n"
-                 "sh -c 'while :; do mkdir -p \"$1/profile/user\"; echo x > \"$1/profile/user/registrymodifications.xcu\";"
-                 " sleep 0.05; done' writer \"$work\" &\n"
-                 "exec sh -c 'while :; do sleep 0.1; done' converter \"$@\"\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ScopedVariable standIn("PATH", path("bin").toStdString() + ":" + std::getenv("PATH"));
     const QString presentation = path("hymns.odp");
     QFile slides(presentation);
     ASSERT_TRUE(slides.open(QIODevice::WriteOnly));
     slides.write("slides");
     slides.close();
+    for (const char* crash : crashes) {
+        const bool retried = *crash != '\0';
+        QFile script(path("bin/soffice"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(QByteArray("#!/bin/sh\nulimit -c 0\nwork=\"$(dirname \"$TMPDIR\")\"\n") + crash
+                     + "sh -c 'while :; do mkdir -p \"$1/profile/user\"; echo x > \"$1/profile/user/registrymodifications.xcu\";"
+                       " sleep 0.05; done' writer \"$work\" &\n"
+                       "exec sh -c 'while :; do sleep 0.1; done' converter \"$@\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    uint16_t port = 0;
-    pid_t pid = startListening({}, port);
-    ASSERT_NE(pid, 0);
-    // Should a check end the test before the kill, the program goes anyway.
-    const std::unique_ptr<pid_t, void (*)(pid_t*)> stopper(&pid, [](pid_t* left) {
-        if (*left > 0) {
-            ::kill(*left, SIGKILL);
-            waitForExit(*left, std::chrono::seconds(60));
+        uint16_t port = 0;
+        pid_t pid = startListening({}, port);
+        ASSERT_NE(pid, 0);
+        // Should a check end the test before the kill, the program goes anyway.
+        const std::unique_ptr<pid_t, void (*)(pid_t*)> stopper(&pid, [](pid_t* left) {
+            if (*left > 0) {
+                ::kill(*left, SIGKILL);
+                waitForExit(*left, std::chrono::seconds(60));
+            }
+        });
+        QString work;
+        {
+            Beamlink link;
+            ASSERT_TRUE(connectWhenListening(link, port));
+            ASSERT_TRUE(link.pptOpen(VLString(presentation.toStdString())));
+            ASSERT_TRUE(waitUntil([&] {
+                const QStringList found = entriesOf(m_slides, QStringLiteral("work-"));
+                work = found.isEmpty() ? QString() : m_slides + QLatin1Char('/') + found.front();
+                return !work.isEmpty() && QFileInfo::exists(work + QStringLiteral("/profile/user/registrymodifications.xcu"));
+            })) << retried;
+            EXPECT_EQ(QFileInfo::exists(m_slides + QStringLiteral("/crashed")), retried);
+            ::kill(pid, SIGKILL);
+            EXPECT_EQ(waitForExit(std::exchange(pid, 0), std::chrono::seconds(60)), 128 + SIGKILL);
         }
-    });
-    QString work;
-    {
-        Beamlink link;
-        ASSERT_TRUE(connectWhenListening(link, port));
-        ASSERT_TRUE(link.pptOpen(VLString(presentation.toStdString())));
-        ASSERT_TRUE(waitUntil([&] {
-            const QStringList found = entriesOf(m_slides, QStringLiteral("work-"));
-            work = found.isEmpty() ? QString() : m_slides + QLatin1Char('/') + found.front();
-            return !work.isEmpty() && QFileInfo::exists(work + QStringLiteral("/profile/user/registrymodifications.xcu"));
-        }));
-        ::kill(pid, SIGKILL);
-        EXPECT_EQ(waitForExit(std::exchange(pid, 0), std::chrono::seconds(60)), 128 + SIGKILL);
+        const bool ended = waitUntil([&] { return !processMentions(work.toStdString()); }, std::chrono::seconds(30));
+        EXPECT_TRUE(ended) << "the conversion outlived its Projector, retried " << retried;
+        // The next start removes the dead one's folder, and nothing writes it again.
+        EXPECT_EQ(runAndDrive({}, [](Beamlink&) {}), 0);
+        EXPECT_FALSE(QFileInfo::exists(work)) << retried;
+        EXPECT_FALSE(processMentions(work.toStdString())) << retried;
+        EXPECT_EQ(entriesOf(m_slides, QStringLiteral("work-")), QStringList()) << retried;
+        if (!ended)
+            killProcessesMentioning(work.toStdString());
     }
-    const bool ended = waitUntil([&] { return !processMentions(work.toStdString()); }, std::chrono::seconds(30));
-    EXPECT_TRUE(ended) << "the conversion outlived its Projector";
-    // The next start removes the dead one's folder, and nothing writes it again.
-    EXPECT_EQ(runAndDrive({}, [](Beamlink&) {}), 0);
-    EXPECT_FALSE(QFileInfo::exists(work));
-    EXPECT_FALSE(processMentions(work.toStdString()));
-    if (!ended)
-        killProcessesMentioning(work.toStdString());
 }
 
 TEST_F(ProgramTest, AStartRemovesTheFoldersOfProjectorsThatNoLongerRunOnly)

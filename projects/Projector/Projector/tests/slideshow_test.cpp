@@ -1,7 +1,8 @@
 // The slide show with real parts: a two-page PDF written here, the conversion through a
-// stand-in converter script (its arguments, profile, two conversions of one file at once,
-// failure, time limit and a late result), and through the office suite on a small
-// presentation for two shows at once when it is installed.
+// stand-in converter script (its arguments, profile, two conversions of one file at once, a
+// second try with a fresh profile after a crash, failure, time limit, a close during either
+// try and a late result), and through the office suite on a small presentation for two shows
+// at once when it is installed.
 #include <Projector/content/slideconverter.h>
 #include <Projector/content/slidepages.h>
 #include <Projector/content/slideshow.h>
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -44,13 +47,14 @@ void writePdf(const QString& path, const std::vector<QColor>& colors)
     }
 }
 
-// A converter stand-in: records its arguments, then runs the given shell body.
+// A converter stand-in: records its arguments, then runs the given shell body. One that kills
+// itself leaves no core file.
 QString writeScript(const QTemporaryDir& dir, const QString& body)
 {
     const QString path = dir.filePath(QStringLiteral("convert.sh"));
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    QTextStream(&file) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" << dir.filePath(QStringLiteral("args.txt"))
+    QTextStream(&file) << "#!/bin/sh\nulimit -c 0\nfor a in \"$@\"; do echo \"$a\"; done > \"" << dir.filePath(QStringLiteral("args.txt"))
                        << "\"\n" << body << "\n";
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -71,6 +75,40 @@ bool closeTo(QColor a, QColor b)
 }
 
 QColor centreOf(const QImage& image) { return image.pixelColor(image.width() / 2, image.height() / 2); }
+
+// Waits until the process has ended (killed, or done) and what its end posted to the window
+// thread has been handled.
+void waitUntilEnded(pid_t pid)
+{
+    const auto gone = [pid] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray fields = stat.readAll();
+        const qsizetype state = fields.lastIndexOf(')') + 2;
+        return state < fields.size() && fields[state] == 'Z';
+    };
+    EXPECT_TRUE(desktop::processEventsUntil(gone, 30000));
+    desktop::processEventsUntil([] { return false; }, 0);
+}
+
+// The process id a stand-in wrote into pidFile once it runs (0 when it never did); the file
+// is removed, so the next run's can be told apart.
+pid_t standInId(const QString& pidFile)
+{
+    if (!desktop::processEventsUntil([&] { return QFileInfo::exists(pidFile); }, 30000))
+        return 0;
+    QFile file(pidFile);
+    const pid_t pid = file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
+    QFile::remove(pidFile);
+    return pid;
+}
+
+// The conversions' work folders left in a cache folder.
+QStringList workFolders(const QString& cacheFolder)
+{
+    return QDir(cacheFolder).entryList({QStringLiteral("work-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+}
 
 struct ConversionResult {
     std::optional<SlideConverter::Outcome> outcome;
@@ -213,21 +251,79 @@ TEST_F(SlideShowTest, TwoShowsConvertingOneFileAtOnceBothShowIt)
     EXPECT_FALSE(first.converter().cachedPdf(presentation()).isEmpty());
 }
 
+TEST_F(SlideShowTest, AConverterThatEndsWithoutItsPdfIsTriedOnceMoreWithAFreshProfile)
+{
+    // The first run makes its profile, as the office suite does, and then ends the way its
+    // crashing first start does or without a PDF; the second writes the PDF.
+    const struct {
+        const char* what;
+        const char* firstRun;
+    } cases[] = {
+        {"killed by SIGSEGV", "kill -SEGV $$"},
+        {"killed by SIGABRT", "kill -ABRT $$"},
+        {"a non-zero status", "exit 1"},
+        {"no PDF written", "exit 0"},
+    };
+    const QString runs = m_dir.filePath(QStringLiteral("runs.txt"));
+    const QString crashed = m_dir.filePath(QStringLiteral("crashed"));
+    QWidget window;
+    window.resize(320, 180);
+    window.show();
+    for (const auto& c : cases) {
+        QFile::remove(runs);
+        QFile::remove(crashed);
+        const QString script = writeScript(
+            m_dir, QStringLiteral("if [ -e \"$6/profile\" ]; then echo \"$6 reused\" >> \"%1\"; else echo \"$6\" >> \"%1\"; fi\n"
+                                  "mkdir \"$6/profile\"\n"
+                                  "if [ ! -e \"%2\" ]; then : > \"%2\"; %3; fi\n"
+                                  "cp \"%4\" \"$6/hymns.pdf\"")
+                       .arg(runs, crashed, QString::fromLatin1(c.firstRun), m_pdf));
+        SlideConverter::Options o = options(script);
+        o.cacheFolder = m_dir.filePath(QStringLiteral("cache ") + QString::fromLatin1(c.what));
+        SlideShow show(&window, o);
+        ASSERT_TRUE(show.open(presentation())) << c.what;
+        ASSERT_TRUE(desktop::processEventsUntil([&] { return !show.converting(); }, kWaitMs)) << c.what;
+        EXPECT_TRUE(show.shown()) << c.what;
+        EXPECT_EQ(show.converter().tries(), 2) << c.what;
+        EXPECT_EQ(show.converter().failure().toStdString(), "") << c.what;
+        // Each try in a work folder of its own, the second with a profile nobody used.
+        const QStringList folders = readLines(runs);
+        ASSERT_EQ(folders.size(), 2) << c.what;
+        EXPECT_NE(folders[0], folders[1]) << c.what;
+        EXPECT_FALSE(folders[1].endsWith(QStringLiteral(" reused"))) << c.what;
+        EXPECT_EQ(workFolders(o.cacheFolder), QStringList()) << c.what << ": both tries' folders go";
+    }
+}
+
 TEST_F(SlideShowTest, FailuresAndTheTimeLimitLeaveTheScreenAsItWas)
 {
+    // A converter that never writes its PDF runs twice, and the failure says how each try ended.
     struct Case {
         const char* what;
         QString body;
         int timeLimitMs;
         SlideConverter::Outcome expected;
+        int runs;
+        std::string failure;
     };
     const std::vector<Case> cases{
-        {"exit status", QStringLiteral("exit 3"), kWaitMs, SlideConverter::Outcome::Failed},
-        {"no file written", QStringLiteral("exit 0"), kWaitMs, SlideConverter::Outcome::Failed},
-        {"time limit", QStringLiteral("exec sleep 60"), 300, SlideConverter::Outcome::TimedOut},
+        {"exit status", QStringLiteral("exit 3"), kWaitMs, SlideConverter::Outcome::Failed, 2,
+         "try 1 of 2: the converter ended with status 3 and wrote no PDF; "
+         "try 2 of 2: the converter ended with status 3 and wrote no PDF"},
+        {"no file written", QStringLiteral("exit 0"), kWaitMs, SlideConverter::Outcome::Failed, 2,
+         "try 1 of 2: the converter ended without writing a PDF; "
+         "try 2 of 2: the converter ended without writing a PDF"},
+        {"killed by a signal", QStringLiteral("kill -SEGV $$"), kWaitMs, SlideConverter::Outcome::Failed, 2,
+         "try 1 of 2: the converter was killed by signal SIGSEGV; "
+         "try 2 of 2: the converter was killed by signal SIGSEGV"},
+        {"time limit", QStringLiteral("exec sleep 60"), 300, SlideConverter::Outcome::TimedOut, 1,
+         "try 1 of 2: the time limit of 0.3 s ran out"},
     };
+    const QString runs = m_dir.filePath(QStringLiteral("runs.txt"));
     for (const Case& c : cases) {
-        SlideConverter converter(options(writeScript(m_dir, c.body), c.timeLimitMs));
+        QFile::remove(runs);
+        SlideConverter converter(
+            options(writeScript(m_dir, QStringLiteral("echo run >> \"%1\"\n").arg(runs) + c.body), c.timeLimitMs));
         ConversionResult result;
         ASSERT_TRUE(converter.convert(presentation(), [&](SlideConverter::Outcome outcome, const QString& pdf) {
             result = {outcome, pdf};
@@ -237,9 +333,61 @@ TEST_F(SlideShowTest, FailuresAndTheTimeLimitLeaveTheScreenAsItWas)
         EXPECT_TRUE(result.pdf.isEmpty()) << c.what;
         EXPECT_FALSE(converter.running()) << c.what;
         EXPECT_TRUE(converter.cachedPdf(presentation()).isEmpty()) << c.what;
+        EXPECT_EQ(readLines(runs).size(), c.runs) << c.what;
+        EXPECT_EQ(converter.tries(), c.runs) << c.what;
+        EXPECT_EQ(converter.failure().toStdString(), c.failure) << c.what;
+        EXPECT_EQ(workFolders(converter.cacheFolder()), QStringList()) << c.what;
     }
     SlideConverter missing(options(m_dir.filePath(QStringLiteral("no-such-converter"))));
     EXPECT_FALSE(missing.convert(presentation(), [](SlideConverter::Outcome, const QString&) { ADD_FAILURE(); }));
+}
+
+TEST_F(SlideShowTest, TheSecondTryGetsOnlyWhatTheFirstLeftOfTheTimeLimit)
+{
+    // The first run crashes after 2 s, the second never ends. With the 4 s limit running on,
+    // the conversion ends at 4 s; a limit started anew for the second try could not end it
+    // before 6 s.
+    const QString crashed = m_dir.filePath(QStringLiteral("crashed"));
+    SlideConverter converter(options(
+        writeScript(m_dir, QStringLiteral("if [ ! -e \"%1\" ]; then : > \"%1\"; sleep 2; kill -SEGV $$; fi\nexec sleep 60").arg(crashed)),
+        4000));
+    ConversionResult result;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(converter.convert(presentation(), [&](SlideConverter::Outcome outcome, const QString& pdf) {
+        result = {outcome, pdf};
+    }));
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return result.outcome.has_value(); }, kWaitMs));
+    EXPECT_LT(clock.elapsed(), 6000);
+    EXPECT_EQ(*result.outcome, SlideConverter::Outcome::TimedOut);
+    EXPECT_EQ(converter.tries(), 2);
+    EXPECT_EQ(converter.failure().toStdString(),
+              "try 1 of 2: the converter was killed by signal SIGSEGV; try 2 of 2: the time limit of 4 s ran out");
+}
+
+TEST_F(SlideShowTest, ACancelDuringTheSecondTryEndsItAndRemovesItsFolder)
+{
+    // The first run crashes; the second says who it is and where it works, and waits.
+    const QString crashed = m_dir.filePath(QStringLiteral("crashed"));
+    const QString pidFile = m_dir.filePath(QStringLiteral("pid"));
+    const QString folderFile = m_dir.filePath(QStringLiteral("folder.txt"));
+    const QString script = writeScript(
+        m_dir, QStringLiteral("if [ ! -e \"%1\" ]; then : > \"%1\"; kill -SEGV $$; fi\n"
+                              "echo \"$6\" > \"%3\"; echo $$ > \"%2.new\"; mv \"%2.new\" \"%2\"; exec sleep 60")
+                   .arg(crashed, pidFile, folderFile));
+    SlideConverter converter(options(script));
+    ASSERT_TRUE(converter.convert(presentation(), [](SlideConverter::Outcome, const QString&) { ADD_FAILURE(); }));
+    const pid_t second = standInId(pidFile);
+    ASSERT_NE(second, 0);
+    EXPECT_TRUE(QFileInfo::exists(crashed));
+    EXPECT_EQ(converter.tries(), 2);
+    const QStringList folder = readLines(folderFile);
+    ASSERT_EQ(folder.size(), 1);
+    converter.cancel();
+    EXPECT_FALSE(converter.running());
+    waitUntilEnded(second);
+    EXPECT_FALSE(QFileInfo::exists(folder[0]));
+    EXPECT_EQ(workFolders(converter.cacheFolder()), QStringList());
 }
 
 TEST_F(SlideShowTest, AConversionEndingAfterACloseOrANewerOpenIsDropped)
@@ -251,51 +399,28 @@ TEST_F(SlideShowTest, AConversionEndingAfterACloseOrANewerOpenIsDropped)
         m_dir, QStringLiteral("echo $$ > \"%3.new\"; mv \"%3.new\" \"%3\"; "
                               "while [ ! -e \"%1\" ]; do sleep 0.05; done; cp \"%2\" \"$6/hymns.pdf\"")
                    .arg(go, m_pdf, pidFile));
-    // The stand-in's process id once it runs (0 when it never said).
-    const auto standIn = [&] {
-        if (!desktop::processEventsUntil([&] { return QFileInfo::exists(pidFile); }, 30000))
-            return pid_t(0);
-        QFile file(pidFile);
-        const pid_t pid = file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
-        QFile::remove(pidFile);
-        return pid;
-    };
-    // Waits until the stand-in has ended (killed, or done had the go file let it) and what its
-    // end posted to the window thread has been handled.
-    const auto ended = [](pid_t pid) {
-        const auto gone = [pid] {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly))
-                return true;
-            const QByteArray fields = stat.readAll();
-            const qsizetype state = fields.lastIndexOf(')') + 2;
-            return state < fields.size() && fields[state] == 'Z';
-        };
-        EXPECT_TRUE(desktop::processEventsUntil(gone, 30000));
-        desktop::processEventsUntil([] { return false; }, 0);
-    };
     QWidget window;
     window.resize(320, 180);
     window.show();
     SlideShow show(&window, options(script));
     ASSERT_TRUE(show.open(presentation()));
     ASSERT_TRUE(show.converting());
-    const pid_t first = standIn();
+    const pid_t first = standInId(pidFile);
     ASSERT_NE(first, 0);
     show.close();
     EXPECT_FALSE(show.converting());
     QFile(go).open(QIODevice::WriteOnly);
-    ended(first);
+    waitUntilEnded(first);
     EXPECT_FALSE(show.shown());
 
     // A newer open replaces the running conversion; the PDF opened at once stays shown.
     QFile::remove(go);
     ASSERT_TRUE(show.open(presentation()));
-    const pid_t second = standIn();
+    const pid_t second = standInId(pidFile);
     ASSERT_NE(second, 0);
     ASSERT_TRUE(show.open(m_pdf));
     QFile(go).open(QIODevice::WriteOnly);
-    ended(second);
+    waitUntilEnded(second);
     EXPECT_TRUE(show.shown());
     EXPECT_EQ(show.pages().pageCount(), 2);
 }
@@ -304,7 +429,9 @@ TEST_F(SlideShowTest, TheOfficeSuiteConvertsARealPresentationForTwoShowsAtOnce)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
         GTEST_SKIP() << "the office suite is not installed";
-    // As two Projectors of one user showing the presentation that goes live on both.
+    // As two Projectors of one user showing the presentation that goes live on both. Each
+    // conversion starts the office suite in a profile of its own that does not exist yet, as on
+    // a machine where it never ran; a start that crashes there is tried again.
     QWidget window;
     window.resize(320, 180);
     window.show();
