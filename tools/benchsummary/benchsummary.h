@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -194,6 +195,26 @@ inline double runChild(const std::string& program, const std::string& argument)
     return runChild(program, std::vector<std::string>{argument});
 }
 
+// Whether the run's filter (--benchmark_filter, as the library took it, or `filter`) names a
+// case. What a summary measures outside the library's benchmarks (cases in new processes, a
+// first run in the process) is named like a benchmark, so that a filter runs only what it
+// names. The library's own rules: empty or "all" names every case; otherwise an extended
+// regular expression found anywhere in the name, and with a leading "-" every case it is not
+// found in.
+inline bool selected(const std::string& name, std::string filter = benchmark::GetBenchmarkFilter())
+{
+    if (filter.empty() || filter == "all")
+        return true;
+    const bool negative = filter[0] == '-';
+    if (negative)
+        filter.erase(0, 1);
+    try {
+        return std::regex_search(name, std::regex(filter, std::regex::extended)) != negative;
+    } catch (const std::regex_error&) {
+        return false; // the library refuses such a filter and runs nothing
+    }
+}
+
 // The median over `processes` new processes of the number each printed (a cold case's CPU
 // milliseconds); 0 when one failed, negative when one printed a negative number (a child's way
 // of saying its result does not count).
@@ -212,6 +233,22 @@ inline double childMedianMs(const std::string& program, const std::vector<std::s
 inline double childMedianMs(const std::string& program, const std::string& argument, int processes)
 {
     return childMedianMs(program, std::vector<std::string>{argument}, processes);
+}
+
+// A case measured in new processes, named `name` for the filter: the median over `processes`
+// new processes of the number each printed; none when the filter leaves it out (no process is
+// started), when a process failed, or when one said its result does not count.
+inline Figure childCase(const std::string& name, const std::string& program, const std::vector<std::string>& arguments,
+                        int processes)
+{
+    if (!selected(name))
+        return {};
+    const double value = childMedianMs(program, arguments, processes);
+    return value > 0 ? Figure(value) : Figure();
+}
+inline Figure childCase(const std::string& name, const std::string& program, const std::string& argument, int processes)
+{
+    return childCase(name, program, std::vector<std::string>{argument}, processes);
 }
 
 } // namespace benchsummary

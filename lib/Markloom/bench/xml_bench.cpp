@@ -13,7 +13,9 @@
 // libxml2, ten times slower, runs warm on its own. Prints the ratios of the median CPU times per
 // parse, and the peak memory of one parse in a new process beside pugixml's (the bibles and
 // 4 MiB of dense small elements, as a network peer may send). --xml-file=PATH adds a file of
-// one's own (a real bible, say) to both.
+// one's own (a real bible, say) to both. The cases in new processes are named "<input>/cold"
+// and "<input>/peak" for --benchmark_filter, which runs only the cases it names; a case that
+// did not run or failed prints as not run.
 #include <Markloom/xmlfile.h>
 
 #include <benchmark/benchmark.h>
@@ -390,6 +392,8 @@ int printColdParse(const std::string& input, bool pugixml) {
     const double start = benchsummary::processCpuMs();
     const bool parsed = parseInput(input, pugixml ? parsePugixml : parseMarkloom);
     const double ms = benchsummary::processCpuMs() - start;
+    if (!parsed)
+        std::fprintf(stderr, "%s/cold: %s failed to parse the input\n", input.c_str(), pugixml ? "pugixml" : "Markloom");
     std::printf("%.3f\n", parsed ? std::max(0.001, ms) : -1.0);
     return 0;
 }
@@ -439,59 +443,57 @@ int main(int argc, char** argv) {
                 "turns, libxml2 over its repetitions (--benchmark_repetitions=N); median page faults per parse\n");
     std::printf("%-8s %12s %12s %12s %18s %18s %10s %10s\n", "input", "Markloom ms", "pugixml ms",
                 "libxml2 ms", "Markloom/pugixml", "Markloom/libxml2", "M faults", "p faults");
-    std::vector<std::string> ran;
+    using benchsummary::Figure;
+    using benchsummary::show;
+    // A case's turns count only when it ran to the end: one whose parse failed timed its turns
+    // all the same, and they measure nothing.
+    const auto turns = [&results](const std::string& input, const char* parser,
+                                  std::map<std::string, std::vector<double>>& samples) {
+        return results.ran(input + "/turns") ? benchsummary::median(samples[input + "/" + parser]) : Figure();
+    };
     for (const std::string& input : inputs) {
-        using benchsummary::show;
-        const std::string prefix = input + "/";
-        const auto own = benchsummary::median(g_turnMs[prefix + "Markloom"]);
-        const auto pugi = benchsummary::median(g_turnMs[prefix + "pugixml"]);
-        const auto libxml = results.ms(prefix + "libxml2");
-        if (!own.ran() && !libxml.ran())
-            continue;
-        if (own.ran() && pugi.ran())
-            ran.push_back(input);
+        const Figure own = turns(input, "Markloom", g_turnMs), pugi = turns(input, "pugixml", g_turnMs);
+        const Figure libxml = results.ms(input + "/libxml2");
         std::printf("%-8s %s %s %s %s %s %s %s\n", input.c_str(), show(own, "%12.2f").c_str(),
                     show(pugi, "%12.2f").c_str(), show(libxml, "%12.2f").c_str(), show(own / pugi, "%18.2f").c_str(),
-                    show(own / libxml, "%18.2f").c_str(),
-                    show(benchsummary::median(g_turnFaults[prefix + "Markloom"]), "%10.0f").c_str(),
-                    show(benchsummary::median(g_turnFaults[prefix + "pugixml"]), "%10.0f").c_str());
+                    show(own / libxml, "%18.2f").c_str(), show(turns(input, "Markloom", g_turnFaults), "%10.0f").c_str(),
+                    show(turns(input, "pugixml", g_turnFaults), "%10.0f").c_str());
     }
 
-    // Cold: the first parse of each parser in new processes, for the inputs whose turns ran.
+    // Cold: the first parse of each parser in new processes (cases "<input>/cold").
     std::printf("\ncold: CPU time of the first parse in a new process, page faults included (median of %d "
                 "processes each)\n", kProcesses);
     std::printf("%-8s %12s %12s %18s\n", "input", "Markloom ms", "pugixml ms", "Markloom/pugixml");
-    for (const std::string& input : ran) {
+    for (const std::string& input : inputs) {
         // The child makes its input again: the user's own file only when it is told which.
         std::vector<std::string> own{"--cold=" + input}, pugi{"--cold-pugixml=" + input};
         if (input == "file")
             for (std::vector<std::string>* arguments : {&own, &pugi})
                 arguments->insert(arguments->begin(), "--xml-file=" + g_ownFile);
-        const double ownMs = benchsummary::childMedianMs(program, own, kProcesses);
-        const double pugiMs = benchsummary::childMedianMs(program, pugi, kProcesses);
-        if (ownMs > 0 && pugiMs > 0)
-            std::printf("%-8s %12.2f %12.2f %18.2f\n", input.c_str(), ownMs, pugiMs, ownMs / pugiMs);
-        else
-            std::printf("%-8s %12s %12s %18s\n", input.c_str(), ownMs < 0 ? "failed" : "-", pugiMs < 0 ? "failed" : "-",
-                        "-");
+        const Figure ownMs = benchsummary::childCase(input + "/cold", program, own, kProcesses);
+        const Figure pugiMs = benchsummary::childCase(input + "/cold", program, pugi, kProcesses);
+        std::printf("%-8s %s %s %s\n", input.c_str(), show(ownMs, "%12.2f").c_str(), show(pugiMs, "%12.2f").c_str(),
+                    show(ownMs / pugiMs, "%18.2f").c_str());
     }
-    if (ran.empty())
-        std::printf("no turns of Markloom and pugixml ran: nothing to judge\n");
-    else
-        std::printf("goal: Markloom/pugixml <= 2.0 warm and cold, and Markloom/libxml2 < 1.0 warm\n");
+    std::printf("goal: Markloom/pugixml <= 2.0 warm and cold, and Markloom/libxml2 < 1.0 warm\n");
 
-    // Peak memory of one parse, each the median of a few new processes.
+    // Peak memory of one parse (cases "<input>/peak"), each the median of a few new processes.
     std::printf("\npeak memory of one parse in a new process, MB (median of %d processes)\n", kProcesses);
     std::printf("%-8s %10s %12s %12s %18s\n", "input", "input MB", "Markloom MB", "pugixml MB", "Markloom/input");
-    std::vector<std::string> peakInputs = {"bible", "osis", "dense"};
-    for (const std::string& input : peakInputs) {
+    for (const std::string input : {"bible", "osis", "dense"}) {
+        if (!benchsummary::selected(input + "/peak")) {
+            std::printf("%-8s %10s %12s %12s %18s\n", input.c_str(), benchsummary::kNotRun, benchsummary::kNotRun,
+                        benchsummary::kNotRun, benchsummary::kNotRun);
+            continue;
+        }
         const double bytes = double(document(input).size()) / (1 << 20);
+        // A parse that refuses the document prints -1: a result here, the tree's bound at work.
         const double own = benchsummary::childMedianMs(program, "--peak=" + input, kProcesses);
-        const double pugi = benchsummary::childMedianMs(program, "--peak-pugixml=" + input, kProcesses);
-        if (own < 0 && pugi > 0)
-            std::printf("%-8s %10.2f %12s %12.1f %18s\n", input.c_str(), bytes, "refused", pugi, "-");
-        else if (own > 0 && pugi > 0)
-            std::printf("%-8s %10.2f %12.1f %12.1f %18.1f\n", input.c_str(), bytes, own, pugi, own / bytes);
+        const Figure pugi = benchsummary::childCase(input + "/peak", program, "--peak-pugixml=" + input, kProcesses);
+        const Figure ownFigure = own > 0 ? Figure(own) : Figure();
+        std::printf("%-8s %10.2f %12s %s %s\n", input.c_str(), bytes,
+                    own < 0 ? "refused" : show(ownFigure, "%12.1f").c_str(), show(pugi, "%12.1f").c_str(),
+                    show(ownFigure / bytes, "%18.1f").c_str());
     }
     std::printf("goal: a parse's peak a small multiple of its input; the tree may take at most %zu bytes per "
                 "byte of input, a document that would need more is refused\n", xml::XmlFile::kMaxTreeBytesPerChar);

@@ -17,14 +17,15 @@
  * milliseconds, the same for every thread) are loaded once per process on a thread of their
  * own. The rest stays on the thread that paints: font engines and glyph caches belong to it.
  *
- * Its cost, measured on a full-screen 1920x1080 Projector of the default styles with the 13
- * font families of a plain Debian desktop, against the same Projector without it: about 0.6 s
- * of CPU time, in the first seconds after the window shows, and about 13 MiB of resident
- * memory, which stays (the fonts and engines it loaded). Both grow with the fonts installed
- * and with the sizes the styles let the fitting choose. Its steps take well under a
- * millisecond, but for the first font of the process (what the first text would pay itself)
- * and, once per fallback size, the first text of each script that needs shaping tables (3 to 7
- * ms each, a dozen scripts).
+ * Its cost for the default styles with 11 font families installed, on a shared machine: 0.9
+ * to 1.3 s of CPU time when its steps run one after another in an offscreen process (the
+ * display benchmark), and 11 to 18 MiB of resident memory, which stays (the fonts and engines
+ * it loaded); a fresh full-screen 1920x1080 Projector, its own start included, uses 1.6 to 1.7
+ * s of CPU time in its first 5 s (its warm-up probe). Both grow with the fonts installed and
+ * with the sizes the styles let the fitting choose. Most steps take well under a millisecond;
+ * the longest, up to 14 ms there, are the first font of the process (what the first text would
+ * pay itself) and, once per fallback size, the first text of each script that needs shaping
+ * tables. A request that comes meanwhile waits for the step in progress.
  *
  * Threads: the thread that paints, for every function. */
 #ifndef BEAMCOREUI_FONTWARMUP_H

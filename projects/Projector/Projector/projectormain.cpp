@@ -10,6 +10,7 @@
 #include <vellrt/vlthreadslice.h>
 
 #include <QApplication>
+#include <QDBusConnection>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,14 @@ int runProjector(int argc, char** argv)
 {
     Projector application(theAppConfig());
     application.createApplication(argc, argv);
+    // The session bus, before the window and the command server exist. The window system's
+    // accessibility asks for it once the window is up, and waits for it on the window thread;
+    // where no bus address is set (a Projector that a service or a kiosk starts) the bus library
+    // forks the process to start a bus of its own, and every page written before the fork then
+    // faults once at its next write: the first text after it paid for its whole frame's
+    // buffers, tens of milliseconds on a busy machine. Asked here, the fork comes while the
+    // process is small, before any frame buffer exists and before a client can send anything.
+    QDBusConnection::sessionBus();
     if (!application.InitInstance()) {
         std::fprintf(stderr, "Projector: %s\n", application.failure().c_str());
         application.ExitInstance();

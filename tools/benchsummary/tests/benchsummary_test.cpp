@@ -1,9 +1,13 @@
 // Summary figures: a case left out of a run prints as not run and decides no goal, whatever
 // arithmetic a summary does with it; the collector tells the cases that ran from those that
-// did not; cold cases' processes get all their arguments.
+// did not; cold cases' processes get all their arguments, and a filter names the cases a summary
+// measures outside the library as it names the library's own.
 #include <benchsummary.h>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -105,4 +109,54 @@ TEST(BenchSummaryChild, ColdCaseProcessGetsEveryArgumentInOrder)
     EXPECT_DOUBLE_EQ(benchsummary::runChild("/bin/sh", {"-c", "echo $1$2", "sh", "3.", "25"}), 3.25);
     EXPECT_DOUBLE_EQ(benchsummary::childMedianMs("/bin/sh", {"-c", "echo $1", "sh", "1.5"}, 3), 1.5);
     EXPECT_EQ(benchsummary::runChild("/bin/sh", std::vector<std::string>{"-c", "exit 1"}), 0.0);
+}
+
+TEST(BenchSummaryFilter, NamesCasesAsTheLibraryNamesItsOwn)
+{
+    // Each filter is given to the library over the same names: a case outside it is selected
+    // exactly when the library runs the benchmark of that name (which its iterations set in code
+    // name, as they do here).
+    std::vector<std::string> names = {"first-slide/renderer", "first-slide/plain", "warm-up/all", "fade"};
+    for (std::string& name : names) {
+        benchmark::RegisterBenchmark(name.c_str(), spin)->Iterations(1);
+        name += "/iterations:1";
+    }
+    for (const char* filter : {"", "all", ".", "first-slide", "^warm", "plain|fade", "-first", "-.", "nothing",
+                               "first-slide/(renderer|plain)/", "[unclosed"}) {
+        benchsummary::Collector results;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        benchmark::RunSpecifiedBenchmarks(&results, filter);
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        for (const std::string& name : names)
+            EXPECT_EQ(benchsummary::selected(name, filter), results.ran(name))
+                << "filter \"" << filter << "\", case " << name;
+    }
+    benchmark::ClearRegisteredBenchmarks();
+}
+
+TEST(BenchSummaryFilter, CaseInNewProcessesRunsOnlyWhenTheFilterNamesIt)
+{
+    const std::filesystem::path mark = std::filesystem::path(testing::TempDir()) / "benchsummary-child-ran";
+    std::filesystem::remove(mark);
+    const std::vector<std::string> marking = {"-c", "echo ran >> \"$1\"; echo 4.5", "sh", mark.string()};
+    const std::string before = benchmark::GetBenchmarkFilter();
+
+    benchmark::SetBenchmarkFilter("first-slide");
+    EXPECT_FALSE(benchsummary::childCase("warm-up/all", "/bin/sh", marking, 3).ran());
+    EXPECT_FALSE(std::filesystem::exists(mark)) << "a process of a case the filter leaves out was started";
+    const Figure ran = benchsummary::childCase("first-slide/plain", "/bin/sh", marking, 3);
+    EXPECT_EQ(show(ran, "%.1f"), "4.5");
+    std::ifstream lines(mark);
+    int processes = 0;
+    for (std::string line; std::getline(lines, line);)
+        ++processes;
+    EXPECT_EQ(processes, 3);
+
+    // A process that failed, or said its number does not count, leaves its case not run.
+    EXPECT_FALSE(benchsummary::childCase("first-slide/a", "/bin/sh", std::vector<std::string>{"-c", "exit 1"}, 3).ran());
+    EXPECT_FALSE(benchsummary::childCase("first-slide/b", "/bin/sh", std::vector<std::string>{"-c", "echo -1"}, 3).ran());
+    benchmark::SetBenchmarkFilter(before);
+    std::filesystem::remove(mark);
 }

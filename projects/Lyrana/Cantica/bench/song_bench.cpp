@@ -106,7 +106,7 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && runSongDatabaseChild(argv[1]))
         return 0;
-    benchmark::Initialize(&argc, argv);
+    benchsummary::initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     const double noise = benchsummary::sleepOvershootP99Ms();
@@ -115,13 +115,11 @@ int main(int argc, char** argv)
     using benchsummary::show;
     const auto model = results.us("TransposeAndCopySongSet") / kSongCount;
     const auto plain = results.us("PlainCopyOfSameData") / kSongCount;
-    if (model.ran() || plain.ran()) {
-        std::printf("median CPU time over the repetitions:\n");
-        std::printf("transpose and copy: %s per song (goal: under 1000 us: %s)\n", show(model, "%.2f us").c_str(),
-                    benchsummary::verdict(model, 1000.0).c_str());
-        std::printf("plain copy of the same texts: %s per song; ratio %s\n", show(plain, "%.2f us").c_str(),
-                    show(model / plain, "%.1f").c_str());
-    }
+    std::printf("median CPU time over the repetitions:\n");
+    std::printf("transpose and copy: %s per song (goal: under 1000 us: %s)\n", show(model, "%.2f us").c_str(),
+                benchsummary::verdict(model, 1000.0).c_str());
+    std::printf("plain copy of the same texts: %s per song; ratio %s\n", show(plain, "%.2f us").c_str(),
+                show(model / plain, "%.1f").c_str());
     printSongDatabaseSummary(results);
     std::string program(4096, '\0');
     const ssize_t length = readlink("/proc/self/exe", program.data(), program.size() - 1);

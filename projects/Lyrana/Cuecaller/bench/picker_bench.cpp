@@ -4,7 +4,8 @@
 // (2) each keystroke of a 10-letter filter typed key by key, goal under 10 ms and within 3 times
 // (3) a plain case-blind substring scan of the same texts (pre-folded) in the same run. The
 // summary uses medians of CPU time over the repetitions; every file is in the page cache. The
-// first open of the process, before the text machinery has laid out a glyph, is shown apart.
+// first open of the process, before the text machinery has laid out a glyph, is shown apart
+// (named "PickerOpen/first" for --benchmark_filter, which runs only the cases it names).
 #include <Cuecaller/picker/pickermodel.h>
 #include <Cuecaller/picker/selectfromdbwnd.h>
 #include <Cuecaller/windows/leaderdisplayconfig.h>
@@ -148,20 +149,27 @@ int main(int argc, char** argv)
 {
     benchsummary::initialize(&argc, argv);
     // The first open of the process: Qt's font engines and glyph advances are not cached yet.
+    // Named "PickerOpen/first" for the filter, which runs only the cases it names.
     desktop::ensureOffscreenApplication();
-    library();
+    benchsummary::Figure coldMs;
     int rows = 0, measured = 0;
-    const double coldStart = threadCpuMs();
-    openPicker(rows, measured);
-    const double coldMs = threadCpuMs() - coldStart;
+    if (benchsummary::selected("PickerOpen/first")) {
+        library();
+        const double coldStart = threadCpuMs();
+        openPicker(rows, measured);
+        coldMs = threadCpuMs() - coldStart;
+    }
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     const double noise = benchsummary::sleepOvershootP99Ms();
     using benchsummary::show;
+    const auto open = results.ms("PickerOpen");
     std::printf("median CPU time over the repetitions:\n");
-    std::printf("open over %d songs (%d rows, %d distinct texts measured): %s; the first open of the process "
-                "%.1f ms (goal: under 300 ms)\n",
-                kSongCount, rows, measured, show(results.ms("PickerOpen"), "%.2f ms").c_str(), coldMs);
+    std::printf("open over %d songs: %s; the first open of the process %s (goal: under 300 ms: %s)\n", kSongCount,
+                show(open, "%.2f ms").c_str(), show(coldMs, "%.1f ms").c_str(),
+                benchsummary::verdict({{open, 300.0}, {coldMs, 300.0}}).c_str());
+    if (coldMs.ran())
+        std::printf("  the first open showed %d rows and measured %d distinct texts\n", rows, measured);
     benchsummary::Figure worst, worstRatio;
     for (int n = 1; n <= 10; ++n) {
         const auto key = results.ms("PickerKeystroke/" + std::to_string(n) + "/iterations:" +

@@ -3,7 +3,9 @@
 // same run: the first frame in a new process, a colour change, a new size (shrink-to-fit), new
 // lyrics in a known style, and the warm frame; and one cross-fade frame. Every case checks that
 // the text was drawn. Goals: every slide frame under 8 ms, the first one included; fade frame
-// under 4 ms.
+// under 4 ms. The cases in new processes are named "first-frame/effects", "first-frame/plain"
+// and "touch-new-frame" for --benchmark_filter, which runs only the cases it names; a case that
+// did not run prints as not run.
 #include <random>
 #include <string>
 
@@ -257,7 +259,10 @@ int drawFirstFrame(bool effects)
     else
         drawPlainSlide(target, knownLyrics(), Style());
     const double ms = benchsummary::processCpuMs() - start;
-    std::printf("%.3f\n", slideIsInked(target, effects) ? ms : -1.0);
+    const bool inked = slideIsInked(target, effects);
+    if (!inked)
+        std::fprintf(stderr, "first-frame/%s: the slide shows no text: not counted\n", effects ? "effects" : "plain");
+    std::printf("%.3f\n", inked ? ms : -1.0);
     return 0;
 }
 
@@ -273,11 +278,11 @@ int touchNewFrame()
 }
 
 
+// A line of the table; a figure whose case did not run (left out by the filter, or failed)
+// prints as not run, and judges nothing.
 void printLine(const char* what, benchsummary::Figure effects, benchsummary::Figure plain)
 {
     using benchsummary::show;
-    if (!effects.ran() && !plain.ran())
-        return;
     std::printf("%-34s %s %s %s (goal: under 8 ms: %s)\n", what, show(effects, "%8.2f ms").c_str(),
                 show(plain, "%8.2f ms").c_str(), show(effects / plain, "%7.2fx").c_str(),
                 benchsummary::verdict(effects, 8.0).c_str());
@@ -301,29 +306,22 @@ int main(int argc, char** argv)
     const double noise = benchsummary::sleepOvershootP99Ms();
     constexpr int kProcesses = 5;
     const std::string self = app->applicationFilePath().toStdString();
-    const double firstEffects = benchsummary::childMedianMs(self, "--first-frame=effects", kProcesses);
-    const double firstPlain = benchsummary::childMedianMs(self, "--first-frame=plain", kProcesses);
-    const double newFrame = benchsummary::childMedianMs(self, "--touch-new-frame", kProcesses);
-    // A child says with a negative number that it drew no text: its time would mean nothing.
-    const auto childFigure = [](double ms) { return ms > 0 ? benchsummary::Figure(ms) : benchsummary::Figure(); };
-
+    using benchsummary::childCase;
     std::printf("\nslide of eight lines at 1080p, median CPU time per frame "
                 "(outline and shadow | plain drawText | ratio)\n");
-    if (firstEffects < 0 || firstPlain < 0)
-        std::printf("%-34s drew no text: not measured\n", "first frame in a new process");
-    else
-        printLine("first frame in a new process", childFigure(firstEffects), childFigure(firstPlain));
+    printLine("first frame in a new process", childCase("first-frame/effects", self, "--first-frame=effects", kProcesses),
+              childCase("first-frame/plain", self, "--first-frame=plain", kProcesses));
     for (const auto& [what, name] : {std::pair{"outline and text colour change", "colour"},
                                      std::pair{"new size (shrink-to-fit)", "size"},
                                      std::pair{"new lyrics in a known style", "lyrics"}, std::pair{"warm frame", "warm"}})
         printLine(what, results.ms(std::string(name) + "/effects"), results.ms(std::string(name) + "/plain"));
-    if (const auto fade = results.ms("fade"); fade.ran())
-        std::printf("%-34s %8.2f ms (goal: under 4 ms: %s)\n", "cross-fade frame", fade.value(),
-                    benchsummary::verdict(fade, 4.0).c_str());
+    const auto fade = results.ms("fade");
+    std::printf("%-34s %s (goal: under 4 ms: %s)\n", "cross-fade frame", benchsummary::show(fade, "%8.2f ms").c_str(),
+                benchsummary::verdict(fade, 4.0).c_str());
     std::printf("first frames: median of %d processes each, the frame's memory in use already; goal: every slide "
                 "frame under 8 ms\n", kProcesses);
     std::printf("for reference: filling a new 1080p frame, its fresh memory included, takes %s in this run\n",
-                benchsummary::show(childFigure(newFrame), "%.2f ms").c_str());
+                benchsummary::show(childCase("touch-new-frame", self, "--touch-new-frame", kProcesses), "%.2f ms").c_str());
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     benchmark::Shutdown();
     return 0;

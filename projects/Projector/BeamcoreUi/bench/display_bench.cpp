@@ -10,7 +10,11 @@
 // and fitting a body that must shrink from 200 pt to 24 pt. The first frames of a new process
 // come after the idle time the window has between requests (its font warm-up runs there) and,
 // for comparison, with none. Goals: every slide, the first at a new size included, under 8 ms;
-// fade frame under 4 ms, fitting under 2 ms.
+// fade frame under 4 ms, fitting under 2 ms. Also the whole idle warm-up after the first page
+// and its longest step, in CPU time of an offscreen process that runs its steps one after
+// another. The cases in new processes are named "first-slide/<kind>" and "warm-up/all|step"
+// for --benchmark_filter, which runs only the cases it names; a case that did not run prints
+// as not run.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -385,6 +389,16 @@ int warmUp(bool longest)
     return 0;
 }
 
+/* A child's figure on its standard output, or -1 with what went wrong on its standard error
+ * when it does not count. */
+int printChildMs(double ms, bool counts, const char* whyNot)
+{
+    if (!counts)
+        std::fprintf(stderr, "%s: not counted\n", whyNot);
+    std::printf("%.3f\n", counts ? ms : -1.0);
+    return 0;
+}
+
 /* In a child process: the CPU time of the first slide, printed in milliseconds (-1 when it
  * shows no lyrics). The font database is loaded and the page shown without lyrics first, as
  * at the start of the program, then the window is idle until the slide comes (unless busy). */
@@ -408,8 +422,7 @@ int drawFirstSlide(bool plain, bool busy)
     display.setRegionText(verseText(0), REGION_BODY);
     display.update();
     const double ms = benchsummary::processCpuMs() - start;
-    std::printf("%.3f\n", bodyIsInked(display.backBuffer().getImage()) ? ms : -1.0);
-    return 0;
+    return printChildMs(ms, bodyIsInked(display.backBuffer().getImage()), "the slide shows no lyrics");
 }
 
 /* In a child process: after a first slide and the idle time before the next (unless busy), the
@@ -429,39 +442,26 @@ int drawFirstShrunkSlide(bool busy, int extraLines)
     display.update();
     const double ms = benchsummary::processCpuMs() - start;
     const bool shrunk = display.status().currentSize(REGION_BODY) < 50;
-    std::printf("%.3f\n", shrunk && bodyIsInked(display.backBuffer().getImage()) ? ms : -1.0);
-    return 0;
+    return printChildMs(ms, shrunk && bodyIsInked(display.backBuffer().getImage()),
+                        "the verse shows no lyrics or did not shrink");
 }
 
 
-// A line of the table, beside its peer when it has one; none when its case did not run.
+// A line of the table, beside its peer when it has one; a figure whose case did not run (left
+// out by the filter, or failed) prints as not run, and judges nothing.
 void printLine(const char* what, benchsummary::Figure ms, const benchsummary::Figure* plain, double goalMs)
 {
     using benchsummary::show;
-    if (!ms.ran() && (!plain || !plain->ran()))
-        return;
     std::printf("%-38s %s", what, show(ms, "%8.2f ms").c_str());
     if (plain)
         std::printf(" %s %s", show(*plain, "%8.2f ms").c_str(), show(ms / *plain, "%7.2fx").c_str());
     else
-        std::printf(" %8s    %7s ", "", "");
+        std::printf(" %11s %8s", "", "");
     std::printf("  goal under %.0f ms: %s\n", goalMs, benchsummary::verdict(ms, goalMs).c_str());
 }
 void printLine(const char* what, benchsummary::Figure ms, benchsummary::Figure plain, double goalMs)
 {
     printLine(what, ms, &plain, goalMs);
-}
-
-// A line measured in new processes: a child says with a negative number that it drew no
-// lyrics, and prints nothing when it failed.
-void printChildLine(const char* what, double ms, double plain, double goalMs)
-{
-    if (ms < 0) {
-        std::printf("%-38s drew no lyrics: not measured\n", what);
-        return;
-    }
-    const auto figure = [](double value) { return value > 0 ? benchsummary::Figure(value) : benchsummary::Figure(); };
-    printLine(what, figure(ms), figure(plain), goalMs);
 }
 
 } // namespace
@@ -488,32 +488,35 @@ int main(int argc, char** argv)
     const double noise = benchsummary::sleepOvershootP99Ms();
     constexpr int kProcesses = 9;
     const std::string self = QCoreApplication::applicationFilePath().toStdString();
-    const double firstRenderer = benchsummary::childMedianMs(self, "--first-slide=renderer", kProcesses);
-    const double firstPlain = benchsummary::childMedianMs(self, "--first-slide=plain", kProcesses);
-    const double firstShrunk = benchsummary::childMedianMs(self, "--first-slide=shrunk", kProcesses);
-    const double firstBusy = benchsummary::childMedianMs(self, "--first-slide=busy", kProcesses);
-    const double firstShrunkBusy = benchsummary::childMedianMs(self, "--first-slide=shrunk-busy", kProcesses);
-    const double firstSmaller = benchsummary::childMedianMs(self, "--first-slide=shrunk-more", kProcesses);
-    const double firstSmallerBusy = benchsummary::childMedianMs(self, "--first-slide=shrunk-more-busy", kProcesses);
-    const double warmUpAll = benchsummary::childMedianMs(self, "--warm-up=all", kProcesses);
-    const double warmUpStep = benchsummary::childMedianMs(self, "--warm-up=step", kProcesses);
+    // The cases in new processes, each named as its argument names it ("first-slide/renderer"
+    // for --first-slide=renderer), for the filter.
+    const auto child = [&self](const std::string& name) {
+        const std::size_t slash = name.find('/');
+        return benchsummary::childCase(name, self, "--" + name.substr(0, slash) + "=" + name.substr(slash + 1),
+                                       kProcesses);
+    };
+    const auto firstPlain = child("first-slide/plain");
     const auto plain = results.ms("slide/plain");
     std::printf("\nprojector display at 1080p, median CPU time per frame (renderer | plain drawText | ratio)\n");
-    printChildLine("first slide in a new process", firstRenderer, firstPlain, 8);
-    printChildLine("  the same, no idle time before it", firstBusy, firstPlain, 8);
+    printLine("first slide in a new process", child("first-slide/renderer"), firstPlain, 8);
+    printLine("  the same, no idle time before it", child("first-slide/busy"), firstPlain, 8);
     printLine("slide, new lyrics each frame", results.ms("slide/lyrics"), plain, 8);
     printLine("slide, a new body size each frame", results.ms("slide/size"), plain, 8);
     printLine("slide, a new text colour each frame", results.ms("slide/colour"), plain, 8);
     printLine("slide, the same lyrics again (warm)", results.ms("slide/warm"), plain, 8);
     printLine("16 lines shrunk to a new size (cold)", results.ms("slide/shrink"), plain, 8);
-    printChildLine("the same, first in a new process", firstShrunk, firstPlain, 8);
-    printChildLine("  the same, no idle time before it", firstShrunkBusy, firstPlain, 8);
-    printChildLine("18 lines to 32 pt, first in a process", firstSmaller, firstPlain, 8);
-    printChildLine("  the same, no idle time before it", firstSmallerBusy, firstPlain, 8);
+    printLine("the same, first in a new process", child("first-slide/shrunk"), firstPlain, 8);
+    printLine("  the same, no idle time before it", child("first-slide/shrunk-busy"), firstPlain, 8);
+    printLine("18 lines to 32 pt, first in a process", child("first-slide/shrunk-more"), firstPlain, 8);
+    printLine("  the same, no idle time before it", child("first-slide/shrunk-more-busy"), firstPlain, 8);
     printLine("cross-fade tick", results.ms("fade"), nullptr, 4);
     printLine("fitting eight lines from 200 pt to 24", results.ms("fit"), nullptr, 2);
-    std::printf("first slides: median of %d processes each\n", kProcesses);
-    std::printf("idle warm-up after the first page: %.1f ms of CPU in steps of at most %.2f ms\n", warmUpAll, warmUpStep);
+    std::printf("first slides: median of %d processes each (a slide that shows no lyrics does not count)\n",
+                kProcesses);
+    using benchsummary::show;
+    std::printf("idle warm-up after the first page, in an offscreen process (no window, no event loop, its steps "
+                "one after another): CPU time %s, longest step %s\n",
+                show(child("warm-up/all"), "%.1f ms").c_str(), show(child("warm-up/step"), "%.2f ms").c_str());
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     benchmark::Shutdown();
     return 0;
