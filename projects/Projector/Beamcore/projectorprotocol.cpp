@@ -1,4 +1,4 @@
-// Filter kind names and the projector-side filter test.
+// Filter kind names, the projector-side filter test and the commands that end black.
 #include "projectorprotocol.h"
 
 namespace beamcore {
@@ -37,6 +37,17 @@ bool isCommandAccepted(uint32_t command, int32_t acceptFilter) noexcept
     default: return true;
     }
     return (acceptFilter & kind) != 0;
+}
+
+bool endsBlack(uint32_t command) noexcept
+{
+    switch (command) {
+    case CMD_SET_TEXT:
+    case CMD_SET_BACKGROUND_IMAGE:
+    case CMD_SET_FOREGROUND_IMAGE:
+    case CMD_SET_LOCAL_BACKGROUND_IMAGE: return true;
+    default: return false;
+    }
 }
 
 } // namespace beamcore

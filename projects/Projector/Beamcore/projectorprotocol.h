@@ -49,6 +49,12 @@
  *   551  CMD_PPT_COMMAND               13 subcommand, 14 value optional (any type)
  *   552  CMD_BROWSER_COMMAND           13 subcommand, 14 value optional (any type)
  *
+ * Black (534 with a value not 0) ends when a request that shows something new is applied: a
+ * text (512, also an empty one), a picture (520, 532) or a picture the projector opens itself
+ * (540) (endsBlack below). 530 sets every flag of the status it carries, black included, so a
+ * sender that puts 530 after such a request in one transaction sends the black flag as that
+ * request left it.
+ *
  * [T], the optional transition: fields 39 (type) and 40 (duration in ms) at the end of a
  * request; a type of 0 or more draws this change once with that transition (duration 0 when
  * field 40 is missing or negative). Limits on values from the network: region 0..3, a
@@ -197,6 +203,8 @@ inline constexpr int32_t FILTER_ALL = 0x3FF;
 vell::VLString filterKindName(int32_t bit);
 // Whether a projector's filter (a set bit accepts) lets the command through.
 bool isCommandAccepted(uint32_t command, int32_t acceptFilter) noexcept;
+// Whether the command, once applied, ends black (see above).
+bool endsBlack(uint32_t command) noexcept;
 
 /* What a projector did with a request, in reply field 2 (field 1 stays 0, see above). */
 enum RequestOutcome : int32_t {

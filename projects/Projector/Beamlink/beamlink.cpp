@@ -261,6 +261,10 @@ bool Beamlink::sendAndReceiveStatus(VLMsg& message, uint32_t command)
         return setStatus(VL_STATUS_OPERATION_FAILED);
     if (m_inTransaction) {
         appendTransactionItem(m_pending, message, command);
+        // The projector applies the items in order: a 530 collected after a text or picture
+        // must not carry the black that item ends.
+        if (endsBlack(command))
+            m_cached.clearFlag(DS_BLACK);
         return true; // queued
     }
     if (!sendAndReceive(message, command))
@@ -628,6 +632,7 @@ bool Beamlink::beginTransaction()
 {
     VL_ASSERT_OWNING_THREAD(m_driver);
     m_pending = VLMsg();
+    m_beforeTransaction = m_cached;
     m_inTransaction = true;
     return true;
 }
@@ -637,6 +642,7 @@ bool Beamlink::cancelTransaction()
     VL_ASSERT_OWNING_THREAD(m_driver);
     m_inTransaction = false;
     m_pending = VLMsg();
+    m_cached = m_beforeTransaction;
     return true;
 }
 
@@ -648,5 +654,8 @@ bool Beamlink::endTransaction(const DisplayTransition* transition)
     VLMsg request = std::move(m_pending);
     const bool ok = sendAndReceiveStatus(request, CMD_TRANSACTION);
     m_pending = std::move(request);
+    // A request that never reached the projector changed nothing there.
+    if (!ok && !isConnected())
+        m_cached = m_beforeTransaction;
     return ok;
 }

@@ -179,6 +179,10 @@ public:
 
     // Transactions: between begin and end, commands are collected (each reports true) and
     // end sends them as one request 269, optionally with the transition of the whole change.
+    // While they are collected, the cached status's black flag follows them as the projector
+    // will apply them: a collected command that ends black (beamcore::endsBlack) clears it, so
+    // a 530 built from the cached status after it brings no black back. Cancel, and an end
+    // that never reached the projector, put the cached status back as it was at begin.
     bool beginTransaction();
     bool cancelTransaction();
     bool endTransaction(const DisplayTransition* transition = nullptr);
@@ -219,6 +223,7 @@ private:
     vell::VLString m_host;
     int32_t m_port = 0;
     DisplayStatus m_cached;
+    DisplayStatus m_beforeTransaction; // the cached status when the open transaction began
     bool m_cachedValid = false;
     vell::VLMsg m_pending;
     bool m_inTransaction = false;

@@ -135,6 +135,22 @@ bool DisplayObject::sendBackgroundWhenChanged(cantica::DisplayConnection& connec
     return connection.setBackgroundImage(format.backgroundImage, format.backgroundImageMode, nullptr);
 }
 
+bool DisplayObject::sendSettingsWhenChanged(cantica::DisplayConnection& connection, const EffectiveFormat& format,
+                                            bool withFont)
+{
+    DisplayStatus settings = connection.displayStatus();
+    bool changed = false;
+    if (withFont && format.font != settings.displayFont(REGION_BODY)) {
+        settings.setDisplayFont(REGION_BODY, format.font);
+        changed = true;
+    }
+    if (format.pageColor != settings.colorPageBackground()) {
+        settings.colorPageBackground(format.pageColor);
+        changed = true;
+    }
+    return !changed || connection.setDisplaySettings(settings);
+}
+
 void DisplayObject::previewBackground(ProjectorDisplay& display, const EffectiveFormat& format, int32_t filter,
                                       bool withFont)
 {

@@ -146,6 +146,11 @@ protected:
 
     // Shared steps of sending and previewing.
     static bool sendBackgroundWhenChanged(cantica::DisplayConnection& connection, const EffectiveFormat& format);
+    // 530 with the format's page colour, and its body font when withFont, where they differ
+    // from the display's status. Built from the status as the transaction's commands so far
+    // leave it, so the black that a text or picture collected before ended stays ended.
+    static bool sendSettingsWhenChanged(cantica::DisplayConnection& connection, const EffectiveFormat& format,
+                                        bool withFont);
     static void previewBackground(ProjectorDisplay& display, const EffectiveFormat& format, int32_t filter,
                                   bool withFont);
     static void previewTexts(ProjectorDisplay& display, const vell::VLString& body, const vell::VLString& header,

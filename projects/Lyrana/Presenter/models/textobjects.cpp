@@ -51,21 +51,10 @@ bool TextDisplayObject::send(cantica::DisplayConnection& connection) const
 {
     const EffectiveFormat format = effective();
     connection.setMediaFile(VLString());
-    DisplayStatus settings = connection.displayStatus();
     bool accepted = connection.beginTransaction();
     accepted = connection.setForegroundImage(nullptr, 0, nullptr) && accepted;
-    bool changed = false;
-    if (format.font != settings.displayFont(REGION_BODY)) {
-        settings.setDisplayFont(REGION_BODY, format.font);
-        changed = true;
-    }
-    if (format.pageColor != settings.colorPageBackground()) {
-        settings.colorPageBackground(format.pageColor);
-        changed = true;
-    }
     accepted = sendBackgroundWhenChanged(connection, format) && accepted;
-    if (changed)
-        accepted = connection.setDisplaySettings(settings) && accepted;
+    accepted = sendSettingsWhenChanged(connection, format, true) && accepted;
     accepted = connection.setText(m_body, m_header, m_footer, nullptr) && accepted;
     const bool delivered = connection.endTransaction(&format.transition);
     return accepted && delivered;
@@ -120,18 +109,14 @@ bool ImageDisplayObject::send(cantica::DisplayConnection& connection) const
 {
     const EffectiveFormat format = effective();
     connection.setMediaFile(VLString());
-    DisplayStatus settings = connection.displayStatus();
     bool accepted = connection.beginTransaction();
-    const bool colourChanged = format.pageColor != settings.colorPageBackground();
-    if (colourChanged)
-        settings.colorPageBackground(format.pageColor);
     accepted = sendBackgroundWhenChanged(connection, format) && accepted;
     if (connection.setForegroundImage(m_image, m_displayMode, nullptr))
         accepted = emptyTexts(connection, nullptr) && accepted;
     else
         accepted = false;
-    if (colourChanged)
-        accepted = connection.setDisplaySettings(settings) && accepted;
+    // After the picture and the texts, which end black: the settings bring no black back.
+    accepted = sendSettingsWhenChanged(connection, format, false) && accepted;
     const bool delivered = connection.endTransaction(&format.transition);
     return accepted && delivered;
 }

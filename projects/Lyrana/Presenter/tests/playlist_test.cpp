@@ -30,6 +30,7 @@
 
 using namespace presenter;
 using presentertest::FakePresenter;
+using presentertest::makeSong;
 using vell::VLString;
 
 namespace {
@@ -45,29 +46,6 @@ std::string readBytes(const VLString& path)
     if (vell::VLFile::readAll(path, bytes) != VL_STATUS_SUCCESS)
         return "<unreadable>";
     return std::string(bytes.begin(), bytes.end());
-}
-
-// A song of sections, each given as its target bits and its lines.
-cantica::SongRef makeSong(const char* title, const char* author, const char* copyright,
-                          const std::vector<std::pair<int, std::vector<const char*>>>& sections)
-{
-    cantica::Song song;
-    song.info().setTitle(VLString(title));
-    song.info().setAuthor(VLString(author));
-    song.info().setCopyright(VLString(copyright));
-    song.generateUUID();
-    for (const auto& [target, lines] : sections) {
-        auto section = std::make_unique<cantica::SongSection>();
-        section->target(target);
-        for (const char* text : lines) {
-            auto line = std::make_unique<cantica::SongLine>();
-            line->setText(VLString(text));
-            section->addLine(std::move(line));
-        }
-        song.addSection(std::move(section));
-    }
-    song.generateSectionIDs();
-    return cantica::SongRef(std::move(song));
 }
 
 std::vector<VLString> bodies(const PlaylistItem& item)

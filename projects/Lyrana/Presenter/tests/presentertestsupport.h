@@ -1,5 +1,6 @@
 /* Shared pieces of the Presenter's tests: a settings store of its own per test, the recording
- * fake of the application object, and small images written to a temporary folder. */
+ * fake of the application object, small images written to a temporary folder and songs made
+ * in memory. */
 #ifndef PRESENTER_TESTS_PRESENTERTESTSUPPORT_H
 #define PRESENTER_TESTS_PRESENTERTESTSUPPORT_H
 
@@ -8,6 +9,10 @@
 #include <Presenter/models/filetypes.h>
 #include <Presenter/models/uiimages.h>
 
+#include <Cantica/song.h>
+#include <Cantica/songline.h>
+#include <Cantica/songref.h>
+#include <Cantica/songsection.h>
 #include <Hearth/appconfig.h>
 
 #include <QColor>
@@ -19,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace presentertest {
@@ -40,6 +46,29 @@ inline vell::VLString writePng(const QTemporaryDir& folder, const char* name, QC
     image.fill(colour);
     EXPECT_TRUE(image.save(path, "PNG"));
     return vell::VLString(path.toStdString());
+}
+
+// A song of sections, each given as its target bits and its lines.
+inline cantica::SongRef makeSong(const char* title, const char* author, const char* copyright,
+                                 const std::vector<std::pair<int, std::vector<const char*>>>& sections)
+{
+    cantica::Song song;
+    song.info().setTitle(vell::VLString(title));
+    song.info().setAuthor(vell::VLString(author));
+    song.info().setCopyright(vell::VLString(copyright));
+    song.generateUUID();
+    for (const auto& [target, lines] : sections) {
+        auto section = std::make_unique<cantica::SongSection>();
+        section->target(target);
+        for (const char* text : lines) {
+            auto line = std::make_unique<cantica::SongLine>();
+            line->setText(vell::VLString(text));
+            section->addLine(std::move(line));
+        }
+        song.addSection(std::move(section));
+    }
+    song.generateSectionIDs();
+    return cantica::SongRef(std::move(song));
 }
 
 // The application object's fake: records what is called and answers from settable state.

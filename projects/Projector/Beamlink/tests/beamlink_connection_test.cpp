@@ -1,12 +1,14 @@
 // The client's connection: connecting twice, replies out of step (silent, garbage, another
-// command's id, no result), transactions, copies, a send to a projector that never reads, and
-// the background thread's connect, keep-alive and prompt stop.
+// command's id, no result), transactions and the black their settings carry, copies, a send
+// to a projector that never reads, and the background thread's connect, keep-alive and prompt
+// stop.
 #include "beamlinktestsupport.h"
 
 #include <Beamcore/projectorrequests.h>
 
 #include <testmain/kernelview.h>
 
+#include <functional>
 #include <memory>
 
 using namespace beamcore;
@@ -123,6 +125,50 @@ TEST_F(BeamlinkTest, QueuedCommandsReportQueuedAndCancelSendsNothing)
     const std::vector<VLMsg> requests = stub.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(commandOf(requests[1].id()), CMD_SET_FREEZE);
+}
+
+// A 530 built from the cached status while a transaction is collected carries black as the
+// commands collected before it leave it: a text or picture ends black, so the settings after
+// it bring no black back; what shows nothing new leaves black as it was.
+TEST_F(BeamlinkTest, SettingsCollectedAfterATextOrPictureBringNoBlackBack)
+{
+    const VLString picture = folder.file("dot.png", std::string("\x89PNG\r\n\x1a\n\0\x01", 10));
+    struct Case {
+        const char* name;
+        std::function<bool(Beamlink&)> collect;
+        bool endsBlack;
+    };
+    const Case cases[] = {
+        {"a text", [](Beamlink& c) { return c.setText(VLString("Verse 1"), REGION_BODY); }, true},
+        {"empty texts", [](Beamlink& c) { return c.setText(VLString(), VLString(), VLString()); }, true},
+        {"a picture", [&](Beamlink& c) { return c.setForegroundImage(picture, IMAGE_FIT); }, true},
+        {"a background picture", [&](Beamlink& c) { return c.setBackgroundImage(picture, IMAGE_FIT); }, true},
+        {"a picture the projector opens", [&](Beamlink& c) { return c.setLocalBackgroundImage(picture); }, true},
+        {"the picture cleared", [](Beamlink& c) { return c.setForegroundImage(VLString(), 0); }, false},
+        {"a page colour", [](Beamlink& c) { return c.setBackgroundColor(0x102030); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(client.setDisplayBlack(true));
+        ASSERT_TRUE(client.beginTransaction());
+        ASSERT_TRUE(c.collect(client));
+        DisplayStatus settings = client.displayStatus();
+        settings.colorPageBackground(0x405060);
+        ASSERT_TRUE(client.setDisplaySettings(settings));
+        ASSERT_TRUE(client.endTransaction());
+        EXPECT_EQ(stub.status().isFlagSet(DS_BLACK), !c.endsBlack);
+        EXPECT_EQ(stub.status().colorPageBackground(), 0x405060u);
+        EXPECT_EQ(client.displayStatus().isFlagSet(DS_BLACK), !c.endsBlack);
+    }
+
+    // Cancelled, nothing reached the projector: the cached status is black again, as it is.
+    ASSERT_TRUE(client.setDisplayBlack(true));
+    ASSERT_TRUE(client.beginTransaction());
+    ASSERT_TRUE(client.setText(VLString("never sent"), REGION_BODY));
+    EXPECT_FALSE(client.displayStatus().isFlagSet(DS_BLACK));
+    ASSERT_TRUE(client.cancelTransaction());
+    EXPECT_TRUE(client.displayStatus().isFlagSet(DS_BLACK));
+    EXPECT_TRUE(stub.status().isFlagSet(DS_BLACK));
 }
 
 TEST_F(BeamlinkTest, FilteredTransitionsLeaveTheTransactionWithout523)

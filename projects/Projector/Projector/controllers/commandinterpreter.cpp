@@ -83,6 +83,9 @@ bool CommandInterpreter::processClientMessage(const VLMsg* request, const Reques
         const uint32_t command = commandOf(request->id());
         trace("MainWin::processClientMessage - processing message id %d", int(command));
         step = dispatch(*request, command, origin, depth);
+        // What shows something new ends black, whichever handler applied it.
+        if (step.changed && endsBlack(command))
+            clearBlack();
         if (step.changed && step.transition)
             applyTransition(*request);
     }
@@ -297,7 +300,6 @@ CommandInterpreter::Step CommandInterpreter::setText(const VLMsg& request)
             return Step{false, false, OUTCOME_REFUSED_UNSAFE};
         }
     }
-    clearBlack();
     for (const RegionText& text : texts) {
         m_display.setRegionText(text.text, text.region);
         trace("SET TEXT - region = %d", int(text.region));
@@ -352,7 +354,6 @@ CommandInterpreter::Step CommandInterpreter::receivedImage(const VLMsg& request,
     const ReceivedImages::Result result = m_images.store(image.path, image.bytes, path);
     if (result != ReceivedImages::Result::Stored)
         return Step{false, false, result == ReceivedImages::Result::RefusedType ? OUTCOME_REFUSED_UNSAFE : OUTCOME_NOT_STORED};
-    clearBlack();
     VLString& previous = foreground ? m_foregroundFile : m_backgroundFile;
     m_images.remove(previous);
     previous = path;
@@ -386,7 +387,6 @@ CommandInterpreter::Step CommandInterpreter::localImage(const VLMsg& request)
     trace("SET LOCAL BACKGROUND IMAGE");
     if (!isExistingRegularFile(image.path, kMaxLocalImageBytes))
         return Step{false, false, OUTCOME_REFUSED_UNSAFE};
-    clearBlack();
     m_images.remove(m_backgroundFile);
     m_display.setBackgroundImage(theImageMgr.findOrCreate(image.path), image.mode);
     m_images.releaseUnused();
