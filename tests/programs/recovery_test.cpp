@@ -1,6 +1,8 @@
 // The programs that keep unsaved work on a stop signal, started for real after an earlier stop
-// left recovered copies: the next start names each copy (where it lies) once, a later start
-// names only what is new, and the copies stay where the user was told they are.
+// left recovered copies: a start names each copy (where it lies) and asks about them; a stop
+// signal that closes the question is nobody's answer, so the next start names them again
+// beside what is new, and the copies stay where the user was told they are. (That an answer
+// tells of them once is tested in each program's own tests, where a test can answer.)
 #include "startedprogram.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +34,7 @@ void PrintTo(const Case& item, std::ostream* out)
 
 class RecoveredWork : public ::testing::TestWithParam<Case> {};
 
-TEST_P(RecoveredWork, EachCopyIsNamedAtOneStartOnlyAndStaysWhereItWas)
+TEST_P(RecoveredWork, ACopyWhoseQuestionAStopClosedIsNamedAgainAndStaysWhereItWas)
 {
     const Case& item = GetParam();
     QTemporaryDir root;
@@ -67,7 +69,7 @@ TEST_P(RecoveredWork, EachCopyIsNamedAtOneStartOnlyAndStaysWhereItWas)
         StartedProgram started;
         ASSERT_TRUE(started.start(program, item.arguments, variables, root.filePath(QStringLiteral("errors-2.txt"))));
         EXPECT_TRUE(started.waitForError(second)) << started.errors().toStdString();
-        EXPECT_FALSE(started.errors().contains(first)) << started.errors().toStdString();
+        EXPECT_TRUE(started.errors().contains(first)) << started.errors().toStdString();
         EXPECT_EQ(started.stop(), 0) << started.errors().toStdString();
     }
     EXPECT_TRUE(QFileInfo::exists(first));

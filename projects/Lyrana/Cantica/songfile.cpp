@@ -98,6 +98,62 @@ bool beginsWithXmlDeclaration(const void* data, size_t size, size_t* start)
     return littleEndian || bigEndian;
 }
 
+namespace {
+
+bool isTagBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The bytes of an attribute name: ASCII letters, "_" and ":" first, then digits, "-" and "."
+// too; every byte of a character past ASCII (8-bit or UTF-8) anywhere, as the parser takes names.
+bool isNameStartByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte == '_' || byte == ':' || byte >= 0x80;
+}
+
+bool isNameByte(char c)
+{
+    return isNameStartByte(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// Whether tag, just past the element name, is the rest of a start tag: blank-separated
+// attributes (name = quoted value), then ">" or "/>".
+bool isRestOfStartTag(std::string_view tag)
+{
+    size_t i = 0;
+    for (;;) {
+        const size_t blanks = i;
+        while (i < tag.size() && isTagBlank(tag[i]))
+            ++i;
+        if (i < tag.size() && tag[i] == '>')
+            return true;
+        if (tag.substr(i).starts_with("/>"))
+            return true;
+        // An attribute: after a blank, a name, "=" and a quoted value without markup.
+        if (i == blanks || i >= tag.size() || !isNameStartByte(tag[i]))
+            return false;
+        while (i < tag.size() && isNameByte(tag[i]))
+            ++i;
+        while (i < tag.size() && isTagBlank(tag[i]))
+            ++i;
+        if (i >= tag.size() || tag[i] != '=')
+            return false;
+        ++i;
+        while (i < tag.size() && isTagBlank(tag[i]))
+            ++i;
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\''))
+            return false;
+        const size_t close = tag.find(tag[i], i + 1);
+        if (close == std::string_view::npos || tag.substr(i + 1, close - i - 1).find('<') != std::string_view::npos)
+            return false;
+        i = close + 1;
+    }
+}
+
+} // namespace
+
 bool beginsWithSongElement(const void* data, size_t size)
 {
     std::string_view bytes(static_cast<const char*>(data), size);
@@ -112,7 +168,9 @@ bool beginsWithSongElement(const void* data, size_t size)
     for (size_t i = 0; i < 4; ++i)
         if ((tag[1 + i] | 0x20) != "song"[i])
             return false;
-    return tag[5] == '>' || tag[5] == ' ' || tag[5] == '\t' || tag[5] == '\r' || tag[5] == '\n' || tag[5] == '/';
+    // "<Song of Moses>" is the first line of lyrics, not a tag: what follows the name must be
+    // attributes and the tag's end.
+    return isRestOfStartTag(tag.substr(5));
 }
 
 namespace {
@@ -378,9 +436,7 @@ vl_status loadSongFromXmlNode(Song& song, xml::XmlNode* element)
     forEachChildElement(*element, [&song, type, &labels, &presentation](xml::XmlNode& child) {
         const VLString name = child.name().toLower();
         if (name == u"uuid") {
-            // Blanks and line breaks around the value are layout of the file, never part of
-            // the identity (the song database names index sections by it).
-            song.uuid(child.toString().trimmed());
+            song.uuid(songIdFromText(child.toString()));
         } else if (name == u"updated") {
             vell::VLLocalTime updated = song.updated();
             if (parseSongTime(child.toString(), updated))

@@ -84,7 +84,9 @@ bool isOpenLyricsSong(const xml::XmlNode& song);
 int songElementFileType(const xml::XmlNode& song);
 
 // True when the bytes begin, after a UTF-8 byte-order mark and blanks, with the start tag of a
-// "song" element (any letter case): a song file of an XML form without its declaration.
+// "song" element (any letter case), whole: attributes (name, "=", a quoted value) and its ">"
+// or "/>". A song file of an XML form without its declaration; a first line of lyrics such as
+// "<Song of Moses>" is no tag.
 bool beginsWithSongElement(const void* bytes, size_t size);
 
 // True when the bytes of a file begin with the XML declaration "<?xml": after a byte-order

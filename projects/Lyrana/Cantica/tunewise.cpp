@@ -119,7 +119,7 @@ void readTunewiseSong(Song& song, const xml::XmlNode& element)
         const VLString text = child.toString();
         SongInfo& info = song.info();
         if (name == u"songsid") {
-            const VLString id = text.trimmed(); // blanks around it are layout, as for "uuid"
+            const VLString id = songIdFromText(text);
             song.uuid((id.length() >= 2 && id.startsWith(u"{") && id.endsWith(u"}")) ? id.mid(1, id.length() - 2)
                                                                                         : id);
         } else if (name == u"title") {

@@ -51,7 +51,10 @@ bool Projector::InitInstance()
         return false;
     }
     if (m_registryStatus != VL_STATUS_SUCCESS) {
-        m_failure = "cannot take an instance number (status " + std::to_string(m_registryStatus) + ")";
+        char status[16];
+        std::snprintf(status, sizeof status, "0x%08X", unsigned(m_registryStatus));
+        m_failure = "cannot take an instance number in the runtime folder " + InstanceRegistry::folder() + ": "
+                    + vl_status_getText(m_registryStatus) + " (status " + status + ")";
         return false;
     }
     if (m_options.port)

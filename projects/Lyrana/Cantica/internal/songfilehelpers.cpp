@@ -7,6 +7,7 @@
 #include <Cantica/songreference.h>
 #include <Cantica/songsection.h>
 
+#include <Markloom/xmlencoding.h>
 #include <Markloom/xmlstring.h>
 #include <vellrt/vltokenizer.h>
 
@@ -29,6 +30,17 @@ VLString directText(const xml::XmlNode& node)
 VLString encodeXml(const VLString& text)
 {
     return xml::XmlString::encode(text);
+}
+
+VLString songIdFromText(const VLString& text)
+{
+    std::u16string id = text.trimmed().utf16();
+    for (char16_t& c : id) {
+        const char16_t* written = xml::xmlEscapeFor(c, xml::XmlEscape::Text);
+        if (c == u'\n' || c == u'\r' || (written && written == std::u16string_view(u"\uFFFD")))
+            c = 0xFFFD;
+    }
+    return VLString(std::move(id));
 }
 
 VLString xmlAttribute(const VLString& name, const VLString& value)

@@ -51,6 +51,12 @@ vell::VLString directText(const xml::XmlNode& node);
 // The text escaped for XML character data by the XML library's one rule for every writer
 // ("&", "<", ">", the double quote; control characters XML forbids become U+FFFD).
 vell::VLString encodeXml(const vell::VLString& text);
+// A song's id as a file's element holds it, in the form the song database keeps: blanks and
+// line breaks around it dropped (layout of the file); each character the writers cannot keep
+// (encodeXml makes U+FFFD of it) and each line break inside (the index names a section by
+// the id, one line) made U+FFFD. So an id reads the same from the file it came in and from
+// the copy the database wrote, and a second import finds the first.
+vell::VLString songIdFromText(const vell::VLString& text);
 // " name="value"" with the value escaped for an attribute (tab, line feed and carriage return
 // as character references too, so they read back as they were).
 vell::VLString xmlAttribute(const vell::VLString& name, const vell::VLString& value);

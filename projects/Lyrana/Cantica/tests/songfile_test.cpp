@@ -11,6 +11,7 @@
 #include <Markloom/xmlfile.h>
 
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -213,6 +214,30 @@ TEST(SongFile, LyricsThatBeginLikeXmlLoadBackAsLyrics)
         ASSERT_EQ(song.saveToFile(path, kSongFileText), VL_STATUS_SUCCESS);
         ASSERT_EQ(fromFile.loadFromFile(path), VL_STATUS_SUCCESS);
         EXPECT_EQ(fromFile.getSection(0)->getLine(0)->text(), VLString(firstLine));
+    }
+}
+
+// A file without the declaration is XML only when it begins with a whole start tag of a song
+// element; a first line of lyrics that begins like one is text.
+TEST(SongFile, OnlyAWholeSongStartTagMakesAFileWithoutDeclarationXml)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"<song>", true},
+        {"\xEF\xBB\xBF \r\n<SONG/>", true},
+        {"<Song xmlns=\"orvanta/song\" >", true},
+        {"<song\n  version = '1.0'\tx:y=\"a > b\"/>", true},
+        {"<Song of Moses>\nI will sing", false},
+        {"<song of=\"Moses\" praise>", false},
+        {"<song title=\"open", false},
+        {"<song a=1>", false},
+        {"<song 1a=\"x\">", false},
+        {"<song a=\"x\"b=\"y\">", false},
+        {"<songs>", false},
+        {"<song", false},
+    };
+    for (const auto& [text, isTag] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(beginsWithSongElement(text, std::strlen(text)), isTag);
     }
 }
 

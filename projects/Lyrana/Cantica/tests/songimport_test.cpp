@@ -455,4 +455,57 @@ TEST(SongImport, ContentIdIgnoresLineEndings)
     EXPECT_EQ(imported->uuid().toUtf8(), "9a99acfb-f7ee-8283-9f82-f249a43ba2af");
 }
 
+// A song imported once is known at every later import, after a restart too: an own-form song
+// whose id holds characters a file cannot keep (the copy in the database holds U+FFFD for
+// them) or line breaks, and plain lyrics whose first line looks like a tag but is none.
+TEST(SongImport, ASongImportedOnceIsKnownAfterARestart)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* storedId; // the id the database keeps; empty when made from the content
+    };
+    const std::string own = kDeclaration + "<song xmlns=\"orvanta/song\"><uuid>";
+    const std::string rest = "</uuid><info><title>Grace</title></info><block type=\"Verse\"><line>Amazing grace</line>"
+                             "</block></song>\n";
+    const Case cases[] = {
+        // The id songs of such files were always kept under: databases that hold them keep it.
+        {"a control character by reference", own + "ab&#1;cd" + rest, "ab\xEF\xBF\xBD" "cd"},
+        {"control characters as they are", own + "ab\x01\x0B" "cd\x1A" + rest, "ab\xEF\xBF\xBD\xEF\xBF\xBD" "cd\xEF\xBF\xBD"},
+        {"a line feed", own + "ab&#10;cd" + rest, "ab\xEF\xBF\xBD" "cd"},
+        {"a carriage return", own + "ab&#13;cd" + rest, "ab\xEF\xBF\xBD" "cd"},
+        {"a first line like a tag", "<Song of Moses>\r\nI will sing unto the Lord\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SongDBFolder folder;
+        writeBytes(folder.file("in.song"), c.bytes);
+        {
+            SongDatabase database;
+            ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+            VLString refusal;
+            const SongDBFileEntry* entry =
+                database.importFile(folder.file("in.song"), IndexWrite::now, ImportName::fromFile, &refusal);
+            ASSERT_NE(entry, nullptr) << refusal.toUtf8();
+            if (*c.storedId) {
+                EXPECT_EQ(entry->uuid().toUtf8(), c.storedId);
+            }
+            // Listed at once, and not imported twice within one run either.
+            EXPECT_EQ(database.importFile(folder.file("in.song"), IndexWrite::now, ImportName::fromFile, &refusal),
+                      nullptr);
+        }
+        SongDatabase restarted;
+        ASSERT_EQ(restarted.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+        VLString refusal;
+        EXPECT_EQ(restarted.importFile(folder.file("in.song"), IndexWrite::now, ImportName::fromFile, &refusal),
+                  nullptr);
+        EXPECT_NE(refusal.toUtf8().find("already"), std::string::npos) << refusal.toUtf8();
+        EXPECT_EQ(restarted.fileCount(), 1);
+        if (*c.storedId) {
+            ASSERT_EQ(restarted.fileCount(), 1);
+            EXPECT_NE(restarted.findEntryByUUID(VLString::fromUtf8(c.storedId)), nullptr);
+        }
+    }
+}
+
 } // namespace

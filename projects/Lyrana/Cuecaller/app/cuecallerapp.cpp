@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 using vell::VLString;
 
@@ -118,9 +119,15 @@ void CuecallerApp::offerRecoveredWork()
 {
     if (stopSignalled() || !m_leader)
         return;
-    const auto ask = [this](const QString& text) {
-        return HtmlMessageBox(trellis::toVLString(text), MB_YESNO | MB_ICONQUESTION, 0, 10.0, widgetOf(m_main.get()))
-               == IDYES;
+    const auto ask = [this](const QString& text) -> std::optional<bool> {
+        const bool open = HtmlMessageBox(trellis::toVLString(text), MB_YESNO | MB_ICONQUESTION, 0, 10.0,
+                                         widgetOf(m_main.get()))
+                          == IDYES;
+        // A stop signal closes the question with No: that is nobody's answer, and the copies
+        // are offered again at the next start.
+        if (stopSignalled())
+            return std::nullopt;
+        return open;
     };
     // One set at a time: the latest copy is the one opened.
     const QStringList copies = recoveredWork().announce(
@@ -167,10 +174,7 @@ void CuecallerApp::OnStopSignal()
             std::fprintf(stderr, "Cuecaller: the unsaved song set was kept in %s\n", path.toUtf8().c_str());
         } else {
             m_workLost = true;
-            std::fprintf(stderr,
-                         "Cuecaller: the unsaved song set could be kept neither in %s nor in the temporary folder "
-                         "(status 0x%08X)\n",
-                         recovered.folder().toUtf8().constData(), unsigned(status));
+            std::fprintf(stderr, "Cuecaller: the unsaved song set %s\n", recovered.notKept(status).toUtf8().constData());
         }
     }
     CVellApp::OnStopSignal();

@@ -12,6 +12,8 @@
 
 #include <LeaderSync/leaderprotocol.h>
 
+#include <Basalt/vl_status.h>
+
 #include <vellrt/vlfile.h>
 #include <vellrt/vlstringarray.h>
 #include <vellrt/vltempfile.h>
@@ -135,8 +137,8 @@ bool LeaderSongSet::loadSongSet(const VLString& path, Remember remember)
     cantica::SongSet loaded;
     const vl_status status = loaded.loadFromFile(path);
     if (status != 0) {
-        m_dialogs.showError(VLString::format("The song set \"%s\" could not be read (status 0x%08X).",
-                                             path.toUtf8().c_str(), static_cast<unsigned>(status)));
+        m_dialogs.showError(VLString::format("The song set \"%s\" could not be read: %s.", path.toUtf8().c_str(),
+                                             vl_status_getText(status)));
         return false;
     }
     if (remember == Remember::yes && m_modified && !querySaveSongSet())
@@ -212,8 +214,8 @@ bool LeaderSongSet::saveSongSet(SaveTarget target)
     const vl_status status =
         m_set.saveToFile(path, bundle ? cantica::OwnSongs::embedded : cantica::OwnSongs::byFilename);
     if (status != 0) {
-        m_dialogs.showError(VLString::format("The song set could not be written to \"%s\" (status 0x%08X).",
-                                             path.toUtf8().c_str(), static_cast<unsigned>(status)));
+        m_dialogs.showError(VLString::format("The song set could not be written to \"%s\": %s.",
+                                             path.toUtf8().c_str(), vl_status_getText(status)));
         return false;
     }
     m_songSetFile = path;

@@ -103,11 +103,13 @@ TEST(LeaderSongSet, SaveQuestionAnswersTrueOnlyWhenWritten)
     rig.dialogs.savePath = VLString();
     EXPECT_FALSE(rig.songs().querySaveSongSet());
     EXPECT_TRUE(rig.songs().isModified());
-    // A write that fails (the folder does not exist).
+    // A write that fails (the folder does not exist), its reason in words.
     rig.dialogs.savePath = VLString(rig.path("missing/x.songset"));
     EXPECT_FALSE(rig.songs().querySaveSongSet());
     EXPECT_TRUE(rig.songs().isModified());
-    EXPECT_EQ(rig.dialogs.errors.size(), 1u);
+    ASSERT_EQ(rig.dialogs.errors.size(), 1u);
+    EXPECT_EQ(rig.dialogs.errors[0].toUtf8(),
+              "The song set could not be written to \"" + rig.path("missing/x.songset") + "\": No such file or directory.");
     rig.songs().newSongSet(AskToSave::yes);
     EXPECT_EQ(rig.songs().songSet().size(), 1); // kept
     rig.dialogs.answer = cuecaller::SaveAnswer::No;
@@ -158,7 +160,10 @@ TEST(LeaderSongSet, FailedLoadAdoptsAndStoresNothing)
     EXPECT_EQ(rig.songs().songSetFile(), good);
     EXPECT_EQ(rig.songs().songSet().size(), 1);
     EXPECT_EQ(rig.config.getRegistryString("options/Cuecaller", "SelectedSongSet", ""), good);
-    EXPECT_EQ(rig.dialogs.errors.size(), 1u);
+    ASSERT_EQ(rig.dialogs.errors.size(), 1u);
+    EXPECT_EQ(rig.dialogs.errors[0].toUtf8(),
+              "The song set \"" + rig.path("bad.songset") + "\" could not be read: " + vl_status_getText(VL_STATUS_PARSE_ERROR)
+                  + ".");
     EXPECT_EQ(f.count(), 0u);
 }
 

@@ -66,6 +66,12 @@ vl_status RecoveredWork::keep(const std::function<vl_status(const QString& folde
     return status;
 }
 
+QString RecoveredWork::notKept(vl_status status) const
+{
+    return QStringLiteral("could be kept neither in %1 nor in the temporary folder: %2 (status %3)")
+        .arg(m_folder, QString::fromUtf8(vl_status_getText(status)), QString::asprintf("0x%08X", unsigned(status)));
+}
+
 QStringList RecoveredWork::copiesIn(const QString& folder) const
 {
     QStringList copies;
@@ -136,8 +142,7 @@ QString RecoveredWork::message(const QString& program, const QStringList& copies
     return text + QStringLiteral("<br><br>") + htmlEscape(question);
 }
 
-QStringList RecoveredWork::announce(const QString& program, const QString& question,
-                                    const std::function<bool(const QString& text)>& ask) const
+QStringList RecoveredWork::announce(const QString& program, const QString& question, const Ask& ask) const
 {
     const QStringList copies = unannounced();
     if (copies.isEmpty())
@@ -145,9 +150,11 @@ QStringList RecoveredWork::announce(const QString& program, const QString& quest
     for (const QString& copy : copies)
         std::fprintf(stderr, "%s: recovered work from an earlier stop is kept in %s\n", program.toUtf8().constData(),
                      copy.toUtf8().constData());
-    const bool open = ask && ask(message(program, copies, question));
+    const std::optional<bool> open = ask ? ask(message(program, copies, question)) : std::nullopt;
+    if (!open)
+        return {};
     markAnnounced(copies);
-    return open ? copies : QStringList();
+    return *open ? copies : QStringList();
 }
 
 } // namespace trellis

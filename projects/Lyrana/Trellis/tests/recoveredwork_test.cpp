@@ -1,7 +1,9 @@
-// Recovered copies of unsaved work: which are listed, that each is told of at one start only
-// while it stays on disk, and where a copy goes when the recovery folder cannot be made.
+// Recovered copies of unsaved work: which are listed, that each is named until the user answers
+// once while it stays on disk, and where a copy goes when the recovery folder cannot be made
+// (and why, in words, when it can go nowhere).
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 
 #include <QDateTime>
@@ -83,45 +85,58 @@ TEST_F(RecoveredWorkTest, ACopyGoesToTheFallbackWhenTheRecoveryFolderCannotBeMad
         QString fallback;
         vl_status saveStatus; // what writing into the folder answers
         QStringList tried;    // the folders the copy was written into
-        bool kept;
+        const char* notKept;  // why, as standard error says it after the folder; empty when kept
     };
     const QString under = path(QStringLiteral("plain/Recovered"));
     const QString fallback = path(QStringLiteral("temp/Program Recovered"));
     const QString usual = path(QStringLiteral("Recovered"));
     const Case cases[] = {
-        {"usual folder", usual, fallback, VL_STATUS_SUCCESS, {usual}, true},
-        {"usual folder cannot be made", under, fallback, VL_STATUS_SUCCESS, {fallback}, true},
-        {"writing fails everywhere", usual, fallback, VL_STATUS_ACCESS_DENIED, {usual, fallback}, false},
-        {"no folder can be made", under, path(QStringLiteral("plain/temp")), VL_STATUS_SUCCESS, {}, false},
+        {"usual folder", usual, fallback, VL_STATUS_SUCCESS, {usual}, ""},
+        {"usual folder cannot be made", under, fallback, VL_STATUS_SUCCESS, {fallback}, ""},
+        {"writing fails everywhere", usual, fallback, VL_STATUS_ACCESS_DENIED, {usual, fallback},
+         "Permission denied (status 0xC1001022)"},
+        {"no folder can be made", under, path(QStringLiteral("plain/temp")), VL_STATUS_SUCCESS, {},
+         "Not a directory (status 0x00000014)"},
     };
     for (const Case& item : cases) {
         QStringList tried;
-        const vl_status status = RecoveredWork(item.folder, item.fallback).keep([&](const QString& folder) {
+        const RecoveredWork work(item.folder, item.fallback);
+        const vl_status status = work.keep([&](const QString& folder) {
             tried << folder;
             EXPECT_TRUE(QFileInfo(folder).isDir()) << item.what;
             return item.saveStatus;
         });
         EXPECT_EQ(tried, item.tried) << item.what;
-        EXPECT_EQ(status == VL_STATUS_SUCCESS, item.kept) << item.what;
+        EXPECT_EQ(status == VL_STATUS_SUCCESS, !*item.notKept) << item.what;
+        if (*item.notKept) {
+            EXPECT_EQ(work.notKept(status), QStringLiteral("could be kept neither in ") + item.folder
+                                                + QStringLiteral(" nor in the temporary folder: ")
+                                                + QString::fromLatin1(item.notKept))
+                << item.what;
+        }
     }
 }
 
-TEST_F(RecoveredWorkTest, TheUserIsAskedOnceWithEveryCopyNamed)
+TEST_F(RecoveredWorkTest, TheUserIsAskedUntilAnsweredOnceWithEveryCopyNamed)
 {
     const RecoveredWork work(path(QStringLiteral("Recovered")), path(QStringLiteral("temp")));
     write(QStringLiteral("Recovered/Morning 2026-01-02 030405-0.song"), 2);
     write(QStringLiteral("Recovered/.hidden"));
     write(QStringLiteral("temp/Evening 2026-01-02 030405-1.song"));
     QStringList asked;
-    const auto answer = [&asked](bool open) {
+    const auto answer = [&asked](std::optional<bool> open) {
         return [&asked, open](const QString& text) {
             asked << text;
             return open;
         };
     };
+    // A question closed without an answer (a stop signal) tells of nothing: asked again.
+    EXPECT_TRUE(work.announce(QStringLiteral("Editor"), QStringLiteral("Open them now?"), answer(std::nullopt)).isEmpty());
+    EXPECT_EQ(work.unannounced().size(), 2);
     const QStringList declined = work.announce(QStringLiteral("Editor"), QStringLiteral("Open them now?"), answer(false));
     EXPECT_TRUE(declined.isEmpty());
-    ASSERT_EQ(asked.size(), 1);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1], asked[0]);
     EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Editor "))) << asked[0].toStdString();
     EXPECT_TRUE(asked[0].contains(path(QStringLiteral("Recovered/Morning 2026-01-02 030405-0.song"))));
     EXPECT_TRUE(asked[0].contains(path(QStringLiteral("temp/Evening 2026-01-02 030405-1.song"))));
@@ -129,12 +144,12 @@ TEST_F(RecoveredWorkTest, TheUserIsAskedOnceWithEveryCopyNamed)
     EXPECT_TRUE(asked[0].endsWith(QStringLiteral("Open them now?")));
     // Told once: the next start asks nothing.
     EXPECT_TRUE(work.announce(QStringLiteral("Editor"), QStringLiteral("Open them now?"), answer(true)).isEmpty());
-    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.size(), 2);
 
     write(QStringLiteral("Recovered/Night 2026-01-03 030405-0.song"));
     EXPECT_EQ(work.announce(QStringLiteral("Editor"), QStringLiteral("Open them now?"), answer(true)),
               QStringList{path(QStringLiteral("Recovered/Night 2026-01-03 030405-0.song"))});
-    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.size(), 3);
 }
 
 } // namespace

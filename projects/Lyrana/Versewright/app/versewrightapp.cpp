@@ -12,6 +12,7 @@
 #include <vellrt/vlfile.h>
 
 #include <cstdio>
+#include <optional>
 
 #include <QApplication>
 #include <QDateTime>
@@ -151,10 +152,17 @@ void Versewright::offerRecoveredWork()
 {
     if (stopSignalled() || !m_template)
         return;
-    const auto ask = [this](const QString& text) {
-        if (askOpenRecovered)
-            return askOpenRecovered(m_frame.get(), text);
-        return HtmlMessageBox(trellis::toVLString(text), MB_YESNO | MB_ICONQUESTION, 0, 10.0, m_frame.get()) == IDYES;
+    const auto ask = [this](const QString& text) -> std::optional<bool> {
+        const bool open = askOpenRecovered
+                              ? askOpenRecovered(m_frame.get(), text)
+                              : HtmlMessageBox(trellis::toVLString(text), MB_YESNO | MB_ICONQUESTION, 0, 10.0,
+                                               m_frame.get())
+                                    == IDYES;
+        // A stop signal closes the question with No: that is nobody's answer, and the copies
+        // are offered again at the next start.
+        if (stopSignalled())
+            return std::nullopt;
+        return open;
     };
     for (const QString& copy : recoveredWork().announce(QStringLiteral("Versewright"), QStringLiteral("Open them now?"), ask))
         m_template->OpenDocumentFile(copy);
@@ -209,11 +217,8 @@ void Versewright::keepUnsavedSongs()
                          document->GetTitle().toUtf8().constData(), path.toUtf8().constData());
         } else {
             m_workLost = true;
-            std::fprintf(stderr,
-                         "Versewright: the unsaved changes of \"%s\" could be kept neither in %s nor in the temporary "
-                         "folder (status 0x%08X)\n",
-                         document->GetTitle().toUtf8().constData(), recovered.folder().toUtf8().constData(),
-                         unsigned(status));
+            std::fprintf(stderr, "Versewright: the unsaved changes of \"%s\" %s\n", document->GetTitle().toUtf8().constData(),
+                         recovered.notKept(status).toUtf8().constData());
         }
         // Either way nothing may wait for an answer now; standard error said where they are, and
         // the exit status says when they were lost.

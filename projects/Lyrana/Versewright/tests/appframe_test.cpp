@@ -31,11 +31,13 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -218,34 +220,53 @@ TEST_F(ProgramFixture, AStopSignalKeepsUnsavedSongsInRecoveryCopiesWithoutAsking
     EXPECT_EQ(readText(folder.file("two.song")), two);
 }
 
-TEST_F(ProgramFixture, TheNextStartTellsOfRecoveredCopiesOnceAndOpensThemWhenAsked)
+TEST_F(ProgramFixture, TheNextStartTellsOfRecoveredCopiesOnceAndOpensEveryOneWhenAsked)
 {
     writeChordSong(folder.file("one.song"));
-    start({file("one.song")});
+    writeChordSong(folder.file("two.song"));
+    start({file("one.song"), file("two.song")});
     runPosted();
-    QTest::keyClicks(frame().activeView(), QStringLiteral("x"));
+    const QList<QMdiSubWindow*> windows = frame().mdiArea()->subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    const char* const typed[] = {"Zebra", "Quokka"};
+    for (int i = 0; i < 2; ++i) {
+        frame().mdiArea()->setActiveSubWindow(windows[i]);
+        QTest::keyClicks(frame().activeView(), QString::fromLatin1(typed[i]));
+    }
     m_app->OnStopSignal();
     ASSERT_TRUE(desktop::processEventsUntil([&] { return !frame().isVisible(); }, 10000));
     const QStringList copies = m_app->recoveredWork().unannounced();
-    ASSERT_EQ(copies.size(), 1);
+    ASSERT_EQ(copies.size(), 2);
     m_app.reset();
 
     openRecovered = true;
     Versewright& again = start({});
     runPosted();
     ASSERT_EQ(recoveredAsked.size(), 1u);
-    EXPECT_TRUE(recoveredAsked[0].contains(copies[0])) << recoveredAsked[0].toStdString();
-    ASSERT_EQ(again.docTemplate()->documentCount(), 1);
-    EXPECT_EQ(again.docTemplate()->document(0).GetPathName(), copies[0]);
-    EXPECT_NE(readText(trellis::toVLString(copies[0])).find("x"), std::string::npos);
+    for (const QString& copy : copies)
+        EXPECT_TRUE(recoveredAsked[0].contains(copy)) << recoveredAsked[0].toStdString();
+    // Every copy is opened, each with its own change.
+    QStringList opened;
+    std::string texts;
+    for (int i = 0; i < again.docTemplate()->documentCount(); ++i) {
+        opened << again.docTemplate()->document(i).GetPathName();
+        texts += readText(trellis::toVLString(opened.back()));
+    }
+    opened.sort();
+    QStringList expected = copies;
+    expected.sort();
+    EXPECT_EQ(opened, expected);
+    for (const char* change : typed)
+        EXPECT_NE(texts.find(change), std::string::npos) << change;
     m_app.reset();
 
-    // Told once: a later start neither asks nor opens it, and the copy stays where it was.
+    // Told once: a later start neither asks nor opens them, and the copies stay where they were.
     start({});
     runPosted();
     EXPECT_EQ(recoveredAsked.size(), 1u);
     EXPECT_EQ(m_app->docTemplate()->documentCount(), 0);
-    EXPECT_TRUE(QFile::exists(copies[0]));
+    for (const QString& copy : copies)
+        EXPECT_TRUE(QFile::exists(copy));
 }
 
 TEST_F(ProgramFixture, ChangesTheRecoveryFolderCannotTakeGoToTheTemporaryFolderOrTheStatusSaysTheyWereLost)
@@ -268,9 +289,25 @@ TEST_F(ProgramFixture, ChangesTheRecoveryFolderCannotTakeGoToTheTemporaryFolderO
         // A file where the recovery folder's parent should be: no folder can be made there.
         { std::ofstream blocker(m_config->getUserDataDir().toUtf8() + "/Versewright"); }
         QTest::keyClicks(frame().activeView(), QStringLiteral("x"));
+        ::testing::internal::CaptureStderr();
         m_app->OnStopSignal();
+        std::fflush(stderr);
+        const std::string said = ::testing::internal::GetCapturedStderr();
         ASSERT_TRUE(desktop::processEventsUntil([&] { return !frame().isVisible(); }, 10000)) << item.what;
         EXPECT_EQ(m_app->ExitInstance(), item.status) << item.what;
+        if (item.status == kExitWorkLost) {
+            // Standard error names the folder and says why in words, then the status.
+            const std::string neither = "could be kept neither in " + m_app->recoveredWork().folder().toStdString()
+                                        + " nor in the temporary folder: ";
+            const size_t why = said.find(neither);
+            ASSERT_NE(why, std::string::npos) << said;
+            unsigned status = 0;
+            const size_t number = said.find(" (status 0x", why);
+            ASSERT_NE(number, std::string::npos) << said;
+            ASSERT_EQ(std::sscanf(said.c_str() + number, " (status 0x%X)", &status), 1) << said;
+            EXPECT_EQ(said.substr(why + neither.size(), number - why - neither.size()), vl_status_getText(status))
+                << said;
+        }
         const QStringList copies = m_app->recoveredWork().unannounced();
         if (item.temporaryFolder) {
             ASSERT_EQ(copies.size(), 1) << item.what;

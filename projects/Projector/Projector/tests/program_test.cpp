@@ -448,6 +448,23 @@ TEST_F(ProgramTest, AProgramStartedForAnotherThatCannotListenEndsWithAFailure)
     EXPECT_NE(output.find("cannot listen on port " + std::to_string(taken.localPort())), std::string::npos) << output;
 }
 
+TEST_F(ProgramTest, ARuntimeFolderItCannotUseEndsItNamingTheFolderAndWhy)
+{
+    // A runtime "folder" that is a file: no lock can be made in it, whoever runs the test.
+    const QString notAFolder = path("file");
+    QFile file(notAFolder);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const std::string command = "XDG_RUNTIME_DIR='" + notAFolder.toStdString() + "' timeout 120 " + kProgram
+                                + " --no-advertise 2>&1";
+    std::string output;
+    EXPECT_EQ(projectortest::runCommand(command, output), 1) << output;
+    EXPECT_NE(output.find("cannot take an instance number in the runtime folder " + notAFolder.toStdString()
+                          + ": Not a directory (status 0x"),
+              std::string::npos)
+        << output;
+}
+
 TEST_F(ProgramTest, EachStopSignalEndsTheProgramAsExitDoes)
 {
     const QString picture = path("picture.png");

@@ -18,16 +18,6 @@ using vell::VLString;
 
 namespace {
 
-// The folder where the named mutexes keep their lock files: the user's runtime folder, or the
-// private fallback the mutexes make when there is none.
-std::string runtimeFolder()
-{
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (xdg && xdg[0] == '/')
-        return xdg;
-    return "/tmp/vl-runtime-" + std::to_string(getuid());
-}
-
 // A file name of the mutex name: every character outside a safe set becomes '_'.
 std::string fileNameOf(const VLString& name)
 {
@@ -99,9 +89,18 @@ int InstanceRegistry::defaultPort() const noexcept
     return beamcore::kProjectorPort + (m_instance > 0 ? m_instance - 1 : 0);
 }
 
+std::string InstanceRegistry::folder()
+{
+    // Where the named mutexes keep their lock files.
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    if (xdg && xdg[0] == '/')
+        return xdg;
+    return "/tmp/vl-runtime-" + std::to_string(getuid());
+}
+
 std::string InstanceRegistry::entryPath(const VLString& baseName, int instance)
 {
-    return runtimeFolder() + "/" + fileNameOf(mutexName(baseName, instance)) + ".instance";
+    return folder() + "/" + fileNameOf(mutexName(baseName, instance)) + ".instance";
 }
 
 vl_status InstanceRegistry::acquire()

@@ -64,6 +64,9 @@ public:
     static std::vector<RunningInstance> listRunning(const vell::VLString& baseName = vell::VLString(kInstanceBaseName));
     // Where instance n's entry lies.
     static std::string entryPath(const vell::VLString& baseName, int instance);
+    /* The folder of the locks and entries: the user's runtime folder, or the private fallback
+     * the named mutexes make when there is none. */
+    static std::string folder();
 
 private:
     vell::VLString m_baseName;
