@@ -125,6 +125,14 @@ vl_status SongDatabase::open()
 vl_status SongDatabase::open(const VLString& databaseDir)
 {
     close();
+    if (databaseDir.isEmpty()) {
+        // No folder yet (the configuration not read): every path would be taken from the
+        // current folder, and the index written there. The database stays closed and empty.
+        m_databaseDir = m_filesDir = m_indexPath = VLString();
+        m_index.clear();
+        canticaLog().warning("the song database was opened without a folder; it stays empty");
+        return VL_STATUS_INVALID_ARGUMENT;
+    }
     m_databaseDir = databaseDir;
     m_filesDir = vell::VLFilename::concatPaths(databaseDir, "Song Files");
     m_indexPath = vell::VLFilename::concatPaths(databaseDir, indexFileName());

@@ -71,7 +71,8 @@ public:
     // with the Song Files folder, sorts the texts and writes the index when anything changed.
     // The folder is theAppConfig's song database folder or the one given. A database that is
     // open is closed first. 0, or the status of a failed index write (the database is open
-    // either way and the changes stay pending).
+    // either way and the changes stay pending). An empty folder (the configuration not read
+    // yet) opens nothing and touches no file: VL_STATUS_INVALID_ARGUMENT.
     vl_status open();
     vl_status open(const vell::VLString& databaseDir);
     // Writes the index when changed, then deletes every entry. 0 or the failed write's status

@@ -72,6 +72,25 @@ TEST_F(SongDatabaseTest, OpenIndexesTheFolderAndWritesTheIndex)
     EXPECT_EQ(fromIndex->song()->info().title(), VLString("Amazing Grace (Live)"));
 }
 
+// Before the configuration is read the song database folder is empty: an open then must not
+// take the current folder for the database, nor write its index there.
+TEST_F(SongDatabaseTest, OpenWithoutAFolderTouchesNoFileOfTheCurrentFolder)
+{
+    folder.writeSong("Grace.song", tinySong("Amazing Grace", {"Amazing grace"}, kGraceUuid));
+    char previous[4096] = {};
+    ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(::chdir(folder.databaseDir().toUtf8().c_str()), 0);
+
+    const vl_status status = database.open(VLString());
+    const bool indexWritten = vell::VLFileInfo::exists(SongDatabase::indexFileName());
+    ASSERT_EQ(::chdir(previous), 0);
+
+    EXPECT_EQ(status, VL_STATUS_INVALID_ARGUMENT);
+    EXPECT_FALSE(indexWritten);
+    EXPECT_EQ(database.fileCount(), 0);
+    EXPECT_EQ(database.close(), VL_STATUS_SUCCESS);
+}
+
 // The index's own rules: what a section gives, and which sections are dropped.
 TEST_F(SongDatabaseTest, ReadsIndexSectionsByTheirRules)
 {
