@@ -55,7 +55,6 @@ const leadersync::FollowerManagerOptions kLeader;
 const Service kServices[] = {
     {"Projector", "Projector", {"--port", "PORT", "--no-save-position"}, 64, 16,
      beamcore::requestId(beamcore::CMD_GET_STATUS)},
-    // Its port comes from its settings.
     {"LeaderFollowers", "Cuecaller", {}, kLeader.maxFollowers, kLeader.maxFollowersPerRemoteHost(), 0},
     {"DiscoveryRequests", "TesselServer",
      {"--test", "--advert-port", "OTHER", "--request-port", "PORT", "--notify-port", "OTHER"}, 128, 16,
@@ -117,6 +116,7 @@ TEST_P(RemoteHosts, OneHostHoldsOnlyItsShareWhileThisHostAndAnotherAreServed)
                                                 : QString::fromStdString(argument));
         }
         {
+            // Where the leader reads its port.
             cantica::SongConfig config(vell::VLString(SUITE_BIN_DIR), cantica::theBaseApp);
             config.setRegistryInteger(vell::VLString("options/Cuecaller"),
                                       vell::VLString(leadersync::kFollowerPortSetting), port);
