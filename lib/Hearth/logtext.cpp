@@ -1,4 +1,4 @@
-// Escaping outside text for the log, and the rate limiter for repeated warnings.
+// Escaping outside text for the log, and the rate limiters for repeated warnings.
 #include <Hearth/logtext.h>
 
 #include <cstdio>
@@ -50,6 +50,18 @@ bool LogRateLimiter::allow(uint64_t& skipped, Clock::time_point now)
     m_logged = true;
     m_lastLogged = now;
     return true;
+}
+
+bool PerHostLogLimiter::allow(uint32_t host, uint64_t& skipped, Clock::time_point now)
+{
+    if (m_hosts.size() >= m_maxHosts && m_hosts.find(host) == m_hosts.end())
+    {
+        for (auto it = m_hosts.begin(); it != m_hosts.end();)
+            it = it->second.due(now) ? m_hosts.erase(it) : std::next(it);
+        if (m_hosts.size() >= m_maxHosts)
+            return false; // too many hosts at once to name each
+    }
+    return m_hosts.try_emplace(host, m_interval).first->second.allow(skipped, now);
 }
 
 } // namespace util

@@ -226,29 +226,13 @@ void TcpServer::logRefusal(const vell::VLIPAddress& peer, const char* refusal)
     // A host that keeps connecting past its share would otherwise write a line per attempt:
     // one line per host and interval, with the count left out, and the address accept() gave
     // (a peer that reset the connection has none by the time anyone asks the socket).
-    if (!m_log)
-        return;
-    const auto now = std::chrono::steady_clock::now();
-    if (m_refusalLogs.size() >= kMaxRefusalLogHosts)
-    {
-        for (auto it = m_refusalLogs.begin(); it != m_refusalLogs.end();)
-            it = now - it->second.lastLogged >= kRefusalLogInterval ? m_refusalLogs.erase(it) : std::next(it);
-        if (m_refusalLogs.size() >= kMaxRefusalLogHosts)
-            return; // counted in refusedCount(); too many hosts at once to name each
-    }
-    auto [entry, isNew] = m_refusalLogs.try_emplace(peer.toUInt32());
-    RefusalLog& log = entry->second;
-    if (!isNew && now - log.lastLogged < kRefusalLogInterval)
-    {
-        ++log.skipped;
-        return;
-    }
+    uint64_t skipped = 0;
+    if (!m_log || !m_refusalLogs.allow(peer.toUInt32(), skipped))
+        return; // counted in refusedCount()
     m_log->warning("%s: %s - further clients are refused until one ends (refused %s; %llu more from it "
                    "not logged since the last line)",
                    m_options.name.c_str(), refusal, peer.toString().toUtf8().c_str(),
-                   static_cast<unsigned long long>(log.skipped));
-    log.lastLogged = now;
-    log.skipped = 0;
+                   static_cast<unsigned long long>(skipped));
 }
 
 namespace {

@@ -43,6 +43,7 @@
 #ifndef HEARTH_TCPSERVER_H
 #define HEARTH_TCPSERVER_H
 
+#include <Hearth/logtext.h>
 #include <Hearth/tcpconnection.h>
 
 #include <Basalt/vl_status.h>
@@ -59,7 +60,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace vell {
@@ -162,13 +162,7 @@ private:
     std::vector<std::unique_ptr<TcpConnection>> m_connections; // guarded by m_connectionsMutex
     std::atomic<uint64_t> m_refused{0};
     // Refusals logged per host, one line per interval each; the server's thread only.
-    struct RefusalLog {
-        std::chrono::steady_clock::time_point lastLogged{};
-        uint64_t skipped = 0;
-    };
-    static constexpr std::chrono::seconds kRefusalLogInterval{10};
-    static constexpr size_t kMaxRefusalLogHosts = 256;
-    std::unordered_map<uint32_t, RefusalLog> m_refusalLogs;
+    PerHostLogLimiter m_refusalLogs;
 };
 
 } // namespace util

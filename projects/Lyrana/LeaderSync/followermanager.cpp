@@ -121,6 +121,8 @@ bool FollowerManager::start()
     serverOptions.host = m_options.host;
     serverOptions.port = m_options.port;
     serverOptions.maxConnections = m_options.maxFollowers;
+    serverOptions.maxConnectionsPerRemoteHost = m_options.maxFollowersPerRemoteHost();
+    serverOptions.connectionsKeptForLocalHost = m_options.followersKeptForLocalHost();
     serverOptions.acceptTimeoutMs = m_options.acceptTimeoutMs;
     serverOptions.retryFirstListen = false;
     m_server = std::make_unique<Server>(*this, serverOptions, m_log);

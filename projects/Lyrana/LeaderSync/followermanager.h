@@ -4,13 +4,14 @@
  * every change to all admitted followers.
  *
  * Joining: the server thread makes a Follower for each accepted peer (after the connection cap
- * and the allow-list) and posts "admit the waiting followers" to the owner's thread (the
- * main window in the program, a plain queue in tests). There, in one step under the manager's
- * lock, the snapshot is taken and every waiting follower subscribes to broadcasts. Since
- * broadcasts are made on the same thread under the same lock, a change is either in the
- * snapshot or queued after the sync: each follower applies it exactly once. Followers that
- * join before the next change share one snapshot; the owner calls invalidateSnapshot() after a
- * change it does not broadcast (broadcast() does it itself).
+ * with its share per remote host and places kept for this host, and the allow-list) and posts
+ * "admit the waiting followers" to the owner's thread (the main window in the program, a
+ * plain queue in tests). There, in one step under the manager's lock, the snapshot is taken
+ * and every waiting follower subscribes to broadcasts. Since broadcasts are made on the same
+ * thread under the same lock, a change is either in the snapshot or queued after the sync:
+ * each follower applies it exactly once. Followers that join before the next change share one
+ * snapshot; the owner calls invalidateSnapshot() after a change it does not broadcast
+ * (broadcast() does it itself).
  *
  * State reports: the listening port and the number of followers, or why the server does not
  * listen, are posted to the owner's thread whenever they change (FollowerServerState).
@@ -35,6 +36,7 @@
 #include <vellrt/vlstringarray.h>
 #include <vellrt/vlthreadowner.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -66,6 +68,14 @@ struct FollowerManagerOptions {
     int32_t port = kDefaultLeaderPort;
     size_t maxFollowers = 64;
     FollowerAccess access;
+
+    /* Of maxFollowers, one remote host may hold half: a whole band on one machine (a stage
+     * computer with a screen per musician, or the band's tablets behind one router that
+     * translates addresses) still joins, and a host that takes its whole share leaves the
+     * rest to the others. Remote hosts together leave an eighth for followers on this host
+     * (a Presenter, Stagemirror or Cuewatch beside the leader), none below 8 followers. */
+    size_t maxFollowersPerRemoteHost() const { return std::max<size_t>(maxFollowers / 2, 1); }
+    size_t followersKeptForLocalHost() const { return maxFollowers / 8; }
     int32_t heartbeatMs = 1000;
     // Time for one frame to be taken by a follower; past it the follower is dropped.
     int32_t sendTimeoutMs = 5000;

@@ -302,13 +302,16 @@ void AdvertListener::storeAdvert(util::VLAdvert&& advert, std::vector<uint8_t>&&
     auto frame = std::make_shared<util::TcpFrame>();
     frame->id = MSG_SERVICE_ADDED;
     std::string newAdvertLine;
+    std::string takeoverLine;
     const char* refusal = nullptr;
+    bool replaced = false;
     {
         vell::VLObjectLock guard(*this);
         const vell::VLString connection = advert.connection();
         if (const auto known = m_index.find(connection); known != m_index.end()) {
             EntrySource& source = m_sources[known->second];
-            if (source.host != host || source.local != local) {
+            const bool otherHost = source.host != host || source.local != local;
+            if (otherHost) {
                 // Another host now announces the service: it needs room in that host's share.
                 countEntry(source.host, source.local, -1);
                 if ((refusal = shareRefusal(host, local)) != nullptr)
@@ -317,12 +320,17 @@ void AdvertListener::storeAdvert(util::VLAdvert&& advert, std::vector<uint8_t>&&
             if (!refusal) {
                 if (const std::string line = logLine(vell::VLLog::LevelDebug); !line.empty())
                     m_log->debug("%s", line.c_str());
-                if (source.host != host || source.local != local)
+                // The listed address changes: what a forged advert does, so an administrator
+                // must see it. This host's own service heard on another of its addresses is
+                // no other host.
+                if (otherHost && !(local && source.local))
+                    takeoverLine = takeoverLogLine(m_table[known->second], advert, from);
+                if (otherHost)
                     countEntry(host, local, +1);
                 m_table[known->second] = std::move(advert);
                 frame->bytes = std::move(notification); // a refresh is announced to nobody
                 source = EntrySource{std::move(frame), host, local};
-                return;
+                replaced = true;
             }
         } else if (m_table.size() >= m_settings.maxAdverts) {
             if (!m_tableFullLogged && m_log)
@@ -348,9 +356,27 @@ void AdvertListener::storeAdvert(util::VLAdvert&& advert, std::vector<uint8_t>&&
         drop(refusal, from); // counted, and logged once per interval like every other drop
         return;
     }
+    if (replaced) {
+        if (!takeoverLine.empty())
+            m_log->warning("%s", takeoverLine.c_str());
+        return;
+    }
     addNotification(MSG_SERVICE_ADDED, std::move(notification));
     if (!newAdvertLine.empty())
         m_newAdvertLines.push_back(std::move(newAdvertLine));
+}
+
+std::string AdvertListener::takeoverLogLine(const util::VLAdvert& listed, const util::VLAdvert& advert,
+                                            const vell::VLIPAddress& from)
+{
+    // A host that repeats its forged advert every few seconds gets one line per interval.
+    uint64_t skipped = 0;
+    if (!m_log || !m_takeoverLogLimiter.allow(from.toUInt32(), skipped))
+        return std::string();
+    return "AdvertListener: advert " + util::escapeForLog(advert.title()) + " ("
+        + util::escapeForLog(advert.connection()) + ") listed at " + listed.ipaddr().toUtf8() + " now comes from "
+        + from.toString().toUtf8() + ", which replaces it (" + std::to_string(skipped) + " more from "
+        + from.toString().toUtf8() + " not logged since the last line)";
 }
 
 void AdvertListener::addNotification(uint32_t id, std::vector<uint8_t>&& frame)

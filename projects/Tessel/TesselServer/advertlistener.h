@@ -14,10 +14,12 @@
  * or kMaxAdvertFields (TesselBase/tesselprotocol.h) is dropped and counted; the log gets one
  * line per interval for such drops, with the count of those it left out. Texts from adverts are
  * logged escaped. An update under a known connection string replaces the entry without a
- * notification. A new advert's notification is the frame its size check encoded. One remote
- * host may fill only its share of the table, and remote hosts together leave some entries
- * for the services of this host (ServerSettings); datagrams past a share are dropped and
- * counted like those of a full table. Entries are found through a hash index, and the table is
+ * notification; when it comes from another host than the entry's (a forged advert changes
+ * the listed address), a warning names both addresses, once per sending host and interval. A
+ * new advert's notification is the frame its size check encoded. One remote host may fill
+ * only its share of the table, and remote hosts together leave some entries for the services
+ * of this host (ServerSettings); datagrams past a share are dropped and counted like those of
+ * a full table. Entries are found through a hash index, and the table is
  * walked for expired entries only once its oldest entry may have expired, so a datagram costs
  * the same with ten services as with thousands.
  *
@@ -90,6 +92,10 @@ private:
     static const char* checkListedSize(const util::VLAdvert& advert, std::vector<uint8_t>& notification);
     void storeAdvert(util::VLAdvert&& advert, std::vector<uint8_t>&& notification,
                      const vell::VLIPAddress& from);
+    // The warning that advert from another host replaced listed; empty when the sender's line
+    // of this interval was written already.
+    std::string takeoverLogLine(const util::VLAdvert& listed, const util::VLAdvert& advert,
+                                const vell::VLIPAddress& from);
     // Null when an entry of a host (local: this one) may be added now, else why not. Under
     // the object's lock.
     const char* shareRefusal(uint32_t host, bool local) const;
@@ -130,6 +136,7 @@ private:
     util::VLAdvert::Clock::time_point m_nextExpiryCheck = util::VLAdvert::Clock::time_point::min();
     bool m_tableFullLogged = false;
     util::LogRateLimiter m_dropLogLimiter; // the listener's thread only
+    util::PerHostLogLimiter m_takeoverLogLimiter; // the listener's thread only
     std::vector<uint32_t> m_localAddresses; // the listener's thread only
     std::chrono::steady_clock::time_point m_localAddressesRead{};
     std::atomic<uint16_t> m_boundPort{0};

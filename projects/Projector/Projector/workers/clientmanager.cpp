@@ -104,6 +104,8 @@ bool ClientManager::start()
     serverOptions.host = m_options.listenHost;
     serverOptions.port = m_options.port;
     serverOptions.maxConnections = m_options.maxClients;
+    serverOptions.maxConnectionsPerRemoteHost = m_options.maxClientsPerRemoteHost;
+    serverOptions.connectionsKeptForLocalHost = m_options.clientsKeptForLocalHost;
     serverOptions.acceptTimeoutMs = m_options.acceptTimeoutMs;
     m_server = std::make_unique<util::TcpServer>(serverOptions, m_log,
                                                  [this](vell::VLTcpSocket* socket) { return addClient(socket); });

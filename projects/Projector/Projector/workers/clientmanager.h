@@ -1,7 +1,8 @@
 /* ClientManager: the Projector's command server. It listens on the projector's port on the
- * suite's server core (Hearth/tcpserver.h: connection cap, idle and frame limits, send time
- * limit, bad frames and vanished peers end only their own connection), advertises the
- * projector for discovery while it listens, and runs one Client per connection.
+ * suite's server core (Hearth/tcpserver.h: connection cap with a share per remote host and
+ * places kept for this host, idle and frame limits, send time limit, bad frames and vanished
+ * peers end only their own connection), advertises the projector for discovery while it
+ * listens, and runs one Client per connection.
  *
  * Who may connect: the listening address (loopback only for a Projector that another program
  * started, see ServerOptions), then the allow-list (beamcore::ProjectorAccess; loopback always
@@ -64,7 +65,14 @@ struct ServerOptions {
     int32_t port = 12000;
     // Peers allowed beside loopback.
     beamcore::ProjectorAccess access = beamcore::ProjectorAccess::fromSettings(false, vell::VLString());
+    // Clients served at once. One remote host may hold at most maxClientsPerRemoteHost of
+    // them (a remote Presenter and whatever else drives the screen from that machine need a
+    // few), and remote hosts together leave clientsKeptForLocalHost for clients on this host
+    // (the Presenter that started the Projector or reconnects to it, Reelcast): no machine on
+    // the network can shut the operator out.
     size_t maxClients = 64;
+    size_t maxClientsPerRemoteHost = 16;
+    size_t clientsKeptForLocalHost = 16;
     int32_t acceptTimeoutMs = 1000;
     // The advert: sent while listening unless advertise is false.
     bool advertise = true;

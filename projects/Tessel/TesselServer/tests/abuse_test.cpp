@@ -10,9 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 using namespace tesseltest;
 
@@ -63,44 +60,6 @@ protected:
 
     ManualClock clock;
 };
-
-// A log written to a temporary file, read back whole.
-class FileLog {
-public:
-    FileLog()
-    {
-        char pattern[] = "/tmp/tessel-logXXXXXX";
-        m_dir = ::mkdtemp(pattern);
-        EXPECT_EQ(log.setHandler(vell::VLString("file:" + m_dir + "/test.log")), VL_STATUS_SUCCESS);
-        log.setAutoFlush(true);
-    }
-    ~FileLog()
-    {
-        log.removeHandlers();
-        std::filesystem::remove_all(m_dir);
-    }
-    std::string text()
-    {
-        log.flush();
-        std::ifstream file(m_dir + "/test.log");
-        std::stringstream content;
-        content << file.rdbuf();
-        return content.str();
-    }
-
-    vell::VLLog log;
-
-private:
-    std::string m_dir;
-};
-
-size_t countOf(const std::string& text, const std::string& what)
-{
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
-}
 
 // The datagram of an advert whose title is raw bytes that are no UTF-8 (each reads as a
 // three-byte replacement character), as long as a datagram allows.

@@ -1,10 +1,11 @@
 // Other hosts, on a test network of two namespaces: one host holds only its share of the
 // advert table, the request places and the watcher places, and some stay kept for this host;
-// a watcher or a server whose host vanished without a word is noticed.
+// a watcher or a server whose host vanished without a word is noticed; a host that takes
+// another's entry is logged.
 #include "tesseltestsupport.h"
-#include "testnetwork.h"
 
 #include <TesselBase/advertnotifyclient.h>
+#include <testmain/testnetwork.h>
 
 #include <sys/socket.h>
 
@@ -16,27 +17,8 @@
 #include <vector>
 
 using namespace tesseltest;
-
-namespace {
-
-// Runs body on a thread of its own that becomes this host of a new test network; the test is
-// skipped, with the reason, where no such network can be made.
-void onTestNetwork(int remoteHosts, const std::function<void(TestNetwork&)>& body)
-{
-    std::string skipped;
-    std::thread([&] {
-        TestNetwork network(remoteHosts);
-        if (!network.available()) {
-            skipped = network.why();
-            return;
-        }
-        body(network);
-    }).join();
-    if (!skipped.empty())
-        GTEST_SKIP() << skipped;
-}
-
-} // namespace
+using suite_testing::onTestNetwork;
+using suite_testing::TestNetwork;
 
 // Where one remote host may take only its share: the advert table, the request port and the
 // watcher port. Each has 8 places, 3 per remote host and 2 kept for this host.
@@ -222,5 +204,70 @@ TEST(RemoteWatchers, AWatcherNoticesThatItsServersHostVanished)
         EXPECT_FALSE(watcher.waitForNotification(message, 60000));
         EXPECT_NE(watcher.status(), VL_STATUS_TIMEOUT);
         watcher.disconnect();
+    });
+}
+
+// A forged advert (another host's datagram under a known connection string) changes the
+// address the service is listed at: the log says so at the service's own level, once per
+// sending host and interval, while this host's service heard on another of its own addresses
+// is no takeover.
+TEST(RemoteAdverts, AnotherHostTakingAnEntryIsLoggedOncePerHostAndInterval)
+{
+    onTestNetwork(2, [](TestNetwork& network) {
+        FileLog captured;
+        captured.log.setLevel(vell::VLLog::LevelInfo); // as the service runs
+        ManualClock clock;
+        tessel::ServerSettings settings = testSettings(clock);
+        settings.expiryMs = 24 * 3600 * 1000; // none expires however slowly a loaded machine goes
+        tessel::AdvertListener listener(settings, &captured.log, nullptr);
+        ASSERT_EQ(listener.start(), VL_STATUS_SUCCESS);
+        ASSERT_TRUE(waitUntil([&] { return listener.boundPort() != 0; }));
+        auto listedAt = [&](const char* connection) {
+            for (const util::VLAdvert& advert : listener.adverts()) {
+                if (advert.connection() == vell::VLString(connection))
+                    return advert.ipaddr().toUtf8();
+            }
+            return std::string();
+        };
+        // Sent from address as a service there repeats its advert, until the entry lists it.
+        auto announceFrom = [&](const std::string& address, const char* connection) {
+            std::vector<uint8_t> datagram;
+            ASSERT_EQ(makeAdvert(connection, "Stage").toDatagram(datagram), VL_STATUS_SUCCESS);
+            vell::VLUdpSocket socket;
+            ASSERT_EQ(socket.open(), VL_STATUS_SUCCESS);
+            ASSERT_EQ(socket.bind(vell::VLString(address.c_str()), 0), VL_STATUS_SUCCESS);
+            EXPECT_TRUE(waitUntil([&] {
+                socket.sendTo(datagram.data(), datagram.size(), vell::VLIPAddress(TestNetwork::kThisHost),
+                              listener.boundPort());
+                return waitUntil([&] { return listedAt(connection) == address; }, 200ms);
+            })) << connection << " from " << address;
+        };
+        const std::string service = TestNetwork::remoteHost(0);
+        const std::string forger = TestNetwork::remoteHost(1);
+        const auto start = std::chrono::steady_clock::now();
+
+        // The service, a forger, the service's refresh taking it back, and both once more.
+        for (int round = 0; round < 2; ++round) {
+            network.onRemoteHost([&] { announceFrom(service, "tcp:stage:13000"); });
+            network.onRemoteHost([&] { announceFrom(forger, "tcp:stage:13000"); });
+        }
+        network.onRemoteHost([&] { announceFrom(service, "tcp:stage:13000"); });
+        // This host's own service, heard on loopback and then on its network address.
+        announceFrom("127.0.0.1", "tcp:here:1");
+        announceFrom(TestNetwork::kThisHost, "tcp:here:1");
+        listener.stop(true);
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+
+        const std::string text = captured.text();
+        const std::string taken = "WARN  AdvertListener: advert Stage (tcp:stage:13000) listed at " + service
+            + " now comes from " + forger + ", which replaces it";
+        EXPECT_NE(text.find(taken), std::string::npos) << text;
+        const std::string takenBack = "listed at " + forger + " now comes from " + service;
+        EXPECT_NE(text.find(takenBack), std::string::npos) << text;
+        // One line per sending host and interval (10 s), however long a loaded machine took.
+        EXPECT_LE(countOf(text, "now comes from " + forger), 1u + size_t(seconds / 10)) << text;
+        EXPECT_LE(countOf(text, "now comes from " + service), 1u + size_t(seconds / 10)) << text;
+        EXPECT_EQ(countOf(text, "(tcp:here:1) listed at"), 0u) << text;
     });
 }

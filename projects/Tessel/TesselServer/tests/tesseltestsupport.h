@@ -1,5 +1,6 @@
 // A discovery server running in the test process on free loopback ports, with a clock the
-// test moves forward, and small helpers to send adverts, requests and read the stream.
+// test moves forward, and small helpers to send adverts, requests, read the stream and read
+// back a log.
 #ifndef TESSELSERVER_TESTS_TESSELTESTSUPPORT_H
 #define TESSELSERVER_TESTS_TESSELTESTSUPPORT_H
 
@@ -20,8 +21,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <thread>
 
 namespace tesseltest {
@@ -130,6 +136,44 @@ inline tessel::ServerSettings testSettings(const ManualClock& clock)
     settings.pollIntervalMs = 50;
     settings.clock = [&clock] { return clock.now(); };
     return settings;
+}
+
+// A log written to a temporary file, read back whole.
+class FileLog {
+public:
+    FileLog()
+    {
+        char pattern[] = "/tmp/tessel-logXXXXXX";
+        m_dir = ::mkdtemp(pattern);
+        EXPECT_EQ(log.setHandler(vell::VLString("file:" + m_dir + "/test.log")), VL_STATUS_SUCCESS);
+        log.setAutoFlush(true);
+    }
+    ~FileLog()
+    {
+        log.removeHandlers();
+        std::filesystem::remove_all(m_dir);
+    }
+    std::string text()
+    {
+        log.flush();
+        std::ifstream file(m_dir + "/test.log");
+        std::stringstream content;
+        content << file.rdbuf();
+        return content.str();
+    }
+
+    vell::VLLog log;
+
+private:
+    std::string m_dir;
+};
+
+inline size_t countOf(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
 }
 
 // The service's run() on a thread of its own, as the host would run it.

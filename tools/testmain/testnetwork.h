@@ -3,10 +3,13 @@
 // loopback); the other holds the remote host's addresses (10.199.0.2 and up). Sockets belong
 // to the namespace of the thread that opened them, and threads inherit their creator's, so a
 // server made on the test's thread serves this host, and what onRemoteHost() opens comes from
-// the remote one. Nothing reaches the machine's own network. Needs root (or CAP_NET_ADMIN)
-// and the ip tool; available() says why not where it cannot be set up.
-#ifndef TESSELSERVER_TESTS_TESTNETWORK_H
-#define TESSELSERVER_TESTS_TESTNETWORK_H
+// the remote one; a program started from this host's thread runs on this host too. Nothing
+// reaches the machine's own network. Needs root (or CAP_NET_ADMIN) and the ip tool;
+// available() says why not where it cannot be set up, and onTestNetwork() skips the test then.
+#ifndef TESTMAIN_TESTNETWORK_H
+#define TESTMAIN_TESTNETWORK_H
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -22,7 +25,7 @@
 
 extern char** environ;
 
-namespace tesseltest {
+namespace suite_testing {
 
 class TestNetwork {
 public:
@@ -106,6 +109,23 @@ private:
     std::string m_why;
 };
 
-} // namespace tesseltest
+// Runs body on a thread of its own that becomes this host of a new test network; the test is
+// skipped, with the reason, where no such network can be made.
+inline void onTestNetwork(int remoteHosts, const std::function<void(TestNetwork&)>& body)
+{
+    std::string skipped;
+    std::thread([&] {
+        TestNetwork network(remoteHosts);
+        if (!network.available()) {
+            skipped = network.why();
+            return;
+        }
+        body(network);
+    }).join();
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
+}
+
+} // namespace suite_testing
 
 #endif
