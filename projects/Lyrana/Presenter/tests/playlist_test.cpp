@@ -406,8 +406,9 @@ TEST_F(PlaylistTest, ItemOfNoKnownTypeHoldingTextSurvivesASaveAndARead)
 }
 
 // Items of each kind with an empty, a missing or a whole text: what reads is written so that it
-// reads back the same (a song item holding text once lost it on the write, and vanished on the
-// next read); what holds nothing is refused on the first read, counted as dropped.
+// reads back the same (a song item holding text, and a bible item whose passage was not found
+// holding text, once lost it on the write, and vanished on the next read); what holds nothing is
+// refused on the first read, counted as dropped.
 TEST_F(PlaylistTest, ItemsWithEmptyOrMissingTextsRoundTripOrAreRefused)
 {
     struct Case {
@@ -422,6 +423,14 @@ TEST_F(PlaylistTest, ItemsWithEmptyOrMissingTextsRoundTripOrAreRefused)
         {"<item type=\"song\"><text type=\"bible\"><body>One</body><footer>f</footer></text></item>", true, kItemSong},
         {"<item type=\"song\" leaderautoitem=\"1\"><text><body>Lead</body></text></item>", true, kItemSong},
         {"<item type=\"song\"></item>", false, kItemSong},
+        {"<item type=\"bible\"><passage bible=\"Plain Test Bible\" book=\"Obadiah\" chapter=\"1\"/>"
+         "<text type=\"bible\"><body>The vision</body><header>Obadiah 1:1</header></text></item>",
+         true, kItemBible},
+        {"<item type=\"bible\" title=\"Psalm 23\"><passage bible=\"Not Installed\" book=\"Psalms\" chapter=\"23\"/>"
+         "<text><body>The Lord</body></text><text><body>He makes me</body></text></item>",
+         true, kItemBible},
+        {"<item type=\"bible\"><passage bible=\"Not Installed\" book=\"Psalms\" chapter=\"23\"/></item>", false,
+         kItemBible},
         {"<item type=\"text\"><text></text></item>", true, kItemText},
         {"<item type=\"text\"><text><body>Two</body></text><text/></item>", true, kItemText},
         {"<item type=\"text\"></item>", false, kItemText},
