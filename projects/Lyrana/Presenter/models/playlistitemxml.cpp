@@ -307,6 +307,11 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
         } else if (name.equalsNoCase(VLString("title"))) {
             m_displayTitle = child.toString();
         } else if (name.equalsNoCase(VLString("text"))) {
+            // Text stands in for a song or passage that was not found. Beside a song, passage,
+            // picture, file or address that built the item it is left out: the item is written
+            // with that source alone, so the text would be shown now and lost by the next save.
+            if (m_song || m_passage || !m_source.isEmpty())
+                return;
             // An item whose type names no kind but holds text is a text item: read as a song
             // it would be written back without its text and lost on the next load.
             if (!typeNamed)
