@@ -4,8 +4,8 @@
 #include <Presenter/dialogs/projectorfilterdialog.h>
 #include <Presenter/displaylist/displayrowlayout.h>
 #include <Presenter/ipresenter.h>
-#include <Presenter/models/filetypes.h>
 #include <Presenter/presenterrules.h>
+#include <Presenter/workers/localprojectors.h>
 
 #include <Beamcore/displayregion.h>
 
@@ -16,7 +16,6 @@
 
 #include <QFileDialog>
 
-#include <algorithm>
 #include <array>
 
 namespace presenter {
@@ -62,8 +61,7 @@ RowClickResult clickDisplayRow(const RemoteDisplayRef& display, const CPoint& po
     // A local projector is removed in any state: one that no longer answers is the one the
     // operator most wants out of the list.
     if (row->closeOnExit && hit(*display, kButtonRemove, point)) {
-        context.displays.remove(row->address);
-        context.options.setLocalProjectorCount(std::max(0, context.options.localProjectorCount() - 1));
+        context.localProjectors.remove(row->address);
         context.app.notifyDisplayList(kDisplayContentChanged);
         return RowClickResult::Handled;
     }

@@ -16,7 +16,7 @@ class QWidget;
 namespace presenter {
 
 class IPresenter;
-class Options;
+class LocalProjectors;
 
 // The dialogs of the row buttons; each edits the value passed in and answers true on OK.
 struct DisplayRowDialogs {
@@ -41,8 +41,8 @@ enum class RowClickResult {
 
 struct RowClickContext {
     IPresenter& app;
-    RemoteDisplayManager& displays;
-    Options& options;
+    // A local projector's row goes through them: they know which kind it is and count it.
+    LocalProjectors& localProjectors;
     DisplayRowDialogs& dialogs;
     QWidget* dialogParent = nullptr;
 };

@@ -51,9 +51,10 @@ void drawNotice(XDC& dc, const VLString& notice, const CRect& preview)
 
 } // namespace
 
-RemoteDisplayWnd::RemoteDisplayWnd(IPresenter& app, RemoteDisplayManager& displays, QWidget* parent)
+RemoteDisplayWnd::RemoteDisplayWnd(IPresenter& app, RemoteDisplayManager& displays, LocalProjectors& localProjectors,
+                                   QWidget* parent)
     : QWidget(parent), dialogs(DisplayRowDialogs::platform()), m_app(app), m_displays(displays),
-      m_registration(this), m_scrollBar(new QScrollBar(Qt::Vertical, this))
+      m_localProjectors(localProjectors), m_registration(this), m_scrollBar(new QScrollBar(Qt::Vertical, this))
 {
     setMinimumSize(174, 150);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -217,7 +218,7 @@ void RemoteDisplayWnd::resizeEvent(QResizeEvent* event)
 
 RowClickResult RemoteDisplayWnd::click(const QPoint& point)
 {
-    RowClickContext context{m_app, m_displays, m_app.options(), dialogs, window()};
+    RowClickContext context{m_app, m_localProjectors, dialogs, window()};
     // A copy of the list with a reference to each display: no lock is held while a dialog
     // runs, and removing a display from its row leaves the walk alone.
     RowClickResult outcome = RowClickResult::None;

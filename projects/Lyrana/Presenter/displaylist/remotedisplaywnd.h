@@ -20,13 +20,16 @@ class QScrollBar;
 namespace presenter {
 
 class IPresenter;
+class LocalProjectors;
 class RemoteDisplayManager;
 
 inline constexpr UINT kDisplayListMessage = 0x8000;
 
 class RemoteDisplayWnd : public QWidget, public desktop::AppMessageReceiver {
 public:
-    RemoteDisplayWnd(IPresenter& app, RemoteDisplayManager& displays, QWidget* parent);
+    // localProjectors remove the rows of local projectors (they hold the same displays).
+    RemoteDisplayWnd(IPresenter& app, RemoteDisplayManager& displays, LocalProjectors& localProjectors,
+                     QWidget* parent);
 
     // Where the display threads' notifications are posted (kDisplayListMessage).
     desktop::WindowId windowId() const noexcept { return m_registration.id(); }
@@ -65,6 +68,7 @@ private:
 
     IPresenter& m_app;
     RemoteDisplayManager& m_displays;
+    LocalProjectors& m_localProjectors;
     desktop::WindowRegistration m_registration;
     QScrollBar* m_scrollBar;
     int m_displayCount = 0;

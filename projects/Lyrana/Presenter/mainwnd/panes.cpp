@@ -256,7 +256,7 @@ void LivePane::onCreate()
     addColumnPane(*this,
                   new HostWnd(
                       [&app](QWidget* parent) {
-                          QWidget* list = createDisplayListWindow(app, app.displays(), parent);
+                          QWidget* list = createDisplayListWindow(app, app.displays(), app.localProjectors(), parent);
                           app.setDisplayListWindow(list);
                           return list;
                       },

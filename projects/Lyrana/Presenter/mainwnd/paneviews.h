@@ -9,6 +9,7 @@ class QWidget;
 namespace presenter {
 
 class IPresenter;
+class LocalProjectors;
 class PlaylistModel;
 class RemoteDisplayManager;
 class SelectionView;
@@ -19,8 +20,9 @@ QWidget* createPlaylistView(IPresenter& app, PlaylistModel& model, QWidget* pare
 QWidget* createLiveView(IPresenter& app, QWidget* parent);
 // The selected item's preview (ISelectedItemView).
 QWidget* createSelectedItemView(IPresenter& app, QWidget* parent);
-// One row per projector connection.
-QWidget* createDisplayListWindow(IPresenter& app, RemoteDisplayManager& displays, QWidget* parent);
+// One row per projector connection; the local projectors' rows are removed through them.
+QWidget* createDisplayListWindow(IPresenter& app, RemoteDisplayManager& displays, LocalProjectors& localProjectors,
+                                 QWidget* parent);
 
 // The selection pane's four slots: 0 songs, 1 bibles, 2 images, 3 media.
 enum SelectionSlot { kSongSlot = 0, kBibleSlot = 1, kImageSlot = 2, kMediaSlot = 3 };

@@ -161,9 +161,11 @@ private:
     std::weak_ptr<PlaylistItem> self() { return weak_from_this(); }
     bool readBible(const xml::XmlNode& element, const PlaylistLookup& lookup);
     void readSection(const xml::XmlNode& element);
-    void appendPassageXml(XmlTextOut& out) const;
-    // One text element per text object: a text item's content, and a song item's that holds
-    // text instead of a song.
+    // The passage element of a bible item; false (nothing written) when it has no passage of
+    // an installed bible.
+    bool appendPassageXml(XmlTextOut& out) const;
+    // One text element per text object: a text item's content, and the content of a song or
+    // bible item that holds text instead of its song or passage.
     void appendTextsXml(XmlTextOut& out) const;
     // The song element of a leader item, made once per song object.
     const std::string& leaderSongXml() const;

@@ -80,7 +80,7 @@ PlaylistLookup PlaylistLookup::installed()
     return lookup;
 }
 
-void PlaylistItem::appendPassageXml(XmlTextOut& out) const
+bool PlaylistItem::appendPassageXml(XmlTextOut& out) const
 {
     const cantica::BibleChapter* chapter = nullptr;
     VLString verse;
@@ -94,12 +94,13 @@ void PlaylistItem::appendPassageXml(XmlTextOut& out) const
     const cantica::BibleBook* book = chapter ? chapter->book() : nullptr;
     const cantica::Bible* bible = book ? book->bible() : nullptr;
     if (bible == nullptr)
-        return;
+        return false;
     out.raw("\t<passage").attribute("bible", bible->title()).attribute("book", book->title());
     out.attribute("chapter", chapter->number());
     if (!verse.isEmpty())
         out.attribute("verse", verse);
     out.raw("/>\n");
+    return true;
 }
 
 const std::string& PlaylistItem::leaderSongXml() const
@@ -156,7 +157,10 @@ void PlaylistItem::appendXml(std::string& bytes) const
         out.element("\t", "url", m_source);
         break;
     case kItemBible:
-        appendPassageXml(out);
+        // A passage that was not found when the item was read leaves the texts the item held
+        // in its place: they are what it shows, so they are what it keeps, as for a song.
+        if (!appendPassageXml(out))
+            appendTextsXml(out);
         break;
     default:
         break;
@@ -303,6 +307,11 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
         } else if (name.equalsNoCase(VLString("title"))) {
             m_displayTitle = child.toString();
         } else if (name.equalsNoCase(VLString("text"))) {
+            // Text stands in for a song or passage that was not found. Beside a song, passage,
+            // picture, file or address that built the item it is left out: the item is written
+            // with that source alone, so the text would be shown now and lost by the next save.
+            if (m_song || m_passage || !m_source.isEmpty())
+                return;
             // An item whose type names no kind but holds text is a text item: read as a song
             // it would be written back without its text and lost on the next load.
             if (!typeNamed)

@@ -193,13 +193,8 @@ void BibleSelectionView::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(0, 0, width, height()), toQColor(config.mainBgColor));
     const QFont font = toQFont(config.selectionFace, config.selectionSize, config.selectionStyles[1]);
     painter.setFont(font);
-    if (m_tree.count() == 0) {
-        // A blank pane would not tell a first-time operator where bibles come from. Written
-        // straight on the background, in black or white, whichever stands out from it.
-        painter.setPen(toQColor(config.mainBgColor).lightness() < 128 ? Qt::white : Qt::black);
-        painter.drawText(QRect(8, 8, std::max(width - 16, 1), std::max(height() - 16, 1)),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, noBibleText());
-    }
+    if (m_tree.count() == 0)
+        drawEmptyViewText(painter, noBibleText());
     for (int row = scrollPosition(), top = 0; row < m_tree.count() && top < height(); ++row, top += m_lineHeight) {
         const BibleSelectionItem* item = m_tree.at(row);
         const QRect rect(0, top, width, m_lineHeight);

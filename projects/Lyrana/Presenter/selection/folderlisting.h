@@ -23,8 +23,8 @@ vell::VLString joinFolder(const vell::VLString& root, const vell::VLString& curr
 // current after opening the entry named name: ".." goes to the parent, any other name below.
 vell::VLString openFolder(const vell::VLString& current, const vell::VLString& name);
 
-// The entries of folder (current inside root). Image kind: files named ".jpg", ".png", ".bmp"
-// or ".gif" (any case) whose header reads as a picture; media kind: every file. Subfolders and
+// The entries of folder (current inside root). Image kind: files with a picture extension
+// (hasImageExtension) whose header reads as a picture; media kind: every file. Subfolders and
 // files each in the order of their names; a folder that cannot be read gives only "..". A file
 // of previous that is unchanged (same size and time) keeps its thumbnail.
 FolderItems listFolder(FolderSelectionItem::Kind kind, const vell::VLString& root, const vell::VLString& current,

@@ -202,6 +202,8 @@ void FolderSelectionView::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(0, 0, width, height()), toQColor(config.mainBgColor));
     painter.setFont(toQFont(config.thumbnailFace, config.thumbnailSize, config.thumbnailStyle));
     m_drawnCells.clear();
+    if (m_items.empty())
+        drawEmptyViewText(painter, emptyText());
     const int count = int(m_items.size());
     const int first = scrollPosition() * m_columns;
     const int last = std::min((scrollPosition() + page() + 1) * m_columns, count);
@@ -231,6 +233,22 @@ void FolderSelectionView::paintEvent(QPaintEvent*)
         painter.setPen(toQColor(selected ? config.thumbnailSelectedColor : config.thumbnailColor));
         painter.drawText(caption, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, trellis::toQString(item.name()));
     }
+}
+
+QString FolderSelectionView::emptyText() const
+{
+    if (!m_items.empty())
+        return QString();
+    const QString folder = trellis::toQString(m_root);
+    if (isImageView())
+        return QStringLiteral("No pictures yet.\n\nThis view shows the pictures of the Image Database folder and "
+                              "its subfolders:\n%1\n\nCopy .jpg, .png, .gif, .bmp or .webp files into it and they "
+                              "appear here.")
+            .arg(folder);
+    return QStringLiteral("No media files yet.\n\nThis view shows the files of the Media Database folder and its "
+                          "subfolders:\n%1\n\nCopy videos, sound files, slide shows or other files into it and "
+                          "they appear here.")
+        .arg(folder);
 }
 
 int FolderSelectionView::entryAt(QPoint point) const

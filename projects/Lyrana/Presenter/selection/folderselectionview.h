@@ -49,6 +49,9 @@ public:
     const FileChangeListener* watcher() const noexcept { return m_watcher.get(); }
     // The index of the entry whose last drawn cell holds point; -1 when none.
     int entryAt(QPoint point) const;
+    // What the view writes while its top folder lists nothing: which files it shows and the
+    // folder they go into. Empty while it lists anything (a subfolder lists ".." at least).
+    QString emptyText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

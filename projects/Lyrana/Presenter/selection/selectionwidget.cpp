@@ -2,6 +2,7 @@
 #include <Presenter/selection/selectionwidget.h>
 
 #include <Presenter/ipresenter.h>
+#include <Presenter/models/displayconfig.h>
 
 #include <Panekit/pkcomponent.h>
 #include <Trellis/qtext.h>
@@ -9,6 +10,7 @@
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -152,6 +154,13 @@ void SelectionWidget::setScrollRange(int rows, int page)
 int SelectionWidget::contentWidth() const
 {
     return m_bar->isVisible() ? width() - m_bar->width() : width();
+}
+
+void SelectionWidget::drawEmptyViewText(QPainter& painter, const QString& text) const
+{
+    painter.setPen(toQColor(m_app.displayConfig().mainBgColor).lightness() < 128 ? Qt::white : Qt::black);
+    painter.drawText(QRect(8, 8, std::max(contentWidth() - 16, 1), std::max(height() - 16, 1)),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
 }
 
 void SelectionWidget::scrollTo(int position)

@@ -16,6 +16,7 @@
 
 #include <vector>
 
+class QPainter;
 class QScrollBar;
 
 namespace presenter {
@@ -104,6 +105,10 @@ protected:
     static void enableSelectionButtons(bool enable);
     // The playlist's selection is cleared when an entry of a selection view is chosen.
     void clearPlaylistSelection();
+    // What an empty view says in its place (where its entries come from), in the painter's
+    // font, straight on the background in black or white, whichever stands out from it: a
+    // blank pane would not tell a first-time operator anything.
+    void drawEmptyViewText(QPainter& painter, const QString& text) const;
 
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

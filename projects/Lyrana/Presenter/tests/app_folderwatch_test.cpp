@@ -1,5 +1,6 @@
-// The image and media views inside the running main window: a file copied into the database
-// folder while the program runs is listed without a restart.
+// The image and media views inside the running main window: while a database folder is empty
+// its view says where the files go, and a file copied into it while the program runs is listed
+// without a restart.
 #include "app_fixture.h"
 
 #include <Presenter/mainwnd/panes.h>
@@ -54,7 +55,20 @@ private:
     const cantica::SongConfig m_saved = cantica::theAppConfig();
 };
 
-TEST_F(FolderWatchTest, FilesCopiedIntoTheDatabaseFoldersAreListedWhileRunning)
+// Pixels of view's picture that differ from its bottom right corner (the background), in its
+// upper half, where an empty view's words are.
+int writtenPixels(FolderSelectionView& view)
+{
+    const QImage shown = view.grab().toImage();
+    const QColor background = shown.pixelColor(shown.width() - 2, shown.height() - 2);
+    int written = 0;
+    for (int y = 0; y < shown.height() / 2; ++y)
+        for (int x = 0; x < shown.width() - 20; ++x)
+            written += shown.pixelColor(x, y) != background ? 1 : 0;
+    return written;
+}
+
+TEST_F(FolderWatchTest, EmptyDatabaseFoldersSayWhereFilesGoAndFilesCopiedInAreListedWhileRunning)
 {
     const std::string images = path_("home/Documents/Lyrana/Image Database");
     const std::string media = path_("home/Documents/Lyrana/Media Database");
@@ -70,13 +84,26 @@ TEST_F(FolderWatchTest, FilesCopiedIntoTheDatabaseFoldersAreListedWhileRunning)
     ASSERT_TRUE(imageView->watcher()->complete());
     EXPECT_FALSE(lists(*imageView, "new.png"));
 
+    // Each empty view names the files it shows and the folder it watches, on its pane.
+    const std::pair<FolderSelectionView*, std::string> empty[] = {{imageView, images}, {mediaView, media}};
+    for (const auto& [view, folder] : empty) {
+        SCOPED_TRACE(folder);
+        const std::string text = view->emptyText().toStdString();
+        EXPECT_NE(text.find(view == imageView ? "No pictures" : "No media files"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::filesystem::path(folder).lexically_normal().string()), std::string::npos) << text;
+        view->resize(300, 300);
+        EXPECT_GT(writtenPixels(*view), 100);
+    }
+
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(QString::fromStdString(images + "/new.png"), "PNG"));
     EXPECT_TRUE(desktop::processEventsUntil([&] { return lists(*imageView, "new.png"); }, kWaitMs));
+    EXPECT_TRUE(imageView->emptyText().isEmpty());
 
     std::ofstream(media + "/clip.mp4") << "not really a film";
     EXPECT_TRUE(desktop::processEventsUntil([&] { return lists(*mediaView, "clip.mp4"); }, kWaitMs));
+    EXPECT_TRUE(mediaView->emptyText().isEmpty());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <Presenter/displaylist/displayrowlayout.h>
 #include <Presenter/displaylist/remotedisplaywnd.h>
 #include <Presenter/models/mediaobjects.h>
+#include <Presenter/workers/localprojectors.h>
 #include <Presenter/workers/remotedisplaymanager.h>
 
 #include <Beamcore/projectorprotocol.h>
@@ -85,7 +86,10 @@ TEST(DisplayRowLayout, ButtonPicturesFollowTheDisplayStatus)
 
 class DisplayListTest : public desktop::testing::QtAppTest {
 protected:
-    DisplayListTest() : displays(app, app.store()), window(app, displays, nullptr) { window.resize(400, 700); }
+    DisplayListTest() : displays(app, app.store()), window(app, displays, localProjectors, nullptr)
+    {
+        window.resize(400, 700);
+    }
     ~DisplayListTest() override { displays.stopAll(); }
 
     Connection address(uint16_t port) const { return Connection(VLString("stub"), VLString("127.0.0.1"), port); }
@@ -101,6 +105,8 @@ protected:
     WorkerPresenter app;
     StubProjector stub;
     RemoteDisplayManager displays;
+    SystemProcessLauncher launcher;
+    LocalProjectors localProjectors{displays, app.store(), launcher};
     RemoteDisplayWnd window;
 };
 
@@ -155,18 +161,18 @@ TEST_F(DisplayListTest, TheFilterButtonEditsACopyAndIsNotARepaint)
     EXPECT_TRUE(waitUntil([&] { return display->rowSnapshot()->filter == kFilterMedia; }));
 }
 
-TEST_F(DisplayListTest, RemovingALocalProjectorLowersTheCountButNeverBelowZero)
+// Which local projectors the count follows is theirs to say (localprojectors_test.cpp): a
+// display they did not start leaves it.
+TEST_F(DisplayListTest, RemovingALocalProjectorShutsItDown)
 {
-    for (int count : {2, 0}) {
-        app.options().setLocalProjectorCount(count);
-        RemoteDisplayRef display = connect(true);
-        ASSERT_FALSE(display->buttonRects[kButtonRemove].IsRectEmpty());
-        EXPECT_EQ(window.click(centre(display->buttonRects[kButtonRemove])), RowClickResult::Handled);
-        EXPECT_TRUE(displays.activeDisplays().empty());
-        EXPECT_EQ(app.options().localProjectorCount(), std::max(0, count - 1));
-        EXPECT_TRUE(waitUntil([&] { return display->stopped(); }));
-        EXPECT_TRUE(stub.shutdownRequested());
-    }
+    app.options().setLocalProjectorCount(1);
+    RemoteDisplayRef display = connect(true);
+    ASSERT_FALSE(display->buttonRects[kButtonRemove].IsRectEmpty());
+    EXPECT_EQ(window.click(centre(display->buttonRects[kButtonRemove])), RowClickResult::Handled);
+    EXPECT_TRUE(displays.activeDisplays().empty());
+    EXPECT_EQ(app.options().localProjectorCount(), 1);
+    EXPECT_TRUE(waitUntil([&] { return display->stopped(); }));
+    EXPECT_TRUE(stub.shutdownRequested());
 }
 
 TEST_F(DisplayListTest, ADisplayThatIsNotConnectedHasNoActionButtonsButCanBeRemoved)
@@ -176,7 +182,6 @@ TEST_F(DisplayListTest, ADisplayThatIsNotConnectedHasNoActionButtonsButCanBeRemo
         StubProjector gone;
         closedPort = gone.port();
     }
-    app.options().setLocalProjectorCount(1);
     RemoteDisplayRef display = displays.add(address(closedPort), true);
     ASSERT_TRUE(waitUntil([&] { return app.onDisplayConnectedCalls() >= 1; }));
     ASSERT_FALSE(display->rowSnapshot()->connected);
@@ -195,7 +200,6 @@ TEST_F(DisplayListTest, ADisplayThatIsNotConnectedHasNoActionButtonsButCanBeRemo
     ASSERT_FALSE(display->buttonRects[kButtonRemove].IsRectEmpty());
     EXPECT_EQ(window.click(centre(display->buttonRects[kButtonRemove])), RowClickResult::Handled);
     EXPECT_TRUE(displays.activeDisplays().empty());
-    EXPECT_EQ(app.options().localProjectorCount(), 0);
     EXPECT_TRUE(waitUntil([&] { return display->stopped(); }));
 }
 

@@ -3,6 +3,8 @@
 // the projector program of the build, whose display connects once the program listens.
 #include "workertestsupport.h"
 
+#include <Presenter/displaylist/displayrowlayout.h>
+#include <Presenter/displaylist/remotedisplaywnd.h>
 #include <Presenter/models/filetypes.h>
 #include <Presenter/workers/localprojectors.h>
 #include <Presenter/workers/remotedisplaymanager.h>
@@ -162,17 +164,51 @@ TEST_F(LocalProjectorsTest, TheCountFollowsRemovedAndEndedWindowedProjectors)
     EXPECT_EQ(count(), 0);
     projectors.remove(LocalProjectors::localConnection(base + 1));
     EXPECT_EQ(count(), 0); // never below 0
+}
 
-    // Two more; the display list's remove button takes one display and lowers the count itself
-    // (it knows the displays, not the programs): that program's end is not counted again.
-    projectors.startWindowed();
-    projectors.startWindowed();
-    ASSERT_EQ(count(), 2);
-    ASSERT_TRUE(manager.remove(LocalProjectors::localConnection(base + 2)));
-    app.options().setLocalProjectorCount(count() - 1);
-    launcher.launches[2].ended->store(true);
-    projectors.reapEnded();
-    EXPECT_EQ(count(), 1);
+// The operator's windowed projector beside an automatic full-screen one, started by the
+// program or waiting for a missing one: the full-screen row's remove button takes that row
+// alone and leaves the count of windowed ones, so the windowed one comes back at the next start.
+TEST_F(LocalProjectorsTest, RemovingAFullScreenProjectorsRowKeepsTheWindowedOneCounted)
+{
+    const std::vector<CRect> monitors{CRect(0, 0, 1920, 1080), CRect(1920, 0, 3840, 1080)};
+    const CRect mainWindow(100, 100, 900, 700);
+    for (const bool programFound : {false, true}) {
+        SCOPED_TRACE(programFound ? "program found" : "no program");
+        if (programFound)
+            installProgram();
+        app.options().setLocalProjectorCount(programFound ? 0 : 1);
+        LocalProjectors projectors(manager, app.store(), launcher);
+        ASSERT_EQ(projectors.findProjectorProgram(), programFound);
+        projectors.autoStart(monitors, mainWindow);
+        if (programFound) {
+            ASSERT_TRUE(projectors.startWindowed());
+        }
+        ASSERT_EQ(count(), 1);
+        const Connection fullScreen = LocalProjectors::localConnection(base);
+        const Connection windowed = LocalProjectors::localConnection(base + 1);
+
+        RemoteDisplayWnd window(app, manager, projectors, nullptr);
+        window.resize(400, 700);
+        const auto clickRemove = [&](const Connection& address) {
+            window.layoutRows();
+            for (const RemoteDisplayRef& display : manager.activeDisplays()) {
+                const CRect& button = display->buttonRects[kButtonRemove];
+                if (display->address() == address)
+                    return window.click(QPoint((button.left + button.right) / 2, (button.top + button.bottom) / 2));
+            }
+            return RowClickResult::None;
+        };
+        EXPECT_EQ(clickRemove(fullScreen), RowClickResult::Handled);
+        EXPECT_EQ(count(), 1);
+        ASSERT_EQ(manager.activeDisplays().size(), 1u);
+        EXPECT_EQ(manager.activeDisplays()[0]->address(), windowed);
+
+        EXPECT_EQ(clickRemove(windowed), RowClickResult::Handled);
+        EXPECT_EQ(count(), 0);
+        EXPECT_TRUE(manager.activeDisplays().empty());
+        manager.stopAll();
+    }
 }
 
 TEST_F(LocalProjectorsTest, TheEventLoopReapsEndedProjectorsUntilExit)

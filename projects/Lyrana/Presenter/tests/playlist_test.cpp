@@ -384,8 +384,10 @@ TEST_F(PlaylistTest, ItemOfNoKnownTypeHoldingTextSurvivesASaveAndARead)
 }
 
 // Items of each kind with an empty, a missing or a whole text: what reads is written so that it
-// reads back the same (a song item holding text once lost it on the write, and vanished on the
-// next read); what holds nothing is refused on the first read, counted as dropped.
+// reads back the same (a song item holding text, and a bible item whose passage was not found
+// holding text, once lost it on the write, and vanished on the next read; text beside a passage
+// or an address that was found was shown, and gone after the next save); what holds nothing is
+// refused on the first read, counted as dropped.
 TEST_F(PlaylistTest, ItemsWithEmptyOrMissingTextsRoundTripOrAreRefused)
 {
     struct Case {
@@ -400,6 +402,19 @@ TEST_F(PlaylistTest, ItemsWithEmptyOrMissingTextsRoundTripOrAreRefused)
         {"<item type=\"song\"><text type=\"bible\"><body>One</body><footer>f</footer></text></item>", true, kItemSong},
         {"<item type=\"song\" leaderautoitem=\"1\"><text><body>Lead</body></text></item>", true, kItemSong},
         {"<item type=\"song\"></item>", false, kItemSong},
+        {"<item type=\"bible\"><passage bible=\"Plain Test Bible\" book=\"Obadiah\" chapter=\"1\"/>"
+         "<text type=\"bible\"><body>The vision</body><header>Obadiah 1:1</header></text></item>",
+         true, kItemBible},
+        {"<item type=\"bible\" title=\"Psalm 23\"><passage bible=\"Not Installed\" book=\"Psalms\" chapter=\"23\"/>"
+         "<text><body>The Lord</body></text><text><body>He makes me</body></text></item>",
+         true, kItemBible},
+        {"<item type=\"bible\"><passage bible=\"Not Installed\" book=\"Psalms\" chapter=\"23\"/></item>", false,
+         kItemBible},
+        {"<item type=\"bible\"><passage bible=\"Plain Test Bible\" book=\"Jonah\" chapter=\"2\" verse=\"1\"/>"
+         "<text><body>Beside the verse</body></text></item>",
+         true, kItemBible},
+        {"<item type=\"webpage\"><url>https://example.org/</url><text><body>Beside the page</body></text></item>", true,
+         kItemWebpage},
         {"<item type=\"text\"><text></text></item>", true, kItemText},
         {"<item type=\"text\"><text><body>Two</body></text><text/></item>", true, kItemText},
         {"<item type=\"text\"></item>", false, kItemText},

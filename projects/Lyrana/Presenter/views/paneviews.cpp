@@ -26,9 +26,10 @@ QWidget* createSelectedItemView(IPresenter& app, QWidget* parent)
     return new SelectedItemView(app, parent);
 }
 
-QWidget* createDisplayListWindow(IPresenter& app, RemoteDisplayManager& displays, QWidget* parent)
+QWidget* createDisplayListWindow(IPresenter& app, RemoteDisplayManager& displays, LocalProjectors& localProjectors,
+                                 QWidget* parent)
 {
-    return new RemoteDisplayWnd(app, displays, parent);
+    return new RemoteDisplayWnd(app, displays, localProjectors, parent);
 }
 
 } // namespace presenter

@@ -134,8 +134,10 @@ void LocalProjectors::startOne(std::optional<int> displayNumber)
     if (!m_programPath.isEmpty())
         process = m_launcher.launch(m_programPath, arguments(port, displayNumber));
     if (!process) {
-        // Without a program the display is added all the same and stays disconnected.
+        // Without a program the display is added all the same and stays disconnected; it is
+        // kept with its kind, so that removing its row lowers the count only for a windowed one.
         m_displays.add(localConnection(port), true);
+        m_started.push_back(Started{port, !displayNumber, nullptr, {}});
         return;
     }
     const auto listenBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kListenLimitMs);
@@ -197,25 +199,31 @@ void LocalProjectors::lowerCount()
 
 void LocalProjectors::remove(const Connection& address)
 {
-    m_displays.remove(address);
+    const bool removed = m_displays.remove(address);
+    const auto it = std::find_if(m_started.begin(), m_started.end(),
+                                 [&](const Started& started) { return localConnection(started.port) == address; });
+    if (it == m_started.end())
+        return;
+    // Only the windowed projectors are counted: the full-screen ones follow the monitors.
+    if (removed && it->windowed)
+        lowerCount();
     // The process ends because it was asked to: that end must not lower the count again.
-    std::erase_if(m_started, [&](const Started& started) { return localConnection(started.port) == address; });
-    lowerCount();
+    m_started.erase(it);
 }
 
 void LocalProjectors::reapEnded()
 {
+    const auto watched = [](const Started& started) { return started.windowed && started.process; };
     for (auto it = m_started.begin(); it != m_started.end();) {
-        if (!it->process->hasEnded()) {
+        if (!watched(*it) || !it->process->hasEnded()) {
             ++it;
             continue;
         }
-        // A display already gone was removed from its row, which lowered the count then.
-        if (it->windowed && m_displays.remove(localConnection(it->port)))
+        if (m_displays.remove(localConnection(it->port)))
             lowerCount();
         it = m_started.erase(it);
     }
-    if (std::none_of(m_started.begin(), m_started.end(), [](const Started& started) { return started.windowed; }))
+    if (std::none_of(m_started.begin(), m_started.end(), watched))
         m_reapPoll.stop();
 }
 

@@ -95,7 +95,9 @@ public:
     // does not hold the centre of mainWindow, then LocalProjectorCount windowed ones.
     void autoStart(const std::vector<CRect>& monitors, const CRect& mainWindow);
     // The remove button of a local projector's row: the display goes (its thread shuts the
-    // projector down) and LocalProjectorCount is lowered, never below 0.
+    // projector down); LocalProjectorCount is lowered, never below 0, when it was a windowed
+    // one (started by startWindowed or again at start-up). A full-screen one leaves the count:
+    // those follow the monitors and AutoStartLocalProjectors.
     void remove(const Connection& address);
     // A windowed projector whose process ended by itself lowers LocalProjectorCount and loses
     // its display, as the remove button would; one whose display the remove button of its row
@@ -121,7 +123,7 @@ private:
     struct Started {
         int port;
         bool windowed;
-        std::unique_ptr<LaunchedProcess> process;
+        std::unique_ptr<LaunchedProcess> process; // null when the program could not start
         std::chrono::steady_clock::time_point listenBy;
     };
 
@@ -135,7 +137,7 @@ private:
     ProcessLauncher& m_launcher;
     vell::VLString m_programPath;
     int m_nextPort;
-    std::vector<Started> m_started;
+    std::vector<Started> m_started; // each display added, with its kind, until its row goes
     std::vector<Started> m_starting; // launched, their display not added yet
     QTimer m_listenPoll;             // the window thread's
     QTimer m_reapPoll;               // the window thread's

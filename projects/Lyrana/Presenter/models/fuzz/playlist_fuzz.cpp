@@ -1,5 +1,6 @@
 // libFuzzer target for playlist files: any bytes give a status and never crash; a playlist
-// that reads is written, and its own text reads back with every item it held. Songs are found
+// that reads is written, and its own text reads back with every item it held and is written
+// again the same. Songs are found
 // for any UUID and one small bible is installed, so song and passage items are built too.
 #include <Presenter/models/filetypes.h>
 #include <Presenter/models/playlistmodel.h>
@@ -84,9 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     presenter::PlaylistModel again;
     const VLString written = playlist.toText();
     const presenter::PlaylistReadResult reread = again.readText(written, installed->types, installed->lookup);
-    if (reread.status != VL_STATUS_SUCCESS || again.count() != playlist.count()) {
-        std::fprintf(stderr, "the written playlist reads back with status %d and %d of %d items\n%s\n",
-                     int(reread.status), again.count(), playlist.count(), written.toUtf8().c_str());
+    // Read back, it holds every item and writes the same text: a save loses nothing Open shows.
+    const VLString writtenAgain = again.toText();
+    if (reread.status != VL_STATUS_SUCCESS || again.count() != playlist.count() || writtenAgain != written) {
+        std::fprintf(stderr,
+                     "the written playlist reads back with status %d and %d of %d items\n%s\n"
+                     "and is written again as\n%s\n",
+                     int(reread.status), again.count(), playlist.count(), written.toUtf8().c_str(),
+                     writtenAgain.toUtf8().c_str());
         std::abort();
     }
     return 0;
