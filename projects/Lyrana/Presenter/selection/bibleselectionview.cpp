@@ -150,7 +150,10 @@ void BibleSelectionView::deselect()
 void BibleSelectionView::onKey(int key)
 {
     if (key == int(VK_INSERT)) {
-        if (BibleSelectionItem* item = m_tree.at(m_selected))
+        // A bible or book row holds no text of its own: its item would show as an empty row
+        // that no save can write back. Only a chapter or verse is added.
+        BibleSelectionItem* item = m_tree.at(m_selected);
+        if (item && item->level() >= 2)
             item->addToPlaylist(app(), AddedRow::Selected);
         return;
     }

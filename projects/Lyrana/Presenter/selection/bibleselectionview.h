@@ -1,6 +1,6 @@
 // BibleSelectionView: the installed bibles as a tree that opens level by level (bible, book,
 // chapter, verse). Choosing a verse shows it and makes it live at once; Insert adds the chosen
-// node to the playlist. Its menu (813) imports a bible into the bible database, which the tree
+// chapter or verse to the playlist. Its menu (813) imports a bible into the bible database, which the tree
 // lists at once; a book whose file was cut short is shown as read, with a notice.
 #ifndef PRESENTER_SELECTION_BIBLESELECTIONVIEW_H
 #define PRESENTER_SELECTION_BIBLESELECTIONVIEW_H

@@ -236,7 +236,10 @@ TEST_F(BibleViewTest, TreeOpensLevelByLevelAndHidesHiddenBibles)
 TEST_F(BibleViewTest, ArrowingDownOpensNodesKeepsThemOpenAndPutsVersesLive)
 {
     view.onKey(int(VK_DOWN)); // the bible: opened
+    view.onKey(int(VK_INSERT)); // a bible holds no text: nothing is added
     view.onKey(int(VK_DOWN)); // Jonah
+    view.onKey(int(VK_INSERT)); // nor does a book
+    EXPECT_TRUE(app.playlist.added.empty());
     view.onKey(int(VK_DOWN)); // chapter 2
     view.onKey(int(VK_DOWN)); // verse 1: live
     ASSERT_EQ(view.selectedIndex(), 3);
