@@ -15,6 +15,7 @@
 #include <Trellis/qtext.h>
 #include <Trellis/singleinstance.h>
 #include <desktop/exitsignals.h>
+#include <desktop/gldrivers.h>
 #include <desktop/poolthreads.h>
 #include <desktop/testhooks.h>
 #include <vellrt/vlfile.h>
@@ -42,9 +43,12 @@ CVellApp::~CVellApp()
     // follow (pool threads, the toolkit, the end of main) must not be cut short by one.
     m_exitSignals.reset();
     m_instance.reset();
-    // The program ends with its application object: Qt's pool threads end first, while it lives.
-    if (m_application)
+    // The program ends with its application object: Qt's pool threads end first, while it lives,
+    // and the GL driver, which would unload itself as the application object goes, stays.
+    if (m_application) {
         desktop::endPoolThreads();
+        desktop::keepGlDriversLoaded();
+    }
     if (m_mainApp && m_pMainApp == this)
         m_pMainApp = nullptr;
 }

@@ -2,6 +2,7 @@
 #include "mediapane.h"
 
 #include "parentcover.h"
+#include "videosurface.h"
 
 #include <Beamcore/projectorprotocol.h>
 
@@ -25,11 +26,18 @@ MediaPane::MediaPane(QWidget* parent, std::function<void(bool)> coverChanged)
     m_player = new QMediaPlayer;
     m_audio = new QAudioOutput(m_player);
     m_player->setAudioOutput(m_audio);
-    m_video = new QVideoWidget(parent);
-    m_video->setAspectRatioMode(Qt::KeepAspectRatio);
+    if (videoDrawsWithGl()) {
+        auto* widget = new QVideoWidget(parent);
+        widget->setAspectRatioMode(Qt::KeepAspectRatio);
+        m_player->setVideoOutput(widget);
+        m_video = widget;
+    } else {
+        auto* surface = new VideoSurface(parent);
+        m_player->setVideoSink(surface->sink());
+        m_video = surface;
+    }
     m_video->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_video->hide();
-    m_player->setVideoOutput(m_video);
     m_reverse = new QTimer(m_player);
     m_reverse->setInterval(kReverseTickMs);
     QObject::connect(m_reverse, &QTimer::timeout, m_player, [this] { stepBack(); });
@@ -40,7 +48,8 @@ MediaPane::~MediaPane()
 {
     m_reverse->stop();
     m_player->stop();
-    m_player->setVideoOutput(nullptr);
+    // Clears the output whichever way it was given (a widget or a sink).
+    m_player->setVideoSink(nullptr);
     delete m_video.data();
     delete m_player;
 }

@@ -1,5 +1,5 @@
-/* MediaPane: the media player over the output window (QMediaPlayer with its QAudioOutput and
- * a QVideoWidget). Opening sets the source only; playing shows the video over the whole
+/* MediaPane: the media player over the output window (QMediaPlayer with its QAudioOutput, and
+ * the toolkit's QVideoWidget where it draws through GL, else a VideoSurface). Opening sets the source only; playing shows the video over the whole
  * client area and switches the window's painting off (the media-covers-window switch given
  * as coverChanged), stopping hides it and paints the display again.
  *
@@ -14,12 +14,11 @@
 #include <Projector/content/contentparts.h>
 
 #include <QPointer>
-#include <QVideoWidget>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 
-class QWidget;
 class QMediaPlayer;
 class QAudioOutput;
 class QTimer;
@@ -42,7 +41,7 @@ public:
     MediaReading reading() const override;
 
     QMediaPlayer* player() const noexcept { return m_player; }
-    QVideoWidget* video() const noexcept { return m_video.data(); }
+    QWidget* video() const noexcept { return m_video.data(); }
 
 private:
     void play();
@@ -56,7 +55,7 @@ private:
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audio = nullptr;
     // The video widget is a child of the output window, which may go first.
-    QPointer<QVideoWidget> m_video;
+    QPointer<QWidget> m_video;
     QTimer* m_reverse = nullptr;
     bool m_opened = false;
     bool m_started = false;

@@ -1,6 +1,6 @@
 // The media player with a real backend on a one-second clip without sound: the play states,
-// the times, the cover switch, the clamped volume and stop. Skipped where the machine has no
-// media backend.
+// the times, the cover switch, the clamped volume and stop, and the picture the window paints
+// without GL. Skipped where the machine has no media backend.
 #include <Projector/content/mediapane.h>
 
 #include <Beamcore/projectorprotocol.h>
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QMediaPlayer>
 #include <QWidget>
 
@@ -66,4 +67,34 @@ TEST_F(MediaPaneTest, PlayStatesTimesAndTheCoverSwitch)
     EXPECT_EQ(stopped.positionMs, 0);
     EXPECT_TRUE(pane.video()->isHidden());
     EXPECT_EQ(covers, (std::vector<bool>{false, true, false}));
+}
+
+// Without GL the window paints the frames itself: the clip's blue picture (4:3) fits the 16:9
+// window's height, with black on either side.
+TEST_F(MediaPaneTest, APlayedFrameIsDrawnToFitWithBlackBeside)
+{
+    QWidget window;
+    window.resize(160, 90);
+    window.show();
+    MediaPane pane(&window, [](bool) {});
+    ASSERT_TRUE(pane.open(kClip));
+    pane.command(MEDIA_PLAY, 0);
+    if (!desktop::processEventsUntil([&] { return pane.reading().positionMs > 0; }, kWaitMs))
+        GTEST_SKIP() << "no media backend plays the clip here";
+    // Paused, the frame shown stays before the clip could end.
+    pane.command(MEDIA_PAUSE, 0);
+    const auto blue = [](QRgb pixel) { return qBlue(pixel) > 200 && qRed(pixel) < 50 && qGreen(pixel) < 50; };
+    QImage drawn;
+    ASSERT_TRUE(desktop::processEventsUntil(
+        [&] {
+            drawn = pane.video()->grab().toImage();
+            return blue(drawn.pixel(80, 45));
+        },
+        kWaitMs))
+        << "the picture never showed";
+    EXPECT_EQ(drawn.size(), QSize(160, 90));
+    for (const QPoint inside : {QPoint(25, 5), QPoint(134, 84)})
+        EXPECT_TRUE(blue(drawn.pixel(inside))) << inside.x() << "," << inside.y();
+    for (const QPoint beside : {QPoint(5, 45), QPoint(154, 45)})
+        EXPECT_EQ(drawn.pixel(beside), qRgb(0, 0, 0)) << beside.x() << "," << beside.y();
 }

@@ -5,8 +5,9 @@
 // can drive it. How it ends: the stop signals end it as Exit does, also in the middle of a slide
 // show's conversion; a killed one's conversion ends with it, also in its second try; a start
 // removes what killed Projectors left; a medium played leaves none of the media backend's
-// threads at the end; and on an X server of its own, the window manager's close ends it, and
-// on one with two monitors "--display" opens the full-screen window on the monitor it names.
+// threads at the end, and on an X server with GL, as a desktop has, nothing for the sanitizers
+// to report; and on an X server of its own, the window manager's close ends it, and on one with
+// two monitors "--display" opens the full-screen window on the monitor it names.
 #include "commandrun.h"
 #include "xserver.h"
 
@@ -345,47 +346,99 @@ std::vector<std::string> threadNamesOf(pid_t pid)
     return names;
 }
 
-// The media backend runs its pipeline on threads of its own, which outlive the player unless
-// the pipeline is ended: none may be left when main returns.
-TEST_F(ProgramTest, AMediumPlayedLeavesNoThreadAtTheEnd)
+// How a Projector that played the test's clip ended.
+struct MediumRun {
+    bool played = false; // the backend's streaming threads ran
+    int exitCode = -1;
+    std::string said;   // on standard error
+    std::string playing; // what whilePlaying found wrong, empty when nothing
+};
+
+// Starts a Projector, plays the test's clip, lets whilePlaying look at the process while the
+// backend streams, and ends the Projector with the shutdown command.
+MediumRun playAMediumAndShutDown(const std::string& errors,
+                                 const std::function<std::string(pid_t)>& whilePlaying = {})
 {
-    // The backend keeps a few of the toolkit's objects that it made on its streaming threads
-    // until the process ends. Only the full unwinder shows the backend's own frames above them,
-    // which the leak checker's suppressions of the backend's one-time set-up name.
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    const ScopedVariable fullStacks("ASAN_OPTIONS",
-                                    std::string(sanitizer ? sanitizer : "") + ":fast_unwind_on_malloc=0");
-    const std::string errors = m_runtime.filePath(QStringLiteral("stderr.txt")).toStdString();
-    bool played = false;
+    MediumRun run;
     uint16_t port = 0;
     const pid_t pid = startListening({}, port, errors);
-    ASSERT_NE(pid, 0);
+    if (pid == 0) {
+        run.playing = "the program never listened";
+        return run;
+    }
     {
         Beamlink link;
         if (connectWhenListening(link, port)) {
             EXPECT_TRUE(link.mediaOpen(VLString(SUITE_TEST_DATA_DIR "/clip.ogv")));
             EXPECT_TRUE(link.mediaPlay());
             // The backend's streaming threads are named after its elements ("...:src").
-            played = waitUntil([&] {
+            run.played = waitUntil([&] {
                 for (const std::string& name : threadNamesOf(pid)) {
                     if (name.ends_with(":src"))
                         return true;
                 }
                 return false;
             });
+            if (run.played && whilePlaying)
+                run.playing = whilePlaying(pid);
             EXPECT_TRUE(link.shutdown());
         } else {
-            ADD_FAILURE() << "the program never listened";
+            run.playing = "the program never listened";
             ::kill(pid, SIGTERM);
         }
     }
-    const int exitCode = waitForExit(pid, std::chrono::seconds(60));
+    run.exitCode = waitForExit(pid, std::chrono::seconds(120));
     std::ifstream file(errors);
-    const std::string said((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(exitCode, 0) << said;
-    if (!played)
+    run.said.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return run;
+}
+
+// The media backend runs its pipeline on threads of its own, which outlive the player unless
+// the pipeline is ended: none may be left when main returns.
+TEST_F(ProgramTest, AMediumPlayedLeavesNoThreadAtTheEnd)
+{
+    const MediumRun run = playAMediumAndShutDown(m_runtime.filePath(QStringLiteral("stderr.txt")).toStdString());
+    EXPECT_EQ(run.playing, "");
+    EXPECT_EQ(run.exitCode, 0) << run.said;
+    if (!run.played)
         GTEST_SKIP() << "no media backend plays the clip here";
-    EXPECT_EQ(said.find(desktop::kThreadsLeftLine), std::string::npos) << said;
+    EXPECT_EQ(run.said.find(desktop::kThreadsLeftLine), std::string::npos) << run.said;
+}
+
+// The GL driver that the program loads, by the name of its file ("swrast_dri.so"); empty when
+// none is loaded.
+std::string glDriverOf(pid_t pid)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        const size_t slash = line.rfind('/');
+        if (slash != std::string::npos && line.ends_with("_dri.so"))
+            return line.substr(slash + 1);
+    }
+    return {};
+}
+
+// As a desktop has it: an X server with GL, on which the toolkit and the browser engine make
+// their GL contexts and the video is drawn. A medium played, the program ends with no report
+// of the sanitizers, whose leak check looks at everything the process still holds.
+TEST_F(ProgramTest, OnAnXServerWithGlAMediumPlayedEndsWithoutASanitizerReport)
+{
+    projectortest::XServer server;
+    if (!server.start())
+        GTEST_SKIP() << "no X server could be started (Xvfb)";
+    const projectortest::XClientScope client(server, projectortest::XClientScope::Gl::Driver);
+    const MediumRun run = playAMediumAndShutDown(m_runtime.filePath(QStringLiteral("stderr.txt")).toStdString(),
+                                                 [](pid_t pid) {
+                                                     return glDriverOf(pid).empty()
+                                                                ? std::string("no GL driver was loaded")
+                                                                : std::string();
+                                                 });
+    EXPECT_TRUE(run.played) << "the clip did not play: " << run.said;
+    EXPECT_EQ(run.playing, "") << run.said;
+    EXPECT_EQ(run.exitCode, 0) << run.said;
+    for (const char* report : {"runtime error", "AddressSanitizer", "LeakSanitizer"})
+        EXPECT_EQ(run.said.find(report), std::string::npos) << run.said;
 }
 
 TEST_F(ProgramTest, FullScreenCoversTheChosenOfTwoScreensAndAMissingOneIsDroppedWithAWord)

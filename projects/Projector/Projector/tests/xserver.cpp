@@ -218,18 +218,21 @@ std::vector<XArea> XServer::shownWindowsOf(pid_t pid) const
     return areas;
 }
 
-XClientScope::XClientScope(const XServer& server)
+XClientScope::XClientScope(const XServer& server, Gl gl)
 {
-    const std::pair<const char*, std::string> values[] = {
+    const std::pair<const char*, std::optional<std::string>> values[] = {
         {"DISPLAY", server.display()},
         {"QT_QPA_PLATFORM", "xcb"},
-        {"QT_XCB_GL_INTEGRATION", "none"},
+        {"QT_XCB_GL_INTEGRATION", gl == Gl::None ? std::optional<std::string>("none") : std::nullopt},
         {"ASAN_OPTIONS", "detect_leaks=1:strict_string_checks=0:check_initialization_order=1"},
     };
     for (const auto& [name, value] : values) {
         const char* old = std::getenv(name);
         m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        ::setenv(name, value.c_str(), 1);
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
     }
 }
 

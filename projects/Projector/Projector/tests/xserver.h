@@ -57,15 +57,16 @@ private:
 };
 
 /* For its scope, the environment that the programs a test starts on server inherit (and this
- * process's own toolkit, when made inside it): the display, the X11 platform, no GL driver, and
- * sanitizer options without strict string checks. The X keyboard library hands strndup a buffer
- * without a terminator, which strict string checks report although strndup stops at its length.
- * What the tests look at is windows; the GL driver (Mesa's) keeps allocations until the process
- * ends, in a library it has unloaded by then, which the leak check reports and no suppression
- * can name. The former values come back at the end. */
+ * process's own toolkit, when made inside it): the display, the X11 platform, and sanitizer
+ * options without strict string checks. The X keyboard library hands strndup a buffer without a
+ * terminator, which strict string checks report although strndup stops at its length. What most
+ * tests look at is windows: they run without a GL driver (Gl::None), which spares each program
+ * the driver's start-up; Gl::Driver leaves GL on, as a desktop has it (Xvfb's GLX draws with
+ * Mesa's software renderer). The former values come back at the end. */
 class XClientScope {
 public:
-    explicit XClientScope(const XServer& server);
+    enum class Gl { None, Driver };
+    explicit XClientScope(const XServer& server, Gl gl = Gl::None);
     ~XClientScope();
     XClientScope(const XClientScope&) = delete;
     XClientScope& operator=(const XClientScope&) = delete;
