@@ -56,18 +56,10 @@ inline presenter::PlaylistItemRef textItem(const char* title, const char* text =
 // A song with one section per text.
 inline cantica::SongRef songOf(const char* title, std::initializer_list<const char*> sections = {"la"})
 {
-    cantica::Song song;
-    song.info().setTitle(vell::VLString(title));
-    song.generateUUID();
-    for (const char* text : sections) {
-        auto section = std::make_unique<cantica::SongSection>();
-        auto line = std::make_unique<cantica::SongLine>();
-        line->setText(vell::VLString(text));
-        section->addLine(std::move(line));
-        song.addSection(std::move(section));
-    }
-    song.generateSectionIDs();
-    return cantica::SongRef(std::move(song));
+    std::vector<std::pair<int, std::vector<const char*>>> parts;
+    for (const char* text : sections)
+        parts.push_back({0, {text}}); // target 0, as a new section has
+    return makeSong(title, "", "", parts);
 }
 
 // A playlist view with its live and selected-item views, writing into a temporary folder.
