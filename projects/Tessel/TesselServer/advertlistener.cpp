@@ -374,7 +374,8 @@ std::string AdvertListener::takeoverLogLine(const util::VLAdvert& listed, const 
     if (!m_log || !m_takeoverLogLimiter.allow(from.toUInt32(), skipped))
         return std::string();
     return "AdvertListener: advert " + util::escapeForLog(advert.title()) + " ("
-        + util::escapeForLog(advert.connection()) + ") listed at " + listed.ipaddr().toUtf8() + " now comes from "
+        + util::escapeForLog(advert.connection()) + ") listed at " + util::escapeForLog(listed.ipaddr())
+        + " now comes from "
         + from.toString().toUtf8() + ", which replaces it (" + std::to_string(skipped) + " more from "
         + from.toString().toUtf8() + " not logged since the last line)";
 }
