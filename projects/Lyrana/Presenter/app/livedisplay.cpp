@@ -269,7 +269,24 @@ void LiveDisplay::catchUp(RemoteDisplay& target)
     const DisplayFormat& song = m_config.format(kFormatSong);
     const Color page = song.pageColor();
     const Color text = song.font.colorText();
-    target.queueAction([page, text](cantica::DisplayConnection& connection, ProjectorDisplay&) {
+    const bool mediaItemLive = live.liveSection && live.liveSection->kind() == kKindMedia;
+    const bool mediaLive = live.mediaState != kMediaNone || mediaItemLive;
+    const bool showLive = live.slideShowOpen;
+    const bool pageLive = live.webPageOpen;
+    target.queueAction([page, text, mediaItemLive, mediaLive, showLive, pageLive](
+                           cantica::DisplayConnection& connection, ProjectorDisplay&) {
+        // The display may still show content that went while it was away, whose close never
+        // reached it: whatever is not live is closed. What is live is opened again by its item
+        // below, as the display may have started again blank meanwhile; only a medium that it
+        // still reports open is left to play on where it is.
+        if (!pageLive)
+            connection.browserClose();
+        if (!showLive)
+            connection.pptClose();
+        if (!mediaLive)
+            connection.mediaStop();
+        if (!mediaItemLive || connection.displayStatus().getMediaPlayState() == 0)
+            connection.setMediaFile(vell::VLString());
         connection.setBackgroundColor(page);
         connection.setTextColor(0, text);
     });

@@ -1,10 +1,12 @@
 // Presenter::display: the live state after each kind, the stop rules, the one-command objects
 // that no display takes, the alert's seconds, and (against the projector stand-in) what a
-// display receives when media is stopped, when a slide show gives way to the next item and when
-// a newly connected display is caught up; the display log's record of an item every display
-// refused, and of an item shown while a display is down.
+// display receives when media is stopped, when a slide show gives way to the next item, when
+// a newly connected display is caught up and when a display whose connection dropped is caught
+// up; the display log's record of an item every display refused, and of an item shown while a
+// display is down.
 #include "app_fixture.h"
 #include "stubprojector.h"
+#include "workertestsupport.h"
 
 #include <Presenter/app/livedisplay.h>
 #include <Presenter/models/mediaobjects.h>
@@ -91,6 +93,10 @@ std::vector<std::string> requestNames(const StubProjector& stub, size_t first)
             names.push_back("pagecolour");
         else if (command == beamcore::CMD_PPT_COMMAND)
             names.push_back("slides" + std::to_string(part.getInt(beamcore::FLD_SUBCOMMAND, -1)));
+        else if (command == beamcore::CMD_BROWSER_COMMAND)
+            names.push_back("browser" + std::to_string(part.getInt(beamcore::FLD_SUBCOMMAND, -1)));
+        else if (command == beamcore::CMD_MEDIA_OPEN)
+            names.push_back("mediaopen");
     }
     return names;
 }
@@ -349,6 +355,55 @@ TEST_F(DisplayTest, CatchUpOfOneDisplayStopsNothingAndRestoresTextThenBlack)
     // The live view was left as it was: the section came from the live state.
     EXPECT_TRUE(liveView.calls.empty());
     app.setLiveView(nullptr);
+}
+
+// A display whose connection dropped is caught up with what is live, whatever it showed: the
+// web page, slide show and medium that are not live are closed (their closes may have gone
+// while it was away), and the live one is opened again, as the display may have started again
+// blank. The stand-in reports no medium open, so a live medium is opened again too.
+TEST_F(DisplayTest, CatchUpAfterADroppedConnectionClosesWhatIsNotLiveAndOpensWhatIs)
+{
+    struct CatchUpRow {
+        const char* name;
+        std::vector<const char*> items; // shown in turn: "page", "show", "medium", "text"
+        std::vector<std::string> sent;
+        std::vector<std::string> notSent;
+    };
+    const CatchUpRow rows[] = {
+        {"a text after a web page", {"page", "text"}, {"browser2", "slides2", "media3", "text"}, {"browser1"}},
+        {"a web page", {"page"}, {"browser1", "slides2"}, {"browser2"}},
+        {"a slide show", {"show"}, {"slides1", "browser2", "media3"}, {"slides2"}},
+        {"a medium", {"medium"}, {"mediaopen", "browser2", "slides2"}, {"media3"}},
+    };
+    for (const CatchUpRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Presenter& app = build();
+        StubProjector stub;
+        addDisplay(app, stub);
+        for (const std::string item : row.items) {
+            DisplayObject* made = nullptr;
+            if (item == "page")
+                made = new WebpageDisplayObject({}, VLString("http://127.0.0.1:9/"), nullptr);
+            else if (item == "show")
+                made = new PowerpointDisplayObject({}, VLString("/talks/talk.pptx"), nullptr);
+            else if (item == "medium")
+                made = new MediaDisplayObject({}, VLString("/films/clip.avi"), nullptr);
+            else
+                made = new TextDisplayObject({}, kFormatSong, VLString("Amazing grace"), VLString(), VLString());
+            const DisplayObjectRef object(made);
+            app.display(*object);
+        }
+        ASSERT_TRUE(settle(app));
+        const size_t first = stub.requestCount();
+        stub.dropConnection();
+        ASSERT_TRUE(presentertest::waitUntil([&] { return stub.connectionsAccepted() >= 2; }));
+        ASSERT_TRUE(settle(app));
+        const std::vector<std::string> names = requestNames(stub, first);
+        for (const std::string& name : row.sent)
+            EXPECT_TRUE(contains(names, name)) << name;
+        for (const std::string& name : row.notSent)
+            EXPECT_FALSE(contains(names, name)) << name;
+    }
 }
 
 TEST_F(DisplayTest, DisplayLogIsOpenedAgainAfterAFailedOpen)

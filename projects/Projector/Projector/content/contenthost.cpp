@@ -62,6 +62,10 @@ bool ContentHost::mediaOpen(const vell::VLString& pathOrUrl)
 bool ContentHost::mediaCommand(int32_t subcommand, int32_t value)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
+    // Nothing plays before a player was made: a stop (which clients send to be sure before
+    // other content) makes none.
+    if (subcommand == MEDIA_STOP && !m_media)
+        return static_cast<bool>(m_factories.media);
     MediaPart* part = media();
     return part && part->command(subcommand, value);
 }
