@@ -2,7 +2,7 @@
 // that no display takes, the alert's seconds, and (against the projector stand-in) what a
 // display receives when media is stopped, when a slide show gives way to the next item, when
 // a newly connected display is caught up and when a display whose connection dropped is caught
-// up; the display log's record of an item every display refused, and of an item shown while a
+// up, also after a projector slow to open a web page answers again; the display log's record of an item every display refused, and of an item shown while a
 // display is down.
 #include "app_fixture.h"
 #include "stubprojector.h"
@@ -211,6 +211,29 @@ TEST_F(DisplayTest, LiveStateFollowsEachKindAndTheStopRules)
              app.liveDisplay().pptCommand(3, 0);
          },
          0, true, false, false, false},
+        // Opening a web page, slide show or medium empties the texts around it, which ends black
+        // on the projector.
+        {"black, then a web page",
+         [](Presenter& app, const VLString&) {
+             app.liveDisplay().black();
+             DisplayObjectRef page(new WebpageDisplayObject({}, VLString("http://127.0.0.1:9/"), nullptr));
+             app.display(*page);
+         },
+         0, false, true, false, false},
+        {"black, then a slide show",
+         [](Presenter& app, const VLString&) {
+             app.liveDisplay().black();
+             DisplayObjectRef show(new PowerpointDisplayObject({}, VLString("/talks/talk.pptx"), nullptr));
+             app.display(*show);
+         },
+         0, true, false, false, false},
+        {"black, then a medium",
+         [](Presenter& app, const VLString&) {
+             app.liveDisplay().black();
+             DisplayObjectRef medium(new MediaDisplayObject({}, VLString("/films/clip.avi"), nullptr));
+             app.display(*medium);
+         },
+         0, false, false, false, false},
         {"a browser open command, then black closes the page",
          [](Presenter& app, const VLString&) {
              DisplayObjectRef open(new CommandDisplayObject(kKindBrowserCommand, 1, 0));
@@ -235,7 +258,9 @@ TEST_F(DisplayTest, LiveStateFollowsEachKindAndTheStopRules)
         if (row.lastImageKept) {
             EXPECT_EQ(live.lastImageMode, 3);
         }
-        if (row.mediaState == 0 && !row.slideShowOpen) {
+        const int liveKind = live.liveSection ? live.liveSection->kind() : 0;
+        const bool contentLive = liveKind == kKindMedia || liveKind == kKindSlideShow || liveKind == kKindWebpage;
+        if (row.mediaState == 0 && !row.slideShowOpen && !contentLive) {
             EXPECT_TRUE(live.liveMedia.isEmpty());
         }
     }
@@ -404,6 +429,40 @@ TEST_F(DisplayTest, CatchUpAfterADroppedConnectionClosesWhatIsNotLiveAndOpensWha
         for (const std::string& name : row.notSent)
             EXPECT_FALSE(contains(names, name)) << name;
     }
+}
+
+// A projector slow to open a web page (its browser engine starting under load) passes the
+// display's reply limit while the display is black: the display gives it up, and once it answers
+// again it is caught up with the page, which ended black there, and is not blacked again; its row
+// says so too.
+TEST_F(DisplayTest, AProjectorSlowToOpenAWebPageShowsItUnblackedOnceItAnswers)
+{
+    Presenter& app = build();
+    app.displays().setDisplayTimeouts(3000, 1000);
+    StubProjector stub;
+    addDisplay(app, stub);
+    const RemoteDisplayRef display = app.displays().activeDisplays().front();
+    showText(app);
+    app.liveDisplay().black();
+    ASSERT_TRUE(settle(app));
+    ASSERT_TRUE(stub.status().isFlagSet(DS_BLACK));
+
+    stub.holdCommand(beamcore::CMD_BROWSER_COMMAND);
+    const uint64_t before = display->jobsDone();
+    DisplayObjectRef page(new WebpageDisplayObject({}, VLString("http://127.0.0.1:9/"), nullptr));
+    app.display(*page);
+    // The page's send runs out of time, and so does its second try on a new connection.
+    ASSERT_TRUE(presentertest::waitUntil([&] { return display->jobsDone() > before; }));
+    ASSERT_TRUE(stub.holding());
+    ASSERT_FALSE(display->rowSnapshot()->connected);
+    stub.release();
+
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return display->rowSnapshot()->connected; }, 20000));
+    ASSERT_TRUE(settle(app));
+    EXPECT_FALSE(app.liveDisplay().liveState().black);
+    EXPECT_FALSE(stub.status().isFlagSet(DS_BLACK));
+    EXPECT_FALSE(display->rowSnapshot()->status.isFlagSet(DS_BLACK));
+    EXPECT_TRUE(contains(requestNames(stub, 0), "browser1"));
 }
 
 TEST_F(DisplayTest, DisplayLogIsOpenedAgainAfterAFailedOpen)
