@@ -101,6 +101,12 @@ void ContentHost::closeSlideShow()
         m_slides->close();
 }
 
+bool ContentHost::slideShowFailed() const
+{
+    VL_ASSERT_OWNING_THREAD(m_owner);
+    return m_slides && m_slides->failed();
+}
+
 bool ContentHost::slideShowCommand(int32_t subcommand, const vell::VLValue& value)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
