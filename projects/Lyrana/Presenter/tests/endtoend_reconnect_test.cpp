@@ -10,8 +10,6 @@
 #include <Presenter/models/playlistitem.h>
 #include <Presenter/models/textobjects.h>
 
-#include <desktop/wintypes.h>
-
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -84,17 +82,11 @@ TEST_F(PresenterEndToEnd, AProjectorAwayWhileContentWasLiveShowsWhatIsLiveOnceBa
     app.playlistView()->addItem(hymn, AddedRow::Selected);
     const int noticeRow = int(rows.size()), hymnRow = noticeRow + 1;
     const std::string hymnBody = static_cast<const TextDisplayObject&>(*hymn->objects().front()).body().toUtf8();
-    // The operator's step onto a playlist row: F9, then Space for its first section.
-    const auto step = [&](int index) {
-        app.playlistView()->select(index, GoLive::No);
-        app.onKey(int(VK_F1 + 8)); // F9
-        app.onKey(' ');
-    };
 
     for (size_t i = 0; i < rows.size(); ++i) {
         const AwayRow& row = rows[i];
         SCOPED_TRACE(row.kind);
-        step(int(i));
+        stepOnto(app, int(i));
         std::vector<QColor> samples;
         if (row.screen) {
             EXPECT_TRUE(desktop::processEventsUntil([&] { return row.screen(samples = screen.take()); }, 180000))
@@ -109,8 +101,8 @@ TEST_F(PresenterEndToEnd, AProjectorAwayWhileContentWasLiveShowsWhatIsLiveOnceBa
         ASSERT_EQ(::kill(projector.pid(), SIGSTOP), 0);
         EXPECT_TRUE(desktop::processEventsUntil([&] { return !display->rowSnapshot()->connected; }, kDeadlineMs));
         app.onCommand(17); // Black
-        step(noticeRow);
-        step(hymnRow);
+        stepOnto(app, noticeRow);
+        stepOnto(app, hymnRow);
         EXPECT_TRUE(desktop::processEventsUntil(
             [&] { return display->waitsWithAllJobsDone() && !display->rowSnapshot()->connected; }, 120000));
         ASSERT_EQ(::kill(projector.pid(), SIGCONT), 0);

@@ -7,9 +7,10 @@
 //
 // The preview follows what the projector reports with every reply (size, black, freeze, off,
 // page colour, fonts, body text, a slide show it took but could not show); the sent objects add
-// what a reply does not carry (header, footer, alert, images). While the queue is idle the thread asks the projector for its status
-// now and then, so that a projector that went away is noticed; a lost projector is connected
-// to again by itself and, once back, caught up with what is live.
+// what a reply does not carry (header, footer, alert, images). While the queue is idle the
+// thread asks the projector for its status now and then, so that a projector that went away
+// is noticed; a lost projector is connected to again by itself and, once back, caught up with
+// what is live.
 #ifndef PRESENTER_WORKERS_REMOTEDISPLAY_H
 #define PRESENTER_WORKERS_REMOTEDISPLAY_H
 

@@ -2,9 +2,9 @@
  * shown as it is; any other file is converted first (SlideConverter) and shown when the
  * conversion ends, unless the show was closed or another file opened meanwhile. While it
  * converts, and when the conversion fails, the screen stays as it was; a failure is kept
- * (failed()) for the projector's status, which is how its clients learn of it. Pages are drawn to fit
- * the window with their aspect kept, on black; the neighbouring pages are drawn ahead right
- * after a page is shown, so a step shows at once.
+ * (failed()) for the projector's status, which is how its clients learn of it. Pages are
+ * drawn to fit the window with their aspect kept, on black; the neighbouring pages are drawn
+ * ahead right after a page is shown, so a step shows at once.
  *
  * Threads: the window thread only. */
 #ifndef PROJECTOR_SLIDESHOW_H
