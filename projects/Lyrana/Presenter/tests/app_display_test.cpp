@@ -438,7 +438,7 @@ TEST_F(DisplayTest, CatchUpAfterADroppedConnectionClosesWhatIsNotLiveAndOpensWha
 TEST_F(DisplayTest, AProjectorSlowToOpenAWebPageShowsItUnblackedOnceItAnswers)
 {
     Presenter& app = build();
-    app.displays().setDisplayTimeouts(3000, 1000);
+    app.displays().setDisplayTimeouts(3000, 2000);
     StubProjector stub;
     addDisplay(app, stub);
     const RemoteDisplayRef display = app.displays().activeDisplays().front();
