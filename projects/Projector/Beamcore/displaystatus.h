@@ -27,6 +27,10 @@ class VLMsg;
 inline constexpr uint32_t DS_BLACK = 0x10000;    // the display shows black
 inline constexpr uint32_t DS_FROZEN = 0x20000;   // the display keeps its last picture
 inline constexpr uint32_t DS_INACTIVE = 0x40000; // the display is off and shows black
+// The slide show last opened could not be shown after the projector took it (its conversion
+// failed); the screen shows what was around it. The projector sets it itself, until the next
+// slide show opens or closes; a status sent to it (530) never changes it.
+inline constexpr uint32_t DS_SHOW_FAILED = 0x80000;
 
 // A display's size in pixels.
 struct DisplaySize {

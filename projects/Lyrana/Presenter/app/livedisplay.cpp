@@ -167,6 +167,10 @@ void LiveDisplay::updateLiveState(DisplayObject& snapshot)
     case kKindNoText: live.liveSection = DisplayObjectRef(); break;
     case kKindMedia: {
         const auto& media = static_cast<const MediaDisplayObject&>(snapshot);
+        // Opening a medium, a slide show or a web page empties the texts around it, which ends
+        // black. Black closes an open show or page and stops playing media (the stop rules),
+        // but a medium opened and not played stays open and takes only the item's command.
+        live.black = live.black && live.liveMedia == media.path();
         live.liveMedia = media.path();
         live.mediaState = mediaStateAfter(media.pendingCommand(), live.mediaState);
         live.liveSection = DisplayObjectRef(self);
@@ -177,6 +181,7 @@ void LiveDisplay::updateLiveState(DisplayObject& snapshot)
         break;
     case kKindSlideShow: {
         const auto& show = static_cast<const PowerpointDisplayObject&>(snapshot);
+        live.black = false;
         live.liveMedia = show.path();
         // Sending the show opens it on every display that does not show it yet, whatever its
         // pending command: counted open only after Play, it stayed over every later item, as
@@ -196,6 +201,7 @@ void LiveDisplay::updateLiveState(DisplayObject& snapshot)
         break;
     }
     case kKindWebpage:
+        live.black = false;
         live.liveMedia = static_cast<const WebpageDisplayObject&>(snapshot).url();
         live.webPageOpen = true;
         live.liveSection = DisplayObjectRef(self);
@@ -269,7 +275,24 @@ void LiveDisplay::catchUp(RemoteDisplay& target)
     const DisplayFormat& song = m_config.format(kFormatSong);
     const Color page = song.pageColor();
     const Color text = song.font.colorText();
-    target.queueAction([page, text](cantica::DisplayConnection& connection, ProjectorDisplay&) {
+    const bool mediaItemLive = live.liveSection && live.liveSection->kind() == kKindMedia;
+    const bool mediaLive = live.mediaState != kMediaNone || mediaItemLive;
+    const bool showLive = live.slideShowOpen;
+    const bool pageLive = live.webPageOpen;
+    target.queueAction([page, text, mediaItemLive, mediaLive, showLive, pageLive](
+                           cantica::DisplayConnection& connection, ProjectorDisplay&) {
+        // The display may still show content that went while it was away, whose close never
+        // reached it: whatever is not live is closed. What is live is opened again by its item
+        // below, as the display may have started again blank meanwhile; only a medium that it
+        // still reports open is left to play on where it is.
+        if (!pageLive)
+            connection.browserClose();
+        if (!showLive)
+            connection.pptClose();
+        if (!mediaLive)
+            connection.mediaStop();
+        if (!mediaItemLive || connection.displayStatus().getMediaPlayState() == 0)
+            connection.setMediaFile(vell::VLString());
         connection.setBackgroundColor(page);
         connection.setTextColor(0, text);
     });

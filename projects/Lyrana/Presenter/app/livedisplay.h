@@ -60,8 +60,10 @@ public:
     // stops nothing and leaves the live state as it is; or, when target is null, applies the stop
     // rules and queues it to every active display, updating the live state and the display log.
     void display(const DisplayObject& object, RemoteDisplay* target = nullptr);
-    // Brings one newly connected display up to the live state: everything is built here and
-    // queued to that display alone; the live view and the other displays are left as they are.
+    // Brings one newly connected display up to the live state, whatever it showed before: the
+    // web page, slide show or medium that is not live is closed there, and what is live is
+    // shown. Everything is built here and queued to that display alone; the live view and the
+    // other displays are left as they are.
     void catchUp(RemoteDisplay& target);
 
     void black();

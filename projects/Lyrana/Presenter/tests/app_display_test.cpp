@@ -1,10 +1,12 @@
 // Presenter::display: the live state after each kind, the stop rules, the one-command objects
 // that no display takes, the alert's seconds, and (against the projector stand-in) what a
-// display receives when media is stopped, when a slide show gives way to the next item and when
-// a newly connected display is caught up; the display log's record of an item every display
-// refused, and of an item shown while a display is down.
+// display receives when media is stopped, when a slide show gives way to the next item, when
+// a newly connected display is caught up and when a display whose connection dropped is caught
+// up, also after a projector slow to open a web page answers again; the display log's record of an item every display refused, and of an item shown while a
+// display is down.
 #include "app_fixture.h"
 #include "stubprojector.h"
+#include "workertestsupport.h"
 
 #include <Presenter/app/livedisplay.h>
 #include <Presenter/models/mediaobjects.h>
@@ -91,6 +93,10 @@ std::vector<std::string> requestNames(const StubProjector& stub, size_t first)
             names.push_back("pagecolour");
         else if (command == beamcore::CMD_PPT_COMMAND)
             names.push_back("slides" + std::to_string(part.getInt(beamcore::FLD_SUBCOMMAND, -1)));
+        else if (command == beamcore::CMD_BROWSER_COMMAND)
+            names.push_back("browser" + std::to_string(part.getInt(beamcore::FLD_SUBCOMMAND, -1)));
+        else if (command == beamcore::CMD_MEDIA_OPEN)
+            names.push_back("mediaopen");
     }
     return names;
 }
@@ -205,6 +211,29 @@ TEST_F(DisplayTest, LiveStateFollowsEachKindAndTheStopRules)
              app.liveDisplay().pptCommand(3, 0);
          },
          0, true, false, false, false},
+        // Opening a web page, slide show or medium empties the texts around it, which ends black
+        // on the projector.
+        {"black, then a web page",
+         [](Presenter& app, const VLString&) {
+             app.liveDisplay().black();
+             DisplayObjectRef page(new WebpageDisplayObject({}, VLString("http://127.0.0.1:9/"), nullptr));
+             app.display(*page);
+         },
+         0, false, true, false, false},
+        {"black, then a slide show",
+         [](Presenter& app, const VLString&) {
+             app.liveDisplay().black();
+             DisplayObjectRef show(new PowerpointDisplayObject({}, VLString("/talks/talk.pptx"), nullptr));
+             app.display(*show);
+         },
+         0, true, false, false, false},
+        {"black, then a medium",
+         [](Presenter& app, const VLString&) {
+             app.liveDisplay().black();
+             DisplayObjectRef medium(new MediaDisplayObject({}, VLString("/films/clip.avi"), nullptr));
+             app.display(*medium);
+         },
+         0, false, false, false, false},
         {"a browser open command, then black closes the page",
          [](Presenter& app, const VLString&) {
              DisplayObjectRef open(new CommandDisplayObject(kKindBrowserCommand, 1, 0));
@@ -229,7 +258,9 @@ TEST_F(DisplayTest, LiveStateFollowsEachKindAndTheStopRules)
         if (row.lastImageKept) {
             EXPECT_EQ(live.lastImageMode, 3);
         }
-        if (row.mediaState == 0 && !row.slideShowOpen) {
+        const int liveKind = live.liveSection ? live.liveSection->kind() : 0;
+        const bool contentLive = liveKind == kKindMedia || liveKind == kKindSlideShow || liveKind == kKindWebpage;
+        if (row.mediaState == 0 && !row.slideShowOpen && !contentLive) {
             EXPECT_TRUE(live.liveMedia.isEmpty());
         }
     }
@@ -349,6 +380,89 @@ TEST_F(DisplayTest, CatchUpOfOneDisplayStopsNothingAndRestoresTextThenBlack)
     // The live view was left as it was: the section came from the live state.
     EXPECT_TRUE(liveView.calls.empty());
     app.setLiveView(nullptr);
+}
+
+// A display whose connection dropped is caught up with what is live, whatever it showed: the
+// web page, slide show and medium that are not live are closed (their closes may have gone
+// while it was away), and the live one is opened again, as the display may have started again
+// blank. The stand-in reports no medium open, so a live medium is opened again too.
+TEST_F(DisplayTest, CatchUpAfterADroppedConnectionClosesWhatIsNotLiveAndOpensWhatIs)
+{
+    struct CatchUpRow {
+        const char* name;
+        std::vector<const char*> items; // shown in turn: "page", "show", "medium", "text"
+        std::vector<std::string> sent;
+        std::vector<std::string> notSent;
+    };
+    const CatchUpRow rows[] = {
+        {"a text after a web page", {"page", "text"}, {"browser2", "slides2", "media3", "text"}, {"browser1"}},
+        {"a web page", {"page"}, {"browser1", "slides2"}, {"browser2"}},
+        {"a slide show", {"show"}, {"slides1", "browser2", "media3"}, {"slides2"}},
+        {"a medium", {"medium"}, {"mediaopen", "browser2", "slides2"}, {"media3"}},
+    };
+    for (const CatchUpRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Presenter& app = build();
+        StubProjector stub;
+        addDisplay(app, stub);
+        for (const std::string item : row.items) {
+            DisplayObject* made = nullptr;
+            if (item == "page")
+                made = new WebpageDisplayObject({}, VLString("http://127.0.0.1:9/"), nullptr);
+            else if (item == "show")
+                made = new PowerpointDisplayObject({}, VLString("/talks/talk.pptx"), nullptr);
+            else if (item == "medium")
+                made = new MediaDisplayObject({}, VLString("/films/clip.avi"), nullptr);
+            else
+                made = new TextDisplayObject({}, kFormatSong, VLString("Amazing grace"), VLString(), VLString());
+            const DisplayObjectRef object(made);
+            app.display(*object);
+        }
+        ASSERT_TRUE(settle(app));
+        const size_t first = stub.requestCount();
+        stub.dropConnection();
+        ASSERT_TRUE(presentertest::waitUntil([&] { return stub.connectionsAccepted() >= 2; }));
+        ASSERT_TRUE(settle(app));
+        const std::vector<std::string> names = requestNames(stub, first);
+        for (const std::string& name : row.sent)
+            EXPECT_TRUE(contains(names, name)) << name;
+        for (const std::string& name : row.notSent)
+            EXPECT_FALSE(contains(names, name)) << name;
+    }
+}
+
+// A projector slow to open a web page (its browser engine starting under load) passes the
+// display's reply limit while the display is black: the display gives it up, and once it answers
+// again it is caught up with the page, which ended black there, and is not blacked again; its row
+// says so too.
+TEST_F(DisplayTest, AProjectorSlowToOpenAWebPageShowsItUnblackedOnceItAnswers)
+{
+    Presenter& app = build();
+    app.displays().setDisplayTimeouts(3000, 2000);
+    StubProjector stub;
+    addDisplay(app, stub);
+    const RemoteDisplayRef display = app.displays().activeDisplays().front();
+    showText(app);
+    app.liveDisplay().black();
+    ASSERT_TRUE(settle(app));
+    ASSERT_TRUE(stub.status().isFlagSet(DS_BLACK));
+
+    stub.holdCommand(beamcore::CMD_BROWSER_COMMAND);
+    const uint64_t before = display->jobsDone();
+    DisplayObjectRef page(new WebpageDisplayObject({}, VLString("http://127.0.0.1:9/"), nullptr));
+    app.display(*page);
+    // The page's send runs out of time, and so does its second try on a new connection.
+    ASSERT_TRUE(presentertest::waitUntil([&] { return display->jobsDone() > before; }));
+    ASSERT_TRUE(stub.holding());
+    ASSERT_FALSE(display->rowSnapshot()->connected);
+    stub.release();
+
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return display->rowSnapshot()->connected; }, 20000));
+    ASSERT_TRUE(settle(app));
+    EXPECT_FALSE(app.liveDisplay().liveState().black);
+    EXPECT_FALSE(stub.status().isFlagSet(DS_BLACK));
+    EXPECT_FALSE(display->rowSnapshot()->status.isFlagSet(DS_BLACK));
+    EXPECT_TRUE(contains(requestNames(stub, 0), "browser1"));
 }
 
 TEST_F(DisplayTest, DisplayLogIsOpenedAgainAfterAFailedOpen)

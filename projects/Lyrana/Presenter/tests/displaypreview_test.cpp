@@ -3,7 +3,8 @@
 // projector renderer's picture of the same status, scaled, and every region holds the
 // projector's text; a projector reporting a huge display gets a picture of the preview's size;
 // a refused item is told in the row until the next item or the display's loss; against the
-// projector program, the preview follows what it applied of each item, whatever the outcome.
+// projector program, the preview follows what it applied of each item, whatever the outcome, and
+// a slide show it took but could not convert is told in the row and previewed as the page shown.
 #include "presentertestsupport.h"
 #include "projectorprocess.h"
 #include "stubprojector.h"
@@ -385,6 +386,58 @@ TEST_F(DisplayPreviewTest, ThePreviewFollowsWhatTheProjectorAppliedForEveryOutco
     EXPECT_EQ(display.rowSnapshot()->preview->getBackgroundImage()->filename(), backdrop);
     QDirIterator stored(received, QDir::Files, QDirIterator::Subdirectories);
     EXPECT_TRUE(stored.hasNext()) << "the projector never received the picture again";
+    display.stop(true);
+}
+
+// The projector program with an office suite that crashes on both tries: it takes the slide show,
+// then cannot convert it and shows the page cleared around it. The row tells the operator, and
+// the preview shows that page, not the show's picture.
+TEST_F(DisplayPreviewTest, ASlideShowTheProjectorCouldNotConvertIsToldInTheRowAndNotPreviewed)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString talk = folder.filePath(QStringLiteral("talk.pptx"));
+    {
+        QFile file(talk);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("never converted");
+    }
+    const QString bin = folder.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    {
+        QFile converter(bin + QStringLiteral("/soffice"));
+        ASSERT_TRUE(converter.open(QIODevice::WriteOnly));
+        converter.write("#!/bin/sh\nkill -SEGV $$\n");
+        converter.close();
+        converter.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    presentertest::ProjectorProcess projector(
+        folder.path().toStdString(), {},
+        {"PATH=" + bin.toStdString(), "XDG_CACHE_HOME=" + folder.filePath(QStringLiteral("cache")).toStdString()});
+    ASSERT_TRUE(projector.started());
+    ASSERT_TRUE(projector.waitUntilListening()) << "the projector never listened";
+    RemoteDisplay display(app, app.store(), loopback(projector.port()), false);
+    display.setIdleCheckMs(50);
+    display.setPreviewSize(kPreviewWidth, kPreviewHeight);
+    display.start();
+    ASSERT_TRUE(app.waitForNotes(1));
+    ASSERT_TRUE(display.rowSnapshot()->connected);
+
+    const CachedImageRef icon =
+        theImageMgr.findOrCreate(presentertest::writePng(folder, "icon.png", QColor(0, 0, 200), 32, 24));
+    ASSERT_TRUE(step(display, new PowerpointDisplayObject({}, VLString(talk.toStdString()), icon)));
+    const VLString failed("The display could not show the slide show: it could not be converted");
+    EXPECT_TRUE(presentertest::waitUntil([&] { return display.rowSnapshot()->notice == failed; },
+                                         std::chrono::seconds(120)))
+        << display.rowSnapshot()->notice.toUtf8();
+    EXPECT_TRUE(display.rowSnapshot()->status.isFlagSet(DS_SHOW_FAILED));
+    // The picture drawn after the notice shows the black page the projector shows.
+    EXPECT_TRUE(presentertest::waitUntil([&] {
+        const auto row = display.rowSnapshot();
+        const QImage picture = previewPicture(display);
+        return row->preview->getForegroundImage() == nullptr && !picture.isNull()
+               && picture.pixelColor(picture.width() / 2, picture.height() / 2) == QColor(0, 0, 0);
+    }));
     display.stop(true);
 }
 

@@ -16,7 +16,6 @@
 
 #include <Trellis/cachedimage.h>
 
-#include <desktop/wintypes.h>
 
 #include <QImage>
 
@@ -127,18 +126,12 @@ TEST_F(PresenterEndToEnd, EveryKindOfItemShowsAtTheFirstStepAfterBlack)
     for (size_t i = 0; i < rows.size(); ++i) {
         const AfterBlackRow& row = rows[i];
         SCOPED_TRACE(row.kind);
-        // The operator's step onto a playlist row: F9, then Space for its first section.
-        const auto step = [&](int index) {
-            app.playlistView()->select(index, GoLive::No);
-            app.onKey(int(VK_F1 + 8)); // F9
-            app.onKey(' ');
-        };
-        step(0);
+        stepOnto(app, 0);
         ASSERT_TRUE(waitForShown(reader, welcome.c_str(), false)) << shown(reader);
         app.onCommand(17); // Black
         ASSERT_TRUE(waitForShown(reader, welcome.c_str(), true)) << shown(reader);
 
-        step(int(i) + 1);
+        stepOnto(app, int(i) + 1);
         EXPECT_TRUE(waitForShown(reader, firstBody(*row.item).c_str(), false)) << shown(reader);
         if (row.screen) {
             DisplayStatus status;

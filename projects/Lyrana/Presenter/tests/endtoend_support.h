@@ -15,6 +15,8 @@
 #include <Beamcore/displaystatus.h>
 #include <Beamlink/beamlink.h>
 
+#include <desktop/wintypes.h>
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -70,6 +72,14 @@ protected:
         if (!reader.getDisplayStatus(status, true))
             return "(no status)";
         return "\"" + status.text().toUtf8() + "\"" + (status.isFlagSet(DS_BLACK) ? " black" : "");
+    }
+
+    // The operator's step onto a playlist row: F9, then Space for its first section.
+    static void stepOnto(presenter::Presenter& app, int row)
+    {
+        app.playlistView()->select(row, presenter::GoLive::No);
+        app.onKey(int(VK_F1 + 8)); // F9
+        app.onKey(' ');
     }
 
     QTemporaryDir runtime;

@@ -240,7 +240,24 @@ vell::VLString refusal(int32_t outcome)
     }
 }
 
+const char* const kShowFailed = "The display could not show the slide show: it could not be converted";
+
 } // namespace
+
+void RemoteDisplay::followShowFailure(bool failedBefore)
+{
+    // A slide show fails on the projector after it answered for it (the conversion runs on), so
+    // the item's own send could not tell; the projector's status does from then on.
+    if (!m_connection.displayStatus().isFlagSet(DS_SHOW_FAILED)) {
+        if (failedBefore && m_notice == vell::VLString(kShowFailed))
+            m_notice.clear();
+        return;
+    }
+    m_notice = vell::VLString(kShowFailed);
+    // The screen shows the page around the show, without the show's stand-in picture.
+    if (!(m_connection.getFilter() & kFilterImages))
+        m_preview.clearForegroundImage();
+}
 
 void RemoteDisplay::sendObject(const DisplayObject& object)
 {
@@ -267,6 +284,7 @@ void RemoteDisplay::sendObject(const DisplayObject& object)
     m_notice = refusal(outcome);
     previewOutcome(object, noted != beamcore::OUTCOME_APPLIED, outcome, keptBefore);
     syncPreviewWithStatus();
+    followShowFailure(false);
     if (object.kind() == kKindAlert && !(m_connection.getFilter() & kFilterAlerts)) {
         const int32_t displayMs = static_cast<const AlertDisplayObject&>(object).displayMs();
         m_alertEnds.reset();
@@ -398,8 +416,10 @@ void RemoteDisplay::checkProjector()
     if (now.flags() == before.flags() && now.colorPageBackground() == before.colorPageBackground()
         && now.text() == before.text() && now.size() == before.size() && now.name() == before.name())
         return;
-    // Changed by someone else (another client, or the projector's own menu).
+    // Changed by someone else (another client, or the projector's own menu), or a slide show
+    // that failed after its send.
     syncPreviewWithStatus();
+    followShowFailure(before.isFlagSet(DS_SHOW_FAILED));
     m_previewStale = true;
     publishRow(false);
 }

@@ -6,10 +6,11 @@
 // the size the row shows it.
 //
 // The preview follows what the projector reports with every reply (size, black, freeze, off,
-// page colour, fonts, body text); the sent objects add what a reply does not carry (header,
-// footer, alert, images). While the queue is idle the thread asks the projector for its status
-// now and then, so that a projector that went away is noticed; a lost projector is connected
-// to again by itself and, once back, caught up with what is live.
+// page colour, fonts, body text, a slide show it took but could not show); the sent objects add
+// what a reply does not carry (header, footer, alert, images). While the queue is idle the
+// thread asks the projector for its status now and then, so that a projector that went away
+// is noticed; a lost projector is connected to again by itself and, once back, caught up with
+// what is live.
 #ifndef PRESENTER_WORKERS_REMOTEDISPLAY_H
 #define PRESENTER_WORKERS_REMOTEDISPLAY_H
 
@@ -154,6 +155,10 @@ private:
     // the send, which it takes back for what the projector did not apply.
     void previewOutcome(const DisplayObject& object, bool contentRefused, int32_t outcome,
                         const cantica::DisplayConnection::KeptImages& keptBefore);
+    // A slide show the projector took but could not show: the row's notice tells it and the
+    // preview shows the page the projector shows instead. failedBefore: the status before said
+    // so already (a notice of it that no longer holds goes).
+    void followShowFailure(bool failedBefore);
     void runAction(const Job& job);
     // How long the queue may be waited on before idle has something to do.
     int32_t idleWaitMs() const;

@@ -24,7 +24,11 @@ StubProjector::StubProjector()
 
 StubProjector::~StubProjector()
 {
-    m_stopping = true;
+    {
+        std::lock_guard guard(m_mutex); // wakes a held request without a lost wake-up
+        m_stopping = true;
+    }
+    m_received.notify_all();
     m_thread.join();
 }
 
@@ -33,6 +37,32 @@ void StubProjector::setVersionTexts(const VLString& first, const VLString& secon
     std::lock_guard guard(m_mutex);
     m_version1 = first;
     m_version2 = second;
+}
+
+void StubProjector::holdCommand(uint32_t command)
+{
+    std::lock_guard guard(m_mutex);
+    m_holdCommand = command;
+}
+
+void StubProjector::release()
+{
+    std::lock_guard guard(m_mutex);
+    m_holdCommand.reset();
+    m_held = false;
+    m_received.notify_all();
+}
+
+bool StubProjector::holding() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_held;
+}
+
+void StubProjector::setStatusFlag(uint32_t bits, bool on)
+{
+    std::lock_guard guard(m_mutex);
+    m_status.setFlag(bits, on);
 }
 
 void StubProjector::acceptLoop()
@@ -50,13 +80,20 @@ void StubProjector::serve(vell::VLTcpSocket& connection)
 {
     vell::VLMsgSocket socket(&connection, false);
     const vell::VLIPAddress peer = connection.peerAddress();
-    while (!m_stopping) {
+    while (!m_stopping && !m_drop.exchange(false)) {
         VLMsg request;
         const vl_status status = socket.receive(request, 50);
         if (status == VL_STATUS_TIMEOUT)
             continue;
         if (status != VL_STATUS_SUCCESS)
             return;
+        {
+            std::unique_lock guard(m_mutex);
+            if (m_holdCommand == commandOf(request.id())) {
+                m_held = true;
+                m_received.wait(guard, [this] { return !m_held || m_stopping; });
+            }
+        }
         bool refused;
         {
             std::lock_guard guard(m_mutex);

@@ -2,7 +2,8 @@
  * serves one connection at a time and answers every message as a projector does (field 1 =
  * 0, the outcome in field 2, then its display status), applying the commands through the
  * shared parsers. Modes make it misbehave: stay silent, answer garbage bytes, answer with
- * another command's id, or leave field 1 out; one request can be refused. */
+ * another command's id, or leave field 1 out; one request can be refused, one command held
+ * unanswered (as a projector busy with it holds every connection) and the connection dropped. */
 #ifndef BEAMLINK_TESTS_STUBPROJECTOR_H
 #define BEAMLINK_TESTS_STUBPROJECTOR_H
 
@@ -41,6 +42,15 @@ public:
     void refuseRequest(size_t number) { m_refuseNumber = number; }
     // Keeps a copy of every request (default); off, only their number (benchmarks).
     void keepRequests(bool keep) { m_keepRequests = keep; }
+    // The next request of this command is answered only after release(); until then nothing
+    // else is served, on this connection or a new one.
+    void holdCommand(uint32_t command);
+    void release();
+    bool holding() const;
+    // Closes the connection being served, as a network failure would.
+    void dropConnection() { m_drop = true; }
+    // Status flags the projector sets by itself (DS_...).
+    void setStatusFlag(uint32_t bits, bool on);
 
     // Every message received, in order (a transaction as one message).
     std::vector<vell::VLMsg> requests() const;
@@ -75,6 +85,7 @@ private:
     std::atomic<bool> m_shutdown{false};
     std::atomic<bool> m_keepRequests{true};
     std::atomic<size_t> m_refuseNumber{0};
+    std::atomic<bool> m_drop{false};
 
     mutable std::mutex m_mutex; // guards everything below
     mutable std::condition_variable m_received;
@@ -87,6 +98,8 @@ private:
     int m_redraws = 0;
     size_t m_lastImageBytes = 0;
     vell::VLString m_version1, m_version2;
+    std::optional<uint32_t> m_holdCommand;
+    bool m_held = false; // a held request waits for release()
 
     std::thread m_thread;
 };

@@ -62,6 +62,10 @@ bool ContentHost::mediaOpen(const vell::VLString& pathOrUrl)
 bool ContentHost::mediaCommand(int32_t subcommand, int32_t value)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
+    // Nothing plays before a player was made: a stop (which clients send to be sure before
+    // other content) makes none.
+    if (subcommand == MEDIA_STOP && !m_media)
+        return static_cast<bool>(m_factories.media);
     MediaPart* part = media();
     return part && part->command(subcommand, value);
 }
@@ -95,6 +99,12 @@ void ContentHost::closeSlideShow()
     VL_ASSERT_OWNING_THREAD(m_owner);
     if (m_slides)
         m_slides->close();
+}
+
+bool ContentHost::slideShowFailed() const
+{
+    VL_ASSERT_OWNING_THREAD(m_owner);
+    return m_slides && m_slides->failed();
 }
 
 bool ContentHost::slideShowCommand(int32_t subcommand, const vell::VLValue& value)

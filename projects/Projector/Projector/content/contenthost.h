@@ -35,6 +35,7 @@ public:
     bool mediaState(int32_t& volume, int32_t& playState) override;
     bool mediaTimes(int64_t& durationMs, int64_t& positionMs) override;
     void closeSlideShow() override;
+    bool slideShowFailed() const override;
     bool slideShowCommand(int32_t subcommand, const vell::VLValue& value) override;
     bool browserCommand(int32_t subcommand, const vell::VLValue& value) override;
 

@@ -54,6 +54,9 @@ public:
     virtual void close() = 0;
     virtual void next() = 0;
     virtual void previous() = 0;
+    // True once the file opened last turned out not to show after open() took it (its
+    // conversion failed); false again from the next open or close.
+    virtual bool failed() const { return false; }
 };
 
 class WebPart {

@@ -70,11 +70,14 @@ bool SlideShow::open(const QString& path)
         // Closed or replaced meanwhile: the late result is dropped.
         if (generation != m_generation)
             return;
-        if (outcome == SlideConverter::Outcome::Converted)
+        if (outcome == SlideConverter::Outcome::Converted) {
             showPdf(pdf);
-        else
+            m_failed = !m_pages.isLoaded();
+        } else {
+            m_failed = true;
             qWarning("Projector: the slide show %s could not be converted (%s)", qUtf8Printable(path),
                      qUtf8Printable(m_converter.failure()));
+        }
     });
 }
 
@@ -91,6 +94,7 @@ void SlideShow::showPdf(const QString& pdf)
 void SlideShow::close()
 {
     ++m_generation;
+    m_failed = false;
     m_converter.cancel();
     m_pages.clear();
     if (m_layer)

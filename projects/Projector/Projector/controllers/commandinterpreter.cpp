@@ -69,6 +69,10 @@ VLMsg CommandInterpreter::handleRequest(const VLMsg& message, const RequestOrigi
     } else if (processClientMessage(&message, origin, &outcome)) {
         m_host.refreshDisplay();
     }
+    // A slide show fails after its request was answered (its conversion runs on): every reply
+    // tells it from then on, a status query's too, whatever a 530 carried.
+    const ForeignContent* content = m_host.foreignContent();
+    m_display.status().setFlag(DS_SHOW_FAILED, content && content->slideShowFailed());
     return buildReply(message.id(), m_display.status(), outcome);
 }
 

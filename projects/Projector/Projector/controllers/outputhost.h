@@ -33,6 +33,8 @@ public:
         return false;
     }
     virtual void closeSlideShow() = 0;
+    // The slide show opened last could not be shown after it was taken (SlidePart::failed).
+    virtual bool slideShowFailed() const { return false; }
     virtual bool slideShowCommand(int32_t subcommand, const vell::VLValue& value) = 0;
     virtual bool browserCommand(int32_t subcommand, const vell::VLValue& value) = 0;
 };

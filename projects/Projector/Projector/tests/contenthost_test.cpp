@@ -1,12 +1,14 @@
 // The foreign content's rules, with fake parts: which open closes what, a close and an open in
 // one transaction, refused sources, a web page the engine cannot show, and the media times in
-// the status; the browser engine's start conditions.
+// the status; a slide show that failed after it was taken, in every reply; the browser engine's
+// start conditions.
 #include "projectortesting.h"
 
 #include <Projector/content/contenthost.h>
 #include <Projector/content/webengineguard.h>
 #include <Projector/controllers/contentsources.h>
 
+#include <Beamcore/displaystatus.h>
 #include <Beamcore/projectorrequests.h>
 
 #include <gtest/gtest.h>
@@ -38,6 +40,7 @@ struct Journal {
     std::string mediaSource;
     bool mediaCovering = false;
     std::string slideShown;
+    bool slideFailed = false; // the shown file turned out not to show
     std::string pageShown;
     MediaReading reading;
     QString webProblem; // the web part's start problem
@@ -78,7 +81,9 @@ public:
     {
         m.calls.push_back("slides close");
         m.slideShown.clear();
+        m.slideFailed = false;
     }
+    bool failed() const override { return m.slideFailed; }
     void next() override { m.calls.push_back("slides next"); }
     void previous() override { m.calls.push_back("slides previous"); }
 
@@ -129,6 +134,13 @@ struct ContentBench {
     int send(const VLMsg& message)
     {
         return int(bench.interpreter.handleRequest(message, kLocal).getInt(FLD_OUTCOME));
+    }
+    // Whether the reply to message says the slide show failed.
+    bool replyTellsShowFailed(const VLMsg& message)
+    {
+        DisplayStatus status;
+        status.readFromMsg(bench.interpreter.handleRequest(message, kLocal));
+        return status.isFlagSet(DS_SHOW_FAILED);
     }
 };
 
@@ -237,15 +249,33 @@ TEST(WebEngineGuard, TheEngineStartsOnlyOffTheSuperuserOrUnsandboxedAndWithItsHe
 TEST_F(ContentHostTest, PlayClosesTheSlideShowAndCommandsWithoutAPartDoNothing)
 {
     ContentBench b;
-    // Nothing opened yet: close, next, previous and web close do nothing and harm nothing.
+    // Nothing opened yet: close, next, previous, web close and media stop do nothing and harm
+    // nothing (no player is made only to stop).
     for (const VLMsg& message : {subcommand(CMD_PPT_COMMAND, PPT_CLOSE), subcommand(CMD_PPT_COMMAND, PPT_NEXT),
-                                 subcommand(CMD_PPT_COMMAND, PPT_PREVIOUS), subcommand(CMD_BROWSER_COMMAND, BROWSER_CLOSE)})
+                                 subcommand(CMD_PPT_COMMAND, PPT_PREVIOUS), subcommand(CMD_BROWSER_COMMAND, BROWSER_CLOSE),
+                                 subcommand(CMD_MEDIA_COMMAND, MEDIA_STOP, VLValue(int32_t(0)))})
         EXPECT_EQ(b.send(message), OUTCOME_APPLIED);
     EXPECT_TRUE(b.journal.calls.empty());
     b.send(subcommand(CMD_PPT_COMMAND, PPT_OPEN, text(b.presentation)));
     b.journal.calls.clear();
     b.send(VLMsg(requestId(CMD_MEDIA_PLAY)));
     EXPECT_EQ(b.journal.calls, (std::vector<std::string>{"slides close", "media 1"}));
+}
+
+// A slide show that fails after its request was answered (its conversion runs on) is told in
+// every reply from then on, a status query's and a display settings request's too, until the
+// show closes.
+TEST_F(ContentHostTest, ASlideShowThatFailedAfterItWasTakenIsToldInEveryReplyUntilItCloses)
+{
+    ContentBench b;
+    EXPECT_FALSE(b.replyTellsShowFailed(subcommand(CMD_PPT_COMMAND, PPT_OPEN, text(b.presentation))));
+    b.journal.slideFailed = true;
+    VLMsg settings(requestId(CMD_SET_SETTINGS));
+    DisplayStatus().writeToMsg(settings); // no flags at all
+    for (const VLMsg& message : {VLMsg(requestId(CMD_GET_STATUS)), settings, subcommand(CMD_PPT_COMMAND, PPT_NEXT)})
+        EXPECT_TRUE(b.replyTellsShowFailed(message)) << commandOf(message.id());
+    EXPECT_FALSE(b.replyTellsShowFailed(subcommand(CMD_PPT_COMMAND, PPT_CLOSE)));
+    EXPECT_FALSE(b.replyTellsShowFailed(VLMsg(requestId(CMD_GET_STATUS))));
 }
 
 TEST_F(ContentHostTest, ACloseThenAnOpenInOneTransactionLeavesTheNewContentShown)
