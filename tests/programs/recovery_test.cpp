@@ -99,10 +99,7 @@ protected:
         m_folder = m_root.filePath(QStringLiteral("docs/Lyrana/") + QString::fromLatin1(GetParam().folder));
     }
 
-    static bool haveX()
-    {
-        return ::access("/usr/bin/Xvfb", X_OK) == 0 && ::access("/usr/bin/xdotool", X_OK) == 0;
-    }
+    static bool installed(const char* program) { return ::access(program, X_OK) == 0; }
 
     // Starts the program offscreen, or on the X server whose client environment (XClientScope)
     // the test has set.
@@ -152,6 +149,34 @@ protected:
         EXPECT_TRUE(QFileInfo::exists(second));
     }
 
+    /* Starts the program on an X server of the test's own on its document, changes it with the
+     * keys as a user would, and takes the server away before any stop signal comes. */
+    void loseDisplayUnderAChange(StartedProgram& started)
+    {
+        const Case& item = GetParam();
+        const QString document = m_root.filePath(QString::fromLatin1(item.document));
+        ASSERT_NO_FATAL_FAILURE(item.writeDocument(document));
+        XServer server;
+        ASSERT_TRUE(server.start());
+        const projectortest::XClientScope client(server);
+        ASSERT_TRUE(start(started, {document}, "errors-1.txt", true));
+        // No window manager runs: the test gives the main window the keyboard, types, and waits
+        // for the title to mark the change.
+        const std::string pid = std::to_string(started.pid());
+        const std::vector<std::string> window{"search", "--onlyvisible", "--pid", pid, "--name", item.program};
+        ASSERT_TRUE(suite_testing::waitUntil([&] { return xdotool(window) || !started.running(); },
+                                             programs_testing::kDeadline));
+        std::vector<std::string> typing = window;
+        typing.insert(typing.end(), {"windowfocus", "--sync", "key", "--delay", "150"});
+        typing.insert(typing.end(), item.keys.begin(), item.keys.end());
+        ASSERT_TRUE(xdotool(typing)) << started.errors().toStdString();
+        EXPECT_TRUE(suite_testing::waitUntil(
+            [&] { return xdotool({"search", "--onlyvisible", "--pid", pid, "--name", "\\*"}) || !started.running(); },
+            programs_testing::kDeadline));
+        ASSERT_TRUE(started.running()) << started.errors().toStdString();
+        // The server ends as this scope does.
+    }
+
     QTemporaryDir m_root;
     QMap<QString, QString> m_variables;
     QString m_folder;
@@ -165,8 +190,8 @@ TEST_P(RecoveredWork, ACopyWhoseQuestionAStopClosedIsNamedAgainAndStaysWhereItWa
 
 TEST_P(RecoveredWork, ACopyWhoseQuestionTheWindowManagerClosedIsNamedAgain)
 {
-    if (!haveX())
-        GTEST_SKIP() << "no X server (Xvfb) or no xdotool";
+    if (!installed("/usr/bin/Xvfb"))
+        GTEST_SKIP() << "no X server (Xvfb)";
     XServer server;
     ASSERT_TRUE(server.start());
     const projectortest::XClientScope client(server);
@@ -188,35 +213,11 @@ TEST_P(RecoveredWork, ACopyWhoseQuestionTheWindowManagerClosedIsNamedAgain)
 
 TEST_P(RecoveredWork, AnUnsavedChangeOutlivesItsXServerInACopyTheNextStartNames)
 {
-    if (!haveX())
+    if (!installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool"))
         GTEST_SKIP() << "no X server (Xvfb) or no xdotool";
     const Case& item = GetParam();
-    const QString document = m_root.filePath(QString::fromLatin1(item.document));
-    ASSERT_NO_FATAL_FAILURE(item.writeDocument(document));
-    auto server = std::make_unique<XServer>();
-    ASSERT_TRUE(server->start());
     StartedProgram started;
-    {
-        const projectortest::XClientScope client(*server);
-        ASSERT_TRUE(start(started, {document}, "errors-1.txt", true));
-        // No window manager runs: the test gives the main window the keyboard, types, and waits
-        // for the title to mark the change.
-        const std::string pid = std::to_string(started.pid());
-        const std::vector<std::string> window{"search", "--onlyvisible", "--pid", pid, "--name", item.program};
-        ASSERT_TRUE(suite_testing::waitUntil([&] { return xdotool(window) || !started.running(); },
-                                             programs_testing::kDeadline));
-        std::vector<std::string> typing = window;
-        typing.insert(typing.end(), {"windowfocus", "--sync", "key", "--delay", "150"});
-        typing.insert(typing.end(), item.keys.begin(), item.keys.end());
-        ASSERT_TRUE(xdotool(typing)) << started.errors().toStdString();
-        EXPECT_TRUE(suite_testing::waitUntil(
-            [&] { return xdotool({"search", "--onlyvisible", "--pid", pid, "--name", "\\*"}) || !started.running(); },
-            programs_testing::kDeadline));
-        ASSERT_TRUE(started.running()) << started.errors().toStdString();
-    }
-
-    // The display goes before any stop signal comes.
-    server.reset();
+    ASSERT_NO_FATAL_FAILURE(loseDisplayUnderAChange(started));
     EXPECT_EQ(started.end(), "exit 1") << started.errors().toStdString();
     const QFileInfoList copies = QDir(m_folder).entryInfoList({QString::fromLatin1(item.copies)}, QDir::Files);
     ASSERT_EQ(copies.size(), 1) << started.errors().toStdString();
@@ -234,6 +235,24 @@ TEST_P(RecoveredWork, AnUnsavedChangeOutlivesItsXServerInACopyTheNextStartNames)
     ASSERT_TRUE(start(next, {}, "errors-2.txt"));
     EXPECT_TRUE(next.waitForError(copy)) << next.errors().toStdString();
     EXPECT_EQ(next.stop(), 0) << next.errors().toStdString();
+}
+
+TEST_P(RecoveredWork, AnUnsavedChangeThatCanBeKeptNowhereWhenItsXServerGoesEndsWithStatus3)
+{
+    if (!installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no X server (Xvfb) or no xdotool";
+    // Files where the recovery folder's parent and the temporary folder should be: no folder
+    // can be made in either.
+    for (const char* blocked : {"docs/Lyrana", "blocked"}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(m_root.filePath(QString::fromLatin1(blocked))).path()));
+        QFile file(m_root.filePath(QString::fromLatin1(blocked)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    m_variables.insert(QStringLiteral("TMPDIR"), m_root.filePath(QStringLiteral("blocked")));
+    StartedProgram started;
+    ASSERT_NO_FATAL_FAILURE(loseDisplayUnderAChange(started));
+    EXPECT_EQ(started.end(), "exit 3") << started.errors().toStdString();
+    EXPECT_TRUE(started.errors().contains(QStringLiteral("could be kept neither in"))) << started.errors().toStdString();
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info)
