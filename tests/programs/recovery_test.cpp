@@ -1,30 +1,57 @@
-// The programs that keep unsaved work on a stop signal, started for real after an earlier stop
-// left recovered copies: a start names each copy (where it lies) and asks about them; a stop
-// signal that closes the question is nobody's answer, so the next start names them again
+// The programs that hold unsaved work the user has to save (Versewright and Cuecaller; the
+// Presenter auto-saves its playlist), started for real. An X server of the test's own that goes
+// away under an unsaved change (a logout that ends the display first, or a crash) leaves the
+// copy a stop signal would, which the next start names. A start names each copy that an earlier
+// end kept (where it lies) and asks about them; a question that nobody answered (a stop signal
+// closed it, or the window manager's close) leaves them to be named again at the next start,
 // beside what is new, and the copies stay where the user was told they are. (That an answer
 // tells of them once is tested in each program's own tests, where a test can answer.)
 #include "startedprogram.h"
 
+#include "projectorprocess.h"
+#include "xserver.h"
+
+#include <Cantica/song.h>
+#include <Cantica/songset.h>
+
 #include <gtest/gtest.h>
+#include <testmain/waituntil.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
 using programs_testing::StartedProgram;
+using projectortest::XServer;
+
+constexpr std::chrono::seconds kCommandLimit{60};
 
 struct Case {
     const char* program;
     QStringList arguments;
     const char* folder; // the recovery folder in "Lyrana" of the documents folder
-    const char* first;  // an earlier stop's copy
-    const char* second; // a later stop's copy
+    const char* first;  // an earlier end's copy
+    const char* second; // a later end's copy
+    // The file the program opens to be changed, how it is written, the keys typed into the main
+    // window that change it without saving, the names of its copies, and what a copy of the
+    // change holds and no longer holds (none: nothing).
+    const char* document;
+    void (*writeDocument)(const QString& path);
+    std::vector<std::string> keys;
+    const char* copies;
+    const char* kept;
+    const char* gone;
 };
 
 void PrintTo(const Case& item, std::ostream* out)
@@ -32,48 +59,200 @@ void PrintTo(const Case& item, std::ostream* out)
     *out << item.program;
 }
 
-class RecoveredWork : public ::testing::TestWithParam<Case> {};
-
-TEST_P(RecoveredWork, ACopyWhoseQuestionAStopClosedIsNamedAgainAndStaysWhereItWas)
+void writeSong(const QString& path)
 {
-    const Case& item = GetParam();
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString runtime = root.filePath(QStringLiteral("run"));
-    ASSERT_TRUE(programs_testing::makeFolder(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("tmp"))));
-    // Documents and the temporary folder of the test's own: no copy of anyone else is found.
-    const QMap<QString, QString> variables{{QStringLiteral("XDG_RUNTIME_DIR"), runtime},
-                                           {QStringLiteral("XDG_DOCUMENTS_DIR"), root.filePath(QStringLiteral("docs"))},
-                                           {QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("tmp"))}};
-    const QString folder = root.filePath(QStringLiteral("docs/Lyrana/") + QString::fromLatin1(item.folder));
-    const auto keepCopy = [&](const char* name) {
-        const QString path = folder + QLatin1Char('/') + QString::fromUtf8(name);
-        EXPECT_TRUE(QDir().mkpath(folder));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Morning has broken\n");
+}
+
+void writeSongSet(const QString& path)
+{
+    cantica::SongSet set;
+    for (const char* title : {"Morning", "Evening"}) {
+        cantica::Song song;
+        song.info().setTitle(vell::VLString(title));
+        set.add(cantica::SongRef(std::move(song)), cantica::SongOwnership::owned, cantica::SongOrigin::file);
+    }
+    ASSERT_EQ(set.saveToFile(vell::VLString(QFile::encodeName(path).toStdString()), cantica::OwnSongs::embedded),
+              VL_STATUS_SUCCESS);
+}
+
+bool xdotool(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "xdotool");
+    return presentertest::runQuietly(arguments, kCommandLimit);
+}
+
+class RecoveredWork : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        const QString runtime = m_root.filePath(QStringLiteral("run"));
+        ASSERT_TRUE(programs_testing::makeFolder(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ASSERT_TRUE(QDir().mkpath(m_root.filePath(QStringLiteral("tmp"))));
+        // Documents and the temporary folder of the test's own: no copy of anyone else is found.
+        m_variables = {{QStringLiteral("XDG_RUNTIME_DIR"), runtime},
+                       {QStringLiteral("XDG_DOCUMENTS_DIR"), m_root.filePath(QStringLiteral("docs"))},
+                       {QStringLiteral("TMPDIR"), m_root.filePath(QStringLiteral("tmp"))}};
+        m_folder = m_root.filePath(QStringLiteral("docs/Lyrana/") + QString::fromLatin1(GetParam().folder));
+    }
+
+    static bool installed(const char* program) { return ::access(program, X_OK) == 0; }
+
+    // Starts the program offscreen, or on the X server whose client environment (XClientScope)
+    // the test has set.
+    bool start(StartedProgram& started, const QStringList& arguments, const char* errors, bool onX = false)
+    {
+        const Case& item = GetParam();
+        QMap<QString, QString> variables = m_variables;
+        if (onX)
+            variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return started.start(QString::fromLatin1(item.program), item.arguments + arguments, variables,
+                             m_root.filePath(QString::fromLatin1(errors)));
+    }
+
+    QString keepCopy(const char* name)
+    {
+        const QString path = m_folder + QLatin1Char('/') + QString::fromUtf8(name);
+        EXPECT_TRUE(QDir().mkpath(m_folder));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("kept");
         return path;
-    };
-    const QString program = QString::fromLatin1(item.program);
-    const QString first = keepCopy(item.first);
-    {
-        StartedProgram started;
-        ASSERT_TRUE(started.start(program, item.arguments, variables, root.filePath(QStringLiteral("errors-1.txt"))));
-        EXPECT_TRUE(started.waitForError(first)) << started.errors().toStdString();
-        // The question over the window is closed by the stop like any other.
-        EXPECT_EQ(started.stop(), 0) << started.errors().toStdString();
     }
-    const QString second = keepCopy(item.second);
+
+    /* A first start (on the test's X server when onX) names an earlier copy and asks about it;
+     * closeQuestion leaves the question unanswered, and the program is stopped. A second start,
+     * offscreen, names the copy again beside a later one, and both stay. */
+    void expectNamedAgainAfter(const std::function<void(StartedProgram&)>& closeQuestion, bool onX)
     {
-        StartedProgram started;
-        ASSERT_TRUE(started.start(program, item.arguments, variables, root.filePath(QStringLiteral("errors-2.txt"))));
-        EXPECT_TRUE(started.waitForError(second)) << started.errors().toStdString();
-        EXPECT_TRUE(started.errors().contains(first)) << started.errors().toStdString();
-        EXPECT_EQ(started.stop(), 0) << started.errors().toStdString();
+        const Case& item = GetParam();
+        const QString first = keepCopy(item.first);
+        {
+            StartedProgram started;
+            ASSERT_TRUE(start(started, {}, "errors-1.txt", onX));
+            EXPECT_TRUE(started.waitForError(first)) << started.errors().toStdString();
+            closeQuestion(started);
+            EXPECT_EQ(started.stop(), 0) << started.errors().toStdString();
+        }
+        const QString second = keepCopy(item.second);
+        {
+            StartedProgram started;
+            ASSERT_TRUE(start(started, {}, "errors-2.txt"));
+            EXPECT_TRUE(started.waitForError(second)) << started.errors().toStdString();
+            EXPECT_TRUE(started.errors().contains(first)) << started.errors().toStdString();
+            EXPECT_EQ(started.stop(), 0) << started.errors().toStdString();
+        }
+        EXPECT_TRUE(QFileInfo::exists(first));
+        EXPECT_TRUE(QFileInfo::exists(second));
     }
-    EXPECT_TRUE(QFileInfo::exists(first));
-    EXPECT_TRUE(QFileInfo::exists(second));
+
+    /* Starts the program on an X server of the test's own on its document, changes it with the
+     * keys as a user would, and takes the server away before any stop signal comes. */
+    void loseDisplayUnderAChange(StartedProgram& started)
+    {
+        const Case& item = GetParam();
+        const QString document = m_root.filePath(QString::fromLatin1(item.document));
+        ASSERT_NO_FATAL_FAILURE(item.writeDocument(document));
+        XServer server;
+        ASSERT_TRUE(server.start());
+        const projectortest::XClientScope client(server);
+        ASSERT_TRUE(start(started, {document}, "errors-1.txt", true));
+        // No window manager runs: the test gives the main window the keyboard, types, and waits
+        // for the title to mark the change.
+        const std::string pid = std::to_string(started.pid());
+        const std::vector<std::string> window{"search", "--onlyvisible", "--pid", pid, "--name", item.program};
+        ASSERT_TRUE(suite_testing::waitUntil([&] { return xdotool(window) || !started.running(); },
+                                             programs_testing::kDeadline));
+        std::vector<std::string> typing = window;
+        typing.insert(typing.end(), {"windowfocus", "--sync", "key", "--delay", "150"});
+        typing.insert(typing.end(), item.keys.begin(), item.keys.end());
+        ASSERT_TRUE(xdotool(typing)) << started.errors().toStdString();
+        EXPECT_TRUE(suite_testing::waitUntil(
+            [&] { return xdotool({"search", "--onlyvisible", "--pid", pid, "--name", "\\*"}) || !started.running(); },
+            programs_testing::kDeadline));
+        ASSERT_TRUE(started.running()) << started.errors().toStdString();
+        // The server ends as this scope does.
+    }
+
+    QTemporaryDir m_root;
+    QMap<QString, QString> m_variables;
+    QString m_folder;
+};
+
+TEST_P(RecoveredWork, ACopyWhoseQuestionAStopClosedIsNamedAgainAndStaysWhereItWas)
+{
+    // The question over the window is closed by the stop like any other.
+    expectNamedAgainAfter([](StartedProgram&) {}, false);
+}
+
+TEST_P(RecoveredWork, ACopyWhoseQuestionTheWindowManagerClosedIsNamedAgain)
+{
+    if (!installed("/usr/bin/Xvfb"))
+        GTEST_SKIP() << "no X server (Xvfb)";
+    XServer server;
+    ASSERT_TRUE(server.start());
+    const projectortest::XClientScope client(server);
+    expectNamedAgainAfter(
+        [&](StartedProgram& started) {
+            // The question shows over the main window, which it blocks: the close that the window
+            // manager sends to each of the program's windows closes the question alone. (A close
+            // that comes while the question is still being shown can go unseen: it is sent again.)
+            const auto shown = [&] { return server.shownWindowsOf(started.pid()).size(); };
+            ASSERT_TRUE(suite_testing::waitUntil([&] { return shown() == 2 || !started.running(); },
+                                                 programs_testing::kDeadline));
+            ASSERT_TRUE(started.running()) << started.errors().toStdString();
+            EXPECT_TRUE(suite_testing::waitUntil(
+                [&] { return shown() < 2 || !started.running() || server.closeWindowsOf(started.pid()) < 0; },
+                programs_testing::kDeadline, std::chrono::milliseconds(500)));
+        },
+        true);
+}
+
+TEST_P(RecoveredWork, AnUnsavedChangeOutlivesItsXServerInACopyTheNextStartNames)
+{
+    if (!installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no X server (Xvfb) or no xdotool";
+    const Case& item = GetParam();
+    StartedProgram started;
+    ASSERT_NO_FATAL_FAILURE(loseDisplayUnderAChange(started));
+    EXPECT_EQ(started.end(), "exit 1") << started.errors().toStdString();
+    const QFileInfoList copies = QDir(m_folder).entryInfoList({QString::fromLatin1(item.copies)}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1) << started.errors().toStdString();
+    const QString copy = copies.front().absoluteFilePath();
+    EXPECT_TRUE(started.errors().contains(copy)) << started.errors().toStdString();
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains(item.kept)) << text.toStdString();
+    if (item.gone) {
+        EXPECT_FALSE(text.contains(item.gone)) << text.toStdString();
+    }
+
+    StartedProgram next;
+    ASSERT_TRUE(start(next, {}, "errors-2.txt"));
+    EXPECT_TRUE(next.waitForError(copy)) << next.errors().toStdString();
+    EXPECT_EQ(next.stop(), 0) << next.errors().toStdString();
+}
+
+TEST_P(RecoveredWork, AnUnsavedChangeThatCanBeKeptNowhereWhenItsXServerGoesEndsWithStatus3)
+{
+    if (!installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no X server (Xvfb) or no xdotool";
+    // Files where the recovery folder's parent and the temporary folder should be: no folder
+    // can be made in either.
+    for (const char* blocked : {"docs/Lyrana", "blocked"}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(m_root.filePath(QString::fromLatin1(blocked))).path()));
+        QFile file(m_root.filePath(QString::fromLatin1(blocked)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    m_variables.insert(QStringLiteral("TMPDIR"), m_root.filePath(QStringLiteral("blocked")));
+    StartedProgram started;
+    ASSERT_NO_FATAL_FAILURE(loseDisplayUnderAChange(started));
+    EXPECT_EQ(started.end(), "exit 3") << started.errors().toStdString();
+    EXPECT_TRUE(started.errors().contains(QStringLiteral("could be kept neither in"))) << started.errors().toStdString();
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info)
@@ -82,11 +261,14 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    StopSignalCopies, RecoveredWork,
+    UnsavedWork, RecoveredWork,
     ::testing::Values(Case{"Versewright", {}, "Versewright/Recovered", "Morning 2026-01-02 030405-0.song",
-                           "Evening 2026-01-03 030405-0.song"},
+                           "Evening 2026-01-03 030405-0.song", "Morning.txt", writeSong,
+                           {"ctrl+End", "x", "y", "z"}, "Morning *", "brokenxyz", nullptr},
                       Case{"Cuecaller", {QStringLiteral("--no-advertise")}, "Cuecaller",
-                           "Recovered 2026-01-02 030405.songbundle", "Recovered 2026-01-03 030405.songbundle"}),
+                           "Recovered 2026-01-02 030405.songbundle", "Recovered 2026-01-03 030405.songbundle",
+                           "Set.songset", writeSongSet, {"Right", "Delete"},
+                           "Recovered *.songbundle", "Morning", "Evening"}),
     caseName);
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <Panekit/panekit.h>
 #include <Stanzaview/beatwnd.h>
 #include <Stanzaview/profilelistwnd.h>
+#include <Trellis/document/recoveredquestion.h>
 #include <Trellis/htmlescape.h>
 #include <Trellis/htmlmessagebox.h>
 #include <Trellis/qtext.h>
@@ -72,6 +73,7 @@ CuecallerApp::CuecallerApp(cantica::SongConfig& config, cantica::SongDatabase& s
 
 CuecallerApp::~CuecallerApp()
 {
+    m_displayLoss.reset();
     m_leader.reset();
     m_main.reset();
     m_displayConfig.save(m_songConfig);
@@ -100,6 +102,9 @@ bool CuecallerApp::InitInstance()
     for (const QString& argument : commandLine())
         arguments.push_back(trellis::toVLString(argument));
     m_leader->start(arguments, [this] { createMainWindow(); });
+    // A display that goes keeps the set as a stop does.
+    m_displayLoss = std::make_unique<trellis::DisplayLoss>(
+        [this] { return keepUnsavedSet() ? trellis::DisplayLoss::kExitDisplayLost : kExitWorkLost; });
     // Asked once the window shows and its loop runs.
     QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { offerRecoveredWork(); }, Qt::QueuedConnection);
     return true;
@@ -120,9 +125,7 @@ void CuecallerApp::offerRecoveredWork()
     if (stopSignalled() || !m_leader)
         return;
     const auto ask = [this](const QString& text) -> std::optional<bool> {
-        const bool open = HtmlMessageBox(trellis::toVLString(text), MB_YESNO | MB_ICONQUESTION, 0, 10.0,
-                                         widgetOf(m_main.get()))
-                          == IDYES;
+        const std::optional<bool> open = trellis::askToOpenRecoveredWork(text, widgetOf(m_main.get()));
         // A stop signal closes the question with No: that is nobody's answer, and the copies
         // are offered again at the next start.
         if (stopSignalled())
@@ -160,6 +163,13 @@ int CuecallerApp::ExitInstance()
 
 void CuecallerApp::OnStopSignal()
 {
+    if (!keepUnsavedSet())
+        m_workLost = true;
+    CVellApp::OnStopSignal();
+}
+
+bool CuecallerApp::keepUnsavedSet()
+{
     if (m_leader && m_leader->songs().isModified()) {
         const VLString stamp = trellis::toVLString(
             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss")));
@@ -170,14 +180,13 @@ void CuecallerApp::OnStopSignal()
             path = m_leader->songs().keepInRecoveryFile(trellis::toVLString(folder), stamp, kept);
             return kept;
         });
-        if (status == VL_STATUS_SUCCESS) {
-            std::fprintf(stderr, "Cuecaller: the unsaved song set was kept in %s\n", path.toUtf8().c_str());
-        } else {
-            m_workLost = true;
+        if (status != VL_STATUS_SUCCESS) {
             std::fprintf(stderr, "Cuecaller: the unsaved song set %s\n", recovered.notKept(status).toUtf8().constData());
+            return false;
         }
+        std::fprintf(stderr, "Cuecaller: the unsaved song set was kept in %s\n", path.toUtf8().c_str());
     }
-    CVellApp::OnStopSignal();
+    return true;
 }
 
 void CuecallerApp::OnHandOver(const QString& workingDir, const QStringList& arguments)

@@ -13,6 +13,7 @@
 #include <Cuecaller/picker/databasefreshness.h>
 #include <Cuecaller/windows/leaderdisplayconfig.h>
 
+#include <Trellis/document/displayloss.h>
 #include <Trellis/document/recoveredwork.h>
 #include <Trellis/vellapp.h>
 
@@ -28,7 +29,8 @@ namespace cuecaller {
 class Cuecaller;
 class MainWnd;
 
-// The exit status when a stop signal ended the program and its unsaved set could be kept nowhere.
+// The exit status when a stop signal or a lost display ended the program and its unsaved set could
+// be kept nowhere.
 inline constexpr int kExitWorkLost = 3;
 
 // The single-instance name's base.
@@ -46,9 +48,12 @@ public:
     /* A stop signal: an unsaved song set is kept in a recovery file (no one is there to answer
      * the save question) in the user's data folder ("Cuecaller"; when that cannot be written,
      * "Cuecaller Recovered" in the temporary folder), then the main window closes as on Exit.
-     * A set that could be kept nowhere makes the exit status kExitWorkLost. */
+     * A set that could be kept nowhere makes the exit status kExitWorkLost. An X server that goes
+     * away under the program keeps the set the same way (DisplayLoss) and ends it with status 1
+     * (the toolkit's), or kExitWorkLost. */
     void OnStopSignal() override;
-    /* Where the recovery files of a stop signal lie, and which the user has been told of. */
+    /* Where the recovery files of a stop signal or a lost display lie, and which the user has
+     * been told of. */
     trellis::RecoveredWork recoveredWork() const;
     /* Opens every handed-over song set file in turn (after the save question). */
     void OnHandOver(const QString& workingDir, const QStringList& arguments) override;
@@ -70,6 +75,8 @@ public:
 
 private:
     void createMainWindow();
+    // Keeps a changed set in a recovery file; false when it could be kept nowhere.
+    bool keepUnsavedSet();
     // At start: tells of recovery files an earlier stop kept and opens the latest when asked to.
     void offerRecoveredWork();
 
@@ -81,6 +88,7 @@ private:
     std::unique_ptr<MainWnd> m_main;
     std::unique_ptr<Cuecaller> m_leader;
     bool m_workLost = false;
+    std::unique_ptr<trellis::DisplayLoss> m_displayLoss;
 };
 
 int cuecallerMain(int argc, char** argv);

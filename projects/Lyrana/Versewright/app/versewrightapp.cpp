@@ -7,6 +7,7 @@
 #include <Cantica/song.h>
 #include <Cantica/songconfig.h>
 #include <Cantica/songdisplayprofile.h>
+#include <Trellis/document/recoveredquestion.h>
 #include <Trellis/htmlmessagebox.h>
 #include <Trellis/qtext.h>
 #include <vellrt/vlfile.h>
@@ -38,6 +39,7 @@ Versewright::Versewright(cantica::SongConfig& config)
 
 Versewright::~Versewright()
 {
+    m_displayLoss.reset();
     m_frame.reset();
 }
 
@@ -135,6 +137,10 @@ bool Versewright::InitInstance()
     for (const QString& file : files)
         m_template->OpenDocumentFile(file);
     m_frame->updateCommandStates();
+    // From here on the songs are the user's work: a display that goes keeps them as a stop does.
+    m_displayLoss = std::make_unique<trellis::DisplayLoss>([this] {
+        return keepUnsavedSongs() ? trellis::DisplayLoss::kExitDisplayLost : kExitWorkLost;
+    });
     // An exclusive edit belongs to the program that started it: copies wait for a normal start.
     // Asked once the window shows and its loop runs.
     if (!m_commandLine.exclusive)
@@ -153,11 +159,8 @@ void Versewright::offerRecoveredWork()
     if (stopSignalled() || !m_template)
         return;
     const auto ask = [this](const QString& text) -> std::optional<bool> {
-        const bool open = askOpenRecovered
-                              ? askOpenRecovered(m_frame.get(), text)
-                              : HtmlMessageBox(trellis::toVLString(text), MB_YESNO | MB_ICONQUESTION, 0, 10.0,
-                                               m_frame.get())
-                                    == IDYES;
+        const std::optional<bool> open = askOpenRecovered ? askOpenRecovered(m_frame.get(), text)
+                                                          : trellis::askToOpenRecoveredWork(text, m_frame.get());
         // A stop signal closes the question with No: that is nobody's answer, and the copies
         // are offered again at the next start.
         if (stopSignalled())
@@ -182,14 +185,16 @@ int Versewright::ExitInstance()
 
 void Versewright::OnStopSignal()
 {
-    keepUnsavedSongs();
+    if (!keepUnsavedSongs())
+        m_workLost = true;
     CVellApp::OnStopSignal();
 }
 
-void Versewright::keepUnsavedSongs()
+bool Versewright::keepUnsavedSongs()
 {
+    bool allKept = true;
     if (!m_template)
-        return;
+        return allKept;
     const trellis::RecoveredWork recovered = recoveredWork();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss"));
     for (int i = 0; i < m_template->documentCount(); ++i) {
@@ -216,7 +221,7 @@ void Versewright::keepUnsavedSongs()
             std::fprintf(stderr, "Versewright: the unsaved changes of \"%s\" were kept in %s\n",
                          document->GetTitle().toUtf8().constData(), path.toUtf8().constData());
         } else {
-            m_workLost = true;
+            allKept = false;
             std::fprintf(stderr, "Versewright: the unsaved changes of \"%s\" %s\n", document->GetTitle().toUtf8().constData(),
                          recovered.notKept(status).toUtf8().constData());
         }
@@ -224,6 +229,7 @@ void Versewright::keepUnsavedSongs()
         // the exit status says when they were lost.
         document->SetModifiedFlag(false);
     }
+    return allKept;
 }
 
 } // namespace versewright

@@ -10,12 +10,14 @@
 #include <Versewright/app/editcursors.h>
 #include <Versewright/app/mainframe.h>
 
+#include <Trellis/document/displayloss.h>
 #include <Trellis/document/mdidocument.h>
 #include <Trellis/document/recoveredwork.h>
 #include <Trellis/vellapp.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace cantica {
 class SongConfig;
@@ -35,9 +37,12 @@ public:
      * data folder ("Versewright/Recovered"; when that cannot be written, "Versewright Recovered"
      * in the temporary folder), named on standard error, since no one is there to answer the
      * save question; then the frame closes as on Exit. The song's own file is left as it was.
-     * A change that could be kept nowhere makes the exit status kExitWorkLost. */
+     * A change that could be kept nowhere makes the exit status kExitWorkLost. An X server that
+     * goes away under the program keeps the same copies (DisplayLoss) and ends it with status 1
+     * (the toolkit's), or kExitWorkLost. */
     void OnStopSignal() override;
-    /* Where the copies of a stop signal lie, and which the user has been told of. */
+    /* Where the copies of a stop signal or a lost display lie, and which the user has been told
+     * of. */
     trellis::RecoveredWork recoveredWork() const;
 
     bool exclusive() const noexcept { return m_commandLine.exclusive; }
@@ -53,13 +58,14 @@ public:
     std::unique_ptr<trellis::DocumentPrompts> prompts;
     // The chord dialog every new view gets (empty: the views keep their own).
     VersewrightView::ChordDialog chordDialog;
-    // Asks whether to open the recovered copies the text (in the message box's HTML subset) names
-    // (empty: a Yes/No message box).
-    std::function<bool(QWidget* parent, const QString& text)> askOpenRecovered;
+    // Asks whether to open the recovered copies the text (in the message box's HTML subset) names;
+    // none: not answered (empty: trellis::askToOpenRecoveredWork).
+    std::function<std::optional<bool>(QWidget* parent, const QString& text)> askOpenRecovered;
 
 private:
     MainFrame::Services defaultServices();
-    void keepUnsavedSongs();
+    // Keeps each changed song in a recovery copy; false when one could be kept nowhere.
+    bool keepUnsavedSongs();
     // At a normal start: tells of copies an earlier stop kept and opens them when asked to.
     void offerRecoveredWork();
 
@@ -70,6 +76,7 @@ private:
     std::unique_ptr<MainFrame> m_frame;
     bool m_exclusiveSaved = false;
     bool m_workLost = false; // a stop signal's copy could be written nowhere
+    std::unique_ptr<trellis::DisplayLoss> m_displayLoss;
 };
 
 } // namespace versewright
