@@ -7,16 +7,31 @@
 
 #include <Hearth/colornames.h>
 
+#include <cstdio>
+
 namespace presenter {
 
 namespace {
 
+// The text between quotes, with line ends and other control characters spelled out, so that
+// two descriptions differ visibly wherever their texts differ.
 void quoted(std::string& out, const char* name, const vell::VLString& text)
 {
     out += ' ';
     out += name;
     out += " \"";
-    out += text.toUtf8();
+    for (const char c : text.toUtf8()) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
     out += '"';
 }
 

@@ -16,6 +16,7 @@
 
 #include <Hearth/colornames.h>
 #include <Markloom/xmlattr.h>
+#include <Markloom/xmlencoding.h>
 #include <Markloom/xmlnode.h>
 
 #include <cstdio>
@@ -31,10 +32,30 @@ void bgImageElement(XmlTextOut& out, std::string_view tabs, int mode, const VLSt
     out.raw(tabs).raw("<bgimage").asciiAttribute("mode", PlaylistItem::modeName(mode)).raw(">").escaped(file).raw("</bgimage>\n");
 }
 
+// Text read from the file as a save writes it back: a character XML does not allow (which the
+// parser lets through from a damaged file) becomes U+FFFD, as every writer of the suite writes
+// it, and so does half a surrogate pair. Taken as it is, the item would show one text now and
+// another after its next save.
+VLString asWritten(const VLString& text)
+{
+    std::u16string chars = text.utf16();
+    for (char16_t& c : chars)
+        if (const char16_t* escape = xml::xmlEscapeFor(c, xml::XmlEscape::Text); escape && escape[0] == 0xFFFD)
+            c = 0xFFFD;
+    std::string utf8;
+    xml::appendUtf8(utf8, chars);
+    return VLString::fromUtf8(utf8);
+}
+
 VLString attrValue(const xml::XmlNode& node, const char* name)
 {
     const xml::XmlAttr* attribute = node.findAttr(VLString(name));
-    return attribute ? attribute->value() : VLString();
+    return attribute ? asWritten(attribute->value()) : VLString();
+}
+
+VLString textOf(const xml::XmlNode& node)
+{
+    return asWritten(node.toString());
 }
 
 template <class Visit>
@@ -50,7 +71,7 @@ void forEachChild(const xml::XmlNode& node, Visit visit)
 VLString childText(const xml::XmlNode& node, const char* name)
 {
     const xml::XmlNode* child = node.findNode(VLString(name));
-    return child ? child->toString() : VLString();
+    return child ? textOf(*child) : VLString();
 }
 
 int toInteger(const VLString& text, int fallback)
@@ -295,9 +316,9 @@ void PlaylistItem::readSection(const xml::XmlNode& element)
             transition.loadFromNode(child);
             object.setOwnTransition(transition);
         } else if (name.equalsNoCase(VLString("bgcolor"))) {
-            object.setBackgroundColor(util::GetColorByName(child.toString(), 0));
+            object.setBackgroundColor(util::GetColorByName(textOf(child), 0));
         } else if (name.equalsNoCase(VLString("bgimage"))) {
-            object.setBackgroundImage(child.toString(), modeByName(attrValue(child, "mode")));
+            object.setBackgroundImage(textOf(child), modeByName(attrValue(child, "mode")));
         }
     });
 }
@@ -306,7 +327,7 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
 {
     const VLString type = attrValue(element, "type");
     if (const xml::XmlAttr* title = element.findAttr(VLString("title")))
-        m_title = m_displayTitle = title->value();
+        m_title = m_displayTitle = asWritten(title->value());
     static const char* const kinds[] = {"song", "image", "bible", "media", "powerpoint", "textfile", "text", "webpage"};
     m_kind = kItemSong;
     bool typeNamed = false;
@@ -344,19 +365,19 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
                 builder(song.loadFromXmlNode(const_cast<xml::XmlNode*>(&child)) == VL_STATUS_SUCCESS &&
                         buildFromSong(cantica::SongRef(std::move(song))));
             } else {
-                cantica::SongRef song = lookup.songByUuid ? lookup.songByUuid(child.toString().trimmed()) : cantica::SongRef();
+                cantica::SongRef song = lookup.songByUuid ? lookup.songByUuid(textOf(child).trimmed()) : cantica::SongRef();
                 builder(buildFromSong(song));
             }
         } else if (name.equalsNoCase(VLString("image"))) {
-            builder(buildFromImage(theImageMgr.add(child.toString())));
+            builder(buildFromImage(theImageMgr.add(textOf(child))));
         } else if (name.equalsNoCase(VLString("media"))) {
-            builder(buildFromFile(types, child.toString()));
+            builder(buildFromFile(types, textOf(child)));
         } else if (name.equalsNoCase(VLString("url"))) {
-            builder(buildFromUrl(types, child.toString()));
+            builder(buildFromUrl(types, textOf(child)));
         } else if (name.equalsNoCase(VLString("passage"))) {
             builder(readBible(child, lookup));
         } else if (name.equalsNoCase(VLString("title"))) {
-            m_displayTitle = child.toString();
+            m_displayTitle = textOf(child);
             m_titleElement = true;
         } else if (name.equalsNoCase(VLString("text"))) {
             // Text stands in for a song or passage that was not found. Beside a song, passage,
@@ -370,9 +391,6 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
                 m_kind = kItemText;
             const int textType = textTypeByName(attrValue(child, "type"), m_textType);
             appendText(textType, childText(child, "body"), childText(child, "header"), childText(child, "footer"));
-            // The item's background reaches its sections whichever element comes first: a save
-            // writes it after the texts, where it is given to each of them.
-            giveBackground(*m_objects.back());
             result = true;
         } else if (name.equalsNoCase(VLString("displayfont"))) {
             m_font.loadFromNode(child);
@@ -387,9 +405,9 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
                 if (object->kind() != kKindText)
                     object->setOwnTransition(m_transition);
         } else if (name.equalsNoCase(VLString("bgcolor"))) {
-            setBackgroundColor(util::GetColorByName(child.toString(), 0));
+            setBackgroundColor(util::GetColorByName(textOf(child), 0));
         } else if (name.equalsNoCase(VLString("bgimage"))) {
-            setBackgroundImageFile(child.toString(), modeByName(attrValue(child, "mode")));
+            setBackgroundImageFile(textOf(child), modeByName(attrValue(child, "mode")));
         } else if (name.equalsNoCase(VLString("section"))) {
             readSection(child);
         }

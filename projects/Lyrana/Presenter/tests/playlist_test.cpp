@@ -453,7 +453,8 @@ TEST_F(PlaylistTest, ItemsWithEmptyOrMissingTextsRoundTripOrAreRefused)
 // the item's background missed the sections read after it until a save gave it to them; a
 // section element given to a picture was shown and not written; a picture added as a file was
 // titled as media until a save made it a picture item; a background picture that did not load
-// was written without its file.
+// was written without its file; a control character that a damaged file holds was shown, and
+// replaced by the save.
 TEST_F(PlaylistTest, EveryShapeOpenShowsIsShownAlikeAfterASaveAndAnOpen)
 {
     const std::string picture = presentertest::writePng(m_folder, "picture.png", Qt::red).toUtf8();
@@ -477,6 +478,7 @@ TEST_F(PlaylistTest, EveryShapeOpenShowsIsShownAlikeAfterASaveAndAnOpen)
         "<item type=\"text\" title=\"T\"><bgimage mode=\"tile\">{picture}</bgimage><text><body>x</body></text></item>",
         "<item type=\"image\"><image>{picture}</image><section index=\"0\"><bgcolor>#ff0000</bgcolor></section></item>",
         "<item type=\"media\"><media>{picture}</media></item>",
+        "<item type=\"bible\" title=\"\x02\"><text><body>The \x1E\x01Lord</body><header>\x7F</header></text></item>",
         "<item type=\"text\" title=\"T\"><text><body>x</body></text><bgimage mode=\"fit\">/missing/back.png</bgimage>"
         "<section index=\"0\"><bgimage mode=\"tile\">/missing/other.png</bgimage></section></item>",
     };
@@ -488,10 +490,10 @@ TEST_F(PlaylistTest, EveryShapeOpenShowsIsShownAlikeAfterASaveAndAnOpen)
         const std::string content = "<?xml version=\"1.0\"?>\n<presenteritemlist>" + item + "</presenteritemlist>";
         PlaylistModel opened;
         const PlaylistReadResult first = opened.read(touch("shape.playlist", content.c_str()), app.fileTypes(), lookup);
-        ASSERT_TRUE(first.complete());
-        ASSERT_EQ(opened.count(), 1);
+        EXPECT_TRUE(first.complete());
+        EXPECT_EQ(opened.count(), 1);
         const VLString saved = path("shape-saved.playlist");
-        ASSERT_EQ(opened.write(saved), VL_STATUS_SUCCESS);
+        EXPECT_EQ(opened.write(saved), VL_STATUS_SUCCESS);
 
         PlaylistModel again;
         EXPECT_TRUE(again.read(saved, app.fileTypes(), lookup).complete()) << readBytes(saved);
