@@ -545,11 +545,6 @@ void PlaylistItem::giveOverrides(TextDisplayObject& section) const
         section.setOwnFont(m_font);
     if (hasTransition())
         section.setOwnTransition(m_transition);
-    giveBackground(section);
-}
-
-void PlaylistItem::giveBackground(DisplayObject& section) const
-{
     section.setBackgroundColor(backgroundColor());
     if (m_backgroundImage)
         section.setBackgroundImage(m_backgroundImageFile, m_backgroundImageMode);

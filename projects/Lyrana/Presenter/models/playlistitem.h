@@ -165,9 +165,6 @@ private:
     // What conversion to text keeps of a section it rebuilds, and gives one it adds.
     static void keepOwnSettings(TextDisplayObject& section, const TextDisplayObject& previous);
     void giveOverrides(TextDisplayObject& section) const;
-    // The item's background colour or picture, as setBackgroundColor and setBackgroundImage
-    // give it to every section.
-    void giveBackground(DisplayObject& section) const;
     std::weak_ptr<PlaylistItem> self() { return weak_from_this(); }
     bool readBible(const xml::XmlNode& element, const PlaylistLookup& lookup);
     void readSection(const xml::XmlNode& element);

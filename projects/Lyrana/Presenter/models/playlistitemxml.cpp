@@ -10,6 +10,7 @@
 #include <Cantica/bibledatabase.h>
 #include <Cantica/biblechapter.h>
 #include <Cantica/bibleverse.h>
+#include <Cantica/song.h>
 #include <Cantica/songdatabase.h>
 #include <Cantica/songdbfileentry.h>
 #include <Cantica/songfiletype.h>
@@ -72,6 +73,19 @@ VLString childText(const xml::XmlNode& node, const char* name)
 {
     const xml::XmlNode* child = node.findNode(VLString(name));
     return child ? textOf(*child) : VLString();
+}
+
+// The song element of a leader item, taken as a save writes it back (its texts as asWritten
+// gives them, a UUID given when it had none); null when it does not load.
+cantica::SongRef leaderSong(const xml::XmlNode& element)
+{
+    cantica::Song read;
+    if (read.loadFromXmlNode(const_cast<xml::XmlNode*>(&element)) != VL_STATUS_SUCCESS)
+        return {};
+    cantica::Song song;
+    if (song.loadFromXmlString(read.saveToText(cantica::kSongFileSong, cantica::XmlProlog::write)) != VL_STATUS_SUCCESS)
+        return {};
+    return cantica::SongRef(std::move(song));
 }
 
 int toInteger(const VLString& text, int fallback)
@@ -361,9 +375,7 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
             if (m_leader) {
                 // The item holds the leader's song itself: the mirror of the leader's set is
                 // rebuilt by the next set transfer, and its indexes must not shift.
-                cantica::Song song;
-                builder(song.loadFromXmlNode(const_cast<xml::XmlNode*>(&child)) == VL_STATUS_SUCCESS &&
-                        buildFromSong(cantica::SongRef(std::move(song))));
+                builder(buildFromSong(leaderSong(child)));
             } else {
                 cantica::SongRef song = lookup.songByUuid ? lookup.songByUuid(textOf(child).trimmed()) : cantica::SongRef();
                 builder(buildFromSong(song));

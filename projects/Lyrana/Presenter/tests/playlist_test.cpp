@@ -479,6 +479,8 @@ TEST_F(PlaylistTest, EveryShapeOpenShowsIsShownAlikeAfterASaveAndAnOpen)
         "<item type=\"image\"><image>{picture}</image><section index=\"0\"><bgcolor>#ff0000</bgcolor></section></item>",
         "<item type=\"media\"><media>{picture}</media></item>",
         "<item type=\"bible\" title=\"\x02\"><text><body>The \x1E\x01Lord</body><header>\x7F</header></text></item>",
+        "<item type=\"song\" leaderautoitem=\"1\"><song><title>Car\x01ried</title><section><line>held\x02</line></section>"
+        "</song></item>",
         "<item type=\"text\" title=\"T\"><text><body>x</body></text><bgimage mode=\"fit\">/missing/back.png</bgimage>"
         "<section index=\"0\"><bgimage mode=\"tile\">/missing/other.png</bgimage></section></item>",
     };
