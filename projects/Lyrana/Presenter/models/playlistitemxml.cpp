@@ -352,10 +352,9 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
         }
     // A song or bible item is shown in its kind's format whether or not its song or passage is
     // found (their builders set it when they are).
-    const int kindFormat = !typeNamed                ? kFormatText
-                           : m_kind == kItemSong  ? kFormatSong
-                           : m_kind == kItemBible ? kFormatBible
-                                                  : kFormatText;
+    const int kindFormat = m_kind == kItemBible             ? kFormatBible
+                           : typeNamed && m_kind == kItemSong ? kFormatSong
+                                                              : kFormatText;
     m_textType = textTypeByName(attrValue(element, "texttype"), kindFormat);
     m_leader = toInteger(attrValue(element, "leaderautoitem"), 0) != 0;
 
