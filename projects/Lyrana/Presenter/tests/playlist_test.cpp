@@ -258,6 +258,7 @@ TEST_F(PlaylistTest, WriteReadWriteIsByteIdentical)
     EXPECT_EQ(again.item(8)->song()->info().title(), VLString("Leader Song"));
     EXPECT_EQ(again.item(9)->objects().size(), 3u);
     EXPECT_EQ(again.item(10)->objects().size(), 1u);
+    EXPECT_EQ(describeAsShown(again), describeAsShown(model));
 
     const VLString second = path("second.playlist");
     ASSERT_EQ(again.write(second), VL_STATUS_SUCCESS);
