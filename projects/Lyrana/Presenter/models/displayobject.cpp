@@ -96,17 +96,24 @@ void DisplayObject::resolveCommon(EffectiveFormat& format, const DisplayFormat& 
     }
 }
 
-void DisplayObject::clearBackgroundImage() { m_backgroundImage.reset(); }
+void DisplayObject::clearBackgroundImage()
+{
+    m_backgroundImage.reset();
+    m_backgroundImageFile = VLString();
+}
 
 void DisplayObject::setBackgroundImage(const CachedImageRef& image, int32_t mode)
 {
     m_backgroundImage = image;
+    m_backgroundImageFile = image ? image->filename() : VLString();
     m_backgroundImageMode = mode;
 }
 
 void DisplayObject::setBackgroundImage(const VLString& file, int32_t mode)
 {
     setBackgroundImage(file.isEmpty() ? nullptr : theImageMgr.findOrCreate(file), mode);
+    if (m_backgroundImage)
+        m_backgroundImageFile = file;
 }
 
 void DisplayObject::setOwnTransition(const DisplayTransition& transition)
@@ -122,6 +129,7 @@ void DisplayObject::assignBase(const DisplayObject& other)
     m_formatIndex = other.m_formatIndex;
     m_backgroundColor = other.m_backgroundColor;
     m_backgroundImage = other.m_backgroundImage;
+    m_backgroundImageFile = other.m_backgroundImageFile;
     m_backgroundImageMode = other.m_backgroundImageMode;
     m_hasOwnTransition = other.m_hasOwnTransition;
     m_ownTransition = other.m_ownTransition;

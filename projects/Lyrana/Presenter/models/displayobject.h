@@ -113,6 +113,9 @@ public:
     void setBackgroundColor(Color color) noexcept { m_backgroundColor = color; }
     const CachedImageRef& backgroundImage() const noexcept { return m_backgroundImage; }
     int32_t backgroundImageMode() const noexcept { return m_backgroundImageMode; }
+    // The file the background picture was set from, kept while it does not load (a picture
+    // that does not load has no file name of its own), so that a save keeps it.
+    const vell::VLString& backgroundImageFile() const noexcept { return m_backgroundImageFile; }
     void clearBackgroundImage();
     void setBackgroundImage(const CachedImageRef& image, int32_t mode);
     void setBackgroundImage(const vell::VLString& file, int32_t mode);
@@ -164,6 +167,7 @@ private:
     int m_formatIndex;
     Color m_backgroundColor = kNoColor;
     CachedImageRef m_backgroundImage;
+    vell::VLString m_backgroundImageFile;
     int32_t m_backgroundImageMode = 0;
     std::optional<DisplayTransition> m_givenTransition;
     bool m_hasOwnTransition = false;

@@ -130,6 +130,7 @@ void PlaylistItem::clear()
     m_textType = kFormatSong;
     m_mask = 0;
     m_displayTitle = VLString();
+    m_titleElement = false;
     m_backgroundColor = kNoColor;
     m_transition = DisplayTransition();
     m_sectionMap.clear();
@@ -139,9 +140,9 @@ void PlaylistItem::clear()
 
 bool PlaylistItem::buildFromSong(const cantica::SongRef& song)
 {
-    clear();
     if (!song)
         return false;
+    clear();
     m_kind = kItemSong;
     m_textType = kFormatSong;
     m_song = song;
@@ -184,9 +185,9 @@ bool PlaylistItem::buildFromSong(const cantica::SongRef& song)
 
 bool PlaylistItem::buildFromBible(BiblePassageRef passage)
 {
-    clear();
     if (!passage)
         return false;
+    clear();
     m_kind = kItemBible;
     m_textType = kFormatBible;
     m_passage = std::move(passage);
@@ -220,9 +221,9 @@ bool PlaylistItem::buildFromBible(BiblePassageRef passage)
 
 bool PlaylistItem::buildFromImage(const CachedImageRef& image)
 {
-    clear();
     if (!image || !image->isLoaded())
         return false;
+    clear();
     m_kind = kItemImage;
     m_ownImage = image;
     append(new ImageDisplayObject(self(), 0, image));
@@ -234,19 +235,17 @@ bool PlaylistItem::buildFromImage(const CachedImageRef& image)
 
 bool PlaylistItem::buildFromFile(const FileTypes& types, const VLString& path)
 {
-    clear();
     std::error_code error;
     if (path.isEmpty() || !std::filesystem::is_regular_file(path.toUtf8(), error))
         return false;
+    const int fileType = types.fileType(path);
+    // A picture is a picture item however it was added: it is written and read back as one.
+    if (fileType == kFileTypeImage && buildFromImage(types.fileImage(path)))
+        return true;
+    clear();
     m_ownImage = types.fileImage(path);
     m_source = path;
-    switch (types.fileType(path)) {
-    case kFileTypeImage:
-        if (m_ownImage && m_ownImage->isLoaded()) {
-            append(new ImageDisplayObject(self(), 0, m_ownImage));
-            m_kind = kItemImage;
-        }
-        break;
+    switch (fileType) {
     case kFileTypeVideo:
     case kFileTypeAudio:
         append(new MediaDisplayObject(self(), path, m_ownImage));
@@ -294,6 +293,7 @@ bool PlaylistItem::buildFromText(int textType, const VLString& title, const VLSt
     m_kind = kItemText;
     m_textType = textType;
     m_title = m_displayTitle = title;
+    m_titleElement = false;
     forEachParagraph(unified, [&](const VLString& paragraph) { appendText(textType, paragraph, header, footer); });
     return true;
 }
@@ -305,6 +305,7 @@ void PlaylistItem::copyFrom(const PlaylistItem& other)
     clear();
     m_kind = other.m_kind;
     m_displayTitle = other.m_displayTitle;
+    m_titleElement = other.m_titleElement;
     m_textType = other.m_textType;
     m_source = other.m_source;
     m_title = other.m_title;
@@ -318,6 +319,7 @@ void PlaylistItem::copyFrom(const PlaylistItem& other)
     m_sectionMap = other.m_sectionMap;
     m_backgroundImageMode = other.m_backgroundImageMode;
     m_backgroundImage = other.m_backgroundImage;
+    m_backgroundImageFile = other.m_backgroundImageFile;
     m_ownImage = other.m_ownImage;
     m_song = other.m_song;
     m_passage = other.m_passage;
@@ -383,6 +385,16 @@ void PlaylistItem::setBackgroundColor(Color color)
 
 void PlaylistItem::setBackgroundImage(const CachedImageRef& image, int32_t mode)
 {
+    setBackgroundPicture(image, image ? image->filename() : VLString(), mode);
+}
+
+void PlaylistItem::setBackgroundImageFile(const VLString& path, int32_t mode)
+{
+    setBackgroundPicture(path.isEmpty() ? CachedImageRef() : theImageMgr.add(path), path, mode);
+}
+
+void PlaylistItem::setBackgroundPicture(const CachedImageRef& image, const VLString& file, int32_t mode)
+{
     m_backgroundColor = kNoColor;
     m_mask &= ~kOverrideBgColor;
     clearBackgroundImage();
@@ -390,28 +402,20 @@ void PlaylistItem::setBackgroundImage(const CachedImageRef& image, int32_t mode)
     if (!image)
         return;
     m_backgroundImage = image;
+    m_backgroundImageFile = file;
     m_mask |= kOverrideBgImage;
     for (const DisplayObjectRef& object : m_objects)
         if (object->kind() == kKindText)
-            object->setBackgroundImage(image, mode);
-}
-
-void PlaylistItem::setBackgroundImageFile(const VLString& path, int32_t mode)
-{
-    setBackgroundImage(path.isEmpty() ? CachedImageRef() : theImageMgr.add(path), mode);
+            object->setBackgroundImage(file, mode);
 }
 
 void PlaylistItem::clearBackgroundImage()
 {
     m_backgroundImage.reset();
+    m_backgroundImageFile = VLString();
     m_mask &= ~kOverrideBgImage;
     for (const DisplayObjectRef& object : m_objects)
         object->clearBackgroundImage();
-}
-
-VLString PlaylistItem::backgroundImageFile() const
-{
-    return m_backgroundImage ? m_backgroundImage->filename() : VLString();
 }
 
 int PlaylistItem::backgroundKind() const noexcept
@@ -506,9 +510,44 @@ bool PlaylistItem::convertToText(IPresenter& app)
         header = section.header();
         footer = section.footer();
     }
+    std::vector<DisplayObjectRef> before;
+    for (const DisplayObjectRef& object : m_objects)
+        if (object->kind() == kKindText)
+            before.push_back(object);
     buildFromText(draft->m_textType, draft->m_title, edited, header, footer);
+    // Each section keeps its own font, transition and background by its place; one the edit
+    // added takes the item's, as the item's menus give them to every section.
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        auto& section = static_cast<TextDisplayObject&>(*m_objects[i]);
+        if (i < before.size())
+            keepOwnSettings(section, static_cast<const TextDisplayObject&>(*before[i]));
+        else
+            giveOverrides(section);
+    }
     m_leader = false;
     return true;
+}
+
+void PlaylistItem::keepOwnSettings(TextDisplayObject& section, const TextDisplayObject& previous)
+{
+    if (previous.hasOwnFont())
+        section.setOwnFont(previous.ownFont());
+    if (previous.hasOwnTransition())
+        section.setOwnTransition(previous.ownTransition());
+    section.setBackgroundColor(previous.backgroundColor());
+    if (previous.backgroundImage())
+        section.setBackgroundImage(previous.backgroundImageFile(), previous.backgroundImageMode());
+}
+
+void PlaylistItem::giveOverrides(TextDisplayObject& section) const
+{
+    if (hasFont())
+        section.setOwnFont(m_font);
+    if (hasTransition())
+        section.setOwnTransition(m_transition);
+    section.setBackgroundColor(backgroundColor());
+    if (m_backgroundImage)
+        section.setBackgroundImage(m_backgroundImageFile, m_backgroundImageMode);
 }
 
 const char* PlaylistItem::kindName(int kind) noexcept

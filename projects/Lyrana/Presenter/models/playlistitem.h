@@ -73,7 +73,8 @@ public:
     // A new item holding a copy of other (copyFrom).
     static PlaylistItemRef copyShared(const PlaylistItem& other);
 
-    // Builders: all but buildFromText begin with clear; false when given nothing usable.
+    // Builders: all but buildFromText begin with clear; false, the item left as it was, when
+    // given nothing usable.
     bool buildFromSong(const cantica::SongRef& song);
     bool buildFromBible(BiblePassageRef passage);
     bool buildFromImage(const CachedImageRef& image);
@@ -97,7 +98,8 @@ public:
     bool hasFont() const noexcept { return (m_mask & kOverrideFont) != 0; }
     bool hasTransition() const noexcept { return (m_mask & kOverrideTransition) != 0; }
     Color backgroundColor() const noexcept { return (m_mask & kOverrideBgColor) ? m_backgroundColor : kNoColor; }
-    vell::VLString backgroundImageFile() const;
+    // The file the background picture was set from, kept while it does not load.
+    const vell::VLString& backgroundImageFile() const noexcept { return m_backgroundImageFile; }
     int backgroundKind() const noexcept;
 
     // -1 for an index outside the section map, else the index of the section's object.
@@ -115,7 +117,8 @@ public:
     void goLive(IPresenter& app, int section);
     // Song, text file and text items become text items through the text item dialog, after a
     // Yes to the question for songs and text files. A converted item no longer mirrors a
-    // leader's song, so the next set transfer leaves it alone. True when converted.
+    // leader's song, so the next set transfer leaves it alone. The sections keep their own
+    // font, transition and background by place. True when converted.
     bool convertToText(IPresenter& app);
 
     // Appends the item element of the playlist form, ending in a line feed, as UTF-8.
@@ -158,12 +161,18 @@ private:
     void append(DisplayObject* object);
     void appendText(int textType, const vell::VLString& body, const vell::VLString& header, const vell::VLString& footer);
     void resetRects();
+    void setBackgroundPicture(const CachedImageRef& image, const vell::VLString& file, int32_t mode);
+    // What conversion to text keeps of a section it rebuilds, and gives one it adds.
+    static void keepOwnSettings(TextDisplayObject& section, const TextDisplayObject& previous);
+    void giveOverrides(TextDisplayObject& section) const;
     std::weak_ptr<PlaylistItem> self() { return weak_from_this(); }
     bool readBible(const xml::XmlNode& element, const PlaylistLookup& lookup);
     void readSection(const xml::XmlNode& element);
-    // The passage element of a bible item; false (nothing written) when it has no passage of
-    // an installed bible.
-    bool appendPassageXml(XmlTextOut& out) const;
+    // What the item element holds: the source a builder made the item from, or its texts.
+    enum class WrittenSource { Song, LeaderSong, Passage, Picture, File, Address, Texts };
+    WrittenSource writtenSource() const;
+    // The passage element of a bible item whose passage is a chapter or verse of a bible.
+    void appendPassageXml(XmlTextOut& out) const;
     // One text element per text object: a text item's content, and the content of a song or
     // bible item that holds text instead of its song or passage.
     void appendTextsXml(XmlTextOut& out) const;
@@ -180,10 +189,12 @@ private:
     std::vector<DisplayObjectRef> m_objects;
     vell::VLString m_title;
     vell::VLString m_displayTitle;
+    bool m_titleElement = false; // the display title was read from a title element
     vell::VLString m_source;
     int32_t m_mask = 0;
     Color m_backgroundColor = kNoColor;
     CachedImageRef m_backgroundImage;
+    vell::VLString m_backgroundImageFile; // a picture that does not load has no name of its own
     int m_sampleWidth = 32;
     int m_sampleHeight = 32;
     DisplayFont m_font;
@@ -199,6 +210,13 @@ private:
 // text at every line end, strips each piece, and hands each paragraph (non-empty pieces joined
 // with "\n", ended by an empty piece or the end) to deliver.
 void forEachParagraph(const vell::VLString& text, const std::function<void(const vell::VLString&)>& deliver);
+
+// What the operator sees of an item, one line each: its kind and leader flag, titles and text
+// type; the sample box of its header row and the overrides its menus start from; every section
+// with its text and own settings. Items described alike look alike in the views and to the
+// display, so a save is faithful when the playlist reads back with every item described as it
+// was before.
+std::string describeAsShown(const PlaylistItem& item);
 
 } // namespace presenter
 

@@ -10,12 +10,14 @@
 #include <Cantica/bibledatabase.h>
 #include <Cantica/biblechapter.h>
 #include <Cantica/bibleverse.h>
+#include <Cantica/song.h>
 #include <Cantica/songdatabase.h>
 #include <Cantica/songdbfileentry.h>
 #include <Cantica/songfiletype.h>
 
 #include <Hearth/colornames.h>
 #include <Markloom/xmlattr.h>
+#include <Markloom/xmlencoding.h>
 #include <Markloom/xmlnode.h>
 
 #include <cstdio>
@@ -31,10 +33,30 @@ void bgImageElement(XmlTextOut& out, std::string_view tabs, int mode, const VLSt
     out.raw(tabs).raw("<bgimage").asciiAttribute("mode", PlaylistItem::modeName(mode)).raw(">").escaped(file).raw("</bgimage>\n");
 }
 
+// Text read from the file as a save writes it back: a character XML does not allow (which the
+// parser lets through from a damaged file) becomes U+FFFD, as every writer of the suite writes
+// it, and so does half a surrogate pair. Taken as it is, the item would show one text now and
+// another after its next save.
+VLString asWritten(const VLString& text)
+{
+    std::u16string chars = text.utf16();
+    for (char16_t& c : chars)
+        if (const char16_t* escape = xml::xmlEscapeFor(c, xml::XmlEscape::Text); escape && escape[0] == 0xFFFD)
+            c = 0xFFFD;
+    std::string utf8;
+    xml::appendUtf8(utf8, chars);
+    return VLString::fromUtf8(utf8);
+}
+
 VLString attrValue(const xml::XmlNode& node, const char* name)
 {
     const xml::XmlAttr* attribute = node.findAttr(VLString(name));
-    return attribute ? attribute->value() : VLString();
+    return attribute ? asWritten(attribute->value()) : VLString();
+}
+
+VLString textOf(const xml::XmlNode& node)
+{
+    return asWritten(node.toString());
 }
 
 template <class Visit>
@@ -50,7 +72,20 @@ void forEachChild(const xml::XmlNode& node, Visit visit)
 VLString childText(const xml::XmlNode& node, const char* name)
 {
     const xml::XmlNode* child = node.findNode(VLString(name));
-    return child ? child->toString() : VLString();
+    return child ? textOf(*child) : VLString();
+}
+
+// The song element of a leader item, taken as a save writes it back (its texts as asWritten
+// gives them, a UUID given when it had none); null when it does not load.
+cantica::SongRef leaderSong(const xml::XmlNode& element)
+{
+    cantica::Song read;
+    if (read.loadFromXmlNode(const_cast<xml::XmlNode*>(&element)) != VL_STATUS_SUCCESS)
+        return {};
+    cantica::Song song;
+    if (song.loadFromXmlString(read.saveToText(cantica::kSongFileSong, cantica::XmlProlog::write)) != VL_STATUS_SUCCESS)
+        return {};
+    return cantica::SongRef(std::move(song));
 }
 
 int toInteger(const VLString& text, int fallback)
@@ -58,6 +93,22 @@ int toInteger(const VLString& text, int fallback)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     return ok ? value : fallback;
+}
+
+// The chapter of a chapter or verse passage that belongs to a bible, and the verse number for
+// a verse; null for any other passage, which a passage element cannot name.
+const cantica::BibleChapter* installedChapter(const BiblePassageRef& passage, VLString& verse)
+{
+    const cantica::BibleChapter* chapter = nullptr;
+    if (passage && passage->type() == cantica::kBibleObjectChapter) {
+        chapter = static_cast<const cantica::BibleChapter*>(passage.get());
+    } else if (passage && passage->type() == cantica::kBibleObjectVerse) {
+        const auto* v = static_cast<const cantica::BibleVerse*>(passage.get());
+        chapter = v->chapter();
+        verse = v->number();
+    }
+    const cantica::BibleBook* book = chapter ? chapter->book() : nullptr;
+    return book && book->bible() ? chapter : nullptr;
 }
 
 } // namespace
@@ -80,27 +131,18 @@ PlaylistLookup PlaylistLookup::installed()
     return lookup;
 }
 
-bool PlaylistItem::appendPassageXml(XmlTextOut& out) const
+void PlaylistItem::appendPassageXml(XmlTextOut& out) const
 {
-    const cantica::BibleChapter* chapter = nullptr;
     VLString verse;
-    if (m_passage && m_passage->type() == cantica::kBibleObjectChapter) {
-        chapter = static_cast<const cantica::BibleChapter*>(m_passage.get());
-    } else if (m_passage && m_passage->type() == cantica::kBibleObjectVerse) {
-        const auto* v = static_cast<const cantica::BibleVerse*>(m_passage.get());
-        chapter = v->chapter();
-        verse = v->number();
-    }
-    const cantica::BibleBook* book = chapter ? chapter->book() : nullptr;
-    const cantica::Bible* bible = book ? book->bible() : nullptr;
-    if (bible == nullptr)
-        return false;
-    out.raw("\t<passage").attribute("bible", bible->title()).attribute("book", book->title());
+    const cantica::BibleChapter* chapter = installedChapter(m_passage, verse);
+    if (chapter == nullptr)
+        return;
+    const cantica::BibleBook* book = chapter->book();
+    out.raw("\t<passage").attribute("bible", book->bible()->title()).attribute("book", book->title());
     out.attribute("chapter", chapter->number());
     if (!verse.isEmpty())
         out.attribute("verse", verse);
     out.raw("/>\n");
-    return true;
 }
 
 const std::string& PlaylistItem::leaderSongXml() const
@@ -115,18 +157,46 @@ const std::string& PlaylistItem::leaderSongXml() const
     return m_songXml;
 }
 
+PlaylistItem::WrittenSource PlaylistItem::writtenSource() const
+{
+    switch (m_kind) {
+    case kItemSong:
+        if (m_song)
+            return m_leader ? WrittenSource::LeaderSong : WrittenSource::Song;
+        // A file item that shows nothing (a file of no listed type, a text file that could not
+        // be read) is left kind 0 by its builder; it is still the operator's item and is
+        // written with its file, as a media item, so that it reads back.
+        return m_source.isEmpty() ? WrittenSource::Texts : WrittenSource::File;
+    case kItemBible: {
+        VLString verse;
+        return installedChapter(m_passage, verse) ? WrittenSource::Passage : WrittenSource::Texts;
+    }
+    case kItemImage:
+        return m_ownImage ? WrittenSource::Picture : WrittenSource::Texts;
+    case kItemMedia:
+    case kItemPowerpoint:
+    case kItemTextFile:
+        return m_source.isEmpty() ? WrittenSource::Texts : WrittenSource::File;
+    case kItemWebpage:
+        return !m_objects.empty() && m_objects.front()->kind() == kKindWebpage ? WrittenSource::Address
+                                                                               : WrittenSource::Texts;
+    default:
+        return WrittenSource::Texts;
+    }
+}
+
 void PlaylistItem::appendXml(std::string& bytes) const
 {
     XmlTextOut out(bytes);
     out.raw("<item");
-    // A file item that shows nothing (a file of no listed type, a picture that does not decode,
-    // a text file that could not be read) is left kind 0 by its builder; it is still the
-    // operator's item and is written with its file, as a media item, so that it reads back.
-    const bool fileShowingNothing = m_kind == kItemSong && !m_song && !m_source.isEmpty();
-    const int writtenKind =
-        (m_kind == kItemPowerpoint || m_kind == kItemTextFile || fileShowingNothing) ? kItemMedia : m_kind;
-    out.asciiAttribute("type", kindName(writtenKind));
-    if (m_kind == kItemText)
+    // The reader makes an item from its source when it finds one; an item whose song, passage,
+    // picture, file or address was not found when it was read holds the texts it shows instead,
+    // and is written with those, as its own kind. A file item is written as media: the file's
+    // type gives its kind again. Without a builder to set it, the text type is written too, so
+    // that its sample box keeps its format.
+    const WrittenSource source = writtenSource();
+    out.asciiAttribute("type", kindName(source == WrittenSource::File ? int(kItemMedia) : m_kind));
+    if (source == WrittenSource::Texts) // text items always
         out.asciiAttribute("texttype", textTypeName(m_textType));
     if (!m_title.isEmpty())
         out.attribute("title", m_title);
@@ -134,37 +204,32 @@ void PlaylistItem::appendXml(std::string& bytes) const
         out.asciiAttribute("leaderautoitem", "1");
     out.raw(">\n");
 
-    switch (writtenKind) {
-    case kItemSong:
-        if (m_song && !m_leader)
-            out.element("\t", "song", m_song->uuid());
-        else if (m_song)
-            out.raw(leaderSongXml());
-        else
-            appendTextsXml(out); // read from text elements: written without them it reads as nothing
+    switch (source) {
+    case WrittenSource::Song:
+        out.element("\t", "song", m_song->uuid());
         break;
-    case kItemImage:
-        if (m_ownImage)
-            out.element("\t", "image", m_ownImage->filename());
+    case WrittenSource::LeaderSong:
+        out.raw(leaderSongXml());
         break;
-    case kItemMedia:
+    case WrittenSource::Passage:
+        appendPassageXml(out);
+        break;
+    case WrittenSource::Picture:
+        out.element("\t", "image", m_ownImage->filename());
+        break;
+    case WrittenSource::File:
         out.element("\t", "media", m_source);
         break;
-    case kItemText:
-        appendTextsXml(out);
-        break;
-    case kItemWebpage:
+    case WrittenSource::Address:
         out.element("\t", "url", m_source);
         break;
-    case kItemBible:
-        // A passage that was not found when the item was read leaves the texts the item held
-        // in its place: they are what it shows, so they are what it keeps, as for a song.
-        if (!appendPassageXml(out))
-            appendTextsXml(out);
-        break;
-    default:
+    case WrittenSource::Texts:
+        appendTextsXml(out);
         break;
     }
+    // Read after the content, a title element names the row in place of the content's title.
+    if (m_titleElement)
+        out.element("\t", "title", m_displayTitle);
 
     if (m_mask & kOverrideFont)
         out.raw("\t").markup(m_font.toXmlString()).raw("\n");
@@ -173,7 +238,7 @@ void PlaylistItem::appendXml(std::string& bytes) const
     if (m_backgroundColor != kNoColor)
         out.element("\t", "bgcolor", util::GetColorName(m_backgroundColor, true));
     if (m_backgroundImage)
-        bgImageElement(out, "\t", m_backgroundImageMode, m_backgroundImage->filename());
+        bgImageElement(out, "\t", m_backgroundImageMode, m_backgroundImageFile);
 
     int index = 0;
     for (const DisplayObjectRef& object : m_objects) {
@@ -190,7 +255,7 @@ void PlaylistItem::appendXml(std::string& bytes) const
         if (text.backgroundColor() != kNoColor)
             out.element("\t\t", "bgcolor", util::GetColorName(text.backgroundColor(), true));
         if (text.backgroundImage())
-            bgImageElement(out, "\t\t", text.backgroundImageMode(), text.backgroundImage()->filename());
+            bgImageElement(out, "\t\t", text.backgroundImageMode(), text.backgroundImageFile());
         out.raw("\t</section>\n");
     }
     out.raw("</item>\n");
@@ -240,26 +305,34 @@ bool PlaylistItem::readBible(const xml::XmlNode& element, const PlaylistLookup& 
 
 void PlaylistItem::readSection(const xml::XmlNode& element)
 {
-    const int index = toInteger(attrValue(element, "index"), -1);
-    if (index < 0 || index >= int(m_objects.size()))
+    // Sections are counted over the text objects, as they are written: a picture, media file,
+    // slide show or web page keeps no settings of its own but the item's transition.
+    DisplayObject* section = nullptr;
+    int index = toInteger(attrValue(element, "index"), -1);
+    for (const DisplayObjectRef& object : m_objects)
+        if (object->kind() == kKindText && index-- == 0)
+            section = object.get();
+    if (section == nullptr)
         return;
-    DisplayObject& object = *m_objects[size_t(index)];
+    DisplayObject& object = *section;
+    // The element holds the section's own background whole: one that names none keeps the
+    // format's, also where the item has a background (the operator set the section back).
+    object.setBackgroundColor(kNoColor);
+    object.clearBackgroundImage();
     forEachChild(element, [&object](const xml::XmlNode& child) {
         const VLString& name = child.name();
         if (name.equalsNoCase(VLString("displayfont"))) {
-            if (object.kind() == kKindText) {
-                DisplayFont font;
-                font.loadFromNode(child);
-                static_cast<TextDisplayObject&>(object).setOwnFont(font);
-            }
+            DisplayFont font;
+            font.loadFromNode(child);
+            static_cast<TextDisplayObject&>(object).setOwnFont(font);
         } else if (name.equalsNoCase(VLString("displaytransition"))) {
             DisplayTransition transition;
             transition.loadFromNode(child);
             object.setOwnTransition(transition);
         } else if (name.equalsNoCase(VLString("bgcolor"))) {
-            object.setBackgroundColor(util::GetColorByName(child.toString(), 0));
+            object.setBackgroundColor(util::GetColorByName(textOf(child), 0));
         } else if (name.equalsNoCase(VLString("bgimage"))) {
-            object.setBackgroundImage(child.toString(), modeByName(attrValue(child, "mode")));
+            object.setBackgroundImage(textOf(child), modeByName(attrValue(child, "mode")));
         }
     });
 }
@@ -268,7 +341,7 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
 {
     const VLString type = attrValue(element, "type");
     if (const xml::XmlAttr* title = element.findAttr(VLString("title")))
-        m_title = m_displayTitle = title->value();
+        m_title = m_displayTitle = asWritten(title->value());
     static const char* const kinds[] = {"song", "image", "bible", "media", "powerpoint", "textfile", "text", "webpage"};
     m_kind = kItemSong;
     bool typeNamed = false;
@@ -277,40 +350,51 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
             m_kind = k;
             typeNamed = true;
         }
-    m_textType = textTypeByName(attrValue(element, "texttype"), kFormatText);
+    // A song or bible item is shown in its kind's format whether or not its song or passage is
+    // found (their builders set it when they are).
+    const int kindFormat = m_kind == kItemBible             ? kFormatBible
+                           : typeNamed && m_kind == kItemSong ? kFormatSong
+                                                              : kFormatText;
+    m_textType = textTypeByName(attrValue(element, "texttype"), kindFormat);
     m_leader = toInteger(attrValue(element, "leaderautoitem"), 0) != 0;
 
     // A text item whose text was only blanks has no text element: its title is what it holds,
     // and it is restored with that.
     bool result = m_kind == kItemText && !m_title.isEmpty();
+    // Whether a song, passage, picture, file or address made the item. A builder given nothing
+    // it can use leaves the item as it was, kept with its title and the texts read before.
+    bool built = false;
+    auto builder = [&](bool succeeded) {
+        result = result || succeeded;
+        built = built || succeeded;
+    };
     forEachChild(element, [&](const xml::XmlNode& child) {
         const VLString& name = child.name();
         if (name.equalsNoCase(VLString("song"))) {
             if (m_leader) {
                 // The item holds the leader's song itself: the mirror of the leader's set is
                 // rebuilt by the next set transfer, and its indexes must not shift.
-                cantica::Song song;
-                result = song.loadFromXmlNode(const_cast<xml::XmlNode*>(&child)) == VL_STATUS_SUCCESS &&
-                         buildFromSong(cantica::SongRef(std::move(song)));
+                builder(buildFromSong(leaderSong(child)));
             } else {
-                cantica::SongRef song = lookup.songByUuid ? lookup.songByUuid(child.toString().trimmed()) : cantica::SongRef();
-                result = buildFromSong(song);
+                cantica::SongRef song = lookup.songByUuid ? lookup.songByUuid(textOf(child).trimmed()) : cantica::SongRef();
+                builder(buildFromSong(song));
             }
         } else if (name.equalsNoCase(VLString("image"))) {
-            result = buildFromImage(theImageMgr.add(child.toString()));
+            builder(buildFromImage(theImageMgr.add(textOf(child))));
         } else if (name.equalsNoCase(VLString("media"))) {
-            result = buildFromFile(types, child.toString());
+            builder(buildFromFile(types, textOf(child)));
         } else if (name.equalsNoCase(VLString("url"))) {
-            result = buildFromUrl(types, child.toString());
+            builder(buildFromUrl(types, textOf(child)));
         } else if (name.equalsNoCase(VLString("passage"))) {
-            result = readBible(child, lookup);
+            builder(readBible(child, lookup));
         } else if (name.equalsNoCase(VLString("title"))) {
-            m_displayTitle = child.toString();
+            m_displayTitle = textOf(child);
+            m_titleElement = true;
         } else if (name.equalsNoCase(VLString("text"))) {
             // Text stands in for a song or passage that was not found. Beside a song, passage,
             // picture, file or address that built the item it is left out: the item is written
             // with that source alone, so the text would be shown now and lost by the next save.
-            if (m_song || m_passage || !m_source.isEmpty())
+            if (built)
                 return;
             // An item whose type names no kind but holds text is a text item: read as a song
             // it would be written back without its text and lost on the next load.
@@ -332,9 +416,9 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
                 if (object->kind() != kKindText)
                     object->setOwnTransition(m_transition);
         } else if (name.equalsNoCase(VLString("bgcolor"))) {
-            setBackgroundColor(util::GetColorByName(child.toString(), 0));
+            setBackgroundColor(util::GetColorByName(textOf(child), 0));
         } else if (name.equalsNoCase(VLString("bgimage"))) {
-            setBackgroundImageFile(child.toString(), modeByName(attrValue(child, "mode")));
+            setBackgroundImageFile(textOf(child), modeByName(attrValue(child, "mode")));
         } else if (name.equalsNoCase(VLString("section"))) {
             readSection(child);
         }

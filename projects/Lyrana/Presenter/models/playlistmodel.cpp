@@ -169,4 +169,12 @@ PlaylistReadResult PlaylistModel::readBytes(std::string_view bytes, const FileTy
     return result;
 }
 
+std::string describeAsShown(const PlaylistModel& playlist)
+{
+    std::string out;
+    for (int i = 0; i < playlist.count(); ++i)
+        out += "item " + std::to_string(i) + ": " + describeAsShown(*playlist.item(i));
+    return out;
+}
+
 } // namespace presenter

@@ -71,6 +71,9 @@ private:
     std::string m_writeBuffer; // the text of the last write, kept for its capacity
 };
 
+// describeAsShown of every item, numbered in playlist order.
+std::string describeAsShown(const PlaylistModel& playlist);
+
 } // namespace presenter
 
 #endif

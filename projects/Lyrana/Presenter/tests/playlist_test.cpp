@@ -258,6 +258,7 @@ TEST_F(PlaylistTest, WriteReadWriteIsByteIdentical)
     EXPECT_EQ(again.item(8)->song()->info().title(), VLString("Leader Song"));
     EXPECT_EQ(again.item(9)->objects().size(), 3u);
     EXPECT_EQ(again.item(10)->objects().size(), 1u);
+    EXPECT_EQ(describeAsShown(again), describeAsShown(model));
 
     const VLString second = path("second.playlist");
     ASSERT_EQ(again.write(second), VL_STATUS_SUCCESS);
@@ -445,6 +446,85 @@ TEST_F(PlaylistTest, ItemsWithEmptyOrMissingTextsRoundTripOrAreRefused)
     }
 }
 
+// Every shape of item Open shows is shown alike after Save As and Open: its row, titles, sample
+// box, settings and every section. Items whose picture, medium, slide show, text file or address
+// was missing while they held text were written without that text and lost, or kept their row
+// and lost their text; a title element was shown and not written; a song item whose song was
+// missing showed a blank title until a save gave it its title attribute, and changed format;
+// the item's background missed the sections read after it until a save gave it to them; a
+// section element given to a picture was shown and not written; a picture added as a file was
+// titled as media until a save made it a picture item; a background picture that did not load
+// was written without its file; a control character that a damaged file holds was shown, and
+// replaced by the save.
+TEST_F(PlaylistTest, EveryShapeOpenShowsIsShownAlikeAfterASaveAndAnOpen)
+{
+    const std::string picture = presentertest::writePng(m_folder, "picture.png", Qt::red).toUtf8();
+    const char* const shapes[] = {
+        "<item type=\"image\" title=\"Welcome\"><text><body>Welcome all</body></text></item>",
+        "<item type=\"media\" title=\"Clip\"><text type=\"song\"><body>Sing along</body><footer>F</footer></text></item>",
+        "<item type=\"powerpoint\" title=\"Slides\"><text><body>Slide one</body></text><text><body>Two</body></text>"
+        "<section index=\"1\"><bgcolor>#00ff00</bgcolor></section></item>",
+        "<item type=\"textfile\" title=\"Notes\"><text><body>A note</body></text></item>",
+        "<item type=\"image\" texttype=\"bible\"><text><body>In the beginning</body></text></item>",
+        "<item type=\"webpage\" title=\"Page\"><text><body>Read this</body></text></item>",
+        "<item type=\"webpage\"><url></url><text><body>Beside an empty address</body></text></item>",
+        "<item type=\"webpage\"><url>https://example.org/</url><title>Our page</title></item>",
+        "<item type=\"text\" title=\"Attribute\"><text><body>x</body></text><title>Element</title></item>",
+        "<item type=\"song\" title=\"Amazing\"><song>gone</song><text type=\"song\"><body>Verse</body></text></item>",
+        "<item type=\"song\" title=\"Amazing\"><text><body>Verse</body></text><song>gone</song></item>",
+        "<item type=\"bible\" title=\"Psalm 23\"><passage bible=\"Not Installed\" book=\"Psalms\" chapter=\"23\"/>"
+        "<text><body>The Lord</body></text></item>",
+        "<item type=\"text\" title=\"T\"><bgcolor>#102030</bgcolor><text><body>x</body></text><text><body>y</body></text>"
+        "<section index=\"1\"><bgcolor>#ff0000</bgcolor></section></item>",
+        "<item type=\"text\" title=\"T\"><bgimage mode=\"tile\">{picture}</bgimage><text><body>x</body></text></item>",
+        "<item type=\"image\"><image>{picture}</image><section index=\"0\"><bgcolor>#ff0000</bgcolor></section></item>",
+        "<item type=\"media\"><media>{picture}</media></item>",
+        "<item type=\"bible\" title=\"\x02\"><text><body>The \x1E\x01Lord</body><header>\x7F</header></text></item>",
+        "<item type=\"song\" leaderautoitem=\"1\"><song><title>Car\x01ried</title><section><line>held\x02</line></section>"
+        "</song></item>",
+        "<item type=\"text\" title=\"T\"><text><body>x</body></text><bgimage mode=\"fit\">/missing/back.png</bgimage>"
+        "<section index=\"0\"><bgimage mode=\"tile\">/missing/other.png</bgimage></section></item>",
+    };
+    for (const char* shape : shapes) {
+        std::string item = shape;
+        if (const size_t at = item.find("{picture}"); at != std::string::npos)
+            item.replace(at, 9, picture);
+        SCOPED_TRACE(item);
+        const std::string content = "<?xml version=\"1.0\"?>\n<presenteritemlist>" + item + "</presenteritemlist>";
+        PlaylistModel opened;
+        const PlaylistReadResult first = opened.read(touch("shape.playlist", content.c_str()), app.fileTypes(), lookup);
+        EXPECT_TRUE(first.complete());
+        EXPECT_EQ(opened.count(), 1);
+        const VLString saved = path("shape-saved.playlist");
+        EXPECT_EQ(opened.write(saved), VL_STATUS_SUCCESS);
+
+        PlaylistModel again;
+        EXPECT_TRUE(again.read(saved, app.fileTypes(), lookup).complete()) << readBytes(saved);
+        EXPECT_EQ(describeAsShown(again), describeAsShown(opened)) << readBytes(saved);
+        EXPECT_EQ(again.toUtf8Text(), readBytes(saved));
+    }
+}
+
+// What Open shows of the items whose source is missing: their own kind, title and text.
+TEST_F(PlaylistTest, ItemsMissingTheirSourceShowTheirKindTitleAndText)
+{
+    const char* content = "<?xml version=\"1.0\"?>\n<presenteritemlist>"
+                           "<item type=\"song\" title=\"Amazing\"><song>gone</song><text type=\"song\"><body>Verse</body></text></item>"
+                           "<item type=\"textfile\" title=\"Notes\"><text><body>A note</body></text></item>"
+                           "<item type=\"webpage\"><url>https://example.org/</url><title>Our page</title></item>"
+                           "</presenteritemlist>";
+    PlaylistModel model;
+    ASSERT_TRUE(model.read(touch("missing.playlist", content), app.fileTypes(), lookup).complete());
+    ASSERT_EQ(model.count(), 3);
+    EXPECT_EQ(model.item(0)->kind(), kItemSong);
+    EXPECT_EQ(model.item(0)->displayTitle(), VLString("Amazing"));
+    EXPECT_EQ(model.item(0)->textType(), kFormatSong);
+    EXPECT_EQ(bodies(*model.item(0)), std::vector<VLString>{VLString("Verse")});
+    EXPECT_EQ(model.item(1)->kind(), kItemTextFile);
+    EXPECT_EQ(model.item(1)->displayTitle(), VLString("Notes"));
+    EXPECT_EQ(model.item(2)->displayTitle(), VLString("Our page"));
+}
+
 TEST_F(PlaylistTest, FilesThatDoNotReadWholeAreKeptAsBackups)
 {
     struct Case {
@@ -581,6 +661,66 @@ TEST_F(PlaylistTest, CopiesOwnTheirObjectsAndConversionClearsTheLeaderFlag)
     EXPECT_FALSE(leader->isLeaderItem());
     EXPECT_EQ(bodies(*leader), (std::vector<VLString>{VLString("one"), VLString("two")}));
     EXPECT_EQ(leader->title(), VLString("Lead"));
+}
+
+// Convert to Text and Edit keeps each section's own font, transition and background; a section
+// the edit adds takes the item's, as the item's menus give them. The converted item is shown
+// alike after a save and an open.
+TEST_F(PlaylistTest, ConversionToTextKeepsTheSectionsOwnSettings)
+{
+    const VLString picture = presentertest::writePng(m_folder, "back.png", Qt::blue);
+    class EditingPresenter : public FakePresenter {
+    public:
+        bool editTextItem(PlaylistItem& draft) override
+        {
+            // The operator adds a paragraph at the end.
+            std::vector<VLString> texts = bodies(draft);
+            texts.push_back(VLString("added"));
+            VLString text;
+            for (const VLString& body : texts)
+                text += body + VLString("\n\n");
+            draft.buildFromText(draft.textType(), draft.title(), text, VLString(), VLString());
+            return FakePresenter::editTextItem(draft);
+        }
+    } editing;
+    editing.answer = 6;
+    editing.acceptTextItem = true;
+
+    PlaylistItemRef item = PlaylistItem::create();
+    item->buildFromSong(makeSong("Converted", "", "", {{0, {"one"}}, {0, {"two"}}}));
+    item->setBackgroundColor(0x102030);
+    item->setTransition(DisplayTransition(2, 400));
+    DisplayFont font;
+    font.hAlign(2);
+    item->setFont(font);
+    DisplayObject& second = *item->objects()[1];
+    second.setBackgroundImage(picture, 1);
+    second.setBackgroundColor(kNoColor);
+    second.setOwnTransition(DisplayTransition(3, 750));
+    ASSERT_TRUE(item->convertToText(editing));
+
+    ASSERT_EQ(bodies(*item), (std::vector<VLString>{VLString("one"), VLString("two"), VLString("added")}));
+    const auto section = [&](size_t i) { return static_cast<const TextDisplayObject&>(*item->objects()[i]); };
+    EXPECT_EQ(section(0).backgroundColor(), 0x102030u);
+    EXPECT_FALSE(section(0).backgroundImage());
+    EXPECT_EQ(section(0).ownTransition(), DisplayTransition(2, 400));
+    EXPECT_EQ(section(1).backgroundColor(), kNoColor);
+    ASSERT_TRUE(section(1).backgroundImage());
+    EXPECT_EQ(section(1).backgroundImage()->filename(), picture);
+    EXPECT_EQ(section(1).backgroundImageMode(), 1);
+    EXPECT_EQ(section(1).ownTransition(), DisplayTransition(3, 750));
+    EXPECT_EQ(section(2).backgroundColor(), 0x102030u);
+    EXPECT_EQ(section(2).ownTransition(), DisplayTransition(2, 400));
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(section(i).hasOwnFont()) << i;
+        EXPECT_EQ(section(i).ownFont(), font) << i;
+    }
+
+    PlaylistModel model;
+    model.append(item);
+    PlaylistModel again;
+    ASSERT_TRUE(again.readText(model.toText(), app.fileTypes(), lookup).complete());
+    EXPECT_EQ(describeAsShown(again), describeAsShown(model));
 }
 
 // A leader item's song element is made once per song and kept: rebuilt from another song, the

@@ -1,6 +1,6 @@
 // The playlist view against the recording application fake: going live, moves at the edges,
-// the leader's changes with the selected and leader rows, a restored playlist, the wheel, and
-// saves and auto-saves that fail.
+// the leader's changes with the selected and leader rows, a restored playlist, a playlist opened,
+// saved and opened again, the wheel, and saves and auto-saves that fail.
 #include "views_testsupport.h"
 #include "../../../../platform/vellrt/tests/atomicfilefaults.h"
 
@@ -10,9 +10,9 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 
-#include <map>
-
 #include <algorithm>
+#include <cstring>
+#include <map>
 
 using namespace presenter;
 using presentertest::songOf;
@@ -171,6 +171,41 @@ TEST_F(PlaylistViewTest, ARestoredPlaylistCountsAsUnsavedAndSaveAsksForAName)
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(playlist.modified());
     EXPECT_EQ(playlist.titleText(), VLString("service.playlist"));
+}
+
+// A playlist whose pictures, media, slide shows, text files and songs are missing but whose items
+// hold their texts: Open shows every item, and Save As and Open, and the restart that reads the
+// autosave, show each as Open did (they kept 2 of 6 items).
+TEST_F(PlaylistViewTest, OpenSaveAsOpenAndARestartShowEveryItemAsOpenDid)
+{
+    const char* content =
+        "<?xml version=\"1.0\"?>\n<presenteritemlist xmlns=\"orvanta/presenteritemlist\">\n"
+        "<item type=\"image\" title=\"Welcome\"><text><body>Welcome all</body></text></item>\n"
+        "<item type=\"media\" title=\"Clip\"><text><body>Sing along</body></text></item>\n"
+        "<item type=\"powerpoint\" title=\"Slides\"><text><body>Slide one</body></text></item>\n"
+        "<item type=\"textfile\" title=\"Notes\"><text><body>A note</body></text></item>\n"
+        "<item type=\"song\" title=\"Amazing\"><text type=\"song\"><body>Verse</body></text></item>\n"
+        "<item type=\"text\" texttype=\"text\" title=\"Words\"><text><body>Words</body></text></item>\n"
+        "</presenteritemlist>\n";
+    const VLString opened = path("service.playlist");
+    ASSERT_EQ(vell::VLFile::writeAtomically(opened, content, std::strlen(content)), VL_STATUS_SUCCESS);
+    VLString chosen = opened;
+    playlist.chooseOpenPath = [&](QWidget*) { return chosen; };
+    playlist.chooseSavePath = [&](QWidget*) { return path("saved.playlist"); };
+
+    playlist.runCommand(kPlaylistOpen);
+    ASSERT_EQ(model.count(), 6);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Welcome", "Clip", "Slides", "Notes", "Amazing", "Words"}));
+    const std::string shown = describeAsShown(model);
+
+    ASSERT_TRUE(playlist.saveAs());
+    chosen = path("saved.playlist");
+    playlist.runCommand(kPlaylistOpen);
+    EXPECT_EQ(describeAsShown(model), shown);
+
+    model.clear();
+    playlist.loadAutosave();
+    EXPECT_EQ(describeAsShown(model), shown);
 }
 
 TEST_F(PlaylistViewTest, AFailingAutosaveIsLoggedAndShownInTheTitleUntilOneWorksAgain)

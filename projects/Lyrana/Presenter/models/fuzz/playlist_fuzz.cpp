@@ -1,7 +1,8 @@
 // libFuzzer target for playlist files: any bytes give a status and never crash; a playlist
-// that reads is written, and its own text reads back with every item it held and is written
-// again the same. Songs are found
-// for any UUID and one small bible is installed, so song and passage items are built too.
+// that reads is written, and its own text reads back whole, with every item shown as it was
+// after the first read (describeAsShown: its row, titles, sample box, overrides and every
+// section with its settings), and is written again the same. Songs are found for any UUID and
+// one small bible is installed, so song and passage items are built too.
 #include <Presenter/models/filetypes.h>
 #include <Presenter/models/playlistmodel.h>
 
@@ -85,14 +86,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     presenter::PlaylistModel again;
     const VLString written = playlist.toText();
     const presenter::PlaylistReadResult reread = again.readText(written, installed->types, installed->lookup);
-    // Read back, it holds every item and writes the same text: a save loses nothing Open shows.
+    // Saved and opened again, it shows what Open showed, and writes the same text.
+    const std::string shown = presenter::describeAsShown(playlist);
+    const std::string shownAgain = presenter::describeAsShown(again);
     const VLString writtenAgain = again.toText();
-    if (reread.status != VL_STATUS_SUCCESS || again.count() != playlist.count() || writtenAgain != written) {
+    if (!reread.complete() || shownAgain != shown || writtenAgain != written) {
         std::fprintf(stderr,
-                     "the written playlist reads back with status %d and %d of %d items\n%s\n"
-                     "and is written again as\n%s\n",
-                     int(reread.status), again.count(), playlist.count(), written.toUtf8().c_str(),
-                     writtenAgain.toUtf8().c_str());
+                     "the written playlist reads back with status %d, %d of %d items, %d dropped\n"
+                     "shown after the first read:\n%s\nshown after a save and a read:\n%s\n"
+                     "written:\n%s\nwritten again:\n%s\n",
+                     int(reread.status), again.count(), playlist.count(), reread.dropped, shown.c_str(),
+                     shownAgain.c_str(), written.toUtf8().c_str(), writtenAgain.toUtf8().c_str());
         std::abort();
     }
     return 0;
