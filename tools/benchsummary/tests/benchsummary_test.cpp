@@ -77,6 +77,17 @@ void failing(benchmark::State& state)
     state.SkipWithError("refused");
 }
 
+// Runs the registered benchmarks the filter names into results, quietly; what the library
+// printed on standard output.
+std::string runQuietly(benchsummary::Collector& results, const std::string& filter)
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    benchmark::RunSpecifiedBenchmarks(&results, filter);
+    testing::internal::GetCapturedStderr();
+    return testing::internal::GetCapturedStdout();
+}
+
 } // namespace
 
 TEST(BenchSummaryCollector, CasesLeftOutByTheFilterOrFailedHaveNoFigure)
@@ -127,11 +138,7 @@ TEST(BenchSummaryFilter, NamesCasesAsTheLibraryNamesItsOwn)
     for (const char* filter : {"", "all", ".", "first-slide", "^warm", "plain|fade", "-first", "-.", "nothing",
                                "first-slide/(renderer|plain)/", "[unclosed"}) {
         benchsummary::Collector results;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        benchmark::RunSpecifiedBenchmarks(&results, filter);
-        testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStderr();
+        runQuietly(results, filter);
         for (const std::string& name : names)
             EXPECT_EQ(benchsummary::selected(name, filter), results.ran(name))
                 << "filter \"" << filter << "\", case " << name;
@@ -215,11 +222,7 @@ TEST(BenchSummaryListing, ListingRunIsToldAsTheLibraryTellsIt)
         resetLibrary();
         benchmark::Initialize(&argc, argv.data());
         benchsummary::Collector results;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        benchmark::RunSpecifiedBenchmarks(&results, "^listing/");
-        const std::string printed = testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStderr();
+        const std::string printed = runQuietly(results, "^listing/");
         EXPECT_EQ(listing, !results.ran("listing/spin/iterations:1")) << said;
         EXPECT_EQ(listing, printed == "listing/spin/iterations:1\n") << said << ": printed " << printed;
     }
@@ -271,11 +274,7 @@ TEST(BenchSummaryScratchFolder, FolderThatCannotBeMadeOrFilledIsNotFilled)
             }
         })->Iterations(1);
         benchsummary::Collector results;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        benchmark::RunSpecifiedBenchmarks(&results, "^scratch/");
-        const std::string printed = testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStderr();
+        const std::string printed = runQuietly(results, "^scratch/");
         benchmark::ClearRegisteredBenchmarks();
         EXPECT_FALSE(results.ran("scratch/unfilled/iterations:1"));
         EXPECT_NE(printed.find("could not be made"), std::string::npos) << printed;
