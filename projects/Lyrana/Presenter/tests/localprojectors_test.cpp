@@ -24,7 +24,9 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 using namespace presenter;
@@ -381,7 +383,8 @@ bool isUncollected(pid_t pid)
 }
 
 // Real projector programs, killed as a crash would kill them: each is collected, whatever its
-// kind, also after its row went or once the Presenter began to exit; none stays a zombie.
+// kind, also after its row went or once the Presenter began to exit; none stays a zombie. A
+// child that other code of the process started is left for that code to collect.
 TEST_F(LocalProjectorsTest, EveryStartedProjectorIsCollectedWhenKilled)
 {
     QTemporaryDir runtime; // the projectors' instance registry, apart from the desktop's
@@ -399,6 +402,13 @@ TEST_F(LocalProjectorsTest, EveryStartedProjectorIsCollectedWhenKilled)
         projectors.autoStart({CRect(0, 0, 800, 600), CRect(800, 0, 1600, 600)}, CRect(100, 100, 500, 500));
     }
     EXPECT_TRUE(desktop::processEventsUntil([&] { return projectors.startingCount() == 0; }, 120000));
+    // Another part's child, ended and not collected yet (WNOWAIT) while the projectors are.
+    pid_t other = 0;
+    char shell[] = "/bin/sh", option[] = "-c", script[] = "exit 7";
+    char* otherArgv[] = {shell, option, script, nullptr};
+    ASSERT_EQ(::posix_spawn(&other, shell, nullptr, nullptr, otherArgv, environ), 0);
+    siginfo_t ended{};
+    ASSERT_EQ(::waitid(P_PID, id_t(other), &ended, WEXITED | WNOWAIT), 0);
 
     struct Case {
         const char* what;
@@ -430,6 +440,9 @@ TEST_F(LocalProjectorsTest, EveryStartedProjectorIsCollectedWhenKilled)
     }
     // The windowed one killed while the Presenter runs is the only end that lowered the count.
     EXPECT_EQ(count(), 1);
+    int status = 0;
+    EXPECT_EQ(::waitpid(other, &status, WNOHANG), other) << "another part's child was collected";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
     manager.stopAll();
     // What the test could not see collected is collected here, so no zombie outlives it.
     for (const pid_t pid : pids)
