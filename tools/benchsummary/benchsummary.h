@@ -14,9 +14,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <regex>
@@ -42,6 +44,34 @@ inline void initialize(int* argc, char** argv)
     // The library removed the flags it took, ours among them: what is left fits in argv.
     std::copy(args.begin(), args.begin() + count + 1, argv);
     *argc = count;
+}
+
+// Whether the run only lists the cases (--benchmark_list_tests): a listing run measures nothing,
+// so a summary starts no process and prints no figure, and lists the cases it measures itself
+// (listCases). Asked before initialize, which takes the library's flags off argv; read by the
+// library's rules: BENCHMARK_LIST_TESTS gives the default, the last flag wins, a bare flag is
+// true, and a value is false when it is "false", "no" or "off" in any case, or one of the
+// characters 0, f, F, n, N (any other single character is true only when it is a letter or digit).
+inline bool listsOnly(int argc, char** argv)
+{
+    const auto truthy = [](std::string value) {
+        if (value.size() == 1)
+            return std::isalnum(static_cast<unsigned char>(value[0])) && !std::strchr("0fFnN", value[0]);
+        std::transform(value.begin(), value.end(), value.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return value != "false" && value != "no" && value != "off";
+    };
+    const char* fromEnvironment = std::getenv("BENCHMARK_LIST_TESTS");
+    bool listing = fromEnvironment && truthy(fromEnvironment);
+    const std::string flag = "--benchmark_list_tests";
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == flag)
+            listing = true;
+        else if (argument.rfind(flag + "=", 0) == 0)
+            listing = truthy(argument.substr(flag.size() + 1));
+    }
+    return listing;
 }
 
 // Shows results as the console reporter does and keeps, per benchmark (by its name without
@@ -213,6 +243,15 @@ inline bool selected(const std::string& name, std::string filter = benchmark::Ge
     } catch (const std::regex_error&) {
         return false; // the library refuses such a filter and runs nothing
     }
+}
+
+// For a listing run: the cases a summary measures itself that the filter selects, one name a
+// line, as the library lists its own.
+inline void listCases(const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+        if (selected(name))
+            std::printf("%s\n", name.c_str());
 }
 
 // The median over `processes` new processes of the number each printed (a cold case's CPU

@@ -120,8 +120,11 @@ void readTunewiseSong(Song& song, const xml::XmlNode& element)
         SongInfo& info = song.info();
         if (name == u"songsid") {
             const VLString id = songIdFromText(text);
-            song.uuid((id.length() >= 2 && id.startsWith(u"{") && id.endsWith(u"}")) ? id.mid(1, id.length() - 2)
-                                                                                        : id);
+            // Blanks inside the braces are layout as well: the id is the form the database's own
+            // copy of the song reads back, so that a second import knows the song.
+            song.uuid((id.length() >= 2 && id.startsWith(u"{") && id.endsWith(u"}"))
+                          ? songIdFromText(id.mid(1, id.length() - 2))
+                          : id);
         } else if (name == u"title") {
             info.setTitle(text);
         } else if (name == u"artist") {

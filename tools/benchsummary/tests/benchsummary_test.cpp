@@ -1,14 +1,17 @@
 // Summary figures: a case left out of a run prints as not run and decides no goal, whatever
 // arithmetic a summary does with it; the collector tells the cases that ran from those that
 // did not; cold cases' processes get all their arguments, and a filter names the cases a summary
-// measures outside the library as it names the library's own.
+// measures outside the library as it names the library's own; a listing run is told as the
+// library tells it; a scratch folder that cannot be made or filled says so.
 #include <benchsummary.h>
+#include <scratchfolder.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -74,6 +77,17 @@ void failing(benchmark::State& state)
     state.SkipWithError("refused");
 }
 
+// Runs the registered benchmarks the filter names into results, quietly; what the library
+// printed on standard output.
+std::string runQuietly(benchsummary::Collector& results, const std::string& filter)
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    benchmark::RunSpecifiedBenchmarks(&results, filter);
+    testing::internal::GetCapturedStderr();
+    return testing::internal::GetCapturedStdout();
+}
+
 } // namespace
 
 TEST(BenchSummaryCollector, CasesLeftOutByTheFilterOrFailedHaveNoFigure)
@@ -124,11 +138,7 @@ TEST(BenchSummaryFilter, NamesCasesAsTheLibraryNamesItsOwn)
     for (const char* filter : {"", "all", ".", "first-slide", "^warm", "plain|fade", "-first", "-.", "nothing",
                                "first-slide/(renderer|plain)/", "[unclosed"}) {
         benchsummary::Collector results;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        benchmark::RunSpecifiedBenchmarks(&results, filter);
-        testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStderr();
+        runQuietly(results, filter);
         for (const std::string& name : names)
             EXPECT_EQ(benchsummary::selected(name, filter), results.ran(name))
                 << "filter \"" << filter << "\", case " << name;
@@ -159,4 +169,139 @@ TEST(BenchSummaryFilter, CaseInNewProcessesRunsOnlyWhenTheFilterNamesIt)
     EXPECT_FALSE(benchsummary::childCase("first-slide/b", "/bin/sh", std::vector<std::string>{"-c", "echo -1"}, 3).ran());
     benchmark::SetBenchmarkFilter(before);
     std::filesystem::remove(mark);
+}
+
+TEST(BenchSummaryListing, ListingRunIsToldAsTheLibraryTellsIt)
+{
+    // Each command line is given to the library over one case: the summary reads a listing run
+    // exactly when the library lists the case instead of running it.
+    benchmark::RegisterBenchmark("listing/spin", spin)->Iterations(1);
+    // The library keeps the program's name for the rest of the run.
+    static char program[] = "benchsummary_tests";
+    static char reset[] = "--benchmark_list_tests=false";
+    const auto resetLibrary = [] {
+        char* resetArgv[] = {program, reset, nullptr};
+        int resetArgc = 2;
+        benchmark::Initialize(&resetArgc, resetArgv);
+    };
+    const char* const kFlag = "--benchmark_list_tests";
+    const std::vector<std::vector<std::string>> commandLines = {
+        {},
+        {kFlag},
+        {"--benchmark_list_tests="},
+        {"--benchmark_list_tests=true"},
+        {"--benchmark_list_tests=TRUE"},
+        {"--benchmark_list_tests=1"},
+        {"--benchmark_list_tests=yes"},
+        {"--benchmark_list_tests=y"},
+        {"--benchmark_list_tests=false"},
+        {"--benchmark_list_tests=Off"},
+        {"--benchmark_list_tests=no"},
+        {"--benchmark_list_tests=0"},
+        {"--benchmark_list_tests=f"},
+        {"--benchmark_list_tests=-"},
+        {"--benchmark_list_testsx"},
+        {"-benchmark_list_tests"},
+        {"benchmark_list_tests"},
+        {kFlag, "--benchmark_list_tests=false"},
+        {"--benchmark_list_tests=false", "--other", kFlag},
+    };
+    for (const std::vector<std::string>& line : commandLines) {
+        std::vector<std::string> words = line;
+        std::vector<char*> argv{program};
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        int argc = int(argv.size()) - 1;
+        const bool listing = benchsummary::listsOnly(argc, argv.data());
+        std::string said;
+        for (const std::string& word : line)
+            said += word + " ";
+
+        // The library's flag is put back to its default before each line.
+        resetLibrary();
+        benchmark::Initialize(&argc, argv.data());
+        benchsummary::Collector results;
+        const std::string printed = runQuietly(results, "^listing/");
+        EXPECT_EQ(listing, !results.ran("listing/spin/iterations:1")) << said;
+        EXPECT_EQ(listing, printed == "listing/spin/iterations:1\n") << said << ": printed " << printed;
+    }
+    resetLibrary();
+    benchmark::ClearRegisteredBenchmarks();
+
+    // The cases a summary measures itself are listed as the filter selects them.
+    const std::string before = benchmark::GetBenchmarkFilter();
+    benchmark::SetBenchmarkFilter("first-slide");
+    testing::internal::CaptureStdout();
+    benchsummary::listCases({"first-slide/plain", "warm-up/all", "first-slide/busy"});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "first-slide/plain\nfirst-slide/busy\n");
+    benchmark::SetBenchmarkFilter(before);
+}
+
+TEST(BenchSummaryScratchFolder, FolderThatCannotBeMadeOrFilledIsNotFilled)
+{
+    namespace fs = std::filesystem;
+    const fs::path base = fs::path(testing::TempDir()) / "benchsummary-scratch";
+    fs::remove_all(base);
+    fs::create_directories(base);
+    const char* const before = std::getenv("TMPDIR");
+    const std::string kept = before ? before : "";
+    const auto restoreTemporaryFolder = [&] {
+        if (before)
+            ::setenv("TMPDIR", kept.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    };
+
+    // A temporary folder that is a file, or that is not there: nothing is made, nothing throws.
+    std::ofstream(base / "file") << "x";
+    for (const fs::path& temporary : {base / "file", base / "missing"}) {
+        ::setenv("TMPDIR", temporary.c_str(), 1);
+        benchsummary::ScratchFolder folder("bench");
+        EXPECT_FALSE(folder.filled()) << temporary;
+        EXPECT_FALSE(folder.failure().empty()) << temporary;
+        EXPECT_FALSE(folder.write("song", "text")) << temporary;
+    }
+    {
+        // A case measured on a folder that is not filled fails, and prints as not run.
+        ::setenv("TMPDIR", (base / "missing").c_str(), 1);
+        benchsummary::ScratchFolder unfilled("bench");
+        restoreTemporaryFolder(); // where the test's captured output goes
+        benchmark::RegisterBenchmark("scratch/unfilled", [&unfilled](benchmark::State& state) {
+            if (!unfilled.usableFor(state))
+                return;
+            for (auto _ : state) {
+            }
+        })->Iterations(1);
+        benchsummary::Collector results;
+        const std::string printed = runQuietly(results, "^scratch/");
+        benchmark::ClearRegisteredBenchmarks();
+        EXPECT_FALSE(results.ran("scratch/unfilled/iterations:1"));
+        EXPECT_NE(printed.find("could not be made"), std::string::npos) << printed;
+    }
+
+    ::setenv("TMPDIR", base.c_str(), 1);
+    fs::path made;
+    {
+        benchsummary::ScratchFolder folder("bench");
+        ASSERT_TRUE(folder.filled()) << folder.failure();
+        made = folder.path();
+        EXPECT_EQ(made.parent_path(), base);
+        EXPECT_TRUE(folder.write("song", "text"));
+        std::ifstream written(made / "song");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "text");
+        // A file the file system has no room for (as on a full disk); the first failure is kept.
+        fs::create_symlink("/dev/full", made / "full");
+        EXPECT_FALSE(folder.write("full", "text"));
+        EXPECT_FALSE(folder.filled());
+        const std::string failure = folder.failure();
+        EXPECT_NE(failure.find("full"), std::string::npos) << failure;
+        folder.fail("later");
+        EXPECT_EQ(folder.failure(), failure);
+        EXPECT_FALSE(folder.write("song2", "text"));
+    }
+    EXPECT_FALSE(fs::exists(made)) << "the folder outlived the benchmark";
+
+    restoreTemporaryFolder();
+    fs::remove_all(base);
 }

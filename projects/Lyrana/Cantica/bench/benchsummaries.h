@@ -5,10 +5,14 @@
 #include <benchsummary.h>
 
 #include <string>
+#include <vector>
 
 void printSongDatabaseSummary(const benchsummary::Collector& results);
 // The song database's cold cases, each run in new processes of `program` (this program).
 void printSongDatabaseColdSummary(const std::string& program);
+// The names of the cases printSongDatabaseColdSummary measures itself, outside the library's
+// benchmarks (listed with them by --benchmark_list_tests).
+std::vector<std::string> songDatabaseSummaryCaseNames();
 // Runs one child case when `arg` names one (see songdb_bench.cpp): 0 when it does not, else
 // 1 after printing its number.
 int runSongDatabaseChild(const std::string& arg);

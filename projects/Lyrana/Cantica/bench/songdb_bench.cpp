@@ -17,14 +17,16 @@
 // under 5 ms); and the memory an open leaves held, of a folder without index beside one with.
 // These are named "cold-open/10000", "cold-open-process/50000", "read-index/...",
 // "cold-keystroke/...", "keystrokes/50000", "memory-open/10000" and "memory-first-open/10000"
-// for --benchmark_filter, which runs only the cases it names; a case that did not run prints
-// as not run.
+// for --benchmark_filter, which runs only the cases it names, and --benchmark_list_tests lists
+// them with the library's own; a case that did not run prints as not run, and so does every case
+// of a library that could not be made (a read-only or full temporary folder).
 #include <Cantica/songdatabase.h>
 #include <Cantica/songfiletype.h>
 #include <Cantica/songsearch.h>
 
 #include "benchsummaries.h"
 
+#include <scratchfolder.h>
 #include <vellrt/vlinifile.h>
 
 #include <benchmark/benchmark.h>
@@ -32,7 +34,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -69,16 +70,17 @@ std::string phrase(std::mt19937& random, int words)
     return text;
 }
 
-// The Song Files folder and its index, made once for the whole run.
+// The Song Files folder and its index, made once for the whole run; the cases on it do not run
+// when it could not be made whole.
 class SongLibrary {
 public:
     explicit SongLibrary(int songCount = kSongCount)
     {
-        std::string pattern = (fs::temp_directory_path() / "cantica-songdb-bench-XXXXXX").string();
-        m_folder = mkdtemp(pattern.data());
-        fs::create_directories(m_folder / "Song Files");
+        std::error_code error;
+        if (m_folder.filled() && !fs::create_directories(m_folder.path() / "Song Files", error))
+            m_folder.fail("the song folder could not be made: " + error.message());
         std::mt19937 random(7);
-        for (int i = 0; i < songCount; ++i) {
+        for (int i = 0; i < songCount && m_folder.filled(); ++i) {
             Song song;
             song.generateUUID();
             std::string title = phrase(random, 2 + static_cast<int>(random() % 3));
@@ -99,27 +101,30 @@ public:
             song.generateSectionIDs();
             // Written directly: the suite's atomic save flushes every file, which would make
             // building the library take minutes.
-            std::ofstream(m_folder / "Song Files" / ("song " + std::to_string(i) + ".song"), std::ios::binary)
-                << song.saveToText(kSongFileSong, XmlProlog::write).toUtf8();
+            m_folder.write(fs::path("Song Files") / ("song " + std::to_string(i) + ".song"),
+                           song.saveToText(kSongFileSong, XmlProlog::write).toUtf8());
         }
+        if (!m_folder.filled())
+            return;
         m_database.open(databaseDir()); // builds the index
+        if (m_database.fileCount() != songCount || !fs::is_regular_file(m_database.indexPath().toUtf8(), error))
+            m_folder.fail("the song database did not index every song");
         for (const SongDBTextEntry* entry : m_database.textEntries())
             m_folded.push_back(entry->foldedBareText());
     }
-    ~SongLibrary()
-    {
-        m_database.close();
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
+    ~SongLibrary() { m_database.close(); }
 
-    vell::VLString databaseDir() const { return vell::VLString(m_folder.string()); }
+    // Whether the library was made whole; else its cases must not run.
+    bool made() const { return m_folder.filled(); }
+    // True when the case may measure the library; else the case is reported as failed.
+    bool usableFor(benchmark::State& state) const { return m_folder.usableFor(state); }
+    vell::VLString databaseDir() const { return vell::VLString(m_folder.path().string()); }
     vell::VLString indexPath() const { return m_database.indexPath(); }
     const SongDatabase& database() const { return m_database; }
     const std::vector<std::u16string>& folded() const { return m_folded; }
 
 private:
-    fs::path m_folder;
+    benchsummary::ScratchFolder m_folder{"cantica-songdb-bench"};
     SongDatabase m_database;
     std::vector<std::u16string> m_folded;
 };
@@ -180,6 +185,8 @@ double residentMiB()
 // filters typed before, so the first character is looked for in every text).
 void FilterKeystroke(benchmark::State& state)
 {
+    if (!library().usableFor(state))
+        return;
     const SongDatabase& database = library().database();
     const size_t length = static_cast<size_t>(state.range(0));
     const vell::VLString typed = vell::VLString(std::string(kTyped, length));
@@ -205,6 +212,8 @@ BENCHMARK(FilterKeystroke)->DenseRange(1, 10)->Unit(benchmark::kMillisecond);
 // make the filter's buffer.
 void BuildSearchIndex(benchmark::State& state)
 {
+    if (!library().usableFor(state))
+        return;
     const std::vector<SongDBTextEntry*>& texts = library().database().textEntries();
     for (auto _ : state) {
         SongSearchIndex index(texts);
@@ -216,6 +225,8 @@ BENCHMARK(BuildSearchIndex)->Unit(benchmark::kMillisecond);
 // The peer: the least a containment filter can cost, a find over folded copies made beforehand.
 void PlainFindScan(benchmark::State& state)
 {
+    if (!library().usableFor(state))
+        return;
     const std::vector<std::u16string>& folded = library().folded();
     std::u16string needle = SongDBTextEntry::foldCase(
         vell::VLString(std::string(kTyped, static_cast<size_t>(state.range(0)))).utf16());
@@ -231,6 +242,8 @@ BENCHMARK(PlainFindScan)->DenseRange(1, 10)->Unit(benchmark::kMillisecond);
 
 void OpenWithUpToDateIndex(benchmark::State& state)
 {
+    if (!library().usableFor(state))
+        return;
     const vell::VLString folder = library().databaseDir();
     int files = 0;
     for (auto _ : state) {
@@ -247,6 +260,8 @@ BENCHMARK(OpenWithUpToDateIndex)->Unit(benchmark::kMillisecond);
 
 void IniLoadOfTheIndex(benchmark::State& state)
 {
+    if (!library().usableFor(state))
+        return;
     const vell::VLString index = library().indexPath();
     for (auto _ : state) {
         vell::VLIniFile ini;
@@ -260,6 +275,8 @@ BENCHMARK(IniLoadOfTheIndex)->Unit(benchmark::kMillisecond);
 // stat per name, as the open lists it.
 void IndexLoadAndFolderListing(benchmark::State& state)
 {
+    if (!library().usableFor(state))
+        return;
     const vell::VLString index = library().indexPath();
     const std::string folder = (fs::path(library().databaseDir().toUtf8()) / "Song Files").string();
     size_t regular = 0;
@@ -292,6 +309,8 @@ std::vector<SongDBTextEntry*> shuffledTexts()
 
 void SortTextsByKeys(benchmark::State& state)
 {
+    if (!library().usableFor(state))
+        return;
     const std::vector<SongDBTextEntry*> shuffled = shuffledTexts();
     for (auto _ : state) {
         state.PauseTiming();
@@ -306,6 +325,8 @@ BENCHMARK(SortTextsByKeys)->Unit(benchmark::kMillisecond);
 
 void SortTextsMakingKeysPerComparison(benchmark::State& state)
 {
+    if (!library().usableFor(state))
+        return;
     const std::vector<SongDBTextEntry*> shuffled = shuffledTexts();
     auto withoutBlanks = [](const vell::VLString& text) {
         vell::VLString copy = text;
@@ -416,6 +437,18 @@ std::vector<benchsummary::Figure> interleavedChildMediansMs(
     return medians;
 }
 
+// The cases in new processes of one library, named "<argument>/<songs>" for the filter
+// ("cold-open/10000"); the memory cases are measured at kSongCount, the keystrokes ("keystrokes")
+// at kLargeSongCount.
+const char* const kColdKinds[] = {"cold-open", "cold-open-process", "read-index", "cold-keystroke"};
+const char* const kMemoryKinds[] = {"memory-open", "memory-first-open"};
+const char* const kKeystrokesKind = "keystrokes";
+
+std::string caseName(const std::string& kind, int songs)
+{
+    return kind + '/' + std::to_string(songs);
+}
+
 // The machine's load average over the last minute.
 double loadAverage()
 {
@@ -437,17 +470,16 @@ void printSongDatabaseColdSummary(const std::string& program)
     using benchsummary::show;
     constexpr int kProcesses = 7;
     const double loadBefore = loadAverage();
-    // The cases of one library, named "<argument>/<songs>" for the filter ("cold-open/10000"); a
-    // library is made only when one of its cases runs.
-    const auto coldCases = [&program](int songs, SongLibrary& (*made)()) {
-        const std::string kinds[] = {"cold-open", "cold-open-process", "read-index", "cold-keystroke"};
-        const auto name = [songs](const std::string& kind) { return kind + '/' + std::to_string(songs); };
-        if (std::none_of(std::begin(kinds), std::end(kinds), [&](const std::string& kind) { return selected(name(kind)); }))
-            return std::vector<Figure>(std::size(kinds));
-        const std::string dir = made().databaseDir().toUtf8();
+    // A library is made only when one of its cases runs.
+    const auto coldCases = [&program](int songs, SongLibrary& (*libraryOf)()) {
+        if (std::none_of(std::begin(kColdKinds), std::end(kColdKinds),
+                         [&](const char* kind) { return selected(caseName(kind, songs)); }) ||
+            !libraryOf().made())
+            return std::vector<Figure>(std::size(kColdKinds));
+        const std::string dir = libraryOf().databaseDir().toUtf8();
         std::vector<std::pair<std::string, std::string>> cases;
-        for (const std::string& kind : kinds)
-            cases.emplace_back(name(kind), "--" + kind + "=" + dir);
+        for (const std::string kind : kColdKinds)
+            cases.emplace_back(caseName(kind, songs), "--" + kind + "=" + dir);
         return interleavedChildMediansMs(program, cases, kProcesses);
     };
     const std::vector<Figure> cold10 = coldCases(kSongCount, library);
@@ -464,7 +496,7 @@ void printSongDatabaseColdSummary(const std::string& program)
                     "same index bytes %s; ratio %s\n", show(cold[1], "%.1f ms").c_str(), show(cold[2], "%.1f ms").c_str(),
                     show(cold[1] / cold[2], "%.2f").c_str());
     }
-    if (selected("keystrokes/" + std::to_string(kLargeSongCount))) {
+    if (selected(caseName(kKeystrokesKind, kLargeSongCount)) && largeLibrary().made()) {
         const std::vector<double> keys = keystrokesAtLargeLibrary();
         std::printf("  %zu keystrokes of typed filters at %d songs (warm): median %.3f ms, 99th percentile %.3f ms, "
                     "worst %.3f ms (goal: every one under 5 ms: %s)\n", keys.size(), kLargeSongCount,
@@ -473,18 +505,30 @@ void printSongDatabaseColdSummary(const std::string& program)
     } else {
         std::printf("  keystrokes of typed filters at %d songs (warm): %s\n", kLargeSongCount, benchsummary::kNotRun);
     }
-    const auto memory = [&program](const char* kind) {
-        const std::string name = std::string(kind) + "/" + std::to_string(kSongCount);
-        return selected(name) ? benchsummary::childCase(name, program,
-                                                        "--" + std::string(kind) + "=" + library().databaseDir().toUtf8(), 3)
-                              : Figure();
+    const auto memory = [&program](const std::string& kind) {
+        const std::string name = caseName(kind, kSongCount);
+        return selected(name) && library().made()
+                   ? benchsummary::childCase(name, program, "--" + kind + "=" + library().databaseDir().toUtf8(), 3)
+                   : Figure();
     };
-    const Figure heldWith = memory("memory-open");
-    const Figure heldFirst = memory("memory-first-open");
+    const Figure heldWith = memory(kMemoryKinds[0]);
+    const Figure heldFirst = memory(kMemoryKinds[1]);
     std::printf("  memory held after an open of %d songs (median of 3 processes): %s without an index (first open), "
                 "%s with one; ratio %s (goal: at most 1.5: %s)\n", kSongCount, show(heldFirst, "%.1f MiB").c_str(),
                 show(heldWith, "%.1f MiB").c_str(), show(heldFirst / heldWith, "%.2f").c_str(),
                 benchsummary::verdict(heldFirst / heldWith, 1.5).c_str());
+}
+
+std::vector<std::string> songDatabaseSummaryCaseNames()
+{
+    std::vector<std::string> names;
+    for (const int songs : {kSongCount, kLargeSongCount})
+        for (const char* kind : kColdKinds)
+            names.push_back(caseName(kind, songs));
+    names.push_back(caseName(kKeystrokesKind, kLargeSongCount));
+    for (const char* kind : kMemoryKinds)
+        names.push_back(caseName(kind, kSongCount));
+    return names;
 }
 
 void printSongDatabaseSummary(const benchsummary::Collector& results)

@@ -1,26 +1,25 @@
 // Loading song libraries: 2,000 generated ".song" files and 2,000 OpenSong files, each set
 // measured beside reading the same files' bytes (what any loader must at least cost).
 // Goal: 2,000 songs load in under 0.5 s on one core. Prints songs per second and the ratio.
+// The cases do not run when the files could not be written (a read-only or full temporary
+// folder).
 #include <Cantica/song.h>
 #include <Cantica/songfile.h>
 
 #include <benchmark/benchmark.h>
+#include <scratchfolder.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace cantica;
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kSongCount = 2000;
 const char* const kChords[] = {"G", "D/F#", "Em7", "Cmaj7", "Am", "Bb/D", "F#m7b5", "Esus4"};
@@ -30,25 +29,20 @@ class SongLibrary {
 public:
     SongLibrary()
     {
-        std::string pattern = (fs::temp_directory_path() / "cantica-bench-XXXXXX").string();
-        m_folder = mkdtemp(pattern.data());
-        for (int i = 0; i < kSongCount; ++i) {
+        for (int i = 0; i < kSongCount && m_folder.filled(); ++i) {
             const std::string name = "song" + std::to_string(i);
             Song song = makeSong(i);
-            const vell::VLString songPath((m_folder / (name + ".song")).string());
-            song.saveToFile(songPath, cantica::kSongFileSong);
+            const vell::VLString songPath((m_folder.path() / (name + ".song")).string());
+            if (song.saveToFile(songPath, cantica::kSongFileSong) != VL_STATUS_SUCCESS)
+                m_folder.fail("the song file " + songPath.toUtf8() + " could not be saved");
             m_songFiles.push_back(songPath);
-            const fs::path openSongPath = m_folder / name;
-            std::ofstream(openSongPath, std::ios::binary) << openSongText(i);
-            m_openSongFiles.emplace_back(openSongPath.string());
+            m_folder.write(name, openSongText(i));
+            m_openSongFiles.emplace_back((m_folder.path() / name).string());
         }
     }
-    ~SongLibrary()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
 
+    // True when the case may load the files; else the case is reported as failed.
+    bool usableFor(benchmark::State& state) const { return m_folder.usableFor(state); }
     const std::vector<vell::VLString>& songFiles() const { return m_songFiles; }
     const std::vector<vell::VLString>& openSongFiles() const { return m_openSongFiles; }
 
@@ -97,7 +91,7 @@ private:
         return text;
     }
 
-    fs::path m_folder;
+    benchsummary::ScratchFolder m_folder{"cantica-bench"};
     std::vector<vell::VLString> m_songFiles;
     std::vector<vell::VLString> m_openSongFiles;
 };
@@ -154,12 +148,16 @@ void loadAll(benchmark::State& state, const std::vector<vell::VLString>& files, 
 
 void LoadSongFiles(benchmark::State& state)
 {
+    if (!library().usableFor(state))
+        return;
     loadAll(state, library().songFiles(), cantica::kSongFileSong);
 }
 BENCHMARK(LoadSongFiles)->Unit(benchmark::kMillisecond);
 
 void LoadOpenSongFiles(benchmark::State& state)
 {
+    if (!library().usableFor(state))
+        return;
     loadAll(state, library().openSongFiles(), cantica::kSongFileOpenSong);
 }
 BENCHMARK(LoadOpenSongFiles)->Unit(benchmark::kMillisecond);

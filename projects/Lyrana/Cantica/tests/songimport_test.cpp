@@ -455,9 +455,9 @@ TEST(SongImport, ContentIdIgnoresLineEndings)
     EXPECT_EQ(imported->uuid().toUtf8(), "9a99acfb-f7ee-8283-9f82-f249a43ba2af");
 }
 
-// A song imported once is known at every later import, after a restart too: an own-form song
-// whose id holds characters a file cannot keep (the copy in the database holds U+FFFD for
-// them) or line breaks, and plain lyrics whose first line looks like a tag but is none.
+// A song imported once is known at every later import, after a restart too: an own-form or
+// Tunewise song whose id holds characters a file cannot keep (the copy in the database holds
+// U+FFFD for them) or line breaks, and plain lyrics whose first line looks like a tag but is none.
 TEST(SongImport, ASongImportedOnceIsKnownAfterARestart)
 {
     struct Case {
@@ -468,6 +468,9 @@ TEST(SongImport, ASongImportedOnceIsKnownAfterARestart)
     const std::string own = kDeclaration + "<song xmlns=\"orvanta/song\"><uuid>";
     const std::string rest = "</uuid><info><title>Grace</title></info><block type=\"Verse\"><line>Amazing grace</line>"
                              "</block></song>\n";
+    // Tunewise ids come in braces, which are no part of the id.
+    const std::string tunewise = kDeclaration + "<song><songsid>";
+    const std::string tunewiseRest = "</songsid><title>Grace</title><songdata>[w]Amazing grace\n</songdata></song>\n";
     const Case cases[] = {
         // The id songs of such files were always kept under: databases that hold them keep it.
         {"a control character by reference", own + "ab&#1;cd" + rest, "ab\xEF\xBF\xBD" "cd"},
@@ -475,6 +478,12 @@ TEST(SongImport, ASongImportedOnceIsKnownAfterARestart)
         {"a line feed", own + "ab&#10;cd" + rest, "ab\xEF\xBF\xBD" "cd"},
         {"a carriage return", own + "ab&#13;cd" + rest, "ab\xEF\xBF\xBD" "cd"},
         {"a first line like a tag", "<Song of Moses>\r\nI will sing unto the Lord\r\n", ""},
+        {"Tunewise: a control character by reference", tunewise + "{ab&#1;cd}" + tunewiseRest, "ab\xEF\xBF\xBD" "cd"},
+        {"Tunewise: control characters as they are", tunewise + "{ab\x01\x0B" "cd\x1A}" + tunewiseRest,
+         "ab\xEF\xBF\xBD\xEF\xBF\xBD" "cd\xEF\xBF\xBD"},
+        {"Tunewise: line breaks", tunewise + "{ab&#10;cd&#13;}" + tunewiseRest, "ab\xEF\xBF\xBD" "cd\xEF\xBF\xBD"},
+        {"Tunewise: without braces", tunewise + "ab&#1;cd" + tunewiseRest, "ab\xEF\xBF\xBD" "cd"},
+        {"Tunewise: blanks inside the braces", tunewise + "{ ab\x01 }" + tunewiseRest, "ab\xEF\xBF\xBD"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -240,7 +240,7 @@ void Presenter::stopWorkers()
     // Display threads stop posting before any window goes.
     m_initialised.store(false);
     if (m_localProjectors)
-        m_localProjectors->stopReaping();
+        m_localProjectors->stopCounting();
     stopThreads();
     m_displays->stopAll();
 }

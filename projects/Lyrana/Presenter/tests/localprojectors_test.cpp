@@ -1,6 +1,7 @@
 // The local projectors with a recording launcher and a given monitor list: which programs start
 // with which arguments and ports, and how LocalProjectorCount follows the windowed ones; and
 // the projector program of the build, whose display connects once the program listens.
+#include "projectorprocess.h"
 #include "workertestsupport.h"
 
 #include <Presenter/displaylist/displayrowlayout.h>
@@ -16,11 +17,16 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 using namespace presenter;
@@ -225,7 +231,7 @@ TEST_F(LocalProjectorsTest, TheEventLoopReapsEndedProjectorsUntilExit)
     EXPECT_EQ(manager.activeDisplays().size(), 1u);
 
     // At exit the displays shut their programs down: those ends keep the count.
-    projectors.stopReaping();
+    projectors.stopCounting();
     launcher.launches[1].ended->store(true);
     desktop::processEventsUntil([] { return false; }, 2 * LocalProjectors::kReapPollMs);
     EXPECT_EQ(count(), 1);
@@ -347,13 +353,101 @@ TEST_F(LocalProjectorsTest, TheDisplayOfAStartedProjectorConnectsOnceTheProgramL
 
     // The display asks the program to shut down when it goes (as at exit, where the end is
     // not the user's and leaves the count alone).
-    projectors.stopReaping();
+    projectors.stopCounting();
     manager.stopAll();
     EXPECT_TRUE(desktop::processEventsUntil([&] { return system.last->hasEnded(); }, 60000))
         << "the projector outlived its display";
     if (!system.last->hasEnded())
         system.last->terminate();
     EXPECT_EQ(count(), 1);
+}
+
+// The started projector program of this process listening on port (from its command line);
+// 0 when there is none.
+pid_t projectorOnPort(int port)
+{
+    const QByteArray wanted = QByteArray("--port") + '\0' + QByteArray::number(port) + '\0';
+    for (const pid_t pid : presentertest::childrenNamed(::getpid(), LocalProjectors::kProgramName)) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(wanted))
+            return pid;
+    }
+    return 0;
+}
+
+// Whether the projector program is still a process of this one, running or a zombie.
+bool isUncollected(pid_t pid)
+{
+    const std::vector<pid_t> children = presentertest::childrenNamed(::getpid(), LocalProjectors::kProgramName);
+    return std::find(children.begin(), children.end(), pid) != children.end();
+}
+
+// Real projector programs, killed as a crash would kill them: each is collected, whatever its
+// kind, also after its row went or once the Presenter began to exit; none stays a zombie. A
+// child that other code of the process started is left for that code to collect.
+TEST_F(LocalProjectorsTest, EveryStartedProjectorIsCollectedWhenKilled)
+{
+    QTemporaryDir runtime; // the projectors' instance registry, apart from the desktop's
+    ASSERT_TRUE(runtime.isValid());
+    app.store().setRegistryString(VLString(LocalProjectors::kInstallKey), VLString(LocalProjectors::kInstallValue),
+                                  VLString(SUITE_BIN_DIR), util::VLAppConfig::HiveMachine);
+    app.options().setLocalProjectorCount(3);
+    SystemProcessLauncher system;
+    LocalProjectors projectors(manager, app.store(), system);
+    ASSERT_TRUE(projectors.findProjectorProgram());
+    {
+        const ScopedEnv offscreen("QT_QPA_PLATFORM", "offscreen");
+        const ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.path().toStdString());
+        // A full-screen projector on the second monitor (port base), three windowed ones after it.
+        projectors.autoStart({CRect(0, 0, 800, 600), CRect(800, 0, 1600, 600)}, CRect(100, 100, 500, 500));
+    }
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return projectors.startingCount() == 0; }, 120000));
+    // Another part's child, ended and not collected yet (WNOWAIT) while the projectors are.
+    pid_t other = 0;
+    char shell[] = "/bin/sh", option[] = "-c", script[] = "exit 7";
+    char* otherArgv[] = {shell, option, script, nullptr};
+    ASSERT_EQ(::posix_spawn(&other, shell, nullptr, nullptr, otherArgv, environ), 0);
+    siginfo_t ended{};
+    ASSERT_EQ(::waitid(P_PID, id_t(other), &ended, WEXITED | WNOWAIT), 0);
+
+    struct Case {
+        const char* what;
+        int port;
+        bool atExit;
+        bool removeRow;
+    };
+    const std::vector<Case> cases{
+        {"full-screen", base, false, false},
+        {"windowed", base + 1, false, false},
+        {"windowed, its row removed", base + 2, false, true},
+        {"windowed, at exit", base + 3, true, false},
+    };
+    std::vector<pid_t> pids;
+    for (const Case& c : cases) {
+        pids.push_back(projectorOnPort(c.port));
+        EXPECT_NE(pids.back(), 0) << c.what;
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        if (pids[i] == 0)
+            continue;
+        if (cases[i].atExit)
+            projectors.stopCounting();
+        if (cases[i].removeRow)
+            projectors.remove(LocalProjectors::localConnection(cases[i].port));
+        ::kill(pids[i], SIGKILL);
+        EXPECT_TRUE(desktop::processEventsUntil([&] { return !isUncollected(pids[i]); }, 60000))
+            << cases[i].what << ": the killed projector was not collected";
+    }
+    // The windowed one killed while the Presenter runs is the only end that lowered the count.
+    EXPECT_EQ(count(), 1);
+    int status = 0;
+    EXPECT_EQ(::waitpid(other, &status, WNOHANG), other) << "another part's child was collected";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
+    manager.stopAll();
+    // What the test could not see collected is collected here, so no zombie outlives it.
+    for (const pid_t pid : pids)
+        if (pid != 0 && isUncollected(pid))
+            presentertest::waitForChildExit(pid, std::chrono::seconds(0));
 }
 
 } // namespace

@@ -155,10 +155,9 @@ void LocalProjectors::addListeningDisplays()
             continue;
         }
         m_displays.add(localConnection(it->port), true);
-        if (it->windowed && m_reaping && !m_reapPoll.isActive())
-            m_reapPoll.start();
         m_started.push_back(std::move(*it));
         it = m_starting.erase(it);
+        watchForEnds();
     }
     if (m_starting.empty())
         m_listenPoll.stop();
@@ -207,30 +206,49 @@ void LocalProjectors::remove(const Connection& address)
     // Only the windowed projectors are counted: the full-screen ones follow the monitors.
     if (removed && it->windowed)
         lowerCount();
-    // The process ends because it was asked to: that end must not lower the count again.
+    // The process ends because it was asked to: that end must not lower the count again, but
+    // the process is still collected once it has ended.
+    if (it->process) {
+        m_leaving.push_back(std::move(it->process));
+        watchForEnds();
+    }
     m_started.erase(it);
+}
+
+void LocalProjectors::watchForEnds()
+{
+    if (!m_reapPoll.isActive())
+        m_reapPoll.start();
 }
 
 void LocalProjectors::reapEnded()
 {
-    const auto watched = [](const Started& started) { return started.windowed && started.process; };
+    // hasEnded collects the process it finds ended; its handle is dropped only then.
     for (auto it = m_started.begin(); it != m_started.end();) {
-        if (!watched(*it) || !it->process->hasEnded()) {
+        if (!it->process || !it->process->hasEnded()) {
             ++it;
             continue;
         }
-        if (m_displays.remove(localConnection(it->port)))
-            lowerCount();
-        it = m_started.erase(it);
+        if (it->windowed && m_counting) {
+            if (m_displays.remove(localConnection(it->port)))
+                lowerCount();
+            it = m_started.erase(it);
+            continue;
+        }
+        // A full-screen projector's row stays, disconnected, as a missing program's does.
+        it->process.reset();
+        ++it;
     }
-    if (std::none_of(m_started.begin(), m_started.end(), watched))
+    std::erase_if(m_leaving, [](const std::unique_ptr<LaunchedProcess>& process) { return process->hasEnded(); });
+    const bool running = std::any_of(m_started.begin(), m_started.end(),
+                                     [](const Started& started) { return started.process != nullptr; });
+    if (!running && m_leaving.empty())
         m_reapPoll.stop();
 }
 
-void LocalProjectors::stopReaping()
+void LocalProjectors::stopCounting()
 {
-    m_reaping = false;
-    m_reapPoll.stop();
+    m_counting = false;
 }
 
 } // namespace presenter

@@ -6,6 +6,9 @@
 // A display connects once, when it is added, and is caught up with what is live right then; so
 // the display of a started program is added only once the program listens (or has ended, or
 // has not listened within kListenLimitMs), never while the program is still starting.
+// Every started program is collected (reaped) once it ends, however it ends and whatever kind
+// it is, also after its row went or the Presenter began to exit: only by its own process, so
+// that the children other parts of the Presenter wait for are left to them.
 #ifndef PRESENTER_WORKERS_LOCALPROJECTORS_H
 #define PRESENTER_WORKERS_LOCALPROJECTORS_H
 
@@ -72,7 +75,7 @@ public:
     static constexpr int kListenLimitMs = 30000;
     // How often the starting programs are looked at.
     static constexpr int kListenPollMs = 25;
-    // How often the window thread looks for windowed programs that ended by themselves.
+    // How often the window thread looks for started programs that ended.
     static constexpr int kReapPollMs = 1000;
 
     // displays, store and launcher outlive this object.
@@ -99,14 +102,16 @@ public:
     // one (started by startWindowed or again at start-up). A full-screen one leaves the count:
     // those follow the monitors and AutoStartLocalProjectors.
     void remove(const Connection& address);
-    // A windowed projector whose process ended by itself lowers LocalProjectorCount and loses
-    // its display, as the remove button would; one whose display the remove button of its row
-    // took already was counted then. Runs every kReapPollMs while a windowed program
-    // runs, until stopReaping.
+    // Collects every started program that has ended. A windowed projector whose process ended
+    // by itself lowers LocalProjectorCount and loses its display, as the remove button would
+    // (until stopCounting); one whose display the remove button of its row took already was
+    // counted then. A full-screen one keeps its row, disconnected. Runs every kReapPollMs while
+    // a started program has not been collected.
     void reapEnded();
     // At exit: the displays shut their programs down, and those ends are not the user's, so
     // they must not lower the count that brings the windowed projectors back at next start.
-    void stopReaping();
+    // The programs are still collected when they end.
+    void stopCounting();
 
     // The arguments of a local projector on port; displayNumber for a full-screen one.
     static vell::VLStringArray arguments(int port, std::optional<int> displayNumber);
@@ -131,6 +136,7 @@ private:
     // Adds the display of every starting program that listens, ended or ran out of time.
     void addListeningDisplays();
     void lowerCount();
+    void watchForEnds();
 
     RemoteDisplayManager& m_displays;
     util::VLAppConfig& m_store;
@@ -139,9 +145,11 @@ private:
     int m_nextPort;
     std::vector<Started> m_started; // each display added, with its kind, until its row goes
     std::vector<Started> m_starting; // launched, their display not added yet
-    QTimer m_listenPoll;             // the window thread's
-    QTimer m_reapPoll;               // the window thread's
-    bool m_reaping = true;
+    // Programs whose row went, asked to end and not collected yet.
+    std::vector<std::unique_ptr<LaunchedProcess>> m_leaving;
+    QTimer m_listenPoll; // the window thread's
+    QTimer m_reapPoll;   // the window thread's
+    bool m_counting = true;
 };
 
 } // namespace presenter

@@ -13,8 +13,8 @@
 // fade frame under 4 ms, fitting under 2 ms. Also the whole idle warm-up after the first page
 // and its longest step, in CPU time of an offscreen process that runs its steps one after
 // another. The cases in new processes are named "first-slide/<kind>" and "warm-up/all|step"
-// for --benchmark_filter, which runs only the cases it names; a case that did not run prints
-// as not run.
+// for --benchmark_filter, which runs only the cases it names, and --benchmark_list_tests lists
+// them with the library's own; a case that did not run prints as not run.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -482,9 +482,17 @@ int main(int argc, char** argv)
             return warmUp(arg == "--warm-up=step");
     }
     desktop::ensureOffscreenApplication();
+    const bool listing = benchsummary::listsOnly(argc, argv);
     benchsummary::initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
+    if (listing) {
+        benchsummary::listCases({"first-slide/renderer", "first-slide/plain", "first-slide/busy", "first-slide/shrunk",
+                                 "first-slide/shrunk-busy", "first-slide/shrunk-more", "first-slide/shrunk-more-busy",
+                                 "warm-up/all", "warm-up/step"});
+        benchmark::Shutdown();
+        return 0;
+    }
     const double noise = benchsummary::sleepOvershootP99Ms();
     constexpr int kProcesses = 9;
     const std::string self = QCoreApplication::applicationFilePath().toStdString();

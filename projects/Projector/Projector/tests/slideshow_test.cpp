@@ -297,13 +297,15 @@ TEST_F(SlideShowTest, AConverterThatEndsWithoutItsPdfIsTriedOnceMoreWithAFreshPr
 
 TEST_F(SlideShowTest, FailuresAndTheTimeLimitLeaveTheScreenAsItWas)
 {
-    // A converter that never writes its PDF runs twice, and the failure says how each try ended.
+    // A converter that never writes its PDF runs twice, and the failure says how each try ended;
+    // one that outlives the time limit runs once and is ended with it. Each run writes its
+    // process id first.
     struct Case {
         const char* what;
         QString body;
         int timeLimitMs;
         SlideConverter::Outcome expected;
-        int runs;
+        int runs; // at most this many for the time limit: see below
         std::string failure;
     };
     const std::vector<Case> cases{
@@ -323,7 +325,7 @@ TEST_F(SlideShowTest, FailuresAndTheTimeLimitLeaveTheScreenAsItWas)
     for (const Case& c : cases) {
         QFile::remove(runs);
         SlideConverter converter(
-            options(writeScript(m_dir, QStringLiteral("echo run >> \"%1\"\n").arg(runs) + c.body), c.timeLimitMs));
+            options(writeScript(m_dir, QStringLiteral("echo $$ >> \"%1\"\n").arg(runs) + c.body), c.timeLimitMs));
         ConversionResult result;
         ASSERT_TRUE(converter.convert(presentation(), [&](SlideConverter::Outcome outcome, const QString& pdf) {
             result = {outcome, pdf};
@@ -333,7 +335,16 @@ TEST_F(SlideShowTest, FailuresAndTheTimeLimitLeaveTheScreenAsItWas)
         EXPECT_TRUE(result.pdf.isEmpty()) << c.what;
         EXPECT_FALSE(converter.running()) << c.what;
         EXPECT_TRUE(converter.cachedPdf(presentation()).isEmpty()) << c.what;
-        EXPECT_EQ(readLines(runs).size(), c.runs) << c.what;
+        const QStringList started = readLines(runs);
+        if (c.expected == SlideConverter::Outcome::TimedOut) {
+            // A loaded machine may not even start the shell before the limit runs out, so the
+            // stand-in ran once or not at all; what it started is ended with the conversion.
+            EXPECT_LE(started.size(), c.runs) << c.what;
+            for (const QString& pid : started)
+                waitUntilEnded(pid_t(pid.toInt()));
+        } else {
+            EXPECT_EQ(started.size(), c.runs) << c.what;
+        }
         EXPECT_EQ(converter.tries(), c.runs) << c.what;
         EXPECT_EQ(converter.failure().toStdString(), c.failure) << c.what;
         EXPECT_EQ(workFolders(converter.cacheFolder()), QStringList()) << c.what;
