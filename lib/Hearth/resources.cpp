@@ -6,9 +6,8 @@
 #include <vellrt/vlfile.h>
 #include <vellrt/vlprocess.h>
 
-#include <list>
 #include <memory>
-#include <mutex>
+#include <thread>
 
 namespace util {
 
@@ -30,10 +29,6 @@ VLString tryLocaleFolder(const VLString& resourceDir, const VLString& folder, co
 }
 
 constexpr const char* kViewerProgram = "xdg-open";
-
-// Viewers started and not yet collected, so that none is left as a zombie process.
-std::mutex g_viewersMutex;
-std::list<std::unique_ptr<vell::VLProcess>> g_viewers;
 
 VLString tryLocale(const VLString& resourceDir, const VLResourceLocale& locale, const VLString& name)
 {
@@ -88,18 +83,16 @@ VLString VLResourceLookup::findHelpFile(const VLString& name, const VLString& in
 
 vl_status VLResourceLookup::openWithViewer(const VLString& path)
 {
-    std::lock_guard<std::mutex> lock(g_viewersMutex);
-    g_viewers.remove_if([](const std::unique_ptr<vell::VLProcess>& viewer) {
-        return viewer->wait(0) == VL_STATUS_SUCCESS;
-    });
     auto viewer = std::make_unique<vell::VLProcess>();
     vell::VLStringArray arguments;
     // An absolute path, so that the viewer never reads a name starting with "-" as an option.
     arguments.add(VLFilename::isAbsolute(path) ? path
                                                : VLFilename::concatPaths(VLFilename::getCurrentDir(), path));
     const vl_status status = viewer->start(kViewerProgram, arguments);
+    // The viewer is collected as soon as it ends, however long it stays open, so that no
+    // ended viewer is left as a zombie under a program that runs for a whole service.
     if (status == VL_STATUS_SUCCESS)
-        g_viewers.push_back(std::move(viewer));
+        std::thread([viewer = std::move(viewer)] { viewer->wait(); }).detach();
     return vl_status_setLastError(status);
 }
 

@@ -4,6 +4,13 @@
 #include <Hearth/resources.h>
 
 #include <gtest/gtest.h>
+#include <testmain/waituntil.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 using util::VLResourceLocale;
 using util::VLResourceLookup;
@@ -87,4 +94,30 @@ TEST(VLResourceLookup, HelpIsFoundInTheInstallationsHelpFolders)
               VLString(absolute));
     EXPECT_EQ(VLResourceLookup::findHelpFile("Missing.html", install, program, folder.vl("cwd")),
               VLString());
+}
+
+// A viewer that has ended is collected at once, not at the next open: the programs that open
+// help run for a whole service, and an ended viewer must not stay behind them as a zombie.
+TEST(VLResourceLookup, AViewerThatEndsIsCollected)
+{
+    TempFolder folder;
+    const std::string pidFile = folder.sub("viewer.pid");
+    folder.write("bin/xdg-open", "#!/bin/sh\necho $$ > '" + pidFile + "'\n", 0755);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (folder.sub("bin") + ":" + oldPath).c_str(), 1);
+    const vl_status status = VLResourceLookup::openWithViewer(folder.vl("help.html"));
+    ::setenv("PATH", oldPath.c_str(), 1);
+    ASSERT_EQ(status, VL_STATUS_SUCCESS);
+
+    std::string pid;
+    ASSERT_TRUE(suite_testing::waitUntil(
+        [&] {
+            std::ifstream(pidFile) >> pid;
+            return !pid.empty();
+        },
+        std::chrono::seconds(30)));
+    // Until collected, an ended child stays in /proc as a zombie.
+    EXPECT_TRUE(suite_testing::waitUntil(
+        [&] { return !std::filesystem::exists("/proc/" + pid); }, std::chrono::seconds(30)))
+        << "viewer " << pid << " was not collected";
 }
