@@ -227,8 +227,8 @@ void ScopeCommands::setBackground(QWidget* parent)
     } else if (scope == kScopeSection && section) {
         choice.color = section->backgroundColor();
         choice.mode = section->backgroundImageMode();
-        choice.imageFile = section->backgroundImage() ? section->backgroundImage()->filename() : vell::VLString();
-        choice.choice = !choice.imageFile.isEmpty() ? 2 : choice.color != kNoColor ? 1 : 0;
+        choice.imageFile = section->backgroundImageFile();
+        choice.choice = section->backgroundImage() ? 2 : choice.color != kNoColor ? 1 : 0;
         choice.allowDefault = true;
     } else {
         return;
@@ -288,8 +288,9 @@ void ScopeCommands::resetToDefaults()
         if (!owner)
             return;
         section->setOwnTransition(owner->transition());
+        // By its file: a picture that does not load has no name of its own to take.
         if (owner->backgroundImage())
-            section->setBackgroundImage(owner->backgroundImage(), owner->backgroundImageMode());
+            section->setBackgroundImage(owner->backgroundImageFile(), owner->backgroundImageMode());
         else
             section->clearBackgroundImage();
         section->setBackgroundColor(owner->backgroundColor());

@@ -126,6 +126,7 @@ void PlaylistItem::clear()
     m_songXmlOf.reset();
     m_songXml.clear();
     m_passage.reset();
+    m_unfoundSource.clear();
     m_kind = kItemSong;
     m_textType = kFormatSong;
     m_mask = 0;
@@ -294,6 +295,7 @@ bool PlaylistItem::buildFromText(int textType, const VLString& title, const VLSt
     m_textType = textType;
     m_title = m_displayTitle = title;
     m_titleElement = false;
+    m_unfoundSource.clear(); // a converted or edited text stays text when its source comes back
     forEachParagraph(unified, [&](const VLString& paragraph) { appendText(textType, paragraph, header, footer); });
     return true;
 }
@@ -323,6 +325,7 @@ void PlaylistItem::copyFrom(const PlaylistItem& other)
     m_ownImage = other.m_ownImage;
     m_song = other.m_song;
     m_passage = other.m_passage;
+    m_unfoundSource = other.m_unfoundSource;
     for (const DisplayObjectRef& object : other.m_objects) {
         switch (object->kind()) {
         case kKindText:

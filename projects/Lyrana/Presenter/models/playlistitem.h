@@ -202,6 +202,9 @@ private:
     std::array<CRect, 3> m_headerRects{};
     std::array<CRect, 3> m_sampleRects{};
     std::vector<int> m_sectionMap;
+    // The element that named the song, passage, picture or file the item was read with when
+    // that was not found, as it is written back with the texts the item holds; empty otherwise.
+    std::string m_unfoundSource;
     mutable cantica::SongRef m_songXmlOf; // the song m_songXml was made from
     mutable std::string m_songXml;
 };

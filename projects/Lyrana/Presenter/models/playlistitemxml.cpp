@@ -21,12 +21,22 @@
 #include <Markloom/xmlnode.h>
 
 #include <cstdio>
+#include <functional>
 
 using vell::VLString;
 
 namespace presenter {
 
 namespace {
+
+void passageElement(XmlTextOut& out, const VLString& bible, const VLString& book, const VLString& chapter,
+                    const VLString& verse)
+{
+    out.raw("\t<passage").attribute("bible", bible).attribute("book", book).attribute("chapter", chapter);
+    if (!verse.isEmpty())
+        out.attribute("verse", verse);
+    out.raw("/>\n");
+}
 
 void bgImageElement(XmlTextOut& out, std::string_view tabs, int mode, const VLString& file)
 {
@@ -138,11 +148,7 @@ void PlaylistItem::appendPassageXml(XmlTextOut& out) const
     if (chapter == nullptr)
         return;
     const cantica::BibleBook* book = chapter->book();
-    out.raw("\t<passage").attribute("bible", book->bible()->title()).attribute("book", book->title());
-    out.attribute("chapter", chapter->number());
-    if (!verse.isEmpty())
-        out.attribute("verse", verse);
-    out.raw("/>\n");
+    passageElement(out, book->bible()->title(), book->title(), chapter->number(), verse);
 }
 
 const std::string& PlaylistItem::leaderSongXml() const
@@ -190,8 +196,10 @@ void PlaylistItem::appendXml(std::string& bytes) const
     XmlTextOut out(bytes);
     out.raw("<item");
     // The reader makes an item from its source when it finds one; an item whose song, passage,
-    // picture, file or address was not found when it was read holds the texts it shows instead,
-    // and is written with those, as its own kind. A file item is written as media: the file's
+    // picture or file was not found when it was read holds the texts it shows instead, and is
+    // written with the element that named its source and those texts, as its own kind: read
+    // again it shows the same texts while the source is missing, and is the song, passage,
+    // picture or file again once that is found. A file item is written as media: the file's
     // type gives its kind again. Without a builder to set it, the text type is written too, so
     // that its sample box keeps its format.
     const WrittenSource source = writtenSource();
@@ -224,6 +232,7 @@ void PlaylistItem::appendXml(std::string& bytes) const
         out.element("\t", "url", m_source);
         break;
     case WrittenSource::Texts:
+        out.raw(m_unfoundSource);
         appendTextsXml(out);
         break;
     }
@@ -367,6 +376,20 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
     auto builder = [&](bool succeeded) {
         result = result || succeeded;
         built = built || succeeded;
+        return succeeded;
+    };
+    // The element of a source that was not found, kept to be written back (the last one, when
+    // several were not found); one beside a source that was found is left out with the texts.
+    auto unfound = [&](const std::function<void(XmlTextOut&)>& element) {
+        if (built)
+            return;
+        m_unfoundSource.clear();
+        XmlTextOut out(m_unfoundSource);
+        element(out);
+    };
+    auto unfoundElement = [&](const char* name, const VLString& text) {
+        if (!text.isEmpty())
+            unfound([&](XmlTextOut& out) { out.element("\t", name, text); });
     };
     forEachChild(element, [&](const xml::XmlNode& child) {
         const VLString& name = child.name();
@@ -376,17 +399,28 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
                 // rebuilt by the next set transfer, and its indexes must not shift.
                 builder(buildFromSong(leaderSong(child)));
             } else {
-                cantica::SongRef song = lookup.songByUuid ? lookup.songByUuid(textOf(child).trimmed()) : cantica::SongRef();
-                builder(buildFromSong(song));
+                const VLString uuid = textOf(child).trimmed();
+                cantica::SongRef song = lookup.songByUuid ? lookup.songByUuid(uuid) : cantica::SongRef();
+                if (!builder(buildFromSong(song)))
+                    unfoundElement("song", uuid);
             }
         } else if (name.equalsNoCase(VLString("image"))) {
-            builder(buildFromImage(theImageMgr.add(textOf(child))));
+            const VLString file = textOf(child);
+            if (!builder(buildFromImage(theImageMgr.add(file))))
+                unfoundElement("image", file);
         } else if (name.equalsNoCase(VLString("media"))) {
-            builder(buildFromFile(types, textOf(child)));
+            const VLString file = textOf(child);
+            if (!builder(buildFromFile(types, file)))
+                unfoundElement("media", file);
         } else if (name.equalsNoCase(VLString("url"))) {
-            builder(buildFromUrl(types, textOf(child)));
+            builder(buildFromUrl(types, textOf(child))); // an address is never looked up
         } else if (name.equalsNoCase(VLString("passage"))) {
-            builder(readBible(child, lookup));
+            const VLString bible = attrValue(child, "bible");
+            if (!builder(readBible(child, lookup)) && !bible.isEmpty())
+                unfound([&](XmlTextOut& out) {
+                    passageElement(out, bible, attrValue(child, "book"), attrValue(child, "chapter"),
+                                   attrValue(child, "verse"));
+                });
         } else if (name.equalsNoCase(VLString("title"))) {
             m_displayTitle = textOf(child);
             m_titleElement = true;

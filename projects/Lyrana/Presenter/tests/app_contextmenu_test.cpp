@@ -1,6 +1,7 @@
 // The playlist's item menu through the application's command dispatch: each command acts on the
 // row the menu was opened on, whichever row is selected, and also when none is.
 #include "app_fixture.h"
+#include "selection_testsupport.h"
 
 #include <Presenter/models/playlistmodel.h>
 #include <Presenter/views/playlistview.h>
@@ -130,6 +131,35 @@ TEST_F(ContextMenuTest, ResetAndEditTakeTheRightClickedRowNotTheSelectedOne)
     model.remove(1);
     app->onCommand(kCommandReset);
     EXPECT_TRUE(removed->hasFont());
+}
+
+// A section's menu on an item whose background picture does not load (a drive away): Reset to
+// Defaults gives the section the item's picture file, and Set Background starts from the
+// section's picture file. Both took the picture's own name, which a picture that does not load
+// lacks, so the section lost its picture in the next save.
+TEST_F(ContextMenuTest, SectionCommandsKeepAPictureFileThatDoesNotLoad)
+{
+    const VLString missing("/missing/back.png");
+    a()->setBackgroundImageFile(missing, 2);
+    DisplayObject& section = *a()->objects()[0];
+    section.setBackgroundColor(0x123456);
+    section.clearBackgroundImage();
+    RecordingPreview selected;
+    selected.item = a();
+    selected.context = &section;
+    app->setSelectedItemView(&selected);
+    app->setMenuScope(kScopeSection);
+    app->onCommand(kCommandReset);
+    EXPECT_TRUE(section.backgroundImage());
+    EXPECT_EQ(section.backgroundImageFile().toUtf8(), missing.toUtf8());
+    EXPECT_EQ(section.backgroundImageMode(), 2);
+
+    app->setMenuScope(kScopeSection);
+    app->onCommand(kCommandSetBackground);
+    ASSERT_EQ(script.offered.size(), 1u);
+    EXPECT_EQ(script.offered[0].choice, 2);
+    EXPECT_EQ(script.offered[0].imageFile.toUtf8(), missing.toUtf8());
+    app->setSelectedItemView(nullptr);
 }
 
 } // namespace

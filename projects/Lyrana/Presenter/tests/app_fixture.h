@@ -38,6 +38,7 @@ public:
         std::vector<std::vector<std::string>> listRows;
         std::deque<::DisplayTransition> transitions;
         std::deque<presenter::BackgroundChoice> backgrounds;
+        std::vector<presenter::BackgroundChoice> offered; // what each background dialog started from
         std::deque<::DisplayFont> fonts;
     };
 
@@ -96,6 +97,7 @@ public:
     bool background(presenter::BackgroundChoice& choice, QWidget*) override
     {
         m_script.shown.push_back("background");
+        m_script.offered.push_back(choice);
         if (m_script.backgrounds.empty())
             return false;
         choice = m_script.backgrounds.front();

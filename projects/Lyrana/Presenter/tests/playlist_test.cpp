@@ -23,6 +23,9 @@
 #include <QFile>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -503,6 +506,112 @@ TEST_F(PlaylistTest, EveryShapeOpenShowsIsShownAlikeAfterASaveAndAnOpen)
         EXPECT_EQ(describeAsShown(again), describeAsShown(opened)) << readBytes(saved);
         EXPECT_EQ(again.toUtf8Text(), readBytes(saved));
     }
+}
+
+// An item whose song, passage, picture, medium, slide show or text file is missing when the
+// playlist is opened (the song database not readable yet, a bible not installed, a drive away)
+// is saved with what named its source and with its texts: opened again while the source is
+// still missing it shows the same and is saved the same; once the source is there it is the
+// song, passage or file again. It was saved with its texts alone and stayed text for good.
+TEST_F(PlaylistTest, ItemsMissingTheirSourceFollowItOnceItIsBack)
+{
+    struct Case {
+        const char* item;
+        int kind;                                          // once the source is back
+        std::function<void()> bringBack;                   // makes the source available
+        std::function<bool(const PlaylistItem&)> isSource; // the item is made from it
+    };
+    const VLString picture = path("gone.png");
+    const VLString clip = path("gone.mp3");
+    const VLString slides = path("gone.ppt");
+    const VLString notes = path("gone.txt");
+    const cantica::SongRef song = makeSong("Amazing", "", "", {{0, {"from the database"}}});
+    bool bibleInstalled = false;
+    PlaylistLookup whileMissing = lookup;
+    whileMissing.bibleByTitle = [&](const VLString& title) { return bibleInstalled ? lookup.bibleByTitle(title) : nullptr; };
+    const auto isFile = [](const VLString& file) { return [file](const PlaylistItem& item) { return item.source() == file; }; };
+    const Case cases[] = {
+        {"<item type=\"song\" title=\"Amazing\"><song>{uuid}</song><text type=\"song\"><body>Verse</body></text></item>",
+         kItemSong, [&] { songs.push_back(song); }, [&](const PlaylistItem& item) { return item.song() == song; }},
+        {"<item type=\"song\"><text><body>Verse</body></text><song>{uuid}</song></item>", kItemSong,
+         [&] { songs.push_back(song); }, [&](const PlaylistItem& item) { return item.song() == song; }},
+        {"<item type=\"image\" title=\"Welcome\"><image>{picture}</image><text><body>Welcome all</body></text></item>",
+         kItemImage, [&] { presentertest::writePng(m_folder, "gone.png", Qt::red); }, isFile(picture)},
+        {"<item type=\"media\" title=\"Clip\"><media>{clip}</media><text type=\"song\"><body>Sing</body></text>"
+         "<displaytransition type=\"3\" duration=\"750\"/></item>",
+         kItemMedia, [&] { touch("gone.mp3"); }, isFile(clip)},
+        {"<item type=\"powerpoint\"><media>{slides}</media><text><body>One</body></text><text><body>Two</body></text>"
+         "<section index=\"1\"><bgcolor>#00ff00</bgcolor></section></item>",
+         kItemPowerpoint, [&] { touch("gone.ppt"); }, isFile(slides)},
+        {"<item type=\"textfile\" title=\"Notes\"><media>{notes}</media><text><body>A note</body></text></item>",
+         kItemTextFile, [&] { touch("gone.txt", "first\n\nsecond\n"); }, isFile(notes)},
+        {"<item type=\"bible\" title=\"Jonah 2\"><passage bible=\"Plain Test Bible\" book=\"Jonah\" chapter=\"2\"/>"
+         "<text><body>Then Jonah prayed</body></text></item>",
+         kItemBible, [&] { bibleInstalled = true; },
+         [&](const PlaylistItem& item) { return item.passage().get() == jonah2(); }},
+        {"<item type=\"bible\"><passage bible=\"Plain Test Bible\" book=\"Jonah\" chapter=\"2\" verse=\"3\"/>"
+         "<text><body>A verse</body></text></item>",
+         kItemBible, [&] { bibleInstalled = true; },
+         [&](const PlaylistItem& item) { return item.passage().get() == jonah2()->verse(2); }},
+    };
+    for (const Case& c : cases) {
+        std::string item = c.item;
+        for (const auto& [name, value] : {std::pair{"{uuid}", song->uuid()}, std::pair{"{picture}", picture},
+                                          std::pair{"{clip}", clip}, std::pair{"{slides}", slides},
+                                          std::pair{"{notes}", notes}})
+            if (const size_t at = item.find(name); at != std::string::npos)
+                item.replace(at, std::strlen(name), value.toUtf8());
+        SCOPED_TRACE(item);
+        songs.clear();
+        bibleInstalled = false;
+        for (const VLString& file : {picture, clip, slides, notes})
+            std::remove(file.toUtf8().c_str());
+
+        const std::string content = "<?xml version=\"1.0\"?>\n<presenteritemlist>" + item + "</presenteritemlist>";
+        PlaylistModel opened;
+        ASSERT_TRUE(opened.read(touch("missing.playlist", content.c_str()), app.fileTypes(), whileMissing).complete());
+        ASSERT_EQ(opened.count(), 1);
+        const VLString saved = path("missing-saved.playlist");
+        ASSERT_EQ(opened.write(saved), VL_STATUS_SUCCESS);
+        PlaylistModel copied; // the selected item added to the playlist again, say
+        copied.append(PlaylistItem::copyShared(*opened.item(0)));
+        EXPECT_EQ(copied.toUtf8Text(), readBytes(saved));
+
+        PlaylistModel stillMissing;
+        EXPECT_TRUE(stillMissing.read(saved, app.fileTypes(), whileMissing).complete());
+        EXPECT_EQ(describeAsShown(stillMissing), describeAsShown(opened)) << readBytes(saved);
+        EXPECT_EQ(stillMissing.toUtf8Text(), readBytes(saved));
+
+        c.bringBack();
+        PlaylistModel back;
+        ASSERT_TRUE(back.read(saved, app.fileTypes(), whileMissing).complete());
+        ASSERT_EQ(back.count(), 1);
+        EXPECT_EQ(back.item(0)->kind(), c.kind) << readBytes(saved);
+        EXPECT_TRUE(c.isSource(*back.item(0))) << readBytes(saved);
+    }
+}
+
+// A text file item whose file is missing, converted to text, is a text item for good: it does
+// not turn back into the file when the file is there again.
+TEST_F(PlaylistTest, ItemConvertedToTextStaysTextWhenItsSourceComesBack)
+{
+    const VLString notes = path("notes.txt");
+    const std::string content = "<?xml version=\"1.0\"?>\n<presenteritemlist><item type=\"textfile\" title=\"Notes\"><media>" +
+                                notes.toUtf8() + "</media><text><body>A note</body></text></item></presenteritemlist>";
+    PlaylistModel model;
+    ASSERT_TRUE(model.read(touch("converted.playlist", content.c_str()), app.fileTypes(), lookup).complete());
+    app.answer = 6;
+    app.acceptTextItem = true;
+    ASSERT_TRUE(model.item(0)->convertToText(app));
+    const VLString saved = path("converted-saved.playlist");
+    ASSERT_EQ(model.write(saved), VL_STATUS_SUCCESS);
+
+    touch("notes.txt", "from the file\n");
+    PlaylistModel again;
+    ASSERT_TRUE(again.read(saved, app.fileTypes(), lookup).complete());
+    ASSERT_EQ(again.count(), 1);
+    EXPECT_EQ(again.item(0)->kind(), kItemText);
+    EXPECT_EQ(bodies(*again.item(0)), std::vector<VLString>{VLString("A note")});
 }
 
 // What Open shows of the items whose source is missing: their own kind, title and text.

@@ -1,8 +1,9 @@
 // libFuzzer target for playlist files: any bytes give a status and never crash; a playlist
 // that reads is written, and its own text reads back whole, with every item shown as it was
 // after the first read (describeAsShown: its row, titles, sample box, overrides and every
-// section with its settings), and is written again the same. Songs are found for any UUID and
-// one small bible is installed, so song and passage items are built too.
+// section with its settings), and is written again the same. Songs are found for any UUID but
+// one beginning with "gone" and one small bible is installed, so song and passage items are
+// built too, and song items whose song is missing keep their UUID and texts.
 #include <Presenter/models/filetypes.h>
 #include <Presenter/models/playlistmodel.h>
 
@@ -41,7 +42,9 @@ struct Installed {
         file.write(reinterpret_cast<const uint8_t*>(kBible), std::strlen(kBible));
         if (bible.importFromFile(VLString(file.path())) != VL_STATUS_SUCCESS)
             std::abort();
-        lookup.songByUuid = [](const VLString& uuid) { return uuid.isEmpty() ? cantica::SongRef() : songWith(uuid); };
+        lookup.songByUuid = [](const VLString& uuid) {
+            return uuid.isEmpty() || uuid.startsWith(VLString("gone")) ? cantica::SongRef() : songWith(uuid);
+        };
         lookup.bibleByTitle = [this](const VLString& title) { return title == bible.title() ? &bible : nullptr; };
     }
 
