@@ -178,6 +178,10 @@ TEST_P(RemoteHosts, OneHostHoldsOnlyItsShareWhileThisHostAndAnotherAreServed)
 
         // The remote host tries to take every place, and a few more.
         const std::string hog = TestNetwork::remoteHost(0);
+        const QString refusedLine = QStringLiteral("FollowerManager: a remote host holds its whole share - further "
+                                                   "clients are refused until one ends (refused %1;")
+                                        .arg(QString::fromStdString(hog));
+        const int loggedBefore = leaderLogLines(refusedLine); // an earlier leader's, in a repeated run
         std::vector<std::unique_ptr<vell::VLMsgSocket>> held;
         network.onRemoteHost([&] {
             for (size_t i = 0; i < service.places + 4; ++i)
@@ -195,11 +199,8 @@ TEST_P(RemoteHosts, OneHostHoldsOnlyItsShareWhileThisHostAndAnotherAreServed)
             // The leader tells each follower it turns away why, and logs the host once.
             const std::vector<int32_t> expected(held.size() - service.share, leadersync::NO_PLACE_HOST_SHARE);
             EXPECT_EQ(std::vector<int32_t>(refusals.begin() + service.share, refusals.end()), expected);
-            const QString line = QStringLiteral("FollowerManager: a remote host holds its whole share - further "
-                                                "clients are refused until one ends (refused %1;")
-                                     .arg(QString::fromStdString(hog));
-            EXPECT_TRUE(suite_testing::waitUntil([&] { return leaderLogLines(line) > 0; }, kDeadline));
-            EXPECT_EQ(leaderLogLines(line), 1) << "once per host and interval";
+            EXPECT_TRUE(suite_testing::waitUntil([&] { return leaderLogLines(refusedLine) > loggedBefore; }, kDeadline));
+            EXPECT_EQ(leaderLogLines(refusedLine), loggedBefore + 1) << "once per host and interval";
         }
 
         // While it holds them: this host, on loopback and on its network address, and another
