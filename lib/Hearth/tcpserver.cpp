@@ -8,6 +8,7 @@
 
 #include <malloc.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 namespace util {
 
@@ -173,16 +174,15 @@ size_t TcpServer::connectionsHoldingAPlace()
     return holding;
 }
 
-const char* TcpServer::refusalFor(const vell::VLIPAddress& peer, const vell::VLIPAddress& local)
+bool TcpServer::hasPlaceFor(const vell::VLIPAddress& peer, const vell::VLIPAddress& local, TcpRefusal& refusal)
 {
     const bool perHostRules = m_options.maxConnectionsPerRemoteHost > 0 || m_options.connectionsKeptForLocalHost > 0;
+    refusal = TcpRefusal::Full;
     if (!perHostRules)
     {
         // The common case needs no walk over the list until the server is full.
-        if (m_connections.size() >= m_options.maxConnections
-            && connectionsHoldingAPlace() >= m_options.maxConnections)
-            return "every place is taken";
-        return nullptr;
+        return m_connections.size() < m_options.maxConnections
+               || connectionsHoldingAPlace() < m_options.maxConnections;
     }
     const bool localPeer = isLocalPeer(peer, local);
     if (!localPeer && m_options.maxConnectionsPerRemoteHost > 0)
@@ -201,13 +201,16 @@ const char* TcpServer::refusalFor(const vell::VLIPAddress& peer, const vell::VLI
                 ++sameHost;
         }
         if (sameHost >= m_options.maxConnectionsPerRemoteHost)
-            return "a remote host holds its whole share";
+        {
+            refusal = TcpRefusal::HostShare;
+            return false;
+        }
     }
     if (m_connections.size() >= m_options.maxConnections
         && connectionsHoldingAPlace() >= m_options.maxConnections)
-        return "every place is taken";
+        return false;
     if (localPeer)
-        return nullptr;
+        return true;
     size_t remote = 0;
     for (const auto& connection : m_connections)
     {
@@ -216,13 +219,38 @@ const char* TcpServer::refusalFor(const vell::VLIPAddress& peer, const vell::VLI
         ++remote;
     }
     const size_t kept = std::min(m_options.connectionsKeptForLocalHost, m_options.maxConnections);
-    if (remote >= m_options.maxConnections - kept)
-        return "remote hosts hold every place not kept for this host";
-    return nullptr;
+    refusal = TcpRefusal::RemotePlaces;
+    return remote < m_options.maxConnections - kept;
 }
 
-void TcpServer::logRefusal(const vell::VLIPAddress& peer, const char* refusal)
+namespace {
+
+const char* describe(TcpRefusal refusal)
 {
+    switch (refusal)
+    {
+    case TcpRefusal::HostShare: return "a remote host holds its whole share";
+    case TcpRefusal::RemotePlaces: return "remote hosts hold every place not kept for this host";
+    case TcpRefusal::Full: break;
+    }
+    return "every place is taken";
+}
+
+} // namespace
+
+void TcpServer::refuse(vell::VLTcpSocket& socket, const vell::VLIPAddress& peer, TcpRefusal refusal)
+{
+    ++m_refused;
+    if (m_options.refusalFrame)
+    {
+        // A socket just accepted has an empty send buffer, so a short frame goes whole; the
+        // peer is never waited for, and what the socket does not take is left out.
+        if (const TcpFramePtr frame = m_options.refusalFrame(refusal))
+        {
+            [[maybe_unused]] const ssize_t sent = ::send(socket.descriptor(), frame->bytes.data(), frame->bytes.size(),
+                                                         MSG_DONTWAIT | MSG_NOSIGNAL);
+        }
+    }
     // A host that keeps connecting past its share would otherwise write a line per attempt:
     // one line per host and interval, with the count left out, and the address accept() gave
     // (a peer that reset the connection has none by the time anyone asks the socket).
@@ -231,7 +259,7 @@ void TcpServer::logRefusal(const vell::VLIPAddress& peer, const char* refusal)
         return; // counted in refusedCount()
     m_log->warning("%s: %s - further clients are refused until one ends (refused %s; %llu more from it "
                    "not logged since the last line)",
-                   m_options.name.c_str(), refusal, peer.toString().toUtf8().c_str(),
+                   m_options.name.c_str(), describe(refusal), peer.toString().toUtf8().c_str(),
                    static_cast<unsigned long long>(skipped));
 }
 
@@ -254,32 +282,35 @@ void TcpServer::accepted(std::unique_ptr<vell::VLTcpSocket> socket, const vell::
     // backlog: each costs one poll here, not a thread.
     if (goneBeforeAccepted(*socket))
         return;
-    TcpConnection* started = nullptr;
     // A loopback peer is this host whatever the local end; only others need the local address.
     const bool loopback = (peer.toUInt32() >> 24) == 127;
     const vell::VLIPAddress local = loopback ? peer : socket->localAddress();
+    std::lock_guard guard(m_connectionsMutex);
+    // Decided before anything else is spent on the peer: a host that connects and resets
+    // hundreds of times a second must not slow the accepts of everyone else.
+    TcpRefusal refusal = TcpRefusal::Full;
+    if (!hasPlaceFor(peer, local, refusal))
     {
-        std::lock_guard guard(m_connectionsMutex);
-        // Decided before anything else is spent on the peer: a host that connects and resets
-        // hundreds of times a second must not slow the accepts of everyone else.
-        if (const char* refusal = refusalFor(peer, local))
-        {
-            ++m_refused;
-            logRefusal(peer, refusal);
-            return; // the socket closes as it goes
-        }
-        if (m_log)
-            m_log->debug("%s accepted connection from client %s", name, peer.toString().toUtf8().c_str());
-        socket->setNoDelay(true);
-        vell::VLTcpSocket* raw = socket.get();
-        std::unique_ptr<TcpConnection> connection(createConnection(raw));
-        if (!connection)
-            return; // refused by the service: the socket closes as it goes
-        socket.release(); // the connection owns it now
-        started = connection.get();
-        m_connections.push_back(std::move(connection));
+        refuse(*socket, peer, refusal);
+        return; // the socket closes as it goes
     }
-    started->start();
+    if (m_log)
+        m_log->debug("%s accepted connection from client %s", name, peer.toString().toUtf8().c_str());
+    socket->setNoDelay(true);
+    vell::VLTcpSocket* raw = socket.get();
+    std::unique_ptr<TcpConnection> connection(createConnection(raw));
+    if (!connection)
+        return; // refused by the service: the socket closes as it goes
+    socket.release(); // the connection owns it now
+    // Started before it joins the list: one not started yet reads as ended, so a reap or a
+    // count on another thread would delete it or give its place away meanwhile.
+    if (connection->start() != VL_STATUS_SUCCESS)
+    {
+        if (m_log)
+            m_log->error("%s: no thread for the client %s - closing it", name, peer.toString().toUtf8().c_str());
+        return;
+    }
+    m_connections.push_back(std::move(connection));
 }
 
 bool TcpServer::listenFirst(int32_t& result)

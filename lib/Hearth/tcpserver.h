@@ -19,7 +19,8 @@
  * closed at once, before any other work is spent on them, with one log line per refused host
  * and interval that names the address accept() reported; a peer that has hung up holds no
  * place, even before its thread noticed), optional shares of that cap per remote host and
- * kept for this host, the backlog taken in batches and a peer that reset its connection
+ * kept for this host (a peer refused for want of a place may be told why in one frame before
+ * its socket closes), the backlog taken in batches and a peer that reset its connection
  * before it was taken dropped without a thread, so a host that connects and resets in a loop
  * does not keep others waiting, the connection limits
  * of TcpConnectionLimits (idle and frame deadlines, send time limit, frame cap, queue bound,
@@ -68,6 +69,10 @@ class VLLog;
 
 namespace util {
 
+// Why a peer found no place: its host holds its whole share, remote hosts hold every place not
+// kept for this host, or every place is taken.
+enum class TcpRefusal { HostShare, RemotePlaces, Full };
+
 struct TcpServerOptions {
     // Starts every log line ("VLMsgClientListener").
     std::string name = "TcpServer";
@@ -82,6 +87,10 @@ struct TcpServerOptions {
     // the network can take every place.
     size_t maxConnectionsPerRemoteHost = 0;
     size_t connectionsKeptForLocalHost = 0;
+    // The frame a peer refused for want of a place is sent before its socket closes, so a
+    // client can tell a full server from a broken one (null: closed without a word). Only
+    // what the fresh socket takes at once is written: the server never waits for the peer.
+    std::function<TcpFramePtr(TcpRefusal)> refusalFrame;
     // Longest accept wait: bounds how late a stop is seen when nothing wakes the server.
     int32_t acceptTimeoutMs = 1000;
     // A port that cannot be opened or listened on at start: false ends run() (1 or 3), true
@@ -140,11 +149,11 @@ private:
     bool relisten();
     // peer is the address accept() gave.
     void accepted(std::unique_ptr<vell::VLTcpSocket> socket, const vell::VLIPAddress& peer);
-    void logRefusal(const vell::VLIPAddress& peer, const char* refusal);
+    void refuse(vell::VLTcpSocket& socket, const vell::VLIPAddress& peer, TcpRefusal refusal);
     size_t connectionsHoldingAPlace();
-    // Null when a peer at peer (local end local) may have a place now, else why not. Under
-    // the list's lock.
-    const char* refusalFor(const vell::VLIPAddress& peer, const vell::VLIPAddress& local);
+    // Whether a peer at peer (local end local) may have a place now; refusal says why not.
+    // Under the list's lock.
+    bool hasPlaceFor(const vell::VLIPAddress& peer, const vell::VLIPAddress& local, TcpRefusal& refusal);
     void setListening(uint16_t port, bool ended);
 
     TcpServerOptions m_options;

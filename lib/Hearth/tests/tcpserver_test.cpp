@@ -361,6 +361,50 @@ TEST(TcpServer, ConnectionsPastTheCapAreClosedWithOneLogLine)
     EXPECT_EQ(lines, 1u) << text;
 }
 
+TEST(TcpServer, APeerRefusedForWantOfAPlaceIsToldWhyBeforeItsSocketCloses)
+{
+    TcpServerOptions options = loopbackOptions();
+    options.maxConnections = 1;
+    options.refusalFrame = [](util::TcpRefusal refusal) {
+        return util::encodeTcpFrame(VLMsg(0x30000012).add(1, int32_t(refusal)));
+    };
+    TestServer test(options);
+    auto first = connectTo(test.port);
+    ASSERT_TRUE(echoes(*first, 1));
+
+    auto refused = connectTo(test.port);
+    VLMsg why;
+    ASSERT_EQ(refused->receive(why, 10000), VL_STATUS_SUCCESS);
+    EXPECT_EQ(why.id(), 0x30000012u);
+    EXPECT_EQ(why.getInt(1), int32_t(util::TcpRefusal::Full));
+    EXPECT_TRUE(serverCloses(*refused->socket()));
+    EXPECT_TRUE(echoes(*first, 2)) << "the client that holds the place goes on";
+}
+
+// Reaping and counting may run on any thread while the server accepts: a connection that has
+// joined the list holds its place from then on, and is never taken for one that has ended.
+TEST(TcpServer, ConnectionsHoldTheirPlacesFromTheMomentTheyJoinWhileAnotherThreadReaps)
+{
+    TestServer test(loopbackOptions());
+    std::atomic<bool> done{false};
+    std::thread reaper([&] {
+        while (!done.load())
+            test.server.reapConnections();
+    });
+    // Clients come and go, so that every join meets the other thread's reaps.
+    size_t served = 0;
+    constexpr int32_t kClients = 1000;
+    for (int32_t i = 0; i < kClients; ++i)
+    {
+        auto client = connectTo(test.port);
+        served += echoes(*client, i) ? 1 : 0;
+    }
+    done.store(true);
+    reaper.join();
+    EXPECT_EQ(served, size_t(kClients));
+    EXPECT_EQ(test.server.refusedCount(), 0u);
+}
+
 TEST(TcpServer, BroadcastReachesEverySubscriberOnceWhileAStalledOneIsDropped)
 {
     TcpServerOptions options = loopbackOptions();

@@ -2,6 +2,7 @@
 #include <Cuecaller/cuecaller.h>
 #include <Cuecaller/controllers/leaderstartup.h>
 
+#include <Cantica/canticalog.h>
 #include <Hearth/appconfig.h>
 
 #include <filesystem>
@@ -14,6 +15,17 @@ namespace cuecaller {
 namespace {
 // The product id every song program of the suite carries.
 constexpr uint32_t kSuiteProductId = 0x4C59;
+
+// The follower server writes into the program's log (the song library's, which the program's
+// configuration sends to its log file): refused hosts, once per host and interval, and
+// followers dropped. Its step-by-step lines (each accept) stay out.
+vell::VLLog& followerServerLog()
+{
+    vell::VLLog& log = cantica::canticaLog();
+    if (log.level() > vell::VLLog::LevelInfo)
+        log.setLevel(vell::VLLog::LevelInfo);
+    return log;
+}
 } // namespace
 
 util::VLAppInfo programIdentity()
@@ -26,7 +38,8 @@ Cuecaller::Cuecaller(util::VLAppConfig& config, cantica::SongDatabase& songDB, L
                      leadersync::FollowerManagerOptions serverOptions)
     : m_config((config.setProgramInfo(programIdentity()), config)),
       m_controller(config, songDB, windows, dialogs),
-      m_server(std::move(serverOptions), std::move(post), [this] { return m_controller.broadcast().snapshot(); })
+      m_server(std::move(serverOptions), std::move(post), [this] { return m_controller.broadcast().snapshot(); },
+               &followerServerLog())
 {
     m_controller.broadcast().setFollowerServer(&m_server);
 }

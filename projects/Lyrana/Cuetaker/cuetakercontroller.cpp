@@ -266,4 +266,9 @@ void CuetakerController::onConnectionChanged(bool connected, const VLString& lea
     m_view.refreshSong();
 }
 
+void CuetakerController::onLeaderRefused(int32_t reason)
+{
+    m_view.setStatus(leadersync::noPlaceText(reason), true);
+}
+
 } // namespace cuetaker

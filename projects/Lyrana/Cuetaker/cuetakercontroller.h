@@ -67,7 +67,8 @@ Beat songBeat(const cantica::Song& song, int entryTempo);
 
 /* The status texts of the song list. */
 vell::VLString waitingStatus();
-/* "Connected to leader" with the followed leader's name, "Lost connection to leader". */
+/* "Connected to leader" with the followed leader's name, "Lost connection to leader"; a
+ * leader without a place for this follower: leadersync::noPlaceText. */
 vell::VLString connectedStatus(const vell::VLString& leaderName);
 vell::VLString lostStatus();
 
@@ -91,6 +92,9 @@ public:
     void onLeaderMessage(const vell::VLMsg& message);
     /* leaderName: the followed leader's display name for the status text. */
     void onConnectionChanged(bool connected, const vell::VLString& leaderName = vell::VLString());
+    /* The leader has no place for this follower (reason: leadersync::NoPlaceReason): the
+     * status says so, and the set stays as it was. */
+    void onLeaderRefused(int32_t reason);
     /* The known-leader list changed. */
     void leadersChanged(int count) { m_view.enableSelectLeader(count > 0); }
 

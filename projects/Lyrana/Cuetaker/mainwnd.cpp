@@ -141,6 +141,11 @@ void MainWnd::connectionChanged(bool connected)
     m_controller.onConnectionChanged(connected, m_app.listener().connection().hostname());
 }
 
+void MainWnd::leaderRefused(int32_t reason)
+{
+    m_controller.onLeaderRefused(reason);
+}
+
 VLString MainWnd::traceState() const
 {
     // The tempo the metronome shows and the song list's status text.

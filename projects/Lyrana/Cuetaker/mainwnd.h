@@ -61,6 +61,7 @@ public:
 protected:
     void applyLeaderMessage(const vell::VLMsg& message) override;
     void connectionChanged(bool connected) override;
+    void leaderRefused(int32_t reason) override;
     bool isBlackedOut() const override { return m_controller.isBlackout(); }
     vell::VLString traceState() const override;
     void storePaneSizes() override;

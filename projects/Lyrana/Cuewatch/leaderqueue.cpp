@@ -1,6 +1,7 @@
 // The monitor's leader receiver: what the listener hands over, queued for the window in batches.
 #include <Cuewatch/leaderqueue.h>
 
+#include <LeaderSync/leaderprotocol.h>
 #include <desktop/appmessage.h>
 
 #include <utility>
@@ -15,6 +16,11 @@ bool LeaderQueue::leaderMessage(const vell::VLMsg& message, const KeepWaiting&)
 void LeaderQueue::connectionChanged(leadersync::LeaderConnection state, const KeepWaiting&)
 {
     push(Entry{vell::VLTime::now(), state});
+}
+
+void LeaderQueue::leaderRefused(int32_t reason, const KeepWaiting&)
+{
+    push(Entry{vell::VLTime::now(), leadersync::noPlaceText(reason)});
 }
 
 void LeaderQueue::trace(const vell::VLString& line)

@@ -47,6 +47,8 @@ public:
 
     bool leaderMessage(const vell::VLMsg& message, const KeepWaiting& keepWaiting) override;
     void connectionChanged(leadersync::LeaderConnection state, const KeepWaiting& keepWaiting) override;
+    // A line: the leader has no place for this monitor.
+    void leaderRefused(int32_t reason, const KeepWaiting& keepWaiting) override;
     void trace(const vell::VLString& line);
 
     // Everything queued so far, oldest first; the queue is empty afterwards.

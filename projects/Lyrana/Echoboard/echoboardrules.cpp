@@ -1,6 +1,8 @@
 // The stage screen's command line, block display, menu states and status text.
 #include "echoboardrules.h"
 
+#include <FollowerCore/leaderstatus.h>
+
 #include <cstring>
 
 namespace echoboard {
@@ -73,13 +75,9 @@ MenuState menuState(bool blockMode, bool blockHighlights, bool leadersKnown) noe
     return state;
 }
 
-vell::VLString statusText(bool connected, bool loading)
+vell::VLString statusText(bool connected, bool loading, int32_t refusal)
 {
-    if (!connected)
-        return vell::VLString("Waiting for connection to leader...");
-    if (loading)
-        return vell::VLString("Loading Song Set...");
-    return vell::VLString();
+    return followercore::statusText(connected, loading, refusal);
 }
 
 } // namespace echoboard

@@ -5,6 +5,7 @@
 
 #include <vellrt/vlstring.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,9 +49,10 @@ struct MenuState {
 };
 MenuState menuState(bool blockMode, bool blockHighlights, bool leadersKnown) noexcept;
 
-/* "Waiting for connection to leader..." while not connected, else "Loading Song Set..." while
- * a set is loading, else empty (the song is drawn). */
-vell::VLString statusText(bool connected, bool loading);
+/* followercore::statusText: the leader's refusal or "Waiting for connection to leader..."
+ * while not connected, else "Loading Song Set..." while a set is loading, else empty (the song
+ * is drawn). */
+vell::VLString statusText(bool connected, bool loading, int32_t refusal = 0);
 
 } // namespace echoboard
 

@@ -28,7 +28,7 @@ SlaveSongWnd::SlaveSongWnd(MainWnd& main) : SongWnd(400, 300), m_main(main)
 VLString SlaveSongWnd::currentStatus() const
 {
     followercore::FollowerApp& app = m_main.app();
-    return statusText(app.listener().isConnected(), app.songSet().isLoading());
+    return statusText(app.listener().isConnected(), app.songSet().isLoading(), app.listener().refusal());
 }
 
 void SlaveSongWnd::onDraw(XDC& dc)
@@ -169,6 +169,11 @@ void MainWnd::closeMain()
 }
 
 void MainWnd::connectionChanged(bool)
+{
+    m_songWnd->invalidate();
+}
+
+void MainWnd::leaderRefused(int32_t)
 {
     m_songWnd->invalidate();
 }

@@ -68,6 +68,7 @@ protected:
     void applyLeaderMessage(const vell::VLMsg& message) override { m_controller.onLeaderMessage(message); }
     /* The status text shows at the song window's next repaint. */
     void connectionChanged(bool) override;
+    void leaderRefused(int32_t reason) override;
     bool isBlackedOut() const override { return m_controller.isBlackout(); }
     vell::VLString traceState() const override;
 

@@ -95,7 +95,17 @@ LRESULT FollowerMainWnd::onSentMessage(UINT message, WPARAM wParam, LPARAM lPara
         m_app.trace().recordConnection(wParam != 0, traceState());
         return 0;
     }
+    if (message == LeaderListener::kMsgLeaderRefused) {
+        leaderRefused(int32_t(wParam));
+        m_app.trace().recordRefusal(int32_t(wParam), traceState());
+        return 0;
+    }
     return PKManagerWnd::onSentMessage(message, wParam, lParam);
+}
+
+void FollowerMainWnd::leaderRefused(int32_t)
+{
+    invalidate();
 }
 
 void FollowerMainWnd::onDraw(XDC& dc)

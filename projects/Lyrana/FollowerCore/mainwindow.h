@@ -1,7 +1,8 @@
 /* The followers' main window frame: creating it where its stored placement puts it, switching
  * full screen (no frame, on top) and back, and storing the placement when it closes.
  * FollowerMainWnd is the main window every follower derives from: it hands the leader
- * listener's messages (0x8001 with the message, 0x8002 with the connection state) to the
+ * listener's messages (0x8001 with the message, 0x8002 with the connection state, 0x8007 when
+ * the leader has no place for this follower) to the
  * program, writes the state trace, paints black while the program's blackout is on, and at
  * close stores its placement and ends the program. Window thread only. */
 #ifndef FOLLOWERCORE_MAINWINDOW_H
@@ -52,6 +53,9 @@ protected:
     bool createFrame();
     virtual void applyLeaderMessage(const vell::VLMsg& message) = 0;
     virtual void connectionChanged(bool connected) = 0;
+    /* The leader has no place for this follower (reason: leadersync::NoPlaceReason; the
+     * listener's refusal() holds it too). Repaints by default. */
+    virtual void leaderRefused(int32_t reason);
     virtual bool isBlackedOut() const = 0;
     /* The state after a message or a connection change, for the trace: the song set's line. */
     virtual vell::VLString traceState() const;

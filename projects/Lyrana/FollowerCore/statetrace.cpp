@@ -54,6 +54,12 @@ void StateTrace::recordConnection(bool connected, const vell::VLString& state)
     writeLine(connected ? "connected" : "disconnected", state);
 }
 
+void StateTrace::recordRefusal(int32_t reason, const vell::VLString& state)
+{
+    VL_ASSERT_OWNING_THREAD(m_owner);
+    writeLine("refused reason=" + std::to_string(reason), state);
+}
+
 void StateTrace::writeLine(const std::string& event, const vell::VLString& state)
 {
     if (!m_file)

@@ -1,7 +1,7 @@
 /* StateTrace: "--trace-state FILE" of the followers. One line per applied leader message: the
  * message's action, index and value, then the follower's state after it (the song set's
- * describe() and what the program adds); one line per connection change with the state after
- * it. Control characters and backslashes in the state are written as escapes
+ * describe() and what the program adds); one line per connection change, and per refusal by
+ * the leader, with the state after it. Control characters and backslashes in the state are written as escapes
  * (util::escapeForLog). Each line is flushed at once, so a test (or a user chasing a fault)
  * reads the file while the program runs. Window thread only. */
 #ifndef FOLLOWERCORE_STATETRACE_H
@@ -33,6 +33,8 @@ public:
     void record(const vell::VLMsg& message, const vell::VLString& state);
     /* "connected -> state" or "disconnected -> state". */
     void recordConnection(bool connected, const vell::VLString& state);
+    /* "refused reason=R -> state": the leader has no place for this follower. */
+    void recordRefusal(int32_t reason, const vell::VLString& state);
 
     /* The message part of a line. */
     static std::string describeMessage(const vell::VLMsg& message);

@@ -26,6 +26,16 @@ constexpr int32_t kFollowerFrameTimeoutMs = 2000;
 constexpr uint32_t kFollowerMaxFrameBytes = 4096;
 constexpr int32_t kReapStepMs = 10;
 
+// What a follower refused for want of a place reads before the connection closes, so it can
+// say why it is not served instead of coming and going.
+util::TcpFramePtr noPlaceFrame(util::TcpRefusal refusal)
+{
+    static const util::TcpFramePtr hostShare =
+        util::encodeTcpFrame(buildActionValue(ACTION_NO_PLACE, NO_PLACE_HOST_SHARE));
+    static const util::TcpFramePtr full = util::encodeTcpFrame(buildActionValue(ACTION_NO_PLACE, NO_PLACE_FULL));
+    return refusal == util::TcpRefusal::HostShare ? hostShare : full;
+}
+
 VLString localHostName()
 {
     char host[256] = {};
@@ -123,6 +133,7 @@ bool FollowerManager::start()
     serverOptions.maxConnections = m_options.maxFollowers;
     serverOptions.maxConnectionsPerRemoteHost = m_options.maxFollowersPerRemoteHost();
     serverOptions.connectionsKeptForLocalHost = m_options.followersKeptForLocalHost();
+    serverOptions.refusalFrame = noPlaceFrame;
     serverOptions.acceptTimeoutMs = m_options.acceptTimeoutMs;
     serverOptions.retryFirstListen = false;
     m_server = std::make_unique<Server>(*this, serverOptions, m_log);

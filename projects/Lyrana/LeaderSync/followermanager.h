@@ -13,6 +13,11 @@
  * snapshot; the owner calls invalidateSnapshot() after a change it does not broadcast
  * (broadcast() does it itself).
  *
+ * A peer refused for want of a place (its host holds its whole share, or every place open to it
+ * is taken) reads one "no place" message with the reason (leaderprotocol.h) before its
+ * connection closes, so the follower can say why it is not served; the refusal is logged once
+ * per host and interval.
+ *
  * State reports: the listening port and the number of followers, or why the server does not
  * listen, are posted to the owner's thread whenever they change (FollowerServerState).
  *

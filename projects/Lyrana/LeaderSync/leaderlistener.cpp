@@ -21,14 +21,18 @@ LeaderListener::~LeaderListener()
 bool LeaderListener::connect(const Connection& leader)
 {
     vell::VLObjectLock guard(*this);
-    if (!m_socket.isConnected())
+    if (!m_socket.isConnected() && !(m_leader == leader)) {
         m_leader = leader;
+        m_refusal.store(0); // another leader's refusal says nothing of this one
+    }
     return true;
 }
 
 void LeaderListener::setConnection(const Connection& leader)
 {
     vell::VLObjectLock guard(*this);
+    if (!(m_leader == leader))
+        m_refusal.store(0);
     m_leader = leader;
 }
 
@@ -41,8 +45,10 @@ Connection LeaderListener::connection() const
 bool LeaderListener::disconnect(RecordedLeader recorded)
 {
     vell::VLObjectLock guard(*this);
-    if (recorded == RecordedLeader::forget)
+    if (recorded == RecordedLeader::forget) {
         m_leader.clear();
+        m_refusal.store(0);
+    }
     // Closing the descriptor would not wake the thread's receive on Linux; shutting the
     // socket down does, and the thread then drops the connection and tells the window.
     if (m_socket.socket())
@@ -112,6 +118,9 @@ int32_t LeaderListener::run()
                 sleepBeforeRetry();
             continue;
         }
+        // The next receive finds a refusing leader's connection closed.
+        if (!m_connected.load() && !firstMessage(message))
+            continue;
         if (m_coalesceSelects.load())
             haveFollowing = skipSupersededSelects(socket, message, following);
         if (!handOver(message))
@@ -179,7 +188,6 @@ void LeaderListener::doConnect()
         if (status == VL_STATUS_SUCCESS) {
             util::attachMessageSocket(std::move(tcp), options, m_socket);
             m_connectedTo = leader;
-            m_connected.store(true);
             connected = true;
         }
     }
@@ -187,7 +195,6 @@ void LeaderListener::doConnect()
     if (connected) {
         trace("Success - setting TCP No Delay");
         traceLeader("Successfully connected to %s (%s) on port %d", leader);
-        tellConnection(LeaderConnection::up);
     } else {
         trace("Failed - closing socket");
     }
@@ -196,25 +203,52 @@ void LeaderListener::doConnect()
 bool LeaderListener::doDisconnect(RecordedLeader recorded)
 {
     bool released = false;
+    bool wasUp = false;
     Connection leader;
     {
         vell::VLObjectLock guard(*this);
         // The leader of the connection, which a choice by hand may have replaced meanwhile.
         leader = m_connectedTo;
         if (m_socket.socket()) {
-            m_connected.store(false);
+            wasUp = m_connected.exchange(false);
             m_socket.shutdown();
             m_socket.detach();
             released = true;
         }
-        if (recorded == RecordedLeader::forget)
+        if (recorded == RecordedLeader::forget) {
             m_leader.clear();
+            m_refusal.store(0);
+        }
     }
-    if (released) {
+    if (released)
         traceLeader("Disconnected from %s (%s) on port %d", leader);
+    // A connection the leader never spoke on was never reported up.
+    if (wasUp)
         tellConnection(LeaderConnection::down);
-    }
     return m_status.load() == VL_STATUS_SUCCESS;
+}
+
+bool LeaderListener::firstMessage(const vell::VLMsg& message)
+{
+    const LeaderMessageReader reader(message);
+    int32_t reason = 0;
+    if (reader.isLeaderMessage() && reader.action() == ACTION_NO_PLACE) {
+        reader.value(reason);
+        reason = reason == NO_PLACE_HOST_SHARE ? reason : int32_t(NO_PLACE_FULL);
+        m_refusal.store(reason);
+        Connection leader;
+        {
+            vell::VLObjectLock guard(*this);
+            leader = m_connectedTo;
+        }
+        traceLeader("No place for this follower at %s (%s) on port %d", leader);
+        m_receiver.leaderRefused(reason, [this] { return runnable(); });
+        return false;
+    }
+    m_refusal.store(0);
+    m_connected.store(true);
+    tellConnection(LeaderConnection::up);
+    return true;
 }
 
 bool LeaderListener::handOver(const vell::VLMsg& message)

@@ -1,7 +1,12 @@
 /* LeaderListener: the follower side of the leader sync protocol. One worker thread keeps one TCP
  * connection to the recorded leader, hands every leader message synchronously to its receiver
- * and tells it when the connection comes up or goes down. While a leader is recorded and the
- * connection is down it tries again every 2 seconds. The receiver decides where messages go (a
+ * and tells it when the connection comes up or goes down. The connection counts as up with the
+ * leader's first message (its full sync, or a heartbeat), not with the TCP connect: a leader
+ * that has no place for this follower accepts and closes at once, and a follower told "up"
+ * and "down" in turn would look connected. A leader that says why (a "no place" message,
+ * leaderprotocol.h) is reported to the receiver as refused instead; one that closes without a
+ * word is simply tried again. While a leader is recorded and the connection is down it tries
+ * again every 2 seconds. The receiver decides where messages go (a
  * follower's window: LeaderSyncUi's LeaderListener), so this side of the protocol stays free of
  * the toolkit.
  *
@@ -40,6 +45,13 @@ public:
     // message is valid during the call. False when nobody took it (the listener traces that).
     virtual bool leaderMessage(const vell::VLMsg& message, const KeepWaiting& keepWaiting) = 0;
     virtual void connectionChanged(LeaderConnection state, const KeepWaiting& keepWaiting) = 0;
+    // The leader has no place for this follower (reason: NoPlaceReason) and closes; it is
+    // tried again after the retry wait.
+    virtual void leaderRefused(int32_t reason, const KeepWaiting& keepWaiting)
+    {
+        (void)reason;
+        (void)keepWaiting;
+    }
 
 protected:
     ~LeaderReceiver() = default;
@@ -69,8 +81,11 @@ public:
     // Records the leader without connecting.
     void setConnection(const Connection& leader);
     Connection connection() const;
-    // The connected flag as last recorded.
+    // The connected flag as last recorded: up since the leader's first message.
     bool isConnected() const { return m_connected.load(); }
+    // Why the recorded leader last had no place for this follower (NoPlaceReason); 0 while
+    // connected, before any refusal, and once another leader is recorded.
+    int32_t refusal() const { return m_refusal.load(); }
     /* Forgets the recorded leader when asked; ends a standing connection (the thread then sees
      * its receive fail and, with a leader still recorded, reconnects: after the retry wait to
      * the same leader, at once to another one recorded meanwhile). Returns true. */
@@ -106,6 +121,10 @@ private:
      * following. */
     bool skipSupersededSelects(vell::VLMsgSocket& socket, vell::VLMsg& message, vell::VLMsg& following);
     bool doDisconnect(RecordedLeader recorded);
+    /* The first message of a connection: the leader's refusal (reported, the connection then
+     * ends), or the first message of a follower it serves (the connection is up). False for a
+     * refusal. */
+    bool firstMessage(const vell::VLMsg& message);
     // Tells the receiver, which may wait for its own thread until this thread is stopped.
     bool handOver(const vell::VLMsg& message);
     void tellConnection(LeaderConnection state);
@@ -123,6 +142,7 @@ private:
     Connection m_connectedTo; // the leader of the open connection
     std::atomic<vl_status> m_status{VL_STATUS_SUCCESS};
     std::atomic<bool> m_connected{false};
+    std::atomic<int32_t> m_refusal{0};
     std::atomic<bool> m_coalesceSelects{false};
     std::atomic<int32_t> m_receiveTimeoutMs{kReceiveTimeoutMs};
     std::atomic<int32_t> m_retryMs{kRetryMs};

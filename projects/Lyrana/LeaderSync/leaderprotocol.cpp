@@ -47,6 +47,13 @@ VLMsg buildActionValue(int32_t action, int32_t value)
     return message;
 }
 
+VLString noPlaceText(int32_t reason)
+{
+    const char* why = reason == NO_PLACE_HOST_SHARE ? "this computer holds its whole share of the places"
+                                                    : "every place is taken";
+    return VLString("The leader has no place for this follower: ") + VLString(why);
+}
+
 VLString leaderConnectionString(const VLString& hostName, int32_t port)
 {
     return VLString("tcp:") + hostName + VLString(":") + VLString::number(port);

@@ -17,6 +17,9 @@
  *   add song      47 = 1, 20
  *   update song   47 = 19, 88, 20
  *   sync          47 alone (5, 7, 8, heartbeat 11); 47, 14 (3, 6, 14); 47, 88, 14 (4, 20)
+ *   no place      47 = 21, 14 = why (NoPlaceReason): the only message to a follower the leader
+ *                 has no place for, just before it closes the connection (a follower that does
+ *                 not know the action ignores it and sees the connection close)
  *
  * Reading (LeaderMessageReader): an integer field of another type, or one whose value does
  * not fit a signed 32-bit integer, counts as missing; so does a text or byte string over its
@@ -67,7 +70,17 @@ enum LeaderAction : int32_t {
     ACTION_BLOCK_MODE = 14,
     ACTION_UPDATE_SONG = 19,
     ACTION_SONG_TEMPO = 20,
+    ACTION_NO_PLACE = 21,
 };
+
+// Why the leader has no place for a follower (the value of ACTION_NO_PLACE).
+enum NoPlaceReason : int32_t {
+    NO_PLACE_HOST_SHARE = 1, // the follower's computer holds its whole share of the places
+    NO_PLACE_FULL = 2,       // every place open to the follower's computer is taken
+};
+
+// The follower's line for a refusal: "The leader has no place for this follower: ...".
+vell::VLString noPlaceText(int32_t reason);
 
 // Broadcast shape: 47 = action, 88 = songIndex, 14 = value, in that order.
 vell::VLMsg buildLeaderMessage(int32_t action, int32_t songIndex, int32_t value);

@@ -6,6 +6,7 @@
 
 #include <FollowerCore/mainwindow.h>
 #include <FollowerCore/followersongset.h>
+#include <FollowerCore/leaderstatus.h>
 #include <LeaderSync/ui/leaderlistener.h>
 
 #include <Cantica/cantica.h>
@@ -33,19 +34,16 @@ WordsSongWnd::WordsSongWnd(MainWnd& main) : stanzaview::SongWnd(400, 300), m_mai
     getSettings().displayTargetType(4); // the audience
 }
 
-VLString WordsSongWnd::statusText(bool connected, bool loading)
+VLString WordsSongWnd::statusText(bool connected, bool loading, int32_t refusal)
 {
-    if (!connected)
-        return VLString("Waiting for connection to leader...");
-    if (loading)
-        return VLString("Loading Song Set...");
-    return VLString();
+    return followercore::statusText(connected, loading, refusal);
 }
 
 void WordsSongWnd::onDraw(XDC& dc)
 {
     followercore::FollowerApp& app = m_main.app();
-    const VLString status = statusText(app.listener().isConnected(), app.songSet().isLoading());
+    const VLString status =
+        statusText(app.listener().isConnected(), app.songSet().isLoading(), app.listener().refusal());
     if (status.isEmpty()) {
         stanzaview::SongWnd::onDraw(dc);
         return;
@@ -205,12 +203,19 @@ LRESULT MainWnd::onSentMessage(UINT message, WPARAM wParam, LPARAM lParam)
             m_app.trace().recordConnection(wParam != 0, traceState());
         return 0;
     }
+    if (message == LeaderListener::kMsgLeaderRefused) {
+        m_songWnd->invalidate();
+        if (m_app.trace().isOpen())
+            m_app.trace().recordRefusal(int32_t(wParam), traceState());
+        return 0;
+    }
     return PKManagerWnd::onSentMessage(message, wParam, lParam);
 }
 
 VLString MainWnd::traceState() const
 {
-    const VLString status = WordsSongWnd::statusText(m_app.listener().isConnected(), m_app.songSet().isLoading());
+    const VLString status = WordsSongWnd::statusText(m_app.listener().isConnected(), m_app.songSet().isLoading(),
+                                                     m_app.listener().refusal());
     return m_app.songSet().describe() + VLString::format(" status=\"%s\"", status.toUtf8().c_str());
 }
 

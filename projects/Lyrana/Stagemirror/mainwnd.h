@@ -27,9 +27,10 @@ class MainWnd;
 class WordsSongWnd : public stanzaview::SongWnd {
 public:
     explicit WordsSongWnd(MainWnd& main);
-    // "Waiting for connection to leader..." when not connected, "Loading Song Set..." while a
-    // set loads, else empty (the song is drawn).
-    static vell::VLString statusText(bool connected, bool loading);
+    // followercore::statusText: the leader's refusal or "Waiting for connection to leader..."
+    // when not connected, "Loading Song Set..." while a set loads, else empty (the song is
+    // drawn).
+    static vell::VLString statusText(bool connected, bool loading, int32_t refusal = 0);
     void onDraw(XDC& dc) override;
     void onRightMouseButton(int action, CPoint point) override;
 

@@ -10,11 +10,13 @@
 #include <FollowerCore/advertlistener.h>
 
 #include <LeaderSync/followermanager.h>
+#include <LeaderSync/leaderprotocol.h>
 #include <LeaderSync/syncsnapshot.h>
 #include <LeaderSync/ui/leaderlistener.h>
 
 #include <Hearth/appconfig.h>
 #include <desktop/testing/qtapptest.h>
+#include <vellrt/vlmsgcodec.h>
 #include <vellrt/vlmsgsocket.h>
 #include <vellrt/vlsocket.h>
 
@@ -51,9 +53,10 @@ uint16_t freePort()
 // this test's window thread.
 class ScriptedLeader {
 public:
-    explicit ScriptedLeader(int port)
+    explicit ScriptedLeader(int port, size_t maxFollowers = 64)
     {
         leadersync::FollowerManagerOptions options;
+        options.maxFollowers = maxFollowers;
         options.host = VLString("127.0.0.1");
         options.port = port;
         options.advertise = false;
@@ -108,6 +111,16 @@ protected:
     {
         const cantica::Song* song = app->mainWnd()->songPane().songWnd().getSong();
         return song ? song->info().title().toUtf8() : std::string("-");
+    }
+    // Whether a line of the state trace holds text.
+    bool traced(const std::string& text)
+    {
+        std::ifstream file(folder.path().toStdString() + "/trace.txt");
+        for (std::string line; std::getline(file, line);) {
+            if (line.find(text) != std::string::npos)
+                return true;
+        }
+        return false;
     }
     // Lines of the state trace that begin with start.
     int traceLines(const std::string& start)
@@ -171,15 +184,40 @@ TEST_F(BandTest, FollowsTheLeaderThroughChangesAClosedLeaderAndANewOneOnTheSameP
 
 TEST_F(BandTest, ALeaderGoneSilentWithoutClosingIsLostWithinTheListenersLimit)
 {
-    // A "leader" that takes the connection and never sends anything, not even heartbeats.
+    // A "leader" that takes the connection, speaks once and then never again, not even
+    // heartbeats.
     vell::VLTcpSocket server;
     ASSERT_EQ(server.listen(VLString("127.0.0.1"), 0), VL_STATUS_SUCCESS);
     announce(server.localPort());
     vell::VLTcpSocket peer;
     ASSERT_TRUE(waitFor([&] { return server.accept(peer, 10) == VL_STATUS_SUCCESS; }));
+    const std::vector<uint8_t> heartbeat =
+        vell::VLMsgCodec::encode(leadersync::buildActionOnly(leadersync::ACTION_HEARTBEAT));
+    ASSERT_EQ(peer.send(heartbeat.data(), heartbeat.size()), VL_STATUS_SUCCESS);
     ASSERT_TRUE(waitFor([&] { return traceLines("connected") >= 1; }));
     EXPECT_TRUE(waitFor([&] { return traceLines("disconnected") >= 1; }));
     EXPECT_EQ(set().size(), 0);
+}
+
+TEST_F(BandTest, AFollowerTheLeaderHasNoPlaceForSaysSoUntilAPlaceComesFree)
+{
+    const int port = freePort();
+    ScriptedLeader leader(port, 1);
+    leader.addSong("Welcome", "C");
+    auto taken = std::make_unique<vell::VLTcpSocket>();
+    ASSERT_EQ(taken->connect(VLString("127.0.0.1"), port), VL_STATUS_SUCCESS);
+    ASSERT_TRUE(waitFor([&] { return leader.manager->connectionCount() == 1; }));
+
+    announce(port);
+    // Refused again at every try, and never shown as connected meanwhile.
+    ASSERT_TRUE(waitFor([&] { return traceLines("refused reason=2 ") >= 2; }));
+    EXPECT_TRUE(traced("status=\"The leader has no place for this follower: every place is taken\""));
+    EXPECT_EQ(traceLines("connected"), 0);
+    EXPECT_EQ(traceLines("disconnected"), 0);
+
+    taken.reset();
+    ASSERT_TRUE(waitFor([&] { return set().size() == 1 && traceLines("connected") == 1; }));
+    EXPECT_TRUE(traced("status=\"Connected to leader leader-pc\""));
 }
 
 TEST_F(BandTest, AFloodOfSelectsEndsOnTheLastOne)

@@ -150,11 +150,7 @@ TEST_F(CuewatchAppTest, ALeaderChosenByHandWhileTheConnectionDropsNeverDeadlocks
 {
     // One leader hangs up at once, again and again; the other holds its followers.
     FakeLeader flaky([](vell::VLMsgSocket&) {});
-    FakeLeader steady([&](vell::VLMsgSocket& socket) {
-        vell::VLMsg ignored;
-        while (!steady.stopping() && socket.receive(ignored, 50) == VL_STATUS_TIMEOUT) {
-        }
-    });
+    FakeLeader steady([&](vell::VLMsgSocket& socket) { steady.holdOpen(socket); });
     app->listener()->setRetryMs(10);
     app->leaders()->onLeaderAdded(flaky.connection("flaky"));
     app->leaders()->onLeaderAdded(steady.connection("steady"));

@@ -65,6 +65,10 @@ TEST(EchoboardRules, BlockDisplayMenuStatesAndStatusTexts)
     EXPECT_EQ(statusText(false, true), VLString("Waiting for connection to leader..."));
     EXPECT_EQ(statusText(true, true), VLString("Loading Song Set..."));
     EXPECT_EQ(statusText(true, false), VLString());
+    // A leader without a place for this screen says why until it serves it.
+    EXPECT_EQ(statusText(false, false, leadersync::NO_PLACE_HOST_SHARE),
+              VLString("The leader has no place for this follower: this computer holds its whole share of the places"));
+    EXPECT_EQ(statusText(true, false, leadersync::NO_PLACE_FULL), VLString());
 }
 
 namespace {

@@ -19,6 +19,14 @@
 
 namespace leadertest {
 
+// A leader message with only its action.
+inline vell::VLMsg actionMessage(int32_t action)
+{
+    vell::VLMsg message(leadersync::kLeaderMessageId);
+    message.add(leadersync::kFieldAction, vell::VLValue(action));
+    return message;
+}
+
 class FakeLeader {
 public:
     using Script = std::function<void(vell::VLMsgSocket&)>;
@@ -54,9 +62,12 @@ public:
     int accepted() const { return m_accepted.load(); }
     bool stopping() const { return m_stopping.load(); }
 
-    // Holds the connection until the leader stops or the follower hangs up.
+    // Greets with a heartbeat, as a live leader speaks at once (the follower counts the
+    // connection as up from then on), and holds the connection until the leader stops or the
+    // follower hangs up.
     void holdOpen(vell::VLMsgSocket& socket) const
     {
+        socket.send(actionMessage(leadersync::ACTION_HEARTBEAT));
         vell::VLMsg ignored;
         while (!stopping() && socket.receive(ignored, 50) == VL_STATUS_TIMEOUT) {
         }
@@ -69,14 +80,6 @@ private:
     std::atomic<int> m_accepted{0};
     std::thread m_thread;
 };
-
-// A leader message with only its action.
-inline vell::VLMsg actionMessage(int32_t action)
-{
-    vell::VLMsg message(leadersync::kLeaderMessageId);
-    message.add(leadersync::kFieldAction, vell::VLValue(action));
-    return message;
-}
 
 } // namespace leadertest
 

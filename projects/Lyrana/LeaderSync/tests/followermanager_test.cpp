@@ -181,7 +181,11 @@ TEST(FollowerManager, ConnectionCapClosesTheExtraFollower)
     TestFollower extra(leader.port());
     ASSERT_TRUE(extra.connected());
     EXPECT_TRUE(extra.waitForClose());
-    EXPECT_EQ(extra.count(), 0u);
+    // Told why before the close, and nothing else.
+    ASSERT_EQ(extra.actions(), (std::vector<int32_t>{leadersync::ACTION_NO_PLACE}));
+    int32_t reason = 0;
+    EXPECT_TRUE(leadersync::LeaderMessageReader(extra.messages()[0]).value(reason));
+    EXPECT_EQ(reason, leadersync::NO_PLACE_FULL);
 
     a->close();
     ASSERT_TRUE(leader.waitForFollowers(1));

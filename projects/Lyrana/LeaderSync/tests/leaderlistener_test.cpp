@@ -25,8 +25,8 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
-/* Records what the listener hands over: states as 0/1, leader messages as their action field +
- * 100 (and their song index, -1 without one). While taking is off, messages are refused, as by a
+/* Records what the listener hands over: states as 0/1, refusals as minus their reason, leader
+ * messages as their action field + 100 (and their song index, -1 without one). While taking is off, messages are refused, as by a
  * follower without a window. The first hand-over may be held until a gate opens. */
 class RecordingReceiver : public leadersync::LeaderReceiver {
 public:
@@ -48,6 +48,12 @@ public:
         std::lock_guard guard(m_mutex);
         m_events.push_back(state == leadersync::LeaderConnection::up ? 1 : 0);
     }
+    void leaderRefused(int32_t reason, const KeepWaiting& keepWaiting) override
+    {
+        waitAtGate(keepWaiting);
+        std::lock_guard guard(m_mutex);
+        m_events.push_back(-reason);
+    }
 
     void setTaking(bool on) { m_taking.store(on); }
     void holdFirstUntil(const std::atomic<bool>& gate) { m_gate = &gate; }
@@ -56,6 +62,16 @@ public:
     {
         std::lock_guard guard(m_mutex);
         return m_events;
+    }
+    // The connection states and refusals alone.
+    std::vector<int> states() const
+    {
+        std::vector<int> states;
+        for (int event : events()) {
+            if (event < 100)
+                states.push_back(event);
+        }
+        return states;
     }
     std::vector<int32_t> songIndexes() const
     {
@@ -104,7 +120,7 @@ TEST_F(LeaderListenerTest, HandsOverMessagesInOrderAndTellsUpAndDown)
     ASSERT_EQ(listener.start(), VL_STATUS_SUCCESS);
     // The leader hangs up after three messages; the recorded leader is connected again.
     ASSERT_TRUE(waitFor([&] { return receiver.events().size() >= 6; }));
-    EXPECT_EQ(receiver.events(), (std::vector<int>{1, 103, 104, 111, 0, 1}));
+    EXPECT_EQ(eventsBeginningWith(6), (std::vector<int>{1, 103, 104, 111, 0, 1}));
     EXPECT_TRUE(listener.isConnected());
     EXPECT_EQ(listener.connection(), leader.connection());
     listener.shutdown();
@@ -115,10 +131,7 @@ TEST_F(LeaderListenerTest, HandsOverMessagesInOrderAndTellsUpAndDown)
 
 TEST_F(LeaderListenerTest, AConnectedListenerKeepsItsLeaderAndReconnectsToIt)
 {
-    FakeLeader first([&](vell::VLMsgSocket& socket) {
-        vell::VLMsg ignored;
-        socket.receive(ignored, kWaitMs); // until the follower hangs up
-    });
+    FakeLeader first([&](vell::VLMsgSocket& socket) { first.holdOpen(socket); });
     FakeLeader other([](vell::VLMsgSocket&) {});
     LeaderListener listener(receiver);
     listener.setRetryMs(100);
@@ -128,9 +141,9 @@ TEST_F(LeaderListenerTest, AConnectedListenerKeepsItsLeaderAndReconnectsToIt)
     EXPECT_TRUE(listener.connect(other.connection()));
     EXPECT_EQ(listener.connection(), first.connection());
     listener.disconnect(leadersync::RecordedLeader::keep);
-    ASSERT_TRUE(waitFor([&] { return first.accepted() == 2 && receiver.events().size() >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return first.accepted() == 2 && receiver.states().size() >= 3; }));
     EXPECT_EQ(other.accepted(), 0);
-    EXPECT_EQ(eventsBeginningWith(3), (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(receiver.states(), (std::vector<int>{1, 0, 1}));
     listener.shutdown();
 }
 
@@ -160,8 +173,10 @@ TEST_F(LeaderListenerTest, ASilentLeaderIsDroppedAndReconnected)
     listener.connect(leader.connection());
     listener.start();
     // The listener may see its connection before the leader's accept returns: wait for both.
-    ASSERT_TRUE(waitFor([&] { return receiver.events().size() >= 3 && leader.accepted() >= 2; }));
-    EXPECT_EQ(eventsBeginningWith(3), (std::vector<int>{1, 0, 1}));
+    ASSERT_TRUE(waitFor([&] { return receiver.states().size() >= 3 && leader.accepted() >= 2; }));
+    std::vector<int> states = receiver.states();
+    states.resize(3);
+    EXPECT_EQ(states, (std::vector<int>{1, 0, 1}));
     listener.shutdown();
 }
 
@@ -181,8 +196,35 @@ TEST_F(LeaderListenerTest, ALeaderThatClosesAtOnceIsTriedAgainOnlyAfterTheRetryW
     listener.start();
     ASSERT_TRUE(waitFor([&] { return refusing.accepted() >= 3; }));
     listener.shutdown();
+    EXPECT_TRUE(receiver.events().empty()) << "a leader that never spoke was never up, nor refused";
     std::lock_guard guard(mutex);
     EXPECT_GE(accepted[2] - accepted[0], std::chrono::milliseconds(2 * 300 - 100));
+}
+
+// A leader without a place for this follower says so and closes: the receiver is told the
+// reason each time, never "up" and "down" in turn, until the leader serves it.
+TEST_F(LeaderListenerTest, ALeaderWithoutAPlaceIsReportedAsRefusedUntilItServesTheFollower)
+{
+    std::atomic<int> connections = 0;
+    FakeLeader leader([&](vell::VLMsgSocket& socket) {
+        if (++connections <= 2)
+            socket.send(leadersync::buildActionValue(leadersync::ACTION_NO_PLACE, leadersync::NO_PLACE_HOST_SHARE));
+        else
+            leader.holdOpen(socket);
+    });
+    LeaderListener listener(receiver);
+    listener.setRetryMs(100);
+    listener.connect(leader.connection());
+    listener.start();
+    ASSERT_TRUE(waitFor([&] { return listener.refusal() == leadersync::NO_PLACE_HOST_SHARE; }));
+    EXPECT_FALSE(listener.isConnected());
+    ASSERT_TRUE(waitFor([&] { return listener.isConnected(); }));
+    EXPECT_EQ(listener.refusal(), 0) << "served now";
+    EXPECT_EQ(receiver.states(), (std::vector<int>{-1, -1, 1}));
+    const std::vector<int> events = receiver.events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), 100 + leadersync::ACTION_NO_PLACE), 0)
+        << "a refusal is not handed over as a leader message";
+    listener.shutdown();
 }
 
 TEST_F(LeaderListenerTest, ALeaderChosenMeanwhileIsTriedWithoutTheRetryWait)
@@ -206,6 +248,7 @@ TEST_F(LeaderListenerTest, AFramePastTheCapIsNeverHandedOver)
     FakeLeader leader([&](vell::VLMsgSocket& socket) {
         if (++connections > 1)
             return;
+        socket.send(leadertest::actionMessage(11)); // the leader speaks: the connection is up
         // A header announcing a frame one byte past the leader cap; nothing follows.
         const uint32_t length = leadersync::kMaxFrameBytes + 1;
         const uint8_t header[16] = {0x56, 0x4C, 1, 0, uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16),
@@ -218,9 +261,8 @@ TEST_F(LeaderListenerTest, AFramePastTheCapIsNeverHandedOver)
     listener.setRetryMs(60000);
     listener.connect(leader.connection());
     listener.start();
-    ASSERT_TRUE(waitFor([&] { return receiver.events().size() >= 2; }));
-    // A lost connection is tried again at once, so a third event (up) may follow.
-    EXPECT_EQ(eventsBeginningWith(2), (std::vector<int>{1, 0}));
+    ASSERT_TRUE(waitFor([&] { return receiver.states().size() >= 2; }));
+    EXPECT_EQ(receiver.states(), (std::vector<int>{1, 0}));
     listener.shutdown();
     const std::vector<int> events = receiver.events();
     EXPECT_EQ(std::count(events.begin(), events.end(), 103), 0) << "the message after the frame";
@@ -246,10 +288,12 @@ TEST_F(LeaderListenerTest, MessagesNobodyTakesAreReadAndDropped)
     listener.setRetryMs(100);
     listener.connect(leader.connection());
     listener.start();
-    ASSERT_TRUE(waitFor([&] { return leader.accepted() == 2 && listener.isConnected(); }));
+    // Two messages of the first connection, the second's greeting.
+    ASSERT_TRUE(waitFor([&] { return dropped.load() == 3 && listener.isConnected(); }));
     listener.shutdown();
-    EXPECT_EQ(dropped.load(), 2);
-    EXPECT_EQ(eventsBeginningWith(3), (std::vector<int>{1, 0, 1}));
+    std::vector<int> states = receiver.states();
+    states.resize(3); // the stop's own "down" follows
+    EXPECT_EQ(states, (std::vector<int>{1, 0, 1}));
 }
 
 // A listener whose backlog is full never completes a connect: stopping must not wait for the
@@ -353,7 +397,9 @@ TEST_F(LeaderListenerTest, OfARunOfWaitingSelectsOnlyTheLastIsHandedOver)
     ASSERT_TRUE(waitFor([&] { return receiver.events().size() >= 5; }));
     listener.shutdown();
     EXPECT_EQ(eventsBeginningWith(5), (std::vector<int>{1, 103, 106, 113, 103}));
-    EXPECT_EQ(receiver.songIndexes(), (std::vector<int32_t>{49, 29, 0, 7}));
+    std::vector<int32_t> indexes = receiver.songIndexes();
+    indexes.resize(4); // the greeting of holdOpen may follow
+    EXPECT_EQ(indexes, (std::vector<int32_t>{49, 29, 0, 7}));
 }
 
 } // namespace

@@ -22,6 +22,11 @@ void LeaderListener::connectionChanged(leadersync::LeaderConnection state, const
     send(kMsgConnectionState, state == leadersync::LeaderConnection::up ? 1 : 0, 0, keepWaiting);
 }
 
+void LeaderListener::leaderRefused(int32_t reason, const KeepWaiting& keepWaiting)
+{
+    send(kMsgLeaderRefused, WPARAM(reason), 0, keepWaiting);
+}
+
 bool LeaderListener::send(UINT msg, WPARAM wParam, LPARAM lParam, const KeepWaiting& keepWaiting)
 {
     const desktop::WindowId window = m_notifyWnd.load();

@@ -1,7 +1,8 @@
 /* LeaderListener: a follower window's leader listener. The protocol side is
  * leadersync::LeaderListener; this receiver sends each leader message synchronously to the
- * notify window (0x8001, lParam the address of the vell::VLMsg, valid during the call) and tells
- * it when the connection comes up or goes down (0x8002, wParam 1 or 0). Without a window,
+ * notify window (0x8001, lParam the address of the vell::VLMsg, valid during the call), tells
+ * it when the connection comes up or goes down (0x8002, wParam 1 or 0) and when the leader has
+ * no place for this follower (0x8007, wParam the reason, leadersync::NoPlaceReason). Without a window,
  * messages are received and dropped.
  *
  * Threads: as leadersync::LeaderListener; setNotifyWnd() may be called from any thread. */
@@ -21,6 +22,7 @@ class LeaderListener : private leadersync::LeaderReceiver, public leadersync::Le
 public:
     static constexpr UINT kMsgLeaderMessage = 0x8001;
     static constexpr UINT kMsgConnectionState = 0x8002;
+    static constexpr UINT kMsgLeaderRefused = 0x8007;
 
     /* Not started; the owner calls start(). handover lives on the notify window's thread and
      * outlives the listener's thread. notifyWnd may be none. */
@@ -33,6 +35,7 @@ public:
 private:
     bool leaderMessage(const vell::VLMsg& message, const KeepWaiting& keepWaiting) override;
     void connectionChanged(leadersync::LeaderConnection state, const KeepWaiting& keepWaiting) override;
+    void leaderRefused(int32_t reason, const KeepWaiting& keepWaiting) override;
     // False when there is no window to tell.
     bool send(UINT msg, WPARAM wParam, LPARAM lParam, const KeepWaiting& keepWaiting);
 

@@ -153,6 +153,8 @@ TEST_F(StagemirrorTest, TheMenuOpensOnlyWhileConnectedAndNotLoading)
     EXPECT_EQ(WordsSongWnd::statusText(false, false), VLString("Waiting for connection to leader..."));
     EXPECT_EQ(WordsSongWnd::statusText(true, true), VLString("Loading Song Set..."));
     EXPECT_TRUE(WordsSongWnd::statusText(true, false).isEmpty());
+    EXPECT_EQ(WordsSongWnd::statusText(false, false, leadersync::NO_PLACE_FULL),
+              VLString("The leader has no place for this follower: every place is taken"));
 }
 
 TEST_F(StagemirrorTest, ClosingTheMainWindowEndsTheProgram)

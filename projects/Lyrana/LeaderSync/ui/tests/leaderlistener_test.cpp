@@ -16,7 +16,8 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
-// Records the sent messages: states as 0/1, leader messages as their action field + 100.
+// Records the sent messages: states as 0/1, refusals as minus their reason, leader messages as
+// their action field + 100.
 class RecordingWindow : public QWidget, public desktop::AppMessageReceiver {
 public:
     std::vector<int> events;
@@ -27,6 +28,8 @@ public:
     {
         if (msg == LeaderListener::kMsgConnectionState)
             events.push_back(static_cast<int>(wParam));
+        else if (msg == LeaderListener::kMsgLeaderRefused)
+            events.push_back(-static_cast<int>(wParam));
         else if (msg == LeaderListener::kMsgLeaderMessage)
             events.push_back(100 + reinterpret_cast<const vell::VLMsg*>(lParam)->getInt(leadersync::kFieldAction));
         return 0;
@@ -49,16 +52,22 @@ TEST_F(WindowLeaderListenerTest, SendsMessagesAndConnectionStatesToTheWindowInOr
 {
     std::atomic<int> connections = 0;
     leadertest::FakeLeader leader([&](vell::VLMsgSocket& socket) {
-        if (++connections > 1)
+        if (++connections == 1) {
+            socket.send(leadersync::buildActionValue(leadersync::ACTION_NO_PLACE, leadersync::NO_PLACE_FULL));
+            return;
+        }
+        if (connections > 2)
             return leader.holdOpen(socket);
         for (int32_t action : {3, 4, 11})
             socket.send(leadertest::actionMessage(action));
     });
     LeaderListener listener(handover, window.id());
+    listener.setRetryMs(100);
     listener.connect(leader.connection());
     ASSERT_EQ(listener.start(), VL_STATUS_SUCCESS);
-    ASSERT_TRUE(waitFor([&] { return window.events.size() >= 6; }));
-    EXPECT_EQ(window.events, (std::vector<int>{1, 103, 104, 111, 0, 1}));
+    ASSERT_TRUE(waitFor([&] { return window.events.size() >= 7; }));
+    EXPECT_EQ(std::vector<int>(window.events.begin(), window.events.begin() + 7),
+              (std::vector<int>{-2, 1, 103, 104, 111, 0, 1}));
     listener.shutdown();
 }
 
