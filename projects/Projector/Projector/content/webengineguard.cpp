@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QOpenGLContext>
 
 #include <unistd.h>
 
@@ -27,6 +28,8 @@ WebEngineFacts currentWebEngineFacts()
     facts.sandboxOff = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
                        || hasNoSandboxFlag(qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(QLatin1Char(' ')))
                        || (QCoreApplication::instance() && hasNoSandboxFlag(QCoreApplication::arguments()));
+    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    facts.openGl = shared && shared->isValid();
     if (qEnvironmentVariableIsSet("QTWEBENGINEPROCESS_PATH")) {
         facts.helperCandidates = {qEnvironmentVariable("QTWEBENGINEPROCESS_PATH")};
     } else {
@@ -41,6 +44,8 @@ QString webEngineStartProblem(const WebEngineFacts& facts)
 {
     if (facts.superuser && !facts.sandboxOff)
         return QStringLiteral("the browser engine does not run as the superuser (run the Projector as a normal user)");
+    if (!facts.openGl)
+        return QStringLiteral("the browser engine needs OpenGL, which this display does not offer");
     for (const QString& candidate : facts.helperCandidates) {
         if (QFileInfo(candidate).isExecutable() && QFileInfo(candidate).isFile())
             return QString();

@@ -230,12 +230,13 @@ TEST(WebEngineGuard, TheEngineStartsOnlyOffTheSuperuserOrUnsandboxedAndWithItsHe
         projector::WebEngineFacts facts;
         const char* problem; // a word of the reason; null: none
     } cases[] = {
-        {"a normal user", {false, false, {helper}}, nullptr},
-        {"the superuser", {true, false, {helper}}, "superuser"},
-        {"the superuser without the sandbox", {true, true, {helper}}, nullptr},
-        {"no helper", {false, false, {missing}}, "helper"},
-        {"the helper in the second place", {false, false, {missing, helper}}, nullptr},
-        {"a folder for the helper", {false, false, {dir.path()}}, "helper"},
+        {"a normal user", {false, false, true, {helper}}, nullptr},
+        {"the superuser", {true, false, true, {helper}}, "superuser"},
+        {"the superuser without the sandbox", {true, true, true, {helper}}, nullptr},
+        {"no OpenGL", {false, false, false, {helper}}, "OpenGL"},
+        {"no helper", {false, false, true, {missing}}, "helper"},
+        {"the helper in the second place", {false, false, true, {missing, helper}}, nullptr},
+        {"a folder for the helper", {false, false, true, {dir.path()}}, "helper"},
     };
     for (const auto& c : cases) {
         const QString problem = projector::webEngineStartProblem(c.facts);
