@@ -2,7 +2,7 @@
 // a slide show or a medium is live, and the operator meanwhile blacks and steps on to a text and
 // then a hymn: once the Projector answers again it shows the hymn and nothing of what was live
 // before. The whole application, on an X server of the test's own, against a Projector of the
-// build, whose status and screen are read back.
+// build that shows web pages for real, whose status and screen are read back.
 #include "endtoend_support.h"
 
 #include <Presenter/models/displayconfig.h>
@@ -37,7 +37,7 @@ TEST_F(PresenterEndToEnd, AProjectorAwayWhileContentWasLiveShowsWhatIsLiveOnceBa
     if (!server.start())
         GTEST_SKIP() << "no X server could be started (Xvfb)";
     const std::string folder = runtime.path().toStdString();
-    std::vector<std::string> environment = projectorEnvironmentOn(server, folder);
+    std::vector<std::string> environment = projectorEnvironmentWithBrowserOn(server, folder);
     ASSERT_TRUE(provideSlideConverter(runtime, environment));
     ProjectorProcess projector(folder, {"--rect", "0,0,240,320"}, environment);
     Presenter& app = start();

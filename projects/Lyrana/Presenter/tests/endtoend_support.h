@@ -32,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace presentertest {
 
@@ -95,6 +96,23 @@ inline std::vector<std::string> projectorEnvironmentOn(const projectortest::XSer
     return {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display(), "XDG_CACHE_HOME=" + folder + "/cache",
             "QT_XCB_GL_INTEGRATION=none",
             "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=0:check_initialization_order=1"};
+}
+
+/* The environment of a projector on server that shows web pages for real, so that its screen
+ * tells whether a page stayed up: the browser engine draws only with GL, and run by the
+ * superuser (as the tests often are) it starts only without its sandbox, which the Projector
+ * accepts when told so. The engine deletes some objects by another type than it made them
+ * with and keeps allocations of its own at exit, so neither is checked here, as in the
+ * Projector's own web tests. */
+inline std::vector<std::string> projectorEnvironmentWithBrowserOn(const projectortest::XServer& server,
+                                                                  const std::string& folder)
+{
+    std::vector<std::string> environment = {
+        "QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display(), "XDG_CACHE_HOME=" + folder + "/cache",
+        "ASAN_OPTIONS=detect_leaks=0:strict_string_checks=0:new_delete_type_mismatch=0:check_initialization_order=1"};
+    if (::geteuid() == 0)
+        environment.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
+    return environment;
 }
 
 /* The office suite converts a presentation when it is installed; else a stand-in converter,
