@@ -1,7 +1,7 @@
 /* Whether the browser engine can start in this process. The engine does not fail softly: run
- * as the superuser with its sandbox on, without its helper program or without OpenGL, it ends the whole
- * process the moment a page is made. So a web page is refused, with the reason, before the
- * engine is touched, and the Projector keeps its screen. The sandbox is never switched off
+ * as the superuser with its sandbox on, without its helper program or without OpenGL, it ends
+ * the whole process the moment a page is made or first painted. So a web page is refused, with
+ * the reason, before the engine is touched, and the Projector keeps its screen. The sandbox is never switched off
  * here: the programs are meant to run as a normal user.
  *
  * Threads: any. */
