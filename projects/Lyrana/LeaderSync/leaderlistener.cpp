@@ -197,6 +197,10 @@ void LeaderListener::doConnect()
         traceLeader("Successfully connected to %s (%s) on port %d", leader);
     } else {
         trace("Failed - closing socket");
+        // A leader that refused this follower and is gone now has no place to refuse: the
+        // window goes back to waiting for it.
+        if (m_refusal.exchange(0) != 0)
+            tellConnection(LeaderConnection::down);
     }
 }
 

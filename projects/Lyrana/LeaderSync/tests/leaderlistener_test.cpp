@@ -218,12 +218,35 @@ TEST_F(LeaderListenerTest, ALeaderWithoutAPlaceIsReportedAsRefusedUntilItServesT
     listener.start();
     ASSERT_TRUE(waitFor([&] { return listener.refusal() == leadersync::NO_PLACE_HOST_SHARE; }));
     EXPECT_FALSE(listener.isConnected());
-    ASSERT_TRUE(waitFor([&] { return listener.isConnected(); }));
+    // Connected counts before the window is told: the test waits for both.
+    ASSERT_TRUE(waitFor([&] { return listener.isConnected() && receiver.states().size() >= 3; }));
     EXPECT_EQ(listener.refusal(), 0) << "served now";
     EXPECT_EQ(receiver.states(), (std::vector<int>{-1, -1, 1}));
     const std::vector<int> events = receiver.events();
     EXPECT_EQ(std::count(events.begin(), events.end(), 100 + leadersync::ACTION_NO_PLACE), 0)
         << "a refusal is not handed over as a leader message";
+    listener.shutdown();
+}
+
+// A leader that refused the follower and then went away refuses nothing any more: the follower
+// is told it is down, so its window waits for the leader again instead of naming the refusal.
+TEST_F(LeaderListenerTest, ARefusalEndsWhenTheLeaderIsGone)
+{
+    auto leader = std::make_unique<FakeLeader>([](vell::VLMsgSocket& socket) {
+        socket.send(leadersync::buildActionValue(leadersync::ACTION_NO_PLACE, leadersync::NO_PLACE_FULL));
+    });
+    LeaderListener listener(receiver);
+    listener.setRetryMs(100);
+    listener.connect(leader->connection());
+    listener.start();
+    ASSERT_TRUE(waitFor([&] { return listener.refusal() == leadersync::NO_PLACE_FULL; }));
+    leader.reset();
+    ASSERT_TRUE(waitFor([&] { return listener.refusal() == 0; }));
+    EXPECT_TRUE(waitFor([&] {
+        const std::vector<int> states = receiver.states();
+        return !states.empty() && states.back() == 0;
+    })) << "the window is told the leader is down";
+    EXPECT_FALSE(listener.isConnected());
     listener.shutdown();
 }
 
