@@ -518,12 +518,33 @@ bool PlaylistItem::convertToText(IPresenter& app)
         if (object->kind() == kKindText)
             before.push_back(object);
     buildFromText(draft->m_textType, draft->m_title, edited, header, footer);
-    // Each section keeps its own font, transition and background by its place; one the edit
-    // added takes the item's, as the item's menus give them to every section.
+    // Each section keeps its own font, transition and background: a paragraph the edit left as
+    // it was takes the settings of the section it was, wherever it moved; with as many
+    // paragraphs as before, one changed in place takes those of the section in its place.
+    // Others (added, or changed while paragraphs came or went) take the item's, as the item's
+    // menus give them to every section.
+    std::vector<const TextDisplayObject*> previous(m_objects.size(), nullptr);
+    std::vector<bool> taken(before.size(), false);
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        const VLString& body = static_cast<const TextDisplayObject&>(*m_objects[i]).body();
+        for (size_t j = 0; j < before.size() && !previous[i]; ++j) {
+            const auto& old = static_cast<const TextDisplayObject&>(*before[j]);
+            if (!taken[j] && old.body() == body) {
+                previous[i] = &old;
+                taken[j] = true;
+            }
+        }
+    }
+    for (size_t i = 0; i < m_objects.size() && m_objects.size() == before.size(); ++i) {
+        if (!previous[i] && !taken[i]) {
+            previous[i] = static_cast<const TextDisplayObject*>(before[i].get());
+            taken[i] = true;
+        }
+    }
     for (size_t i = 0; i < m_objects.size(); ++i) {
         auto& section = static_cast<TextDisplayObject&>(*m_objects[i]);
-        if (i < before.size())
-            keepOwnSettings(section, static_cast<const TextDisplayObject&>(*before[i]));
+        if (previous[i])
+            keepOwnSettings(section, *previous[i]);
         else
             giveOverrides(section);
     }

@@ -780,11 +780,15 @@ TEST_F(PlaylistTest, ConversionToTextKeepsTheSectionsOwnSettings)
     const VLString picture = presentertest::writePng(m_folder, "back.png", Qt::blue);
     class EditingPresenter : public FakePresenter {
     public:
+        bool dropFirst = false;
         bool editTextItem(PlaylistItem& draft) override
         {
-            // The operator adds a paragraph at the end.
+            // The operator adds a paragraph at the end, or deletes the first one.
             std::vector<VLString> texts = bodies(draft);
-            texts.push_back(VLString("added"));
+            if (dropFirst)
+                texts.erase(texts.begin());
+            else
+                texts.push_back(VLString("added"));
             VLString text;
             for (const VLString& body : texts)
                 text += body + VLString("\n\n");
@@ -830,6 +834,17 @@ TEST_F(PlaylistTest, ConversionToTextKeepsTheSectionsOwnSettings)
     PlaylistModel again;
     ASSERT_TRUE(again.readText(model.toText(), app.fileTypes(), lookup).complete());
     EXPECT_EQ(describeAsShown(again), describeAsShown(model));
+
+    // Deleted paragraphs take their settings with them: the rest keep their own, not those of
+    // the section that stood in their place.
+    editing.dropFirst = true;
+    ASSERT_TRUE(item->convertToText(editing));
+    ASSERT_EQ(bodies(*item), (std::vector<VLString>{VLString("two"), VLString("added")}));
+    ASSERT_TRUE(section(0).backgroundImage());
+    EXPECT_EQ(section(0).backgroundImage()->filename(), picture);
+    EXPECT_EQ(section(0).ownTransition(), DisplayTransition(3, 750));
+    EXPECT_EQ(section(1).backgroundColor(), 0x102030u);
+    EXPECT_FALSE(section(1).backgroundImage());
 }
 
 // A leader item's song element is made once per song and kept: rebuilt from another song, the
