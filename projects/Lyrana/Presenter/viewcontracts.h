@@ -77,7 +77,7 @@ public:
     virtual void repaint() = 0;
 };
 
-// The selected-item view holds the item and one reference on each of its display objects.
+// The selected-item view holds the item and shows its sections as they are at each repaint.
 class ISelectedItemView {
 public:
     virtual ~ISelectedItemView() = default;
@@ -86,8 +86,8 @@ public:
     virtual void clear() = 0;
     // The item the view shows; null when none.
     virtual PlaylistItemRef shownItem() const = 0;
-    // The object of the section a context menu was opened on; null when none. Valid until the
-    // view's item changes.
+    // The item's section now in the row a context menu was opened on; null when none, or when
+    // the item has no section there any more. Valid until the item or its sections change.
     virtual DisplayObject* contextObject() const = 0;
     virtual void repaint() = 0;
 };

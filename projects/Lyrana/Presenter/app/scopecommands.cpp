@@ -91,7 +91,7 @@ void ScopeCommands::run(int id, QWidget* parent)
         if (m_menuScope == kScopePlaylistItem && m_app.playlistView()) {
             const PlaylistItemRef item = menuItem();
             if (item && item->convertToText(m_app))
-                saveAndRepaintPlaylist();
+                saveAndRepaint();
         }
         break;
     default: break;
@@ -148,10 +148,10 @@ void ScopeCommands::setEffect(QWidget* parent)
             item->hasTransition() ? item->transition() : itemFallbackTransition(m_config, item->kind());
         if (m_dialogs.editTransition(transition, parent)) {
             item->setTransition(transition);
-            saveAndRepaintPlaylist();
+            saveAndRepaint();
         }
-    } else if (scope == kScopeSection && m_app.selectedItemView()) {
-        DisplayObject* section = m_app.selectedItemView()->contextObject();
+    } else if (scope == kScopeSection) {
+        DisplayObject* section = menuSection(nullptr);
         if (!section)
             return;
         DisplayTransition transition;
@@ -160,9 +160,11 @@ void ScopeCommands::setEffect(QWidget* parent)
         } else if (const auto owner = section->owner().lock()) {
             transition = itemFallbackTransition(m_config, owner->kind());
         }
-        if (m_dialogs.editTransition(transition, parent)) {
+        if (!m_dialogs.editTransition(transition, parent))
+            return;
+        if ((section = menuSection(nullptr))) {
             section->setOwnTransition(transition);
-            saveAndRepaintPlaylist();
+            saveAndRepaint();
         }
     }
 }
@@ -197,12 +199,14 @@ void ScopeCommands::setFont(QWidget* parent)
     }
     if (!m_dialogs.editFont(font, parent))
         return;
+    text = dynamic_cast<TextDisplayObject*>(menuSection(item));
+    if (!isItemScope(scope) && !text)
+        return;
     if (isItemScope(scope))
         item->setFont(font);
     if (text)
         text->setOwnFont(font);
-    savePlaylist();
-    m_repaintViews();
+    saveAndRepaint();
 }
 
 void ScopeCommands::setBackground(QWidget* parent)
@@ -235,6 +239,7 @@ void ScopeCommands::setBackground(QWidget* parent)
     }
     if (!m_dialogs.background(choice, parent))
         return;
+    section = menuSection(item);
     if (formatIndex >= 0) {
         DisplayFormat format = m_config.format(formatIndex);
         format.font.colorBackground(kNoColor);
@@ -255,7 +260,6 @@ void ScopeCommands::setBackground(QWidget* parent)
             item->clearBackgroundImage();
             item->setBackgroundColor(choice.choice == 1 ? choice.color : kNoColor);
         }
-        saveAndRepaintPlaylist();
     }
     if (section) {
         if (choice.choice == 2) {
@@ -264,9 +268,9 @@ void ScopeCommands::setBackground(QWidget* parent)
             section->clearBackgroundImage();
             section->setBackgroundColor(choice.choice == 1 ? choice.color : kNoColor);
         }
-        savePlaylist();
-        m_app.selectedItemView()->repaint();
     }
+    if (item || section)
+        saveAndRepaint();
 }
 
 void ScopeCommands::resetToDefaults()
@@ -280,10 +284,9 @@ void ScopeCommands::resetToDefaults()
         item->clearTransition();
         item->clearBackgroundImage();
         item->setBackgroundColor(kNoColor);
-        savePlaylist();
-        m_repaintViews();
-    } else if (scope == kScopeSection && m_app.selectedItemView()) {
-        DisplayObject* section = m_app.selectedItemView()->contextObject();
+        saveAndRepaint();
+    } else if (scope == kScopeSection) {
+        DisplayObject* section = menuSection(nullptr);
         const auto owner = section ? section->owner().lock() : nullptr;
         if (!owner)
             return;
@@ -294,23 +297,15 @@ void ScopeCommands::resetToDefaults()
         else
             section->clearBackgroundImage();
         section->setBackgroundColor(owner->backgroundColor());
-        savePlaylist();
-        m_repaintViews();
+        saveAndRepaint();
     }
 }
 
-void ScopeCommands::savePlaylist() const
+void ScopeCommands::saveAndRepaint() const
 {
     if (IPlaylistView* const playlist = m_app.playlistView())
         playlist->autosave();
-}
-
-void ScopeCommands::saveAndRepaintPlaylist() const
-{
-    if (IPlaylistView* const playlist = m_app.playlistView()) {
-        playlist->autosave();
-        playlist->repaint();
-    }
+    m_repaintViews();
 }
 
 } // namespace presenter

@@ -43,14 +43,16 @@ private:
     PlaylistItemRef menuItem() const;
     // The selected-item view's menu section when a scope command may change it too: scope 39,
     // or an item scope whose item owns the section (a section of another item stays as it is).
+    // Asked again after a dialog: its event loop may let a leader's update replace the shown
+    // item, and the change then goes to the section in the row now, or nowhere.
     DisplayObject* menuSection(const PlaylistItemRef& item) const;
     void setEffect(QWidget* parent);
     void setFont(QWidget* parent);
     void setBackground(QWidget* parent);
     void resetToDefaults();
-    // The playlist keeps the items' changes (autosave), and redraws them.
-    void savePlaylist() const;
-    void saveAndRepaintPlaylist() const;
+    // The playlist keeps the items' changes (autosave), and every view that shows an item
+    // redraws it: the playlist's row, the selected-item view's sections, the live view.
+    void saveAndRepaint() const;
 
     IPresenter& m_app;
     DisplayConfig& m_config;

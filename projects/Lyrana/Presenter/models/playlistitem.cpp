@@ -17,6 +17,7 @@
 
 #include <vellrt/vlfile.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -50,6 +51,65 @@ VLString stripBlanks(const VLString& text)
     while (end > begin && isBlank(text[end - 1]))
         --end;
     return text.mid(begin, end - begin);
+}
+
+// Above this many cells the paragraphs between the unchanged ends of a long text are not
+// aligned (the table would take too much memory); they pair as moved paragraphs instead.
+constexpr size_t kMaxAlignmentCells = size_t(1) << 22;
+
+// Pairs the paragraphs after an edit with those before it: the index in before of each
+// paragraph of after, or -1 for one the edit added or changed. First the longest run of
+// paragraphs the edit left as they were, in their order, so that of two equal choruses the one
+// kept pairs with itself and not with the one deleted; then paragraphs the edit moved, in
+// order; then, with as many paragraphs as before, one changed in place with the one it was.
+std::vector<int> pairParagraphs(const std::vector<VLString>& before, const std::vector<VLString>& after)
+{
+    const size_t n = before.size();
+    const size_t m = after.size();
+    std::vector<int> previous(m, -1);
+    std::vector<bool> taken(n, false);
+    auto pair = [&](size_t i, size_t j) {
+        previous[j] = int(i);
+        taken[i] = true;
+    };
+    // The unchanged beginning and end pair as they are; the alignment works on the middle.
+    size_t head = 0;
+    while (head < n && head < m && before[head] == after[head]) {
+        pair(head, head);
+        ++head;
+    }
+    size_t tail = 0;
+    while (tail < n - head && tail < m - head && before[n - 1 - tail] == after[m - 1 - tail]) {
+        pair(n - 1 - tail, m - 1 - tail);
+        ++tail;
+    }
+    const size_t rows = n - head - tail;
+    const size_t columns = m - head - tail;
+    if (rows > 0 && columns > 0 && (rows + 1) * (columns + 1) <= kMaxAlignmentCells) {
+        // kept[r][c]: how many of the middle paragraphs of before from r on can stay, in order,
+        // among those of after from c on.
+        std::vector<std::vector<int>> kept(rows + 1, std::vector<int>(columns + 1, 0));
+        for (size_t r = rows; r-- > 0;)
+            for (size_t c = columns; c-- > 0;)
+                kept[r][c] = before[head + r] == after[head + c] ? kept[r + 1][c + 1] + 1
+                                                                 : std::max(kept[r + 1][c], kept[r][c + 1]);
+        for (size_t r = 0, c = 0; r < rows && c < columns;) {
+            if (before[head + r] == after[head + c])
+                pair(head + r++, head + c++);
+            else if (kept[r + 1][c] >= kept[r][c + 1])
+                ++r;
+            else
+                ++c;
+        }
+    }
+    for (size_t j = 0; j < m; ++j)
+        for (size_t i = 0; i < n && previous[j] < 0; ++i)
+            if (!taken[i] && before[i] == after[j])
+                pair(i, j);
+    for (size_t j = 0; j < m && n == m; ++j)
+        if (previous[j] < 0 && !taken[j])
+            pair(j, j);
+    return previous;
 }
 
 } // namespace
@@ -514,37 +574,24 @@ bool PlaylistItem::convertToText(IPresenter& app)
         footer = section.footer();
     }
     std::vector<DisplayObjectRef> before;
+    std::vector<VLString> beforeBodies;
     for (const DisplayObjectRef& object : m_objects)
-        if (object->kind() == kKindText)
+        if (object->kind() == kKindText) {
             before.push_back(object);
+            beforeBodies.push_back(static_cast<const TextDisplayObject&>(*object).body());
+        }
     buildFromText(draft->m_textType, draft->m_title, edited, header, footer);
-    // Each section keeps its own font, transition and background: a paragraph the edit left as
-    // it was takes the settings of the section it was, wherever it moved; with as many
-    // paragraphs as before, one changed in place takes those of the section in its place.
-    // Others (added, or changed while paragraphs came or went) take the item's, as the item's
-    // menus give them to every section.
-    std::vector<const TextDisplayObject*> previous(m_objects.size(), nullptr);
-    std::vector<bool> taken(before.size(), false);
-    for (size_t i = 0; i < m_objects.size(); ++i) {
-        const VLString& body = static_cast<const TextDisplayObject&>(*m_objects[i]).body();
-        for (size_t j = 0; j < before.size() && !previous[i]; ++j) {
-            const auto& old = static_cast<const TextDisplayObject&>(*before[j]);
-            if (!taken[j] && old.body() == body) {
-                previous[i] = &old;
-                taken[j] = true;
-            }
-        }
-    }
-    for (size_t i = 0; i < m_objects.size() && m_objects.size() == before.size(); ++i) {
-        if (!previous[i] && !taken[i]) {
-            previous[i] = static_cast<const TextDisplayObject*>(before[i].get());
-            taken[i] = true;
-        }
-    }
+    // Each section keeps its own font, transition and background: a paragraph takes the
+    // settings of the section it was (pairParagraphs). Others (added, or changed while
+    // paragraphs came or went) take the item's, as the item's menus give them to every section.
+    std::vector<VLString> afterBodies;
+    for (const DisplayObjectRef& object : m_objects)
+        afterBodies.push_back(static_cast<const TextDisplayObject&>(*object).body());
+    const std::vector<int> previous = pairParagraphs(beforeBodies, afterBodies);
     for (size_t i = 0; i < m_objects.size(); ++i) {
         auto& section = static_cast<TextDisplayObject&>(*m_objects[i]);
-        if (previous[i])
-            keepOwnSettings(section, *previous[i]);
+        if (previous[i] >= 0)
+            keepOwnSettings(section, static_cast<const TextDisplayObject&>(*before[size_t(previous[i])]));
         else
             giveOverrides(section);
     }

@@ -118,8 +118,9 @@ public:
     // Song, text file and text items become text items through the text item dialog, after a
     // Yes to the question for songs and text files. A converted item no longer mirrors a
     // leader's song, so the next set transfer leaves it alone. A paragraph the edit left as it
-    // was keeps its section's own font, transition and background wherever it moved, and one
-    // changed in place does while the number of paragraphs stays. True when converted.
+    // was keeps its section's own font, transition and background wherever it moved (equal
+    // paragraphs pair in their order), and one changed in place does while the number of
+    // paragraphs stays. True when converted.
     bool convertToText(IPresenter& app);
 
     // Appends the item element of the playlist form, ending in a line feed, as UTF-8.

@@ -22,6 +22,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,11 @@ public:
         std::deque<presenter::BackgroundChoice> backgrounds;
         std::vector<presenter::BackgroundChoice> offered; // what each background dialog started from
         std::deque<::DisplayFont> fonts;
+        std::deque<int> answers; // message-box result ids of the questions
+        // The text item dialog's edit of its copy, true for OK; Cancel when empty.
+        std::function<bool(presenter::PlaylistItem&)> editText;
+        // What happens while a transition, font or background dialog is open (its event loop).
+        std::function<void()> whileOpen;
     };
 
     explicit RecordingDialogs(Script& script) : m_script(script) {}
@@ -71,9 +77,18 @@ public:
         m_script.listChoices.pop_front();
         return true;
     }
+    int askQuestion(const vell::VLString&, const vell::VLString&, unsigned, QWidget*) override
+    {
+        if (m_script.answers.empty())
+            return 2; // IDCANCEL
+        const int answer = m_script.answers.front();
+        m_script.answers.pop_front();
+        return answer;
+    }
     bool editTransition(::DisplayTransition& transition, QWidget*) override
     {
         m_script.shown.push_back("transition");
+        whileOpen();
         if (m_script.transitions.empty())
             return false;
         transition = m_script.transitions.front();
@@ -83,11 +98,12 @@ public:
     bool editTextItem(presenter::PlaylistItem& item, QWidget*) override
     {
         m_script.shown.push_back("edit " + item.title().toUtf8());
-        return false;
+        return m_script.editText && m_script.editText(item);
     }
     bool editFont(::DisplayFont& font, QWidget*) override
     {
         m_script.shown.push_back("font");
+        whileOpen();
         if (m_script.fonts.empty())
             return false;
         font = m_script.fonts.front();
@@ -98,6 +114,7 @@ public:
     {
         m_script.shown.push_back("background");
         m_script.offered.push_back(choice);
+        whileOpen();
         if (m_script.backgrounds.empty())
             return false;
         choice = m_script.backgrounds.front();
@@ -111,6 +128,12 @@ public:
     }
 
 private:
+    void whileOpen() const
+    {
+        if (m_script.whileOpen)
+            m_script.whileOpen();
+    }
+
     Script& m_script;
 };
 

@@ -847,6 +847,49 @@ TEST_F(PlaylistTest, ConversionToTextKeepsTheSectionsOwnSettings)
     EXPECT_FALSE(section(1).backgroundImage());
 }
 
+// Equal paragraphs pair in their order: of two equal choruses the one the edit keeps keeps its
+// own background, not that of the one deleted, and a chorus added before the song takes the
+// item's while the others keep theirs.
+TEST_F(PlaylistTest, ConversionToTextPairsEqualParagraphsInOrder)
+{
+    class EditingPresenter : public FakePresenter {
+    public:
+        const char* edited = "";
+        bool editTextItem(PlaylistItem& draft) override
+        {
+            draft.buildFromText(draft.textType(), draft.title(), VLString(edited), VLString(), VLString());
+            return FakePresenter::editTextItem(draft);
+        }
+    } editing;
+    editing.answer = 6;
+    editing.acceptTextItem = true;
+    struct Case {
+        const char* edited;
+        std::vector<Color> colors; // of the paragraphs after the edit
+    };
+    // The song's sections have the colours 1 to 4; the item has none.
+    const Case cases[] = {
+        {"Verse one\n\nVerse two\n\nChorus", {1, 3, 4}},                       // first chorus deleted
+        {"Verse one\n\nChorus\n\nVerse two", {1, 2, 3}},                       // second chorus deleted
+        {"Chorus\n\nVerse one\n\nChorus\n\nVerse two\n\nChorus", {kNoColor, 1, 2, 3, 4}}, // one added first
+        {"Verse two\n\nChorus\n\nVerse one\n\nChorus", {3, 2, 1, 4}},        // verses swapped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edited);
+        PlaylistItemRef item = PlaylistItem::create();
+        item->buildFromSong(
+            makeSong("Song", "", "", {{0, {"Verse one"}}, {0, {"Chorus"}}, {0, {"Verse two"}}, {0, {"Chorus"}}}));
+        for (size_t i = 0; i < 4; ++i)
+            item->objects()[i]->setBackgroundColor(Color(i + 1));
+        editing.edited = c.edited;
+        ASSERT_TRUE(item->convertToText(editing));
+        std::vector<Color> colors;
+        for (const DisplayObjectRef& section : item->objects())
+            colors.push_back(section->backgroundColor());
+        EXPECT_EQ(colors, c.colors);
+    }
+}
+
 // A leader item's song element is made once per song and kept: rebuilt from another song, the
 // item writes that song; a song without a UUID gets one once and keeps it in every save.
 TEST_F(PlaylistTest, LeaderItemWritesTheSongItHoldsNow)

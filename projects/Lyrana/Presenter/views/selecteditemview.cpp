@@ -1,4 +1,4 @@
-// The selected-item view: its item and object references, highlight, double click to go live,
+// The selected-item view: its item reference, highlight, double click to go live,
 // the context menu and drawing.
 #include <Presenter/views/selecteditemview.h>
 
@@ -28,10 +28,6 @@ SelectedItemView::~SelectedItemView()
 void SelectedItemView::setItem(PlaylistItemRef item, int source)
 {
     clear();
-    if (item) {
-        m_title = item->title();
-        m_objects.assign(item->objects().begin(), item->objects().end());
-    }
     m_item = std::move(item);
     m_source = source;
     repaint();
@@ -39,15 +35,20 @@ void SelectedItemView::setItem(PlaylistItemRef item, int source)
 
 void SelectedItemView::clear()
 {
-    m_objects.clear();
     m_highlighted = m_context = -1;
     m_item.reset();
-    m_title = vell::VLString();
+}
+
+const std::vector<DisplayObjectRef>& SelectedItemView::sections() const
+{
+    static const std::vector<DisplayObjectRef> none;
+    return m_item ? m_item->objects() : none;
 }
 
 DisplayObject* SelectedItemView::contextObject() const
 {
-    return m_context >= 0 && m_context < int(m_objects.size()) ? m_objects[size_t(m_context)].get() : nullptr;
+    const auto& objects = sections();
+    return m_context >= 0 && m_context < int(objects.size()) ? objects[size_t(m_context)].get() : nullptr;
 }
 
 void SelectedItemView::repaint()
@@ -57,9 +58,12 @@ void SelectedItemView::repaint()
 
 int SelectedItemView::objectAt(const QPoint& point) const
 {
+    // A section the edit added has no rectangle until this view draws it, so a click before
+    // the next paint hits nothing rather than the section that stood there.
     const CPoint at(point.x(), point.y());
-    for (size_t i = 0; i < m_objects.size(); ++i)
-        if (m_objects[i]->drawnRect().PtInRect(at))
+    const auto& objects = sections();
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (objects[i]->drawnRect().PtInRect(at))
             return int(i);
     return -1;
 }
@@ -122,13 +126,14 @@ void SelectedItemView::paintEvent(QPaintEvent*)
         rest.top += m_item->drawHeader(m_app, kViewSelectedItem, dc, rest, false, false);
     dc.FillRect(&rest, config.mainBgColor);
     int top = rest.top;
-    for (size_t i = 0; i < m_objects.size() && top < rest.bottom; ++i) {
+    const auto& objects = sections();
+    for (size_t i = 0; i < objects.size() && top < rest.bottom; ++i) {
         const size_t state = int(i) == m_highlighted ? 1 : 0;
         GFont font(config.listFace, config.listSize, state == 1 ? GFONT_BOLD : 0, config.listTextColors[state]);
         font.select(dc);
         const CRect row(0, top, rest.right, rest.bottom);
-        top += m_objects[i]->draw(m_app, kViewSelectedItem, dc, row, config.listTextColors[state],
-                                  config.listBgColors[state]) + 3;
+        top += objects[i]->draw(m_app, kViewSelectedItem, dc, row, config.listTextColors[state],
+                                config.listBgColors[state]) + 3;
     }
 }
 

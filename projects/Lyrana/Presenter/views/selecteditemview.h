@@ -1,7 +1,9 @@
 // SelectedItemView: the sections of the item selected in the playlist, or a preview of a
-// selection view's entry. It holds an owning reference to its item and one reference on each
-// of its display objects, so an item the playlist removes or a leader change replaces stays
-// valid here until the view lets it go. Widgets: the window thread.
+// selection view's entry. It holds an owning reference to its item, so an item the playlist
+// removes or a leader change replaces stays valid here until the view lets it go. It keeps no
+// sections of its own: each paint lists the item's sections as they are, and a row's double
+// click and menu act on the section now in that row, so an edit that replaces the sections
+// (Convert to Text) leaves no stale row behind. Widgets: the window thread.
 #ifndef PRESENTER_VIEWS_SELECTEDITEMVIEW_H
 #define PRESENTER_VIEWS_SELECTEDITEMVIEW_H
 
@@ -39,12 +41,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // The item's sections now; none without an item.
+    const std::vector<DisplayObjectRef>& sections() const;
     int objectAt(const QPoint& point) const;
 
     PlaylistItemRef m_item;
     int m_source = 1;
-    std::vector<DisplayObjectRef> m_objects;
-    vell::VLString m_title;
     int m_highlighted = -1;
     int m_context = -1;
 };
