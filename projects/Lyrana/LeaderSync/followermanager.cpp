@@ -231,6 +231,7 @@ util::TcpConnection* FollowerManager::addFollower(vell::VLTcpSocket* socket)
     limits.queueCapacity = m_options.queueCapacity;
     limits.readsMessages = true; // so a peer that writes is seen, and dropped
     limits.sendIdleMs = m_options.heartbeatMs;
+    limits.keepAliveIdleMs = m_options.keepAliveIdleMs;
     // A step reaches every follower from the broadcasting thread, not one woken thread each.
     limits.posterWrites = true;
     return new Follower(socket, limits, m_log, m_options.joinTimeoutMs,

@@ -82,6 +82,12 @@ struct FollowerManagerOptions {
     size_t maxFollowersPerRemoteHost() const { return std::max<size_t>(maxFollowers / 2, 1); }
     size_t followersKeptForLocalHost() const { return maxFollowers / 8; }
     int32_t heartbeatMs = 1000;
+    /* A follower never writes, and the heartbeats alone would let one whose computer vanished
+     * (unplugged, switched off) hold its place until TCP gave up sending to it, a quarter of an
+     * hour later. TCP keep-alive, with the same limit on unanswered data (VLTcpSocket::
+     * setKeepAlive), lets it go within half a minute: this long, then three probes 2 s apart.
+     * Tests give less. */
+    int32_t keepAliveIdleMs = 10000;
     // Time for one frame to be taken by a follower; past it the follower is dropped.
     int32_t sendTimeoutMs = 5000;
     // Messages that may wait for one follower; one more drops it.

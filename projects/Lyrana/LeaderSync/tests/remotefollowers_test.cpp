@@ -1,5 +1,6 @@
 // The follower server against followers on other hosts of a test network of its own: a host off
-// the allow-list is refused by the list even when every place is taken.
+// the allow-list is refused by the list even when every place is taken, and a follower whose
+// computer vanished from the network gives its place back.
 #include "leadertestsupport.h"
 
 #include <LeaderSync/leaderprotocol.h>
@@ -132,5 +133,26 @@ TEST(RemoteFollowers, AHostOffTheAllowListIsRefusedByTheListWhenTheLeaderIsFull)
             EXPECT_EQ(logFile.lines(address, other), 0) << address << ": " << other;
         }
         EXPECT_EQ(leader.manager.connectionCount(), 2u) << "this host's followers stay";
+    });
+}
+
+// A follower whose computer is unplugged closes nothing: TCP keep-alive (shortened here) lets
+// the leader notice and free its place, where the heartbeats alone would hold it for a quarter
+// of an hour.
+TEST(RemoteFollowers, AFollowerWhoseHostVanishedGivesItsPlaceBack)
+{
+    suite_testing::onTestNetwork(1, [](TestNetwork& network) {
+        auto options = networkOptions();
+        options.keepAliveIdleMs = 1000;
+        Leader leader(options);
+        ASSERT_TRUE(leader.start());
+        std::unique_ptr<vell::VLMsgSocket> follower;
+        network.onRemoteHost([&] { follower = connectFrom(TestNetwork::remoteHost(0), leader.port()); });
+        ASSERT_TRUE(leader.waitForFollowers(1));
+
+        network.unplugRemoteHost();
+        EXPECT_TRUE(leader.owner.runUntil(
+            [&] { return leader.manager.followerCount() == 0 && leader.manager.connectionCount() == 0; }, kDeadlineMs))
+            << "the vanished follower still holds its place";
     });
 }
