@@ -45,6 +45,11 @@ TcpConnection* TcpServer::createConnection(vell::VLTcpSocket* socket)
     return m_factory ? m_factory(socket) : nullptr;
 }
 
+bool TcpServer::admitsPeer(const vell::VLIPAddress&, const vell::VLIPAddress&)
+{
+    return true;
+}
+
 vl_status TcpServer::stop(bool wait)
 {
     const vl_status status = vell::VLThread::stop(false);
@@ -285,6 +290,10 @@ void TcpServer::accepted(std::unique_ptr<vell::VLTcpSocket> socket, const vell::
     // A loopback peer is this host whatever the local end; only others need the local address.
     const bool loopback = (peer.toUInt32() >> 24) == 127;
     const vell::VLIPAddress local = loopback ? peer : socket->localAddress();
+    // A peer the service never serves is none of the places' business: it gets the service's
+    // refusal whether or not a place is free.
+    if (!admitsPeer(peer, local))
+        return; // the socket closes as it goes
     std::lock_guard guard(m_connectionsMutex);
     // Decided before anything else is spent on the peer: a host that connects and resets
     // hundreds of times a second must not slow the accepts of everyone else.

@@ -10,6 +10,9 @@
  *     refuse the peer (the socket is closed). It runs on the server's thread with the
  *     connection list locked, so it must not wait on the network, and a broadcast() is
  *     either wholly before the new connection joins or reaches it;
+ *   - optionally, which peers it serves at all (admitsPeer overridden, an allow-list): asked
+ *     before the places, so a peer it never serves is closed without a word, however full the
+ *     server is, and is neither told of nor logged as a want of places;
  *   - the handlers of its connection class (onOpen, onMessage, onClose).
  * Fan-out: broadcast(message) encodes the message once and posts the shared bytes to every
  * subscribed connection (TcpConnection::setSubscribed); each peer's queue is bounded, and a
@@ -143,6 +146,11 @@ public:
 
 protected:
     virtual TcpConnection* createConnection(vell::VLTcpSocket* socket);
+    /* Whether the service serves a peer at peer (local end local) at all; false closes the
+     * socket at once (the service logs why). Runs on the server's thread before the places are
+     * counted, without the list's lock; it must not wait on the network. Every peer by
+     * default. */
+    virtual bool admitsPeer(const vell::VLIPAddress& peer, const vell::VLIPAddress& local);
 
 private:
     bool listenFirst(int32_t& result);

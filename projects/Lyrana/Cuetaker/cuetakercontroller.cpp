@@ -257,11 +257,15 @@ void CuetakerController::takeUpdatedSong(int index)
 
 void CuetakerController::onConnectionChanged(bool connected, const VLString& leaderName)
 {
+    const bool wasConnected = m_leaderConnected;
+    m_leaderConnected = connected;
     if (connected) {
         m_view.setStatus(connectedStatus(leaderName), true);
         return;
     }
-    m_view.setStatus(lostStatus(), false);
+    // Only a connection that was up can be lost: a leader that refused this follower and then
+    // went away never served it, so the follower waits for it as at the start.
+    m_view.setStatus(wasConnected ? lostStatus() : waitingStatus(), false);
     refreshSongList();
     m_view.refreshSong();
 }

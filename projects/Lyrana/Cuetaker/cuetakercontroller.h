@@ -67,8 +67,9 @@ Beat songBeat(const cantica::Song& song, int entryTempo);
 
 /* The status texts of the song list. */
 vell::VLString waitingStatus();
-/* "Connected to leader" with the followed leader's name, "Lost connection to leader"; a
- * leader without a place for this follower: leadersync::noPlaceText. */
+/* "Connected to leader" with the followed leader's name, "Lost connection to leader" once a
+ * connection that was up has gone; a leader without a place for this follower:
+ * leadersync::noPlaceText. */
 vell::VLString connectedStatus(const vell::VLString& leaderName);
 vell::VLString lostStatus();
 
@@ -90,7 +91,9 @@ public:
     /* A key-down code of Up, Down or F1..F24, or a character. */
     void onKeyCode(int code);
     void onLeaderMessage(const vell::VLMsg& message);
-    /* leaderName: the followed leader's display name for the status text. */
+    /* leaderName: the followed leader's display name for the status text. Down after a
+     * connection that was up: the connection is lost; down otherwise (a leader that only ever
+     * refused this follower went away): the follower waits for the leader again. */
     void onConnectionChanged(bool connected, const vell::VLString& leaderName = vell::VLString());
     /* The leader has no place for this follower (reason: leadersync::NoPlaceReason): the
      * status says so, and the set stays as it was. */
@@ -121,6 +124,7 @@ private:
     CuetakerView& m_view;
     bool m_updateMode = true;
     bool m_showBlockHighlights = true;
+    bool m_leaderConnected = false; // up since the last down
 };
 
 } // namespace cuetaker

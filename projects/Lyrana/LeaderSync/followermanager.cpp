@@ -60,6 +60,10 @@ protected:
     {
         return m_manager.addFollower(socket);
     }
+    bool admitsPeer(const vell::VLIPAddress& peer, const vell::VLIPAddress& local) override
+    {
+        return m_manager.admitsPeer(peer, local);
+    }
 
 private:
     FollowerManager& m_manager;
@@ -192,13 +196,17 @@ util::VLAdvert FollowerManager::makeAdvert(uint16_t port) const
     return advert;
 }
 
+bool FollowerManager::admitsPeer(const vell::VLIPAddress& peer, const vell::VLIPAddress& local)
+{
+    if (m_options.access.isAllowed(peer, local))
+        return true;
+    refusePeer(peer);
+    return false;
+}
+
 util::TcpConnection* FollowerManager::addFollower(vell::VLTcpSocket* socket)
 {
     const vell::VLIPAddress peer = socket->peerAddress();
-    if (!m_options.access.isAllowed(peer, socket->localAddress())) {
-        refusePeer(peer);
-        return nullptr;
-    }
     // Posted before the follower exists: the task needs the connection list, which stays
     // locked until the new follower is in it.
     auto alive = std::weak_ptr<Alive>(m_alive);
@@ -223,6 +231,7 @@ util::TcpConnection* FollowerManager::addFollower(vell::VLTcpSocket* socket)
     limits.queueCapacity = m_options.queueCapacity;
     limits.readsMessages = true; // so a peer that writes is seen, and dropped
     limits.sendIdleMs = m_options.heartbeatMs;
+    limits.keepAliveIdleMs = m_options.keepAliveIdleMs;
     // A step reaches every follower from the broadcasting thread, not one woken thread each.
     limits.posterWrites = true;
     return new Follower(socket, limits, m_log, m_options.joinTimeoutMs,

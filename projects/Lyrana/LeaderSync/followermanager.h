@@ -3,8 +3,8 @@
  * new follower with a snapshot of the leader's state taken on the owner's thread, and hands
  * every change to all admitted followers.
  *
- * Joining: the server thread makes a Follower for each accepted peer (after the connection cap
- * with its share per remote host and places kept for this host, and the allow-list) and posts
+ * Joining: the server thread makes a Follower for each accepted peer (after the allow-list, then
+ * the connection cap with its share per remote host and places kept for this host) and posts
  * "admit the waiting followers" to the owner's thread (the main window in the program, a
  * plain queue in tests). There, in one step under the manager's lock, the snapshot is taken
  * and every waiting follower subscribes to broadcasts. Since broadcasts are made on the same
@@ -82,6 +82,12 @@ struct FollowerManagerOptions {
     size_t maxFollowersPerRemoteHost() const { return std::max<size_t>(maxFollowers / 2, 1); }
     size_t followersKeptForLocalHost() const { return maxFollowers / 8; }
     int32_t heartbeatMs = 1000;
+    /* A follower never writes, and the heartbeats alone would let one whose computer vanished
+     * (unplugged, switched off) hold its place until TCP gave up sending to it, a quarter of an
+     * hour later. TCP keep-alive, with the same limit on unanswered data (VLTcpSocket::
+     * setKeepAlive), lets it go within half a minute: this long, then three probes 2 s apart.
+     * Tests give less. */
+    int32_t keepAliveIdleMs = 10000;
     // Time for one frame to be taken by a follower; past it the follower is dropped.
     int32_t sendTimeoutMs = 5000;
     // Messages that may wait for one follower; one more drops it.
@@ -173,6 +179,9 @@ private:
     class Server;
     struct Alive;
 
+    // The allow-list, asked before the places: a host it refuses is closed without a word
+    // (and logged as refused by it) however full the leader is.
+    bool admitsPeer(const vell::VLIPAddress& peer, const vell::VLIPAddress& local);
     util::TcpConnection* addFollower(vell::VLTcpSocket* socket);
     void refusePeer(vell::VLIPAddress peer);
     void followerEnded();

@@ -5,6 +5,7 @@
 #include "controllers/projectorplace.h"
 #include "workers/projectorfinder.h"
 
+#include <desktop/exitsignals.h>
 #include <Hearth/appconfig.h>
 #include <vellrt/vlfile.h>
 #include <vellrt/vlprocess.h>
@@ -14,6 +15,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <atomic>
+#include <memory>
 #include <sys/wait.h>
 
 namespace reelcast {
@@ -25,6 +28,8 @@ namespace {
 const VLString kHost("localhost");
 // How long the exit waits for the started Projector to take its shutdown.
 constexpr int32_t kShutdownReplyMs = 1000;
+// How long a started Projector asked by SIGTERM is given before it is killed.
+constexpr int32_t kTerminateWaitMs = 10000;
 
 // Whether child process pid has not ended yet; it is not reaped here.
 bool childRunning(pid_t pid)
@@ -75,14 +80,34 @@ int Reelcast::ExitInstance()
     // The Projector this program started goes with it. Left to itself it would close only
     // after the grace it gives a client that comes back (a second after its last client went,
     // and then its own ending), well after the remote has gone; the Projectors found running
-    // are others' and stay.
+    // are others' and stay. A reply that is late on a loaded machine still leaves the request
+    // on its way.
+    bool asked = false;
     if (m_startedRecord && m_started && m_startedRecord->isConnected()) {
         m_startedRecord->setReplyTimeoutMs(kShutdownReplyMs);
         m_startedRecord->shutdown();
+        asked = true;
     }
     m_startedRecord = nullptr;
     m_records.clear();
+    endStartedProjector(asked);
     return 0;
+}
+
+void Reelcast::endStartedProjector(bool askedToShutDown)
+{
+    if (!m_started)
+        return;
+    // One that was never reached (still starting when a stop signal came, or slower than the
+    // start window) has no client to lose and would stay on the screen for good.
+    if (!askedToShutDown || m_started->wait(m_options.endWaitMs) != VL_STATUS_SUCCESS) {
+        m_started->terminate();
+        if (m_started->wait(kTerminateWaitMs) != VL_STATUS_SUCCESS) {
+            m_started->terminate(true);
+            m_started->wait();
+        }
+    }
+    m_started.reset();
 }
 
 ProjectorRecord* Reelcast::currentProjector()
@@ -134,12 +159,17 @@ void Reelcast::startProjector()
     }
     const pid_t pid = m_started->pid();
     const int windowMs = m_options.startWindowMs;
-    m_offThread.run([target, base, pid, windowMs] {
+    // A stop signal during the wait (it closes what runs a nested loop) ends it: the program
+    // ends at once, and its exit ends the Projector wherever its start has got to.
+    const auto stopped = std::make_shared<std::atomic<bool>>(false);
+    const desktop::NestedLoopCloser closer([stopped] { stopped->store(true); });
+    m_offThread.run([target, base, pid, windowMs, stopped] {
         const auto connect = [target](int port) {
             target->setConnectionParameters(kHost, port);
             return target->reconnect();
         };
-        return connectToStarted(base, pid, connect, [pid] { return childRunning(pid); }, windowMs) != 0;
+        const auto waitOn = [pid, stopped] { return !stopped->load() && childRunning(pid); };
+        return connectToStarted(base, pid, connect, waitOn, windowMs) != 0;
     });
 }
 

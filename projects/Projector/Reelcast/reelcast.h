@@ -50,6 +50,8 @@ struct ReelcastOptions {
     int fallbackPort = 0;
     // How long a started Projector is waited for (tests on a loaded machine give more).
     int startWindowMs = kStartConnectWindowMs;
+    // How long the started Projector is given at exit to end by itself before it is ended.
+    int endWaitMs = kStartedEndWaitMs;
 };
 
 class Reelcast : public CVellApp, public PlayerHost {
@@ -60,8 +62,8 @@ public:
     // The command line, the window, then findOrStartProjector. False only when the window
     // cannot be made.
     bool InitInstance() override;
-    // Asks the Projector this program started to shut down, then deletes every record
-    // (closing its connection); 0.
+    // Asks the Projector this program started to shut down, deletes every record (closing its
+    // connection), then sees the started Projector end (endStartedProjector); 0.
     int ExitInstance() override;
 
     void findOrStartProjector();
@@ -85,6 +87,11 @@ public:
 private:
     void openFile(ProjectorRecord& record);
     void startProjector();
+    /* The started Projector ends with the remote, however the remote ends (a stop signal may
+     * come while the Projector is still starting, before any connection could ask it): it is
+     * given endWaitMs to end by itself, then asked by SIGTERM (its own Exit path) and, as a
+     * last resort, killed; it is collected in every case. */
+    void endStartedProjector(bool askedToShutDown);
     // Beside the window, so that the started Projector leaves the buttons in sight.
     std::optional<CRect> projectorRect() const;
 

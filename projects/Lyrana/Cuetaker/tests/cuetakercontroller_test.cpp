@@ -1,12 +1,14 @@
 // The musicians' screen's commands, keys and leader actions against a recording view: the key
 // table by code, the song stepping keys (Up with no song starts at the last), capo and local
-// transpose limits, update mode, block highlights, blackout, tempo and the control bar layout.
+// transpose limits, update mode, block highlights, blackout, tempo, the leader status and the
+// control bar layout.
 #include "../../FollowerCore/tests/followertestsupport.h"
 
 #include <Cuetaker/controlbarlayout.h>
 #include <Cuetaker/cuetakercontroller.h>
 
 #include <Hearth/appconfig.h>
+#include <LeaderSync/leaderprotocol.h>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +241,26 @@ TEST_F(CuetakerControllerTest, ConnectionStatusNamesTheLeaderAndKeepsTheSet)
     EXPECT_EQ(view.listRefreshes, refreshes + 1);
     EXPECT_EQ(view.status, VLString());
     EXPECT_EQ(set.size(), 3);
+}
+
+// Only a connection that was up is lost: a leader that only ever refused this follower and then
+// went away is waited for again, as Echoboard and Stagemirror do.
+TEST_F(CuetakerControllerTest, ALeaderThatOnlyRefusedIsWaitedForOnceItHasGone)
+{
+    const std::string waiting = "Waiting for connection to leader...";
+    const std::string lost = "Lost connection to leader";
+    controller.onLeaderRefused(leadersync::NO_PLACE_FULL);
+    EXPECT_EQ(view.status.toUtf8(), leadersync::noPlaceText(leadersync::NO_PLACE_FULL).toUtf8());
+    controller.onConnectionChanged(false);
+    EXPECT_EQ(view.status.toUtf8(), waiting);
+
+    controller.onConnectionChanged(true, VLString("band-pc"));
+    controller.onConnectionChanged(false);
+    EXPECT_EQ(view.status.toUtf8(), lost);
+    // Refused on the way back, and that leader went away as well.
+    controller.onLeaderRefused(leadersync::NO_PLACE_HOST_SHARE);
+    controller.onConnectionChanged(false);
+    EXPECT_EQ(view.status.toUtf8(), waiting);
 }
 
 TEST(ControlBarLayout, GapsShrinkFirstThenTheButtons)

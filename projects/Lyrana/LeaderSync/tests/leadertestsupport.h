@@ -51,15 +51,17 @@ inline std::shared_ptr<const vell::VLString> songText(const char* title)
         + vell::VLString("</title></song>"));
 }
 
-// A leader on loopback: its state, the owner's queue, the manager and its state reports.
+// A leader on loopback: its state, the owner's queue, the manager and its state reports; log
+// (when given) outlives it.
 struct Leader {
-    explicit Leader(leadersync::FollowerManagerOptions options = loopbackOptions())
+    explicit Leader(leadersync::FollowerManagerOptions options = loopbackOptions(), vell::VLLog* log = nullptr)
         : manager(
               std::move(options), [this](std::function<void()> task) { return owner.post(std::move(task)); },
               [this] {
                   ++snapshotsTaken;
                   return std::make_shared<const leadersync::SyncSnapshot>(state);
-              })
+              },
+              log)
     {
         manager.setStateListener([this](const leadersync::FollowerServerState& s) { reports.push_back(s); });
     }

@@ -2,7 +2,8 @@
 // registry entries, a Projector started (a stand-in script beside the test program) with the
 // exact arguments and reached by retried connecting on the port its entry names, never a
 // program from the current folder, and a lost connection that the next press repairs; the
-// started Projector, and only that one, asked to shut down when the remote ends.
+// started Projector, and only that one, asked to shut down when the remote ends, and ended by
+// it when it does not end by itself.
 #include "reelcasttesting.h"
 
 #include <Reelcast/commandline.h>
@@ -10,6 +11,7 @@
 #include <Panekit/pkimagebutton.h>
 
 #include <vellrt/vlfile.h>
+#include <vellrt/vlprocess.h>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +129,7 @@ TEST_F(ReelcastApp, TheStartedProjectorIsAskedToShutDownAtExitAndAFoundOneIsNot)
                                            + std::to_string(started.port()) + " 120000");
     reelcast::ReelcastOptions generous = options();
     generous.startWindowMs = 30000; // the stand-in may be slow to start on a loaded machine
+    generous.endWaitMs = 200;       // the stand-in never takes the shutdown itself
     auto app = std::make_unique<Reelcast>(theAppConfig(), generous);
     ASSERT_TRUE(app->InitInstance());
     const int64_t pid = app->startedPid();
@@ -134,7 +137,7 @@ TEST_F(ReelcastApp, TheStartedProjectorIsAskedToShutDownAtExitAndAFoundOneIsNot)
     ASSERT_TRUE(app->records()[0]->isConnected());
     app.reset();
     EXPECT_TRUE(started.shutdownRequested());
-    endProcess(pid);
+    EXPECT_FALSE(vell::VLProcess::isRunning(pid_t(pid))) << "one that stays after the shutdown is ended";
 
     StubProjector found;
     m_entries.push_back(std::make_unique<PublishedEntry>(m_base, found.port()));
@@ -142,6 +145,28 @@ TEST_F(ReelcastApp, TheStartedProjectorIsAskedToShutDownAtExitAndAFoundOneIsNot)
     ASSERT_TRUE(other->currentProjector() && other->currentProjector()->isConnected());
     other.reset();
     EXPECT_FALSE(found.shutdownRequested());
+}
+
+// A Projector still starting when the remote ends (slow on a loaded machine, or the remote ended
+// by a signal at once) was never reached, so nothing could ask it to shut down, and it has no
+// client to lose: the remote ends it all the same.
+TEST_F(ReelcastApp, AStartedProjectorNeverReachedEndsWithTheRemote)
+{
+    const uint16_t port = reeltest::freePort();
+    writeProjectorScript(m_programDir, "exec \"" REELCAST_STANDIN "\" \"" + m_base.toUtf8() + "\" "
+                                           + std::to_string(port) + " 120000");
+    reelcast::ReelcastOptions hasty = options();
+    hasty.startWindowMs = 200;
+    auto app = std::make_unique<Reelcast>(theAppConfig(), hasty);
+    ASSERT_TRUE(app->InitInstance());
+    const int64_t pid = app->startedPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_FALSE(app->records()[0]->isConnected());
+    app.reset();
+    const bool ended = !vell::VLProcess::isRunning(pid_t(pid));
+    EXPECT_TRUE(ended) << "the started Projector outlived the remote";
+    if (!ended)
+        endProcess(pid);
 }
 
 TEST_F(ReelcastApp, AProjectorInTheCurrentFolderIsNeverStarted)

@@ -28,6 +28,7 @@ namespace reelcast {
 
 inline constexpr const char* kProjectorProgram = "Projector";
 inline constexpr int kStartConnectWindowMs = 5000;
+inline constexpr int kStartedEndWaitMs = 5000;
 
 // Every running Projector's port, by instance number.
 std::vector<int> runningProjectorPorts(const vell::VLString& instanceBase);
@@ -46,8 +47,8 @@ int firstInstancePort();
 
 /* Waits (up to windowMs from now) for the registry entry of process pid, then tries connect
  * on its port with pauses of 50 ms doubling up to 800 ms until it succeeds or the time is
- * up. stillRunning (when given) ends the wait early when the process has gone. Returns the
- * port connected to, 0 when none. */
+ * up. stillRunning (when given) ends the wait early when it turns false (the process has
+ * gone, or the wait is no longer wanted). Returns the port connected to, 0 when none. */
 int connectToStarted(const vell::VLString& instanceBase, int64_t pid, const std::function<bool(int port)>& connect,
                      const std::function<bool()>& stillRunning, int windowMs = kStartConnectWindowMs);
 

@@ -1,7 +1,7 @@
 // Reelcast with the build's Projector on an X server of the test's own: the Projector it starts
 // opens beside the remote's window, so the remote's buttons stay in sight, and ends with the
 // remote.
-#include "xserver.h"
+#include "x11testing.h"
 
 #include <Reelcast/controllers/projectorplace.h>
 #include <Reelcast/reelcast.h>
@@ -9,42 +9,24 @@
 #include <BeamcoreUi/projectorconfig.h>
 #include <desktop/offscreenapp.h>
 #include <vellrt/vlfile.h>
-#include <vellrt/vlsocket.h>
-
-#include <gtest/gtest.h>
-
-#include <testmain/testhome.h>
-
-#include <QApplication>
+#include <vellrt/vlprocess.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
 
 using projectortest::XArea;
+using reelcastx11::freePort;
 using vell::VLString;
 
 constexpr int kWaitMs = 60000;
-
-const projectortest::XServer* theServer = nullptr;
-
-uint16_t freePort()
-{
-    vell::VLTcpSocket probe;
-    EXPECT_EQ(probe.listen(VLString("127.0.0.1"), 0), VL_STATUS_SUCCESS);
-    return probe.localPort();
-}
 
 bool overlap(const XArea& a, const XArea& b)
 {
@@ -56,20 +38,6 @@ std::string describe(const XArea& area)
 {
     return std::to_string(area.width) + "x" + std::to_string(area.height) + "+" + std::to_string(area.x) + "+" +
            std::to_string(area.y);
-}
-
-// Reaps the child, killing it (by its own pid) when it has not ended within the limit.
-bool waitForChildExit(pid_t pid, std::chrono::seconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return false;
 }
 
 } // namespace
@@ -96,8 +64,8 @@ TEST(ReelcastOnX11, TheStartedProjectorOpensBesideTheRemote)
     std::vector<XArea> remote, shown;
     EXPECT_TRUE(desktop::processEventsUntil(
         [&] {
-            remote = theServer->shownWindowsOf(::getpid());
-            shown = theServer->shownWindowsOf(projector);
+            remote = reelcastx11::xServer().shownWindowsOf(::getpid());
+            shown = reelcastx11::xServer().shownWindowsOf(projector);
             return remote.size() == 1 && shown.size() == 1;
         },
         kWaitMs))
@@ -108,30 +76,14 @@ TEST(ReelcastOnX11, TheStartedProjectorOpensBesideTheRemote)
         EXPECT_GE(shown[0].width, reelcast::kMinimumWidth) << describe(shown[0]);
     }
 
-    // The Projector ends with the remote (it is asked to shut down); how long it took is told,
-    // not judged, as the machine may be loaded.
+    // The Projector ends with the remote (it is asked to shut down) and is collected by it; how
+    // long that took is told, not judged, as the machine may be loaded.
     const auto closed = std::chrono::steady_clock::now();
     app.reset();
-    EXPECT_TRUE(waitForChildExit(projector, std::chrono::seconds(60)));
+    EXPECT_FALSE(vell::VLProcess::isRunning(projector)) << "the started Projector outlived the remote";
     std::printf("the started Projector ended %lld ms after the remote\n",
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                            std::chrono::steady_clock::now() - closed)
                                            .count()));
     std::remove(script.c_str());
-}
-
-int main(int argc, char** argv)
-{
-    const suite_testing::TemporaryHome home;
-    home.restartInside(argv);
-    projectortest::XServer server;
-    if (!server.start()) {
-        std::fputs("Reelcast_x11_tests: no X server could be started (Xvfb)\n", stderr);
-        return 1;
-    }
-    theServer = &server;
-    const projectortest::XClientScope client(server);
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }
