@@ -15,6 +15,7 @@
 #include <Cantica/songconfig.h>
 
 #include <desktop/offscreenapp.h>
+#include <desktop/wintypes.h>
 #include <vellrt/vlconfigfile.h>
 #include <vellrt/vlvalue.h>
 
@@ -40,6 +41,8 @@ public:
         std::deque<presenter::BackgroundChoice> backgrounds;
         std::vector<presenter::BackgroundChoice> offered; // what each background dialog started from
         std::deque<::DisplayFont> fonts;
+        std::vector<std::string> questions; // the text of each question and message box asked
+        std::deque<int> answers;            // IDCANCEL when none is queued
     };
 
     explicit RecordingDialogs(Script& script) : m_script(script) {}
@@ -47,6 +50,15 @@ public:
     void showMessage(const vell::VLString& text, unsigned, QWidget*) override
     {
         m_script.shown.push_back("message: " + text.toUtf8());
+    }
+    int askQuestion(const vell::VLString& text, const vell::VLString&, unsigned, QWidget*) override
+    {
+        m_script.questions.push_back(text.toUtf8());
+        if (m_script.answers.empty())
+            return IDCANCEL;
+        const int answer = m_script.answers.front();
+        m_script.answers.pop_front();
+        return answer;
     }
     bool alert(presenter::AlertRequest& request, QWidget*) override
     {
