@@ -1,7 +1,7 @@
 // The playlist view's file commands: New, Open, Save, Save As, the question before the list
 // is dropped, and the autosave file. Open tells in one message which rows miss their source
-// (they are kept, and saved as they are). A save that fails is told to the operator and leaves the
-// list marked modified, and the question never drops a list whose save failed; an autosave
+// (they are kept, and saved as they are). A save that fails is told to the operator and leaves
+// the list marked modified, and the question never drops a list whose save failed; an autosave
 // that fails is shown in the title until one works again.
 #include <Presenter/views/playlistview.h>
 
@@ -48,7 +48,7 @@ VLString missingSourcesMessage(const PlaylistModel& playlist)
     const VLString count = missing == 1 ? VLString("One item of the playlist misses its song, passage, picture or file")
                                         : VLString::format("%d items of the playlist miss their song, passage, "
                                                            "picture or file", missing);
-    return count + VLString(" (a drive or the song database may not be there):<p>") + rows.mid(4) +
+    return count + VLString(" (a drive, the song database or a bible may not be there):<p>") + rows.mid(4) +
            VLString("<p>They stay in the playlist and are saved as they are; opened again once their source is "
                     "back, they show it again.");
 }
