@@ -27,7 +27,6 @@
 #include <Cantica/songdatabase.h>
 #include <Panekit/pkcomponent.h>
 #include <Trellis/cachedimage.h>
-#include <Trellis/htmlescape.h>
 #include <Trellis/qtext.h>
 
 #include <desktop/monitorlist.h>
@@ -130,7 +129,7 @@ bool Presenter::InitInstance()
         return false;
     }
     // The databases' results do not stop start-up; a song database that did not open leaves
-    // the autosaved playlist's songs unresolved, which the operator is told below.
+    // the current playlist's songs missing, which the operator is told below.
     const vell::VLString songFolder = m_songConfig.getSongDatabaseDir();
     const bool songsOpened = cantica::theSongDB.open(songFolder) == VL_STATUS_SUCCESS &&
                              vell::VLFileInfo::isFolder(songFolder);
@@ -155,17 +154,13 @@ bool Presenter::InitInstance()
         m_playlistView->updateControls();
     }
     updateTitle();
-    if (!songsOpened) {
-        m_dialogs->showMessage(
-            vell::VLString("The song database could not be opened, so the songs of the last playlist could not be "
-                           "restored. The playlist was kept beside the autosave file as ") +
-                htmlEscape(PlaylistModel::backupPathFor(vell::VLFilename::concatPaths(
-                    vell::VLFilename::concatPaths(m_songConfig.getUserDataDir(), vell::VLString("Presenter")),
-                    vell::VLString("CurrentPlaylist.xml")))) +
-                vell::VLString("."),
-            MB_ICONWARNING, dialogParent());
-    }
     m_localProjectors->autoStart(desktop::monitorRects(), m_mainWnd->windowRect());
+    // What start-up could not find is told once the program runs, in one message.
+    vell::VLString notice = songsOpened ? vell::VLString() : vell::VLString("The song database could not be opened.");
+    if (const vell::VLString missing = missingSourcesMessage(m_playlist); !missing.isEmpty())
+        notice += (notice.isEmpty() ? vell::VLString() : vell::VLString("<p>")) + missing;
+    if (!notice.isEmpty())
+        m_dialogs->showMessage(notice, MB_ICONWARNING, dialogParent());
     // Registered now, so that it runs before the globals made so far go (exit handlers and
     // globals are undone in the reverse order of their making): the display objects' manager,
     // and the toolkit's fonts and images that a display's last preview still draws with.

@@ -187,6 +187,8 @@ void PlaylistItem::clear()
     m_songXml.clear();
     m_passage.reset();
     m_unfoundSource.clear();
+    m_missingSource = VLString();
+    m_keptSections.clear();
     m_kind = kItemSong;
     m_textType = kFormatSong;
     m_mask = 0;
@@ -355,7 +357,10 @@ bool PlaylistItem::buildFromText(int textType, const VLString& title, const VLSt
     m_textType = textType;
     m_title = m_displayTitle = title;
     m_titleElement = false;
-    m_unfoundSource.clear(); // a converted or edited text stays text when its source comes back
+    // A converted or edited text stays text when its source comes back.
+    m_unfoundSource.clear();
+    m_missingSource = VLString();
+    m_keptSections.clear();
     forEachParagraph(unified, [&](const VLString& paragraph) { appendText(textType, paragraph, header, footer); });
     return true;
 }
@@ -386,6 +391,9 @@ void PlaylistItem::copyFrom(const PlaylistItem& other)
     m_song = other.m_song;
     m_passage = other.m_passage;
     m_unfoundSource = other.m_unfoundSource;
+    m_missingSource = other.m_missingSource;
+    for (const auto& [index, section] : other.m_keptSections)
+        m_keptSections[index] = DisplayObjectRef(section->playlistCopy(self()));
     for (const DisplayObjectRef& object : other.m_objects) {
         switch (object->kind()) {
         case kKindText:
@@ -408,6 +416,8 @@ void PlaylistItem::setFont(const DisplayFont& font)
     for (const DisplayObjectRef& object : m_objects)
         if (object->kind() == kKindText)
             static_cast<TextDisplayObject&>(*object).setOwnFont(font);
+    for (const auto& [index, section] : m_keptSections)
+        static_cast<TextDisplayObject&>(*section).setOwnFont(font);
 }
 
 void PlaylistItem::clearFont()
@@ -416,6 +426,8 @@ void PlaylistItem::clearFont()
     for (const DisplayObjectRef& object : m_objects)
         if (object->kind() == kKindText)
             static_cast<TextDisplayObject&>(*object).clearOwnFont();
+    for (const auto& [index, section] : m_keptSections)
+        static_cast<TextDisplayObject&>(*section).clearOwnFont();
 }
 
 void PlaylistItem::setTransition(const DisplayTransition& transition)
@@ -424,6 +436,8 @@ void PlaylistItem::setTransition(const DisplayTransition& transition)
     m_mask |= kOverrideTransition;
     for (const DisplayObjectRef& object : m_objects)
         object->setOwnTransition(transition);
+    for (const auto& [index, section] : m_keptSections)
+        section->setOwnTransition(transition);
 }
 
 void PlaylistItem::clearTransition()
@@ -431,6 +445,8 @@ void PlaylistItem::clearTransition()
     m_mask &= ~kOverrideTransition;
     for (const DisplayObjectRef& object : m_objects)
         object->clearOwnTransition();
+    for (const auto& [index, section] : m_keptSections)
+        section->clearOwnTransition();
 }
 
 void PlaylistItem::setBackgroundColor(Color color)
@@ -444,6 +460,8 @@ void PlaylistItem::setBackgroundColor(Color color)
     for (const DisplayObjectRef& object : m_objects)
         if (object->kind() == kKindText)
             object->setBackgroundColor(color);
+    for (const auto& [index, section] : m_keptSections)
+        section->setBackgroundColor(color);
 }
 
 void PlaylistItem::setBackgroundImage(const CachedImageRef& image, int32_t mode)
@@ -470,6 +488,8 @@ void PlaylistItem::setBackgroundPicture(const CachedImageRef& image, const VLStr
     for (const DisplayObjectRef& object : m_objects)
         if (object->kind() == kKindText)
             object->setBackgroundImage(file, mode);
+    for (const auto& [index, section] : m_keptSections)
+        section->setBackgroundImage(file, mode);
 }
 
 void PlaylistItem::clearBackgroundImage()
@@ -479,6 +499,8 @@ void PlaylistItem::clearBackgroundImage()
     m_mask &= ~kOverrideBgImage;
     for (const DisplayObjectRef& object : m_objects)
         object->clearBackgroundImage();
+    for (const auto& [index, section] : m_keptSections)
+        section->clearBackgroundImage();
 }
 
 int PlaylistItem::backgroundKind() const noexcept

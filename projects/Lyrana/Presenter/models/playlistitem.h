@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +149,12 @@ public:
     const std::vector<DisplayObjectRef>& objects() const noexcept { return m_objects; }
     const std::vector<int>& sectionMap() const noexcept { return m_sectionMap; }
     const CRect& headerRect(int view) const noexcept { return m_headerRects[clampView(view)]; }
+    // What named the song, passage, picture or file the item was read with when that was not
+    // found, for the operator ("picture /media/stick/welcome.png"); empty otherwise.
+    const vell::VLString& missingSource() const noexcept { return m_missingSource; }
+    // The settings read for the sections of a missing source that the item does not hold, by
+    // section index: written back with it, and the sections' own once the source is found.
+    const std::map<int, DisplayObjectRef>& keptSections() const noexcept { return m_keptSections; }
     const CRect& sampleBoxRect(int view) const noexcept { return m_sampleRects[clampView(view)]; }
 
     // The names of the playlist form and the display log.
@@ -207,6 +214,9 @@ private:
     // The element that named the song, passage, picture or file the item was read with when
     // that was not found, as it is written back with the texts the item holds; empty otherwise.
     std::string m_unfoundSource;
+    vell::VLString m_missingSource;
+    // Sections without text: they hold only settings, and are never shown or sent.
+    std::map<int, DisplayObjectRef> m_keptSections;
     mutable cantica::SongRef m_songXmlOf; // the song m_songXml was made from
     mutable std::string m_songXml;
 };
@@ -216,11 +226,12 @@ private:
 // with "\n", ended by an empty piece or the end) to deliver.
 void forEachParagraph(const vell::VLString& text, const std::function<void(const vell::VLString&)>& deliver);
 
-// What the operator sees of an item, one line each: its kind and leader flag, titles and text
-// type; the sample box of its header row and the overrides its menus start from; every section
-// with its text and own settings. Items described alike look alike in the views and to the
-// display, so a save is faithful when the playlist reads back with every item described as it
-// was before.
+// What the operator sees of an item, one line each: its kind and leader flag, titles, text type
+// and missing source; the sample box of its header row and the overrides its menus start from;
+// every section with its text and own settings, and the settings kept for the sections of a
+// missing source. Items described alike look alike in the views and to the display (and once
+// their source is back), so a save is faithful when the playlist reads back with every item
+// described as it was before.
 std::string describeAsShown(const PlaylistItem& item);
 
 } // namespace presenter

@@ -107,7 +107,10 @@ std::string describeAsShown(const PlaylistItem& item)
     quoted(out, "titled", item.title());
     out += " in ";
     out += PlaylistItem::textTypeName(item.textType());
-    out += " format\n";
+    out += " format";
+    if (!item.missingSource().isEmpty())
+        quoted(out, "missing", item.missingSource());
+    out += '\n';
 
     // The header row's sample box, in the order drawHeader chooses what fills it.
     out += "sample";
@@ -129,6 +132,12 @@ std::string describeAsShown(const PlaylistItem& item)
     for (size_t i = 0; i < item.objects().size(); ++i) {
         out += "section " + std::to_string(i) + ": ";
         section(out, *item.objects()[i]);
+        out += '\n';
+    }
+    // What the sections of a missing source will look like once it is found.
+    for (const auto& [index, kept] : item.keptSections()) {
+        out += "kept for section " + std::to_string(index) + ":";
+        ownSettings(out, *kept);
         out += '\n';
     }
     return out;

@@ -20,6 +20,7 @@
 #include <Markloom/xmlencoding.h>
 #include <Markloom/xmlnode.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -41,6 +42,30 @@ void passageElement(XmlTextOut& out, const VLString& bible, const VLString& book
 void bgImageElement(XmlTextOut& out, std::string_view tabs, int mode, const VLString& file)
 {
     out.raw(tabs).raw("<bgimage").asciiAttribute("mode", PlaylistItem::modeName(mode)).raw(">").escaped(file).raw("</bgimage>\n");
+}
+
+void sectionElement(XmlTextOut& out, int index, const TextDisplayObject& text)
+{
+    char number[16];
+    const int length = std::snprintf(number, sizeof number, "%d", index);
+    out.raw("\t<section").asciiAttribute("index", std::string_view(number, size_t(length))).raw(">\n");
+    if (text.hasOwnFont())
+        out.raw("\t\t").markup(text.ownFont().toXmlString()).raw("\n");
+    if (text.hasOwnTransition())
+        out.raw("\t\t").markup(text.ownTransition().toXmlString()).raw("\n");
+    if (text.backgroundColor() != kNoColor)
+        out.element("\t\t", "bgcolor", util::GetColorName(text.backgroundColor(), true));
+    if (text.backgroundImage())
+        bgImageElement(out, "\t\t", text.backgroundImageMode(), text.backgroundImageFile());
+    out.raw("\t</section>\n");
+}
+
+// The format the reader gives an item of a kind named by its type attribute when no texttype
+// attribute names one: a song or bible item is shown in its kind's format whether or not its
+// song or passage is found (their builders set it when they are).
+int formatOfKind(int kind)
+{
+    return kind == kItemBible ? kFormatBible : kind == kItemSong ? kFormatSong : kFormatText;
 }
 
 // Text read from the file as a save writes it back: a character XML does not allow (which the
@@ -196,15 +221,18 @@ void PlaylistItem::appendXml(std::string& bytes) const
     XmlTextOut out(bytes);
     out.raw("<item");
     // The reader makes an item from its source when it finds one; an item whose song, passage,
-    // picture or file was not found when it was read holds the texts it shows instead, and is
-    // written with the element that named its source and those texts, as its own kind: read
-    // again it shows the same texts while the source is missing, and is the song, passage,
-    // picture or file again once that is found. A file item is written as media: the file's
-    // type gives its kind again. Without a builder to set it, the text type is written too, so
-    // that its sample box keeps its format.
+    // picture or file was not found when it was read holds the texts it shows instead (if any),
+    // and is written with the element that named its source, those texts and the settings of
+    // every section, as its own kind: read again it shows the same while the source is missing,
+    // and is the song, passage, picture or file again once that is found. A file item is
+    // written as media: the file's type gives its kind again. Without a builder to set it, the
+    // text type is written too, so that its sample box keeps its format.
+    // An item that holds nothing but what named its missing source is written as it was read,
+    // as it is written once its source is there again.
     const WrittenSource source = writtenSource();
+    const bool onlyItsSource = !m_unfoundSource.empty() && m_objects.empty() && m_textType == formatOfKind(m_kind);
     out.asciiAttribute("type", kindName(source == WrittenSource::File ? int(kItemMedia) : m_kind));
-    if (source == WrittenSource::Texts) // text items always
+    if (source == WrittenSource::Texts && !onlyItsSource) // text items always
         out.asciiAttribute("texttype", textTypeName(m_textType));
     if (!m_title.isEmpty())
         out.attribute("title", m_title);
@@ -250,23 +278,12 @@ void PlaylistItem::appendXml(std::string& bytes) const
         bgImageElement(out, "\t", m_backgroundImageMode, m_backgroundImageFile);
 
     int index = 0;
-    for (const DisplayObjectRef& object : m_objects) {
-        if (object->kind() != kKindText)
-            continue;
-        const auto& text = static_cast<const TextDisplayObject&>(*object);
-        char number[16];
-        const int length = std::snprintf(number, sizeof number, "%d", index++);
-        out.raw("\t<section").asciiAttribute("index", std::string_view(number, size_t(length))).raw(">\n");
-        if (text.hasOwnFont())
-            out.raw("\t\t").markup(text.ownFont().toXmlString()).raw("\n");
-        if (text.hasOwnTransition())
-            out.raw("\t\t").markup(text.ownTransition().toXmlString()).raw("\n");
-        if (text.backgroundColor() != kNoColor)
-            out.element("\t\t", "bgcolor", util::GetColorName(text.backgroundColor(), true));
-        if (text.backgroundImage())
-            bgImageElement(out, "\t\t", text.backgroundImageMode(), text.backgroundImageFile());
-        out.raw("\t</section>\n");
-    }
+    for (const DisplayObjectRef& object : m_objects)
+        if (object->kind() == kKindText)
+            sectionElement(out, index++, static_cast<const TextDisplayObject&>(*object));
+    // After those: the reader keeps only the sections the item does not hold.
+    for (const auto& [kept, section] : m_keptSections)
+        sectionElement(out, kept, static_cast<const TextDisplayObject&>(*section));
     out.raw("</item>\n");
 }
 
@@ -317,10 +334,20 @@ void PlaylistItem::readSection(const xml::XmlNode& element)
     // Sections are counted over the text objects, as they are written: a picture, media file,
     // slide show or web page keeps no settings of its own but the item's transition.
     DisplayObject* section = nullptr;
-    int index = toInteger(attrValue(element, "index"), -1);
+    const int index = toInteger(attrValue(element, "index"), -1);
+    int text = 0;
     for (const DisplayObjectRef& object : m_objects)
-        if (object->kind() == kKindText && index-- == 0)
+        if (object->kind() == kKindText && text++ == index)
             section = object.get();
+    // While its source is missing the item may hold no texts, or fewer than the source has
+    // sections: the settings of a section it does not hold are kept for when the source is
+    // found, so that a save does not lose them.
+    if (section == nullptr && index >= 0 && !m_unfoundSource.empty()) {
+        DisplayObjectRef& kept = m_keptSections[index];
+        if (!kept)
+            kept = DisplayObjectRef(new TextDisplayObject(self(), m_textType, VLString(), VLString(), VLString()));
+        section = kept.get();
+    }
     if (section == nullptr)
         return;
     DisplayObject& object = *section;
@@ -359,11 +386,7 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
             m_kind = k;
             typeNamed = true;
         }
-    // A song or bible item is shown in its kind's format whether or not its song or passage is
-    // found (their builders set it when they are).
-    const int kindFormat = m_kind == kItemBible             ? kFormatBible
-                           : typeNamed && m_kind == kItemSong ? kFormatSong
-                                                              : kFormatText;
+    const int kindFormat = typeNamed ? formatOfKind(m_kind) : kFormatText;
     m_textType = textTypeByName(attrValue(element, "texttype"), kindFormat);
     m_leader = toInteger(attrValue(element, "leaderautoitem"), 0) != 0;
 
@@ -380,16 +403,20 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
     };
     // The element of a source that was not found, kept to be written back (the last one, when
     // several were not found); one beside a source that was found is left out with the texts.
-    auto unfound = [&](const std::function<void(XmlTextOut&)>& element) {
+    // The item is kept with it whether or not it holds texts: the operator's playlist keeps
+    // every row while a drive or the song database is away.
+    auto unfound = [&](const std::function<void(XmlTextOut&)>& element, const VLString& missing) {
         if (built)
             return;
         m_unfoundSource.clear();
         XmlTextOut out(m_unfoundSource);
         element(out);
+        m_missingSource = missing;
+        result = true;
     };
-    auto unfoundElement = [&](const char* name, const VLString& text) {
+    auto unfoundElement = [&](const char* name, const char* what, const VLString& text) {
         if (!text.isEmpty())
-            unfound([&](XmlTextOut& out) { out.element("\t", name, text); });
+            unfound([&](XmlTextOut& out) { out.element("\t", name, text); }, VLString(what) + text);
     };
     forEachChild(element, [&](const xml::XmlNode& child) {
         const VLString& name = child.name();
@@ -402,25 +429,27 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
                 const VLString uuid = textOf(child).trimmed();
                 cantica::SongRef song = lookup.songByUuid ? lookup.songByUuid(uuid) : cantica::SongRef();
                 if (!builder(buildFromSong(song)))
-                    unfoundElement("song", uuid);
+                    unfoundElement("song", "song ", uuid);
             }
         } else if (name.equalsNoCase(VLString("image"))) {
             const VLString file = textOf(child);
             if (!builder(buildFromImage(theImageMgr.add(file))))
-                unfoundElement("image", file);
+                unfoundElement("image", "picture ", file);
         } else if (name.equalsNoCase(VLString("media"))) {
             const VLString file = textOf(child);
             if (!builder(buildFromFile(types, file)))
-                unfoundElement("media", file);
+                unfoundElement("media", "file ", file);
         } else if (name.equalsNoCase(VLString("url"))) {
             builder(buildFromUrl(types, textOf(child))); // an address is never looked up
         } else if (name.equalsNoCase(VLString("passage"))) {
             const VLString bible = attrValue(child, "bible");
+            const VLString book = attrValue(child, "book");
+            const VLString chapter = attrValue(child, "chapter");
+            const VLString verse = attrValue(child, "verse");
             if (!builder(readBible(child, lookup)) && !bible.isEmpty())
-                unfound([&](XmlTextOut& out) {
-                    passageElement(out, bible, attrValue(child, "book"), attrValue(child, "chapter"),
-                                   attrValue(child, "verse"));
-                });
+                unfound([&](XmlTextOut& out) { passageElement(out, bible, book, chapter, verse); },
+                        VLString("passage ") + book + VLString(" ") + chapter +
+                            (verse.isEmpty() ? VLString() : VLString(":") + verse) + VLString(" of ") + bible);
         } else if (name.equalsNoCase(VLString("title"))) {
             m_displayTitle = textOf(child);
             m_titleElement = true;
@@ -457,6 +486,13 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
             readSection(child);
         }
     });
+    // Texts read after a section element hold the sections it may have been kept for.
+    const auto texts = std::count_if(m_objects.begin(), m_objects.end(),
+                                     [](const DisplayObjectRef& object) { return object->kind() == kKindText; });
+    std::erase_if(m_keptSections, [texts](const auto& kept) { return kept.first < texts; });
+    // A row that would have no title names what it misses.
+    if (!m_unfoundSource.empty() && m_displayTitle.isEmpty() && !m_titleElement)
+        m_displayTitle = VLString("Missing ") + m_missingSource;
     return result;
 }
 

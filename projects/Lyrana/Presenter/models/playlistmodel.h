@@ -52,10 +52,11 @@ public:
     // Writes the playlist to path (its folder created when missing) through a temporary file.
     // 0 clears the modified flag; on a failure the old file stays as it was and the flag stays.
     vl_status write(const vell::VLString& path);
-    // Replaces the items by those of the file at path. When the file could not be read, did not
-    // parse, had no playlist element or gave items that could not be restored (a song no longer
-    // in the database, a file gone), the bytes read are copied to backupPathFor(path) first, so
-    // the autosave that follows never destroys them.
+    // Replaces the items by those of the file at path. An item whose song, passage, picture or
+    // file is missing is restored as a row that names it (PlaylistItem::missingSource). When the
+    // file could not be read, did not parse, had no playlist element or gave items that could
+    // not be restored (an element that names nothing to show), the bytes read are copied to
+    // backupPathFor(path) first, so the autosave that follows never destroys them.
     PlaylistReadResult read(const vell::VLString& path, const FileTypes& types, const PlaylistLookup& lookup);
     // The same from text already in memory (nothing is backed up).
     PlaylistReadResult readText(const vell::VLString& text, const FileTypes& types, const PlaylistLookup& lookup);

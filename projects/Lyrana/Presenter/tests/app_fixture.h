@@ -15,6 +15,7 @@
 #include <Cantica/songconfig.h>
 
 #include <desktop/offscreenapp.h>
+#include <desktop/wintypes.h>
 #include <vellrt/vlconfigfile.h>
 #include <vellrt/vlvalue.h>
 
@@ -41,7 +42,8 @@ public:
         std::deque<presenter::BackgroundChoice> backgrounds;
         std::vector<presenter::BackgroundChoice> offered; // what each background dialog started from
         std::deque<::DisplayFont> fonts;
-        std::deque<int> answers; // message-box result ids of the questions
+        std::vector<std::string> questions; // the text of each question asked
+        std::deque<int> answers;            // message-box result ids; IDCANCEL when none is queued
         // The text item dialog's edit of its copy, true for OK; Cancel when empty.
         std::function<bool(presenter::PlaylistItem&)> editText;
         // What happens while a transition, font or background dialog is open (its event loop).
@@ -53,6 +55,15 @@ public:
     void showMessage(const vell::VLString& text, unsigned, QWidget*) override
     {
         m_script.shown.push_back("message: " + text.toUtf8());
+    }
+    int askQuestion(const vell::VLString& text, const vell::VLString&, unsigned, QWidget*) override
+    {
+        m_script.questions.push_back(text.toUtf8());
+        if (m_script.answers.empty())
+            return IDCANCEL;
+        const int answer = m_script.answers.front();
+        m_script.answers.pop_front();
+        return answer;
     }
     bool alert(presenter::AlertRequest& request, QWidget*) override
     {
@@ -76,14 +87,6 @@ public:
         index = m_script.listChoices.front();
         m_script.listChoices.pop_front();
         return true;
-    }
-    int askQuestion(const vell::VLString&, const vell::VLString&, unsigned, QWidget*) override
-    {
-        if (m_script.answers.empty())
-            return 2; // IDCANCEL
-        const int answer = m_script.answers.front();
-        m_script.answers.pop_front();
-        return answer;
     }
     bool editTransition(::DisplayTransition& transition, QWidget*) override
     {

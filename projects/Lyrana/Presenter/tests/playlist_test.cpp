@@ -25,6 +25,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <sys/stat.h>
@@ -350,9 +351,10 @@ TEST_F(PlaylistTest, ReaderToleratesWhatItDoesNotKnow)
     PlaylistModel model;
     const PlaylistReadResult result = model.read(dataFile("tolerant.playlist"), app.fileTypes(), lookup);
     EXPECT_EQ(result.status, VL_STATUS_SUCCESS);
-    EXPECT_EQ(result.restored, 1);
-    EXPECT_EQ(result.dropped, 2); // the missing song and the item without content
-    ASSERT_EQ(model.count(), 1);
+    EXPECT_EQ(result.restored, 2); // the text, and the row of the missing song
+    EXPECT_EQ(result.dropped, 1);  // the item without content
+    ASSERT_EQ(model.count(), 2);
+    EXPECT_EQ(model.item(1)->missingSource(), VLString("song no-such-uuid"));
     const PlaylistItem& item = *model.item(0);
     EXPECT_EQ(item.kind(), kItemText);
     EXPECT_EQ(item.textType(), kFormatBible);
@@ -390,8 +392,9 @@ TEST_F(PlaylistTest, ItemOfNoKnownTypeHoldingTextSurvivesASaveAndARead)
 // Items of each kind with an empty, a missing or a whole text: what reads is written so that it
 // reads back the same (a song item holding text, and a bible item whose passage was not found
 // holding text, once lost it on the write, and vanished on the next read; text beside a passage
-// or an address that was found was shown, and gone after the next save); what holds nothing is
-// refused on the first read, counted as dropped.
+// or an address that was found was shown, and gone after the next save); a passage that is not
+// installed keeps its row without text; what holds nothing is refused on the first read,
+// counted as dropped.
 TEST_F(PlaylistTest, ItemsWithEmptyOrMissingTextsRoundTripOrAreRefused)
 {
     struct Case {
@@ -412,8 +415,9 @@ TEST_F(PlaylistTest, ItemsWithEmptyOrMissingTextsRoundTripOrAreRefused)
         {"<item type=\"bible\" title=\"Psalm 23\"><passage bible=\"Not Installed\" book=\"Psalms\" chapter=\"23\"/>"
          "<text><body>The Lord</body></text><text><body>He makes me</body></text></item>",
          true, kItemBible},
-        {"<item type=\"bible\"><passage bible=\"Not Installed\" book=\"Psalms\" chapter=\"23\"/></item>", false,
+        {"<item type=\"bible\"><passage bible=\"Not Installed\" book=\"Psalms\" chapter=\"23\"/></item>", true,
          kItemBible},
+        {"<item type=\"bible\"><passage book=\"Psalms\" chapter=\"23\"/></item>", false, kItemBible},
         {"<item type=\"bible\"><passage bible=\"Plain Test Bible\" book=\"Jonah\" chapter=\"2\" verse=\"1\"/>"
          "<text><body>Beside the verse</body></text></item>",
          true, kItemBible},
@@ -634,6 +638,226 @@ TEST_F(PlaylistTest, ItemsMissingTheirSourceShowTheirKindTitleAndText)
     EXPECT_EQ(model.item(2)->displayTitle(), VLString("Our page"));
 }
 
+// A playlist the Presenter wrote holds its songs, passages, pictures, media, slide shows and text
+// files by reference only. Opened while they are away (the song database not there, the bible not
+// installed, the drive with the files not mounted) every item keeps its row, named by what it
+// misses, and is saved as it was written, with every section setting; opened once they are back,
+// each is its source again and shown as before. Such items were dropped without a word, and a
+// save wrote the playlist without them.
+TEST_F(PlaylistTest, ItemsWrittenByReferenceKeepTheirRowWhileTheirSourceIsAway)
+{
+    const std::filesystem::path stick = m_folder.filePath(QStringLiteral("stick")).toStdString();
+    const std::filesystem::path unmounted = m_folder.filePath(QStringLiteral("stick-away")).toStdString();
+    std::filesystem::create_directory(stick);
+    const auto onStick = [&](const char* name, const std::string& content) {
+        const VLString file((stick / name).string());
+        EXPECT_EQ(vell::VLFile::writeAtomically(file, content.data(), content.size()), VL_STATUS_SUCCESS);
+        return file;
+    };
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString((stick / "picture.png").string()), "PNG"));
+    ASSERT_TRUE(red.save(QString::fromStdString((stick / "back.png").string()), "PNG"));
+    const VLString picture((stick / "picture.png").string());
+    const VLString back((stick / "back.png").string());
+    const VLString clip = onStick("clip.mp3", "x");
+    const VLString slides = onStick("slides.ppt", "x");
+    const VLString notes = onStick("notes.txt", "first\n\nsecond\n");
+    const cantica::SongRef song = makeSong("Amazing", "", "", {{0, {"one"}}, {0, {"two"}}, {0, {"three"}}});
+    songs.push_back(song);
+    bool bibleInstalled = true;
+    PlaylistLookup whileAway = lookup;
+    whileAway.bibleByTitle = [&](const VLString& title) { return bibleInstalled ? lookup.bibleByTitle(title) : nullptr; };
+
+    std::string written;
+    std::string shown;
+    std::vector<CachedImageRef> icons; // the file types' pictures stay, as in a running program
+    {
+        PlaylistModel model;
+        DisplayFont font;
+        font.hAlign(2);
+        PlaylistItemRef songItem = PlaylistItem::create();
+        ASSERT_TRUE(songItem->buildFromSong(song));
+        songItem->setFont(font);
+        songItem->objects()[0]->setBackgroundImage(back, 2);
+        songItem->objects()[1]->setOwnTransition(DisplayTransition(3, 750));
+        songItem->objects()[2]->setBackgroundColor(0x00FF00);
+        model.append(songItem);
+        PlaylistItemRef chapter = PlaylistItem::create();
+        ASSERT_TRUE(chapter->buildFromBible(borrowed(jonah2())));
+        chapter->objects()[1]->setBackgroundColor(0x0000FF);
+        model.append(chapter);
+        PlaylistItemRef image = PlaylistItem::create();
+        ASSERT_TRUE(image->buildFromImage(theImageMgr.add(picture)));
+        image->setTransition(DisplayTransition(2, 400));
+        model.append(image);
+        for (const VLString& file : {clip, slides, notes}) {
+            PlaylistItemRef item = PlaylistItem::create();
+            ASSERT_TRUE(item->buildFromFile(app.fileTypes(), file));
+            model.append(item);
+        }
+        for (int row : {3, 4, 5})
+            icons.push_back(model.item(row)->ownImage());
+        model.item(5)->setBackgroundColor(0x102030);
+        model.item(5)->objects()[1]->setBackgroundColor(0xFF0000);
+        ASSERT_EQ(model.write(path("service.playlist")), VL_STATUS_SUCCESS);
+        written = readBytes(path("service.playlist"));
+        shown = describeAsShown(model);
+    }
+    songs.clear();
+    bibleInstalled = false;
+    std::filesystem::rename(stick, unmounted);
+    presentertest::forgetUnheldPictures();
+
+    PlaylistModel away;
+    const PlaylistReadResult read = away.read(path("service.playlist"), app.fileTypes(), whileAway);
+    EXPECT_TRUE(read.complete());
+    EXPECT_TRUE(read.backupPath.isEmpty());
+    ASSERT_EQ(away.count(), 6);
+    const VLString missing[] = {VLString("song ") + song->uuid(), VLString("passage Jonah 2 of Plain Test Bible"),
+                                VLString("picture ") + picture, VLString("file ") + clip,
+                                VLString("file ") + slides, VLString("file ") + notes};
+    for (int row = 0; row < 6; ++row) {
+        EXPECT_EQ(away.item(row)->missingSource(), missing[row]) << row;
+        EXPECT_EQ(away.item(row)->displayTitle(), VLString("Missing ") + missing[row]) << row;
+        EXPECT_TRUE(away.item(row)->objects().empty()) << row;
+    }
+    ASSERT_EQ(away.write(path("saved-away.playlist")), VL_STATUS_SUCCESS);
+    EXPECT_EQ(readBytes(path("saved-away.playlist")), written);
+    PlaylistModel copied; // rows copied, as the selected item added again
+    for (const PlaylistItemRef& item : away.items())
+        copied.append(PlaylistItem::copyShared(*item));
+    EXPECT_EQ(copied.toUtf8Text(), written);
+
+    songs.push_back(song);
+    bibleInstalled = true;
+    std::filesystem::rename(unmounted, stick);
+    PlaylistModel found;
+    EXPECT_TRUE(found.read(path("saved-away.playlist"), app.fileTypes(), whileAway).complete());
+    EXPECT_EQ(describeAsShown(found), shown);
+    EXPECT_EQ(found.toUtf8Text(), written);
+}
+
+// An item holding fewer texts than its missing song has sections keeps the settings of the
+// sections it does not hold, and the item's menus reach them too: once the song is back, every
+// section shows what the operator gave it. They were lost by the first save.
+TEST_F(PlaylistTest, ItemHoldingFewerTextsThanItsMissingSongKeepsEverySectionsSettings)
+{
+    const cantica::SongRef song = makeSong("Amazing", "", "", {{0, {"one"}}, {0, {"two"}}, {0, {"three"}}});
+    const std::string content = "<?xml version=\"1.0\"?>\n<presenteritemlist><item type=\"song\"><song>" +
+                                song->uuid().toUtf8() +
+                                "</song><text type=\"song\"><body>one</body></text>"
+                                "<section index=\"0\"><bgcolor>#ff0000</bgcolor></section>"
+                                "<section index=\"2\"><bgcolor>#00ff00</bgcolor></section></item></presenteritemlist>";
+    PlaylistModel away;
+    ASSERT_TRUE(away.read(touch("fewer.playlist", content.c_str()), app.fileTypes(), lookup).complete());
+    ASSERT_EQ(away.count(), 1);
+    EXPECT_EQ(bodies(*away.item(0)), std::vector<VLString>{VLString("one")});
+    DisplayFont font;
+    font.hAlign(2);
+    away.item(0)->setFont(font);
+    ASSERT_EQ(away.write(path("fewer-saved.playlist")), VL_STATUS_SUCCESS);
+
+    songs.push_back(song);
+    PlaylistModel back;
+    ASSERT_TRUE(back.read(path("fewer-saved.playlist"), app.fileTypes(), lookup).complete());
+    ASSERT_EQ(back.count(), 1);
+    ASSERT_EQ(back.item(0)->song(), song);
+    ASSERT_EQ(back.item(0)->objects().size(), 3u);
+    const auto section = [&](size_t i) { return static_cast<const TextDisplayObject&>(*back.item(0)->objects()[i]); };
+    EXPECT_EQ(section(0).backgroundColor(), 0x0000FFu); // #ff0000, as a Windows colour
+    EXPECT_EQ(section(2).backgroundColor(), 0x00FF00u);
+    for (size_t i : {size_t(0), size_t(2)}) {
+        EXPECT_TRUE(section(i).hasOwnFont()) << i;
+        EXPECT_EQ(section(i).ownFont(), font) << i;
+    }
+}
+
+// describeAsShown is what the playlist tests and the fuzz target compare a read with a save and a
+// read again by: a field it does not show could be lost by a save with every comparison alike.
+// Changing any one field of a playlist changes its description.
+TEST_F(PlaylistTest, EveryFieldShownChangesTheDescription)
+{
+    for (const char* name : {"section.png", "back.png", "picture.png", "other.png"})
+        presentertest::writePng(m_folder, name, Qt::red);
+    for (const char* name : {"clip.mp3", "clip2.mp3", "slides.ppt", "slides2.ppt"})
+        touch(name);
+    DisplayFont itemFont;
+    itemFont.hAlign(2);
+    DisplayFont sectionFont;
+    sectionFont.hAlign(1);
+    DisplayFont otherFont;
+    otherFont.hAlign(0);
+    const auto transition = [](int type, int duration) { return DisplayTransition(type, duration).toXmlString().toUtf8(); };
+    const std::string folder = m_folder.path().toStdString() + "/";
+    const std::string base =
+        "<?xml version=\"1.0\"?>\n<presenteritemlist>"
+        "<item type=\"text\" texttype=\"text\" title=\"Words\"><text type=\"text\"><body>First</body>"
+        "<header>Head</header><footer>Foot</footer></text><text type=\"song\"><body>Second</body></text>"
+        "<title>Shown</title>" + itemFont.toXmlString().toUtf8() + transition(3, 750) +
+        "<section index=\"0\">" + sectionFont.toXmlString().toUtf8() + transition(2, 400) +
+        "<bgcolor>#102030</bgcolor></section>"
+        "<section index=\"1\"><bgimage mode=\"fit\">" + folder + "section.png</bgimage></section></item>"
+        "<item type=\"text\" title=\"Colour\"><bgcolor>#405060</bgcolor><text><body>c</body></text></item>"
+        "<item type=\"text\" title=\"Picture\"><bgimage mode=\"stretch\">" + folder + "back.png</bgimage>"
+        "<text><body>p</body></text></item>"
+        "<item type=\"image\"><image>" + folder + "picture.png</image></item>"
+        "<item type=\"media\"><media>" + folder + "clip.mp3</media></item>"
+        "<item type=\"media\"><media>" + folder + "slides.ppt</media></item>"
+        "<item type=\"webpage\"><url>https://example.org/</url></item>"
+        "<item type=\"song\" title=\"Kept\"><song>gone-1</song><section index=\"0\"><bgcolor>#708090</bgcolor>"
+        "</section></item>"
+        "</presenteritemlist>";
+    struct Case {
+        const char* field;
+        std::string from;
+        std::string to;
+    };
+    const Case cases[] = {
+        {"kind", "<item type=\"text\" texttype=\"text\" title=\"Words\">",
+         "<item type=\"song\" texttype=\"text\" title=\"Words\">"},
+        {"leader flag", "title=\"Words\">", "title=\"Words\" leaderautoitem=\"1\">"},
+        {"title", "title=\"Words\"", "title=\"Verses\""},
+        {"shown title", "<title>Shown</title>", "<title>Seen</title>"},
+        {"text type", "texttype=\"text\" title=\"Words\"", "texttype=\"bible\" title=\"Words\""},
+        {"missing source", "gone-1", "gone-2"},
+        {"sample colour", "#405060", "#405061"},
+        {"sample picture", "back.png", "other.png"},
+        {"sample picture mode", "mode=\"stretch\"", "mode=\"tile\""},
+        {"item font", itemFont.toXmlString().toUtf8(), otherFont.toXmlString().toUtf8()},
+        {"item transition", transition(3, 750), transition(3, 900)},
+        {"section format", "<text type=\"song\">", "<text type=\"bible\">"},
+        {"section body", "First", "Frist"},
+        {"section header", "Head", "Heading"},
+        {"section footer", "Foot", "Footer"},
+        {"section font", sectionFont.toXmlString().toUtf8(), otherFont.toXmlString().toUtf8()},
+        {"section transition", transition(2, 400), transition(2, 500)},
+        {"section background colour", "#102030", "#102031"},
+        {"section background picture", "section.png", "other.png"},
+        {"section background picture mode", "mode=\"fit\"", "mode=\"tile\""},
+        {"picture", "picture.png", "other.png"},
+        {"medium", "clip.mp3", "clip2.mp3"},
+        {"slide show", "slides.ppt", "slides2.ppt"},
+        {"web page", "https://example.org/", "https://example.org/other"},
+        {"kept section settings", "#708090", "#708091"},
+    };
+    PlaylistModel model;
+    ASSERT_TRUE(model.readText(VLString::fromUtf8(base), app.fileTypes(), lookup).complete());
+    ASSERT_EQ(model.count(), 8);
+    const std::string described = describeAsShown(model);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        std::string changed = base;
+        const size_t at = changed.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_EQ(changed.find(c.from, at + 1), std::string::npos) << "ambiguous: " << c.from;
+        changed.replace(at, c.from.size(), c.to);
+        PlaylistModel other;
+        ASSERT_TRUE(other.readText(VLString::fromUtf8(changed), app.fileTypes(), lookup).complete());
+        EXPECT_NE(describeAsShown(other), described);
+    }
+}
+
 TEST_F(PlaylistTest, FilesThatDoNotReadWholeAreKeptAsBackups)
 {
     struct Case {
@@ -645,8 +869,8 @@ TEST_F(PlaylistTest, FilesThatDoNotReadWholeAreKeptAsBackups)
         {"truncated.playlist", "<?xml version=\"1.0\"?>\n<presenteritemlist>\n<item type=\"text\">\n\t<text ty", false},
         {"corrupt.playlist", "\x01\x02 not xml at all <<<", false},
         {"noroot.playlist", "<?xml version=\"1.0\"?>\n<somethingelse/>\n", false},
-        {"missing-song.playlist",
-         "<?xml version=\"1.0\"?>\n<presenteritemlist><item type=\"song\"><song>gone</song></item></presenteritemlist>\n",
+        {"empty-item.playlist",
+         "<?xml version=\"1.0\"?>\n<presenteritemlist><item type=\"song\"><song></song></item></presenteritemlist>\n",
          true},
     };
     for (const Case& c : cases) {

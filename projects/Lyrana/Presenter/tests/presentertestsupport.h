@@ -14,6 +14,7 @@
 #include <Cantica/songref.h>
 #include <Cantica/songsection.h>
 #include <Hearth/appconfig.h>
+#include <Trellis/cachedimage.h>
 
 #include <QColor>
 #include <QImage>
@@ -46,6 +47,15 @@ inline vell::VLString writePng(const QTemporaryDir& folder, const char* name, QC
     image.fill(colour);
     EXPECT_TRUE(image.save(path, "PNG"));
     return vell::VLString(path.toStdString());
+}
+
+// Drops the pictures nobody holds from the process's image cache, as a restart of the program
+// does: a picture whose file went away since is then missing, not drawn from memory.
+inline void forgetUnheldPictures()
+{
+    const std::size_t budget = theImageMgr.memoryBudget();
+    theImageMgr.setMemoryBudget(0);
+    theImageMgr.setMemoryBudget(budget);
 }
 
 // A song of sections, each given as its target bits and its lines.

@@ -7,11 +7,13 @@
 #include <vellrt/vlfile.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 using namespace presenter;
@@ -206,6 +208,126 @@ TEST_F(PlaylistViewTest, OpenSaveAsOpenAndARestartShowEveryItemAsOpenDid)
     model.clear();
     playlist.loadAutosave();
     EXPECT_EQ(describeAsShown(model), shown);
+}
+
+// The current playlist read at start-up while the drive with its pictures is away keeps the
+// picture's row; a row moved then (which saves the list) wrote the playlist without it. Once the
+// drive is back, the next start shows the picture again.
+TEST_F(PlaylistViewTest, AStartWithThePicturesAwayKeepsTheirRowsThroughAMove)
+{
+    const std::filesystem::path drive = folder.filePath(QStringLiteral("pictures")).toStdString();
+    const std::filesystem::path unmounted = folder.filePath(QStringLiteral("pictures-away")).toStdString();
+    std::filesystem::create_directory(drive);
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const VLString picture((drive / "welcome.png").string());
+    ASSERT_TRUE(red.save(QString::fromStdString(picture.toUtf8()), "PNG"));
+    fill({"A", "B"});
+    PlaylistItemRef image = PlaylistItem::create();
+    ASSERT_TRUE(image->buildFromImage(theImageMgr.add(picture)));
+    playlist.addItem(image, AddedRow::Unselected);
+    playlist.autosave();
+    image.reset();
+    model.clear();
+    std::filesystem::rename(drive, unmounted);
+    presentertest::forgetUnheldPictures();
+
+    playlist.loadAutosave();
+    ASSERT_EQ(titles(), (std::vector<std::string>{"A", "B", "Missing picture " + picture.toUtf8()}));
+    playlist.select(2, GoLive::No);
+    playlist.runCommand(kPlaylistUp);
+    EXPECT_EQ(playlist.selectedIndex(), 1);
+
+    std::filesystem::rename(unmounted, drive);
+    model.clear();
+    playlist.loadAutosave();
+    ASSERT_EQ(model.count(), 3);
+    EXPECT_EQ(model.item(1)->kind(), kItemImage);
+    EXPECT_EQ(model.item(1)->source(), picture);
+}
+
+// Open tells the operator once which rows miss their source, naming each (a long list is
+// counted); a playlist whose sources are all there opens without a word.
+TEST_F(PlaylistViewTest, OpenTellsOnceWhichRowsMissTheirSource)
+{
+    std::string content = "<?xml version=\"1.0\"?>\n<presenteritemlist>"
+                          "<item type=\"text\" title=\"Words\"><text><body>Words</body></text></item>";
+    for (int i = 0; i < 14; ++i)
+        content += "<item type=\"song\"><song>gone-" + std::to_string(i) + "</song></item>";
+    content += "<item type=\"image\" title=\"Welcome\"><image>/missing/a&amp;b.png</image>"
+               "<text><body>Welcome all</body></text></item></presenteritemlist>";
+    const VLString away = path("away.playlist");
+    ASSERT_EQ(vell::VLFile::writeAtomically(away, content.data(), content.size()), VL_STATUS_SUCCESS);
+    const char* complete = "<?xml version=\"1.0\"?>\n<presenteritemlist>"
+                           "<item type=\"text\" title=\"Words\"><text><body>Words</body></text></item></presenteritemlist>";
+    const VLString whole = path("whole.playlist");
+    ASSERT_EQ(vell::VLFile::writeAtomically(whole, complete, std::strlen(complete)), VL_STATUS_SUCCESS);
+
+    app.calls.clear();
+    ASSERT_TRUE(playlist.readPlaylist(away));
+    EXPECT_EQ(model.count(), 16);
+    EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "askQuestion"), 1);
+    const std::string told = app.lastQuestion.toUtf8();
+    EXPECT_NE(told.find("15 items"), std::string::npos) << told;
+    EXPECT_NE(told.find("Row 2: song gone-0"), std::string::npos) << told;
+    EXPECT_NE(told.find("Row 13: song gone-11"), std::string::npos) << told;
+    EXPECT_EQ(told.find("gone-12"), std::string::npos) << told;
+    EXPECT_NE(told.find("and 3 more"), std::string::npos) << told;
+    EXPECT_EQ(told.find("a&b"), std::string::npos) << "names are told as written, never as markup";
+
+    app.calls.clear();
+    ASSERT_TRUE(playlist.readPlaylist(whole));
+    EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "askQuestion"), 0);
+}
+
+// A row that misses its source is safe wherever a row is used: going live shows the texts it
+// holds or nothing (no section of another item, no play command), Convert to Text leaves a
+// missing song alone, and moving and removing it keep the rest of the list.
+TEST_F(PlaylistViewTest, ARowMissingItsSourceIsSafeToUse)
+{
+    const char* content = "<?xml version=\"1.0\"?>\n<presenteritemlist>"
+                          "<item type=\"song\"><song>gone</song><section index=\"0\"><bgcolor>#ff0000</bgcolor></section></item>"
+                          "<item type=\"media\"><media>/missing/clip.mp3</media></item>"
+                          "<item type=\"media\" title=\"Clip\"><media>/missing/clip.mp3</media><text><body>Sing</body></text></item>"
+                          "</presenteritemlist>";
+    const VLString file = path("away.playlist");
+    ASSERT_EQ(vell::VLFile::writeAtomically(file, content, std::strlen(content)), VL_STATUS_SUCCESS);
+    ASSERT_TRUE(playlist.readPlaylist(file));
+    ASSERT_EQ(model.count(), 3);
+    live.setItem(*textItem("Before", "shown before"));
+    app.store().setRegistryInteger(Options::kGroup, "LiveAutoSelect", 1); // going live shows section 0
+
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        app.calls.clear();
+        playlist.select(row, GoLive::Yes);
+        ASSERT_NE(live.item(), nullptr);
+        EXPECT_EQ(live.item()->displayTitle(), model.item(row)->displayTitle());
+        EXPECT_TRUE(live.item()->objects().empty());
+        live.nextSection(nullptr);
+        live.previousSection(nullptr);
+        EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "display"), 0) << "nothing is sent";
+        EXPECT_EQ(selected.item(), model.item(row));
+    }
+    app.calls.clear();
+    playlist.select(2, GoLive::Yes);
+    EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "display"), 1) << "its text, and no play command";
+
+    app.answer = IDYES;
+    app.calls.clear();
+    EXPECT_FALSE(model.item(0)->convertToText(app));
+    EXPECT_TRUE(app.calls.empty());
+
+    const std::string first = describeAsShown(*model.item(0));
+    playlist.select(0, GoLive::No);
+    playlist.runCommand(kPlaylistDown);
+    EXPECT_EQ(describeAsShown(*model.item(1)), first);
+    playlist.select(0, GoLive::No);
+    playlist.runCommand(kPlaylistRemove);
+    PlaylistModel saved;
+    ASSERT_TRUE(saved.read(playlist.autosavePath(), app.fileTypes(), PlaylistLookup()).complete());
+    ASSERT_EQ(saved.count(), 2);
+    EXPECT_EQ(describeAsShown(*saved.item(0)), first);
 }
 
 TEST_F(PlaylistViewTest, AFailingAutosaveIsLoggedAndShownInTheTitleUntilOneWorksAgain)

@@ -1,6 +1,7 @@
 // The playlist view's file commands: New, Open, Save, Save As, the question before the list
-// is dropped, and the autosave file. A save that fails is told to the operator and leaves the
-// list marked modified, and the question never drops a list whose save failed; an autosave
+// is dropped, and the autosave file. Open tells in one message which rows miss their source
+// (they are kept, and saved as they are). A save that fails is told to the operator and leaves
+// the list marked modified, and the question never drops a list whose save failed; an autosave
 // that fails is shown in the title until one works again.
 #include <Presenter/views/playlistview.h>
 
@@ -24,8 +25,33 @@ namespace {
 
 constexpr int kAnswerYes = 6;
 constexpr int kAnswerNo = 7;
+// Rows named in the message; a longer list is counted, so that the box stays on the screen.
+constexpr int kMissingRowsNamed = 12;
 
 } // namespace
+
+VLString missingSourcesMessage(const PlaylistModel& playlist)
+{
+    VLString rows;
+    int missing = 0;
+    for (int row = 0; row < playlist.count(); ++row) {
+        const VLString& source = playlist.item(row)->missingSource();
+        if (source.isEmpty())
+            continue;
+        if (++missing <= kMissingRowsNamed)
+            rows += VLString::format("<br>Row %d: ", row + 1) + htmlEscape(source);
+    }
+    if (missing == 0)
+        return VLString();
+    if (missing > kMissingRowsNamed)
+        rows += VLString::format("<br>and %d more", missing - kMissingRowsNamed);
+    const VLString count = missing == 1 ? VLString("One item of the playlist misses its song, passage, picture or file")
+                                        : VLString::format("%d items of the playlist miss their song, passage, "
+                                                           "picture or file", missing);
+    return count + VLString(" (a drive, the song database or a bible may not be there):<p>") + rows.mid(4) +
+           VLString("<p>They stay in the playlist and are saved as they are; opened again once their source is "
+                    "back, they show it again.");
+}
 
 VLString PlaylistView::dataFolder() const
 {
@@ -154,6 +180,10 @@ bool PlaylistView::readPlaylist(const VLString& path)
     if (m_model.count() > 0)
         select(0, GoLive::No);
     repaint();
+    // Once for the whole playlist, never a message per row.
+    const VLString missing = missingSourcesMessage(m_model);
+    if (!missing.isEmpty())
+        m_app.askQuestion(missing, VLString("Presenter"), MB_OK | MB_ICONWARNING);
     return read;
 }
 

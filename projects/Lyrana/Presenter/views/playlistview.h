@@ -17,6 +17,10 @@ namespace presenter {
 
 class PlaylistModel;
 
+// One message naming every row of playlist whose song, passage, picture or file is missing, in
+// the message box's HTML subset; empty when no row misses its source.
+vell::VLString missingSourcesMessage(const PlaylistModel& playlist);
+
 // Component ids of the playlist pane's buttons and commands.
 enum PlaylistCommand {
     kPlaylistNew = 1,
@@ -68,7 +72,8 @@ public:
     bool confirmDiscard(bool withCancel);
     // Reads the autosave file and marks the list modified (a restored list is unsaved).
     void loadAutosave();
-    // Reads a playlist file into the model, then autosave, not modified, row 0 selected.
+    // Reads a playlist file into the model, then autosave, not modified, row 0 selected, and
+    // tells the operator in one message which rows miss their source.
     bool readPlaylist(const vell::VLString& path);
     bool writePlaylist(const vell::VLString& path);
 

@@ -3,7 +3,7 @@
 // after the first read (describeAsShown: its row, titles, sample box, overrides and every
 // section with its settings), and is written again the same. Songs are found for any UUID but
 // one beginning with "gone" and one small bible is installed, so song and passage items are
-// built too, and song items whose song is missing keep their UUID and texts.
+// built too, and items whose song is missing keep their UUID, texts and section settings.
 #include <Presenter/models/filetypes.h>
 #include <Presenter/models/playlistmodel.h>
 

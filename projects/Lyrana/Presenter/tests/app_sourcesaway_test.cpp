@@ -1,0 +1,207 @@
+// A playlist the Presenter wrote, opened by the running program while its sources are away: the
+// song database and the bibles' folders moved away, the drive with the pictures, media, slide
+// show and text file not mounted. Every item keeps its row, the operator is told once at start-up
+// and once at Open, a save writes the playlist as it was, and once the sources are back the items
+// are their sources again with every section setting.
+#include "app_fixture.h"
+
+#include <Presenter/models/playlistmodel.h>
+#include <Presenter/views/playlistview.h>
+
+#include <Cantica/bible.h>
+#include <Cantica/biblebook.h>
+#include <Cantica/bibledatabase.h>
+#include <Cantica/songdatabase.h>
+#include <Cantica/songdbfileentry.h>
+#include <Cantica/songfiletype.h>
+
+#include <vellrt/vlfile.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+using namespace presenter;
+using presentertest::AppFixture;
+using vell::VLString;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (vell::VLFile::readAll(VLString(path), bytes) != VL_STATUS_SUCCESS)
+        return "<unreadable>";
+    return std::string(bytes.begin(), bytes.end());
+}
+
+int messagesShown(const std::vector<std::string>& shown)
+{
+    return int(std::count_if(shown.begin(), shown.end(), [](const std::string& s) { return s.starts_with("message: "); }));
+}
+
+// The program reads its folders from the programs' configuration (theAppConfig), the one the
+// program hands to its application object; here it is the fixture's for the test's length.
+class SourcesAwayTest : public AppFixture {
+protected:
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        cantica::theAppConfig() = m_saved;
+    }
+
+    // A start of the program as after a restart: nothing of the last run left in memory.
+    PlaylistView& startProgram()
+    {
+        app.reset();
+        presentertest::forgetUnheldPictures();
+        Presenter& made = build();
+        EXPECT_TRUE(config->init());
+        cantica::theAppConfig() = *config;
+        EXPECT_TRUE(made.InitInstance()) << made.failure().toUtf8();
+        auto* view = dynamic_cast<PlaylistView*>(made.playlistView());
+        EXPECT_NE(view, nullptr);
+        return *view;
+    }
+    void stopProgram() { app->ExitInstance(); }
+
+    // The folders the sources are in, moved away as an unmounted drive or database folder is,
+    // and back; a start meanwhile made the data folders again, empty.
+    void moveSources(bool away)
+    {
+        for (const std::string& folder : {data + "Song Database", data + "Bible Database", stick}) {
+            if (away) {
+                fs::rename(folder, folder + "-away");
+            } else {
+                fs::remove_all(folder);
+                fs::rename(folder + "-away", folder);
+            }
+        }
+    }
+
+    const std::string data = path_("home/Documents/Lyrana") + "/";
+    const std::string stick = path_("stick");
+
+private:
+    const cantica::SongConfig m_saved = cantica::theAppConfig();
+};
+
+TEST_F(SourcesAwayTest, APlaylistOpenedWhileItsSourcesAreAwayKeepsEveryItemAndFollowsThemOnceBack)
+{
+    fs::create_directories(data + "Song Database/Song Files");
+    fs::create_directories(stick);
+    const cantica::SongRef made = presentertest::makeSong("Amazing", "", "", {{0, {"one"}}, {0, {"two"}}, {0, {"three"}}});
+    cantica::Song songFile(*made);
+    const std::string songText = songFile.saveToText(cantica::kSongFileSong, cantica::XmlProlog::write).toUtf8();
+    ASSERT_EQ(vell::VLFile::writeAtomically(VLString(data + "Song Database/Song Files/Amazing.song"), songText.data(),
+                                            songText.size()),
+              VL_STATUS_SUCCESS);
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(stick + "/welcome.png"), "PNG"));
+    ASSERT_TRUE(red.save(QString::fromStdString(stick + "/back.png"), "PNG"));
+    for (const auto& [name, content] : {std::pair{"clip.mp3", "x"}, std::pair{"slides.ppt", "x"},
+                                        std::pair{"notes.txt", "first\n\nsecond\n"}})
+        ASSERT_EQ(vell::VLFile::writeAtomically(VLString(stick + "/" + name), content, std::strlen(content)),
+                  VL_STATUS_SUCCESS);
+    const std::string service = path_("service.playlist");
+
+    // The operator builds the playlist from the sources, gives sections settings and saves it.
+    std::string written;
+    std::string shown;
+    {
+        PlaylistView& playlist = startProgram();
+        ASSERT_TRUE(cantica::theBibleDB.importFile(VLString(std::string(PRESENTER_PROGRAM_DIR) + "/tests/data/small-bible.xml"),
+                                                   false, false));
+        cantica::SongDBFileEntry* entry = cantica::theSongDB.findEntryByUUID(made->uuid());
+        ASSERT_NE(entry, nullptr);
+        PlaylistItemRef song = PlaylistItem::create();
+        ASSERT_TRUE(song->buildFromSong(entry->song()));
+        ASSERT_EQ(song->objects().size(), 3u);
+        DisplayFont font;
+        font.hAlign(2);
+        song->setFont(font);
+        song->objects()[0]->setBackgroundImage(VLString(stick + "/back.png"), 2);
+        song->objects()[1]->setOwnTransition(DisplayTransition(3, 750));
+        song->objects()[2]->setBackgroundColor(0x00FF00);
+        playlist.addItem(song, AddedRow::Unselected);
+        cantica::Bible* bible = cantica::theBibleDB.bibles().next();
+        ASSERT_NE(bible, nullptr);
+        PlaylistItemRef chapter = PlaylistItem::create();
+        ASSERT_TRUE(chapter->buildFromBible(BiblePassageRef(bible->book(0)->chapter(0), [](cantica::BibleObject*) {})));
+        chapter->objects()[1]->setBackgroundColor(0x0000FF);
+        playlist.addItem(chapter, AddedRow::Unselected);
+        PlaylistItemRef image = PlaylistItem::create();
+        ASSERT_TRUE(image->buildFromImage(theImageMgr.add(VLString(stick + "/welcome.png"))));
+        image->setTransition(DisplayTransition(2, 400));
+        playlist.addItem(image, AddedRow::Unselected);
+        for (const char* name : {"clip.mp3", "slides.ppt", "notes.txt"}) {
+            PlaylistItemRef file = PlaylistItem::create();
+            ASSERT_TRUE(file->buildFromFile(app->fileTypes(), VLString(stick + "/" + name)));
+            playlist.addItem(file, AddedRow::Unselected);
+        }
+        PlaylistItemRef notes = playlist.model().item(5);
+        ASSERT_EQ(notes->kind(), kItemTextFile);
+        notes->objects()[1]->setBackgroundColor(0xFF0000);
+        playlist.chooseSavePath = [&](QWidget*) { return VLString(service); };
+        ASSERT_TRUE(playlist.saveAs());
+        written = readBytes(service);
+        shown = describeAsShown(playlist.model());
+        playlist.autosave();
+        stopProgram();
+    }
+
+    moveSources(true);
+    {
+        // The current playlist at start-up keeps every row, and the operator is told once.
+        PlaylistView& playlist = startProgram();
+        ASSERT_EQ(playlist.model().count(), 6);
+        ASSERT_EQ(messagesShown(script.shown), 1);
+        const std::string told = script.shown.back();
+        EXPECT_NE(told.find("6 items"), std::string::npos) << told;
+        EXPECT_NE(told.find("Row 1: song " + made->uuid().toUtf8()), std::string::npos) << told;
+        EXPECT_NE(told.find("Row 3: picture " + stick + "/welcome.png"), std::string::npos) << told;
+
+        // Open: every row kept and told once; Save writes the operator's file as it was.
+        playlist.chooseOpenPath = [&](QWidget*) { return VLString(service); };
+        script.questions.clear();
+        script.answers = {IDNO}; // the restored list is not saved first
+        playlist.runCommand(kPlaylistOpen);
+        ASSERT_EQ(playlist.fileName(), VLString(service));
+        ASSERT_EQ(playlist.model().count(), 6);
+        ASSERT_EQ(script.questions.size(), 2u);
+        EXPECT_NE(script.questions[1].find("Row 2: passage Jonah 2 of Plain Test Bible"), std::string::npos)
+            << script.questions[1];
+        EXPECT_NE(script.questions[1].find("Row 6: file " + stick + "/notes.txt"), std::string::npos)
+            << script.questions[1];
+        for (const PlaylistItemRef& item : playlist.model().items())
+            EXPECT_FALSE(item->missingSource().isEmpty()) << item->displayTitle().toUtf8();
+        ASSERT_TRUE(playlist.save());
+        EXPECT_EQ(readBytes(service), written);
+        EXPECT_EQ(messagesShown(script.shown), 1);
+        stopProgram();
+    }
+
+    moveSources(false);
+    {
+        // Back: the current playlist and the saved file show every item as it was made.
+        script.shown.clear();
+        PlaylistView& playlist = startProgram();
+        EXPECT_EQ(messagesShown(script.shown), 0);
+        EXPECT_EQ(describeAsShown(playlist.model()), shown);
+        playlist.chooseOpenPath = [&](QWidget*) { return VLString(service); };
+        script.questions.clear();
+        script.answers = {IDNO};
+        playlist.runCommand(kPlaylistOpen);
+        EXPECT_EQ(script.questions.size(), 1u);
+        EXPECT_EQ(describeAsShown(playlist.model()), shown);
+        ASSERT_EQ(playlist.model().count(), 6);
+        EXPECT_EQ(playlist.model().item(0)->song()->uuid(), made->uuid());
+    }
+}
+
+} // namespace
