@@ -28,30 +28,13 @@
 
 namespace benchsummary {
 
-// benchmark::Initialize with the repetitions of all benchmarks interleaved: every repetition
-// of every case takes its turn in a shuffled order instead of each case running its
-// repetitions one after another, so that a change in the machine's load between cases moves a
-// case and its peer alike and leaves their ratio. The command line may still turn it off
-// (--benchmark_enable_random_interleaving=false, given later, wins).
-inline void initialize(int* argc, char** argv)
-{
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    std::vector<char*> args(argv, argv + *argc);
-    args.insert(args.begin() + (args.empty() ? 0 : 1), interleave);
-    args.push_back(nullptr);
-    int count = int(args.size()) - 1;
-    benchmark::Initialize(&count, args.data());
-    // The library removed the flags it took, ours among them: what is left fits in argv.
-    std::copy(args.begin(), args.begin() + count + 1, argv);
-    *argc = count;
-}
-
 // Whether the run only lists the cases (--benchmark_list_tests): a listing run measures nothing,
 // so a summary starts no process and prints no figure, and lists the cases it measures itself
-// (listCases). Asked before initialize, which takes the library's flags off argv; read by the
-// library's rules: BENCHMARK_LIST_TESTS gives the default, the last flag wins, a bare flag is
-// true, and a value is false when it is "false", "no" or "off" in any case, or one of the
-// characters 0, f, F, n, N (any other single character is true only when it is a letter or digit).
+// (listCases). Asked before the library takes its flags off argv: initialize asks it and keeps
+// the answer (listing). Read by the library's rules: BENCHMARK_LIST_TESTS gives the default,
+// the last flag wins, a bare flag is true, and a value is false when it is "false", "no" or
+// "off" in any case, or one of the characters 0, f, F, n, N (any other single character is true
+// only when it is a letter or digit).
 inline bool listsOnly(int argc, char** argv)
 {
     const auto truthy = [](std::string value) {
@@ -72,6 +55,43 @@ inline bool listsOnly(int argc, char** argv)
             listing = truthy(argument.substr(flag.size() + 1));
     }
     return listing;
+}
+
+namespace detail {
+// What initialize found: whether this run only lists its cases.
+inline bool& listingRun()
+{
+    static bool listing = false;
+    return listing;
+}
+} // namespace detail
+
+// Whether the run only lists the cases, as initialize read its command line (false before):
+// the program then lists the cases its summary measures itself (listCases) and ends without a
+// summary; no process of a case is started (runChild).
+inline bool listing()
+{
+    return detail::listingRun();
+}
+
+// benchmark::Initialize with the repetitions of all benchmarks interleaved: every repetition
+// of every case takes its turn in a shuffled order instead of each case running its
+// repetitions one after another, so that a change in the machine's load between cases moves a
+// case and its peer alike and leaves their ratio. The command line may still turn it off
+// (--benchmark_enable_random_interleaving=false, given later, wins). Remembers whether the run
+// only lists the cases (listing).
+inline void initialize(int* argc, char** argv)
+{
+    detail::listingRun() = listsOnly(*argc, argv);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + *argc);
+    args.insert(args.begin() + (args.empty() ? 0 : 1), interleave);
+    args.push_back(nullptr);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    // The library removed the flags it took, ours among them: what is left fits in argv.
+    std::copy(args.begin(), args.begin() + count + 1, argv);
+    *argc = count;
 }
 
 // Shows results as the console reporter does and keeps, per benchmark (by its name without
@@ -192,9 +212,12 @@ inline double processCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// Runs `program arguments...` and returns the number it printed; 0 when it failed.
+// Runs `program arguments...` and returns the number it printed; 0 when it failed, and when the
+// run only lists the cases (no process is started then).
 inline double runChild(const std::string& program, const std::vector<std::string>& arguments)
 {
+    if (listing())
+        return 0;
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return 0;

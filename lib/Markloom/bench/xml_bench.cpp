@@ -14,8 +14,9 @@
 // parse, and the peak memory of one parse in a new process beside pugixml's (the bibles and
 // 4 MiB of dense small elements, as a network peer may send). --xml-file=PATH adds a file of
 // one's own (a real bible, say) to both. The cases in new processes are named "<input>/cold"
-// and "<input>/peak" for --benchmark_filter, which runs only the cases it names; a case that
-// did not run or failed prints as not run.
+// and "<input>/peak" for --benchmark_filter, which runs only the cases it names, and
+// --benchmark_list_tests lists them with the library's own; a case that did not run or failed
+// prints as not run.
 #include <Markloom/xmlfile.h>
 
 #include <benchmark/benchmark.h>
@@ -201,6 +202,8 @@ std::string makeDense(size_t targetBytes) {
 }
 
 std::string g_ownFile;  // --xml-file=PATH
+// The inputs whose peak memory is measured (cases "<input>/peak").
+const char* const kPeakInputs[] = {"bible", "osis", "dense"};
 
 // The documents by name, each made on first use.
 const std::string& document(const std::string& name) {
@@ -432,6 +435,16 @@ int main(int argc, char** argv) {
     benchsummary::initialize(&argc, args.data());
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
+    if (benchsummary::listing()) {
+        std::vector<std::string> ownCases;
+        for (const std::string& input : inputs)
+            ownCases.push_back(input + "/cold");
+        for (const char* input : kPeakInputs)
+            ownCases.push_back(std::string(input) + "/peak");
+        benchsummary::listCases(ownCases);
+        benchmark::Shutdown();
+        return 0;
+    }
     const double noise = benchsummary::sleepOvershootP99Ms();
     constexpr int kProcesses = 3;
     const std::string self = "/proc/self/exe";
@@ -480,7 +493,7 @@ int main(int argc, char** argv) {
     // Peak memory of one parse (cases "<input>/peak"), each the median of a few new processes.
     std::printf("\npeak memory of one parse in a new process, MB (median of %d processes)\n", kProcesses);
     std::printf("%-8s %10s %12s %12s %18s\n", "input", "input MB", "Markloom MB", "pugixml MB", "Markloom/input");
-    for (const std::string input : {"bible", "osis", "dense"}) {
+    for (const std::string input : kPeakInputs) {
         if (!benchsummary::selected(input + "/peak")) {
             std::printf("%-8s %10s %12s %12s %18s\n", input.c_str(), benchsummary::kNotRun, benchsummary::kNotRun,
                         benchsummary::kNotRun, benchsummary::kNotRun);

@@ -191,6 +191,10 @@ int main(int argc, char** argv)
     benchsummary::initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
+    if (benchsummary::listing()) {
+        benchmark::Shutdown();
+        return 0;
+    }
     using benchsummary::show;
     std::printf("\nspeed against QDataStream, from median CPU times (above 1.00 means the suite's "
                 "form is faster):\n");

@@ -2,7 +2,7 @@
 // arithmetic a summary does with it; the collector tells the cases that ran from those that
 // did not; cold cases' processes get all their arguments, and a filter names the cases a summary
 // measures outside the library as it names the library's own; a listing run is told as the
-// library tells it; a scratch folder that cannot be made or filled says so.
+// library tells it and starts no process; a scratch folder that cannot be made or filled says so.
 #include <benchsummary.h>
 #include <scratchfolder.h>
 
@@ -86,6 +86,21 @@ std::string runQuietly(benchsummary::Collector& results, const std::string& filt
     benchmark::RunSpecifiedBenchmarks(&results, filter);
     testing::internal::GetCapturedStderr();
     return testing::internal::GetCapturedStdout();
+}
+
+// benchsummary::initialize over a command line of `flags`; the library keeps the program's
+// name for the rest of the run. Without flags it puts back the library's defaults (no listing,
+// no interleaving) for the cases that follow.
+void initializeWith(std::vector<std::string> flags = {"--benchmark_list_tests=false",
+                                                      "--benchmark_enable_random_interleaving=false"})
+{
+    static char program[] = "benchsummary_tests";
+    std::vector<char*> argv{program};
+    for (std::string& flag : flags)
+        argv.push_back(flag.data());
+    argv.push_back(nullptr);
+    int argc = int(argv.size()) - 1;
+    benchsummary::initialize(&argc, argv.data());
 }
 
 } // namespace
@@ -174,16 +189,9 @@ TEST(BenchSummaryFilter, CaseInNewProcessesRunsOnlyWhenTheFilterNamesIt)
 TEST(BenchSummaryListing, ListingRunIsToldAsTheLibraryTellsIt)
 {
     // Each command line is given to the library over one case: the summary reads a listing run
-    // exactly when the library lists the case instead of running it.
+    // exactly when the library lists the case instead of running it, before the library takes
+    // its flags (listsOnly) and as initialize keeps it (listing).
     benchmark::RegisterBenchmark("listing/spin", spin)->Iterations(1);
-    // The library keeps the program's name for the rest of the run.
-    static char program[] = "benchsummary_tests";
-    static char reset[] = "--benchmark_list_tests=false";
-    const auto resetLibrary = [] {
-        char* resetArgv[] = {program, reset, nullptr};
-        int resetArgc = 2;
-        benchmark::Initialize(&resetArgc, resetArgv);
-    };
     const char* const kFlag = "--benchmark_list_tests";
     const std::vector<std::vector<std::string>> commandLines = {
         {},
@@ -206,27 +214,28 @@ TEST(BenchSummaryListing, ListingRunIsToldAsTheLibraryTellsIt)
         {kFlag, "--benchmark_list_tests=false"},
         {"--benchmark_list_tests=false", "--other", kFlag},
     };
+    static char program[] = "benchsummary_tests";
     for (const std::vector<std::string>& line : commandLines) {
         std::vector<std::string> words = line;
         std::vector<char*> argv{program};
         for (std::string& word : words)
             argv.push_back(word.data());
         argv.push_back(nullptr);
-        int argc = int(argv.size()) - 1;
-        const bool listing = benchsummary::listsOnly(argc, argv.data());
+        const bool listing = benchsummary::listsOnly(int(argv.size()) - 1, argv.data());
         std::string said;
         for (const std::string& word : line)
             said += word + " ";
 
         // The library's flag is put back to its default before each line.
-        resetLibrary();
-        benchmark::Initialize(&argc, argv.data());
+        initializeWith();
+        initializeWith(line);
+        EXPECT_EQ(listing, benchsummary::listing()) << said;
         benchsummary::Collector results;
         const std::string printed = runQuietly(results, "^listing/");
         EXPECT_EQ(listing, !results.ran("listing/spin/iterations:1")) << said;
         EXPECT_EQ(listing, printed == "listing/spin/iterations:1\n") << said << ": printed " << printed;
     }
-    resetLibrary();
+    initializeWith();
     benchmark::ClearRegisteredBenchmarks();
 
     // The cases a summary measures itself are listed as the filter selects them.
@@ -236,6 +245,26 @@ TEST(BenchSummaryListing, ListingRunIsToldAsTheLibraryTellsIt)
     benchsummary::listCases({"first-slide/plain", "warm-up/all", "first-slide/busy"});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "first-slide/plain\nfirst-slide/busy\n");
     benchmark::SetBenchmarkFilter(before);
+}
+
+TEST(BenchSummaryListing, ListingRunStartsNoProcess)
+{
+    // A summary that goes on after listing still starts none of its cases' processes.
+    const std::filesystem::path mark = std::filesystem::path(testing::TempDir()) / "benchsummary-listing-child";
+    std::filesystem::remove(mark);
+    const std::vector<std::string> marking = {"-c", "echo ran >> \"$1\"; echo 4.5", "sh", mark.string()};
+
+    initializeWith({"--benchmark_list_tests", "--benchmark_enable_random_interleaving=false"});
+    EXPECT_FALSE(benchsummary::childCase("first-slide/plain", "/bin/sh", marking, 3).ran());
+    EXPECT_EQ(benchsummary::childMedianMs("/bin/sh", marking, 3), 0.0);
+    EXPECT_EQ(benchsummary::runChild("/bin/sh", marking), 0.0);
+    EXPECT_FALSE(std::filesystem::exists(mark)) << "a listing run started a process";
+
+    // The same case runs in a run that measures.
+    initializeWith();
+    EXPECT_EQ(show(benchsummary::childCase("first-slide/plain", "/bin/sh", marking, 1), "%.1f"), "4.5");
+    EXPECT_TRUE(std::filesystem::exists(mark));
+    std::filesystem::remove(mark);
 }
 
 TEST(BenchSummaryScratchFolder, FolderThatCannotBeMadeOrFilledIsNotFilled)

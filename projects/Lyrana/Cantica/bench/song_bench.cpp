@@ -106,11 +106,10 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && runSongDatabaseChild(argv[1]))
         return 0;
-    const bool listing = benchsummary::listsOnly(argc, argv);
     benchsummary::initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
-    if (listing) {
+    if (benchsummary::listing()) {
         benchsummary::listCases(songDatabaseSummaryCaseNames());
         benchmark::Shutdown();
         return 0;

@@ -5,7 +5,8 @@
 // (3) a plain case-blind substring scan of the same texts (pre-folded) in the same run. The
 // summary uses medians of CPU time over the repetitions; every file is in the page cache. The
 // first open of the process, before the text machinery has laid out a glyph, is shown apart
-// (named "PickerOpen/first" for --benchmark_filter, which runs only the cases it names).
+// (named "PickerOpen/first" for --benchmark_filter, which runs only the cases it names, and
+// --benchmark_list_tests lists it with the library's own).
 #include <Cuecaller/picker/pickermodel.h>
 #include <Cuecaller/picker/selectfromdbwnd.h>
 #include <Cuecaller/windows/leaderdisplayconfig.h>
@@ -153,7 +154,7 @@ int main(int argc, char** argv)
     desktop::ensureOffscreenApplication();
     benchsummary::Figure coldMs;
     int rows = 0, measured = 0;
-    if (benchsummary::selected("PickerOpen/first")) {
+    if (!benchsummary::listing() && benchsummary::selected("PickerOpen/first")) {
         library();
         const double coldStart = threadCpuMs();
         openPicker(rows, measured);
@@ -161,6 +162,11 @@ int main(int argc, char** argv)
     }
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
+    if (benchsummary::listing()) {
+        benchsummary::listCases({"PickerOpen/first"});
+        benchmark::Shutdown();
+        return 0;
+    }
     const double noise = benchsummary::sleepOvershootP99Ms();
     using benchsummary::show;
     const auto open = results.ms("PickerOpen");

@@ -101,8 +101,17 @@ bool listShowsEnd(cuewatch::MonitorWnd& monitor)
 void BM_MonitorFlood(benchmark::State& state)
 {
     const std::vector<uint8_t> bytes = joined(floodFrames());
+    const std::vector<uint8_t> heartbeat =
+        vell::VLMsgCodec::encode(leadersync::buildActionOnly(leadersync::ACTION_HEARTBEAT));
+    // Why a repetition could not set the monitor up: the later ones fail at once for the same
+    // reason instead of each waiting out the time limits again.
+    static const char* setupFailure = nullptr;
     for (auto _ : state) {
         state.PauseTiming();
+        if (setupFailure) {
+            state.SkipWithError(setupFailure);
+            return;
+        }
         util::VLAppConfig store(VLString("CuewatchFloodBench"));
         store.removeRegistryKey(VLString("windows/Cuewatch"));
         // No discovery service: the leader is announced by hand.
@@ -111,7 +120,8 @@ void BM_MonitorFlood(benchmark::State& state)
         cuewatch::CuewatchApp app(store);
         vell::VLTcpSocket server;
         if (!app.start(false) || server.listen(VLString("127.0.0.1"), 0) != VL_STATUS_SUCCESS) {
-            state.SkipWithError("the monitor or the leader's socket could not be made");
+            setupFailure = "the monitor or the leader's socket could not be made";
+            state.SkipWithError(setupFailure);
             return;
         }
         QWidget& window = *app.mainWnd()->widget();
@@ -120,9 +130,13 @@ void BM_MonitorFlood(benchmark::State& state)
         cuewatch::MonitorWnd& monitor = app.mainWnd()->monitor();
         app.leaders()->onLeaderAdded(Connection(VLString("leader-pc"), VLString("127.0.0.1"), server.localPort()));
         vell::VLTcpSocket leader;
+        // The monitor counts its leader as connected from the leader's first message, as a
+        // leader's heartbeat gives it; a leader that stayed silent would never be.
         if (!desktop::processEventsUntil([&] { return server.accept(leader, 10) == VL_STATUS_SUCCESS; }, kWaitMs) ||
+            leader.send(heartbeat.data(), heartbeat.size()) != VL_STATUS_SUCCESS ||
             !desktop::processEventsUntil([&] { return app.listener()->isConnected(); }, kWaitMs)) {
-            state.SkipWithError("the monitor did not connect");
+            setupFailure = "the monitor did not connect";
+            state.SkipWithError(setupFailure);
             return;
         }
         // The connection's own lines are listed and painted before the flood begins.

@@ -149,9 +149,14 @@ BENCHMARK(FoldedScan)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    const bool listing = benchsummary::listsOnly(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
+    if (listing) {
+        benchmark::Shutdown();
+        return 0;
+    }
     const double noise = benchsummary::sleepOvershootP99Ms();
     benchmark::Shutdown();
 

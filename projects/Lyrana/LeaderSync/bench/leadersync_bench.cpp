@@ -332,6 +332,8 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (benchsummary::listing())
+        return 0;
     std::printf("\nMedians over repetitions, %d followers on loopback (CPU: the whole process per iteration):\n",
                 kFollowers);
     printPair("select pair", g_select, g_bareSelect);

@@ -242,6 +242,10 @@ int main(int argc, char** argv)
         return 1;
     Results results;
     benchmark::RunSpecifiedBenchmarks(&results);
+    if (benchsummary::listing()) {
+        benchmark::Shutdown();
+        return 0;
+    }
     const double noise = benchsummary::sleepOvershootP99Ms();
     benchmark::Shutdown();
 

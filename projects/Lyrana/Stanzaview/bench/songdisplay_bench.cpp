@@ -221,6 +221,10 @@ int main(int argc, char** argv)
     benchsummary::initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
+    if (benchsummary::listing()) {
+        benchmark::Shutdown();
+        return 0;
+    }
     using benchsummary::show;
     const auto peer = results.ms("drawtext/pass");
     const auto fit = results.ms("songdisplay/fit");

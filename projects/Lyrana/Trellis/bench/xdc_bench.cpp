@@ -4,8 +4,9 @@
 // lyrics in a known style, and the warm frame; and one cross-fade frame. Every case checks that
 // the text was drawn. Goals: every slide frame under 8 ms, the first one included; fade frame
 // under 4 ms. The cases in new processes are named "first-frame/effects", "first-frame/plain"
-// and "touch-new-frame" for --benchmark_filter, which runs only the cases it names; a case that
-// did not run prints as not run.
+// and "touch-new-frame" for --benchmark_filter, which runs only the cases it names, and
+// --benchmark_list_tests lists them with the library's own; a case that did not run prints as
+// not run.
 #include <random>
 #include <string>
 
@@ -303,6 +304,11 @@ int main(int argc, char** argv)
     benchsummary::initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
+    if (benchsummary::listing()) {
+        benchsummary::listCases({"first-frame/effects", "first-frame/plain", "touch-new-frame"});
+        benchmark::Shutdown();
+        return 0;
+    }
     const double noise = benchsummary::sleepOvershootP99Ms();
     constexpr int kProcesses = 5;
     const std::string self = app->applicationFilePath().toStdString();

@@ -226,6 +226,10 @@ int main(int argc, char** argv)
     benchsummary::initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
+    if (benchsummary::listing()) {
+        benchmark::Shutdown();
+        return 0;
+    }
     using benchsummary::show;
     const auto peer = results.ms("plain");
     std::printf("\n%d-line song with chords, one character typed into line %d, median CPU time\n",

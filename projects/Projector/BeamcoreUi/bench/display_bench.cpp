@@ -482,11 +482,10 @@ int main(int argc, char** argv)
             return warmUp(arg == "--warm-up=step");
     }
     desktop::ensureOffscreenApplication();
-    const bool listing = benchsummary::listsOnly(argc, argv);
     benchsummary::initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
-    if (listing) {
+    if (benchsummary::listing()) {
         benchsummary::listCases({"first-slide/renderer", "first-slide/plain", "first-slide/busy", "first-slide/shrunk",
                                  "first-slide/shrunk-busy", "first-slide/shrunk-more", "first-slide/shrunk-more-busy",
                                  "warm-up/all", "warm-up/step"});

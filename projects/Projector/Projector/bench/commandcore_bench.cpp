@@ -499,11 +499,18 @@ int main(int argc, char** argv)
     // This thread renders alone and is the output window's thread: the same slice as the
     // command core's window thread, so that the paths compare under the same scheduling.
     vell::requestTimeSlice();
-    // Loaded once per process: here, so that no line's cold steps carry it.
-    const double fontDatabaseMs = millisecondsOf([] { benchmark::DoNotOptimize(QFontDatabase::families().size()); });
     benchsummary::initialize(&argc, argv);
+    // Loaded once per process: here, so that no line's cold steps carry it; a run that only
+    // lists the cases loads nothing.
+    const double fontDatabaseMs = benchsummary::listing() ? 0.0 : millisecondsOf([] {
+        benchmark::DoNotOptimize(QFontDatabase::families().size());
+    });
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
+    if (benchsummary::listing()) {
+        benchmark::Shutdown();
+        return 0;
+    }
     const double noise = benchsummary::sleepOvershootP99Ms();
     if (g_commandCore.empty()) {
         std::printf("\nlive text step: did not run, not judged\n");

@@ -140,6 +140,11 @@ int main(int argc, char** argv)
     benchsummary::initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
+    // A listing run makes no bible: the summary below would import one.
+    if (benchsummary::listing()) {
+        benchmark::Shutdown();
+        return 0;
+    }
     const double noise = benchsummary::sleepOvershootP99Ms();
     benchmark::Shutdown();
 

@@ -101,11 +101,15 @@ BENCHMARK(BM_CacheColdRequest)->Unit(benchmark::kMillisecond)->Repetitions(kRepe
 int main(int argc, char** argv)
 {
     desktop::ensureOffscreenApplication();
-    photoPath();
     benchsummary::initialize(&argc, argv);
+    // The photo is made before any case runs; a run that only lists the cases needs none.
+    if (!benchsummary::listing())
+        photoPath();
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     benchmark::Shutdown();
+    if (benchsummary::listing())
+        return 0;
     using benchsummary::show;
     const auto ours = results.ms("BM_XImageLoadAndScale");
     const auto peer = results.ms("BM_QImageLoadAndScaled");

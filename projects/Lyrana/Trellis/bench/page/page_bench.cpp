@@ -132,6 +132,10 @@ int main(int argc, char** argv)
     benchsummary::initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
+    if (benchsummary::listing()) {
+        benchmark::Shutdown();
+        return 0;
+    }
     using benchsummary::show;
     const auto peer = results.ms("textdocument");
     std::printf("\nsongbook of %d songs on a 600-dpi A4 PDF printer, median CPU time per layout\n", kSongs);
