@@ -1,6 +1,7 @@
 // The command server over real loopback sockets with the Beamlink client: every command,
 // two clients' transactions, close on disconnect, a port in use, garbled frames, loopback-only
-// listening, the advert seen by a discovery server, and the options from the command line.
+// listening, the advert seen by a discovery server, and the options from the command line; on
+// a test network of its own, the allow-list before the places.
 #include "projectortesting.h"
 
 #include <Projector/workers/clientmanager.h>
@@ -9,8 +10,11 @@
 #include <Hearth/netadapters.h>
 #include <TesselServer/tests/tesseltestsupport.h>
 #include <desktop/synchandover.h>
+#include <vellrt/vllog.h>
 #include <vellrt/vlmsgsocket.h>
 #include <vellrt/vlsocket.h>
+
+#include <testmain/testnetwork.h>
 
 #include <gtest/gtest.h>
 
@@ -18,8 +22,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 
 using namespace beamcore;
@@ -28,6 +34,7 @@ using projector::RequestOrigin;
 using projector::ServerOptions;
 using projectortest::InterpreterBench;
 using projectortest::runWhileServing;
+using suite_testing::TestNetwork;
 using vell::VLString;
 
 namespace {
@@ -73,6 +80,47 @@ std::vector<vell::VLIPAddress> nonLoopbackAddresses()
     }
     return found;
 }
+
+constexpr int32_t kDeadlineMs = 60000;
+
+// A connection to the server at host:port from address (empty: any of this thread's network).
+std::unique_ptr<vell::VLTcpSocket> connectFrom(const std::string& address, const char* host, uint16_t port)
+{
+    auto socket = std::make_unique<vell::VLTcpSocket>();
+    EXPECT_EQ(socket->open(), VL_STATUS_SUCCESS);
+    if (!address.empty()) {
+        EXPECT_EQ(socket->bind(VLString(address.c_str()), 0), VL_STATUS_SUCCESS) << address;
+    }
+    EXPECT_EQ(socket->connect(VLString(host), port, kDeadlineMs), VL_STATUS_SUCCESS) << address;
+    return socket;
+}
+
+// The server's log, in a file of the test's own.
+class LogFile {
+public:
+    LogFile()
+    {
+        EXPECT_EQ(log.setHandler(VLString(("file:" + m_path).c_str())), VL_STATUS_SUCCESS);
+        log.setAutoFlush(true);
+    }
+    ~LogFile() { log.removeHandlers(); }
+
+    // The lines that hold both texts.
+    int lines(const std::string& text, const std::string& also) const
+    {
+        std::ifstream in(m_path);
+        int count = 0;
+        for (std::string line; std::getline(in, line);)
+            count += line.find(text) != std::string::npos && line.find(also) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
+    vell::VLLog log{VLString("Projector")};
+
+private:
+    QTemporaryDir m_folder;
+    const std::string m_path = m_folder.filePath(QStringLiteral("projector.log")).toStdString();
+};
 
 } // namespace
 
@@ -366,4 +414,82 @@ TEST_F(ClientManagerTest, TheAdvertReachesADiscoveryServer)
     EXPECT_EQ(heard->uuid(), vell::VLUUID::fromString(util::VLAdvert::kProjectorServiceId));
     EXPECT_EQ(heard->title(), VLString("Projector 2"));
     EXPECT_EQ(heard->info().name(), VLString("Projector 2"));
+}
+
+// The allow-list comes before the places: a host off the list is closed as not allowed however
+// full the Projector is, whether this host filled it (on loopback and on its network address,
+// which the list does not name but which always passes) or allowed hosts took every place
+// open to them; an allowed host is refused for want of a place.
+TEST_F(ClientManagerTest, AHostOffTheAllowListIsRefusedByTheListWhenTheProjectorIsFull)
+{
+    // Remote hosts: the first two are on the list.
+    constexpr int kFiller = 0;
+    constexpr int kAllowed = 1;
+    constexpr int kOffList = 2;
+    constexpr const char* kAllowListLine = "is not in the allowed clients";
+    constexpr const char* kNoPlaceLine = "further clients are refused until one ends";
+    const struct {
+        const char* filledBy;
+        bool thisHost; // else kFiller, which takes its share: every place not kept for this host
+        size_t held;
+        const char* noPlaceWhy;
+    } cases[] = {
+        {"this host", true, 4, "every place is taken"},
+        {"an allowed host", false, 2, "remote hosts hold every place not kept for this host"},
+    };
+    desktop::SyncHandover handover; // never called: no client sends a request
+    suite_testing::onTestNetwork(3, [&](TestNetwork& network) {
+        for (const auto& c : cases) {
+            LogFile logFile;
+            ServerOptions options = loopbackOptions();
+            options.listenHost = VLString();
+            options.maxClients = 4;
+            options.maxClientsPerRemoteHost = 2;
+            options.clientsKeptForLocalHost = 2;
+            const std::string listed = TestNetwork::remoteHost(kFiller) + ", " + TestNetwork::remoteHost(kAllowed);
+            options.access = ProjectorAccess::fromSettings(false, VLString(listed.c_str()));
+            ClientManager manager(
+                options, handover, [](const vell::VLMsg&, bool) { return vell::VLMsg(); }, &logFile.log);
+            ASSERT_TRUE(manager.start()) << c.filledBy;
+            const uint16_t port = manager.port();
+
+            std::vector<std::unique_ptr<vell::VLTcpSocket>> held;
+            if (c.thisHost) {
+                for (size_t i = 0; i < c.held; ++i)
+                    held.push_back(connectFrom("", i % 2 == 0 ? "127.0.0.1" : TestNetwork::kThisHost, port));
+            } else {
+                network.onRemoteHost([&] {
+                    for (size_t i = 0; i < c.held; ++i)
+                        held.push_back(connectFrom(TestNetwork::remoteHost(kFiller), TestNetwork::kThisHost, port));
+                });
+            }
+            ASSERT_TRUE(tesseltest::waitUntil([&] { return manager.clientCount() == c.held; },
+                                              std::chrono::milliseconds(kDeadlineMs)))
+                << c.filledBy;
+
+            for (const int host : {kAllowed, kOffList}) {
+                const std::string address = TestNetwork::remoteHost(host);
+                vl_status status = VL_STATUS_SUCCESS;
+                network.onRemoteHost([&] {
+                    auto socket = connectFrom(address, TestNetwork::kThisHost, port);
+                    uint8_t byte = 0;
+                    size_t got = 0;
+                    status = socket->receive(&byte, 1, got, kDeadlineMs);
+                });
+                EXPECT_NE(status, VL_STATUS_SUCCESS) << c.filledBy << ", " << address << " is closed without a word";
+                EXPECT_NE(status, VL_STATUS_TIMEOUT) << c.filledBy << ", " << address << " is closed at once";
+                // The line is written before the peer is closed; waited for all the same, then
+                // the other is looked for.
+                const bool allowed = host == kAllowed;
+                const std::string why = allowed ? c.noPlaceWhy : kAllowListLine;
+                const std::string other = allowed ? kAllowListLine : kNoPlaceLine;
+                EXPECT_TRUE(tesseltest::waitUntil([&] { return logFile.lines(address, why) == 1; },
+                                                  std::chrono::milliseconds(kDeadlineMs)))
+                    << c.filledBy << ", " << address << ": " << why;
+                EXPECT_EQ(logFile.lines(address, other), 0) << c.filledBy << ", " << address << ": " << other;
+            }
+            EXPECT_EQ(manager.refusedCount(), 1u) << c.filledBy << ": the off-list host, by the list";
+            EXPECT_EQ(manager.clientCount(), c.held) << c.filledBy << ": the clients that filled it stay";
+        }
+    });
 }

@@ -1,5 +1,6 @@
-// The command server on the server core: allow-list, one Client per connection, the
-// hand-over of each request to the window thread, the advert and close on disconnect.
+// The command server on the server core: the allow-list before the places, one Client per
+// connection, the hand-over of each request to the window thread, the advert and close on
+// disconnect.
 #include "clientmanager.h"
 
 #include <Hearth/advertiser.h>
@@ -86,6 +87,26 @@ private:
     ClientManager& m_manager;
 };
 
+// The server core with the manager as its connection factory and its allow-list.
+class ClientManager::Server : public util::TcpServer {
+public:
+    Server(ClientManager& manager, util::TcpServerOptions options, vell::VLLog* log)
+        : TcpServer(std::move(options), log), m_manager(manager)
+    {
+    }
+    ~Server() override { stop(true); }
+
+protected:
+    util::TcpConnection* createConnection(vell::VLTcpSocket* socket) override { return m_manager.addClient(socket); }
+    bool admitsPeer(const vell::VLIPAddress& peer, const vell::VLIPAddress& local) override
+    {
+        return m_manager.admitsPeer(peer, local);
+    }
+
+private:
+    ClientManager& m_manager;
+};
+
 ClientManager::ClientManager(ServerOptions options, desktop::SyncHandover& handover, RequestHandler handler,
                              vell::VLLog* log)
     : m_options(std::move(options)), m_handover(handover), m_handler(std::move(handler)), m_log(log)
@@ -107,8 +128,7 @@ bool ClientManager::start()
     serverOptions.maxConnectionsPerRemoteHost = m_options.maxClientsPerRemoteHost;
     serverOptions.connectionsKeptForLocalHost = m_options.clientsKeptForLocalHost;
     serverOptions.acceptTimeoutMs = m_options.acceptTimeoutMs;
-    m_server = std::make_unique<util::TcpServer>(serverOptions, m_log,
-                                                 [this](vell::VLTcpSocket* socket) { return addClient(socket); });
+    m_server = std::make_unique<Server>(*this, serverOptions, m_log);
     m_server->start();
     // Listening takes one system call on the server thread: the wait is short.
     const uint16_t listening = m_server->waitForListeningPort(vell::kWaitForever);
@@ -161,13 +181,16 @@ util::VLAdvert ClientManager::advert() const
     return m_advert;
 }
 
+bool ClientManager::admitsPeer(const vell::VLIPAddress& peer, const vell::VLIPAddress& local)
+{
+    if (m_options.access.isPeerAllowed(peer, local))
+        return true;
+    refusePeer(peer);
+    return false;
+}
+
 util::TcpConnection* ClientManager::addClient(vell::VLTcpSocket* socket)
 {
-    const vell::VLIPAddress peer = socket->peerAddress();
-    if (!m_options.access.isPeerAllowed(peer, socket->localAddress())) {
-        refusePeer(peer);
-        return nullptr;
-    }
     socket->setOption(vell::VLSocket::kOptionNoDelay, 1);
     m_clients.fetch_add(1);
     m_clientSeen.store(true);

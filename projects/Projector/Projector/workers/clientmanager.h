@@ -5,8 +5,9 @@
  * listens, and runs one Client per connection.
  *
  * Who may connect: the listening address (loopback only for a Projector that another program
- * started, see ServerOptions), then the allow-list (beamcore::ProjectorAccess; loopback always
- * passes) when a peer is accepted: other peers are closed at once and logged. Every accepted
+ * started, see ServerOptions), then the allow-list (beamcore::ProjectorAccess; the local host
+ * always passes) when a peer is accepted, before the places are counted: other peers are
+ * closed at once and logged as not allowed, however full the Projector is. Every accepted
  * socket gets TCP_NODELAY (the suite's socket option 12).
  *
  * A Client answers every received message with exactly one reply. It hands the message to the
@@ -130,7 +131,11 @@ public:
 private:
     class Client;
     friend class Client;
+    class Server;
 
+    // The allow-list, asked before the places: a host it refuses is closed without a word
+    // (and logged as not allowed) however full the Projector is. Server thread.
+    bool admitsPeer(const vell::VLIPAddress& peer, const vell::VLIPAddress& local);
     util::TcpConnection* addClient(vell::VLTcpSocket* socket);
     void refusePeer(vell::VLIPAddress peer);
     void clientEnded();
