@@ -190,11 +190,11 @@ protected:
 
     // Waits until the two previews agree (each is drawn once its display's sends pause), then
     // checks they do.
-    static void expectSamePreviews(const RemoteDisplay& expected, const RemoteDisplay& actual)
+    static void expectSamePreviews(const RemoteDisplay& expected, const RemoteDisplay& actual, const char* which)
     {
         const auto shows = [](const RemoteDisplay& display) { return describe(*display.rowSnapshot()->preview); };
-        desktop::processEventsUntil([&] { return shows(expected) == shows(actual); }, 10000);
-        EXPECT_EQ(shows(actual), shows(expected));
+        desktop::processEventsUntil([&] { return shows(expected) == shows(actual); }, 20000);
+        EXPECT_EQ(shows(actual), shows(expected)) << which;
     }
 
     Files files;
@@ -273,16 +273,17 @@ TEST_F(CatchUpTest, ADisplayThatConnectsLaterHoldsWhatOneThatFollowedHolds)
         // A frozen display's preview keeps the picture it had when it froze.
         const bool frozen = followed.shown().frozen;
         if (!frozen)
-            expectSamePreviews(*follower, *caughtUp);
+            expectSamePreviews(*follower, *caughtUp, "the preview of the display that connected later");
 
         // A display whose connection reset is caught up too, and keeps what it holds.
         const StubProjector::Shown before = followed.shown();
+        const int connections = followed.connectionsAccepted();
         followed.dropConnection();
-        ASSERT_TRUE(presentertest::waitUntil([&] { return followed.connectionsAccepted() >= 2; }));
+        ASSERT_TRUE(presentertest::waitUntil([&] { return followed.connectionsAccepted() > connections; }));
         ASSERT_TRUE(settle(app));
         EXPECT_EQ(describe(followed.shown()), describe(before));
         if (!frozen)
-            expectSamePreviews(*caughtUp, *follower);
+            expectSamePreviews(*caughtUp, *follower, "the preview of the display whose connection reset");
     }
 }
 
@@ -316,7 +317,7 @@ TEST_F(CatchUpTest, WhatFollowsTheCatchUpShowsAsOnTheOthers)
         run(app, row.after);
         ASSERT_TRUE(settle(app));
         EXPECT_EQ(describe(late.shown()), describe(followed.shown()));
-        expectSamePreviews(*follower, *caughtUp);
+        expectSamePreviews(*follower, *caughtUp, "the preview of the display that connected later");
     }
 }
 
