@@ -1,7 +1,8 @@
 // The programs that hold unsaved work the user has to save (Versewright and Cuecaller; the
 // Presenter auto-saves its playlist), started for real. An X server of the test's own that goes
 // away under an unsaved change (a logout that ends the display first, or a crash) leaves the
-// copy a stop signal would, which the next start names. A start names each copy that an earlier
+// copy a stop signal would, which the next start names, also where the logging rules switch the
+// toolkit's warnings off. A start names each copy that an earlier
 // end kept (where it lies) and asks about them; a question that nobody answered (a stop signal
 // closed it, or the window manager's close) leaves them to be named again at the next start,
 // beside what is new, and the copies stay where the user was told they are. (That an answer
@@ -177,6 +178,38 @@ protected:
         // The server ends as this scope does.
     }
 
+    /* Loses the display under a change (loseDisplayUnderAChange): the program ends with the
+     * toolkit's status 1, having kept the change in one copy it names, and the next start names
+     * the copy too. Answers what the first start wrote to standard error. */
+    QString expectChangeKeptAcrossLostDisplay()
+    {
+        const Case& item = GetParam();
+        StartedProgram started;
+        loseDisplayUnderAChange(started);
+        if (HasFatalFailure())
+            return started.errors();
+        EXPECT_EQ(started.end(), "exit 1") << started.errors().toStdString();
+        const QFileInfoList copies = QDir(m_folder).entryInfoList({QString::fromLatin1(item.copies)}, QDir::Files);
+        EXPECT_EQ(copies.size(), 1) << started.errors().toStdString();
+        if (copies.size() != 1)
+            return started.errors();
+        const QString copy = copies.front().absoluteFilePath();
+        EXPECT_TRUE(started.errors().contains(copy)) << started.errors().toStdString();
+        QFile file(copy);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        EXPECT_TRUE(text.contains(item.kept)) << text.toStdString();
+        if (item.gone) {
+            EXPECT_FALSE(text.contains(item.gone)) << text.toStdString();
+        }
+
+        StartedProgram next;
+        EXPECT_TRUE(start(next, {}, "errors-2.txt"));
+        EXPECT_TRUE(next.waitForError(copy)) << next.errors().toStdString();
+        EXPECT_EQ(next.stop(), 0) << next.errors().toStdString();
+        return started.errors();
+    }
+
     QTemporaryDir m_root;
     QMap<QString, QString> m_variables;
     QString m_folder;
@@ -215,26 +248,46 @@ TEST_P(RecoveredWork, AnUnsavedChangeOutlivesItsXServerInACopyTheNextStartNames)
 {
     if (!installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool"))
         GTEST_SKIP() << "no X server (Xvfb) or no xdotool";
-    const Case& item = GetParam();
-    StartedProgram started;
-    ASSERT_NO_FATAL_FAILURE(loseDisplayUnderAChange(started));
-    EXPECT_EQ(started.end(), "exit 1") << started.errors().toStdString();
-    const QFileInfoList copies = QDir(m_folder).entryInfoList({QString::fromLatin1(item.copies)}, QDir::Files);
-    ASSERT_EQ(copies.size(), 1) << started.errors().toStdString();
-    const QString copy = copies.front().absoluteFilePath();
-    EXPECT_TRUE(started.errors().contains(copy)) << started.errors().toStdString();
-    QFile file(copy);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray text = file.readAll();
-    EXPECT_TRUE(text.contains(item.kept)) << text.toStdString();
-    if (item.gone) {
-        EXPECT_FALSE(text.contains(item.gone)) << text.toStdString();
-    }
+    expectChangeKeptAcrossLostDisplay();
+}
 
-    StartedProgram next;
-    ASSERT_TRUE(start(next, {}, "errors-2.txt"));
-    EXPECT_TRUE(next.waitForError(copy)) << next.errors().toStdString();
-    EXPECT_EQ(next.stop(), 0) << next.errors().toStdString();
+// Logging rules that switch the toolkit's warnings off, as a user or a distribution sets them.
+struct QuietRules {
+    const char* name;
+    const char* variable; // QT_LOGGING_RULES
+    const char* iniFile;  // QtProject/qtlogging.ini in the configuration folder (none: no file)
+};
+
+const QuietRules kQuietRules[] = {
+    {"every category off", "*=false", nullptr},
+    {"the default category's warnings off", "default.warning=false", nullptr},
+    {"every category off in qtlogging.ini", "", "[Rules]\n*=false\n"},
+};
+
+TEST_P(RecoveredWork, AnUnsavedChangeOutlivesItsXServerWhateverTheLoggingRulesSay)
+{
+    if (!installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no X server (Xvfb) or no xdotool";
+    int round = 0;
+    for (const QuietRules& rules : kQuietRules) {
+        SCOPED_TRACE(rules.name);
+        const QString config = m_root.filePath(QStringLiteral("config-%1").arg(++round));
+        ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/QtProject")));
+        if (rules.iniFile) {
+            QFile ini(config + QStringLiteral("/QtProject/qtlogging.ini"));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(rules.iniFile);
+        }
+        m_variables.insert(QStringLiteral("QT_LOGGING_RULES"), QString::fromLatin1(rules.variable));
+        m_variables.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        const QString errors = expectChangeKeptAcrossLostDisplay();
+        if (HasFatalFailure())
+            return;
+        // The rules still hold for what is printed.
+        EXPECT_FALSE(errors.contains(QStringLiteral("The X11 connection broke"))) << errors.toStdString();
+        // Each round's copy is the one its next start names.
+        ASSERT_TRUE(QDir(m_folder).removeRecursively());
+    }
 }
 
 TEST_P(RecoveredWork, AnUnsavedChangeThatCanBeKeptNowhereWhenItsXServerGoesEndsWithStatus3)

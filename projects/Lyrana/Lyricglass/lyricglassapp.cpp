@@ -89,7 +89,7 @@ bool CLyricglassApp::InitInstance()
     if (!CVellApp::InitInstance())
         return false;
     SetRecentFileListSize(kRecentFileCount);
-    trellis::loadRecentFiles(*this);
+    trellis::useStoredRecentFiles(*this);
     if (!m_config.init())
         return false;
     cantica::installWindowServices();
@@ -111,7 +111,6 @@ bool CLyricglassApp::InitInstance()
 
 int CLyricglassApp::ExitInstance()
 {
-    trellis::saveRecentFiles(*this);
     m_frame.reset();
     cantica::removeWindowServices();
     return CVellApp::ExitInstance();

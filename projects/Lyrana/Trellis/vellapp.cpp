@@ -186,10 +186,13 @@ void CVellApp::AddToRecentFileList(const VLString& path)
     if (m_recentMaximum <= 0 || path.isEmpty())
         return;
     const QString entry = trellis::toQString(path);
+    const QStringList before = m_recentFiles;
     m_recentFiles.removeAll(entry);
     m_recentFiles.prepend(entry);
     while (m_recentFiles.size() > m_recentMaximum)
         m_recentFiles.removeLast();
+    if (m_recentFiles != before && m_recentFilesChanged)
+        m_recentFilesChanged();
 }
 
 VLString CVellApp::findHelpName() const

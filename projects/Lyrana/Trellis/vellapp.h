@@ -8,7 +8,9 @@
 #ifndef TRELLIS_VELLAPP_H
 #define TRELLIS_VELLAPP_H
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -114,8 +116,10 @@ public:
     void SetMainWnd(QWidget* window) noexcept { m_mainWnd = window; }
 
     void AddDocTemplate(std::unique_ptr<CVellDocTemplate> docTemplate);
-    /* Adds a file to the recent-file list when the program keeps one (a maximum above 0). */
+    /* Adds a file to the recent-file list when the program keeps one (a maximum above 0), and
+     * calls the change handler when the list changed. */
     void AddToRecentFileList(const vell::VLString& path);
+    void setRecentFilesChanged(std::function<void()> changed) { m_recentFilesChanged = std::move(changed); }
     void SetRecentFileListSize(int maximum) { m_recentMaximum = maximum; }
     const QStringList& recentFiles() const noexcept { return m_recentFiles; }
 
@@ -158,6 +162,7 @@ private:
     std::vector<std::unique_ptr<CVellDocTemplate>> m_docTemplates;
     QStringList m_recentFiles;
     int m_recentMaximum = 0;
+    std::function<void()> m_recentFilesChanged;
     std::unique_ptr<trellis::SingleInstance> m_instance;
     bool m_handedOver = false;
     void onExitSignal();

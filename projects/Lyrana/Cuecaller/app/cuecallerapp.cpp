@@ -168,6 +168,9 @@ void CuecallerApp::OnStopSignal()
     CVellApp::OnStopSignal();
 }
 
+// The set stays modified: its window's title follows the flag, and with the X server gone the
+// toolkit ends the program at a new title (it waits on the server for it) before the copy is
+// named. A stop's save question is answered No without asking all the same.
 bool CuecallerApp::keepUnsavedSet()
 {
     if (m_leader && m_leader->songs().isModified()) {

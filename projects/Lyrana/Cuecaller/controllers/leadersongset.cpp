@@ -238,8 +238,6 @@ VLString LeaderSongSet::keepInRecoveryFile(const VLString& folder, const VLStrin
     // Songs from files inside: the file does not depend on them staying where they are.
     if (status == VL_STATUS_SUCCESS)
         status = m_set.saveToFile(path, cantica::OwnSongs::embedded);
-    if (status == VL_STATUS_SUCCESS)
-        setModified(false);
     return path;
 }
 

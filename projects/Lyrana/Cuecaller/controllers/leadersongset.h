@@ -70,9 +70,10 @@ public:
     bool saveSongSet(SaveTarget target);
     /* For a program that ends with no one to answer the save question: a modified set is
      * written as a song bundle (songs from files inside, database songs by reference) to
-     * "Recovered <stamp>.songbundle" in folder (made when missing), which is returned, and the set counts as unchanged. The set's own file and the
-     * remembered set stay as they were. Empty when the set was not modified; status says why a
-     * write failed (the set then stays modified). */
+     * "Recovered <stamp>.songbundle" in folder (made when missing), which is returned. The set
+     * stays modified and its window as it was (a window that changes can end a program whose X
+     * server went before the copy is named), as do the set's own file and the remembered set.
+     * Empty when the set was not modified; status says why a write failed. */
     vell::VLString keepInRecoveryFile(const vell::VLString& folder, const vell::VLString& stamp, vl_status& status);
 
     // Songs of the set.

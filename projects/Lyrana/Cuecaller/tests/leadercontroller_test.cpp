@@ -130,7 +130,7 @@ TEST(LeaderSongSet, ARecoveryFileKeepsAModifiedSetWithoutAsking)
     const VLString path = rig.songs().keepInRecoveryFile(VLString(rig.path("kept")), VLString("2026-01-02 030405"), status);
     EXPECT_EQ(status, VL_STATUS_SUCCESS);
     EXPECT_EQ(path, VLString(rig.path("kept/Recovered 2026-01-02 030405.songbundle")));
-    EXPECT_FALSE(rig.songs().isModified());
+    EXPECT_TRUE(rig.songs().isModified()); // the window stays as it was
     EXPECT_EQ(rig.dialogs.questions, 0);
     // The set's one entry, as a set file holds it (a database song by reference).
     std::ifstream in(path.toUtf8());

@@ -1,6 +1,6 @@
-// The viewer in process, offscreen: song windows from the command line, the commands' update
-// rules, the keys of the Key menu, twelve transposes and Refresh, Copy, New Window, and a PDF
-// print that holds the song's title.
+// The viewer in process, offscreen: song windows from the command line, the recent-file list
+// stored as it changes, the commands' update rules, the keys of the Key menu, twelve transposes
+// and Refresh, Copy, New Window, and a PDF print that holds the song's title.
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -10,6 +10,7 @@
 #include <QPdfSelection>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSettings>
 
 #include <Lyricglass/commandids.h>
 #include <Lyricglass/lyricglassdoc.h>
@@ -56,6 +57,20 @@ TEST_F(Viewer, OpensTheFilesOfItsCommandLineMaximised)
     app->openIfFile(song("one.song"));
     app->openIfFile(songs.path());
     EXPECT_EQ(app->docTemplate()->documentCount(), 2) << "an open file is reused; a folder is no file";
+}
+
+TEST_F(Viewer, TheRecentFileListIsStoredAsItChangesSoAnEndWithoutExitKeepsIt)
+{
+    ASSERT_TRUE(writeSong(song("one.song"), "One"));
+    ASSERT_TRUE(writeSong(song("two.song"), "Two"));
+    ASSERT_TRUE(makeApp({song("one.song")}).InitInstance());
+    app->openIfFile(song("two.song"));
+    // What a viewer killed now (or whose X server went) leaves of its settings: the file on disk.
+    QFile stored(QSettings().fileName());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly)) << stored.fileName().toStdString();
+    const QByteArray text = stored.readAll();
+    for (const char* name : {"one.song", "two.song"})
+        EXPECT_TRUE(text.contains(song(name).toUtf8())) << name << "\n" << text.toStdString();
 }
 
 TEST_F(Viewer, UpdateRulesFollowTheProfileAndTheCapo)

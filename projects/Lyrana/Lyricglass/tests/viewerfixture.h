@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <Cantica/cantica.h>
@@ -46,6 +47,14 @@ inline bool writeSong(const QString& path, const char* title)
     return file.flush();
 }
 
+/* Qt takes the settings folder from the environment once per process: each test names its own
+ * (and the process's again at its end), so no write goes to a folder an earlier test removed. */
+inline void pointSettingsAt(const QString& folder)
+{
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder);
+}
+
 class ViewerFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -64,6 +73,7 @@ protected:
             m_savedEnv.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
             ::setenv(name, value.c_str(), 1);
         }
+        pointSettingsAt(QString::fromStdString(path("home/.config")));
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("suite/bin"))));
         vell::VLConfigFile product;
         product.append("PRODUCT_NAME", vell::VLValue(vell::VLString("Lyrana")));
@@ -83,6 +93,7 @@ protected:
             else
                 ::unsetenv(name.c_str());
         }
+        pointSettingsAt(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")));
     }
 
     std::string path(const char* relative) const { return (home.path() + QLatin1Char('/')).toStdString() + relative; }

@@ -4,6 +4,7 @@
 #include <Trellis/internal/mainthread.h>
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace trellis {
@@ -18,7 +20,37 @@ namespace {
 
 std::atomic<const std::function<int()>*> g_keepWork{nullptr};
 std::atomic<QtMessageHandler> g_previous{nullptr};
+std::atomic<QLoggingCategory::CategoryFilter> g_previousFilter{nullptr};
+// What the logging rules say of the default category's warnings (this object keeps them on).
+std::atomic<bool> g_defaultWarningsWanted{true};
 bool g_keeping = false; // window thread only
+
+// The toolkit's plain qWarning() goes to the category "default" (also named by none).
+bool isDefaultCategory(const char* name)
+{
+    return !name || std::strcmp(name, "default") == 0;
+}
+
+/* The toolkit's warning of a broken X connection goes to the default category, and the toolkit
+ * drops a message of a category the logging rules switched off before any handler sees it
+ * (QT_LOGGING_RULES="*=false", "default.warning=false", or the same in a qtlogging.ini): the
+ * work would be lost in silence. So while watching, the rules decide every category as before
+ * and then the default category's warnings are kept on; onMessage passes them on only where the
+ * rules wanted them. The warning comes on both ways the toolkit ends (its event processing and
+ * Xlib's handler of a failed request) right before the exit, with all objects alive: a watcher
+ * of the connection's descriptor would race the toolkit's own reader for the news, and an exit
+ * handler would run after static objects that keeping the work may need are gone. */
+void keepDefaultWarnings(QLoggingCategory* category)
+{
+    // Null only during the installation's own pass, where each category is still as the filter
+    // before decided.
+    if (const QLoggingCategory::CategoryFilter previous = g_previousFilter.load())
+        previous(category);
+    if (!g_keepWork.load() || !isDefaultCategory(category->categoryName()))
+        return;
+    g_defaultWarningsWanted.store(category->isWarningEnabled());
+    category->setEnabled(QtWarningMsg, true);
+}
 
 // Whether the program's connection to its X server has failed for good (xcb never recovers one).
 bool displayBroken()
@@ -29,9 +61,16 @@ bool displayBroken()
     return connection && xcb_connection_has_error(connection) != 0;
 }
 
+// Whether the logging rules switched the message off (only this object turned it on).
+bool unwanted(QtMsgType type, const QMessageLogContext& context)
+{
+    return type == QtWarningMsg && isDefaultCategory(context.category) && !g_defaultWarningsWanted.load();
+}
+
 void onMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    if (const QtMessageHandler previous = g_previous.load())
+    const QtMessageHandler previous = g_previous.load();
+    if (previous && !unwanted(type, context))
         previous(type, context, text);
     // Whatever the message says: the toolkit warns on a broken connection before it exits, from
     // its event processing on the window thread, or from Xlib's handler of a failed request.
@@ -54,6 +93,7 @@ DisplayLoss::DisplayLoss(std::function<int()> keepWork) : m_keepWork(std::move(k
     if (!g_keepWork.compare_exchange_strong(none, &m_keepWork))
         return;
     g_previous.store(qInstallMessageHandler(onMessage));
+    g_previousFilter.store(QLoggingCategory::installFilter(keepDefaultWarnings));
     m_installed = true;
 }
 
@@ -63,8 +103,13 @@ DisplayLoss::~DisplayLoss()
     if (!m_installed)
         return;
     g_keepWork.store(nullptr);
-    // A handler installed after this one stays: it keeps calling this one, which then only
-    // passes the messages on.
+    // A handler or filter installed after this one stays: it keeps calling this one, which then
+    // only passes on. Putting the earlier filter back lets the rules decide the default category
+    // again.
+    const QLoggingCategory::CategoryFilter currentFilter = QLoggingCategory::installFilter(g_previousFilter.load());
+    if (currentFilter != keepDefaultWarnings)
+        QLoggingCategory::installFilter(currentFilter);
+    g_defaultWarningsWanted.store(true);
     const QtMessageHandler current = qInstallMessageHandler(g_previous.load());
     if (current != onMessage)
         qInstallMessageHandler(current);

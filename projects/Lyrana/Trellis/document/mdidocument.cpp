@@ -5,6 +5,7 @@
 #include <Trellis/qtext.h>
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -12,6 +13,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace trellis {
 
@@ -308,10 +310,26 @@ void CMdiDocTemplate::documentFrameClosed(CVellDoc& document)
 }
 
 namespace {
+
 const QString kRecentGroup = QStringLiteral("Recent File List");
+
+// QSettings writes its file to a temporary one that it renames into place.
+void storeRecentFiles(const CVellApp& app)
+{
+    QSettings settings;
+    settings.remove(kRecentGroup);
+    settings.beginGroup(kRecentGroup);
+    for (int i = 0; i < app.recentFiles().size(); ++i)
+        settings.setValue(QStringLiteral("File%1").arg(i + 1), app.recentFiles()[i]);
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        std::fprintf(stderr, "%s: the recent-file list could not be written to %s\n",
+                     QCoreApplication::applicationName().toUtf8().constData(), settings.fileName().toUtf8().constData());
 }
 
-void loadRecentFiles(CVellApp& app)
+} // namespace
+
+void useStoredRecentFiles(CVellApp& app)
 {
     QSettings settings;
     settings.beginGroup(kRecentGroup);
@@ -324,15 +342,7 @@ void loadRecentFiles(CVellApp& app)
     }
     for (auto it = files.crbegin(); it != files.crend(); ++it)
         app.AddToRecentFileList(toVLString(*it));
-}
-
-void saveRecentFiles(const CVellApp& app)
-{
-    QSettings settings;
-    settings.remove(kRecentGroup);
-    settings.beginGroup(kRecentGroup);
-    for (int i = 0; i < app.recentFiles().size(); ++i)
-        settings.setValue(QStringLiteral("File%1").arg(i + 1), app.recentFiles()[i]);
+    app.setRecentFilesChanged([&app] { storeRecentFiles(app); });
 }
 
 } // namespace trellis

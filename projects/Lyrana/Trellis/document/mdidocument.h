@@ -177,10 +177,11 @@ private:
     std::unique_ptr<QObject> m_receiver;
 };
 
-/* The recent-file list of the application in the settings store (organisation and application
- * names of the QCoreApplication), at most the application's maximum. */
-void loadRecentFiles(CVellApp& app);
-void saveRecentFiles(const CVellApp& app);
+/* Gives the application the recent-file list of the settings store (organisation and application
+ * names of the QCoreApplication), at most the application's maximum, and from then on writes the
+ * list back each time it changes: a program that ends without its exit path (killed, or its X
+ * server gone) keeps the files it opened or saved. A failed write is reported on standard error. */
+void useStoredRecentFiles(CVellApp& app);
 
 } // namespace trellis
 

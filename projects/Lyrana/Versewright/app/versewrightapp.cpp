@@ -101,7 +101,7 @@ bool Versewright::InitInstance()
     if (!CVellApp::InitInstance())
         return false;
     SetRecentFileListSize(kRecentFileCount);
-    trellis::loadRecentFiles(*this);
+    trellis::useStoredRecentFiles(*this);
     if (!m_songConfig.init())
         return false;
     m_cursors.load([this](const QString& name) {
@@ -175,7 +175,6 @@ void Versewright::offerRecoveredWork()
 
 int Versewright::ExitInstance()
 {
-    trellis::saveRecentFiles(*this);
     if (m_workLost)
         return kExitWorkLost;
     if (!m_commandLine.exclusive)

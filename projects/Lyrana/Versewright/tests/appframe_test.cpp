@@ -1,7 +1,7 @@
 // The whole program in process, offscreen: start-up from a command line, the exclusive mode's
-// limits and its end, the Save rule, the dialog bars following the cursor, the song information
-// command, and the exclusive edit end to end: typing, a chord by F9, Return, Ctrl+S and closing
-// reach the file.
+// limits and its end, the Save rule, the recent-file list stored as it changes, the dialog bars
+// following the cursor, the song information command, and the exclusive edit end to end:
+// typing, a chord by F9, Return, Ctrl+S and closing reach the file.
 #include "apptesthelpers.h"
 
 #include <Versewright/app/dialogbars.h>
@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -69,6 +70,12 @@ std::unique_ptr<QTimer> loopGuard()
     return timer;
 }
 
+void pointSettingsAt(const QString& folder)
+{
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder);
+}
+
 class ProgramFixture : public ::testing::Test {
 public:
     void SetUp() override
@@ -83,6 +90,9 @@ public:
             m_savedEnv.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
             ::setenv(name, (m_home.path() / relative).c_str(), 1);
         }
+        // Qt takes the settings folder from the environment once per process: each test names
+        // its own (and the process's again at its end), so no write goes to a removed folder.
+        pointSettingsAt(QString::fromStdString((m_home.path() / "home/.config").string()));
         std::filesystem::create_directories(m_home.path() / "suite/bin");
         vell::VLConfigFile product;
         product.append("PRODUCT_NAME", vell::VLValue(VLString("Lyrana")));
@@ -100,6 +110,7 @@ public:
             else
                 ::unsetenv(name.c_str());
         }
+        pointSettingsAt(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")));
     }
 
     // With realOpenDialog the program keeps its own open dialog.
@@ -183,6 +194,19 @@ TEST_F(ProgramFixture, NormalModeOpensEveryFileAndSaveFollowsTheModifiedFlag)
     frame().runCommand(cmd::kHelpIndex);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], QStringLiteral("Unable to show help file"));
+}
+
+TEST_F(ProgramFixture, TheRecentFileListIsStoredAsItChangesSoAnEndWithoutExitKeepsIt)
+{
+    writeChordSong(folder.file("one.song"));
+    start({file("one.song")});
+    // What a program killed now (or whose X server went) leaves of its settings: the file on disk.
+    const auto stored = [] { return readText(trellis::toVLString(QSettings().fileName())); };
+    EXPECT_NE(stored().find(file("one.song").toStdString()), std::string::npos) << stored();
+    script.saveChoices = {trellis::DocumentPrompts::SaveChoice{file("renamed.song"), 1}};
+    frame().runCommand(cmd::kFileSaveAs);
+    ASSERT_TRUE(QFileInfo::exists(file("renamed.song")));
+    EXPECT_NE(stored().find(file("renamed.song").toStdString()), std::string::npos) << stored();
 }
 
 TEST_F(ProgramFixture, AStopSignalKeepsUnsavedSongsInRecoveryCopiesWithoutAsking)
