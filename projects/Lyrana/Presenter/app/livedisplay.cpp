@@ -11,35 +11,12 @@
 #include <Presenter/workers/remotedisplaymanager.h>
 
 #include <Cantica/songconfig.h>
-#include <Cantica/ui/displayconnection.h>
-
-#include <Beamcore/projectorprotocol.h>
-#include <BeamcoreUi/projectordisplay.h>
 
 #include <algorithm>
 
 #include <vellrt/vlfile.h>
 
 namespace presenter {
-
-namespace {
-
-// Media commands that leave media playing, paused or seeking.
-int mediaStateAfter(int command, int unchanged)
-{
-    switch (command) {
-    case 1:
-    case 6:
-    case 7: return kMediaPlaying;
-    case 2: return kMediaPaused;
-    case 3: return kMediaNone;
-    case 4:
-    case 5: return kMediaSeeking;
-    default: return unchanged;
-    }
-}
-
-} // namespace
 
 LiveDisplay::LiveDisplay(DisplayConfig& config, RemoteDisplayManager& displays, cantica::SongConfig& songConfig)
     : m_config(config)
@@ -53,13 +30,13 @@ LiveDisplay::~LiveDisplay() = default;
 int LiveDisplay::mediaState() const
 {
     std::lock_guard guard(m_liveMutex);
-    return m_live.mediaState;
+    return m_live.layers.mediaState;
 }
 
 bool LiveDisplay::slideShowOpen() const
 {
     std::lock_guard guard(m_liveMutex);
-    return m_live.slideShowOpen;
+    return m_live.layers.content == ShownContent::SlideShow;
 }
 
 LiveState LiveDisplay::liveState() const
@@ -75,17 +52,16 @@ void LiveDisplay::applyStopRules(int kind)
     bool closePage = false;
     {
         std::lock_guard guard(m_liveMutex);
-        stopMedia = m_live.mediaState != kMediaNone && kind != kKindMedia && kind != kKindMediaCommand;
-        closeShow = m_live.slideShowOpen && kind != kKindSlideShow && kind != kKindSlideShowCommand;
-        closePage = m_live.webPageOpen && kind != kKindWebpage && kind != kKindBrowserCommand;
+        const ShownLayers& live = m_live.layers;
+        stopMedia = live.mediaState != kMediaNone && kind != kKindMedia && kind != kKindMediaCommand;
+        closeShow = live.content == ShownContent::SlideShow && kind != kKindSlideShow && kind != kKindSlideShowCommand;
+        closePage = live.content == ShownContent::WebPage && kind != kKindWebpage && kind != kKindBrowserCommand;
     }
     // Each stop goes to all displays as its own command object, which is what changes the
     // state; the stops themselves pass no stop rules (one stop never triggers another).
     auto stop = [this](int commandKind, int command) {
         DisplayObjectRef object(new CommandDisplayObject(commandKind, command, 0));
         queueToAll(*object);
-        std::lock_guard guard(m_liveMutex);
-        m_live.liveMedia.clear();
     };
     if (stopMedia)
         stop(kKindMediaCommand, 3);
@@ -142,82 +118,10 @@ void LiveDisplay::display(const DisplayObject& object, RemoteDisplay* target)
     queueToAll(object);
 }
 
-void LiveDisplay::updateLiveState(DisplayObject& snapshot)
+void LiveDisplay::updateLiveState(const DisplayObject& snapshot)
 {
     std::lock_guard guard(m_liveMutex);
-    LiveState& live = m_live;
-    DisplayObject* const self = &snapshot;
-    switch (snapshot.kind()) {
-    case kKindText:
-        live.lastImageFile.clear();
-        live.lastImage.reset();
-        live.black = false;
-        live.liveSection = DisplayObjectRef(self);
-        break;
-    case kKindImage: {
-        const auto& image = static_cast<const ImageDisplayObject&>(snapshot);
-        live.lastImageFile = image.fileName();
-        live.lastImageMode = image.displayMode();
-        live.lastImage = image.image();
-        live.black = false;
-        live.liveSection = DisplayObjectRef();
-        break;
-    }
-    case kKindBlack: live.black = true; break;
-    case kKindNoText: live.liveSection = DisplayObjectRef(); break;
-    case kKindMedia: {
-        const auto& media = static_cast<const MediaDisplayObject&>(snapshot);
-        // Opening a medium, a slide show or a web page empties the texts around it, which ends
-        // black. Black closes an open show or page and stops playing media (the stop rules),
-        // but a medium opened and not played stays open and takes only the item's command.
-        live.black = live.black && live.liveMedia == media.path();
-        live.liveMedia = media.path();
-        live.mediaState = mediaStateAfter(media.pendingCommand(), live.mediaState);
-        live.liveSection = DisplayObjectRef(self);
-        break;
-    }
-    case kKindMediaCommand:
-        live.mediaState = mediaStateAfter(static_cast<const CommandDisplayObject&>(snapshot).command(), live.mediaState);
-        break;
-    case kKindSlideShow: {
-        const auto& show = static_cast<const PowerpointDisplayObject&>(snapshot);
-        live.black = false;
-        live.liveMedia = show.path();
-        // Sending the show opens it on every display that does not show it yet, whatever its
-        // pending command: counted open only after Play, it stayed over every later item, as
-        // nothing closed it. Only Stop leaves it closed.
-        live.slideShowOpen = show.pendingCommand() != 2;
-        live.liveSection = DisplayObjectRef(self);
-        break;
-    }
-    case kKindSlideShowCommand: {
-        const int command = static_cast<const CommandDisplayObject&>(snapshot).command();
-        if (command == 1 || command == 3 || command == 4) {
-            live.slideShowOpen = true;
-        } else if (command == 2) {
-            live.slideShowOpen = false;
-            live.liveMedia.clear();
-        }
-        break;
-    }
-    case kKindWebpage:
-        live.black = false;
-        live.liveMedia = static_cast<const WebpageDisplayObject&>(snapshot).url();
-        live.webPageOpen = true;
-        live.liveSection = DisplayObjectRef(self);
-        break;
-    case kKindBrowserCommand: {
-        const int command = static_cast<const CommandDisplayObject&>(snapshot).command();
-        if (command == 1) {
-            live.webPageOpen = true;
-        } else if (command == 2) {
-            live.webPageOpen = false;
-            live.liveMedia.clear();
-        }
-        break;
-    }
-    default: break;
-    }
+    snapshot.record(m_live.layers);
 }
 
 vell::VLString LiveDisplay::displayLogFolder() const
@@ -272,51 +176,8 @@ void LiveDisplay::catchUp(RemoteDisplay& target)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
     const LiveState live = liveState();
-    const DisplayFormat& song = m_config.format(kFormatSong);
-    const Color page = song.pageColor();
-    const Color text = song.font.colorText();
-    const bool mediaItemLive = live.liveSection && live.liveSection->kind() == kKindMedia;
-    const bool mediaLive = live.mediaState != kMediaNone || mediaItemLive;
-    const bool showLive = live.slideShowOpen;
-    const bool pageLive = live.webPageOpen;
-    target.queueAction([page, text, mediaItemLive, mediaLive, showLive, pageLive](
-                           cantica::DisplayConnection& connection, ProjectorDisplay&) {
-        // The display may still show content that went while it was away, whose close never
-        // reached it: whatever is not live is closed. What is live is opened again by its item
-        // below, as the display may have started again blank meanwhile; only a medium that it
-        // still reports open is left to play on where it is.
-        if (!pageLive)
-            connection.browserClose();
-        if (!showLive)
-            connection.pptClose();
-        if (!mediaLive)
-            connection.mediaStop();
-        if (!mediaItemLive || connection.displayStatus().getMediaPlayState() == 0)
-            connection.setMediaFile(vell::VLString());
-        connection.setBackgroundColor(page);
-        connection.setTextColor(0, text);
-    });
-    if (!live.lastImageFile.isEmpty() && live.lastImage) {
-        const CachedImageRef image = live.lastImage;
-        const int32_t mode = live.lastImageMode;
-        target.queueAction([image, mode](cantica::DisplayConnection& connection, ProjectorDisplay& preview) {
-            // No reply carries pictures: the preview shows the image only as the projector
-            // took it, not when the display's filter left it out or the projector refused it.
-            if (connection.setForegroundImage(image, mode) && !(connection.getFilter() & kFilterImages)
-                && connection.lastOutcome() == beamcore::OUTCOME_APPLIED)
-                preview.setForegroundImage(image, mode);
-        });
-    } else if (live.liveSection) {
-        target.queue(*live.liveSection);
-    } else {
-        DisplayObjectRef cleared(new NoTextDisplayObject(&m_config.transition(kTransitionClearText)));
-        display(*cleared, &target);
-    }
-    if (live.black) {
-        target.queueAction([](cantica::DisplayConnection& connection, ProjectorDisplay&) {
-            connection.setDisplayBlack(true);
-        });
-    }
+    const DisplayObjectRef replay(new CatchUpDisplayObject(live.layers, live.active, live.frozen, live.frozenLayers));
+    display(*replay, &target);
 }
 
 void LiveDisplay::showOnce(DisplayObject* object)
@@ -345,6 +206,7 @@ void LiveDisplay::toggleFrozen()
         std::lock_guard guard(m_liveMutex);
         m_live.frozen = !m_live.frozen;
         code = m_live.frozen ? kCodeFreeze : kCodeUnfreeze;
+        m_live.frozenLayers = m_live.frozen ? m_live.layers : ShownLayers();
     }
     m_displays.applyDisplayCode(code);
 }
@@ -357,7 +219,8 @@ void LiveDisplay::release()
         writeDisplayLog(*record.owner, true, record.wentLive);
     m_displayLog.reset();
     std::lock_guard guard(m_liveMutex);
-    m_live.liveSection = DisplayObjectRef();
+    m_live.layers = ShownLayers();
+    m_live.frozenLayers = ShownLayers();
 }
 
 } // namespace presenter

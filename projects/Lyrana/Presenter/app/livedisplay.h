@@ -7,6 +7,7 @@
 
 #include <Presenter/ipresenter.h>
 #include <Presenter/models/displayobject.h>
+#include <Presenter/models/shownlayers.h>
 
 #include <Trellis/cachedimage.h>
 
@@ -30,21 +31,14 @@ class PlaylistItem;
 class RemoteDisplay;
 class RemoteDisplayManager;
 
-// What is live on the projectors, read and written under the live-state lock.
+// What is live on the projectors, read and written under the live-state lock: one record of
+// what every display shows, which a display that was away or started again is sent whole.
 struct LiveState {
     bool frozen = false;
     bool active = true;
-    bool black = false;
-    vell::VLString lastImageFile; // empty when a text was shown after the image
-    int32_t lastImageMode = 1;
-    CachedImageRef lastImage;
-    int mediaState = kMediaNone;
-    vell::VLString liveMedia;
-    bool slideShowOpen = false;
-    bool webPageOpen = false;
-    // The snapshot of the section last shown on all displays (a text, media, slide show or web
-    // page); a display that connects later is sent it again. Empty after cleared text.
-    DisplayObjectRef liveSection;
+    ShownLayers layers;
+    // The layers when the displays froze, which they keep showing meanwhile.
+    ShownLayers frozenLayers;
 };
 
 class LiveDisplay {
@@ -61,9 +55,8 @@ public:
     // rules and queues it to every active display, updating the live state and the display log.
     void display(const DisplayObject& object, RemoteDisplay* target = nullptr);
     // Brings one newly connected display up to the live state, whatever it showed before: the
-    // web page, slide show or medium that is not live is closed there, and what is live is
-    // shown. Everything is built here and queued to that display alone; the live view and the
-    // other displays are left as they are.
+    // live layers are replayed to it whole (CatchUpDisplayObject), queued to that display
+    // alone; the live view and the other displays are left as they are.
     void catchUp(RemoteDisplay& target);
 
     void black();
@@ -89,14 +82,14 @@ public:
     // shown when none showed it.
     void objectSent(const DisplayObject* sent, bool shown);
 
-    // Exit: lets go of the live section, writes the records still waiting for displays (as
+    // Exit: lets go of the live pictures, writes the records still waiting for displays (as
     // shown, as before they waited) and closes the display log.
     void release();
 
 private:
     void applyStopRules(int kind);
     void queueToAll(const DisplayObject& object);
-    void updateLiveState(DisplayObject& snapshot);
+    void updateLiveState(const DisplayObject& snapshot);
     // wentLive: when the item was queued to the displays, which the record carries.
     void writeDisplayLog(const PlaylistItem& owner, bool shown, std::time_t wentLive);
     // The one-command objects are made, shown and let go: display() takes its own snapshot.

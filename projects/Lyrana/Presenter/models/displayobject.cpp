@@ -34,6 +34,8 @@ bool DisplayObject::send(cantica::DisplayConnection&) const { return true; }
 
 bool DisplayObject::preview(ProjectorDisplay&, int32_t) const { return true; }
 
+void DisplayObject::record(ShownLayers&) const {}
+
 bool DisplayObject::click(const CPoint&) { return false; }
 
 DisplayObject* DisplayObject::playlistCopy(std::weak_ptr<PlaylistItem> owner) const

@@ -26,6 +26,7 @@ namespace presenter {
 
 class IPresenter;
 class PlaylistItem;
+struct ShownLayers;
 
 enum DisplayObjectKind {
     kKindText = 1,
@@ -40,6 +41,7 @@ enum DisplayObjectKind {
     kKindSlideShowCommand = 11,
     kKindWebpage = 12,
     kKindBrowserCommand = 13,
+    kKindCatchUp = 14, // never listed: what is live, replayed to one display (shownlayers.h)
 };
 
 // A display's message filter: a set bit leaves that kind of change out of the preview.
@@ -84,6 +86,9 @@ public:
     // Display thread, on a snapshot: applies the same change to the display's preview,
     // leaving out what filter (PreviewFilter bits) names. The base changes nothing.
     virtual bool preview(ProjectorDisplay& display, int32_t filter) const;
+    // Window thread, on a snapshot sent to every display: writes into layers what send leaves
+    // on a display that took all of it. The base leaves them as they are.
+    virtual void record(ShownLayers& layers) const;
     // Window thread: a click on the object in the live view; false lets the view send it.
     virtual bool click(const CPoint& point);
 

@@ -3,6 +3,7 @@
 
 #include <Presenter/ipresenter.h>
 #include <Presenter/presenterrules.h>
+#include <Presenter/models/shownlayers.h>
 #include <Presenter/models/uiimages.h>
 
 #include <Cantica/ui/displayconnection.h>
@@ -130,6 +131,21 @@ bool MediaDisplayObject::send(cantica::DisplayConnection& connection) const
     return opened;
 }
 
+void MediaDisplayObject::record(ShownLayers& layers) const
+{
+    // Opened unless the connections show it already: the player starts stopped.
+    if (layers.shownFile != path()) {
+        layers.clearAroundContent(ShownContent::Medium, path(), icon());
+        layers.shownFile = path();
+        layers.mediaState = kMediaNone;
+    } else {
+        layers.content = ShownContent::Medium;
+        layers.contentSource = path();
+        layers.contentIcon = icon();
+    }
+    layers.mediaCommand(pendingCommand());
+}
+
 std::vector<int> MediaDisplayObject::buttonImages(const IPresenter& app) const
 {
     const int state = app.mediaState();
@@ -177,6 +193,22 @@ bool PowerpointDisplayObject::send(cantica::DisplayConnection& connection) const
     return opened;
 }
 
+void PowerpointDisplayObject::record(ShownLayers& layers) const
+{
+    // Opened unless the connections show it already, which stops the media.
+    if (layers.shownFile != path()) {
+        layers.clearAroundContent(ShownContent::SlideShow, path(), icon());
+        layers.shownFile = path();
+        layers.mediaState = kMediaNone;
+    } else {
+        layers.content = ShownContent::SlideShow;
+        layers.contentSource = path();
+        layers.contentIcon = icon();
+    }
+    if (pendingCommand() != 0 && pendingCommand() != 1)
+        layers.slideShowCommand(pendingCommand());
+}
+
 std::vector<int> PowerpointDisplayObject::buttonImages(const IPresenter& app) const
 {
     const bool open = app.slideShowOpen();
@@ -222,6 +254,14 @@ bool WebpageDisplayObject::send(cantica::DisplayConnection& connection) const
     return clearAround(connection, 0, effective().transition, givenPtr());
 }
 
+void WebpageDisplayObject::record(ShownLayers& layers) const
+{
+    // Opened afresh: the media stopped, the page around cleared. The connections' shown file
+    // stays as it was.
+    layers.mediaState = kMediaNone;
+    layers.clearAroundContent(ShownContent::WebPage, m_url, m_icon);
+}
+
 bool WebpageDisplayObject::preview(ProjectorDisplay& display, int32_t filter) const
 {
     previewIcon(display, m_icon, 1, filter);
@@ -239,6 +279,29 @@ bool CommandDisplayObject::send(cantica::DisplayConnection& connection) const
         return connection.pptCommand(m_command, vell::VLValue(int32_t(m_value)));
     case kKindBrowserCommand: return connection.browserCommand(m_command, vell::VLValue(int32_t(m_value)));
     default: return true;
+    }
+}
+
+bool CommandDisplayObject::preview(ProjectorDisplay& display, int32_t filter) const
+{
+    const bool closes = m_command == 2 && (kind() == kKindSlideShowCommand || kind() == kKindBrowserCommand);
+    if (closes && !(filter & kFilterImages))
+        display.clearForegroundImage();
+    return true;
+}
+
+void CommandDisplayObject::record(ShownLayers& layers) const
+{
+    switch (kind()) {
+    case kKindMediaCommand: layers.mediaCommand(m_command); break;
+    case kKindSlideShowCommand: layers.slideShowCommand(m_command); break;
+    case kKindBrowserCommand:
+        if (m_command == 1)
+            layers.content = ShownContent::WebPage;
+        else if (m_command == 2)
+            layers.closeContent(ShownContent::WebPage);
+        break;
+    default: break;
     }
 }
 

@@ -61,6 +61,7 @@ public:
     {
     }
     bool send(cantica::DisplayConnection& connection) const override;
+    void record(ShownLayers& layers) const override;
 
 protected:
     DisplayObject* clone() const override { return new MediaDisplayObject(*this); }
@@ -77,6 +78,7 @@ public:
     {
     }
     bool send(cantica::DisplayConnection& connection) const override;
+    void record(ShownLayers& layers) const override;
 
 protected:
     DisplayObject* clone() const override { return new PowerpointDisplayObject(*this); }
@@ -92,6 +94,7 @@ public:
     int draw(IPresenter& app, int view, XDC& dc, const CRect& rect, Color text, Color background) override;
     bool send(cantica::DisplayConnection& connection) const override;
     bool preview(ProjectorDisplay& display, int32_t filter) const override;
+    void record(ShownLayers& layers) const override;
     const vell::VLString& url() const noexcept { return m_url; }
 
 protected:
@@ -107,6 +110,9 @@ class CommandDisplayObject : public DisplayObject {
 public:
     CommandDisplayObject(int kind, int command, int value) : DisplayObject(kind, 0, nullptr), m_command(command), m_value(value) {}
     bool send(cantica::DisplayConnection& connection) const override;
+    // A slide show or web page that closes takes its picture from the preview with it.
+    bool preview(ProjectorDisplay& display, int32_t filter) const override;
+    void record(ShownLayers& layers) const override;
     int command() const noexcept { return m_command; }
     int value() const noexcept { return m_value; }
 

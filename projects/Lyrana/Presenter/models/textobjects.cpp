@@ -2,6 +2,7 @@
 #include <Presenter/models/textobjects.h>
 
 #include <Presenter/ipresenter.h>
+#include <Presenter/models/shownlayers.h>
 
 #include <Cantica/ui/displayconnection.h>
 
@@ -58,6 +59,21 @@ bool TextDisplayObject::send(cantica::DisplayConnection& connection) const
     accepted = connection.setText(m_body, m_header, m_footer, nullptr) && accepted;
     const bool delivered = connection.endTransaction(&format.transition);
     return accepted && delivered;
+}
+
+void TextDisplayObject::record(ShownLayers& layers) const
+{
+    const EffectiveFormat format = effective();
+    layers.leavePageItem();
+    layers.foreground.reset();
+    layers.background = format.backgroundImage;
+    layers.backgroundMode = format.backgroundImageMode;
+    layers.pageColor = format.pageColor;
+    layers.bodyFont = format.font;
+    layers.body = m_body;
+    layers.header = m_header;
+    layers.footer = m_footer;
+    layers.black = false;
 }
 
 bool TextDisplayObject::preview(ProjectorDisplay& display, int32_t filter) const
@@ -121,6 +137,21 @@ bool ImageDisplayObject::send(cantica::DisplayConnection& connection) const
     return accepted && delivered;
 }
 
+void ImageDisplayObject::record(ShownLayers& layers) const
+{
+    const EffectiveFormat format = effective();
+    layers.leavePageItem();
+    layers.background = format.backgroundImage;
+    layers.backgroundMode = format.backgroundImageMode;
+    layers.foreground = m_image;
+    layers.foregroundMode = m_displayMode;
+    layers.body.clear();
+    layers.header.clear();
+    layers.footer.clear();
+    layers.pageColor = format.pageColor;
+    layers.black = false;
+}
+
 bool ImageDisplayObject::preview(ProjectorDisplay& display, int32_t filter) const
 {
     for (int region : {REGION_BODY, REGION_HEADER, REGION_FOOTER})
@@ -153,6 +184,12 @@ bool BlackDisplayObject::send(cantica::DisplayConnection& connection) const
     return connection.setDisplayBlack(true, givenPtr());
 }
 
+void BlackDisplayObject::record(ShownLayers& layers) const
+{
+    layers.leavePageItem();
+    layers.black = true;
+}
+
 bool BlackDisplayObject::preview(ProjectorDisplay& display, int32_t) const
 {
     display.status().setFlag(DS_BLACK, true);
@@ -163,6 +200,15 @@ bool NoTextDisplayObject::send(cantica::DisplayConnection& connection) const
 {
     connection.setMediaFile(VLString());
     return emptyTexts(connection, givenPtr());
+}
+
+void NoTextDisplayObject::record(ShownLayers& layers) const
+{
+    layers.leavePageItem();
+    layers.body.clear();
+    layers.header.clear();
+    layers.footer.clear();
+    layers.black = false;
 }
 
 bool NoTextDisplayObject::preview(ProjectorDisplay& display, int32_t) const

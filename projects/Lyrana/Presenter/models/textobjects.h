@@ -18,6 +18,7 @@ public:
     int draw(IPresenter& app, int view, XDC& dc, const CRect& rect, Color text, Color background) override;
     bool send(cantica::DisplayConnection& connection) const override;
     bool preview(ProjectorDisplay& display, int32_t filter) const override;
+    void record(ShownLayers& layers) const override;
 
     const vell::VLString& body() const noexcept { return m_body; }
     const vell::VLString& header() const noexcept { return m_header; }
@@ -48,6 +49,7 @@ public:
     int draw(IPresenter& app, int view, XDC& dc, const CRect& rect, Color text, Color background) override;
     bool send(cantica::DisplayConnection& connection) const override;
     bool preview(ProjectorDisplay& display, int32_t filter) const override;
+    void record(ShownLayers& layers) const override;
 
     const CachedImageRef& image() const noexcept { return m_image; }
     const vell::VLString& fileName() const noexcept { return m_fileName; }
@@ -68,6 +70,7 @@ public:
     explicit BlackDisplayObject(const DisplayTransition* given = nullptr) : DisplayObject(kKindBlack, 0, given) {}
     bool send(cantica::DisplayConnection& connection) const override;
     bool preview(ProjectorDisplay& display, int32_t filter) const override;
+    void record(ShownLayers& layers) const override;
 
 protected:
     DisplayObject* clone() const override { return new BlackDisplayObject(*this); }
@@ -78,6 +81,8 @@ public:
     explicit NoTextDisplayObject(const DisplayTransition* given = nullptr) : DisplayObject(kKindNoText, 0, given) {}
     bool send(cantica::DisplayConnection& connection) const override;
     bool preview(ProjectorDisplay& display, int32_t filter) const override;
+    // The texts go and the page stays; the empty texts end black.
+    void record(ShownLayers& layers) const override;
 
 protected:
     DisplayObject* clone() const override { return new NoTextDisplayObject(*this); }
@@ -89,6 +94,7 @@ public:
         : DisplayObject(kKindAlert, 0, given), m_text(text), m_displayMs(displayMs)
     {
     }
+    // Not recorded: it goes by itself, and a display that was away does not get it again.
     bool send(cantica::DisplayConnection& connection) const override;
     // The alert strip shows the text (a projector takes it away after the display time).
     bool preview(ProjectorDisplay& display, int32_t filter) const override;

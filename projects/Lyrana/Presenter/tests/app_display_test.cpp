@@ -5,6 +5,7 @@
 // up, also after a projector slow to open a web page answers again; the display log's record of an item every display refused, and of an item shown while a
 // display is down.
 #include "app_fixture.h"
+#include "displaysettle.h"
 #include "stubprojector.h"
 #include "workertestsupport.h"
 
@@ -32,6 +33,7 @@
 
 using namespace presenter;
 using presentertest::AppFixture;
+using presentertest::settle;
 using vell::VLString;
 
 namespace {
@@ -106,38 +108,6 @@ bool contains(const std::vector<std::string>& names, const std::string& name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// The jobs each active display has done, when every one waits with all its jobs done.
-std::optional<std::vector<uint64_t>> idleDisplays(Presenter& app)
-{
-    std::vector<uint64_t> done;
-    for (const RemoteDisplayRef& display : app.displays().activeDisplays()) {
-        if (!display->waitsWithAllJobsDone())
-            return std::nullopt;
-        done.push_back(display->jobsDone());
-    }
-    return done;
-}
-
-// Runs the window thread until every display has caught up. A new display's catch-up and the
-// record of each item sent are posted to the window thread by the display thread, and the
-// catch-up queues more jobs there: settled is every display waiting with all its jobs done
-// (each of which was answered by its projector, and posted before it counted as done), then
-// those posts run, and no display did anything meanwhile.
-bool settle(Presenter& app)
-{
-    const QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired()) {
-        std::optional<std::vector<uint64_t>> before;
-        if (!desktop::processEventsUntil([&] { return (before = idleDisplays(app)).has_value(); },
-                                         int(deadline.remainingTime())))
-            return false;
-        QCoreApplication::sendPostedEvents();
-        if (idleDisplays(app) == before)
-            return true;
-    }
-    return false;
-}
-
 class DisplayTest : public AppFixture {
 protected:
     // A display for the stand-in, connected and caught up.
@@ -195,7 +165,7 @@ TEST_F(DisplayTest, LiveStateFollowsEachKindAndTheStopRules)
          [](Presenter& app, const VLString&) {
              DisplayObjectRef show(new PowerpointDisplayObject({}, VLString("/talks/talk.pptx"), nullptr));
              app.display(*show);
-             EXPECT_EQ(app.liveDisplay().liveState().liveMedia, VLString("/talks/talk.pptx"));
+             EXPECT_EQ(app.liveDisplay().liveState().layers.contentSource, VLString("/talks/talk.pptx"));
          },
          0, true, false, false, false},
         {"a text after a slide show item closes it",
@@ -238,7 +208,7 @@ TEST_F(DisplayTest, LiveStateFollowsEachKindAndTheStopRules)
          [](Presenter& app, const VLString&) {
              DisplayObjectRef open(new CommandDisplayObject(kKindBrowserCommand, 1, 0));
              app.display(*open);
-             EXPECT_TRUE(app.liveDisplay().liveState().webPageOpen);
+             EXPECT_EQ(app.liveDisplay().liveState().layers.content, ShownContent::WebPage);
              app.liveDisplay().black();
          },
          0, false, false, true, false},
@@ -247,21 +217,19 @@ TEST_F(DisplayTest, LiveStateFollowsEachKindAndTheStopRules)
         SCOPED_TRACE(row.name);
         Presenter& app = build();
         row.steps(app, picture);
-        const LiveState live = app.liveDisplay().liveState();
+        const ShownLayers live = app.liveDisplay().liveState().layers;
         EXPECT_EQ(live.mediaState, row.mediaState);
         EXPECT_EQ(app.mediaState(), row.mediaState);
-        EXPECT_EQ(live.slideShowOpen, row.slideShowOpen);
+        EXPECT_EQ(live.content == ShownContent::SlideShow, row.slideShowOpen);
         EXPECT_EQ(app.slideShowOpen(), row.slideShowOpen);
-        EXPECT_EQ(live.webPageOpen, row.webPageOpen);
+        EXPECT_EQ(live.content == ShownContent::WebPage, row.webPageOpen);
         EXPECT_EQ(live.black, row.black);
-        EXPECT_EQ(live.lastImageFile == picture, row.lastImageKept);
+        EXPECT_EQ(live.foreground && live.foreground->filename() == picture, row.lastImageKept);
         if (row.lastImageKept) {
-            EXPECT_EQ(live.lastImageMode, 3);
+            EXPECT_EQ(live.foregroundMode, 3);
         }
-        const int liveKind = live.liveSection ? live.liveSection->kind() : 0;
-        const bool contentLive = liveKind == kKindMedia || liveKind == kKindSlideShow || liveKind == kKindWebpage;
-        if (row.mediaState == 0 && !row.slideShowOpen && !contentLive) {
-            EXPECT_TRUE(live.liveMedia.isEmpty());
+        if (live.content == ShownContent::None) {
+            EXPECT_TRUE(live.contentSource.isEmpty());
         }
     }
 }
@@ -276,10 +244,8 @@ TEST_F(DisplayTest, OneCommandObjectsThatNoDisplayTakesAreFreed)
     app.liveDisplay().alert(VLString("Car park"), 2500);
     app.liveDisplay().mediaCommand(3, 0);
     EXPECT_EQ(cantica::theObjMgr.count(), before);
-    // The live text is kept for displays that connect later, until cleared text replaces it.
+    // What is live is kept as layers for displays that connect later, not as the object.
     showText(app);
-    EXPECT_EQ(cantica::theObjMgr.count(), before + 1);
-    app.liveDisplay().clearText();
     EXPECT_EQ(cantica::theObjMgr.count(), before);
 }
 
@@ -376,7 +342,7 @@ TEST_F(DisplayTest, CatchUpOfOneDisplayStopsNothingAndRestoresTextThenBlack)
     for (const vell::VLMsg& part : requestParts(first, firstSeen)) // at most its status was asked for
         EXPECT_EQ(beamcore::commandOf(part.id()), beamcore::CMD_GET_STATUS);
     EXPECT_EQ(app.mediaState(), kMediaPlaying);
-    EXPECT_TRUE(app.liveDisplay().liveState().black);
+    EXPECT_TRUE(app.liveDisplay().liveState().layers.black);
     // The live view was left as it was: the section came from the live state.
     EXPECT_TRUE(liveView.calls.empty());
     app.setLiveView(nullptr);
@@ -459,7 +425,7 @@ TEST_F(DisplayTest, AProjectorSlowToOpenAWebPageShowsItUnblackedOnceItAnswers)
 
     ASSERT_TRUE(desktop::processEventsUntil([&] { return display->rowSnapshot()->connected; }, 20000));
     ASSERT_TRUE(settle(app));
-    EXPECT_FALSE(app.liveDisplay().liveState().black);
+    EXPECT_FALSE(app.liveDisplay().liveState().layers.black);
     EXPECT_FALSE(stub.status().isFlagSet(DS_BLACK));
     EXPECT_FALSE(display->rowSnapshot()->status.isFlagSet(DS_BLACK));
     EXPECT_TRUE(contains(requestNames(stub, 0), "browser1"));

@@ -76,7 +76,7 @@ protected:
         if (!view || !view->item())
             return "nothing";
         return view->item()->title().toUtf8() + " section " + std::to_string(view->liveSection()) +
-               (app.liveDisplay().liveState().black ? " black" : "");
+               (app.liveDisplay().liveState().layers.black ? " black" : "");
     }
 
     // Every window of the main window that can hold the keyboard focus, and the main window.

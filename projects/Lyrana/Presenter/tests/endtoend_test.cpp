@@ -79,7 +79,7 @@ TEST_F(PresenterEndToEnd, TextGoesLiveStepsAndBlacksOutOnTwoProjectorsThatEndWit
     EXPECT_TRUE(waitForShown(firstReader, kSections[1], false)) << shown(firstReader);
     app.onCommand(17);
     EXPECT_TRUE(waitForShown(firstReader, kSections[1], true)) << shown(firstReader);
-    EXPECT_TRUE(app.liveDisplay().liveState().black);
+    EXPECT_TRUE(app.liveDisplay().liveState().layers.black);
 
     // A projector added now is caught up: the live section, blacked out.
     addDisplay(app, second, secondReader);
@@ -235,7 +235,7 @@ TEST_F(PresenterEndToEnd, AProjectorStartedWhileAPictureIsLiveShowsItAndItsPrevi
     app.playlistView()->addItem(picture, AddedRow::Selected);
     app.playlistView()->select(0, GoLive::No);
     app.playlistView()->goLive(LeaderRow::Ignore);
-    ASSERT_FALSE(app.liveDisplay().liveState().lastImageFile.isEmpty()) << "the picture is not live";
+    ASSERT_TRUE(app.liveDisplay().liveState().layers.foreground) << "the picture is not live";
 
     {
         // The started program inherits the X server.

@@ -254,12 +254,16 @@ RequestOutcome StubProjector::applyOne(const VLMsg& request, vell::VLIPAddress p
             return OUTCOME_REFUSED_UNSAFE;
         m_status.clearFlag(DS_BLACK);
         m_lastImageBytes = image.bytes.size();
+        const size_t which = command == CMD_SET_FOREGROUND_IMAGE ? 1 : 0;
+        m_images[which] = image.path;
+        m_imageModes[which] = image.mode;
         changed = true;
         return OUTCOME_APPLIED;
     }
     case CMD_CLEAR_BACKGROUND_IMAGE:
     case CMD_CLEAR_FOREGROUND_IMAGE:
         m_lastImageBytes = 0;
+        m_images[command == CMD_CLEAR_FOREGROUND_IMAGE ? 1 : 0].clear();
         changed = true;
         return OUTCOME_APPLIED;
     case CMD_SET_LOCAL_BACKGROUND_IMAGE: {
@@ -267,6 +271,8 @@ RequestOutcome StubProjector::applyOne(const VLMsg& request, vell::VLIPAddress p
         if (!parseLocalImage(request, image))
             return OUTCOME_IGNORED;
         m_status.clearFlag(DS_BLACK);
+        m_images[0] = image.path;
+        m_imageModes[0] = image.mode;
         changed = true;
         return OUTCOME_APPLIED;
     }
@@ -313,15 +319,125 @@ RequestOutcome StubProjector::applyOne(const VLMsg& request, vell::VLIPAddress p
         if (number == MEDIA_VOLUME)
             m_status.setMediaState(m_status.getMediaPlayState(), value.toInt(), m_status.getMediaDuration(),
                                    m_status.getMediaPosition());
+        else if (m_showsContent)
+            return applyContent(command, number, value);
         return OUTCOME_APPLIED;
     case CMD_MEDIA_OPEN:
     case CMD_PPT_COMMAND:
     case CMD_BROWSER_COMMAND:
-        // This projector has no media player, slide show viewer or web page.
-        return OUTCOME_COMPONENT_MISSING;
+        if (!m_showsContent)
+            return OUTCOME_COMPONENT_MISSING; // as a projector without the parts
+        if (command == CMD_MEDIA_OPEN ? !parseValue(request, value) : !parseSubcommand(request, number, value))
+            return OUTCOME_IGNORED;
+        return applyContent(command, number, value);
     default:
         return OUTCOME_IGNORED;
     }
+}
+
+// The projector's media play states (its status): none, stopped, paused, playing, fast
+// forward, fast reverse, opened and not started.
+namespace {
+constexpr int32_t kPlayNone = 0, kPlayStopped = 1, kPlayPaused = 2, kPlayPlaying = 3, kPlayForward = 4,
+                  kPlayReverse = 5, kPlayReady = 10;
+} // namespace
+
+void StubProjector::setPlayState(int32_t state)
+{
+    m_status.setMediaState(state, m_status.getMediaVolume(), m_status.getMediaDuration(), m_status.getMediaPosition());
+}
+
+void StubProjector::stopMedia()
+{
+    if (m_medium.isEmpty())
+        return;
+    m_mediaCovers = false;
+    setPlayState(m_mediaStarted ? kPlayStopped : kPlayReady);
+}
+
+RequestOutcome StubProjector::applyContent(uint32_t command, int32_t subcommand, const VLValue& value)
+{
+    if (command == CMD_MEDIA_OPEN) {
+        m_medium = value.toString();
+        m_mediaStarted = false;
+        m_mediaCovers = false;
+        setPlayState(m_medium.isEmpty() ? kPlayNone : kPlayReady);
+        return OUTCOME_APPLIED;
+    }
+    if (command == CMD_MEDIA_COMMAND) {
+        if (m_medium.isEmpty())
+            return OUTCOME_APPLIED; // no player opened anything: nothing plays
+        switch (subcommand) {
+        case MEDIA_PLAY:
+        case MEDIA_FAST_FORWARD:
+        case MEDIA_FAST_REVERSE:
+            m_mediaStarted = true;
+            m_mediaCovers = true;
+            setPlayState(subcommand == MEDIA_PLAY ? kPlayPlaying : subcommand == MEDIA_FAST_FORWARD ? kPlayForward
+                                                                                                   : kPlayReverse);
+            break;
+        case MEDIA_PAUSE: setPlayState(kPlayPaused); break;
+        case MEDIA_STOP: stopMedia(); break;
+        default: break;
+        }
+        return OUTCOME_APPLIED;
+    }
+    if (command == CMD_PPT_COMMAND) {
+        switch (subcommand) {
+        case PPT_OPEN:
+            stopMedia();
+            m_slideShow = value.toString();
+            m_slidePage = 0;
+            break;
+        case PPT_CLOSE:
+            m_slideShow.clear();
+            m_slidePage = 0;
+            break;
+        case PPT_NEXT:
+            if (!m_slideShow.isEmpty() && m_slidePage + 1 < kSlidePages)
+                ++m_slidePage;
+            break;
+        case PPT_PREVIOUS:
+            if (m_slidePage > 0)
+                --m_slidePage;
+            break;
+        default: break;
+        }
+        return OUTCOME_APPLIED;
+    }
+    if (subcommand == BROWSER_OPEN) {
+        stopMedia();
+        m_slideShow.clear();
+        m_slidePage = 0;
+        m_webPage = value.toString();
+    } else if (subcommand == BROWSER_CLOSE) {
+        m_webPage.clear();
+    }
+    return OUTCOME_APPLIED;
+}
+
+StubProjector::Shown StubProjector::shown() const
+{
+    std::lock_guard guard(m_mutex);
+    Shown shown;
+    shown.background = m_images[0];
+    shown.backgroundMode = m_images[0].isEmpty() ? 0 : m_imageModes[0];
+    shown.foreground = m_images[1];
+    shown.foregroundMode = m_images[1].isEmpty() ? 0 : m_imageModes[1];
+    shown.texts = m_texts;
+    shown.pageColor = m_status.colorPageBackground();
+    shown.bodyFont = m_status.displayFont(REGION_BODY);
+    shown.black = m_status.isFlagSet(DS_BLACK);
+    shown.inactive = m_status.isFlagSet(DS_INACTIVE);
+    shown.frozen = m_status.isFlagSet(DS_FROZEN);
+    if (m_mediaCovers) {
+        shown.medium = m_medium;
+        shown.mediaPlayState = m_status.getMediaPlayState();
+    }
+    shown.slideShow = m_slideShow;
+    shown.slidePage = m_slidePage;
+    shown.webPage = m_webPage;
+    return shown;
 }
 
 std::vector<VLMsg> StubProjector::requests() const

@@ -3,7 +3,10 @@
  * 0, the outcome in field 2, then its display status), applying the commands through the
  * shared parsers. Modes make it misbehave: stay silent, answer garbage bytes, answer with
  * another command's id, or leave field 1 out; one request can be refused, one command held
- * unanswered (as a projector busy with it holds every connection) and the connection dropped. */
+ * unanswered (as a projector busy with it holds every connection) and the connection dropped.
+ * It has no media player, slide show viewer or web page unless told to play them (as the
+ * projector's own parts behave, without showing anything), and keeps what it shows layer by
+ * layer. */
 #ifndef BEAMLINK_TESTS_STUBPROJECTOR_H
 #define BEAMLINK_TESTS_STUBPROJECTOR_H
 
@@ -12,6 +15,7 @@
 
 #include <vellrt/vlmsg.h>
 #include <vellrt/vlsocket.h>
+#include <vellrt/vlvalue.h>
 
 #include <array>
 #include <atomic>
@@ -51,6 +55,32 @@ public:
     void dropConnection() { m_drop = true; }
     // Status flags the projector sets by itself (DS_...).
     void setStatusFlag(uint32_t bits, bool on);
+    // Plays a media player, a slide show viewer of kSlidePages pages and a web page (default:
+    // none, and their requests are answered as a projector without them answers).
+    void setShowsContent(bool on) { m_showsContent = on; }
+    static constexpr int kSlidePages = 3;
+
+    // What the stand-in shows, layer by layer: the pictures by the path their request named,
+    // the medium only while its picture covers the page (played, and not stopped).
+    struct Shown {
+        vell::VLString background;
+        int32_t backgroundMode = 0;
+        vell::VLString foreground;
+        int32_t foregroundMode = 0;
+        std::array<vell::VLString, REGION_COUNT> texts; // the alert's included
+        beamcore::Color pageColor = 0;
+        DisplayFont bodyFont;
+        bool black = false;
+        bool inactive = false;
+        bool frozen = false;
+        vell::VLString medium;
+        int32_t mediaPlayState = 0;
+        vell::VLString slideShow;
+        int slidePage = 0; // from 0
+        vell::VLString webPage;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown() const;
 
     // Every message received, in order (a transaction as one message).
     std::vector<vell::VLMsg> requests() const;
@@ -75,6 +105,9 @@ private:
     vell::VLMsg refusal(const vell::VLMsg& request) const;
     beamcore::RequestOutcome apply(const vell::VLMsg& request, vell::VLIPAddress peer, bool& changed);
     beamcore::RequestOutcome applyOne(const vell::VLMsg& request, vell::VLIPAddress peer, bool& changed);
+    beamcore::RequestOutcome applyContent(uint32_t command, int32_t subcommand, const vell::VLValue& value);
+    void setPlayState(int32_t state);
+    void stopMedia();
 
     vell::VLTcpSocket m_listener;
     uint16_t m_port = 0;
@@ -86,6 +119,7 @@ private:
     std::atomic<bool> m_keepRequests{true};
     std::atomic<size_t> m_refuseNumber{0};
     std::atomic<bool> m_drop{false};
+    std::atomic<bool> m_showsContent{false};
 
     mutable std::mutex m_mutex; // guards everything below
     mutable std::condition_variable m_received;
@@ -98,6 +132,14 @@ private:
     int m_redraws = 0;
     size_t m_lastImageBytes = 0;
     vell::VLString m_version1, m_version2;
+    std::array<vell::VLString, 2> m_images; // background, foreground: the path each request named
+    std::array<int32_t, 2> m_imageModes{};
+    vell::VLString m_medium;
+    bool m_mediaStarted = false;
+    bool m_mediaCovers = false;
+    vell::VLString m_slideShow;
+    int m_slidePage = 0;
+    vell::VLString m_webPage;
     std::optional<uint32_t> m_holdCommand;
     bool m_held = false; // a held request waits for release()
 

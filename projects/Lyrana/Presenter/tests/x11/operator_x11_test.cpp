@@ -152,7 +152,7 @@ protected:
         return view->item()->title().toUtf8() + " section " + std::to_string(view->liveSection()) +
                (black(app) ? " black" : "");
     }
-    static bool black(Presenter& app) { return app.liveDisplay().liveState().black; }
+    static bool black(Presenter& app) { return app.liveDisplay().liveState().layers.black; }
     static int selectedRow(Presenter& app)
     {
         auto* playlist = dynamic_cast<PlaylistView*>(app.playlistView());
