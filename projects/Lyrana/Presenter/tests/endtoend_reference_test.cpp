@@ -229,7 +229,8 @@ protected:
 
     // The X server, the web page's server, both Projectors, the application with both as its
     // displays, and the playlist: a text, a song, the picture, the web page, the slide show and
-    // the medium. False (with a failure or a skip) when something could not be had.
+    // the medium; each Projector has played the medium once (see warmUpMedia). A fatal failure
+    // or a skip when something could not be had.
     void startAll(Away away)
     {
         m_away = away;
@@ -258,6 +259,10 @@ protected:
         Presenter& app = start();
         ASSERT_TRUE(app.initialised());
         m_app = &app;
+        // Only the away steps may part a display from its Projector: one whose window thread is
+        // busy for long on a loaded machine (the browser engine's start, a conversion) is waited
+        // for, not given up. A reset or a killed program is noticed at once all the same.
+        app.displays().setDisplayTimeouts(10000, 120000);
         for (Screen& screen : m_screens) {
             ASSERT_TRUE(screen.program->started());
             ASSERT_TRUE(screen.program->waitUntilListening()) << "a projector never listened";
@@ -347,17 +352,23 @@ protected:
     // while it reports it playing, whichever of the two it is and whatever came before; later
     // media show. That fault is the Projector's own, so each plays the medium once before the
     // first step (and a returning Projector that was started again is told apart in its
-    // failure, see blackVideoNote).
+    // failure, see blackVideoNote). The browser engine's first start, the slowest of all, is
+    // had here as well.
     void warmUpMedia()
     {
+        const auto onBoth = [&](const QColor& colour) {
+            desktop::processEventsUntil(
+                [&] {
+                    return std::all_of(m_screens.begin(), m_screens.end(), [&](const Screen& screen) {
+                        return mostlyIs(ScreenSamples(m_server.display(), screen.area).take(), colour);
+                    });
+                },
+                kDeadlineMs);
+        };
+        makeLive(Kind::WebPage);
+        onBoth(kWebPageColour);
         makeLive(Kind::MediumPlaying);
-        desktop::processEventsUntil(
-            [&] {
-                return std::all_of(m_screens.begin(), m_screens.end(), [&](const Screen& screen) {
-                    return mostlyIs(ScreenSamples(m_server.display(), screen.area).take(), kMediumColour);
-                });
-            },
-            30000);
+        onBoth(kMediumColour);
         makeLive(Kind::Black);
     }
 
