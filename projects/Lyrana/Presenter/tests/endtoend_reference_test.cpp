@@ -618,15 +618,18 @@ protected:
         goAway();
         if (HasFatalFailure())
             return "could not go away";
+        std::string unsettled;
         for (Kind kind : whileAway) {
             makeLive(kind);
-            if (!settleReference(kind, last))
-                return std::string("the reference never showed ") + nameOf(kind) + ": " + last;
+            if (unsettled.empty() && !settleReference(kind, last))
+                unsettled = std::string("the reference never showed ") + nameOf(kind) + ": " + last;
         }
+        // Back in any case, so that the next run starts with both connected.
         comeBack();
         if (HasFatalFailure())
             return "could not come back";
-        return compareScreens(m_jobsBeforeBack);
+        const std::string outcome = compareScreens(m_jobsBeforeBack);
+        return unsettled.empty() ? outcome : unsettled;
     }
 
     // A step list as the report names it.
