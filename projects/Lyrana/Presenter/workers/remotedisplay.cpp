@@ -231,7 +231,9 @@ namespace {
 vell::VLString refusal(int32_t outcome, const vell::VLString& reason)
 {
     const vell::VLString refused("Refused by the display: ");
-    const auto told = [&](const char* words) { return refused + (reason.isEmpty() ? vell::VLString(words) : reason); };
+    const auto told = [&](const char* words) {
+        return refused + (reason.isEmpty() ? vell::VLString(words) : reason);
+    };
     switch (outcome) {
     case beamcore::OUTCOME_REFUSED_UNSAFE:
         return told("a value, file or address it does not allow");

@@ -60,8 +60,10 @@ VLMsg CommandInterpreter::handleRequest(const VLMsg& message, const RequestOrigi
         // Answered with the status, nothing applied.
     } else if (!m_filter.isCommandAllowed(command)) {
         step.outcome = OUTCOME_FILTERED;
-    } else if ((step = apply(&message, origin, 0)).changed) {
-        m_host.refreshDisplay();
+    } else {
+        step = apply(&message, origin, 0);
+        if (step.changed)
+            m_host.refreshDisplay();
     }
     // A slide show fails after its request was answered (its conversion runs on): every reply
     // tells it from then on, a status query's too, whatever a 530 carried.
