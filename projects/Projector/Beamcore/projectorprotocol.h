@@ -12,6 +12,15 @@
  *                               reconnect and resend, so the outcome never travels here.
  *   field 2 (FLD_OUTCOME, int)  what the projector did with the request (RequestOutcome);
  *                               no projector message uses field 2 otherwise; absent = applied.
+ *   field 5 (FLD_OUTCOME_REASON, text)  optional: why the projector did not apply the request,
+ *                               in its own words for the operator ("the browser engine needs
+ *                               OpenGL, which this display does not offer"); only with an
+ *                               outcome other than applied, and only where the projector can
+ *                               say more than the outcome does. Added after the first release:
+ *                               older projectors never send it, and older peers skip it (they
+ *                               read replies by field number), so a peer that finds none words
+ *                               the outcome itself. A peer reads at most kMaxReasonChars UTF-16
+ *                               code units of it, control characters as blanks (readOutcomeReason).
  *   the projector's whole display status in its 69-field message form (displaystatus.cpp),
  *   as it stands after the request.
  * Every received message gets this reply: unknown commands, refused requests and messages
@@ -102,6 +111,8 @@ constexpr bool isReplyIdFor(uint32_t id, uint32_t command) noexcept
 inline constexpr int kMaxTextChars = 128 * 1024;
 inline constexpr int kMaxTextLines = 4096;
 inline constexpr int kMaxNameChars = 256;
+// What a peer reads of a refusal's reason (reply field 5).
+inline constexpr int kMaxReasonChars = 512;
 
 // Commands.
 inline constexpr uint32_t CMD_GET_VERSION = 256;
@@ -140,6 +151,7 @@ inline constexpr uint32_t FLD_RESULT = 1;
 inline constexpr uint32_t FLD_OUTCOME = 2;
 inline constexpr uint32_t FLD_VERSION_TEXT_1 = 3;
 inline constexpr uint32_t FLD_VERSION_TEXT_2 = 4;
+inline constexpr uint32_t FLD_OUTCOME_REASON = 5;
 inline constexpr uint32_t FLD_SUBCOMMAND = 13;
 inline constexpr uint32_t FLD_VALUE = 14;
 inline constexpr uint32_t FLD_TYPE = 17;

@@ -81,12 +81,15 @@ void appendTransactionItem(VLMsg& transaction, VLMsg request, uint32_t command)
     transaction.add(FLD_TRANSACTION_ITEM, VLValue(std::move(request)));
 }
 
-VLMsg buildReply(uint32_t requestIdOfRequest, const DisplayStatus& status, RequestOutcome outcome)
+VLMsg buildReply(uint32_t requestIdOfRequest, const DisplayStatus& status, RequestOutcome outcome,
+                 const VLString& reason)
 {
     VLMsg reply(replyId(commandOf(requestIdOfRequest)));
-    reply.reserve(2 + DisplayStatus::kMessageFieldCount);
+    reply.reserve(3 + DisplayStatus::kMessageFieldCount);
     reply.add(FLD_RESULT, int32_t(0));
     reply.add(FLD_OUTCOME, int32_t(outcome));
+    if (outcome != OUTCOME_APPLIED && !reason.isEmpty())
+        reply.add(FLD_OUTCOME_REASON, reason);
     status.writeToMsg(reply);
     return reply;
 }
@@ -237,6 +240,19 @@ bool parseSubcommand(const VLMsg& request, int32_t& subcommand, VLValue& value)
     const VLValue* v = request.findValue(FLD_VALUE);
     value = v ? *v : VLValue();
     return true;
+}
+
+VLString readOutcomeReason(const VLMsg& reply)
+{
+    const VLValue* value = reply.findValue(FLD_OUTCOME_REASON);
+    if (!value || value->type() != VLValue::Type::String)
+        return VLString();
+    // The peer shows it on one line: no line breaks or other controls from the network.
+    std::u16string text = value->toString().left(kMaxReasonChars).utf16();
+    if (!text.empty() && text.back() >= 0xD800 && text.back() < 0xDC00)
+        text.pop_back(); // half of a character cut at the limit
+    std::replace_if(text.begin(), text.end(), [](char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }, u' ');
+    return VLString(std::move(text));
 }
 
 std::vector<VLMsg> parseTransaction(const VLMsg& request)

@@ -53,8 +53,10 @@ void buildSubcommand(vell::VLMsg& request, int32_t subcommand, const std::option
 // Appends request (whose id becomes the bare command) to a pending transaction as field 45.
 void appendTransactionItem(vell::VLMsg& transaction, vell::VLMsg request, uint32_t command);
 
-// The reply to a request with this id: reply id, 1 = 0, 2 = outcome, then the status.
-vell::VLMsg buildReply(uint32_t requestId, const DisplayStatus& status, RequestOutcome outcome);
+// The reply to a request with this id: reply id, 1 = 0, 2 = outcome, 5 = reason when the
+// request was not applied and a reason is given, then the status.
+vell::VLMsg buildReply(uint32_t requestId, const DisplayStatus& status, RequestOutcome outcome,
+                       const vell::VLString& reason = vell::VLString());
 
 // ---- Limits (projectorprotocol.h: what one request may put on screen) ----
 
@@ -109,6 +111,11 @@ bool parseAlert(const vell::VLMsg& request, AlertRequest& alert);
 
 // 550, 551, 552: false without fields; 13 (0 when missing), 14 as given (empty when missing).
 bool parseSubcommand(const vell::VLMsg& request, int32_t& subcommand, vell::VLValue& value);
+
+// Reply field 5, the projector's reason for not applying a request: at most kMaxReasonChars
+// code units, control characters (line breaks included) as blanks; empty when the reply has
+// none (an older projector) or it is no text.
+vell::VLString readOutcomeReason(const vell::VLMsg& reply);
 
 // 269: the carried requests in order. A field that holds no message (a nested message, or
 // bytes that decode as one within the frame caps) is skipped.

@@ -251,6 +251,7 @@ bool Beamlink::readResult(const VLMsg& reply)
     if (!result)
         return setStatus(VL_STATUS_BAD_REPLY);
     m_lastOutcome = reply.getInt(FLD_OUTCOME, OUTCOME_APPLIED);
+    m_lastOutcomeReason = readOutcomeReason(reply);
     return setStatus(result->toUInt());
 }
 

@@ -99,6 +99,10 @@ public:
     // What the projector did with the last command (reply field 2, beamcore::RequestOutcome);
     // OUTCOME_APPLIED when the reply did not say.
     int32_t lastOutcome() const noexcept { return m_lastOutcome; }
+    // Why the projector did not apply the last command, in its own words (reply field 5, read
+    // by beamcore::readOutcomeReason); empty when it did not say, as older projectors never do.
+    // The driving thread only.
+    const vell::VLString& lastOutcomeReason() const noexcept { return m_lastOutcomeReason; }
     void setConnectTimeoutMs(int32_t ms) noexcept { m_connectTimeoutMs = ms; }
     void setReplyTimeoutMs(int32_t ms) noexcept { m_replyTimeoutMs = ms; }
     // For connections made after the call.
@@ -229,6 +233,7 @@ private:
     bool m_inTransaction = false;
     int32_t m_filter = 0;
     std::atomic<int32_t> m_lastOutcome{beamcore::OUTCOME_APPLIED};
+    vell::VLString m_lastOutcomeReason;
     int32_t m_connectTimeoutMs = kDefaultConnectTimeoutMs;
     int32_t m_replyTimeoutMs = kDefaultReplyTimeoutMs;
     int32_t m_sendTimeoutMs = kDefaultSendTimeoutMs;

@@ -106,18 +106,15 @@ void DisplayConnection::restoreKeptImages(const KeptImages& images)
     m_backgroundImageMode = images.backgroundMode;
 }
 
-void DisplayConnection::noteRefusal() noexcept
+void DisplayConnection::noteRefusal()
 {
     const int32_t outcome = lastOutcome();
     const bool refused = outcome == beamcore::OUTCOME_REFUSED_UNSAFE || outcome == beamcore::OUTCOME_NOT_STORED
                          || outcome == beamcore::OUTCOME_COMPONENT_MISSING;
-    if (refused && m_refusal == beamcore::OUTCOME_APPLIED)
-        m_refusal = outcome;
+    if (refused && m_refusal.outcome == beamcore::OUTCOME_APPLIED)
+        m_refusal = Refusal{outcome, lastOutcomeReason()};
 }
 
-int32_t DisplayConnection::takeRefusal() noexcept
-{
-    return std::exchange(m_refusal, int32_t(beamcore::OUTCOME_APPLIED));
-}
+DisplayConnection::Refusal DisplayConnection::takeRefusal() noexcept { return std::exchange(m_refusal, Refusal()); }
 
 } // namespace cantica

@@ -45,13 +45,19 @@ public:
     int getBackgroundImageMode() const noexcept { return m_backgroundImageMode; }
     int getForegroundImageMode() const noexcept { return m_foregroundImageMode; }
 
-    // The first refusal noted since the last take: reply field 2 of a command the projector did
-    // not apply because it is not allowed, could not be stored or has no component to show it
-    // (beamcore::RequestOutcome). A sender notes it after each command whose refusal the
-    // operator must hear of, also in the middle of an item of several commands.
-    void noteRefusal() noexcept;
-    // The refusal noted (beamcore::OUTCOME_APPLIED when none), which is then forgotten.
-    int32_t takeRefusal() noexcept;
+    // A refusal: reply field 2 of a command the projector did not apply because it is not
+    // allowed, could not be stored or has no component to show it (beamcore::RequestOutcome),
+    // with the projector's reason when it gave one (lastOutcomeReason).
+    struct Refusal {
+        int32_t outcome = beamcore::OUTCOME_APPLIED;
+        vell::VLString reason;
+    };
+    // Notes the last command's refusal unless one was noted since the last take. A sender notes
+    // it after each command whose refusal the operator must hear of, also in the middle of an
+    // item of several commands.
+    void noteRefusal();
+    // The refusal noted (outcome beamcore::OUTCOME_APPLIED when none), which is then forgotten.
+    Refusal takeRefusal() noexcept;
 
     // The pictures the display keeps as far as this connection knows: the last sent of each
     // kind, with its mode.
@@ -80,7 +86,7 @@ private:
     int m_foregroundImageMode = 1;
     int m_backgroundImageMode = 0;
     vell::VLString m_mediaFile;
-    int32_t m_refusal = beamcore::OUTCOME_APPLIED;
+    Refusal m_refusal;
 };
 
 } // namespace cantica

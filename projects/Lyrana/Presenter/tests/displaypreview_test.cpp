@@ -3,7 +3,8 @@
 // projector renderer's picture of the same status, scaled, and every region holds the
 // projector's text; a projector reporting a huge display gets a picture of the preview's size;
 // a refused item is told in the row until the next item or the display's loss; against the
-// projector program, the preview follows what it applied of each item, whatever the outcome, and
+// projector program, the preview follows what it applied of each item, whatever the outcome, the
+// row tells the projector's own reason for a refusal where it gives one, and
 // a slide show it took but could not convert is told in the row and previewed as the page shown.
 #include "presentertestsupport.h"
 #include "projectorprocess.h"
@@ -296,7 +297,9 @@ TEST_F(DisplayPreviewTest, ARefusedItemIsToldInTheRowUntilTheNextItemOrUntilTheD
 }
 
 // The projector program, with a folder for received pictures that does not exist yet (so it
-// cannot store one) and no slide converter (so it cannot show a slide show).
+// cannot store one), no slide converter (so it cannot show a slide show) and no display that
+// offers OpenGL (so its browser engine cannot show a web page; the sandbox is off, so that the
+// reason is OpenGL whoever runs the test).
 TEST_F(DisplayPreviewTest, ThePreviewFollowsWhatTheProjectorAppliedForEveryOutcome)
 {
     QTemporaryDir folder;
@@ -313,7 +316,8 @@ TEST_F(DisplayPreviewTest, ThePreviewFollowsWhatTheProjectorAppliedForEveryOutco
     }
     presentertest::ProjectorProcess projector(folder.path().toStdString(), {},
                                               {"TMPDIR=" + received.toStdString(),
-                                               "PATH=" + folder.filePath(QStringLiteral("no-programs")).toStdString()});
+                                               "PATH=" + folder.filePath(QStringLiteral("no-programs")).toStdString(),
+                                               "DISPLAY=", "QTWEBENGINE_DISABLE_SANDBOX=1"});
     ASSERT_TRUE(projector.started());
     ASSERT_TRUE(projector.waitUntilListening()) << "the projector never listened";
     RemoteDisplay display(app, app.store(), loopback(projector.port()), false);
@@ -354,6 +358,12 @@ TEST_F(DisplayPreviewTest, ThePreviewFollowsWhatTheProjectorAppliedForEveryOutco
         {"missing: a slide show",
          [&talk]() -> DisplayObject* { return new PowerpointDisplayObject({}, VLString(talk.toStdString()), nullptr); },
          "Refused by the display: it cannot show this kind of item", "", "", "", false},
+        // The page is refused with the projector's reason, the page around it cleared.
+        {"applied: the text again", announcements, "", "Welcome", "Announcements", "Church office", false},
+        {"missing: a web page",
+         []() -> DisplayObject* { return new WebpageDisplayObject({}, VLString("http://127.0.0.1:9/"), nullptr); },
+         "Refused by the display: the browser engine needs OpenGL, which this display does not offer", "", "", "",
+         false},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);

@@ -22,6 +22,11 @@ using vell::VLString;
 
 namespace {
 
+// Starting the browser engine or the media backend holds the projector's window thread for tens
+// of seconds on a loaded machine, as long as a slide show's conversion may take there: what the
+// projector shows after a step onto an item, or once back, is waited for as long.
+constexpr int kStartMs = 180000;
+
 struct AwayRow {
     const char* kind;
     PlaylistItemRef item;
@@ -94,7 +99,7 @@ TEST_F(PresenterEndToEnd, AProjectorAwayWhileContentWasLiveShowsWhatIsLiveOnceBa
         }
         freshReader();
         ASSERT_FALSE(HasFatalFailure());
-        EXPECT_TRUE(waitForShown(*reader, "", false)) << shown(*reader);
+        EXPECT_TRUE(waitForShown(*reader, "", false, kStartMs)) << shown(*reader);
 
         // The projector stops answering; once its display has given it up, the operator blacks
         // and steps on to the notice and then the hymn, none of which reaches it.
@@ -110,11 +115,11 @@ TEST_F(PresenterEndToEnd, AProjectorAwayWhileContentWasLiveShowsWhatIsLiveOnceBa
         // Back: the hymn shows, on its own page, with nothing of the item over it.
         freshReader();
         ASSERT_FALSE(HasFatalFailure());
-        EXPECT_TRUE(waitForShown(*reader, hymnBody.c_str(), false)) << shown(*reader);
+        EXPECT_TRUE(waitForShown(*reader, hymnBody.c_str(), false, kStartMs)) << shown(*reader);
         DisplayStatus status;
         EXPECT_TRUE(desktop::processEventsUntil(
             [&] {
-                if (!reader->getDisplayStatus(status, true))
+                if (!readStatus(*reader, status))
                     return false;
                 const QColor page = fromDisplayColor(status.colorPageBackground());
                 return !near(page, Qt::black) && showsPage(samples = screen.take(), page);

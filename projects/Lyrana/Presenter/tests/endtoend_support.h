@@ -54,23 +54,34 @@ protected:
         ASSERT_TRUE(reader.connect(vell::VLString("127.0.0.1"), projector.port()));
     }
 
+    /* Asks the projector for its status. A projector that starts a component (the browser
+     * engine, the media backend) holds its window thread, which answers every request, for tens
+     * of seconds on a loaded machine: past a reply's time limit, after which the reader closed
+     * its connection. The projector is busy, not gone, so the reader connects again and asks. */
+    static bool readStatus(Beamlink& reader, DisplayStatus& status)
+    {
+        if (!reader.isConnected() && !reader.connect(reader.host(), reader.port()))
+            return false;
+        return reader.getDisplayStatus(status, true);
+    }
+
     // Runs the window thread until the projector reports the text as its body text (the status
     // text a projector keeps) and the black state as given.
-    static bool waitForShown(Beamlink& reader, const char* text, bool black)
+    static bool waitForShown(Beamlink& reader, const char* text, bool black, int deadlineMs = kDeadlineMs)
     {
         return desktop::processEventsUntil(
             [&] {
                 DisplayStatus status;
-                return reader.getDisplayStatus(status, true) && status.text() == vell::VLString(text) &&
+                return readStatus(reader, status) && status.text() == vell::VLString(text) &&
                        status.isFlagSet(DS_BLACK) == black;
             },
-            kDeadlineMs);
+            deadlineMs);
     }
 
     static std::string shown(Beamlink& reader)
     {
         DisplayStatus status;
-        if (!reader.getDisplayStatus(status, true))
+        if (!readStatus(reader, status))
             return "(no status)";
         return "\"" + status.text().toUtf8() + "\"" + (status.isFlagSet(DS_BLACK) ? " black" : "");
     }

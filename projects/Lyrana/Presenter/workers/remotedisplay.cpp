@@ -225,16 +225,22 @@ void RemoteDisplay::loseConnection()
 
 namespace {
 
-// What the projector said of the item, when the operator must know; else empty.
-vell::VLString refusal(int32_t outcome)
+// What the projector said of the item, when the operator must know; else empty. Its own reason
+// when it gave one (a web page that its browser engine cannot show there, and why), else the
+// outcome in words.
+vell::VLString refusal(int32_t outcome, const vell::VLString& reason)
 {
+    const vell::VLString refused("Refused by the display: ");
+    const auto told = [&](const char* words) {
+        return refused + (reason.isEmpty() ? vell::VLString(words) : reason);
+    };
     switch (outcome) {
     case beamcore::OUTCOME_REFUSED_UNSAFE:
-        return vell::VLString("Refused by the display: a value, file or address it does not allow");
+        return told("a value, file or address it does not allow");
     case beamcore::OUTCOME_NOT_STORED:
-        return vell::VLString("Refused by the display: it could not store the picture");
+        return told("it could not store the picture");
     case beamcore::OUTCOME_COMPONENT_MISSING:
-        return vell::VLString("Refused by the display: it cannot show this kind of item");
+        return told("it cannot show this kind of item");
     default:
         return vell::VLString();
     }
@@ -279,10 +285,11 @@ void RemoteDisplay::sendObject(const DisplayObject& object)
         m_app.onObjectSent(object, false);
         return;
     }
-    const int32_t noted = m_connection.takeRefusal();
-    const int32_t outcome = noted != beamcore::OUTCOME_APPLIED ? noted : m_connection.lastOutcome();
-    m_notice = refusal(outcome);
-    previewOutcome(object, noted != beamcore::OUTCOME_APPLIED, outcome, keptBefore);
+    const cantica::DisplayConnection::Refusal noted = m_connection.takeRefusal();
+    const bool contentRefused = noted.outcome != beamcore::OUTCOME_APPLIED;
+    const int32_t outcome = contentRefused ? noted.outcome : m_connection.lastOutcome();
+    m_notice = refusal(outcome, contentRefused ? noted.reason : m_connection.lastOutcomeReason());
+    previewOutcome(object, contentRefused, outcome, keptBefore);
     syncPreviewWithStatus();
     followShowFailure(false);
     if (object.kind() == kKindAlert && !(m_connection.getFilter() & kFilterAlerts)) {

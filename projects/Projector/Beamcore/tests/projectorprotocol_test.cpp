@@ -188,6 +188,56 @@ TEST(ProjectorProtocolTest, ReplyKeepsResultZeroAndCarriesTheOutcomeAndStatus)
     DisplayStatus back;
     back.readFromMsg(reply);
     EXPECT_EQ(back.name().toUtf8(), "P1");
+    EXPECT_EQ(readOutcomeReason(reply), VLString()) << "a reply without a reason, as older projectors send";
+}
+
+// The reason of a refusal travels in field 5 after the outcome, only with a refusal. A peer that
+// does not know the field reads the rest of the reply as before; one that does reads at most
+// kMaxReasonChars of it, on one line.
+TEST(ProjectorProtocolTest, ARefusalsReasonTravelsInAFieldOlderPeersSkip)
+{
+    DisplayStatus status;
+    status.name(VLString("P1"));
+    status.text(VLString("Welcome"));
+    const VLString reason("the browser engine needs OpenGL, which this display does not offer");
+    const VLMsg refused = buildReply(requestId(CMD_BROWSER_COMMAND), status, OUTCOME_COMPONENT_MISSING, reason);
+    ASSERT_EQ(refused.getFieldCount(), 3 + DisplayStatus::kMessageFieldCount);
+    EXPECT_EQ(refused.getField(2).number, FLD_OUTCOME_REASON);
+    VLMsg received;
+    ASSERT_EQ(vell::VLMsgCodec::decode(vell::VLMsgCodec::encode(refused), received), VL_STATUS_SUCCESS);
+    EXPECT_EQ(readOutcomeReason(received), reason);
+    // What an older peer reads: field 1, field 2 and the status, all as without the reason.
+    EXPECT_EQ(received.getInt(FLD_RESULT, -1), 0);
+    EXPECT_EQ(received.getInt(FLD_OUTCOME), OUTCOME_COMPONENT_MISSING);
+    DisplayStatus back;
+    back.readFromMsg(received);
+    EXPECT_EQ(back.name().toUtf8(), "P1");
+    EXPECT_EQ(back.text().toUtf8(), "Welcome");
+
+    EXPECT_FALSE(buildReply(requestId(CMD_SET_TEXT), status, OUTCOME_APPLIED, reason).hasField(FLD_OUTCOME_REASON))
+        << "an applied request has nothing to explain";
+
+    const auto replyWith = [](const VLValue& value) {
+        VLMsg reply(replyId(CMD_BROWSER_COMMAND));
+        reply.add(FLD_RESULT, int32_t(0)).add(FLD_OUTCOME, int32_t(OUTCOME_COMPONENT_MISSING));
+        reply.add(FLD_OUTCOME_REASON, value);
+        return reply;
+    };
+    const std::u16string emoji = u"\U0001F600";
+    const struct {
+        const char* what;
+        VLValue sent;
+        VLString read;
+    } cases[] = {
+        {"line breaks and controls", VLValue(VLString("no\nOpenGL\there\x1b")), VLString("no OpenGL here ")},
+        {"a long text", VLValue(VLString(std::string(100000, 'x'))), VLString(std::string(kMaxReasonChars, 'x'))},
+        {"a character cut in half at the limit",
+         VLValue(VLString(std::u16string(kMaxReasonChars - 1, u'x') + emoji)),
+         VLString(std::u16string(kMaxReasonChars - 1, u'x'))},
+        {"no text", VLValue(int32_t(7)), VLString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readOutcomeReason(replyWith(c.sent)), c.read) << c.what;
 }
 
 TEST(ProjectorProtocolTest, FilterKindsAndTheProjectorsAcceptFilter)

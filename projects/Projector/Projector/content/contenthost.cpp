@@ -159,6 +159,13 @@ bool ContentHost::browserCommand(int32_t subcommand, const vell::VLValue& value)
     }
 }
 
+vell::VLString ContentHost::webPageProblem()
+{
+    VL_ASSERT_OWNING_THREAD(m_owner);
+    const WebPart* part = web();
+    return part ? vell::VLString(part->startProblem().toStdString()) : vell::VLString();
+}
+
 void ContentHost::closeAll()
 {
     VL_ASSERT_OWNING_THREAD(m_owner);

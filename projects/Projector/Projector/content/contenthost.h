@@ -38,6 +38,8 @@ public:
     bool slideShowFailed() const override;
     bool slideShowCommand(int32_t subcommand, const vell::VLValue& value) override;
     bool browserCommand(int32_t subcommand, const vell::VLValue& value) override;
+    // The web part's start problem (WebPart::startProblem); empty without a web part.
+    vell::VLString webPageProblem() override;
 
     // Closes the slide show and the web page (the output window closes).
     void closeAll();

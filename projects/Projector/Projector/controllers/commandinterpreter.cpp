@@ -22,12 +22,6 @@ using vell::VLValue;
 
 namespace {
 
-// The worse of two outcomes: the first that is not "applied" wins.
-RequestOutcome combine(RequestOutcome so_far, RequestOutcome next)
-{
-    return so_far != OUTCOME_APPLIED ? so_far : next;
-}
-
 bool isExistingRegularFile(const VLString& path, int64_t maxBytes)
 {
     struct stat info {};
@@ -59,27 +53,37 @@ VLMsg CommandInterpreter::handleRequest(const VLMsg& message, const RequestOrigi
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     const uint32_t command = commandOf(message.id());
-    RequestOutcome outcome = OUTCOME_APPLIED;
+    Step step;
     if (!isRequestId(message.id())) {
-        outcome = OUTCOME_IGNORED;
+        step.outcome = OUTCOME_IGNORED;
     } else if (command == CMD_GET_STATUS || command == CMD_GET_SETTINGS) {
         // Answered with the status, nothing applied.
     } else if (!m_filter.isCommandAllowed(command)) {
-        outcome = OUTCOME_FILTERED;
-    } else if (processClientMessage(&message, origin, &outcome)) {
-        m_host.refreshDisplay();
+        step.outcome = OUTCOME_FILTERED;
+    } else {
+        step = apply(&message, origin, 0);
+        if (step.changed)
+            m_host.refreshDisplay();
     }
     // A slide show fails after its request was answered (its conversion runs on): every reply
     // tells it from then on, a status query's too, whatever a 530 carried.
     const ForeignContent* content = m_host.foreignContent();
     m_display.status().setFlag(DS_SHOW_FAILED, content && content->slideShowFailed());
-    return buildReply(message.id(), m_display.status(), outcome);
+    return buildReply(message.id(), m_display.status(), step.outcome, step.reason);
 }
 
 void CommandInterpreter::addDisplayStatus(VLMsg& reply) const { m_display.status().writeToMsg(reply); }
 
 bool CommandInterpreter::processClientMessage(const VLMsg* request, const RequestOrigin& origin,
                                               RequestOutcome* outcome, int depth)
+{
+    const Step step = apply(request, origin, depth);
+    if (outcome)
+        *outcome = step.outcome;
+    return step.changed;
+}
+
+CommandInterpreter::Step CommandInterpreter::apply(const VLMsg* request, const RequestOrigin& origin, int depth)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     Step step;
@@ -94,9 +98,7 @@ bool CommandInterpreter::processClientMessage(const VLMsg* request, const Reques
             applyTransition(*request);
     }
     refreshMediaState();
-    if (outcome)
-        *outcome = step.outcome;
-    return step.changed;
+    return step;
 }
 
 CommandInterpreter::Step CommandInterpreter::dispatch(const VLMsg& request, uint32_t command,
@@ -187,12 +189,17 @@ CommandInterpreter::Step CommandInterpreter::transaction(const VLMsg& request, c
     trace("BEGIN TRANSACTION");
     Step step{false, true};
     for (const VLMsg& item : parseTransaction(request)) {
-        RequestOutcome itemOutcome = OUTCOME_APPLIED;
+        Step itemStep;
         if (!m_filter.isCommandAllowed(commandOf(item.id())))
-            itemOutcome = OUTCOME_FILTERED;
-        else if (processClientMessage(&item, origin, &itemOutcome, depth + 1))
-            step.changed = true;
-        step.outcome = combine(step.outcome, itemOutcome);
+            itemStep.outcome = OUTCOME_FILTERED;
+        else
+            itemStep = apply(&item, origin, depth + 1);
+        step.changed = step.changed || itemStep.changed;
+        // The first item not applied tells the outcome, and its reason goes with it.
+        if (step.outcome == OUTCOME_APPLIED) {
+            step.outcome = itemStep.outcome;
+            step.reason = itemStep.reason;
+        }
     }
     trace("END TRANSACTION");
     return step;
@@ -507,7 +514,12 @@ CommandInterpreter::Step CommandInterpreter::foreign(const VLMsg& request, uint3
         else
             done = content->browserCommand(subcommand, value);
     }
-    return done ? Step{} : missing;
+    if (done)
+        return Step{};
+    Step refused = missing;
+    if (content && command == CMD_BROWSER_COMMAND && subcommand == BROWSER_OPEN)
+        refused.reason = content->webPageProblem();
+    return refused;
 }
 
 void CommandInterpreter::applyTransition(const VLMsg& request)

@@ -11,7 +11,9 @@
  *   - anything else goes through processClientMessage; when it reports a change, the window
  *     refreshes once (so a transaction is drawn as one change with one transition);
  *   - the reply: field 1 always 0 (peers reconnect on anything else), field 2 the outcome
- *     (beamcore::RequestOutcome), then the whole display status as it stands now.
+ *     (beamcore::RequestOutcome), field 5 the reason where the projector can say why it did
+ *     not apply the request (a web page the browser engine cannot show here), then the whole
+ *     display status as it stands now.
  *
  * Rules beyond the plain command table, so no peer can do harm:
  *   - transactions nest at most kMaxTransactionDepth deep; deeper items are not applied;
@@ -33,8 +35,8 @@
  * are skipped as before, and the rest applied. What only applying can tell (an image that
  * cannot be stored, a missing player or viewer) is not known beforehand: such an item fails
  * alone and the other items stay applied.
- * The outcome of a transaction is the first item's outcome that is not "applied", else
- * "applied".
+ * The outcome of a transaction is the first item's outcome that is not "applied", with that
+ * item's reason, else "applied".
  *
  * Trace lines (only with the command trace switch on) go to the trace sink, one per line,
  * each starting "MainWin: ".
@@ -96,11 +98,19 @@ public:
 
 private:
     struct Step {
-        bool changed = false;
-        bool transition = false; // the transition step runs after the change
-        beamcore::RequestOutcome outcome = beamcore::OUTCOME_APPLIED;
+        Step(bool changedNow = false, bool transitionAfter = false,
+             beamcore::RequestOutcome outcomeOf = beamcore::OUTCOME_APPLIED)
+            : changed(changedNow), transition(transitionAfter), outcome(outcomeOf)
+        {
+        }
+        bool changed;
+        bool transition; // the transition step runs after the change
+        beamcore::RequestOutcome outcome;
+        vell::VLString reason; // why the request was not applied, when more can be said
     };
 
+    // processClientMessage with the whole step.
+    Step apply(const vell::VLMsg* request, const RequestOrigin& origin, int depth);
     Step dispatch(const vell::VLMsg& request, uint32_t command, const RequestOrigin& origin, int depth);
     Step transaction(const vell::VLMsg& request, const RequestOrigin& origin, int depth);
     /* OUTCOME_REFUSED_UNSAFE when the request would be refused by a rule that needs nothing

@@ -37,6 +37,9 @@ public:
     virtual bool slideShowFailed() const { return false; }
     virtual bool slideShowCommand(int32_t subcommand, const vell::VLValue& value) = 0;
     virtual bool browserCommand(int32_t subcommand, const vell::VLValue& value) = 0;
+    // Why no web page can be shown in this process, in words for the operator (the reply to a
+    // refused page carries it); empty when one can, or when no more is known.
+    virtual vell::VLString webPageProblem() { return vell::VLString(); }
 };
 
 class OutputHost {

@@ -1,7 +1,7 @@
 // The foreign content's rules, with fake parts: which open closes what, a close and an open in
-// one transaction, refused sources, a web page the engine cannot show, and the media times in
-// the status; a slide show that failed after it was taken, in every reply; the browser engine's
-// start conditions.
+// one transaction, refused sources, a web page the engine cannot show and why, and the media
+// times in the status; a slide show that failed after it was taken, in every reply; the browser
+// engine's start conditions.
 #include "projectortesting.h"
 
 #include <Projector/content/contenthost.h>
@@ -203,17 +203,40 @@ TEST_F(ContentHostTest, OpeningAWebPageStopsTheMediaAndClosesTheSlideShow)
     EXPECT_EQ(b.journal.pageShown, "https://example.org/");
 }
 
-TEST_F(ContentHostTest, AWebPageThatCannotStartIsRefusedAndTheScreenStays)
+// The reply tells why, alone or as the first item of a transaction not applied; the reason goes
+// to no other item's refusal.
+TEST_F(ContentHostTest, AWebPageThatCannotStartIsRefusedWithTheReasonAndTheScreenStays)
 {
     ContentBench b;
     b.send(valueRequest(CMD_MEDIA_OPEN, text("https://media.example/clip.ogv")));
     b.send(subcommand(CMD_PPT_COMMAND, PPT_OPEN, text(b.presentation)));
-    b.journal.webProblem = QStringLiteral("the browser engine does not run as the superuser");
+    const QString problem = QStringLiteral("the browser engine needs OpenGL, which this display does not offer");
+    b.journal.webProblem = problem;
     b.journal.calls.clear();
-    EXPECT_EQ(b.send(subcommand(CMD_BROWSER_COMMAND, BROWSER_OPEN, text("https://example.org/"))), OUTCOME_COMPONENT_MISSING);
+    const VLMsg page = subcommand(CMD_BROWSER_COMMAND, BROWSER_OPEN, text("https://example.org/"));
+    const VLMsg reply = b.bench.interpreter.handleRequest(page, kLocal);
+    EXPECT_EQ(reply.getInt(FLD_OUTCOME), OUTCOME_COMPONENT_MISSING);
+    EXPECT_EQ(readOutcomeReason(reply).toUtf8(), problem.toStdString());
     EXPECT_TRUE(b.journal.calls.empty()) << "neither the media nor the slide show is touched";
     EXPECT_EQ(b.journal.slideShown, b.presentation);
     EXPECT_TRUE(b.journal.pageShown.empty());
+
+    const struct {
+        const char* what;
+        VLMsg message;
+        int outcome;
+        std::string reason;
+    } cases[] = {
+        {"the page in a transaction", transactionOf({subcommand(CMD_MEDIA_COMMAND, MEDIA_STOP), page}),
+         OUTCOME_COMPONENT_MISSING, problem.toStdString()},
+        {"another refusal first", transactionOf({VLMsg(requestId(0x7777)), page}), OUTCOME_IGNORED, ""},
+        {"the slide show closed", subcommand(CMD_PPT_COMMAND, PPT_CLOSE), OUTCOME_APPLIED, ""},
+    };
+    for (const auto& c : cases) {
+        const VLMsg answer = b.bench.interpreter.handleRequest(c.message, kLocal);
+        EXPECT_EQ(answer.getInt(FLD_OUTCOME), c.outcome) << c.what;
+        EXPECT_EQ(readOutcomeReason(answer).toUtf8(), c.reason) << c.what;
+    }
 }
 
 TEST(WebEngineGuard, TheEngineStartsOnlyOffTheSuperuserOrUnsandboxedAndWithItsHelper)

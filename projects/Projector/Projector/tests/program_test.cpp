@@ -6,8 +6,9 @@
 // show's conversion; a killed one's conversion ends with it, also in its second try; a start
 // removes what killed Projectors left; a medium played leaves none of the media backend's
 // threads at the end, and on an X server with GL, as a desktop has, nothing for the sanitizers
-// to report; and on an X server of its own, the window manager's close ends it, and on one with
-// two monitors "--display" opens the full-screen window on the monitor it names.
+// to report; and on an X server of its own, the window manager's close ends it, on one with
+// two monitors "--display" opens the full-screen window on the monitor it names, and on one
+// without OpenGL a web page is refused with the reason.
 #include "commandrun.h"
 #include "xserver.h"
 
@@ -331,6 +332,39 @@ TEST_F(ProgramTest, AWebPageWhoseEngineCannotStartIsRefusedAndTheProgramStaysUp)
         const std::string said((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         EXPECT_NE(said.find("the web page cannot be shown"), std::string::npos) << c.what << ": " << said;
     }
+}
+
+// The browser engine draws only with OpenGL and ends the whole process at its first paint
+// without it. On an X server without OpenGL the program finds so itself, refuses the page with
+// the reason, and stays up showing what it showed. Without GLX on the server the toolkit draws
+// with EGL where the machine has an EGL driver (and the engine with it), so the machine here has
+// none either: the GL library's list of EGL drivers names none that exists.
+TEST_F(ProgramTest, OnAnXServerWithoutOpenGlAWebPageIsRefusedWithTheReasonAndTheProgramStaysUp)
+{
+    projectortest::XServer server;
+    if (!server.startWithoutGlx())
+        GTEST_SKIP() << "no X server could be started (Xvfb)";
+    // GL left on, as a desktop has it; the sandbox off, so that run by the superuser the engine's
+    // start is refused for want of OpenGL only.
+    const projectortest::XClientScope client(server, projectortest::XClientScope::Gl::Driver);
+    const ScopedVariable noEglDriver("__EGL_VENDOR_LIBRARY_FILENAMES",
+                                     m_runtime.filePath(QStringLiteral("none.json")).toStdString());
+    const ScopedVariable sandbox("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    const std::string errors = m_runtime.filePath(QStringLiteral("stderr.txt")).toStdString();
+    const int exitCode = runAndDrive({}, [&](Beamlink& link) {
+        ASSERT_TRUE(link.setText(VLString("Welcome"), REGION_BODY));
+        EXPECT_TRUE(link.browserOpen(VLString("http://127.0.0.1:9/")));
+        EXPECT_EQ(link.lastOutcome(), beamcore::OUTCOME_COMPONENT_MISSING);
+        EXPECT_EQ(link.lastOutcomeReason().toUtf8(),
+                  "the browser engine needs OpenGL, which this display does not offer");
+        DisplayStatus status;
+        ASSERT_TRUE(link.getDisplayStatus(status, true)) << "the program is still up";
+        EXPECT_EQ(status.text(), VLString("Welcome"));
+    }, errors);
+    EXPECT_EQ(exitCode, 0);
+    std::ifstream file(errors);
+    const std::string said((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("the web page cannot be shown: the browser engine needs OpenGL"), std::string::npos) << said;
 }
 
 // The names the kernel keeps of a process's threads.

@@ -1,12 +1,17 @@
 // The slide show with real parts: a two-page PDF written here, the conversion through a
 // stand-in converter script (its arguments, profile, two conversions of one file at once, a
 // second try with a fresh profile after a crash, failure, time limit, a close during either
-// try and a late result), and through the office suite on a small presentation for two shows
-// at once when it is installed.
+// try and a late result, a failure told in the projector's replies), and through the office
+// suite on a small presentation for two shows at once when it is installed.
+#include "projectortesting.h"
+
+#include <Projector/content/contenthost.h>
 #include <Projector/content/slideconverter.h>
 #include <Projector/content/slidepages.h>
 #include <Projector/content/slideshow.h>
 
+#include <Beamcore/displaystatus.h>
+#include <Beamcore/projectorrequests.h>
 #include <desktop/offscreenapp.h>
 
 #include <gtest/gtest.h>
@@ -434,6 +439,43 @@ TEST_F(SlideShowTest, AConversionEndingAfterACloseOrANewerOpenIsDropped)
     waitUntilEnded(second);
     EXPECT_TRUE(show.shown());
     EXPECT_EQ(show.pages().pageCount(), 2);
+}
+
+// The projector's replies over the real slide show part: a conversion that fails after the
+// request was answered (the converter crashes, or ends with an error, on both tries) raises the
+// failure flag in every reply from then on, a status query's too, until the show closes.
+TEST_F(SlideShowTest, AConversionThatFailsRaisesTheFailureFlagInTheRepliesUntilTheShowCloses)
+{
+    using namespace beamcore;
+    const struct {
+        const char* what;
+        const char* converter;
+    } cases[] = {{"crashes", "kill -SEGV $$"}, {"ends with an error", "exit 1"}};
+    QWidget window;
+    window.resize(320, 180);
+    window.show();
+    const QString script = writeScript(m_dir, QString());
+    projector::ContentHost content(projector::ContentHost::Factories{
+        {}, [&] { return std::make_unique<SlideShow>(&window, options(script)); }, {}});
+    projectortest::InterpreterBench bench;
+    bench.host.content = &content;
+    const auto replyFlags = [&](uint32_t command, std::optional<int32_t> subcommand = std::nullopt) {
+        vell::VLMsg request(requestId(command));
+        if (subcommand)
+            buildSubcommand(request, *subcommand, vell::VLValue(vell::VLString(presentation().toStdString())));
+        DisplayStatus status;
+        status.readFromMsg(bench.interpreter.handleRequest(request, projector::RequestOrigin{true}));
+        return status.flags();
+    };
+    for (const auto& c : cases) {
+        writeScript(m_dir, QString::fromLatin1(c.converter));
+        EXPECT_FALSE(replyFlags(CMD_PPT_COMMAND, PPT_OPEN) & DS_SHOW_FAILED) << c.what << ": taken, converting";
+        EXPECT_TRUE(desktop::processEventsUntil([&] { return replyFlags(CMD_GET_STATUS) & DS_SHOW_FAILED; }, kWaitMs))
+            << c.what;
+        EXPECT_TRUE(replyFlags(CMD_PPT_COMMAND, PPT_NEXT) & DS_SHOW_FAILED) << c.what;
+        EXPECT_FALSE(replyFlags(CMD_PPT_COMMAND, PPT_CLOSE) & DS_SHOW_FAILED) << c.what;
+        EXPECT_FALSE(replyFlags(CMD_GET_STATUS) & DS_SHOW_FAILED) << c.what;
+    }
 }
 
 TEST_F(SlideShowTest, TheOfficeSuiteConvertsARealPresentationForTwoShowsAtOnce)

@@ -67,6 +67,8 @@ XServer::~XServer()
 
 bool XServer::start() { return startServer(XArea{0, 0, 1280, 1024}); }
 
+bool XServer::startWithoutGlx() { return startServer(XArea{0, 0, 1280, 1024}, false); }
+
 bool XServer::start(const std::vector<XArea>& monitors)
 {
     XArea bounds;
@@ -77,7 +79,7 @@ bool XServer::start(const std::vector<XArea>& monitors)
     return startServer(bounds) && setMonitors(monitors);
 }
 
-bool XServer::startServer(const XArea& screen)
+bool XServer::startServer(const XArea& screen, bool glx)
 {
     const char* program = "/usr/bin/Xvfb";
     if (::access(program, X_OK) != 0)
@@ -93,9 +95,13 @@ bool XServer::startServer(const XArea& screen)
     // -r: no key auto-repeat, as every X server of the tests runs. -noreset: the server keeps
     // its monitors when the client that set them has gone, which would otherwise reset it.
     const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24";
-    const char* argv[] = {program, "-displayfd", "3", "-screen", "0", size.c_str(), "-r", "-noreset",
-                          "-nolisten", "tcp", nullptr};
-    const bool spawned = ::posix_spawn(&m_pid, program, &actions, nullptr, const_cast<char**>(argv), environ) == 0;
+    std::vector<const char*> argv = {program, "-displayfd", "3", "-screen", "0", size.c_str(), "-r", "-noreset",
+                                     "-nolisten", "tcp"};
+    if (!glx)
+        argv.insert(argv.end(), {"-extension", "GLX"});
+    argv.push_back(nullptr);
+    const bool spawned =
+        ::posix_spawn(&m_pid, program, &actions, nullptr, const_cast<char**>(argv.data()), environ) == 0;
     ::posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (!spawned) {

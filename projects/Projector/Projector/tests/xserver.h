@@ -36,6 +36,8 @@ public:
      * which the toolkit lists as its screens, the first as the primary one). False as start(),
      * or when xrandr could not set the monitors. */
     bool start(const std::vector<XArea>& monitors);
+    // As start(), on a server without the GLX extension, as an X server without OpenGL is.
+    bool startWithoutGlx();
     // ":n".
     const std::string& display() const noexcept { return m_display; }
 
@@ -49,7 +51,7 @@ public:
     std::vector<XArea> shownWindowsOf(pid_t pid) const;
 
 private:
-    bool startServer(const XArea& screen);
+    bool startServer(const XArea& screen, bool glx = true);
     bool setMonitors(const std::vector<XArea>& monitors) const;
 
     pid_t m_pid = 0;
