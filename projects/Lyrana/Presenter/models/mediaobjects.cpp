@@ -284,7 +284,10 @@ bool CommandDisplayObject::send(cantica::DisplayConnection& connection) const
 
 bool CommandDisplayObject::preview(ProjectorDisplay& display, int32_t filter) const
 {
-    const bool closes = m_command == 2 && (kind() == kKindSlideShowCommand || kind() == kKindBrowserCommand);
+    // A closed show or page leaves the page; so does a stopped medium, whose video no longer
+    // covers it.
+    const bool closes = (m_command == 2 && (kind() == kKindSlideShowCommand || kind() == kKindBrowserCommand))
+                        || (m_command == 3 && kind() == kKindMediaCommand);
     if (closes && !(filter & kFilterImages))
         display.clearForegroundImage();
     return true;

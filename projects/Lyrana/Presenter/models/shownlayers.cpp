@@ -65,7 +65,11 @@ void ShownLayers::mediaCommand(int command)
     case 6:
     case 7: mediaState = kMediaPlaying; break;
     case 2: mediaState = kMediaPaused; break;
-    case 3: mediaState = kMediaNone; break;
+    case 3:
+        // Stopped, the medium's video leaves the page, and its preview shows the page too.
+        mediaState = kMediaNone;
+        contentIcon.reset();
+        break;
     case 4:
     case 5:
         mediaState = kMediaSeeking;

@@ -242,6 +242,7 @@ TEST_F(CatchUpTest, ADisplayThatConnectsLaterHoldsWhatOneThatFollowedHolds)
         {{"page", "song"}},
         {{"show", "picture"}},
         {{"medium", "play", "song"}},
+        {{"medium", "play", "clear"}},
         {{"medium", "song"}},
         {{"medium", "play", "page"}},
         {{"page", "show", "next"}},

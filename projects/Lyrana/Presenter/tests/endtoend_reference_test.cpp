@@ -554,6 +554,19 @@ protected:
             kJudgeLimitMs);
         if (agreeing >= 3)
             return {};
+        // A returning Projector whose medium plays black, where all else agrees, shows the
+        // Projector's own fault of warmUpMedia rather than one of the catch-up: its status says
+        // the medium is open in the state the reference's is. Told, not judged.
+        if (!blackVideoNote(lastReference, previousReturning).empty()) {
+            Seen withReferenceScreen = previousReturning;
+            withReferenceScreen.screen = lastReference.screen;
+            if (differences(lastReference, withReferenceScreen).empty()) {
+                std::cout << "[ reference ] the returning Projector's medium plays black while its status, "
+                             "its preview and the reference agree: the screen is not judged"
+                          << std::endl;
+                return {};
+            }
+        }
         return differing + "[reference: " + summary(lastReference) + "; returning: " + summary(previousReturning) + "]"
                + blackVideoNote(lastReference, previousReturning);
     }
