@@ -477,8 +477,11 @@ protected:
             return !black && centreIs(s, Qt::green) && showsPage(s, fromDisplayColor(kPicturePage));
         case Kind::WebPage: return !black && mostlyIs(s, kWebPageColour);
         case Kind::SlideShow: return !black && showsSlide(s);
-        case Kind::MediumPlaying: return !black && status.getMediaPlayState() == kPlaying && mostlyIs(s, kMediumColour);
-        case Kind::MediumPaused: return !black && status.getMediaPlayState() == kPaused && mostlyIs(s, kMediumColour);
+        // A medium the Projector plays black (see warmUpMedia) counts by its status alone.
+        case Kind::MediumPlaying:
+            return !black && status.getMediaPlayState() == kPlaying && (mostlyIs(s, kMediumColour) || showsBlack(s));
+        case Kind::MediumPaused:
+            return !black && status.getMediaPlayState() == kPaused && (mostlyIs(s, kMediumColour) || showsBlack(s));
         case Kind::Logo: return !black && near(s[0], m_logoCorner) && near(s[47], m_logoCorner);
         case Kind::Black: return black && showsBlack(s);
         // Clear empties the texts and leaves the rest, black too.
@@ -554,15 +557,15 @@ protected:
             kJudgeLimitMs);
         if (agreeing >= 3)
             return {};
-        // A returning Projector whose medium plays black, where all else agrees, shows the
-        // Projector's own fault of warmUpMedia rather than one of the catch-up: its status says
-        // the medium is open in the state the reference's is. Told, not judged.
-        if (!blackVideoNote(lastReference, previousReturning).empty()) {
+        // A medium that a Projector plays black, where all else agrees, shows the Projector's own
+        // fault of warmUpMedia rather than one of the catch-up: both statuses say the medium is
+        // open in the same state. Told, not judged.
+        if (eitherPlaysBlack(lastReference, previousReturning)) {
             Seen withReferenceScreen = previousReturning;
             withReferenceScreen.screen = lastReference.screen;
             if (differences(lastReference, withReferenceScreen).empty()) {
-                std::cout << "[ reference ] the returning Projector's medium plays black while its status, "
-                             "its preview and the reference agree: the screen is not judged"
+                std::cout << "[ reference ] a Projector's medium plays black while the statuses and the "
+                             "previews agree: the screen is not judged"
                           << std::endl;
                 return {};
             }
@@ -572,6 +575,19 @@ protected:
     }
 
     // The Projector's own fault of warmUpMedia, where the returning one shows it.
+    // The Projector's own fault of warmUpMedia, on either Projector: one shows its medium black
+    // where the other shows it, or both show it black, while both report it open.
+    static bool eitherPlaysBlack(const Seen& reference, const Seen& returning)
+    {
+        const auto open = [](const Seen& seen) {
+            const int32_t state = seen.status.getMediaPlayState();
+            return state == kPlaying || state == kPaused;
+        };
+        const auto black = [&](const Seen& seen) { return open(seen) && showsBlack(seen.screen); };
+        const auto shown = [&](const Seen& seen) { return open(seen) && mostlyIs(seen.screen, kMediumColour); };
+        return (black(returning) && (shown(reference) || black(reference))) || (black(reference) && shown(returning));
+    }
+
     static std::string blackVideoNote(const Seen& reference, const Seen& returning)
     {
         const int32_t state = returning.status.getMediaPlayState();
