@@ -679,11 +679,18 @@ protected:
         const std::string label = named(shared, whileAway) + " (" + nameOf(m_away) + ")";
         const auto began = Clock::now();
         const uint64_t connections = reference().relay->connections();
-        std::string outcome = drive(shared, whileAway);
-        if (reference().relay->connections() != connections)
-            outcome += " (not judged: the reference itself was caught up again meanwhile)";
+        const std::string outcome = drive(shared, whileAway);
         const auto seconds = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count() / 1000.0;
-        std::cout << "[ reference ] " << label << ": " << (outcome.empty() ? "same" : "DIFFERS: " + outcome) << " ("
+        // A reference that was itself caught up again no longer shows what one that never left
+        // shows: where the two then agree, the run is told and not judged.
+        const bool referenceCaughtUp = reference().relay->connections() != connections;
+        if (outcome.empty() && referenceCaughtUp) {
+            std::cout << "[ reference ] " << label << ": not judged, the reference itself was caught up again meanwhile ("
+                      << seconds << " s)" << std::endl;
+            return;
+        }
+        std::cout << "[ reference ] " << label << ": " << (outcome.empty() ? "same" : "DIFFERS: " + outcome)
+                  << (referenceCaughtUp ? " (the reference itself was caught up again meanwhile)" : "") << " ("
                   << seconds << " s)" << std::endl;
         EXPECT_TRUE(outcome.empty()) << label << ": " << outcome;
     }
