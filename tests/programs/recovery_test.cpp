@@ -162,9 +162,10 @@ protected:
         const projectortest::XClientScope client(server);
         ASSERT_TRUE(start(started, {document}, "errors-1.txt", true));
         // No window manager runs: the test gives the main window the keyboard, types, and waits
-        // for the title to mark the change.
+        // for the title to mark the change. A search matches any one of its conditions unless
+        // told "--all": a window of the program's would be found whatever its title.
         const std::string pid = std::to_string(started.pid());
-        const std::vector<std::string> window{"search", "--onlyvisible", "--pid", pid, "--name", item.program};
+        const std::vector<std::string> window{"search", "--all", "--onlyvisible", "--pid", pid, "--name", item.program};
         ASSERT_TRUE(suite_testing::waitUntil([&] { return xdotool(window) || !started.running(); },
                                              programs_testing::kDeadline));
         std::vector<std::string> typing = window;
@@ -172,7 +173,7 @@ protected:
         typing.insert(typing.end(), item.keys.begin(), item.keys.end());
         ASSERT_TRUE(xdotool(typing)) << started.errors().toStdString();
         EXPECT_TRUE(suite_testing::waitUntil(
-            [&] { return xdotool({"search", "--onlyvisible", "--pid", pid, "--name", "\\*"}) || !started.running(); },
+            [&] { return xdotool({"search", "--all", "--onlyvisible", "--pid", pid, "--name", "\\*"}) || !started.running(); },
             programs_testing::kDeadline));
         ASSERT_TRUE(started.running()) << started.errors().toStdString();
         // The server ends as this scope does.
