@@ -45,7 +45,8 @@ struct Case {
     const char* first;  // an earlier end's copy
     const char* second; // a later end's copy
     // The file the program opens to be changed, how it is written, the keys typed into the main
-    // window that change it without saving, the names of its copies, and what a copy of the
+    // window that change it without saving (one change: the title marks the first, and the
+    // display may go before a later one), the names of its copies, and what a copy of the
     // change holds and no longer holds (none: nothing).
     const char* document;
     void (*writeDocument)(const QString& path);
@@ -318,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
     UnsavedWork, RecoveredWork,
     ::testing::Values(Case{"Versewright", {}, "Versewright/Recovered", "Morning 2026-01-02 030405-0.song",
                            "Evening 2026-01-03 030405-0.song", "Morning.txt", writeSong,
-                           {"ctrl+End", "x", "y", "z"}, "Morning *", "brokenxyz", nullptr},
+                           {"ctrl+End", "x"}, "Morning *", "brokenx", nullptr},
                       Case{"Cuecaller", {QStringLiteral("--no-advertise")}, "Cuecaller",
                            "Recovered 2026-01-02 030405.songbundle", "Recovered 2026-01-03 030405.songbundle",
                            "Set.songset", writeSongSet, {"Right", "Delete"},
