@@ -45,7 +45,8 @@ struct Case {
     const char* first;  // an earlier end's copy
     const char* second; // a later end's copy
     // The file the program opens to be changed, how it is written, the keys typed into the main
-    // window that change it without saving, the names of its copies, and what a copy of the
+    // window that change it without saving (one change: the title marks the first, and the
+    // display may go before a later one), the names of its copies, and what a copy of the
     // change holds and no longer holds (none: nothing).
     const char* document;
     void (*writeDocument)(const QString& path);
@@ -162,9 +163,10 @@ protected:
         const projectortest::XClientScope client(server);
         ASSERT_TRUE(start(started, {document}, "errors-1.txt", true));
         // No window manager runs: the test gives the main window the keyboard, types, and waits
-        // for the title to mark the change.
+        // for the title to mark the change. A search matches any one of its conditions unless
+        // told "--all": a window of the program's would be found whatever its title.
         const std::string pid = std::to_string(started.pid());
-        const std::vector<std::string> window{"search", "--onlyvisible", "--pid", pid, "--name", item.program};
+        const std::vector<std::string> window{"search", "--all", "--onlyvisible", "--pid", pid, "--name", item.program};
         ASSERT_TRUE(suite_testing::waitUntil([&] { return xdotool(window) || !started.running(); },
                                              programs_testing::kDeadline));
         std::vector<std::string> typing = window;
@@ -172,7 +174,7 @@ protected:
         typing.insert(typing.end(), item.keys.begin(), item.keys.end());
         ASSERT_TRUE(xdotool(typing)) << started.errors().toStdString();
         EXPECT_TRUE(suite_testing::waitUntil(
-            [&] { return xdotool({"search", "--onlyvisible", "--pid", pid, "--name", "\\*"}) || !started.running(); },
+            [&] { return xdotool({"search", "--all", "--onlyvisible", "--pid", pid, "--name", "\\*"}) || !started.running(); },
             programs_testing::kDeadline));
         ASSERT_TRUE(started.running()) << started.errors().toStdString();
         // The server ends as this scope does.
@@ -317,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
     UnsavedWork, RecoveredWork,
     ::testing::Values(Case{"Versewright", {}, "Versewright/Recovered", "Morning 2026-01-02 030405-0.song",
                            "Evening 2026-01-03 030405-0.song", "Morning.txt", writeSong,
-                           {"ctrl+End", "x", "y", "z"}, "Morning *", "brokenxyz", nullptr},
+                           {"ctrl+End", "x"}, "Morning *", "brokenx", nullptr},
                       Case{"Cuecaller", {QStringLiteral("--no-advertise")}, "Cuecaller",
                            "Recovered 2026-01-02 030405.songbundle", "Recovered 2026-01-03 030405.songbundle",
                            "Set.songset", writeSongSet, {"Right", "Delete"},
