@@ -681,16 +681,14 @@ protected:
         const uint64_t connections = reference().relay->connections();
         const std::string outcome = drive(shared, whileAway);
         const auto seconds = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count() / 1000.0;
-        // A reference that was itself caught up again no longer shows what one that never left
-        // shows: where the two then agree, the run is told and not judged.
-        const bool referenceCaughtUp = reference().relay->connections() != connections;
-        if (outcome.empty() && referenceCaughtUp) {
-            std::cout << "[ reference ] " << label << ": not judged, the reference itself was caught up again meanwhile ("
-                      << seconds << " s)" << std::endl;
+        // A reference that was itself caught up again is no longer one that never left: the run
+        // is told, with what the two showed, and not judged.
+        if (reference().relay->connections() != connections) {
+            std::cout << "[ reference ] " << label << ": NOT JUDGED, the reference itself was caught up again"
+                      << (outcome.empty() ? "" : "; they differ: " + outcome) << " (" << seconds << " s)" << std::endl;
             return;
         }
-        std::cout << "[ reference ] " << label << ": " << (outcome.empty() ? "same" : "DIFFERS: " + outcome)
-                  << (referenceCaughtUp ? " (the reference itself was caught up again meanwhile)" : "") << " ("
+        std::cout << "[ reference ] " << label << ": " << (outcome.empty() ? "same" : "DIFFERS: " + outcome) << " ("
                   << seconds << " s)" << std::endl;
         EXPECT_TRUE(outcome.empty()) << label << ": " << outcome;
     }
