@@ -225,6 +225,10 @@ protected:
     // the same (a slide show's conversion, a web page's engine, on a loaded machine), and no
     // less than kQuiet.
     static constexpr auto kQuiet = std::chrono::seconds(8);
+    // A Projector started again starts its browser engine and media backend afresh, for the
+    // catch-up and for the next run's first steps, which the reference, long warm, did in no
+    // time: where the returning one is started again it is given at least this long.
+    static constexpr auto kFreshQuiet = std::chrono::seconds(30);
     static constexpr int kJudgeLimitMs = 120000;
 
     // The X server, the web page's server, both Projectors, the application with both as its
@@ -294,14 +298,26 @@ protected:
         warmUpMedia();
     }
 
+    // The test's own reading client of a Projector, or null when it could not connect. It waits
+    // for a reply as long as the displays do: a Projector's window thread, which answers, may be
+    // held for long on a loaded machine, and a reader that gave up would read as a difference.
+    static std::unique_ptr<Beamlink> readerOf(uint16_t port)
+    {
+        auto reader = std::make_unique<Beamlink>();
+        reader->setReplyTimeoutMs(kJudgeLimitMs);
+        if (!reader->connect(VLString("127.0.0.1"), port))
+            return nullptr;
+        return reader;
+    }
+
     void addDisplay(Screen& screen, int port)
     {
         screen.display = m_app->displays().add(LocalProjectors::localConnection(port), true);
         ASSERT_NE(screen.display, nullptr);
         ASSERT_TRUE(desktop::processEventsUntil([&] { return screen.display->rowSnapshot()->connected; }, kDeadlineMs))
             << "the display never connected";
-        screen.reader = std::make_unique<Beamlink>();
-        ASSERT_TRUE(screen.reader->connect(VLString("127.0.0.1"), screen.program->port()));
+        screen.reader = readerOf(screen.program->port());
+        ASSERT_NE(screen.reader, nullptr);
     }
 
     void fillPlaylist()
@@ -450,8 +466,7 @@ protected:
         Seen seen;
         if (screen.reader && !screen.reader->getDisplayStatus(seen.status, true)) {
             // A long wait (or a restart) may have ended the reader's connection.
-            auto next = std::make_unique<Beamlink>();
-            screen.reader = next->connect(VLString("127.0.0.1"), screen.program->port()) ? std::move(next) : nullptr;
+            screen.reader = readerOf(screen.program->port());
         }
         seen.statusRead = screen.reader && screen.reader->getDisplayStatus(seen.status, true);
         seen.screen = ScreenSamples(m_server.display(), screen.area).take();
@@ -519,12 +534,15 @@ protected:
     }
 
     // Runs the window thread until the returning Projector shows what the reference shows, the
-    // same three times over; or until it has stayed as it is for m_quiet with its display connected
-    // and idle, which is then what it keeps showing. Its display counts as idle only once it has
-    // done more jobs than jobsBefore (its catch-up, which may come a moment after it connected).
-    // Empty when they agree, else what differs.
+    // same three times over; or until, differing, it has stayed as it is for m_quiet (see
+    // kFreshQuiet) with its display connected and idle and both statuses read, which is then what
+    // it keeps showing. Its display counts as idle only once it has done more jobs than
+    // jobsBefore (its catch-up, which may come a moment after it connected). Empty when they
+    // agree, else what differs.
     std::string compareScreens(uint64_t jobsBefore)
     {
+        const Clock::duration quiet =
+            m_away == Away::Restart ? std::max<Clock::duration>(m_quiet, kFreshQuiet) : m_quiet;
         std::string differing = "the returning display never connected";
         Seen previousReturning, lastReference;
         int agreeing = 0;
@@ -549,10 +567,14 @@ protected:
                 agreeing = idle && differing.empty() ? agreeing + 1 : 0;
                 if (agreeing >= 3)
                     return true;
-                if (!idle || !differences(previousReturning, other).empty())
+                // A status that could not be read says nothing of what either keeps showing.
+                const bool read = other.statusRead && lastReference.statusRead;
+                if (!idle || !read || !differences(previousReturning, other).empty())
                     quietSince = Clock::now();
                 previousReturning = other;
-                return Clock::now() - quietSince > m_quiet;
+                // Ends on what the returning one keeps showing only while it differs: a look that
+                // agrees goes on to be seen three times.
+                return agreeing == 0 && Clock::now() - quietSince > quiet;
             },
             kJudgeLimitMs);
         if (agreeing >= 3)
@@ -625,9 +647,8 @@ protected:
             ASSERT_TRUE(program.killAndRestart());
             ASSERT_TRUE(program.waitUntilListening()) << "the returning projector never listened again";
             ASSERT_EQ(program.port(), port) << "its port was taken meanwhile";
-            auto reader = std::make_unique<Beamlink>();
-            ASSERT_TRUE(reader->connect(VLString("127.0.0.1"), port));
-            returning().reader = std::move(reader);
+            returning().reader = readerOf(port);
+            ASSERT_NE(returning().reader, nullptr);
         }
     }
 
