@@ -151,8 +151,8 @@ TEST(PresenterWhenTheXServerGoes, EndsWithoutASanitizerReport)
         };
         bool wentLive = false;
         for (int attempt = 0; attempt < 6 && !wentLive; ++attempt) {
-            run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(presenter), "--name", "Presenter",
-                 "windowfocus", "--sync", "key", "F9"});
+            run({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(presenter), "--name",
+                 "Presenter", "windowfocus", "--sync", "key", "F9"});
             wentLive = suite_testing::waitUntil(live, std::chrono::seconds(10));
         }
         ASSERT_TRUE(running(presenter)) << readAll(errors);

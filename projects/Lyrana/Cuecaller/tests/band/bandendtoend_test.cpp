@@ -490,7 +490,7 @@ TEST(BandEndToEnd, OneLeaderDrivesTheFollowersThroughACrash)
         std::string window;
         const bool shown = waitUntil([&] {
             const auto found =
-                run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(leader.pid())}, root);
+                run({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(leader.pid())}, root);
             if (found && !found->empty())
                 window = found->substr(0, found->find('\n'));
             return !window.empty();

@@ -169,7 +169,7 @@ private:
                 editor = editorChild();
             if (editor) {
                 // The main window, once it is mapped (its title names the program).
-                const auto found = run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(editor),
+                const auto found = run({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(editor),
                                         "--name", "Versewright"});
                 if (found && !found->empty()) {
                     window = found->substr(0, found->find('\n'));
