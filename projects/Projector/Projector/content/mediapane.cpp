@@ -2,7 +2,6 @@
 #include "mediapane.h"
 
 #include "parentcover.h"
-#include "videosurface.h"
 
 #include <Beamcore/projectorprotocol.h>
 
@@ -11,7 +10,6 @@
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
-#include <QVideoWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -26,29 +24,25 @@ MediaPane::MediaPane(QWidget* parent, std::function<void(bool)> coverChanged)
     m_player = new QMediaPlayer;
     m_audio = new QAudioOutput(m_player);
     m_player->setAudioOutput(m_audio);
-    if (videoDrawsWithGl()) {
-        auto* widget = new QVideoWidget(parent);
-        widget->setAspectRatioMode(Qt::KeepAspectRatio);
-        m_player->setVideoOutput(widget);
-        m_video = widget;
-    } else {
-        auto* surface = new VideoSurface(parent);
-        m_player->setVideoSink(surface->sink());
-        m_video = surface;
-    }
+    m_video = new VideoSurface(parent);
+    m_player->setVideoSink(m_video->sink());
     m_video->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_video->hide();
     m_reverse = new QTimer(m_player);
     m_reverse->setInterval(kReverseTickMs);
     QObject::connect(m_reverse, &QTimer::timeout, m_player, [this] { stepBack(); });
+    m_pictureWatch = new QTimer(m_player);
+    m_pictureWatch->setSingleShot(true);
+    m_pictureWatch->setInterval(kPictureWaitMs);
+    QObject::connect(m_pictureWatch, &QTimer::timeout, m_player, [this] { askForPicture(); });
     keepCoveringParent(m_video);
 }
 
 MediaPane::~MediaPane()
 {
     m_reverse->stop();
+    m_pictureWatch->stop();
     m_player->stop();
-    // Clears the output whichever way it was given (a widget or a sink).
     m_player->setVideoSink(nullptr);
     delete m_video.data();
     delete m_player;
@@ -57,6 +51,8 @@ MediaPane::~MediaPane()
 bool MediaPane::open(const QString& pathOrUrl)
 {
     stop();
+    if (m_video)
+        m_video->clear(); // the last medium's picture is not this one's
     const QUrl url = QFileInfo(pathOrUrl).isAbsolute() || !pathOrUrl.contains(QLatin1Char(':'))
                          ? QUrl::fromLocalFile(QFileInfo(pathOrUrl).absoluteFilePath())
                          : QUrl(pathOrUrl);
@@ -75,6 +71,7 @@ bool MediaPane::command(int32_t subcommand, int32_t value)
     case MEDIA_PAUSE:
         m_reverse->stop();
         m_player->pause();
+        watchForPicture();
         break;
     case MEDIA_STOP:
         stop();
@@ -111,12 +108,14 @@ void MediaPane::play()
     cover(true);
     m_player->play();
     m_started = true;
+    watchForPicture();
 }
 
 void MediaPane::stop()
 {
     m_reverse->stop();
     m_player->setPlaybackRate(1.0);
+    m_pictureWatch->stop();
     m_player->stop();
     cover(false);
 }
@@ -129,6 +128,7 @@ void MediaPane::startReverse()
     // Paused while stepping, so the picture holds still between the backward seeks.
     m_player->pause();
     m_reverse->start();
+    watchForPicture();
 }
 
 void MediaPane::stepBack()
@@ -138,6 +138,42 @@ void MediaPane::stepBack()
         return;
     }
     seekBy(-kReverseStepMs);
+}
+
+void MediaPane::watchForPicture()
+{
+    m_pictureRetries = 0;
+    if (m_video && !m_video->hasPicture())
+        m_pictureWatch->start();
+}
+
+void MediaPane::askForPicture()
+{
+    if (!m_video || !m_video->isVisible() || m_video->hasPicture()
+        || m_player->playbackState() == QMediaPlayer::StoppedState)
+        return;
+    // Still opening on a slow machine: the picture is not due yet.
+    if (m_player->mediaStatus() == QMediaPlayer::LoadingMedia) {
+        m_pictureWatch->start();
+        return;
+    }
+    if (!m_player->hasVideo() || m_pictureRetries >= kPictureRetries)
+        return;
+    // The backend now and then hands no picture at all to a medium played and paused at once
+    // after it stopped, and a seek does not wake it: the medium is opened again where it was,
+    // in the state it was in.
+    ++m_pictureRetries;
+    const qint64 position = m_player->position();
+    const bool paused = m_player->playbackState() == QMediaPlayer::PausedState;
+    const QUrl source = m_player->source();
+    m_player->setSource(QUrl());
+    m_player->setSource(source);
+    m_player->setPosition(position);
+    if (paused)
+        m_player->pause();
+    else
+        m_player->play();
+    m_pictureWatch->start();
 }
 
 void MediaPane::seekBy(qint64 deltaMs)

@@ -1,6 +1,6 @@
-/* MediaPane: the media player over the output window (QMediaPlayer with its QAudioOutput, and
- * the toolkit's QVideoWidget where it draws through GL, else a VideoSurface). Opening sets the source only; playing shows the video over the whole
- * client area and switches the window's painting off (the media-covers-window switch given
+/* MediaPane: the media player over the output window (QMediaPlayer with its QAudioOutput, and a
+ * VideoSurface for the picture). Opening sets the source only; playing shows the video over the
+ * whole client area and switches the window's painting off (the media-covers-window switch given
  * as coverChanged), stopping hides it and paints the display again.
  *
  * Fast forward plays at kFastRate; fast reverse seeks kReverseStepMs back every
@@ -12,6 +12,7 @@
 #define PROJECTOR_MEDIAPANE_H
 
 #include <Projector/content/contentparts.h>
+#include <Projector/content/videosurface.h>
 
 #include <QPointer>
 #include <QWidget>
@@ -31,6 +32,10 @@ public:
     static constexpr int kReverseStepMs = 1000;
     static constexpr int kReverseTickMs = 250;
     static constexpr int kSkipMs = 10000;
+    // A shown video without a picture this long after a play or pause is sought again in place,
+    // at most kPictureRetries times.
+    static constexpr int kPictureWaitMs = 1000;
+    static constexpr int kPictureRetries = 5;
 
     // parent: the output window's widget; coverChanged(true) while the video covers it.
     MediaPane(QWidget* parent, std::function<void(bool)> coverChanged);
@@ -41,7 +46,7 @@ public:
     MediaReading reading() const override;
 
     QMediaPlayer* player() const noexcept { return m_player; }
-    QWidget* video() const noexcept { return m_video.data(); }
+    VideoSurface* video() const noexcept { return m_video.data(); }
 
 private:
     void play();
@@ -49,14 +54,18 @@ private:
     void startReverse();
     void stepBack();
     void seekBy(qint64 deltaMs);
+    void watchForPicture();
+    void askForPicture();
     void cover(bool on);
 
     std::function<void(bool)> m_coverChanged;
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audio = nullptr;
     // The video widget is a child of the output window, which may go first.
-    QPointer<QWidget> m_video;
+    QPointer<VideoSurface> m_video;
     QTimer* m_reverse = nullptr;
+    QTimer* m_pictureWatch = nullptr;
+    int m_pictureRetries = 0;
     bool m_opened = false;
     bool m_started = false;
 };

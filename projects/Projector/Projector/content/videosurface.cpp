@@ -1,7 +1,6 @@
 // The video painted by the window itself.
 #include "videosurface.h"
 
-#include <QOpenGLContext>
 #include <QPainter>
 #include <QVideoSink>
 
@@ -11,9 +10,20 @@ VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent), m_sink(new QVideo
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     QObject::connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+        // The backend hands an empty frame at every flush (a pause, a seek), and the picture
+        // after it may come before that empty frame is handed over: taken, it would leave a
+        // paused medium black. The last picture stays until the next one or clear().
+        if (!frame.isValid())
+            return;
         m_frame = frame;
         update();
     });
+}
+
+void VideoSurface::clear()
+{
+    m_frame = QVideoFrame();
+    update();
 }
 
 void VideoSurface::paintEvent(QPaintEvent*)
@@ -24,12 +34,6 @@ void VideoSurface::paintEvent(QPaintEvent*)
         return;
     }
     m_frame.paint(&painter, rect(), {Qt::black, Qt::KeepAspectRatio});
-}
-
-bool videoDrawsWithGl()
-{
-    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
-    return shared && shared->isValid();
 }
 
 } // namespace projector

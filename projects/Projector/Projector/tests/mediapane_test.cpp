@@ -1,7 +1,8 @@
 // The media player with a real backend on a one-second clip without sound: the play states,
-// the times, the cover switch, the clamped volume and stop, and the picture the window paints
-// without GL. Skipped where the machine has no media backend.
+// the times, the cover switch, the clamped volume and stop, and the picture the window paints.
+// Skipped where the machine has no media backend.
 #include <Projector/content/mediapane.h>
+#include <Projector/content/videosurface.h>
 
 #include <Beamcore/projectorprotocol.h>
 #include <desktop/offscreenapp.h>
@@ -10,7 +11,11 @@
 
 #include <QImage>
 #include <QMediaPlayer>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QWidget>
+
+#include <algorithm>
 
 using namespace beamcore;
 using projector::MediaPane;
@@ -69,8 +74,8 @@ TEST_F(MediaPaneTest, PlayStatesTimesAndTheCoverSwitch)
     EXPECT_EQ(covers, (std::vector<bool>{false, true, false}));
 }
 
-// Without GL the window paints the frames itself: the clip's blue picture (4:3) fits the 16:9
-// window's height, with black on either side.
+// The window paints the frames itself: the clip's blue picture (4:3) fits the 16:9 window's
+// height, with black on either side.
 TEST_F(MediaPaneTest, APlayedFrameIsDrawnToFitWithBlackBeside)
 {
     QWidget window;
@@ -98,3 +103,35 @@ TEST_F(MediaPaneTest, APlayedFrameIsDrawnToFitWithBlackBeside)
     for (const QPoint beside : {QPoint(5, 45), QPoint(154, 45)})
         EXPECT_EQ(drawn.pixel(beside), qRgb(0, 0, 0)) << beside.x() << "," << beside.y();
 }
+
+// The backend hands the output an empty frame at each flush (a pause, a seek), which may reach
+// it after the picture that follows: the picture stays until the next one, or until a medium is
+// opened anew.
+TEST_F(MediaPaneTest, AnEmptyFrameKeepsThePictureUntilTheOutputIsCleared)
+{
+    QWidget window;
+    window.resize(160, 120);
+    window.show();
+    projector::VideoSurface surface(&window);
+    surface.resize(160, 120);
+    surface.show();
+    QVideoFrame blueFrame(QVideoFrameFormat(QSize(8, 6), QVideoFrameFormat::Format_RGBA8888));
+    ASSERT_TRUE(blueFrame.map(QVideoFrame::WriteOnly));
+    for (int row = 0; row < 6; ++row) {
+        uchar* line = blueFrame.bits(0) + row * blueFrame.bytesPerLine(0);
+        for (int column = 0; column < 8; ++column) {
+            const uchar pixel[4] = {0, 0, 255, 255};
+            std::copy(pixel, pixel + 4, line + column * 4);
+        }
+    }
+    blueFrame.unmap();
+    const auto centre = [&] { return surface.grab().toImage().pixel(80, 60); };
+
+    surface.sink()->setVideoFrame(blueFrame);
+    EXPECT_EQ(centre(), qRgb(0, 0, 255));
+    surface.sink()->setVideoFrame(QVideoFrame());
+    EXPECT_EQ(centre(), qRgb(0, 0, 255)) << "an empty frame left the picture black";
+    surface.clear();
+    EXPECT_EQ(centre(), qRgb(0, 0, 0));
+}
+
