@@ -364,12 +364,8 @@ protected:
         m_logoCorner = QImage(QString::fromStdString(logo->filename().toUtf8())).pixelColor(2, 2);
     }
 
-    // A Projector started afresh with GL now and then leaves the first medium it plays black
-    // while it reports it playing, whichever of the two it is and whatever came before; later
-    // media show. That fault is the Projector's own, so each plays the medium once before the
-    // first step (and a returning Projector that was started again is told apart in its
-    // failure, see blackVideoNote). The browser engine's first start, the slowest of all, is
-    // had here as well.
+    // The browser engine's first start, the slowest of all, and the media backend's are had
+    // before the first step, so that a step's time tells what the step took.
     void warmUpMedia()
     {
         const auto onBoth = [&](const QColor& colour) {
@@ -492,11 +488,10 @@ protected:
             return !black && centreIs(s, Qt::green) && showsPage(s, fromDisplayColor(kPicturePage));
         case Kind::WebPage: return !black && mostlyIs(s, kWebPageColour);
         case Kind::SlideShow: return !black && showsSlide(s);
-        // A medium the Projector plays black (see warmUpMedia) counts by its status alone.
         case Kind::MediumPlaying:
-            return !black && status.getMediaPlayState() == kPlaying && (mostlyIs(s, kMediumColour) || showsBlack(s));
+            return !black && status.getMediaPlayState() == kPlaying && mostlyIs(s, kMediumColour);
         case Kind::MediumPaused:
-            return !black && status.getMediaPlayState() == kPaused && (mostlyIs(s, kMediumColour) || showsBlack(s));
+            return !black && status.getMediaPlayState() == kPaused && mostlyIs(s, kMediumColour);
         case Kind::Logo: return !black && near(s[0], m_logoCorner) && near(s[47], m_logoCorner);
         case Kind::Black: return black && showsBlack(s);
         // Clear empties the texts and leaves the rest, black too.
@@ -519,7 +514,7 @@ protected:
                 if (Clock::now() < due)
                     return false;
                 due = Clock::now() + std::chrono::milliseconds(kPollMs);
-                const bool idle = reference().display->waitsWithAllJobsDone();
+                const bool idle = reference().display->allJobsDone();
                 const Seen seen = look(reference());
                 const bool shows = idle && looksLike(kind, seen);
                 steady = shows && differences(previous, seen).empty() ? steady + 1 : 0;
@@ -554,9 +549,10 @@ protected:
                     return false;
                 due = Clock::now() + std::chrono::milliseconds(kPollMs);
                 const auto row = returning().display->rowSnapshot();
+                // Every job done. A display's own status checks of its idle projector may run
+                // meanwhile: on a loaded machine they take long enough to overlap most looks.
                 const bool idle = row->connected && returning().display->jobsDone() > jobsBefore
-                                  && returning().display->waitsWithAllJobsDone()
-                                  && reference().display->waitsWithAllJobsDone();
+                                  && returning().display->allJobsDone() && reference().display->allJobsDone();
                 if (!row->connected) {
                     quietSince = Clock::now();
                     return false;
@@ -579,44 +575,7 @@ protected:
             kJudgeLimitMs);
         if (agreeing >= 3)
             return {};
-        // A medium that a Projector plays black, where all else agrees, shows the Projector's own
-        // fault of warmUpMedia rather than one of the catch-up: both statuses say the medium is
-        // open in the same state. Told, not judged.
-        if (eitherPlaysBlack(lastReference, previousReturning)) {
-            Seen withReferenceScreen = previousReturning;
-            withReferenceScreen.screen = lastReference.screen;
-            if (differences(lastReference, withReferenceScreen).empty()) {
-                std::cout << "[ reference ] a Projector's medium plays black while the statuses and the "
-                             "previews agree: the screen is not judged"
-                          << std::endl;
-                return {};
-            }
-        }
-        return differing + "[reference: " + summary(lastReference) + "; returning: " + summary(previousReturning) + "]"
-               + blackVideoNote(lastReference, previousReturning);
-    }
-
-    // The Projector's own fault of warmUpMedia, where the returning one shows it.
-    // The Projector's own fault of warmUpMedia, on either Projector: one shows its medium black
-    // where the other shows it, or both show it black, while both report it open.
-    static bool eitherPlaysBlack(const Seen& reference, const Seen& returning)
-    {
-        const auto open = [](const Seen& seen) {
-            const int32_t state = seen.status.getMediaPlayState();
-            return state == kPlaying || state == kPaused;
-        };
-        const auto black = [&](const Seen& seen) { return open(seen) && showsBlack(seen.screen); };
-        const auto shown = [&](const Seen& seen) { return open(seen) && mostlyIs(seen.screen, kMediumColour); };
-        return (black(returning) && (shown(reference) || black(reference))) || (black(reference) && shown(returning));
-    }
-
-    static std::string blackVideoNote(const Seen& reference, const Seen& returning)
-    {
-        const int32_t state = returning.status.getMediaPlayState();
-        if ((state == kPlaying || state == kPaused) && showsBlack(returning.screen)
-            && mostlyIs(reference.screen, kMediumColour))
-            return " (its medium plays black: the Projector's own first-medium fault, see warmUpMedia)";
-        return {};
+        return differing + "[reference: " + summary(lastReference) + "; returning: " + summary(previousReturning) + "]";
     }
 
     void goAway()

@@ -81,6 +81,14 @@ bool RemoteDisplay::waitsWithAllJobsDone() const noexcept
     return done == queued && m_waiting;
 }
 
+bool RemoteDisplay::allJobsDone() const noexcept
+{
+    // In this order, as in waitsWithAllJobsDone.
+    const uint64_t done = m_jobsDone;
+    const uint64_t queued = m_jobsQueued;
+    return done == queued;
+}
+
 bool RemoteDisplay::queue(DisplayObject& object)
 {
     return addJob(Job{DisplayObjectRef(&object), {}, false});

@@ -130,6 +130,9 @@ public:
     // and how many jobs it has done. What a job posts to the window thread is posted before
     // the job counts as done, and every request it sent was answered.
     bool waitsWithAllJobsDone() const noexcept;
+    // Tests, any thread: whether every job queued so far is done, while the thread may be
+    // drawing a preview or asking an idle projector for its status.
+    bool allJobsDone() const noexcept;
     uint64_t jobsDone() const noexcept { return m_jobsDone; }
 
 private:
