@@ -2,18 +2,16 @@
 // the allow-list is refused by the list even when every place is taken, and a follower whose
 // computer vanished from the network gives its place back.
 #include "leadertestsupport.h"
+#include "../../../../platform/vellrt/tests/logfile.h"
 
 #include <LeaderSync/leaderprotocol.h>
 
-#include <vellrt/vllog.h>
 #include <vellrt/vlmsgsocket.h>
 #include <vellrt/vlsocket.h>
 
 #include <testmain/testnetwork.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -47,40 +45,6 @@ std::unique_ptr<vell::VLMsgSocket> connectFrom(const std::string& address, uint1
     return connection;
 }
 
-// A log file in a folder of the test's own.
-class LogFile {
-public:
-    LogFile()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "leaderlog-XXXXXX").string();
-        m_folder = ::mkdtemp(pattern.data()) ? pattern : std::string();
-        EXPECT_FALSE(m_folder.empty());
-        m_path = m_folder + "/leader.log";
-        EXPECT_EQ(log.setHandler(VLString(("file:" + m_path).c_str())), VL_STATUS_SUCCESS);
-        log.setAutoFlush(true);
-    }
-    ~LogFile()
-    {
-        log.removeHandlers();
-        std::filesystem::remove_all(m_folder);
-    }
-    // The lines that hold both texts.
-    int lines(const std::string& text, const std::string& also) const
-    {
-        std::ifstream in(m_path);
-        int count = 0;
-        for (std::string line; std::getline(in, line);)
-            count += line.find(text) != std::string::npos && line.find(also) != std::string::npos ? 1 : 0;
-        return count;
-    }
-
-    vell::VLLog log{VLString("Leader")};
-
-private:
-    std::string m_folder;
-    std::string m_path;
-};
-
 constexpr const char* kAllowListLine = "is not in the follower allow-list";
 constexpr const char* kNoPlaceLine = "every place is taken";
 
@@ -95,7 +59,7 @@ TEST(RemoteFollowers, AHostOffTheAllowListIsRefusedByTheListWhenTheLeaderIsFull)
         bool allowed;
     } cases[] = {{0, true}, {1, false}};
     suite_testing::onTestNetwork(2, [&](TestNetwork& network) {
-        LogFile logFile;
+        TestLogFile logFile("Leader");
         auto options = networkOptions();
         options.maxFollowers = 2;
         options.access = leadersync::FollowerAccess::fromSetting(VLString(TestNetwork::remoteHost(0).c_str()));

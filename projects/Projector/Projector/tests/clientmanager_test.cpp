@@ -3,6 +3,7 @@
 // listening, the advert seen by a discovery server, and the options from the command line; on
 // a test network of its own, the allow-list before the places.
 #include "projectortesting.h"
+#include "../../../../platform/vellrt/tests/logfile.h"
 
 #include <Projector/workers/clientmanager.h>
 
@@ -10,7 +11,6 @@
 #include <Hearth/netadapters.h>
 #include <TesselServer/tests/tesseltestsupport.h>
 #include <desktop/synchandover.h>
-#include <vellrt/vllog.h>
 #include <vellrt/vlmsgsocket.h>
 #include <vellrt/vlsocket.h>
 
@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,33 +93,6 @@ std::unique_ptr<vell::VLTcpSocket> connectFrom(const std::string& address, const
     EXPECT_EQ(socket->connect(VLString(host), port, kDeadlineMs), VL_STATUS_SUCCESS) << address;
     return socket;
 }
-
-// The server's log, in a file of the test's own.
-class LogFile {
-public:
-    LogFile()
-    {
-        EXPECT_EQ(log.setHandler(VLString(("file:" + m_path).c_str())), VL_STATUS_SUCCESS);
-        log.setAutoFlush(true);
-    }
-    ~LogFile() { log.removeHandlers(); }
-
-    // The lines that hold both texts.
-    int lines(const std::string& text, const std::string& also) const
-    {
-        std::ifstream in(m_path);
-        int count = 0;
-        for (std::string line; std::getline(in, line);)
-            count += line.find(text) != std::string::npos && line.find(also) != std::string::npos ? 1 : 0;
-        return count;
-    }
-
-    vell::VLLog log{VLString("Projector")};
-
-private:
-    QTemporaryDir m_folder;
-    const std::string m_path = m_folder.filePath(QStringLiteral("projector.log")).toStdString();
-};
 
 } // namespace
 
@@ -440,7 +412,7 @@ TEST_F(ClientManagerTest, AHostOffTheAllowListIsRefusedByTheListWhenTheProjector
     desktop::SyncHandover handover; // never called: no client sends a request
     suite_testing::onTestNetwork(3, [&](TestNetwork& network) {
         for (const auto& c : cases) {
-            LogFile logFile;
+            TestLogFile logFile("Projector");
             ServerOptions options = loopbackOptions();
             options.listenHost = VLString();
             options.maxClients = 4;
