@@ -32,8 +32,8 @@ public:
     static constexpr int kReverseStepMs = 1000;
     static constexpr int kReverseTickMs = 250;
     static constexpr int kSkipMs = 10000;
-    // A shown video without a picture this long after a play or pause is sought again in place,
-    // at most kPictureRetries times.
+    // A shown video without a picture this long after a play or pause is opened again where it
+    // was, at most kPictureRetries times.
     static constexpr int kPictureWaitMs = 1000;
     static constexpr int kPictureRetries = 5;
 
