@@ -25,6 +25,8 @@
 #include "outsideprobe.h"
 #include "renderinghost.h"
 #include "slidestep.h"
+#include "videoplay.h"
+#include "videoprobe.h"
 #include "warmupprobe.h"
 #include "worsttext.h"
 
@@ -494,6 +496,8 @@ int main(int argc, char** argv)
             return runOutsideProbe(argc, argv);
         if (argument.rfind("--warm-up-probe", 0) == 0)
             return runWarmUpProbe(argc, argv);
+        if (argument.rfind("--video-probe", 0) == 0)
+            return runVideoProbe(argc, argv);
     }
     desktop::ensureOffscreenApplication();
     // This thread renders alone and is the output window's thread: the same slice as the
@@ -553,6 +557,7 @@ int main(int argc, char** argv)
     }
     printSlideStepSummary(results);
     printWorstTextSummary(results);
+    printVideoPlaySummary();
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     benchmark::Shutdown();
     return 0;

@@ -5,9 +5,7 @@
 
 #include <Beamcore/projectorprotocol.h>
 
-#include <QAudioOutput>
 #include <QFileInfo>
-#include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
 
@@ -21,42 +19,46 @@ using namespace beamcore;
 MediaPane::MediaPane(QWidget* parent, std::function<void(bool)> coverChanged)
     : m_coverChanged(std::move(coverChanged))
 {
-    m_player = new QMediaPlayer;
-    m_audio = new QAudioOutput(m_player);
-    m_player->setAudioOutput(m_audio);
     m_video = new VideoSurface(parent);
-    m_player->setVideoSink(m_video->sink());
     m_video->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_video->hide();
-    m_reverse = new QTimer(m_player);
-    m_reverse->setInterval(kReverseTickMs);
-    QObject::connect(m_reverse, &QTimer::timeout, m_player, [this] { stepBack(); });
-    m_pictureWatch = new QTimer(m_player);
-    m_pictureWatch->setSingleShot(true);
-    m_pictureWatch->setInterval(kPictureWaitMs);
-    QObject::connect(m_pictureWatch, &QTimer::timeout, m_player, [this] { askForPicture(); });
     keepCoveringParent(m_video);
+    m_player = std::make_unique<MediaPlayback>(m_video->windowHandle());
+    m_player->setVideoSize(m_video->size() * m_video->devicePixelRatio());
+    m_video->sizeChanged = [this](QSize size) { m_player->setVideoSize(size); };
+    m_video->redraw = [this] {
+        if (!m_player->hasPicture())
+            return false;
+        m_player->expose();
+        return true;
+    };
+    m_reverse = new QTimer;
+    m_reverse->setInterval(kReverseTickMs);
+    QObject::connect(m_reverse, &QTimer::timeout, [this] { stepBack(); });
 }
 
 MediaPane::~MediaPane()
 {
-    m_reverse->stop();
-    m_pictureWatch->stop();
-    m_player->stop();
-    m_player->setVideoSink(nullptr);
-    delete m_video.data();
-    delete m_player;
+    delete m_reverse;
+    // The pipeline ends before the window it draws into.
+    m_player.reset();
+    if (m_video) {
+        m_video->redraw = nullptr;
+        m_video->sizeChanged = nullptr;
+        delete m_video.data();
+    }
 }
 
 bool MediaPane::open(const QString& pathOrUrl)
 {
     stop();
-    if (m_video)
-        m_video->clear(); // the last medium's picture is not this one's
     const QUrl url = QFileInfo(pathOrUrl).isAbsolute() || !pathOrUrl.contains(QLatin1Char(':'))
                          ? QUrl::fromLocalFile(QFileInfo(pathOrUrl).absoluteFilePath())
                          : QUrl(pathOrUrl);
+    // The last medium's picture is not this one's: black until this one's first.
     m_player->setSource(url);
+    if (m_video)
+        m_video->update();
     m_opened = true;
     m_started = false;
     return true;
@@ -71,15 +73,13 @@ bool MediaPane::command(int32_t subcommand, int32_t value)
     case MEDIA_PAUSE:
         m_reverse->stop();
         m_player->pause();
-        watchForPicture();
         break;
     case MEDIA_STOP:
         stop();
         break;
     case MEDIA_FAST_FORWARD:
         m_reverse->stop();
-        m_player->setPlaybackRate(kFastRate);
-        if (m_player->playbackState() != QMediaPlayer::PlayingState)
+        if (m_player->playbackState() != MediaPlayback::PlaybackState::Playing)
             play();
         m_player->setPlaybackRate(kFastRate);
         break;
@@ -93,7 +93,7 @@ bool MediaPane::command(int32_t subcommand, int32_t value)
         seekBy(-kSkipMs);
         break;
     case MEDIA_VOLUME:
-        m_audio->setVolume(float(std::clamp(value, 0, 100)) / 100.0f);
+        m_player->setVolume(double(std::clamp(value, 0, 100)) / 100.0);
         break;
     default:
         break;
@@ -108,14 +108,12 @@ void MediaPane::play()
     cover(true);
     m_player->play();
     m_started = true;
-    watchForPicture();
 }
 
 void MediaPane::stop()
 {
     m_reverse->stop();
     m_player->setPlaybackRate(1.0);
-    m_pictureWatch->stop();
     m_player->stop();
     cover(false);
 }
@@ -128,58 +126,21 @@ void MediaPane::startReverse()
     // Paused while stepping, so the picture holds still between the backward seeks.
     m_player->pause();
     m_reverse->start();
-    watchForPicture();
 }
 
 void MediaPane::stepBack()
 {
-    if (m_player->position() <= 0) {
+    if (m_player->positionMs() <= 0) {
         m_reverse->stop();
         return;
     }
     seekBy(-kReverseStepMs);
 }
 
-void MediaPane::watchForPicture()
-{
-    m_pictureRetries = 0;
-    if (m_video && !m_video->hasPicture())
-        m_pictureWatch->start();
-}
-
-void MediaPane::askForPicture()
-{
-    if (!m_video || !m_video->isVisible() || m_video->hasPicture()
-        || m_player->playbackState() == QMediaPlayer::StoppedState)
-        return;
-    // Still opening on a slow machine: the picture is not due yet.
-    if (m_player->mediaStatus() == QMediaPlayer::LoadingMedia) {
-        m_pictureWatch->start();
-        return;
-    }
-    if (!m_player->hasVideo() || m_pictureRetries >= kPictureRetries)
-        return;
-    // The backend now and then hands no picture at all to a medium played and paused at once
-    // after it stopped, and a seek does not wake it: the medium is opened again where it was,
-    // in the state it was in.
-    ++m_pictureRetries;
-    const qint64 position = m_player->position();
-    const bool paused = m_player->playbackState() == QMediaPlayer::PausedState;
-    const QUrl source = m_player->source();
-    m_player->setSource(QUrl());
-    m_player->setSource(source);
-    m_player->setPosition(position);
-    if (paused)
-        m_player->pause();
-    else
-        m_player->play();
-    m_pictureWatch->start();
-}
-
 void MediaPane::seekBy(qint64 deltaMs)
 {
-    const qint64 duration = m_player->duration();
-    qint64 target = m_player->position() + deltaMs;
+    const qint64 duration = m_player->durationMs();
+    qint64 target = m_player->positionMs() + deltaMs;
     target = std::max<qint64>(0, duration > 0 ? std::min(target, duration) : target);
     m_player->setPosition(target);
 }
@@ -198,11 +159,11 @@ void MediaPane::cover(bool on)
 MediaReading MediaPane::reading() const
 {
     MediaReading r;
-    r.volume = int32_t(std::lround(m_audio->volume() * 100.0f));
+    r.volume = int32_t(std::lround(m_player->volume() * 100.0));
     r.opened = m_opened;
-    r.durationMs = m_player->duration();
-    r.positionMs = m_player->position();
-    if (!m_opened || m_player->mediaStatus() == QMediaPlayer::NoMedia) {
+    r.durationMs = m_player->durationMs();
+    r.positionMs = m_player->positionMs();
+    if (!m_opened || m_player->status() == MediaPlayback::Status::NoMedia) {
         r.playState = PLAY_STATE_NONE;
         return r;
     }
@@ -211,14 +172,14 @@ MediaReading MediaPane::reading() const
         return r;
     }
     switch (m_player->playbackState()) {
-    case QMediaPlayer::PlayingState:
+    case MediaPlayback::PlaybackState::Playing:
         r.playState = m_player->playbackRate() > 1.0 ? PLAY_STATE_FAST_FORWARD : PLAY_STATE_PLAYING;
         break;
-    case QMediaPlayer::PausedState:
+    case MediaPlayback::PlaybackState::Paused:
         r.playState = PLAY_STATE_PAUSED;
         break;
-    case QMediaPlayer::StoppedState:
-        if (m_player->mediaStatus() == QMediaPlayer::LoadingMedia)
+    case MediaPlayback::PlaybackState::Stopped:
+        if (m_player->status() == MediaPlayback::Status::Loading)
             r.playState = PLAY_STATE_OPENING;
         else
             r.playState = m_started ? PLAY_STATE_STOPPED : PLAY_STATE_READY;

@@ -1,5 +1,5 @@
-/* MediaPane: the media player over the output window (QMediaPlayer with its QAudioOutput, and a
- * VideoSurface for the picture). Opening sets the source only; playing shows the video over the
+/* MediaPane: the media player over the output window (a MediaPlayback, which draws into a
+ * VideoSurface). Opening sets the source only; playing shows the video over the
  * whole client area and switches the window's painting off (the media-covers-window switch given
  * as coverChanged), stopping hides it and paints the display again.
  *
@@ -12,6 +12,7 @@
 #define PROJECTOR_MEDIAPANE_H
 
 #include <Projector/content/contentparts.h>
+#include <Projector/content/mediaplayback.h>
 #include <Projector/content/videosurface.h>
 
 #include <QPointer>
@@ -20,8 +21,6 @@
 #include <functional>
 #include <memory>
 
-class QMediaPlayer;
-class QAudioOutput;
 class QTimer;
 
 namespace projector {
@@ -32,10 +31,6 @@ public:
     static constexpr int kReverseStepMs = 1000;
     static constexpr int kReverseTickMs = 250;
     static constexpr int kSkipMs = 10000;
-    // A shown video without a picture this long after a play or pause is opened again where it
-    // was, at most kPictureRetries times.
-    static constexpr int kPictureWaitMs = 1000;
-    static constexpr int kPictureRetries = 5;
 
     // parent: the output window's widget; coverChanged(true) while the video covers it.
     MediaPane(QWidget* parent, std::function<void(bool)> coverChanged);
@@ -45,7 +40,7 @@ public:
     bool command(int32_t subcommand, int32_t value) override;
     MediaReading reading() const override;
 
-    QMediaPlayer* player() const noexcept { return m_player; }
+    MediaPlayback* player() const noexcept { return m_player.get(); }
     VideoSurface* video() const noexcept { return m_video.data(); }
 
 private:
@@ -54,18 +49,13 @@ private:
     void startReverse();
     void stepBack();
     void seekBy(qint64 deltaMs);
-    void watchForPicture();
-    void askForPicture();
     void cover(bool on);
 
     std::function<void(bool)> m_coverChanged;
-    QMediaPlayer* m_player = nullptr;
-    QAudioOutput* m_audio = nullptr;
     // The video widget is a child of the output window, which may go first.
     QPointer<VideoSurface> m_video;
+    std::unique_ptr<MediaPlayback> m_player;
     QTimer* m_reverse = nullptr;
-    QTimer* m_pictureWatch = nullptr;
-    int m_pictureRetries = 0;
     bool m_opened = false;
     bool m_started = false;
 };

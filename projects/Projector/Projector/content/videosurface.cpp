@@ -1,39 +1,64 @@
-// The video painted by the window itself.
+// The native window the media framework draws the video into.
 #include "videosurface.h"
 
-#include <QPainter>
-#include <QVideoSink>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QResizeEvent>
+
+#include <xcb/xcb.h>
 
 namespace projector {
 
-VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent), m_sink(new QVideoSink(this))
+namespace {
+
+xcb_connection_t* x11Connection()
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    QObject::connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        // The backend hands an empty frame at every flush (a pause, a seek), and the picture
-        // after it may come before that empty frame is handed over: taken, it would leave a
-        // paused medium black. The last picture stays until the next one or clear().
-        if (!frame.isValid())
-            return;
-        m_frame = frame;
-        update();
-    });
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
 }
 
-void VideoSurface::clear()
+} // namespace
+
+VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent)
 {
-    m_frame = QVideoFrame();
-    update();
+    // The framework draws; the toolkit neither paints nor clears this window.
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return;
+    // Native siblings would take the web page's and the slides' widgets out of the output
+    // window's painting; the video alone needs a window of its own.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    setAttribute(Qt::WA_NativeWindow);
+    m_handle = uintptr_t(winId());
+    // Black where the server uncovers the window before the picture is drawn again.
+    const uint32_t black = 0;
+    xcb_change_window_attributes(connection, xcb_window_t(m_handle), XCB_CW_BACK_PIXEL, &black);
+    xcb_flush(connection);
 }
 
 void VideoSurface::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    if (!m_frame.isValid()) {
-        painter.fillRect(rect(), Qt::black);
+    if (!redraw || !redraw())
+        fillBlack();
+}
+
+void VideoSurface::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (sizeChanged)
+        sizeChanged(event->size() * devicePixelRatio());
+}
+
+void VideoSurface::fillBlack()
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !m_handle)
         return;
-    }
-    m_frame.paint(&painter, rect(), {Qt::black, Qt::KeepAspectRatio});
+    xcb_clear_area(connection, 0, xcb_window_t(m_handle), 0, 0, 0, 0);
+    xcb_flush(connection);
 }
 
 } // namespace projector

@@ -1,20 +1,19 @@
-/* The video drawn by the window's own painting: the frames the sink receives, scaled to fit
- * with black around, through the window's backing store. The toolkit's video widget is not used:
- * where it draws through GL it draws into a native window of its own, which now and then stayed
- * black for a medium paused just after it started while the player reported it paused (a few
- * starts in a hundred on a loaded machine); without GL it paints each frame into a backing store
- * of its own, which it never frees (Qt 6.4), so every Projector that played a medium would leave
- * it and its raster engine behind.
+/* The window the video is drawn into: a native child window over the output window, into
+ * which the media framework puts each picture itself (MediaPlayback), so that no frame passes
+ * the window thread or the toolkit's painting. The toolkit never paints it: on exposure it asks
+ * for the last picture again, or shows black when there is none (a medium opened anew).
  *
- * Threads: the window thread; the sink takes frames on the media backend's threads and hands
- * them over as queued calls. */
+ * Native siblings are not made for it: the web page and slide show widgets stay in the output
+ * window's own painting, and the video, while shown, is above them.
+ *
+ * Threads: the window thread. */
 #ifndef PROJECTOR_VIDEOSURFACE_H
 #define PROJECTOR_VIDEOSURFACE_H
 
-#include <QVideoFrame>
 #include <QWidget>
 
-class QVideoSink;
+#include <cstdint>
+#include <functional>
 
 namespace projector {
 
@@ -22,18 +21,24 @@ class VideoSurface : public QWidget {
 public:
     explicit VideoSurface(QWidget* parent);
 
-    // Given to the player as its video output.
-    QVideoSink* sink() const noexcept { return m_sink; }
-    // Black until the next picture (a medium opened anew).
-    void clear();
-    bool hasPicture() const noexcept { return m_frame.isValid(); }
+    // The native window to draw into; 0 where the platform has none (not X11).
+    uintptr_t windowHandle() const noexcept { return m_handle; }
+
+    // Asked on exposure: draws the last picture and says true, or false for black.
+    std::function<bool()> redraw;
+    // The window's size in device pixels, as it changes.
+    std::function<void(QSize)> sizeChanged;
+
+    QPaintEngine* paintEngine() const override { return nullptr; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QVideoSink* m_sink = nullptr;
-    QVideoFrame m_frame;
+    void fillBlack();
+
+    uintptr_t m_handle = 0;
 };
 
 } // namespace projector

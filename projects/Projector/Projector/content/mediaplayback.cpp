@@ -1,0 +1,360 @@
+// One medium played by the media framework, drawn straight into a window of ours.
+#include "mediaplayback.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <memory>
+
+#include <gst/gst.h>
+#include <gst/video/videooverlay.h>
+
+namespace projector {
+
+namespace {
+
+constexpr const char* kScaler = "videoconvertscale";
+
+GstElement* makeElement(const char* factory) { return gst_element_factory_make(factory, nullptr); }
+
+// Only the messages the player acts on cross to the window thread.
+bool wanted(GstMessage* message)
+{
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS:
+    case GST_MESSAGE_ERROR:
+    case GST_MESSAGE_ASYNC_DONE:
+    case GST_MESSAGE_DURATION_CHANGED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/* The picture's way to the window: converted to the window's pixel format and scaled to its
+ * size in one pass (black borders keep the clip's shape), then put on the window by the X
+ * server from shared memory. No GL: it works the same with and without a GPU. */
+GstElement* makeWindowOutput(GstElement** scaleCaps, GstElement** sink)
+{
+    GstElement* bin = gst_bin_new("videooutput");
+    GstElement* convert = makeElement(kScaler);
+    GstElement* scale = nullptr;
+    if (!convert) {
+        // Older media frameworks have the two halves apart.
+        convert = makeElement("videoconvert");
+        scale = makeElement("videoscale");
+    }
+    GstElement* caps = makeElement("capsfilter");
+    GstElement* out = makeElement("ximagesink");
+    if (!bin || !convert || (!scale && !gst_element_factory_find(kScaler)) || !caps || !out) {
+        for (GstElement* element : {bin, convert, scale, caps, out})
+            if (element)
+                gst_object_unref(element);
+        return nullptr;
+    }
+    // The window's own events reach the window thread, which asks for a redraw on exposure.
+    g_object_set(out, "handle-events", FALSE, nullptr);
+    gst_bin_add_many(GST_BIN(bin), convert, caps, out, nullptr);
+    bool linked = true;
+    if (scale) {
+        gst_bin_add(GST_BIN(bin), scale);
+        linked = gst_element_link_many(convert, scale, caps, out, nullptr);
+    } else {
+        linked = gst_element_link_many(convert, caps, out, nullptr);
+    }
+    GstPad* input = gst_element_get_static_pad(convert, "sink");
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", input));
+    gst_object_unref(input);
+    if (!linked) {
+        gst_object_unref(bin);
+        return nullptr;
+    }
+    *scaleCaps = caps;
+    *sink = out;
+    return bin;
+}
+
+} // namespace
+
+MediaPlayback::MediaPlayback(uintptr_t window) : m_window(window)
+{
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
+    buildPipeline();
+}
+
+MediaPlayback::~MediaPlayback()
+{
+    if (!m_pipeline)
+        return;
+    // NULL ends every streaming thread: no message is posted after it.
+    gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    GstBus* bus = gst_element_get_bus(m_pipeline);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_object_unref(m_pipeline);
+}
+
+void MediaPlayback::buildPipeline()
+{
+    m_pipeline = makeElement("playbin");
+    if (!m_pipeline) {
+        qWarning("media: the media framework has no player (playbin): media cannot be played");
+        return;
+    }
+    GstElement* output = nullptr;
+    if (m_window) {
+        output = makeWindowOutput(&m_scaleCaps, &m_videoSink);
+        if (output)
+            gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(m_videoSink), guintptr(m_window));
+        else
+            qWarning("media: the media framework cannot draw into a window here: video plays without a picture");
+    }
+    if (!output) {
+        m_scaleCaps = nullptr;
+        // Kept in time with the clock, as a shown picture would be.
+        output = m_videoSink = makeElement("fakesink");
+        if (output)
+            g_object_set(output, "sync", TRUE, nullptr);
+    }
+    if (m_videoSink) {
+        GstPad* pad = gst_element_get_static_pad(m_videoSink, "sink");
+        gst_pad_add_probe(
+            pad, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad*, GstPadProbeInfo*, gpointer data) {
+                static_cast<MediaPlayback*>(data)->m_pictureShown.store(true, std::memory_order_relaxed);
+                return GST_PAD_PROBE_OK;
+            },
+            this, nullptr);
+        gst_object_unref(pad);
+        g_object_set(m_pipeline, "video-sink", output, nullptr);
+    }
+
+    GstBus* bus = gst_element_get_bus(m_pipeline);
+    gst_bus_set_sync_handler(
+        bus,
+        [](GstBus*, GstMessage* message, gpointer data) {
+            auto* self = static_cast<MediaPlayback*>(data);
+            if (wanted(message)) {
+                // Runs on the thread that posts; the generation tells a message of a medium
+                // since closed from one of the medium open now.
+                const uint64_t generation = self->m_generation.load();
+                std::shared_ptr<GstMessage> held(gst_message_ref(message), gst_message_unref);
+                QMetaObject::invokeMethod(
+                    &self->m_receiver,
+                    [self, held, generation] {
+                        if (generation == self->m_generation.load())
+                            self->handleMessage(held.get());
+                    },
+                    Qt::QueuedConnection);
+            }
+            return GST_BUS_DROP;
+        },
+        this, nullptr);
+    gst_object_unref(bus);
+}
+
+void MediaPlayback::setSource(const QUrl& url)
+{
+    m_source = url;
+    m_status = url.isEmpty() ? Status::NoMedia : Status::Loading;
+    m_state = PlaybackState::Stopped;
+    m_prerolled = false;
+    m_pendingSeekMs = -1;
+    m_durationMs = 0;
+    m_lastPositionMs = 0;
+    m_rate = 1.0;
+    m_hasVideo = false;
+    if (!m_pipeline) {
+        if (!url.isEmpty())
+            m_status = Status::Invalid;
+        return;
+    }
+    // READY ends the last medium's streaming: its messages still queued are of an older
+    // generation from here on.
+    gst_element_set_state(m_pipeline, GST_STATE_READY);
+    ++m_generation;
+    m_pictureShown.store(false, std::memory_order_relaxed);
+    if (url.isEmpty())
+        return;
+    const QByteArray uri = url.toEncoded();
+    g_object_set(m_pipeline, "uri", uri.constData(), nullptr);
+    if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+        m_status = Status::Invalid;
+}
+
+void MediaPlayback::play()
+{
+    m_state = PlaybackState::Playing;
+    if (m_status == Status::Ended) {
+        m_status = Status::Loaded;
+        seekTo(0);
+    }
+    applyState();
+}
+
+void MediaPlayback::pause()
+{
+    m_state = PlaybackState::Paused;
+    if (m_status == Status::Ended)
+        m_status = Status::Loaded;
+    applyState();
+}
+
+void MediaPlayback::stop()
+{
+    m_state = PlaybackState::Stopped;
+    if (m_status == Status::Ended)
+        m_status = Status::Loaded;
+    m_lastPositionMs = 0;
+    if (m_prerolled) {
+        applyState();
+        seekTo(0);
+    } else {
+        m_pendingSeekMs = 0;
+    }
+}
+
+void MediaPlayback::setPosition(int64_t positionMs)
+{
+    positionMs = std::max<int64_t>(0, positionMs);
+    m_lastPositionMs = positionMs;
+    if (m_prerolled)
+        seekTo(positionMs);
+    else
+        m_pendingSeekMs = positionMs;
+}
+
+void MediaPlayback::setPlaybackRate(double rate)
+{
+    if (rate == m_rate)
+        return;
+    m_rate = rate;
+    // The rate is a property of a seek: one to where the medium is now.
+    if (m_prerolled)
+        seekTo(positionMs());
+}
+
+void MediaPlayback::setVolume(double volume)
+{
+    m_volume = std::clamp(volume, 0.0, 1.0);
+    if (m_pipeline)
+        g_object_set(m_pipeline, "volume", m_volume, nullptr);
+}
+
+int64_t MediaPlayback::positionMs() const
+{
+    if (m_state == PlaybackState::Stopped && m_status != Status::Ended)
+        return 0;
+    gint64 position = 0;
+    if (m_prerolled && m_pendingSeekMs < 0 && gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &position)
+        && position >= 0)
+        return position / GST_MSECOND;
+    return m_lastPositionMs;
+}
+
+void MediaPlayback::setVideoSize(QSize size)
+{
+    if (size == m_videoSize || !m_scaleCaps)
+        return;
+    m_videoSize = size;
+    GstCaps* caps = size.isEmpty()
+                        ? gst_caps_new_any()
+                        : gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, size.width(), "height", G_TYPE_INT,
+                                              size.height(), "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+    g_object_set(m_scaleCaps, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+}
+
+void MediaPlayback::expose()
+{
+    if (m_window && m_videoSink && GST_IS_VIDEO_OVERLAY(m_videoSink))
+        gst_video_overlay_expose(GST_VIDEO_OVERLAY(m_videoSink));
+}
+
+void MediaPlayback::applyState()
+{
+    if (!m_pipeline || !m_prerolled)
+        return; // taken up once the medium has prerolled
+    gst_element_set_state(m_pipeline, m_state == PlaybackState::Playing ? GST_STATE_PLAYING : GST_STATE_PAUSED);
+}
+
+void MediaPlayback::seekTo(int64_t positionMs)
+{
+    m_lastPositionMs = positionMs;
+    const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    if (!gst_element_seek(m_pipeline, m_rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, positionMs * GST_MSECOND,
+                          GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE))
+        m_pendingSeekMs = positionMs; // tried again once the pipeline has settled
+}
+
+void MediaPlayback::queryDuration()
+{
+    gint64 duration = 0;
+    if (gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &duration) && duration > 0)
+        m_durationMs = duration / GST_MSECOND;
+}
+
+void MediaPlayback::queryVideo()
+{
+    gint videoStreams = 0;
+    g_object_get(m_pipeline, "n-video", &videoStreams, nullptr);
+    m_hasVideo = videoStreams > 0;
+}
+
+void MediaPlayback::handleMessage(GstMessage* message)
+{
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ASYNC_DONE:
+        m_prerolled = true;
+        if (m_status == Status::Loading)
+            m_status = Status::Loaded;
+        queryDuration();
+        queryVideo();
+        if (m_pendingSeekMs >= 0) {
+            const int64_t target = m_pendingSeekMs;
+            m_pendingSeekMs = -1;
+            seekTo(target);
+        }
+        applyState();
+        break;
+    case GST_MESSAGE_DURATION_CHANGED:
+        queryDuration();
+        break;
+    case GST_MESSAGE_EOS:
+        // Stopped at its end with the last picture kept on the window.
+        m_status = Status::Ended;
+        m_state = PlaybackState::Stopped;
+        m_rate = 1.0;
+        queryDuration();
+        m_lastPositionMs = m_durationMs;
+        gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+        break;
+    case GST_MESSAGE_ERROR: {
+        GError* error = nullptr;
+        gchar* detail = nullptr;
+        gst_message_parse_error(message, &error, &detail);
+        qWarning("media: %s cannot be played: %s", qUtf8Printable(m_source.toDisplayString()),
+                 error ? error->message : "unknown error");
+        if (error)
+            g_error_free(error);
+        g_free(detail);
+        m_status = Status::Invalid;
+        m_state = PlaybackState::Stopped;
+        m_prerolled = false;
+        gst_element_set_state(m_pipeline, GST_STATE_READY);
+        break;
+    }
+    default:
+        return;
+    }
+    notify();
+}
+
+void MediaPlayback::notify()
+{
+    if (changed)
+        changed();
+}
+
+} // namespace projector

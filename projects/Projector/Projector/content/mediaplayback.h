@@ -1,0 +1,105 @@
+/* MediaPlayback: one medium played by the media framework itself (a playbin pipeline), the
+ * picture drawn by the framework straight into a native window of ours, as a media player
+ * does. Decoding, converting and scaling to the window's size run on the framework's streaming
+ * threads and the picture goes to the X server from there: the window thread only sends
+ * commands and reads the pipeline's messages, so it stays free for texts while a clip plays.
+ *
+ * The states follow a media player's: play, pause and stop take effect in playbackState() at
+ * once while the pipeline follows; a stopped medium waits at its start, prerolled, with its
+ * length known; a medium that played to its end is stopped with its last picture kept.
+ *
+ * Without a window (no X11 platform, as with the offscreen platform of the unit tests) the
+ * picture goes nowhere, while the clock, times and sound behave the same.
+ *
+ * Threads: the window thread; the pipeline's messages reach it as queued calls. */
+#ifndef PROJECTOR_MEDIAPLAYBACK_H
+#define PROJECTOR_MEDIAPLAYBACK_H
+
+#include <QObject>
+#include <QSize>
+#include <QUrl>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+typedef struct _GstElement GstElement;
+typedef struct _GstMessage GstMessage;
+
+namespace projector {
+
+class MediaPlayback {
+public:
+    enum class Status { NoMedia, Loading, Loaded, Ended, Invalid };
+    enum class PlaybackState { Stopped, Paused, Playing };
+
+    // window: the native window the picture is drawn into (0 for none).
+    explicit MediaPlayback(uintptr_t window);
+    ~MediaPlayback();
+    MediaPlayback(const MediaPlayback&) = delete;
+    MediaPlayback& operator=(const MediaPlayback&) = delete;
+
+    // Opens the medium stopped at its start (prerolled); an empty URL closes it.
+    void setSource(const QUrl& url);
+    QUrl source() const { return m_source; }
+
+    void play();
+    void pause();
+    // Back to the start, prerolled, its length kept.
+    void stop();
+    void setPosition(int64_t positionMs);
+    void setPlaybackRate(double rate);
+    double playbackRate() const noexcept { return m_rate; }
+    // 0..1, linear.
+    void setVolume(double volume);
+    double volume() const noexcept { return m_volume; }
+
+    Status status() const noexcept { return m_status; }
+    PlaybackState playbackState() const noexcept { return m_state; }
+    int64_t durationMs() const noexcept { return m_durationMs; }
+    int64_t positionMs() const;
+    bool hasVideo() const noexcept { return m_hasVideo; }
+    // A picture of this medium reached the window since it was opened.
+    bool hasPicture() const noexcept { return m_pictureShown.load(std::memory_order_relaxed); }
+
+    // The window's size in device pixels: the picture is scaled to fit it, with black around.
+    void setVideoSize(QSize size);
+    // Draws the last picture again (the window was exposed).
+    void expose();
+
+    // Called on the window thread after the status or the state changed on the pipeline's
+    // account (loaded, ended, failed); for tests and for the pane's cover.
+    std::function<void()> changed;
+
+private:
+    void buildPipeline();
+    void handleMessage(GstMessage* message);
+    void applyState();
+    void seekTo(int64_t positionMs);
+    void queryDuration();
+    void queryVideo();
+    void notify();
+
+    uintptr_t m_window = 0;
+    GstElement* m_pipeline = nullptr;
+    GstElement* m_scaleCaps = nullptr; // the caps filter that sets the window's size
+    GstElement* m_videoSink = nullptr;
+    QObject m_receiver; // queued calls from the pipeline's bus land here
+    QUrl m_source;
+    Status m_status = Status::NoMedia;
+    PlaybackState m_state = PlaybackState::Stopped;
+    bool m_prerolled = false;       // the pipeline holds the medium at a position
+    int64_t m_pendingSeekMs = -1;   // a position asked for before the pipeline could take it
+    int64_t m_durationMs = 0;
+    int64_t m_lastPositionMs = 0;
+    double m_rate = 1.0;
+    double m_volume = 1.0;
+    bool m_hasVideo = false;
+    QSize m_videoSize;
+    std::atomic<uint64_t> m_generation{0}; // one more for each medium opened
+    std::atomic<bool> m_pictureShown{false};
+};
+
+} // namespace projector
+
+#endif

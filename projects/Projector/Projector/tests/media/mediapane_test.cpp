@@ -1,0 +1,241 @@
+// The media player with the real media framework, drawing into its window on an X server of its
+// own (run under xvfb-run): the play states, the times, the cover switch, the clamped volume and
+// stop, and what the screen shows: a playing clip's pictures changing, a paused clip's picture
+// held, the picture fitted with black beside it, and the last picture kept at the end.
+// Skipped where the machine has no media framework that plays the clips.
+#include <Projector/content/mediapane.h>
+
+#include <Beamcore/projectorprotocol.h>
+#include <desktop/offscreenapp.h>
+
+#include <gtest/gtest.h>
+
+#include <testmain/testhome.h>
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gst/gst.h>
+
+#include <cstdlib>
+#include <set>
+
+using namespace beamcore;
+using projector::MediaPane;
+using projector::MediaPlayback;
+using projector::MediaReading;
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+// One second of one blue 4:3 picture, without sound.
+const QString kBlueClip = QStringLiteral(SUITE_TEST_DATA_DIR "/clip.ogv");
+
+// What the X server shows of the window now (the video is drawn there, not by the toolkit).
+QImage onScreen(const QWidget& window)
+{
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QByteArray fingerprint(const QImage& image)
+{
+    return QCryptographicHash::hash(QByteArrayView(image.constBits(), image.sizeInBytes()), QCryptographicHash::Md5);
+}
+
+bool isBlue(QRgb pixel) { return qBlue(pixel) > 200 && qRed(pixel) < 50 && qGreen(pixel) < 50; }
+
+bool isBlack(const QImage& image)
+{
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            if (qGray(image.pixel(x, y)) > 16)
+                return false;
+    return true;
+}
+
+// Four seconds of a moving test picture, made for the test: every frame differs from the last.
+QString makeMovingClip(const QTemporaryDir& folder)
+{
+    const QString path = folder.filePath(QStringLiteral("moving.ogv"));
+    const QByteArray description = "videotestsrc num-buffers=100 pattern=smpte horizontal-speed=6 "
+                                   "! video/x-raw,width=320,height=240,framerate=25/1 ! theoraenc ! oggmux "
+                                   "! filesink location="
+                                   + path.toUtf8();
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.constData(), &error);
+    if (!pipeline) {
+        g_clear_error(&error);
+        return QString();
+    }
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* end = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool made = end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_EOS;
+    if (end)
+        gst_message_unref(end);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return made ? path : QString();
+}
+
+class Stage {
+public:
+    Stage()
+    {
+        window.resize(320, 180);
+        window.setStyleSheet(QStringLiteral("background: white"));
+        window.show();
+        desktop::processEventsUntil([&] { return window.isVisible(); }, kWaitMs);
+    }
+
+    // Opens and plays the clip; false when the media framework cannot play it here.
+    bool play(const QString& clip)
+    {
+        pane.open(clip);
+        pane.command(MEDIA_PLAY, 0);
+        return desktop::processEventsUntil(
+                   [&] {
+                       return pane.player()->status() == MediaPlayback::Status::Invalid
+                              || pane.player()->hasPicture();
+                   },
+                   kWaitMs)
+               && pane.player()->status() != MediaPlayback::Status::Invalid;
+    }
+
+    QWidget window;
+    std::vector<bool> covers;
+    MediaPane pane{&window, [this](bool on) { covers.push_back(on); }};
+};
+
+} // namespace
+
+TEST(MediaPane, PlayStatesTimesAndTheCoverSwitch)
+{
+    Stage stage;
+    MediaPane& pane = stage.pane;
+    EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_NONE);
+    ASSERT_TRUE(pane.open(kBlueClip));
+    EXPECT_FALSE(pane.video()->isVisible()) << "opening shows nothing";
+    const bool loaded = desktop::processEventsUntil(
+        [&] { return pane.player()->status() != MediaPlayback::Status::Loading; }, kWaitMs);
+    if (!loaded || pane.player()->status() == MediaPlayback::Status::Invalid)
+        GTEST_SKIP() << "no media framework plays the clip here";
+    EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_READY);
+    EXPECT_NEAR(double(pane.reading().durationMs), 1000.0, 200.0) << "the length is known once opened";
+    EXPECT_EQ(pane.reading().volume, 100);
+
+    pane.command(MEDIA_VOLUME, 150);
+    EXPECT_EQ(pane.reading().volume, 100);
+    pane.command(MEDIA_VOLUME, -5);
+    EXPECT_EQ(pane.reading().volume, 0);
+
+    pane.command(MEDIA_PLAY, 0);
+    EXPECT_FALSE(pane.video()->isHidden()) << "the video covers the window";
+    EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_PLAYING);
+    pane.command(MEDIA_PAUSE, 0);
+    EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_PAUSED);
+    pane.command(MEDIA_NEXT, 0);
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return pane.reading().positionMs == pane.reading().durationMs; }, kWaitMs))
+        << "a skip stops at the end, not at " << pane.reading().positionMs;
+    pane.command(MEDIA_STOP, 0);
+    const MediaReading stopped = pane.reading();
+    EXPECT_EQ(stopped.playState, projector::PLAY_STATE_STOPPED);
+    EXPECT_EQ(stopped.positionMs, 0);
+    EXPECT_NEAR(double(stopped.durationMs), 1000.0, 200.0) << "a stopped medium keeps its length";
+    EXPECT_TRUE(pane.video()->isHidden());
+    EXPECT_EQ(stage.covers, (std::vector<bool>{false, true, false}));
+}
+
+// The pictures of a playing clip change on the screen; paused, its picture stays there, never
+// black, also when the window is drawn again.
+TEST(MediaPane, APlayingClipChangesOnTheScreenAndAPausedOneHoldsItsPicture)
+{
+    const QTemporaryDir folder;
+    const QString clip = makeMovingClip(folder);
+    if (clip.isEmpty())
+        GTEST_SKIP() << "the media framework cannot make the test clip here";
+    Stage stage;
+    if (!stage.play(clip))
+        GTEST_SKIP() << "no media framework plays the clip here";
+
+    std::set<QByteArray> seen;
+    desktop::processEventsUntil(
+        [&] {
+            seen.insert(fingerprint(onScreen(stage.window)));
+            return seen.size() >= 5;
+        },
+        kWaitMs);
+    EXPECT_GE(seen.size(), 5u) << "the playing clip's pictures did not change on the screen";
+
+    stage.pane.command(MEDIA_PAUSE, 0);
+    QImage held;
+    ASSERT_TRUE(desktop::processEventsUntil(
+        [&] {
+            // Settled once two looks a while apart agree.
+            const QImage first = onScreen(stage.window);
+            desktop::processEventsUntil([] { return false; }, 300);
+            held = onScreen(stage.window);
+            return first == held;
+        },
+        kWaitMs))
+        << "the paused picture never held still";
+    EXPECT_FALSE(isBlack(held)) << "the paused clip shows black";
+
+    // Drawn again (hidden and shown, as when the window is uncovered): the same picture.
+    stage.pane.video()->hide();
+    stage.pane.video()->show();
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return onScreen(stage.window) == held; }, kWaitMs))
+        << "the paused picture was not drawn again";
+}
+
+// The clip's blue picture (4:3) fits the 16:9 window's height, with black on either side; at the
+// end of the clip its last picture stays.
+TEST(MediaPane, ThePictureFitsWithBlackBesideAndTheLastOneStaysAtTheEnd)
+{
+    Stage stage;
+    if (!stage.play(kBlueClip))
+        GTEST_SKIP() << "no media framework plays the clip here";
+    QImage drawn;
+    ASSERT_TRUE(desktop::processEventsUntil(
+        [&] {
+            drawn = onScreen(stage.window);
+            return isBlue(drawn.pixel(160, 90));
+        },
+        kWaitMs))
+        << "the picture never showed";
+    EXPECT_EQ(drawn.size(), QSize(320, 180));
+    for (const QPoint inside : {QPoint(45, 5), QPoint(274, 174)})
+        EXPECT_TRUE(isBlue(drawn.pixel(inside))) << inside.x() << "," << inside.y();
+    for (const QPoint beside : {QPoint(10, 90), QPoint(309, 90)})
+        EXPECT_EQ(drawn.pixel(beside), qRgb(0, 0, 0)) << beside.x() << "," << beside.y();
+
+    ASSERT_TRUE(desktop::processEventsUntil(
+        [&] { return stage.pane.player()->status() == MediaPlayback::Status::Ended; }, kWaitMs));
+    EXPECT_EQ(stage.pane.reading().playState, projector::PLAY_STATE_STOPPED);
+    desktop::processEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(isBlue(onScreen(stage.window).pixel(160, 90))) << "the last picture went at the end";
+
+    // Opened anew, the last medium's picture is not shown for the next one.
+    stage.pane.open(kBlueClip);
+    stage.pane.video()->show();
+    stage.pane.video()->update();
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return isBlack(onScreen(stage.window)); }, kWaitMs))
+        << "a medium opened anew showed the last one's picture";
+}
+
+int main(int argc, char** argv)
+{
+    const suite_testing::TemporaryHome home;
+    home.restartInside(argv);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QApplication app(argc, argv);
+    gst_init(nullptr, nullptr);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
