@@ -27,10 +27,8 @@ MediaPane::MediaPane(QWidget* parent, std::function<void(bool)> coverChanged)
     m_player->setVideoSize(m_video->size() * m_video->devicePixelRatio());
     m_video->sizeChanged = [this](QSize size) { m_player->setVideoSize(size); };
     m_video->redraw = [this] {
-        if (!m_player->hasPicture())
-            return false;
         m_player->expose();
-        return true;
+        return m_player->hasPicture();
     };
     m_reverse = new QTimer;
     m_reverse->setInterval(kReverseTickMs);

@@ -170,10 +170,13 @@ void MediaPlayback::setSource(const QUrl& url)
             m_status = Status::Invalid;
         return;
     }
-    // READY ends the last medium's streaming: its messages still queued are of an older
-    // generation from here on.
-    gst_element_set_state(m_pipeline, GST_STATE_READY);
+    // NULL ends the last medium's streaming, so its messages still queued are of an older
+    // generation from here on, and lets the sink forget its last picture, which it would
+    // otherwise draw again for the next medium at an exposure.
+    gst_element_set_state(m_pipeline, GST_STATE_NULL);
     ++m_generation;
+    if (m_window && m_scaleCaps)
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(m_videoSink), guintptr(m_window));
     m_pictureShown.store(false, std::memory_order_relaxed);
     if (url.isEmpty())
         return;
@@ -268,6 +271,7 @@ void MediaPlayback::setVideoSize(QSize size)
 
 void MediaPlayback::expose()
 {
+    // The sink also reads the window's size again here: it does not follow the window's events.
     if (m_window && m_videoSink && GST_IS_VIDEO_OVERLAY(m_videoSink))
         gst_video_overlay_expose(GST_VIDEO_OVERLAY(m_videoSink));
 }

@@ -64,7 +64,8 @@ public:
 
     // The window's size in device pixels: the picture is scaled to fit it, with black around.
     void setVideoSize(QSize size);
-    // Draws the last picture again (the window was exposed).
+    // Draws the last picture again, if there is one, at the window's present size (the window
+    // was exposed or resized).
     void expose();
 
     // Called on the window thread after the status or the state changed on the pipeline's

@@ -7,6 +7,8 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+
 namespace projector {
 
 namespace {
@@ -41,6 +43,10 @@ VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent)
 
 void VideoSurface::paintEvent(QPaintEvent*)
 {
+    // The framework reads the window's size over a connection of its own: what this thread
+    // asked of the window (a resize, a map) reaches the server first.
+    if (xcb_connection_t* connection = x11Connection())
+        free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     if (!redraw || !redraw())
         fillBlack();
 }

@@ -24,7 +24,8 @@ public:
     // The native window to draw into; 0 where the platform has none (not X11).
     uintptr_t windowHandle() const noexcept { return m_handle; }
 
-    // Asked on exposure: draws the last picture and says true, or false for black.
+    // Asked on exposure and after a resize: draws the last picture and says true, or false for
+    // black.
     std::function<bool()> redraw;
     // The window's size in device pixels, as it changes.
     std::function<void(QSize)> sizeChanged;

@@ -205,7 +205,7 @@ TEST(MediaPane, ThePictureFitsWithBlackBesideAndTheLastOneStaysAtTheEnd)
     ASSERT_TRUE(desktop::processEventsUntil(
         [&] {
             drawn = onScreen(stage.window);
-            return isBlue(drawn.pixel(160, 90));
+                    return isBlue(drawn.pixel(160, 90));
         },
         kWaitMs))
         << "the picture never showed";
