@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -212,15 +213,15 @@ inline double processCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// Runs `program arguments...` and returns the number it printed; 0 when it failed, and when the
-// run only lists the cases (no process is started then).
-inline double runChild(const std::string& program, const std::vector<std::string>& arguments)
+// Runs `program arguments...` and returns what it printed on its standard output; nothing when
+// it failed, and when the run only lists the cases (no process is started then).
+inline std::optional<std::string> runChildOutput(const std::string& program, const std::vector<std::string>& arguments)
 {
     if (listing())
-        return 0;
+        return std::nullopt;
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
-        return 0;
+        return std::nullopt;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
@@ -240,8 +241,16 @@ inline double runChild(const std::string& program, const std::vector<std::string
     close(pipeEnds[0]);
     int status = 0;
     if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return 0;
-    return std::strtod(output.c_str(), nullptr);
+        return std::nullopt;
+    return output;
+}
+
+// Runs `program arguments...` and returns the number it printed; 0 when it failed, and when the
+// run only lists the cases (no process is started then).
+inline double runChild(const std::string& program, const std::vector<std::string>& arguments)
+{
+    const std::optional<std::string> output = runChildOutput(program, arguments);
+    return output ? std::strtod(output->c_str(), nullptr) : 0;
 }
 inline double runChild(const std::string& program, const std::string& argument)
 {

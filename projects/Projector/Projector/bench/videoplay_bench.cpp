@@ -7,8 +7,8 @@
 #include "probeprocess.h"
 
 #include <benchmark/benchmark.h>
+#include <benchsummary.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,14 +40,12 @@ Figures runProbe(const char* clip)
     const std::string display = freeDisplay();
     if (display.empty())
         return {};
-    const std::string command = probeprocess::besideThisProgram("Projector_core_bench") + " --video-probe=" + display
-                                + " --clip=" + clip;
-    FILE* output = popen(command.c_str(), "r");
-    if (!output)
-        return {};
+    const std::optional<std::string> output = benchsummary::runChildOutput(
+        probeprocess::besideThisProgram("Projector_core_bench"), {"--video-probe=" + display, std::string("--clip=") + clip});
     Figures figures;
-    char line[2048];
-    while (std::fgets(line, sizeof line, output)) {
+    std::istringstream lines(output.value_or(std::string()));
+    std::string line;
+    while (std::getline(lines, line)) {
         std::istringstream words(line);
         std::string word;
         words >> word;
@@ -59,7 +57,6 @@ Figures runProbe(const char* clip)
                 figures[word.substr(0, equals)] = std::atof(word.c_str() + equals + 1);
         }
     }
-    pclose(output);
     return figures;
 }
 
