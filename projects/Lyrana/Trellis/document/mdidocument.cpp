@@ -328,6 +328,7 @@ QStringList readRecentFiles(QSettings& settings)
         files.append(file);
     }
     settings.endGroup();
+    files.removeDuplicates(); // a list edited by hand names each file once all the same
     return files;
 }
 
