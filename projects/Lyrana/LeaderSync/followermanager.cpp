@@ -19,8 +19,6 @@ using vell::VLString;
 
 namespace {
 
-// Refused peers of the allow-list are logged at most this often (with a count).
-constexpr auto kRefusalLogInterval = std::chrono::seconds(10);
 // A follower sends nothing, so any frame it starts must be over soon; its header is small.
 constexpr int32_t kFollowerFrameTimeoutMs = 2000;
 constexpr uint32_t kFollowerMaxFrameBytes = 4096;
@@ -240,18 +238,12 @@ util::TcpConnection* FollowerManager::addFollower(vell::VLTcpSocket* socket)
 
 void FollowerManager::refusePeer(vell::VLIPAddress peer)
 {
-    ++m_refusedSinceLog;
-    const auto now = std::chrono::steady_clock::now();
-    if (m_refusalLoggedAt != std::chrono::steady_clock::time_point{}
-        && now - m_refusalLoggedAt < kRefusalLogInterval)
+    uint64_t skipped = 0;
+    if (!m_log || !m_refusalLogs.allow(peer.toUInt32(), skipped))
         return;
-    if (m_log)
-        m_log->warning("FollowerManager: %s is not in the follower allow-list - refused "
-                       "(%llu refused since the last line)",
-                       peer.toString().toUtf8().c_str(),
-                       static_cast<unsigned long long>(m_refusedSinceLog));
-    m_refusalLoggedAt = now;
-    m_refusedSinceLog = 0;
+    m_log->warning("FollowerManager: %s is not in the follower allow-list - refused (%llu more from it not "
+                   "logged since the last line)",
+                   peer.toString().toUtf8().c_str(), static_cast<unsigned long long>(skipped));
 }
 
 void FollowerManager::admitWaitingFollowers()

@@ -34,6 +34,7 @@
 
 #include <Hearth/advert.h>
 #include <Hearth/appinfo.h>
+#include <Hearth/logtext.h>
 #include <Hearth/tcpconnection.h>
 
 #include <vellrt/vlmsg.h>
@@ -43,7 +44,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -211,9 +211,9 @@ private:
     std::unique_ptr<util::VLAdvertiser> m_advertiser;
     std::unique_ptr<Server> m_server;
 
-    // Allow-list refusals, logged at most once per interval (server thread only).
-    std::chrono::steady_clock::time_point m_refusalLoggedAt{};
-    uint64_t m_refusedSinceLog = 0;
+    // Allow-list refusals: one line per host and interval, so a host that keeps trying never
+    // hides another (server thread only).
+    util::PerHostLogLimiter m_refusalLogs;
 };
 
 } // namespace leadersync

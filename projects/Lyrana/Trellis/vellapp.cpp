@@ -186,13 +186,25 @@ void CVellApp::AddToRecentFileList(const VLString& path)
     if (m_recentMaximum <= 0 || path.isEmpty())
         return;
     const QString entry = trellis::toQString(path);
-    const QStringList before = m_recentFiles;
-    m_recentFiles.removeAll(entry);
-    m_recentFiles.prepend(entry);
-    while (m_recentFiles.size() > m_recentMaximum)
-        m_recentFiles.removeLast();
-    if (m_recentFiles != before && m_recentFilesChanged)
-        m_recentFilesChanged();
+    // A stored list is shared: the file goes to its front even when it leads this copy already.
+    setRecentFiles(m_recentStore ? m_recentStore(entry, m_recentMaximum)
+                                 : withRecentFile(m_recentFiles, entry, m_recentMaximum));
+}
+
+void CVellApp::setRecentFiles(QStringList files)
+{
+    if (files.size() > m_recentMaximum)
+        files.resize(std::max(m_recentMaximum, 0));
+    m_recentFiles = std::move(files);
+}
+
+QStringList CVellApp::withRecentFile(QStringList files, const QString& added, int maximum)
+{
+    files.removeAll(added);
+    files.prepend(added);
+    if (files.size() > maximum)
+        files.resize(std::max(maximum, 0));
+    return files;
 }
 
 VLString CVellApp::findHelpName() const

@@ -116,12 +116,21 @@ public:
     void SetMainWnd(QWidget* window) noexcept { m_mainWnd = window; }
 
     void AddDocTemplate(std::unique_ptr<CVellDocTemplate> docTemplate);
-    /* Adds a file to the recent-file list when the program keeps one (a maximum above 0), and
-     * calls the change handler when the list changed. */
+    /* Adds a file to the recent-file list when the program keeps one (a maximum above 0): at
+     * its front, once, at most the maximum entries. With a store the addition goes through it,
+     * and the list becomes what the store holds afterwards. */
     void AddToRecentFileList(const vell::VLString& path);
-    void setRecentFilesChanged(std::function<void()> changed) { m_recentFilesChanged = std::move(changed); }
+    /* Keeps the list where other programs may change it too: called with each added file and the
+     * maximum, returns the whole list as it stands after the addition. */
+    using RecentFileStore = std::function<QStringList(const QString& added, int maximum)>;
+    void setRecentFileStore(RecentFileStore store) { m_recentStore = std::move(store); }
     void SetRecentFileListSize(int maximum) { m_recentMaximum = maximum; }
     const QStringList& recentFiles() const noexcept { return m_recentFiles; }
+    /* Replaces the list (the stored one at start-up), cut to the maximum; the store is not called. */
+    void setRecentFiles(QStringList files);
+    /* The order rule of every recent-file list: the added file first, each file once, at most
+     * maximum entries (the oldest fall off the end). */
+    static QStringList withRecentFile(QStringList files, const QString& added, int maximum);
 
     /* The Help command: the first existing help file of the program name and the package
      * (name/index.html, name.html, package/index.html, package.html, else index.html) is
@@ -162,7 +171,7 @@ private:
     std::vector<std::unique_ptr<CVellDocTemplate>> m_docTemplates;
     QStringList m_recentFiles;
     int m_recentMaximum = 0;
-    std::function<void()> m_recentFilesChanged;
+    RecentFileStore m_recentStore;
     std::unique_ptr<trellis::SingleInstance> m_instance;
     bool m_handedOver = false;
     void onExitSignal();

@@ -1,6 +1,7 @@
 // The follower server against followers on other hosts of a test network of its own: a host off
-// the allow-list is refused by the list even when every place is taken, and a follower whose
-// computer vanished from the network gives its place back.
+// the allow-list is refused by the list even when every place is taken and is named in the log
+// whatever other host was refused just before, and a follower whose computer vanished from the
+// network gives its place back.
 #include "leadertestsupport.h"
 #include "../../../../platform/vellrt/tests/logfile.h"
 
@@ -97,6 +98,30 @@ TEST(RemoteFollowers, AHostOffTheAllowListIsRefusedByTheListWhenTheLeaderIsFull)
             EXPECT_EQ(logFile.lines(address, other), 0) << address << ": " << other;
         }
         EXPECT_EQ(leader.manager.connectionCount(), 2u) << "this host's followers stay";
+    });
+}
+
+// Refusals by the allow-list are logged once per host and interval: a second host refused just
+// after the first is named too.
+TEST(RemoteFollowers, EachHostOffTheAllowListIsNamed)
+{
+    suite_testing::onTestNetwork(3, [&](TestNetwork& network) {
+        TestLogFile logFile("Leader");
+        auto options = networkOptions();
+        options.access = leadersync::FollowerAccess::fromSetting(VLString(TestNetwork::remoteHost(0).c_str()));
+        Leader leader(options, &logFile.log);
+        ASSERT_TRUE(leader.start());
+        for (const int host : {1, 2}) {
+            const std::string address = TestNetwork::remoteHost(host);
+            vl_status status = VL_STATUS_SUCCESS;
+            network.onRemoteHost([&] {
+                vell::VLMsg message;
+                status = connectFrom(address, leader.port())->receive(message, kDeadlineMs);
+            });
+            EXPECT_NE(status, VL_STATUS_SUCCESS) << address << " is refused";
+            EXPECT_TRUE(leadertest::waitUntil([&] { return logFile.lines(address, kAllowListLine) == 1; }, kDeadlineMs))
+                << address;
+        }
     });
 }
 

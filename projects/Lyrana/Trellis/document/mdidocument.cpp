@@ -6,8 +6,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QSettings>
@@ -312,26 +314,11 @@ void CMdiDocTemplate::documentFrameClosed(CVellDoc& document)
 namespace {
 
 const QString kRecentGroup = QStringLiteral("Recent File List");
+// How long an addition waits for another program's one to finish before it goes ahead alone.
+constexpr int kRecentLockWaitMs = 5000;
 
-// QSettings writes its file to a temporary one that it renames into place.
-void storeRecentFiles(const CVellApp& app)
+QStringList readRecentFiles(QSettings& settings)
 {
-    QSettings settings;
-    settings.remove(kRecentGroup);
-    settings.beginGroup(kRecentGroup);
-    for (int i = 0; i < app.recentFiles().size(); ++i)
-        settings.setValue(QStringLiteral("File%1").arg(i + 1), app.recentFiles()[i]);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        std::fprintf(stderr, "%s: the recent-file list could not be written to %s\n",
-                     QCoreApplication::applicationName().toUtf8().constData(), settings.fileName().toUtf8().constData());
-}
-
-} // namespace
-
-void useStoredRecentFiles(CVellApp& app)
-{
-    QSettings settings;
     settings.beginGroup(kRecentGroup);
     QStringList files;
     for (int i = 1;; ++i) {
@@ -340,9 +327,53 @@ void useStoredRecentFiles(CVellApp& app)
             break;
         files.append(file);
     }
-    for (auto it = files.crbegin(); it != files.crend(); ++it)
-        app.AddToRecentFileList(toVLString(*it));
-    app.setRecentFilesChanged([&app] { storeRecentFiles(app); });
+    settings.endGroup();
+    files.removeDuplicates(); // a list edited by hand names each file once all the same
+    return files;
+}
+
+void reportUnwritten(const QSettings& settings)
+{
+    std::fprintf(stderr, "%s: the recent-file list could not be written to %s\n",
+                 QCoreApplication::applicationName().toUtf8().constData(), settings.fileName().toUtf8().constData());
+}
+
+/* Programs of the suite that run at the same time share the list, so an addition is made to the
+ * list as stored now, not to this program's copy of it: what another program added stays, and
+ * what fell off the end stays gone. The lock (beside the settings file, apart from the one QSettings
+ * takes while it writes) keeps two additions from reading the same list; QSettings writes its file
+ * to a temporary one that it renames into place. */
+QStringList storeRecentFile(const QString& added, int maximum)
+{
+    const QString settingsFile = QSettings().fileName();
+    QDir().mkpath(QFileInfo(settingsFile).absolutePath());
+    QLockFile lock(settingsFile + QStringLiteral(".recent-files.lock"));
+    lock.tryLock(kRecentLockWaitMs);
+
+    QSettings settings; // reads the file again when it changed since this process last did
+    const QStringList files = CVellApp::withRecentFile(readRecentFiles(settings), added, maximum);
+    if (settings.status() != QSettings::NoError) {
+        reportUnwritten(settings); // a file that could not be read is left as it is
+        return files;
+    }
+    settings.remove(kRecentGroup);
+    settings.beginGroup(kRecentGroup);
+    for (int i = 0; i < files.size(); ++i)
+        settings.setValue(QStringLiteral("File%1").arg(i + 1), files[i]);
+    settings.endGroup();
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        reportUnwritten(settings);
+    return files;
+}
+
+} // namespace
+
+void useStoredRecentFiles(CVellApp& app)
+{
+    QSettings settings;
+    app.setRecentFiles(readRecentFiles(settings));
+    app.setRecentFileStore(storeRecentFile);
 }
 
 } // namespace trellis

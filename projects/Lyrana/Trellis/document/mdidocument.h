@@ -178,9 +178,11 @@ private:
 };
 
 /* Gives the application the recent-file list of the settings store (organisation and application
- * names of the QCoreApplication), at most the application's maximum, and from then on writes the
- * list back each time it changes: a program that ends without its exit path (killed, or its X
- * server gone) keeps the files it opened or saved. A failed write is reported on standard error. */
+ * names of the QCoreApplication), at most the application's maximum, and from then on writes each
+ * added file into the stored list at once: a program that ends without its exit path (killed, or
+ * its X server gone) keeps the files it opened or saved. Programs that share the store and run at
+ * the same time each add to the list as stored, so none overwrites what another added. A failed
+ * write is reported on standard error. Call after the maximum is set. */
 void useStoredRecentFiles(CVellApp& app);
 
 } // namespace trellis

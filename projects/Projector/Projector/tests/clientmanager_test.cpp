@@ -1,7 +1,8 @@
 // The command server over real loopback sockets with the Beamlink client: every command,
 // two clients' transactions, close on disconnect, a port in use, garbled frames, loopback-only
 // listening, the advert seen by a discovery server, and the options from the command line; on
-// a test network of its own, the allow-list before the places.
+// a test network of its own, the allow-list before the places, its refusals named once per
+// host, and a client whose host vanished let go.
 #include "projectortesting.h"
 #include "../../../../platform/vellrt/tests/logfile.h"
 
@@ -81,6 +82,7 @@ std::vector<vell::VLIPAddress> nonLoopbackAddresses()
 }
 
 constexpr int32_t kDeadlineMs = 60000;
+constexpr const char* kAllowListLine = "is not in the allowed clients";
 
 // A connection to the server at host:port from address (empty: any of this thread's network).
 std::unique_ptr<vell::VLTcpSocket> connectFrom(const std::string& address, const char* host, uint16_t port)
@@ -398,7 +400,6 @@ TEST_F(ClientManagerTest, AHostOffTheAllowListIsRefusedByTheListWhenTheProjector
     constexpr int kFiller = 0;
     constexpr int kAllowed = 1;
     constexpr int kOffList = 2;
-    constexpr const char* kAllowListLine = "is not in the allowed clients";
     constexpr const char* kNoPlaceLine = "further clients are refused until one ends";
     const struct {
         const char* filledBy;
@@ -463,5 +464,62 @@ TEST_F(ClientManagerTest, AHostOffTheAllowListIsRefusedByTheListWhenTheProjector
             EXPECT_EQ(manager.refusedCount(), 1u) << c.filledBy << ": the off-list host, by the list";
             EXPECT_EQ(manager.clientCount(), c.held) << c.filledBy << ": the clients that filled it stay";
         }
+    });
+}
+
+// A client between requests sends nothing, and one whose computer is unplugged closes nothing:
+// TCP keep-alive (shortened here) lets the Projector notice and free its place, where the idle
+// limit alone would hold it for five minutes.
+TEST_F(ClientManagerTest, AClientWhoseHostVanishedGivesItsPlaceBack)
+{
+    desktop::SyncHandover handover; // never called: the client sends no request
+    suite_testing::onTestNetwork(1, [&](TestNetwork& network) {
+        const std::string remote = TestNetwork::remoteHost(0);
+        ServerOptions options = loopbackOptions();
+        options.listenHost = VLString();
+        options.access = ProjectorAccess::fromSettings(false, VLString(remote.c_str()));
+        options.keepAliveIdleMs = 1000;
+        ClientManager manager(options, handover, [](const vell::VLMsg&, bool) { return vell::VLMsg(); });
+        ASSERT_TRUE(manager.start());
+        std::unique_ptr<vell::VLTcpSocket> client;
+        network.onRemoteHost([&] { client = connectFrom(remote, TestNetwork::kThisHost, manager.port()); });
+        ASSERT_TRUE(tesseltest::waitUntil([&] { return manager.clientCount() == 1; },
+                                          std::chrono::milliseconds(kDeadlineMs)));
+
+        network.unplugRemoteHost();
+        EXPECT_TRUE(tesseltest::waitUntil([&] { return manager.clientCount() == 0; },
+                                          std::chrono::milliseconds(kDeadlineMs)))
+            << "the vanished client still holds its place";
+    });
+}
+
+// The allow-list's refusals are logged once per host and interval: a host that keeps trying is
+// named once, and another host refused in the same interval is named too.
+TEST_F(ClientManagerTest, EachHostOffTheAllowListIsNamedOncePerInterval)
+{
+    desktop::SyncHandover handover; // never called: no client is served
+    suite_testing::onTestNetwork(3, [&](TestNetwork& network) {
+        TestLogFile logFile("Projector");
+        ServerOptions options = loopbackOptions();
+        options.listenHost = VLString();
+        options.access = ProjectorAccess::fromSettings(false, VLString(TestNetwork::remoteHost(0).c_str()));
+        options.refusalLogIntervalMs = 3600 * 1000; // the whole test is one interval, however slow
+        ClientManager manager(options, handover, [](const vell::VLMsg&, bool) { return vell::VLMsg(); }, &logFile.log);
+        ASSERT_TRUE(manager.start());
+        const std::string first = TestNetwork::remoteHost(1);
+        const std::string second = TestNetwork::remoteHost(2);
+        for (const std::string& address : {first, second, first, second}) {
+            network.onRemoteHost([&] {
+                auto socket = connectFrom(address, TestNetwork::kThisHost, manager.port());
+                uint8_t byte = 0;
+                size_t got = 0;
+                EXPECT_NE(socket->receive(&byte, 1, got, kDeadlineMs), VL_STATUS_SUCCESS) << address << " is refused";
+            });
+        }
+        ASSERT_TRUE(tesseltest::waitUntil([&] { return manager.refusedCount() == 4; },
+                                          std::chrono::milliseconds(kDeadlineMs)));
+        // Each line is written before its peer is closed, so all are there now.
+        for (const std::string& address : {first, second})
+            EXPECT_EQ(logFile.lines(address, kAllowListLine), 1) << address;
     });
 }

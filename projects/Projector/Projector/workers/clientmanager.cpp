@@ -11,6 +11,8 @@
 #include <vellrt/vlthreadslice.h>
 #include <vellrt/vluuid.h>
 
+#include <chrono>
+
 #include <unistd.h>
 
 namespace projector {
@@ -18,8 +20,6 @@ namespace projector {
 using vell::VLString;
 
 namespace {
-
-constexpr auto kRefusalLogInterval = std::chrono::seconds(10);
 
 // The advert's host: this machine's name, "localhost" when it has none.
 VLString advertHost(const VLString& configured)
@@ -55,7 +55,7 @@ ServerOptions serverOptionsFor(const CommandLineOptions& commandLine, int32_t po
 class ClientManager::Client : public util::TcpConnection {
 public:
     Client(ClientManager& manager, vell::VLTcpSocket* socket, vell::VLLog* log)
-        : TcpConnection(socket, true, limits(), log), m_manager(manager)
+        : TcpConnection(socket, true, limits(manager.m_options), log), m_manager(manager)
     {
         setLogName("Projector client");
     }
@@ -77,9 +77,10 @@ protected:
     void onClose() override { m_manager.clientEnded(); }
 
 private:
-    static util::TcpConnectionLimits limits()
+    static util::TcpConnectionLimits limits(const ServerOptions& options)
     {
         util::TcpConnectionLimits limits;
+        limits.keepAliveIdleMs = options.keepAliveIdleMs;
         limits.posterWrites = true;
         return limits;
     }
@@ -109,7 +110,8 @@ private:
 
 ClientManager::ClientManager(ServerOptions options, desktop::SyncHandover& handover, RequestHandler handler,
                              vell::VLLog* log)
-    : m_options(std::move(options)), m_handover(handover), m_handler(std::move(handler)), m_log(log)
+    : m_options(std::move(options)), m_handover(handover), m_handler(std::move(handler)), m_log(log),
+      m_refusalLogs(std::chrono::milliseconds(m_options.refusalLogIntervalMs))
 {
 }
 
@@ -200,15 +202,12 @@ util::TcpConnection* ClientManager::addClient(vell::VLTcpSocket* socket)
 void ClientManager::refusePeer(vell::VLIPAddress peer)
 {
     m_refused.fetch_add(1);
-    ++m_refusedSinceLog;
-    const auto now = std::chrono::steady_clock::now();
-    if (m_refusalLoggedAt != std::chrono::steady_clock::time_point{} && now - m_refusalLoggedAt < kRefusalLogInterval)
-        return;
-    if (m_log)
-        m_log->warning("ClientManager: %s is not in the allowed clients - refused (%llu refused since the last line)",
-                       peer.toString().toUtf8().c_str(), static_cast<unsigned long long>(m_refusedSinceLog));
-    m_refusalLoggedAt = now;
-    m_refusedSinceLog = 0;
+    uint64_t skipped = 0;
+    if (!m_log || !m_refusalLogs.allow(peer.toUInt32(), skipped))
+        return; // counted in refusedCount()
+    m_log->warning("ClientManager: %s is not in the allowed clients - refused (%llu more from it not logged "
+                   "since the last line)",
+                   peer.toString().toUtf8().c_str(), static_cast<unsigned long long>(skipped));
 }
 
 void ClientManager::clientEnded()

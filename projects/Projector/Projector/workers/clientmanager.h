@@ -8,7 +8,8 @@
  * started, see ServerOptions), then the allow-list (beamcore::ProjectorAccess; the local host
  * always passes) when a peer is accepted, before the places are counted: other peers are
  * closed at once and logged as not allowed, however full the Projector is. Every accepted
- * socket gets TCP_NODELAY (the suite's socket option 12).
+ * socket gets TCP_NODELAY (the suite's socket option 12) and TCP keep-alive, so a client whose
+ * host vanished gives its place back (ServerOptions::keepAliveIdleMs).
  *
  * A Client answers every received message with exactly one reply. It hands the message to the
  * window thread with the SyncHandover and waits; the handler runs there, applies the request
@@ -33,12 +34,12 @@
 #include <Beamcore/projectoraccess.h>
 #include <Hearth/advert.h>
 #include <Hearth/appinfo.h>
+#include <Hearth/logtext.h>
 #include <vellrt/vlmsg.h>
 #include <vellrt/vlstring.h>
 #include <vellrt/vlstringarray.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,6 +76,14 @@ struct ServerOptions {
     size_t maxClientsPerRemoteHost = 16;
     size_t clientsKeptForLocalHost = 16;
     int32_t acceptTimeoutMs = 1000;
+    /* A client that waits between requests sends nothing, so one whose computer vanished
+     * (unplugged, switched off) would hold its place until the idle limit, five minutes, while
+     * another host of the network may be refused. TCP keep-alive, with the same limit on
+     * unanswered replies (VLTcpSocket::setKeepAlive), lets it go within half a minute, as the
+     * leader does its followers: this long, then three probes 2 s apart. Tests give less. */
+    int32_t keepAliveIdleMs = 10000;
+    // A host closed by the allow-list is named in the log once per this interval.
+    int32_t refusalLogIntervalMs = 10000;
     // The advert: sent while listening unless advertise is false.
     bool advertise = true;
     uint16_t advertPort = 9999;
@@ -153,9 +162,9 @@ private:
     std::atomic<bool> m_clientSeen{false};
     std::atomic<bool> m_stopping{false};
     std::atomic<uint64_t> m_refused{0};
-    // Refusals are logged at most once per interval, with a count (server thread only).
-    std::chrono::steady_clock::time_point m_refusalLoggedAt{};
-    uint64_t m_refusedSinceLog = 0;
+    // Allow-list refusals: one line per host and interval, so a host that keeps trying never
+    // hides another (server thread only).
+    util::PerHostLogLimiter m_refusalLogs;
 
     mutable std::mutex m_advertMutex;
     util::VLAdvert m_advert; // guarded by m_advertMutex

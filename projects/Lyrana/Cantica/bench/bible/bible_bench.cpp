@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -74,10 +75,20 @@ private:
     size_t m_xmlBytes = 0;
 };
 
+// Made by the first benchmark that needs it: exporting and installing a whole bible takes long,
+// and a run whose filter selects none of them makes none.
+std::unique_ptr<const BibleData>& madeData()
+{
+    static std::unique_ptr<const BibleData> instance;
+    return instance;
+}
+
 const BibleData& data()
 {
-    static const BibleData instance;
-    return instance;
+    std::unique_ptr<const BibleData>& made = madeData();
+    if (!made)
+        made = std::make_unique<const BibleData>();
+    return *made;
 }
 
 // The peer: reading the file and parsing it into a document tree, as the import does first.
@@ -140,7 +151,7 @@ int main(int argc, char** argv)
     benchsummary::initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
-    // A listing run makes no bible: the summary below would import one.
+    // A listing run measures nothing, so it prints no summary.
     if (benchsummary::listing()) {
         benchmark::Shutdown();
         return 0;
@@ -152,8 +163,9 @@ int main(int argc, char** argv)
     const auto parseMs = results.ms("ParseWithMarkloom");
     const auto importMs = results.ms("ImportBible");
     const auto psalmsMs = results.ms("OpenPsalms");
-    std::printf("median CPU time over the repetitions, %s: %zu verses, %.1f MB of XML\n", data().source().c_str(),
-                data().verseCount(), static_cast<double>(data().xmlBytes()) / 1e6);
+    if (const auto& bible = madeData())
+        std::printf("median CPU time over the repetitions, %s: %zu verses, %.1f MB of XML\n", bible->source().c_str(),
+                    bible->verseCount(), static_cast<double>(bible->xmlBytes()) / 1e6);
     std::printf("import: %s (goal: under 2000 ms); the XML library parsing the same file: %s; ratio %s "
                 "(goal: at most 4): %s\n",
                 show(importMs, "%.0f ms").c_str(), show(parseMs, "%.0f ms").c_str(), show(importMs / parseMs, "%.2f").c_str(),
