@@ -15,7 +15,8 @@ void catchBrokenPipe()
 {
     // A handling chosen before (ignored, or a handler of the program's) stays.
     struct sigaction current {};
-    if (::sigaction(SIGPIPE, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL)
+    if (::sigaction(SIGPIPE, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO)
+        || current.sa_handler != SIG_DFL)
         return;
     struct sigaction action {};
     action.sa_handler = onBrokenPipe;

@@ -2,14 +2,14 @@
 // Presenter auto-saves its playlist), started for real. An X server of the test's own that goes
 // away under an unsaved change (a logout that ends the display first, or a crash) leaves the
 // copy a stop signal would, which the next start names, also where the logging rules switch the
-// toolkit's warnings off, and also where standard error is a pipe whose reader went with the
-// desktop or a full pipe that nobody reads, at the X server's end or at a stop signal: the copy
-// is kept first, and standard error neither ends the program nor holds it. A start names each
-// copy that an earlier
-// end kept (where it lies) and asks about them; a question that nobody answered (a stop signal
-// closed it, or the window manager's close) leaves them to be named again at the next start,
-// beside what is new, and the copies stay where the user was told they are. (That an answer
-// tells of them once is tested in each program's own tests, where a test can answer.)
+// toolkit's warnings off. At the X server's end or a stop signal, standard error a pipe whose
+// reader went with the desktop or a full pipe that nobody reads neither ends the program nor
+// holds it, and a full socket (which cannot be made non-blocking for the program alone) waits
+// only once the copy is kept. A start names each copy that an earlier end kept (where it lies)
+// and asks about them; a question that nobody answered (a stop signal closed it, or the window
+// manager's close) leaves them to be named again at the next start, beside what is new, and the
+// copies stay where the user was told they are. (That an answer tells of them once is tested in
+// each program's own tests, where a test can answer.)
 #include "startedprogram.h"
 
 #include "projectorprocess.h"
@@ -347,8 +347,9 @@ class ErrorStream {
 public:
     explicit ErrorStream(ErrorState state) : m_state(state)
     {
-        const bool made = state == ErrorState::fullSocket ? ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_ends) == 0
-                                                          : ::pipe2(m_ends, O_CLOEXEC) == 0;
+        const bool made = state == ErrorState::fullSocket
+                              ? ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_ends) == 0
+                              : ::pipe2(m_ends, O_CLOEXEC) == 0;
         if (!made)
             m_ends[0] = m_ends[1] = -1;
     }
@@ -429,8 +430,11 @@ TEST_P(RecoveredWork, AnUnsavedChangeIsKeptWhateverStandardErrorIs)
 {
     if (!installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool"))
         GTEST_SKIP() << "no X server (Xvfb) or no xdotool";
+    // Copies in place (one still being written has a temporary name beside it).
     const auto copies = [this] {
-        return QDir(m_folder).entryList({QString::fromLatin1(GetParam().copies)}, QDir::Files).size();
+        QStringList names = QDir(m_folder).entryList({QString::fromLatin1(GetParam().copies)}, QDir::Files);
+        names.removeIf([](const QString& name) { return name.endsWith(QStringLiteral(".tmp")); });
+        return names.size();
     };
     for (const ErrorCase& item : kErrorCases) {
         SCOPED_TRACE(item.name);
