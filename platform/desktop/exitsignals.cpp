@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <vellrt/vlstderr.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -54,6 +56,8 @@ void setHandler(void (*handler)(int))
 
 ExitSignals::ExitSignals(std::function<void(int)> onSignal) : m_onSignal(std::move(onSignal))
 {
+    // Whatever happens to standard error, a stop must reach the program's exit and keep its work.
+    vell::protectStandardError();
     if (g_pipe[0] >= 0)
         return; // another object has the signals
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {

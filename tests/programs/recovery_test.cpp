@@ -2,11 +2,14 @@
 // Presenter auto-saves its playlist), started for real. An X server of the test's own that goes
 // away under an unsaved change (a logout that ends the display first, or a crash) leaves the
 // copy a stop signal would, which the next start names, also where the logging rules switch the
-// toolkit's warnings off. A start names each copy that an earlier
-// end kept (where it lies) and asks about them; a question that nobody answered (a stop signal
-// closed it, or the window manager's close) leaves them to be named again at the next start,
-// beside what is new, and the copies stay where the user was told they are. (That an answer
-// tells of them once is tested in each program's own tests, where a test can answer.)
+// toolkit's warnings off. At the X server's end or a stop signal, standard error a pipe whose
+// reader went with the desktop or a full pipe that nobody reads neither ends the program nor
+// holds it, and a full socket (which cannot be made non-blocking for the program alone) waits
+// only once the copy is kept. A start names each copy that an earlier end kept (where it lies)
+// and asks about them; a question that nobody answered (a stop signal closed it, or the window
+// manager's close) leaves them to be named again at the next start, beside what is new, and the
+// copies stay where the user was told they are. (That an answer tells of them once is tested in
+// each program's own tests, where a test can answer.)
 #include "startedprogram.h"
 
 #include "projectorprocess.h"
@@ -23,11 +26,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -104,15 +111,16 @@ protected:
     static bool installed(const char* program) { return ::access(program, X_OK) == 0; }
 
     // Starts the program offscreen, or on the X server whose client environment (XClientScope)
-    // the test has set.
-    bool start(StartedProgram& started, const QStringList& arguments, const char* errors, bool onX = false)
+    // the test has set; childSetUp as StartedProgram::start.
+    bool start(StartedProgram& started, const QStringList& arguments, const char* errors, bool onX = false,
+               const std::function<void()>& childSetUp = {})
     {
         const Case& item = GetParam();
         QMap<QString, QString> variables = m_variables;
         if (onX)
             variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         return started.start(QString::fromLatin1(item.program), item.arguments + arguments, variables,
-                             m_root.filePath(QString::fromLatin1(errors)));
+                             m_root.filePath(QString::fromLatin1(errors)), childSetUp);
     }
 
     QString keepCopy(const char* name)
@@ -155,13 +163,21 @@ protected:
      * keys as a user would, and takes the server away before any stop signal comes. */
     void loseDisplayUnderAChange(StartedProgram& started)
     {
-        const Case& item = GetParam();
-        const QString document = m_root.filePath(QString::fromLatin1(item.document));
-        ASSERT_NO_FATAL_FAILURE(item.writeDocument(document));
         XServer server;
         ASSERT_TRUE(server.start());
         const projectortest::XClientScope client(server);
-        ASSERT_TRUE(start(started, {document}, "errors-1.txt", true));
+        ASSERT_NO_FATAL_FAILURE(changeOnX(started));
+        // The server ends as this scope does.
+    }
+
+    /* Starts the program on the X server whose client environment the test has set, on its
+     * document, and changes it with the keys as a user would. */
+    void changeOnX(StartedProgram& started, const std::function<void()>& childSetUp = {})
+    {
+        const Case& item = GetParam();
+        const QString document = m_root.filePath(QString::fromLatin1(item.document));
+        ASSERT_NO_FATAL_FAILURE(item.writeDocument(document));
+        ASSERT_TRUE(start(started, {document}, "errors-1.txt", true, childSetUp));
         // No window manager runs: the test gives the main window the keyboard, types, and waits
         // for the title to mark the change. A search matches any one of its conditions unless
         // told "--all": a window of the program's would be found whatever its title.
@@ -177,7 +193,6 @@ protected:
             [&] { return xdotool({"search", "--all", "--onlyvisible", "--pid", pid, "--name", "\\*"}) || !started.running(); },
             programs_testing::kDeadline));
         ASSERT_TRUE(started.running()) << started.errors().toStdString();
-        // The server ends as this scope does.
     }
 
     /* Loses the display under a change (loseDisplayUnderAChange): the program ends with the
@@ -185,18 +200,26 @@ protected:
      * the copy too. Answers what the first start wrote to standard error. */
     QString expectChangeKeptAcrossLostDisplay()
     {
-        const Case& item = GetParam();
         StartedProgram started;
         loseDisplayUnderAChange(started);
         if (HasFatalFailure())
             return started.errors();
         EXPECT_EQ(started.end(), "exit 1") << started.errors().toStdString();
+        const QString copy = expectOneCopyTheNextStartNames(started.errors());
+        EXPECT_TRUE(copy.isEmpty() || started.errors().contains(copy)) << started.errors().toStdString();
+        return started.errors();
+    }
+
+    /* Once the program has ended: its change is in one copy, which the next start names.
+     * Answers the copy (empty when there is not one); errors: what the program wrote. */
+    QString expectOneCopyTheNextStartNames(const QString& errors)
+    {
+        const Case& item = GetParam();
         const QFileInfoList copies = QDir(m_folder).entryInfoList({QString::fromLatin1(item.copies)}, QDir::Files);
-        EXPECT_EQ(copies.size(), 1) << started.errors().toStdString();
+        EXPECT_EQ(copies.size(), 1) << errors.toStdString();
         if (copies.size() != 1)
-            return started.errors();
+            return QString();
         const QString copy = copies.front().absoluteFilePath();
-        EXPECT_TRUE(started.errors().contains(copy)) << started.errors().toStdString();
         QFile file(copy);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();
@@ -209,7 +232,7 @@ protected:
         EXPECT_TRUE(start(next, {}, "errors-2.txt"));
         EXPECT_TRUE(next.waitForError(copy)) << next.errors().toStdString();
         EXPECT_EQ(next.stop(), 0) << next.errors().toStdString();
-        return started.errors();
+        return copy;
     }
 
     QTemporaryDir m_root;
@@ -308,6 +331,142 @@ TEST_P(RecoveredWork, AnUnsavedChangeThatCanBeKeptNowhereWhenItsXServerGoesEndsW
     ASSERT_NO_FATAL_FAILURE(loseDisplayUnderAChange(started));
     EXPECT_EQ(started.end(), "exit 3") << started.errors().toStdString();
     EXPECT_TRUE(started.errors().contains(QStringLiteral("could be kept neither in"))) << started.errors().toStdString();
+}
+
+// Standard error as the end of a desktop can leave it.
+enum class ErrorState {
+    readerGone, // a pipe into a terminal, `tee` or a logger that ended with the desktop
+    fullPipe,   // a pipe that nobody reads
+    fullSocket, // a socket that nobody reads (a journal that hangs)
+};
+
+/* A pipe or socket that a program gets as its standard error, the other end held by the test,
+ * which reads nothing: the program writes into it while it has room, until the test makes it as
+ * a case wants. */
+class ErrorStream {
+public:
+    explicit ErrorStream(ErrorState state) : m_state(state)
+    {
+        const bool made = state == ErrorState::fullSocket
+                              ? ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_ends) == 0
+                              : ::pipe2(m_ends, O_CLOEXEC) == 0;
+        if (!made)
+            m_ends[0] = m_ends[1] = -1;
+    }
+    ~ErrorStream()
+    {
+        for (const int fd : m_ends) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    ErrorStream(const ErrorStream&) = delete;
+    ErrorStream& operator=(const ErrorStream&) = delete;
+
+    bool made() const { return m_ends[0] >= 0; }
+    // For StartedProgram::start: the writing end becomes the program's standard error.
+    std::function<void()> childSetUp() const
+    {
+        return [fd = m_ends[1]] {
+            if (::dup2(fd, STDERR_FILENO) != STDERR_FILENO)
+                ::_exit(127);
+        };
+    }
+
+    /* Makes it as its state says, and leaves the writing to the program alone. Filled through
+     * non-blocking writes of the test's own, which leave the program's description as it is. */
+    bool make()
+    {
+        const char block[4096] = {};
+        bool made = true;
+        if (m_state == ErrorState::readerGone) {
+            closeEnd(0);
+        } else if (m_state == ErrorState::fullSocket) {
+            while (::send(m_ends[1], block, sizeof block, MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+            }
+            made = errno == EAGAIN;
+        } else {
+            // A pipe has no such write: a description of its own, opened anew on the pipe.
+            const std::string path = "/proc/self/fd/" + std::to_string(m_ends[0]);
+            const int filler = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            while (filler >= 0 && ::write(filler, block, sizeof block) > 0) {
+            }
+            made = filler >= 0 && errno == EAGAIN;
+            if (filler >= 0)
+                ::close(filler);
+        }
+        closeEnd(1);
+        return made;
+    }
+
+private:
+    void closeEnd(int end)
+    {
+        ::close(m_ends[end]);
+        m_ends[end] = -1;
+    }
+
+    ErrorState m_state;
+    int m_ends[2] = {-1, -1};
+};
+
+struct ErrorCase {
+    const char* name;
+    ErrorState state;
+    bool displayGoes; // else a stop signal comes while the X server stays
+    const char* end;  // how the program ends; none: it may wait on standard error once it kept the
+                      // copy (a socket cannot be made non-blocking for it alone), and is killed
+};
+
+const ErrorCase kErrorCases[] = {
+    {"the X server goes; standard error's reader has gone", ErrorState::readerGone, true, "exit 1"},
+    {"the X server goes; standard error is a full pipe", ErrorState::fullPipe, true, "exit 1"},
+    {"the X server goes; standard error is a full socket", ErrorState::fullSocket, true, nullptr},
+    {"a stop signal; standard error's reader has gone", ErrorState::readerGone, false, "exit 0"},
+    {"a stop signal; standard error is a full pipe", ErrorState::fullPipe, false, "exit 0"},
+};
+
+TEST_P(RecoveredWork, AnUnsavedChangeIsKeptWhateverStandardErrorIs)
+{
+    if (!installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no X server (Xvfb) or no xdotool";
+    // Copies in place (one still being written has a temporary name beside it).
+    const auto copies = [this] {
+        QStringList names = QDir(m_folder).entryList({QString::fromLatin1(GetParam().copies)}, QDir::Files);
+        names.removeIf([](const QString& name) { return name.endsWith(QStringLiteral(".tmp")); });
+        return names.size();
+    };
+    for (const ErrorCase& item : kErrorCases) {
+        SCOPED_TRACE(item.name);
+        // Outlives the program: a full pipe whose reader went would wake a writer that waits.
+        ErrorStream errors(item.state);
+        ASSERT_TRUE(errors.made());
+        StartedProgram started;
+        {
+            XServer server;
+            ASSERT_TRUE(server.start());
+            const projectortest::XClientScope client(server);
+            ASSERT_NO_FATAL_FAILURE(changeOnX(started, errors.childSetUp()));
+            ASSERT_TRUE(errors.make());
+            if (!item.displayGoes) {
+                started.signal(SIGTERM);
+                EXPECT_EQ(started.end(), item.end);
+            }
+            // The server ends as this scope does.
+        }
+        if (item.displayGoes && item.end) {
+            EXPECT_EQ(started.end(), item.end);
+        } else if (item.displayGoes) {
+            // The copy is kept before anything is written.
+            EXPECT_TRUE(suite_testing::waitUntil([&] { return copies() > 0 || !started.running(); },
+                                                 programs_testing::kDeadline));
+            started.signal(SIGKILL);
+            EXPECT_NE(started.end(), "running");
+        }
+        // Standard error told nobody where the copy is: the next start does.
+        expectOneCopyTheNextStartNames(QString());
+        ASSERT_TRUE(QDir(m_folder).removeRecursively());
+    }
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info)

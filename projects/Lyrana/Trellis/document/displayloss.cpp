@@ -69,16 +69,22 @@ bool unwanted(QtMsgType type, const QMessageLogContext& context)
 
 void onMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
+    // Whatever the message says: the toolkit warns on a broken connection before it exits, from
+    // its event processing on the window thread, or from Xlib's handler of a failed request.
+    // The work is kept before the message is written: standard error may be a pipe whose reader
+    // went with the desktop, or one that nobody empties.
+    const std::function<int()>* keepWork = g_keepWork.load();
+    const bool keep = keepWork && !g_keeping && internal::onMainThread() && displayBroken();
+    int status = 0;
+    if (keep) {
+        g_keeping = true;
+        status = (*keepWork)();
+    }
     const QtMessageHandler previous = g_previous.load();
     if (previous && !unwanted(type, context))
         previous(type, context, text);
-    // Whatever the message says: the toolkit warns on a broken connection before it exits, from
-    // its event processing on the window thread, or from Xlib's handler of a failed request.
-    const std::function<int()>* keepWork = g_keepWork.load();
-    if (!keepWork || g_keeping || !internal::onMainThread() || !displayBroken())
+    if (!keep)
         return;
-    g_keeping = true;
-    const int status = (*keepWork)();
     std::fflush(stderr);
     // The toolkit would exit right after; the status says whether the work was kept.
     std::exit(status);

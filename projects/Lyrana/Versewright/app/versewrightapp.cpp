@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSessionManager>
+#include <QStringList>
 
 namespace versewright {
 
@@ -196,6 +197,8 @@ bool Versewright::keepUnsavedSongs()
         return allKept;
     const trellis::RecoveredWork recovered = recoveredWork();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss"));
+    // Every copy is kept before the first is named: standard error is no part of keeping them.
+    QStringList lines;
     for (int i = 0; i < m_template->documentCount(); ++i) {
         auto* document = dynamic_cast<VersewrightDoc*>(&m_template->document(i));
         if (!document || !document->IsModified())
@@ -216,18 +219,19 @@ bool Versewright::keepUnsavedSongs()
             path = folder + QLatin1Char('/') + fileName;
             return editor.song.saveToFile(trellis::toVLString(path), form);
         });
+        const QString title = QLatin1Char('"') + document->GetTitle() + QLatin1Char('"');
         if (status == VL_STATUS_SUCCESS) {
-            std::fprintf(stderr, "Versewright: the unsaved changes of \"%s\" were kept in %s\n",
-                         document->GetTitle().toUtf8().constData(), path.toUtf8().constData());
+            lines << QStringLiteral("Versewright: the unsaved changes of %1 were kept in %2").arg(title, path);
         } else {
             allKept = false;
-            std::fprintf(stderr, "Versewright: the unsaved changes of \"%s\" %s\n", document->GetTitle().toUtf8().constData(),
-                         recovered.notKept(status).toUtf8().constData());
+            lines << QStringLiteral("Versewright: the unsaved changes of %1 %2").arg(title, recovered.notKept(status));
         }
-        // Either way nothing may wait for an answer now; standard error said where they are, and
+        // Either way nothing may wait for an answer now; standard error says where they are, and
         // the exit status says when they were lost.
         document->SetModifiedFlag(false);
     }
+    for (const QString& line : lines)
+        std::fprintf(stderr, "%s\n", line.toUtf8().constData());
     return allKept;
 }
 

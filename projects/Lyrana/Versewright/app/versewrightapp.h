@@ -35,8 +35,9 @@ public:
     bool CreateDocTemplates() override;
     /* A stop signal: each song with unsaved changes is written to a recovery copy in the user's
      * data folder ("Versewright/Recovered"; when that cannot be written, "Versewright Recovered"
-     * in the temporary folder), named on standard error, since no one is there to answer the
-     * save question; then the frame closes as on Exit. The song's own file is left as it was.
+     * in the temporary folder), and once every copy is kept they are named on standard error,
+     * since no one is there to answer the save question; then the frame closes as on Exit.
+     * The song's own file is left as it was.
      * A change that could be kept nowhere makes the exit status kExitWorkLost. An X server that
      * goes away under the program keeps the same copies (DisplayLoss) and ends it with status 1
      * (the toolkit's), or kExitWorkLost. */
