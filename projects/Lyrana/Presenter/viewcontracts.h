@@ -104,6 +104,9 @@ public:
     virtual void addSelectedToPlaylist(AddedRow row) = 0;
     virtual void goLiveSelected() = 0;
     virtual void onMenuCommand(int id) = 0;
+    // The song database or the bibles were read again (Open or a row going live looked for
+    // sources that were away): a view that lists them lists them anew.
+    virtual void sourcesReadAgain() {}
 };
 
 } // namespace presenter

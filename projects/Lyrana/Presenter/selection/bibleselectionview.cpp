@@ -135,6 +135,11 @@ void BibleSelectionView::onMenuCommand(int id)
         imported = m_bibles.selectAndImportFolder();
     if (!imported)
         return;
+    sourcesReadAgain();
+}
+
+void BibleSelectionView::sourcesReadAgain()
+{
     build(installedBibles(m_bibles));
     measure();
     update();
