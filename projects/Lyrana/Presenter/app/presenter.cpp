@@ -298,21 +298,19 @@ bool Presenter::editTextItem(PlaylistItem& item)
 void Presenter::findSourcesAgain(bool songs, bool passages)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
-    bool readAgain = false;
+    const auto listAgain = [this](SelectionSlot slot) {
+        if (SelectionView* view = m_selectionPane ? m_selectionPane->view(slot) : nullptr)
+            view->sourcesReadAgain();
+    };
     if (songs) {
         // Read anew from its folder, which may hold the real database again: its entries are
         // made anew (the song list with them), the songs that items hold stay theirs.
         cantica::theSongDB.open(m_songConfig.getSongDatabaseDir());
-        readAgain = true;
+        listAgain(kSongSlot);
     }
     // The bibles listed stay: items and the bible tree hold their verses.
     if (passages && cantica::theBibleDB.addUnlisted() > 0)
-        readAgain = true;
-    if (!readAgain || !m_selectionPane)
-        return;
-    for (int slot = kSongSlot; slot <= kMediaSlot; ++slot)
-        if (SelectionView* view = m_selectionPane->view(slot))
-            view->sourcesReadAgain();
+        listAgain(kBibleSlot);
 }
 
 void Presenter::display(const DisplayObject& object, RemoteDisplay* target)

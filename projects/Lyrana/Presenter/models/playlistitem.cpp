@@ -219,7 +219,7 @@ void PlaylistItem::clear()
     m_passage.reset();
     m_unfoundSource.clear();
     m_missingSource = VLString();
-    m_missingKind = MissingSource::none;
+    m_missingKind = MissingSource::None;
     m_keptSections.clear();
     m_kind = kItemSong;
     m_textType = kFormatSong;
@@ -392,7 +392,7 @@ bool PlaylistItem::buildFromText(int textType, const VLString& title, const VLSt
     // A converted or edited text stays text when its source comes back.
     m_unfoundSource.clear();
     m_missingSource = VLString();
-    m_missingKind = MissingSource::none;
+    m_missingKind = MissingSource::None;
     m_keptSections.clear();
     forEachParagraph(unified, [&](const VLString& paragraph) { appendText(textType, paragraph, header, footer); });
     return true;

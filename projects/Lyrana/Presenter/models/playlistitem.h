@@ -43,7 +43,7 @@ enum PlaylistItemKind {
 };
 
 // What a row read from a playlist misses when its source was not found.
-enum class MissingSource { none, song, passage, picture, file };
+enum class MissingSource { None, Song, Passage, Picture, File };
 
 // Override mask bits.
 enum PlaylistOverride { kOverrideBgColor = 1, kOverrideBgImage = 2, kOverrideFont = 4, kOverrideTransition = 8 };
@@ -225,7 +225,7 @@ private:
     // that was not found, as it is written back with the texts the item holds; empty otherwise.
     std::string m_unfoundSource;
     vell::VLString m_missingSource;
-    MissingSource m_missingKind = MissingSource::none;
+    MissingSource m_missingKind = MissingSource::None;
     // Sections without text: they hold only settings, and are never shown or sent.
     std::map<int, DisplayObjectRef> m_keptSections;
     mutable cantica::SongRef m_songXmlOf; // the song m_songXml was made from

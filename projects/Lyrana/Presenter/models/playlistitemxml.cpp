@@ -441,17 +441,17 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
                 cantica::SongRef song = lookup.songByUuid ? lookup.songByUuid(uuid) : cantica::SongRef();
                 const VLString title = attrValue(child, "title");
                 if (!builder(buildFromSong(song)) && !uuid.isEmpty())
-                    unfound(MissingSource::song, [&](XmlTextOut& out) { songElement(out, uuid, title); },
+                    unfound(MissingSource::Song, [&](XmlTextOut& out) { songElement(out, uuid, title); },
                             VLString("song ") + (title.isEmpty() ? uuid : title));
             }
         } else if (name.equalsNoCase(VLString("image"))) {
             const VLString file = textOf(child);
             if (!builder(buildFromImage(theImageMgr.add(file))))
-                unfoundElement(MissingSource::picture, "image", "picture ", file);
+                unfoundElement(MissingSource::Picture, "image", "picture ", file);
         } else if (name.equalsNoCase(VLString("media"))) {
             const VLString file = textOf(child);
             if (!builder(buildFromFile(types, file)))
-                unfoundElement(MissingSource::file, "media", "file ", file);
+                unfoundElement(MissingSource::File, "media", "file ", file);
         } else if (name.equalsNoCase(VLString("url"))) {
             builder(buildFromUrl(types, textOf(child))); // an address is never looked up
         } else if (name.equalsNoCase(VLString("passage"))) {
@@ -460,7 +460,7 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
             const VLString chapter = attrValue(child, "chapter");
             const VLString verse = attrValue(child, "verse");
             if (!builder(readBible(child, lookup)) && !bible.isEmpty())
-                unfound(MissingSource::passage,
+                unfound(MissingSource::Passage,
                         [&](XmlTextOut& out) { passageElement(out, bible, book, chapter, verse); },
                         VLString("passage ") + book + VLString(" ") + chapter +
                             (verse.isEmpty() ? VLString() : VLString(":") + verse) + VLString(" of ") + bible);

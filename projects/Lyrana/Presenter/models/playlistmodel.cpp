@@ -131,7 +131,7 @@ int PlaylistModel::findMissingSources(const FileTypes& types, const PlaylistLook
     PRESENTER_ASSERT_WINDOW_THREAD();
     int found = 0;
     for (PlaylistItemRef& item : m_items) {
-        if (item->missingKind() == MissingSource::none)
+        if (item->missingKind() == MissingSource::None)
             continue;
         // The row is written as a save would write it, so read again it is the row the saved
         // playlist gives: the same settings, and its source when that is there.
@@ -140,7 +140,7 @@ int PlaylistModel::findMissingSources(const FileTypes& types, const PlaylistLook
         bytes += "</presenteritemlist>\n";
         PlaylistModel again;
         again.readBytes(bytes, types, lookup);
-        if (again.count() == 1 && again.item(0)->missingKind() == MissingSource::none) {
+        if (again.count() == 1 && again.item(0)->missingKind() == MissingSource::None) {
             item = again.item(0);
             ++found;
         }

@@ -198,9 +198,8 @@ TEST_F(SourcesAwayTest, APlaylistOpenedWhileItsSourcesAreAwayKeepsEveryItemAndFo
         // Open finds every item's source, and names no row as missing.
         moveSources(false);
         script.questions.clear();
-        script.answers = {IDNO};
-        playlist.runCommand(kPlaylistOpen);
-        EXPECT_EQ(script.questions.size(), 1u);
+        playlist.runCommand(kPlaylistOpen); // the list was just saved: nothing is asked first
+        EXPECT_TRUE(script.questions.empty()) << script.questions.front();
         EXPECT_EQ(describeAsShown(playlist.model()), shown);
         // The song list and the bible tree list what came back.
         auto* songs = dynamic_cast<SongSelectionView*>(app->selectionPane()->view(kSongSlot));
@@ -244,11 +243,11 @@ TEST_F(SourcesAwayTest, ARowWhoseSourceIsMissingIsNotSentAndGoesLiveOnceItsSourc
     cantica::theAppConfig() = *config;
     ASSERT_TRUE(app->InitInstance()) << app->failure().toUtf8();
     auto& playlist = dynamic_cast<PlaylistView&>(*app->playlistView());
-    auto& live = dynamic_cast<LiveView&>(*app->liveView());
+    auto& live = dynamic_cast<CurrentItemView&>(*app->liveView());
     playlist.chooseOpenPath = [&](QWidget*) { return VLString(service); };
     playlist.runCommand(kPlaylistOpen);
     ASSERT_EQ(playlist.model().count(), 2);
-    ASSERT_EQ(playlist.model().item(1)->missingKind(), MissingSource::picture);
+    ASSERT_EQ(playlist.model().item(1)->missingKind(), MissingSource::Picture);
 
     // The hymn verse goes live; the picture after it, whose drive is away, does not.
     playlist.select(0, GoLive::Yes);
@@ -274,7 +273,7 @@ TEST_F(SourcesAwayTest, ARowWhoseSourceIsMissingIsNotSentAndGoesLiveOnceItsSourc
     EXPECT_TRUE(script.questions.empty());
     ASSERT_TRUE(live.item());
     EXPECT_EQ(live.item()->kind(), kItemImage);
-    EXPECT_EQ(playlist.model().item(1)->missingKind(), MissingSource::none);
+    EXPECT_EQ(playlist.model().item(1)->missingKind(), MissingSource::None);
     ASSERT_TRUE(app->liveDisplay().liveState().layers.foreground);
     EXPECT_EQ(app->liveDisplay().liveState().layers.foreground->filename(), VLString(picture));
 }

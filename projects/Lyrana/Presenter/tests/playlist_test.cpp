@@ -757,7 +757,7 @@ TEST_F(PlaylistTest, ASongRowWithoutItsTitleIsNamedByItsUuidAndWrittenAsItWas)
                     .complete());
     ASSERT_EQ(model.count(), 1);
     EXPECT_EQ(model.item(0)->missingSource(), VLString("song 0f8fad5b-d9cb-469f-a165-70867728950e"));
-    EXPECT_EQ(model.item(0)->missingKind(), MissingSource::song);
+    EXPECT_EQ(model.item(0)->missingKind(), MissingSource::Song);
     EXPECT_NE(model.toUtf8Text().find(row), std::string::npos) << model.toUtf8Text();
 }
 

@@ -17,6 +17,8 @@
 #include <desktop/wintypes.h>
 #include <vellrt/vlfile.h>
 
+#include <algorithm>
+
 namespace presenter {
 
 using vell::VLString;
@@ -165,18 +167,8 @@ void PlaylistView::open()
     readPlaylist(path);
 }
 
-bool PlaylistView::findMissingSources()
+bool PlaylistView::findMissingSources(bool songs, bool passages)
 {
-    bool songs = false;
-    bool passages = false;
-    bool missing = false;
-    for (const PlaylistItemRef& item : m_model.items()) {
-        songs = songs || item->missingKind() == MissingSource::song;
-        passages = passages || item->missingKind() == MissingSource::passage;
-        missing = missing || item->missingKind() != MissingSource::none;
-    }
-    if (!missing)
-        return false;
     // The song database and the bibles are otherwise read only at start-up.
     if (songs || passages)
         m_app.findSourcesAgain(songs, passages);
@@ -186,9 +178,14 @@ bool PlaylistView::findMissingSources()
 bool PlaylistView::readPlaylist(const VLString& path)
 {
     const PlaylistReadResult result = m_model.read(path, m_app.fileTypes(), PlaylistLookup::installed());
-    // A drive mounted or a database folder put back since start-up serves this playlist.
-    if (result.status == VL_STATUS_SUCCESS)
-        findMissingSources();
+    // The read has just looked for the pictures and files; the song database or bibles read at
+    // start-up may have come back since (a drive mounted late, a folder put back).
+    const auto misses = [this](MissingSource kind) {
+        return std::any_of(m_model.items().begin(), m_model.items().end(),
+                           [kind](const PlaylistItemRef& item) { return item->missingKind() == kind; });
+    };
+    if (result.status == VL_STATUS_SUCCESS && (misses(MissingSource::Song) || misses(MissingSource::Passage)))
+        findMissingSources(misses(MissingSource::Song), misses(MissingSource::Passage));
     m_selected = m_leader = -1;
     m_scroll = 0;
     // A file that could not be read is not taken as the list's file, so that Save never

@@ -77,9 +77,9 @@ public:
     // selected, and tells the operator in one message which rows miss their source.
     bool readPlaylist(const vell::VLString& path);
     // Rows that miss their song, passage, picture or file are looked for again, the song
-    // database and bibles read again first when songs or passages are missing. True when a row
-    // found its source.
-    bool findMissingSources();
+    // database (songs) and the bibles (passages) read again first. True when a row found its
+    // source.
+    bool findMissingSources(bool songs, bool passages);
     bool writePlaylist(const vell::VLString& path);
 
     void removeSelected();
