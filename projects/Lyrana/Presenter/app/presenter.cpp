@@ -10,7 +10,6 @@
 #include <Presenter/mainwnd/defaultsview.h>
 #include <Presenter/mainwnd/mainwnd.h>
 #include <Presenter/mainwnd/panes.h>
-#include <Presenter/mainwnd/paneviews.h>
 #include <Presenter/models/playlistitem.h>
 #include <Presenter/presenterrules.h>
 #include <Presenter/views/playlistview.h>
@@ -298,19 +297,20 @@ bool Presenter::editTextItem(PlaylistItem& item)
 void Presenter::findSourcesAgain(bool songs, bool passages)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
-    const auto listAgain = [this](SelectionSlot slot) {
-        if (SelectionView* view = m_selectionPane ? m_selectionPane->view(slot) : nullptr)
-            view->sourcesReadAgain();
+    const auto listAgain = [this](void (SelectionView::*readAgain)()) {
+        for (int index = 0; m_selectionPane && index < 4; ++index)
+            if (SelectionView* view = m_selectionPane->view(index))
+                (view->*readAgain)();
     };
     if (songs) {
         // Read anew from its folder, which may hold the real database again: its entries are
         // made anew (the song list with them), the songs that items hold stay theirs.
         cantica::theSongDB.open(m_songConfig.getSongDatabaseDir());
-        listAgain(kSongSlot);
+        listAgain(&SelectionView::songsReadAgain);
     }
     // The bibles listed stay: items and the bible tree hold their verses.
     if (passages && cantica::theBibleDB.addUnlisted() > 0)
-        listAgain(kBibleSlot);
+        listAgain(&SelectionView::biblesReadAgain);
 }
 
 void Presenter::display(const DisplayObject& object, RemoteDisplay* target)

@@ -135,10 +135,10 @@ void BibleSelectionView::onMenuCommand(int id)
         imported = m_bibles.selectAndImportFolder();
     if (!imported)
         return;
-    sourcesReadAgain();
+    biblesReadAgain();
 }
 
-void BibleSelectionView::sourcesReadAgain()
+void BibleSelectionView::biblesReadAgain()
 {
     build(installedBibles(m_bibles));
     measure();

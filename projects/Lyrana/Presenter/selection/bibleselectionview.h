@@ -40,7 +40,7 @@ public:
     // again when a bible came in.
     void onMenuCommand(int id) override;
     // The tree is built again from the bibles listed now.
-    void sourcesReadAgain() override;
+    void biblesReadAgain() override;
 
     void onKey(int key) override;
     // What the view says while no bible is installed (a first run): that there is none and the

@@ -33,7 +33,7 @@ public:
     // 30028 import, 30029 edit, 30030 remove, 30034 create; others are ignored.
     void onMenuCommand(int id) override;
     // The database's entries were made anew: the list is too (no filter, no selection).
-    void sourcesReadAgain() override { refreshAfterImport(); }
+    void songsReadAgain() override { refreshAfterImport(); }
 
     void onKey(int key) override;
     void onChar(int code) override;

@@ -9,7 +9,6 @@
 
 #include <Presenter/app/livedisplay.h>
 #include <Presenter/mainwnd/panes.h>
-#include <Presenter/mainwnd/paneviews.h>
 #include <Presenter/models/filetypes.h>
 #include <Presenter/models/playlistmodel.h>
 #include <Presenter/selection/bibleselectionview.h>
@@ -202,8 +201,8 @@ TEST_F(SourcesAwayTest, APlaylistOpenedWhileItsSourcesAreAwayKeepsEveryItemAndFo
         EXPECT_TRUE(script.questions.empty()) << script.questions.front();
         EXPECT_EQ(describeAsShown(playlist.model()), shown);
         // The song list and the bible tree list what came back.
-        auto* songs = dynamic_cast<SongSelectionView*>(app->selectionPane()->view(kSongSlot));
-        auto* bibles = dynamic_cast<BibleSelectionView*>(app->selectionPane()->view(kBibleSlot));
+        auto* songs = dynamic_cast<SongSelectionView*>(app->selectionPane()->view(0));
+        auto* bibles = dynamic_cast<BibleSelectionView*>(app->selectionPane()->view(2));
         ASSERT_TRUE(songs && bibles);
         EXPECT_GT(songs->list().fullCount(), 0);
         EXPECT_EQ(bibles->tree().count(), 1);
