@@ -146,19 +146,43 @@ void BibleDatabase::clear() noexcept
 void BibleDatabase::refresh()
 {
     clear();
+    listFolder([](const vell::VLString&) { return true; });
+    sortByTitle();
+}
+
+int BibleDatabase::addUnlisted()
+{
+    const int added = listFolder([this](const vell::VLString& path) {
+        return std::none_of(m_bibles.begin(), m_bibles.end(), [&path](const Bible* bible) { return bible->folder() == path; });
+    });
+    if (added > 0)
+        sortByTitle();
+    return added;
+}
+
+int BibleDatabase::listFolder(const std::function<bool(const vell::VLString& path)>& keep)
+{
     const vell::VLString parent = folder();
     if (parent.isEmpty())
-        return;
+        return 0;
+    int added = 0;
     for (const vell::VLString& name : vell::VLFolder::list(parent, false, true)) {
         if (name.startsWith(vell::VLString(".")))
             continue;
         const vell::VLString path = vell::VLFilename::concatPaths(parent, name);
-        if (!vell::VLFileInfo::isFile(vell::VLFilename::concatPaths(path, kIniName)))
+        if (!vell::VLFileInfo::isFile(vell::VLFilename::concatPaths(path, kIniName)) || !keep(path))
             continue;
         auto bible = std::make_unique<Bible>(nullptr);
-        if (bible->loadFromFolder(path) == VL_STATUS_SUCCESS)
+        if (bible->loadFromFolder(path) == VL_STATUS_SUCCESS) {
             m_bibles.push_back(bible.release());
+            ++added;
+        }
     }
+    return added;
+}
+
+void BibleDatabase::sortByTitle()
+{
     std::vector<std::pair<vell::VLString, Bible*>> keyed;
     keyed.reserve(m_bibles.size());
     for (Bible* bible : m_bibles)

@@ -48,6 +48,10 @@ public:
     vl_status open();
     // Deletes every bible. Returns 0.
     vl_status close();
+    // Adds the bibles of the subfolders that no listed bible was read from (a drive mounted or
+    // a folder put back after open) and sorts the list again; every bible listed stays, since
+    // playlist items and views may hold its verses. The number added.
+    int addUnlisted();
 
     // The bibles, valid until the list changes.
     vell::VLIterator<Bible*> bibles() const { return vell::VLIterator<Bible*>(m_bibles); }
@@ -89,6 +93,11 @@ protected:
     void clear() noexcept;
     // Lists the folder into the sorted list of bibles.
     void refresh();
+    // Appends the bibles of the folder's subfolders that pass keep (by folder path). The number
+    // appended.
+    int listFolder(const std::function<bool(const vell::VLString& path)>& keep);
+    // Sorts the list by title.
+    void sortByTitle();
 
 private:
     enum class ChosenImport { imported, declined, failed };

@@ -38,6 +38,14 @@ ProgressHook& progressHook()
     return hook;
 }
 
+thread_local NoticeGathering* t_gathering = nullptr;
+
+// How grave a notice style is: an error, a warning, anything else.
+int gravity(unsigned style)
+{
+    return style == kNoticeError ? 2 : style == kNoticeWarning ? 1 : 0;
+}
+
 void setWaitCursor(bool on)
 {
     WaitCursorHook hook;
@@ -77,6 +85,10 @@ void setProgressHook(ProgressHook hook)
 
 void showNotice(const vell::VLString& html, unsigned style)
 {
+    if (t_gathering) {
+        t_gathering->add(html, style);
+        return;
+    }
     NoticeHook hook;
     {
         std::lock_guard lock(hookLock());
@@ -87,6 +99,25 @@ void showNotice(const vell::VLString& html, unsigned style)
         hook(html, style);
     else
         std::fprintf(stderr, "%s\n", html.toUtf8().c_str());
+}
+
+NoticeGathering::NoticeGathering() : m_outer(t_gathering)
+{
+    t_gathering = this;
+}
+
+NoticeGathering::~NoticeGathering()
+{
+    t_gathering = m_outer;
+}
+
+void NoticeGathering::add(const vell::VLString& html, unsigned style)
+{
+    if (!m_text.isEmpty())
+        m_text += vell::VLString("<p>");
+    m_text += html;
+    if (m_style == 0 || gravity(style) > gravity(m_style))
+        m_style = style;
 }
 
 bool askQuestion(const vell::VLString& html)

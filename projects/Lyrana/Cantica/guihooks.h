@@ -41,9 +41,33 @@ void setQuestionHook(QuestionHook hook);
 void setWaitCursorHook(WaitCursorHook hook);
 void setProgressHook(ProgressHook hook);
 
+// Shows the notice through the installed hook, or hands it to the thread's NoticeGathering.
 void showNotice(const vell::VLString& html, unsigned style);
 // Asks the user (Yes and No, question icon); false without a GUI, so that nothing changes.
 bool askQuestion(const vell::VLString& html);
+
+// For its lifetime, the notices shown on the thread that made it are gathered here instead of
+// shown, so that a program's start-up tells the user everything it met in one message. Scopes
+// nest: the innermost gathers.
+class NoticeGathering {
+public:
+    NoticeGathering();
+    ~NoticeGathering();
+    NoticeGathering(const NoticeGathering&) = delete;
+    NoticeGathering& operator=(const NoticeGathering&) = delete;
+
+    void add(const vell::VLString& html, unsigned style);
+    // The notices' texts joined by paragraph breaks, in the order shown; empty when none was.
+    const vell::VLString& text() const noexcept { return m_text; }
+    // The style of the gravest notice gathered (an error before a warning before the rest); 0
+    // when none was.
+    unsigned style() const noexcept { return m_style; }
+
+private:
+    NoticeGathering* m_outer;
+    vell::VLString m_text;
+    unsigned m_style = 0;
+};
 
 // Shows the wait cursor for its lifetime.
 class WaitCursorScope {

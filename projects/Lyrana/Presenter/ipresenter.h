@@ -106,6 +106,16 @@ public:
     virtual void addLeader(const Connection& connection) = 0;
     virtual void removeLeader(const Connection& connection) = 0;
 
+    // Window thread: the song database (songs) and the bibles (passages) are read again where
+    // they may have come back since start-up (a drive mounted late, a database folder put
+    // back), keeping every song and verse that items and views hold; the selection views list
+    // what is found.
+    virtual void findSourcesAgain(bool songs, bool passages)
+    {
+        (void)songs;
+        (void)passages;
+    }
+
     // Window thread: the dialog seam. A question with message-box style bits, answered with a
     // message-box result id; no lock may be held across it.
     virtual int askQuestion(const vell::VLString& text, const vell::VLString& caption, unsigned style) = 0;

@@ -104,6 +104,10 @@ public:
     virtual void addSelectedToPlaylist(AddedRow row) = 0;
     virtual void goLiveSelected() = 0;
     virtual void onMenuCommand(int id) = 0;
+    // The song database was read again, or bibles were added to the list (Open or a row going
+    // live looked for sources that were away): a view that lists them lists them anew.
+    virtual void songsReadAgain() {}
+    virtual void biblesReadAgain() {}
 };
 
 } // namespace presenter

@@ -111,6 +111,24 @@ TEST_F(BibleDatabaseTest, OpenListsBiblesSortedByTitleWithoutBlanksOrCase)
     EXPECT_EQ(m_database.bibleCount(), 0);
 }
 
+TEST_F(BibleDatabaseTest, AddsTheBiblesOfFoldersThatCameBackAndKeepsTheListedOnes)
+{
+    installBible(databaseFolder() / "one", "b Bible");
+    ASSERT_EQ(m_database.open(), VL_STATUS_SUCCESS);
+    Bible* listed = m_database.bibles().next();
+    ASSERT_NE(listed, nullptr);
+    // A bible folder put back while the program runs (a drive mounted late).
+    installBible(databaseFolder() / "two", "A Bible");
+    EXPECT_EQ(m_database.addUnlisted(), 1);
+    EXPECT_EQ(titles(m_database), (std::vector<std::string>{"A Bible", "b Bible"}));
+    // The bible listed before is the same object: verses taken from it stay valid.
+    vell::VLIterator<Bible*> bibles = m_database.bibles();
+    bibles.next();
+    EXPECT_EQ(bibles.next(), listed);
+    EXPECT_EQ(m_database.addUnlisted(), 0);
+    EXPECT_EQ(m_database.bibleCount(), 2);
+}
+
 TEST_F(BibleDatabaseTest, ImportsIntoNewFoldersNumberedWhileTaken)
 {
     ASSERT_EQ(m_database.open(), VL_STATUS_SUCCESS);

@@ -23,6 +23,7 @@
 
 #include <Cantica/bibledatabase.h>
 #include <Cantica/cantica.h>
+#include <Cantica/guihooks.h>
 #include <Cantica/songconfig.h>
 #include <Cantica/songdatabase.h>
 #include <Panekit/pkcomponent.h>
@@ -124,7 +125,12 @@ bool Presenter::InitInstance()
         m_failure = vell::VLString("the application could not start");
         return false;
     }
+    // What start-up meets is told once the program runs, in one message: the notices of the
+    // configuration (a data folder that could not be created) join what the Presenter finds.
+    cantica::NoticeGathering startupNotices;
     if (!m_songConfig.init()) {
+        if (!startupNotices.text().isEmpty())
+            m_dialogs->showMessage(startupNotices.text(), startupNotices.style(), nullptr);
         m_failure = vell::VLString("the product information file was not found");
         return false;
     }
@@ -155,12 +161,17 @@ bool Presenter::InitInstance()
     }
     updateTitle();
     m_localProjectors->autoStart(desktop::monitorRects(), m_mainWnd->windowRect());
-    // What start-up could not find is told once the program runs, in one message.
-    vell::VLString notice = songsOpened ? vell::VLString() : vell::VLString("The song database could not be opened.");
+    vell::VLString notice = startupNotices.text();
+    auto tell = [&notice](const vell::VLString& text) {
+        notice += (notice.isEmpty() ? vell::VLString() : vell::VLString("<p>")) + text;
+    };
+    if (!songsOpened)
+        tell(vell::VLString("The song database could not be opened."));
     if (const vell::VLString missing = missingSourcesMessage(m_playlist); !missing.isEmpty())
-        notice += (notice.isEmpty() ? vell::VLString() : vell::VLString("<p>")) + missing;
+        tell(missing);
     if (!notice.isEmpty())
-        m_dialogs->showMessage(notice, MB_ICONWARNING, dialogParent());
+        m_dialogs->showMessage(notice, startupNotices.style() == cantica::kNoticeError ? MB_ICONERROR : MB_ICONWARNING,
+                               dialogParent());
     // Registered now, so that it runs before the globals made so far go (exit handlers and
     // globals are undone in the reverse order of their making): the display objects' manager,
     // and the toolkit's fonts and images that a display's last preview still draws with.
@@ -281,6 +292,25 @@ int Presenter::askQuestion(const vell::VLString& text, const vell::VLString& cap
 bool Presenter::editTextItem(PlaylistItem& item)
 {
     return m_dialogs->editTextItem(item, dialogParent());
+}
+
+void Presenter::findSourcesAgain(bool songs, bool passages)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    const auto listAgain = [this](void (SelectionView::*readAgain)()) {
+        for (int index = 0; m_selectionPane && index < 4; ++index)
+            if (SelectionView* view = m_selectionPane->view(index))
+                (view->*readAgain)();
+    };
+    if (songs) {
+        // Read anew from its folder, which may hold the real database again: its entries are
+        // made anew (the song list with them), the songs that items hold stay theirs.
+        cantica::theSongDB.open(m_songConfig.getSongDatabaseDir());
+        listAgain(&SelectionView::songsReadAgain);
+    }
+    // The bibles listed stay: items and the bible tree hold their verses.
+    if (passages && cantica::theBibleDB.addUnlisted() > 0)
+        listAgain(&SelectionView::biblesReadAgain);
 }
 
 void Presenter::display(const DisplayObject& object, RemoteDisplay* target)

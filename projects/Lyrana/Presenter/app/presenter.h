@@ -101,6 +101,7 @@ public:
     void removeLeader(const Connection& connection) override;
     int askQuestion(const vell::VLString& text, const vell::VLString& caption, unsigned style) override;
     bool editTextItem(PlaylistItem& item) override;
+    void findSourcesAgain(bool songs, bool passages) override;
 
     // ---- commands and keys --------------------------------------------------------------------
     // Gives the views what they need of the application beyond their contracts.

@@ -8,6 +8,8 @@
 #include <Presenter/models/textobjects.h>
 #include <Presenter/presenterrules.h>
 
+#include <Trellis/htmlescape.h>
+
 #include <Cantica/bible.h>
 #include <Cantica/biblebook.h>
 #include <Cantica/biblechapter.h>
@@ -15,6 +17,7 @@
 #include <Cantica/songsection.h>
 #include <Cantica/songline.h>
 
+#include <desktop/wintypes.h>
 #include <vellrt/vlfile.h>
 
 #include <algorithm>
@@ -61,7 +64,9 @@ constexpr size_t kMaxAlignmentCells = size_t(1) << 22;
 // paragraph of after, or -1 for one the edit added or changed. First the longest run of
 // paragraphs the edit left as they were, in their order, so that of two equal choruses the one
 // kept pairs with itself and not with the one deleted; then paragraphs the edit moved, in
-// order; then, with as many paragraphs as before, one changed in place with the one it was.
+// order; then one changed in place with the one it was, where between two paragraphs kept in
+// order as many went as came (whatever the edit did elsewhere); then, with as many paragraphs
+// as before, the rest in place.
 std::vector<int> pairParagraphs(const std::vector<VLString>& before, const std::vector<VLString>& after)
 {
     const size_t n = before.size();
@@ -102,10 +107,36 @@ std::vector<int> pairParagraphs(const std::vector<VLString>& before, const std::
                 ++c;
         }
     }
+    // The paragraphs that stayed in their order, as anchors for those changed in place.
+    std::vector<std::pair<size_t, size_t>> anchors;
+    for (size_t j = 0; j < m; ++j)
+        if (previous[j] >= 0)
+            anchors.emplace_back(size_t(previous[j]), j);
+    anchors.emplace_back(n, m);
     for (size_t j = 0; j < m; ++j)
         for (size_t i = 0; i < n && previous[j] < 0; ++i)
             if (!taken[i] && before[i] == after[j])
                 pair(i, j);
+    // Between two anchors, where as many paragraphs went as came, each came in place of the
+    // one at its place: a paragraph changed in place, although the edit added or deleted
+    // paragraphs elsewhere.
+    size_t fromI = 0;
+    size_t fromJ = 0;
+    for (const auto& [anchorI, anchorJ] : anchors) {
+        std::vector<size_t> went;
+        std::vector<size_t> came;
+        for (size_t i = fromI; i < anchorI; ++i)
+            if (!taken[i])
+                went.push_back(i);
+        for (size_t j = fromJ; j < anchorJ; ++j)
+            if (previous[j] < 0)
+                came.push_back(j);
+        if (went.size() == came.size())
+            for (size_t k = 0; k < went.size(); ++k)
+                pair(went[k], came[k]);
+        fromI = anchorI + 1;
+        fromJ = anchorJ + 1;
+    }
     for (size_t j = 0; j < m && n == m; ++j)
         if (previous[j] < 0 && !taken[j])
             pair(j, j);
@@ -188,6 +219,7 @@ void PlaylistItem::clear()
     m_passage.reset();
     m_unfoundSource.clear();
     m_missingSource = VLString();
+    m_missingKind = MissingSource::None;
     m_keptSections.clear();
     m_kind = kItemSong;
     m_textType = kFormatSong;
@@ -360,6 +392,7 @@ bool PlaylistItem::buildFromText(int textType, const VLString& title, const VLSt
     // A converted or edited text stays text when its source comes back.
     m_unfoundSource.clear();
     m_missingSource = VLString();
+    m_missingKind = MissingSource::None;
     m_keptSections.clear();
     forEachParagraph(unified, [&](const VLString& paragraph) { appendText(textType, paragraph, header, footer); });
     return true;
@@ -392,6 +425,7 @@ void PlaylistItem::copyFrom(const PlaylistItem& other)
     m_passage = other.m_passage;
     m_unfoundSource = other.m_unfoundSource;
     m_missingSource = other.m_missingSource;
+    m_missingKind = other.m_missingKind;
     for (const auto& [index, section] : other.m_keptSections)
         m_keptSections[index] = DisplayObjectRef(section->playlistCopy(self()));
     for (const DisplayObjectRef& object : other.m_objects) {
@@ -538,6 +572,15 @@ void PlaylistItem::select(IPresenter& app, GoLive goLiveToo, int section, int so
 void PlaylistItem::goLive(IPresenter& app, int section)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
+    // Taken live, such a row would name itself in the Live Item pane while the screens and
+    // previews kept what was live before, and the operator would not know why.
+    if (!m_missingSource.isEmpty() && m_objects.empty()) {
+        app.askQuestion(VLString("Nothing was sent: this row misses its ") + htmlEscape(m_missingSource) +
+                            VLString(" (a drive, the song database or a bible may not be there).<p>What was live "
+                                     "stays on the screens."),
+                        VLString("Presenter"), MB_OK | MB_ICONWARNING);
+        return;
+    }
     if (section < 0 && app.options().liveAutoSelect())
         section = 0;
     if (ICurrentItemView* live = app.liveView()) {

@@ -42,6 +42,9 @@ enum PlaylistItemKind {
     kItemWebpage = 7,
 };
 
+// What a row read from a playlist misses when its source was not found.
+enum class MissingSource { None, Song, Passage, Picture, File };
+
 // Override mask bits.
 enum PlaylistOverride { kOverrideBgColor = 1, kOverrideBgImage = 2, kOverrideFont = 4, kOverrideTransition = 8 };
 
@@ -114,14 +117,18 @@ public:
     // The selected-item view shows the item with source; with GoLive::Yes it then goes live.
     void select(IPresenter& app, GoLive goLive, int section, int source);
     // The live view takes a copy and selects section (LiveAutoSelect makes a negative one 0);
-    // a media item starting at section 0 is sent the play command.
+    // a media item starting at section 0 is sent the play command. A row whose source is
+    // missing and that holds nothing in its place sends nothing and leaves the live view as it
+    // is (so the Live Item pane, the previews and the screens keep showing the same); the
+    // operator is told.
     void goLive(IPresenter& app, int section);
     // Song, text file and text items become text items through the text item dialog, after a
     // Yes to the question for songs and text files. A converted item no longer mirrors a
     // leader's song, so the next set transfer leaves it alone. A paragraph the edit left as it
     // was keeps its section's own font, transition and background wherever it moved (equal
-    // paragraphs pair in their order), and one changed in place does while the number of
-    // paragraphs stays. True when converted.
+    // paragraphs pair in their order), and so does one changed in place: between paragraphs
+    // the edit kept in order as many went as came, whether or not the number of paragraphs
+    // changed elsewhere. True when converted.
     bool convertToText(IPresenter& app);
 
     // Appends the item element of the playlist form, ending in a line feed, as UTF-8.
@@ -151,7 +158,10 @@ public:
     const CRect& headerRect(int view) const noexcept { return m_headerRects[clampView(view)]; }
     // What named the song, passage, picture or file the item was read with when that was not
     // found, for the operator ("picture /media/stick/welcome.png"); empty otherwise.
+    // A song is named by the title the playlist kept beside its UUID ("song Amazing Grace"),
+    // by its UUID only in a playlist written before titles were kept.
     const vell::VLString& missingSource() const noexcept { return m_missingSource; }
+    MissingSource missingKind() const noexcept { return m_missingKind; }
     // The settings read for the sections of a missing source that the item does not hold, by
     // section index: written back with it, and the sections' own once the source is found.
     const std::map<int, DisplayObjectRef>& keptSections() const noexcept { return m_keptSections; }
@@ -215,6 +225,7 @@ private:
     // that was not found, as it is written back with the texts the item holds; empty otherwise.
     std::string m_unfoundSource;
     vell::VLString m_missingSource;
+    MissingSource m_missingKind = MissingSource::None;
     // Sections without text: they hold only settings, and are never shown or sent.
     std::map<int, DisplayObjectRef> m_keptSections;
     mutable cantica::SongRef m_songXmlOf; // the song m_songXml was made from

@@ -39,6 +39,16 @@ void passageElement(XmlTextOut& out, const VLString& bible, const VLString& book
     out.raw("/>\n");
 }
 
+// The song element names the song by its UUID; its title beside it names the row to the
+// operator while the song database is away. Readers that know no title attribute ignore it.
+void songElement(XmlTextOut& out, const VLString& uuid, const VLString& title)
+{
+    out.raw("\t<song");
+    if (!title.isEmpty())
+        out.attribute("title", title);
+    out.raw(">").escaped(uuid).raw("</song>\n");
+}
+
 void bgImageElement(XmlTextOut& out, std::string_view tabs, int mode, const VLString& file)
 {
     out.raw(tabs).raw("<bgimage").asciiAttribute("mode", PlaylistItem::modeName(mode)).raw(">").escaped(file).raw("</bgimage>\n");
@@ -242,7 +252,7 @@ void PlaylistItem::appendXml(std::string& bytes) const
 
     switch (source) {
     case WrittenSource::Song:
-        out.element("\t", "song", m_song->uuid());
+        songElement(out, m_song->uuid(), m_song->info().title());
         break;
     case WrittenSource::LeaderSong:
         out.raw(leaderSongXml());
@@ -405,18 +415,19 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
     // several were not found); one beside a source that was found is left out with the texts.
     // The item is kept with it whether or not it holds texts: the operator's playlist keeps
     // every row while a drive or the song database is away.
-    auto unfound = [&](const std::function<void(XmlTextOut&)>& element, const VLString& missing) {
+    auto unfound = [&](MissingSource kind, const std::function<void(XmlTextOut&)>& element, const VLString& missing) {
         if (built)
             return;
         m_unfoundSource.clear();
         XmlTextOut out(m_unfoundSource);
         element(out);
         m_missingSource = missing;
+        m_missingKind = kind;
         result = true;
     };
-    auto unfoundElement = [&](const char* name, const char* what, const VLString& text) {
+    auto unfoundElement = [&](MissingSource kind, const char* name, const char* what, const VLString& text) {
         if (!text.isEmpty())
-            unfound([&](XmlTextOut& out) { out.element("\t", name, text); }, VLString(what) + text);
+            unfound(kind, [&](XmlTextOut& out) { out.element("\t", name, text); }, VLString(what) + text);
     };
     forEachChild(element, [&](const xml::XmlNode& child) {
         const VLString& name = child.name();
@@ -428,17 +439,19 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
             } else {
                 const VLString uuid = textOf(child).trimmed();
                 cantica::SongRef song = lookup.songByUuid ? lookup.songByUuid(uuid) : cantica::SongRef();
-                if (!builder(buildFromSong(song)))
-                    unfoundElement("song", "song ", uuid);
+                const VLString title = attrValue(child, "title");
+                if (!builder(buildFromSong(song)) && !uuid.isEmpty())
+                    unfound(MissingSource::Song, [&](XmlTextOut& out) { songElement(out, uuid, title); },
+                            VLString("song ") + (title.isEmpty() ? uuid : title));
             }
         } else if (name.equalsNoCase(VLString("image"))) {
             const VLString file = textOf(child);
             if (!builder(buildFromImage(theImageMgr.add(file))))
-                unfoundElement("image", "picture ", file);
+                unfoundElement(MissingSource::Picture, "image", "picture ", file);
         } else if (name.equalsNoCase(VLString("media"))) {
             const VLString file = textOf(child);
             if (!builder(buildFromFile(types, file)))
-                unfoundElement("media", "file ", file);
+                unfoundElement(MissingSource::File, "media", "file ", file);
         } else if (name.equalsNoCase(VLString("url"))) {
             builder(buildFromUrl(types, textOf(child))); // an address is never looked up
         } else if (name.equalsNoCase(VLString("passage"))) {
@@ -447,7 +460,8 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
             const VLString chapter = attrValue(child, "chapter");
             const VLString verse = attrValue(child, "verse");
             if (!builder(readBible(child, lookup)) && !bible.isEmpty())
-                unfound([&](XmlTextOut& out) { passageElement(out, bible, book, chapter, verse); },
+                unfound(MissingSource::Passage,
+                        [&](XmlTextOut& out) { passageElement(out, bible, book, chapter, verse); },
                         VLString("passage ") + book + VLString(" ") + chapter +
                             (verse.isEmpty() ? VLString() : VLString(":") + verse) + VLString(" of ") + bible);
         } else if (name.equalsNoCase(VLString("title"))) {

@@ -126,6 +126,28 @@ PlaylistReadResult PlaylistModel::read(const VLString& path, const FileTypes& ty
     return result;
 }
 
+int PlaylistModel::findMissingSources(const FileTypes& types, const PlaylistLookup& lookup)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    int found = 0;
+    for (PlaylistItemRef& item : m_items) {
+        if (item->missingKind() == MissingSource::None)
+            continue;
+        // The row is written as a save would write it, so read again it is the row the saved
+        // playlist gives: the same settings, and its source when that is there.
+        std::string bytes = "<?xml version=\"1.0\"?>\n<presenteritemlist>\n";
+        item->appendXml(bytes);
+        bytes += "</presenteritemlist>\n";
+        PlaylistModel again;
+        again.readBytes(bytes, types, lookup);
+        if (again.count() == 1 && again.item(0)->missingKind() == MissingSource::None) {
+            item = again.item(0);
+            ++found;
+        }
+    }
+    return found;
+}
+
 PlaylistReadResult PlaylistModel::readText(const VLString& text, const FileTypes& types, const PlaylistLookup& lookup)
 {
     const std::string bytes = text.toUtf8();

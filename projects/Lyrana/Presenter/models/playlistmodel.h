@@ -58,6 +58,9 @@ public:
     // not be restored (an element that names nothing to show), the bytes read are copied to
     // backupPathFor(path) first, so the autosave that follows never destroys them.
     PlaylistReadResult read(const vell::VLString& path, const FileTypes& types, const PlaylistLookup& lookup);
+    // Each row that misses its song, passage, picture or file is read again from what it would
+    // write, and replaced by what that gives when its source is found now. The rows found.
+    int findMissingSources(const FileTypes& types, const PlaylistLookup& lookup);
     // The same from text already in memory (nothing is backed up).
     PlaylistReadResult readText(const vell::VLString& text, const FileTypes& types, const PlaylistLookup& lookup);
 

@@ -135,6 +135,11 @@ void BibleSelectionView::onMenuCommand(int id)
         imported = m_bibles.selectAndImportFolder();
     if (!imported)
         return;
+    biblesReadAgain();
+}
+
+void BibleSelectionView::biblesReadAgain()
+{
     build(installedBibles(m_bibles));
     measure();
     update();

@@ -39,6 +39,8 @@ public:
     // database's progress, questions and notices, over this view's window); the tree is built
     // again when a bible came in.
     void onMenuCommand(int id) override;
+    // The tree is built again from the bibles listed now.
+    void biblesReadAgain() override;
 
     void onKey(int key) override;
     // What the view says while no bible is installed (a first run): that there is none and the

@@ -32,6 +32,8 @@ public:
     void goLiveSelected() override;
     // 30028 import, 30029 edit, 30030 remove, 30034 create; others are ignored.
     void onMenuCommand(int id) override;
+    // The database's entries were made anew: the list is too (no filter, no selection).
+    void songsReadAgain() override { refreshAfterImport(); }
 
     void onKey(int key) override;
     void onChar(int code) override;

@@ -1,11 +1,19 @@
 // A playlist the Presenter wrote, opened by the running program while its sources are away: the
 // song database and the bibles' folders moved away, the drive with the pictures, media, slide
-// show and text file not mounted. Every item keeps its row, the operator is told once at start-up
-// and once at Open, a save writes the playlist as it was, and once the sources are back the items
-// are their sources again with every section setting.
+// show and text file not mounted. Every item keeps its row (a song named by its title), the
+// operator is told once at start-up and once at Open, a save writes the playlist as it was, and
+// once the sources are back (while the program runs, or at the next start) the items are their
+// sources again with every section setting. A row whose source is missing does not go live: the
+// operator is told, and it goes live once its source is back.
 #include "app_fixture.h"
 
+#include <Presenter/app/livedisplay.h>
+#include <Presenter/mainwnd/panes.h>
+#include <Presenter/models/filetypes.h>
 #include <Presenter/models/playlistmodel.h>
+#include <Presenter/selection/bibleselectionview.h>
+#include <Presenter/selection/songselectionview.h>
+#include <Presenter/views/liveview.h>
 #include <Presenter/views/playlistview.h>
 
 #include <Cantica/bible.h>
@@ -163,7 +171,8 @@ TEST_F(SourcesAwayTest, APlaylistOpenedWhileItsSourcesAreAwayKeepsEveryItemAndFo
         ASSERT_EQ(messagesShown(script.shown), 1);
         const std::string told = script.shown.back();
         EXPECT_NE(told.find("6 items"), std::string::npos) << told;
-        EXPECT_NE(told.find("Row 1: song " + made->uuid().toUtf8()), std::string::npos) << told;
+        EXPECT_NE(told.find("Row 1: song Amazing"), std::string::npos) << told;
+        EXPECT_EQ(playlist.model().item(0)->displayTitle(), VLString("Missing song Amazing"));
         EXPECT_NE(told.find("Row 3: picture " + stick + "/welcome.png"), std::string::npos) << told;
 
         // Open: every row kept and told once; Save writes the operator's file as it was.
@@ -183,12 +192,25 @@ TEST_F(SourcesAwayTest, APlaylistOpenedWhileItsSourcesAreAwayKeepsEveryItemAndFo
         ASSERT_TRUE(playlist.save());
         EXPECT_EQ(readBytes(service), written);
         EXPECT_EQ(messagesShown(script.shown), 1);
+
+        // The song database and the bibles back while the program runs (a drive mounted late):
+        // Open finds every item's source, and names no row as missing.
+        moveSources(false);
+        script.questions.clear();
+        playlist.runCommand(kPlaylistOpen); // the list was just saved: nothing is asked first
+        EXPECT_TRUE(script.questions.empty()) << script.questions.front();
+        EXPECT_EQ(describeAsShown(playlist.model()), shown);
+        // The song list and the bible tree list what came back.
+        auto* songs = dynamic_cast<SongSelectionView*>(app->selectionPane()->view(0));
+        auto* bibles = dynamic_cast<BibleSelectionView*>(app->selectionPane()->view(2));
+        ASSERT_TRUE(songs && bibles);
+        EXPECT_GT(songs->list().fullCount(), 0);
+        EXPECT_EQ(bibles->tree().count(), 1);
         stopProgram();
     }
 
-    moveSources(false);
     {
-        // Back: the current playlist and the saved file show every item as it was made.
+        // Back at the next start: the current playlist and the saved file show every item as it was made.
         script.shown.clear();
         PlaylistView& playlist = startProgram();
         EXPECT_EQ(messagesShown(script.shown), 0);
@@ -202,6 +224,57 @@ TEST_F(SourcesAwayTest, APlaylistOpenedWhileItsSourcesAreAwayKeepsEveryItemAndFo
         ASSERT_EQ(playlist.model().count(), 6);
         EXPECT_EQ(playlist.model().item(0)->song()->uuid(), made->uuid());
     }
+}
+
+TEST_F(SourcesAwayTest, ARowWhoseSourceIsMissingIsNotSentAndGoesLiveOnceItsSourceIsBack)
+{
+    const std::string picture = stick + "/welcome.png";
+    const std::string service = path_("service.playlist");
+    const std::string text = "<?xml version=\"1.0\"?>\n<presenteritemlist xmlns=\"orvanta/presenteritemlist\">\n"
+                             "<item type=\"text\" title=\"Hymn\">\n\t<text type=\"text\">\n\t\t<body>Amazing grace</body>\n"
+                             "\t</text>\n</item>\n<item type=\"image\">\n\t<image>" + picture + "</image>\n</item>\n"
+                             "</presenteritemlist>\n";
+    ASSERT_EQ(vell::VLFile::writeAtomically(VLString(service), text.data(), text.size()), VL_STATUS_SUCCESS);
+    build();
+    // A row that goes live shows its first section at once.
+    config->setRegistryInteger(VLString(Options::kGroup), VLString("LiveAutoSelect"), 1);
+    ASSERT_TRUE(config->init());
+    cantica::theAppConfig() = *config;
+    ASSERT_TRUE(app->InitInstance()) << app->failure().toUtf8();
+    auto& playlist = dynamic_cast<PlaylistView&>(*app->playlistView());
+    auto& live = dynamic_cast<CurrentItemView&>(*app->liveView());
+    playlist.chooseOpenPath = [&](QWidget*) { return VLString(service); };
+    playlist.runCommand(kPlaylistOpen);
+    ASSERT_EQ(playlist.model().count(), 2);
+    ASSERT_EQ(playlist.model().item(1)->missingKind(), MissingSource::Picture);
+
+    // The hymn verse goes live; the picture after it, whose drive is away, does not.
+    playlist.select(0, GoLive::Yes);
+    ASSERT_TRUE(live.item());
+    ASSERT_EQ(app->liveDisplay().liveState().layers.body, VLString("Amazing grace"));
+    script.questions.clear();
+    playlist.select(1, GoLive::Yes);
+    ASSERT_EQ(script.questions.size(), 1u);
+    EXPECT_NE(script.questions[0].find("Nothing was sent"), std::string::npos) << script.questions[0];
+    EXPECT_NE(script.questions[0].find("picture " + picture), std::string::npos) << script.questions[0];
+    // The Live Item pane names what the screens and previews still show.
+    ASSERT_TRUE(live.item());
+    EXPECT_EQ(live.item()->displayTitle(), VLString("Hymn"));
+    EXPECT_EQ(app->liveDisplay().liveState().layers.body, VLString("Amazing grace"));
+
+    // The drive mounted: the row finds its picture as it goes live.
+    fs::create_directories(stick);
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(picture), "PNG"));
+    script.questions.clear();
+    playlist.select(1, GoLive::Yes);
+    EXPECT_TRUE(script.questions.empty());
+    ASSERT_TRUE(live.item());
+    EXPECT_EQ(live.item()->kind(), kItemImage);
+    EXPECT_EQ(playlist.model().item(1)->missingKind(), MissingSource::None);
+    ASSERT_TRUE(app->liveDisplay().liveState().layers.foreground);
+    EXPECT_EQ(app->liveDisplay().liveState().layers.foreground->filename(), VLString(picture));
 }
 
 } // namespace

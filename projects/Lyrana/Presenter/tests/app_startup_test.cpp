@@ -1,6 +1,7 @@
 // The whole application started and stopped offscreen: every window built and registered, the
 // workers running and then joined, the windows' values kept for the next start; the display
-// bar with and without a projector program; a song database that fails to open is reported.
+// bar with and without a projector program; a song database whose folder cannot be made is
+// told in one message.
 #include "app_fixture.h"
 
 #include <Presenter/mainwnd/controlwnds.h>
@@ -10,6 +11,7 @@
 #include <Presenter/mainwnd/panes.h>
 #include <Presenter/workers/remotedisplaymanager.h>
 
+#include <Cantica/guihooks.h>
 #include <Panekit/pksplitterwnd.h>
 
 #include <fstream>
@@ -146,16 +148,34 @@ TEST_F(StartupTest, DisplayBarHasSixButtonsWithoutAProjectorProgram)
     EXPECT_NE(displayBar(app)->getComponentByID(23), nullptr);
 }
 
-TEST_F(StartupTest, SongDatabaseThatFailsToOpenIsReported)
+// The song library's notices shown as the program's window services show them, in a box of
+// their own, while the guard lives.
+class LibraryNoticesShown {
+public:
+    explicit LibraryNoticesShown(std::vector<std::string>& shown)
+    {
+        cantica::setNoticeHook([&shown](const VLString& html, unsigned) { shown.push_back("message: " + html.toUtf8()); });
+    }
+    ~LibraryNoticesShown() { cantica::setNoticeHook({}); }
+    LibraryNoticesShown(const LibraryNoticesShown&) = delete;
+    LibraryNoticesShown& operator=(const LibraryNoticesShown&) = delete;
+};
+
+TEST_F(StartupTest, SongDatabaseFolderThatCannotBeMadeIsToldInOneMessage)
 {
     build();
-    // A file where the song database's folder should be: its index cannot be written.
+    // A file where the song database's folder should be: the folder cannot be made, nor the
+    // index written.
     const std::string blocker = path_("blocker");
     { std::ofstream(blocker) << "x"; }
     config->setRegistryString(VLString(), VLString("SongDatabaseDir"), VLString(blocker + "/Song Database"));
+    const LibraryNoticesShown notices(script.shown);
     Presenter& app = start();
-    ASSERT_FALSE(script.shown.empty());
-    EXPECT_NE(script.shown.back().find("song database could not be opened"), std::string::npos) << script.shown.back();
+    ASSERT_EQ(script.shown.size(), 1u);
+    const std::string& told = script.shown.back();
+    EXPECT_NE(told.find("A data folder could not be created"), std::string::npos) << told;
+    EXPECT_NE(told.find(blocker + "/Song Database"), std::string::npos) << told;
+    EXPECT_NE(told.find("song database could not be opened"), std::string::npos) << told;
     EXPECT_NE(app.mainWnd(), nullptr);
 }
 

@@ -714,7 +714,9 @@ TEST_F(PlaylistTest, ItemsWrittenByReferenceKeepTheirRowWhileTheirSourceIsAway)
     EXPECT_TRUE(read.complete());
     EXPECT_TRUE(read.backupPath.isEmpty());
     ASSERT_EQ(away.count(), 6);
-    const VLString missing[] = {VLString("song ") + song->uuid(), VLString("passage Jonah 2 of Plain Test Bible"),
+    // The song is named by the title the playlist kept beside its UUID.
+    EXPECT_NE(written.find("<song title=\"Amazing\">" + song->uuid().toUtf8() + "</song>"), std::string::npos);
+    const VLString missing[] = {VLString("song Amazing"), VLString("passage Jonah 2 of Plain Test Bible"),
                                 VLString("picture ") + picture, VLString("file ") + clip,
                                 VLString("file ") + slides, VLString("file ") + notes};
     for (int row = 0; row < 6; ++row) {
@@ -736,6 +738,27 @@ TEST_F(PlaylistTest, ItemsWrittenByReferenceKeepTheirRowWhileTheirSourceIsAway)
     EXPECT_TRUE(found.read(path("saved-away.playlist"), app.fileTypes(), whileAway).complete());
     EXPECT_EQ(describeAsShown(found), shown);
     EXPECT_EQ(found.toUtf8Text(), written);
+
+    // The rows read while their sources were away find them where they are now, as read anew.
+    EXPECT_EQ(away.findMissingSources(app.fileTypes(), whileAway), 6);
+    EXPECT_EQ(describeAsShown(away), shown);
+    EXPECT_EQ(away.toUtf8Text(), written);
+    EXPECT_EQ(away.findMissingSources(app.fileTypes(), whileAway), 0);
+}
+
+// A playlist written before songs' titles were kept names a missing song by its UUID, and is
+// written back as it was read.
+TEST_F(PlaylistTest, ASongRowWithoutItsTitleIsNamedByItsUuidAndWrittenAsItWas)
+{
+    const std::string row = "<item type=\"song\">\n\t<song>0f8fad5b-d9cb-469f-a165-70867728950e</song>\n</item>\n";
+    PlaylistModel model;
+    ASSERT_TRUE(model.readText(VLString("<?xml version=\"1.0\"?>\n<presenteritemlist>\n" + row + "</presenteritemlist>\n"),
+                               app.fileTypes(), lookup)
+                    .complete());
+    ASSERT_EQ(model.count(), 1);
+    EXPECT_EQ(model.item(0)->missingSource(), VLString("song 0f8fad5b-d9cb-469f-a165-70867728950e"));
+    EXPECT_EQ(model.item(0)->missingKind(), MissingSource::Song);
+    EXPECT_NE(model.toUtf8Text().find(row), std::string::npos) << model.toUtf8Text();
 }
 
 // An item holding fewer texts than its missing song has sections keeps the settings of the
@@ -1005,14 +1028,20 @@ TEST_F(PlaylistTest, ConversionToTextKeepsTheSectionsOwnSettings)
     class EditingPresenter : public FakePresenter {
     public:
         bool dropFirst = false;
+        bool changeFirst = false;
         bool editTextItem(PlaylistItem& draft) override
         {
-            // The operator adds a paragraph at the end, or deletes the first one.
+            // The operator adds a paragraph at the end, deletes the first one, or changes the
+            // first one and adds one at the end.
             std::vector<VLString> texts = bodies(draft);
-            if (dropFirst)
+            if (changeFirst) {
+                texts[0] += VLString(", changed");
+                texts.push_back(VLString("new"));
+            } else if (dropFirst) {
                 texts.erase(texts.begin());
-            else
+            } else {
                 texts.push_back(VLString("added"));
+            }
             VLString text;
             for (const VLString& body : texts)
                 text += body + VLString("\n\n");
@@ -1069,6 +1098,16 @@ TEST_F(PlaylistTest, ConversionToTextKeepsTheSectionsOwnSettings)
     EXPECT_EQ(section(0).ownTransition(), DisplayTransition(3, 750));
     EXPECT_EQ(section(1).backgroundColor(), 0x102030u);
     EXPECT_FALSE(section(1).backgroundImage());
+
+    // A paragraph changed in the edit that adds one keeps its own picture in its place.
+    editing.changeFirst = true;
+    ASSERT_TRUE(item->convertToText(editing));
+    ASSERT_EQ(bodies(*item), (std::vector<VLString>{VLString("two, changed"), VLString("added"), VLString("new")}));
+    ASSERT_TRUE(section(0).backgroundImage());
+    EXPECT_EQ(section(0).backgroundImage()->filename(), picture);
+    EXPECT_EQ(section(0).ownTransition(), DisplayTransition(3, 750));
+    EXPECT_EQ(section(2).backgroundColor(), 0x102030u);
+    EXPECT_FALSE(section(2).backgroundImage());
 }
 
 // Equal paragraphs pair in their order: of two equal choruses the one the edit keeps keeps its
@@ -1097,6 +1136,10 @@ TEST_F(PlaylistTest, ConversionToTextPairsEqualParagraphsInOrder)
         {"Verse one\n\nChorus\n\nVerse two", {1, 2, 3}},                       // second chorus deleted
         {"Chorus\n\nVerse one\n\nChorus\n\nVerse two\n\nChorus", {kNoColor, 1, 2, 3, 4}}, // one added first
         {"Verse two\n\nChorus\n\nVerse one\n\nChorus", {3, 2, 1, 4}},        // verses swapped
+        // A chorus changed in place in the edit that adds an ending.
+        {"Verse one\n\nChorus, changed\n\nVerse two\n\nChorus\n\nEnding", {1, 2, 3, 4, kNoColor}},
+        // A chorus changed where a verse came before it: which is which is not known.
+        {"Verse one\n\nNew verse\n\nChorus, changed\n\nVerse two\n\nChorus", {1, kNoColor, kNoColor, 3, 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edited);

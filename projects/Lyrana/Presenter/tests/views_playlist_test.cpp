@@ -281,8 +281,9 @@ TEST_F(PlaylistViewTest, OpenTellsOnceWhichRowsMissTheirSource)
 }
 
 // A row that misses its source is safe wherever a row is used: going live shows the texts it
-// holds or nothing (no section of another item, no play command), Convert to Text leaves a
-// missing song alone, and moving and removing it keep the rest of the list.
+// holds (no play command), or, holding none, sends nothing and leaves what is live in the live
+// view while the operator is told; Convert to Text leaves a missing song alone, and moving and
+// removing it keep the rest of the list.
 TEST_F(PlaylistViewTest, ARowMissingItsSourceIsSafeToUse)
 {
     const char* content = "<?xml version=\"1.0\"?>\n<presenteritemlist>"
@@ -302,10 +303,8 @@ TEST_F(PlaylistViewTest, ARowMissingItsSourceIsSafeToUse)
         app.calls.clear();
         playlist.select(row, GoLive::Yes);
         ASSERT_NE(live.item(), nullptr);
-        EXPECT_EQ(live.item()->displayTitle(), model.item(row)->displayTitle());
-        EXPECT_TRUE(live.item()->objects().empty());
-        live.nextSection(nullptr);
-        live.previousSection(nullptr);
+        EXPECT_EQ(live.item()->displayTitle(), VLString("Before"));
+        EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "askQuestion"), 1);
         EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "display"), 0) << "nothing is sent";
         EXPECT_EQ(selected.item(), model.item(row));
     }

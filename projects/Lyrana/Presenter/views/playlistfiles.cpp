@@ -1,6 +1,6 @@
 // The playlist view's file commands: New, Open, Save, Save As, the question before the list
-// is dropped, and the autosave file. Open tells in one message which rows miss their source
-// (they are kept, and saved as they are). A save that fails is told to the operator and leaves
+// is dropped, and the autosave file. Open looks again for the sources that were away and tells
+// in one message which rows still miss theirs (they are kept, and saved as they are). A save that fails is told to the operator and leaves
 // the list marked modified, and the question never drops a list whose save failed; an autosave
 // that fails is shown in the title until one works again.
 #include <Presenter/views/playlistview.h>
@@ -16,6 +16,8 @@
 #include <Basalt/vl_status.h>
 #include <desktop/wintypes.h>
 #include <vellrt/vlfile.h>
+
+#include <algorithm>
 
 namespace presenter {
 
@@ -49,8 +51,8 @@ VLString missingSourcesMessage(const PlaylistModel& playlist)
                                         : VLString::format("%d items of the playlist miss their song, passage, "
                                                            "picture or file", missing);
     return count + VLString(" (a drive, the song database or a bible may not be there):<p>") + rows.mid(4) +
-           VLString("<p>They stay in the playlist and are saved as they are; opened again once their source is "
-                    "back, they show it again.");
+           VLString("<p>They stay in the playlist and are saved as they are. Once its source is back, a row shows "
+                    "it again when it goes live or the playlist is opened again.");
 }
 
 VLString PlaylistView::dataFolder() const
@@ -165,9 +167,25 @@ void PlaylistView::open()
     readPlaylist(path);
 }
 
+bool PlaylistView::findMissingSources(bool songs, bool passages)
+{
+    // The song database and the bibles are otherwise read only at start-up.
+    if (songs || passages)
+        m_app.findSourcesAgain(songs, passages);
+    return m_model.findMissingSources(m_app.fileTypes(), PlaylistLookup::installed()) > 0;
+}
+
 bool PlaylistView::readPlaylist(const VLString& path)
 {
     const PlaylistReadResult result = m_model.read(path, m_app.fileTypes(), PlaylistLookup::installed());
+    // The read has just looked for the pictures and files; the song database or bibles read at
+    // start-up may have come back since (a drive mounted late, a folder put back).
+    const auto misses = [this](MissingSource kind) {
+        return std::any_of(m_model.items().begin(), m_model.items().end(),
+                           [kind](const PlaylistItemRef& item) { return item->missingKind() == kind; });
+    };
+    if (result.status == VL_STATUS_SUCCESS && (misses(MissingSource::Song) || misses(MissingSource::Passage)))
+        findMissingSources(misses(MissingSource::Song), misses(MissingSource::Passage));
     m_selected = m_leader = -1;
     m_scroll = 0;
     // A file that could not be read is not taken as the list's file, so that Save never

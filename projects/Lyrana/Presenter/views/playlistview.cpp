@@ -118,6 +118,12 @@ void PlaylistView::clearSelection()
 
 void PlaylistView::select(int index, GoLive goLive)
 {
+    // A row that misses its source looks for it again as it goes live, so that a drive mounted
+    // late serves the rest of the service. A row found keeps every setting it was read with and
+    // is written as before, so the autosave file waits for the next change.
+    if (const PlaylistItemRef going = m_model.item(index);
+        goLive == GoLive::Yes && going && going->missingKind() != MissingSource::None)
+        findMissingSources(going->missingKind() == MissingSource::Song, going->missingKind() == MissingSource::Passage);
     if (PlaylistItemRef item = m_model.item(index)) {
         m_selected = index;
         item->select(m_app, goLive, -1, 1);

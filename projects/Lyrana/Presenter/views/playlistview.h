@@ -72,9 +72,14 @@ public:
     bool confirmDiscard(bool withCancel);
     // Reads the autosave file and marks the list modified (a restored list is unsaved).
     void loadAutosave();
-    // Reads a playlist file into the model, then autosave, not modified, row 0 selected, and
-    // tells the operator in one message which rows miss their source.
+    // Reads a playlist file into the model (songs and passages missing from the song database
+    // and bibles read at start-up are looked for again), then autosave, not modified, row 0
+    // selected, and tells the operator in one message which rows miss their source.
     bool readPlaylist(const vell::VLString& path);
+    // Rows that miss their song, passage, picture or file are looked for again, the song
+    // database (songs) and the bibles (passages) read again first. True when a row found its
+    // source.
+    bool findMissingSources(bool songs, bool passages);
     bool writePlaylist(const vell::VLString& path);
 
     void removeSelected();
