@@ -35,6 +35,19 @@ MediaPane::MediaPane(QWidget* parent, std::function<void(bool)> coverChanged)
     m_pictureWatch->setSingleShot(true);
     m_pictureWatch->setInterval(kPictureWaitMs);
     QObject::connect(m_pictureWatch, &QTimer::timeout, m_player, [this] { askForPicture(); });
+    // A seek that came while the medium loaded is made once it has, a turn later: the backend
+    // drops one made while the medium it just loaded still settles.
+    QObject::connect(
+        m_player, &QMediaPlayer::mediaStatusChanged, m_player,
+        [this] {
+            const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
+            if (m_pendingSeekMs < 0 || status == QMediaPlayer::LoadingMedia)
+                return;
+            if (status != QMediaPlayer::InvalidMedia && status != QMediaPlayer::NoMedia)
+                m_player->setPosition(m_pendingSeekMs);
+            m_pendingSeekMs = -1;
+        },
+        Qt::QueuedConnection);
     keepCoveringParent(m_video);
 }
 
@@ -75,6 +88,7 @@ bool MediaPane::command(int32_t subcommand, int32_t value)
         break;
     case MEDIA_STOP:
         stop();
+        m_started = true; // stopped, no longer ready: as one played and stopped
         break;
     case MEDIA_FAST_FORWARD:
         m_reverse->stop();
@@ -95,6 +109,9 @@ bool MediaPane::command(int32_t subcommand, int32_t value)
     case MEDIA_VOLUME:
         m_audio->setVolume(float(std::clamp(value, 0, 100)) / 100.0f);
         break;
+    case MEDIA_SEEK:
+        seekTo(std::max(0, value));
+        break;
     default:
         break;
     }
@@ -113,6 +130,7 @@ void MediaPane::play()
 
 void MediaPane::stop()
 {
+    m_pendingSeekMs = -1;
     m_reverse->stop();
     m_player->setPlaybackRate(1.0);
     m_pictureWatch->stop();
@@ -174,6 +192,15 @@ void MediaPane::askForPicture()
     else
         m_player->play();
     m_pictureWatch->start();
+}
+
+void MediaPane::seekTo(qint64 positionMs)
+{
+    // The backend drops a seek while the medium still loads (see the constructor).
+    if (m_player->mediaStatus() == QMediaPlayer::LoadingMedia)
+        m_pendingSeekMs = positionMs;
+    else
+        m_player->setPosition(positionMs);
 }
 
 void MediaPane::seekBy(qint64 deltaMs)

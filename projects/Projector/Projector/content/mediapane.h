@@ -53,6 +53,7 @@ private:
     void stop();
     void startReverse();
     void stepBack();
+    void seekTo(qint64 positionMs);
     void seekBy(qint64 deltaMs);
     void watchForPicture();
     void askForPicture();
@@ -66,6 +67,7 @@ private:
     QTimer* m_reverse = nullptr;
     QTimer* m_pictureWatch = nullptr;
     int m_pictureRetries = 0;
+    qint64 m_pendingSeekMs = -1; // a seek that came while the medium loaded
     bool m_opened = false;
     bool m_started = false;
 };

@@ -74,6 +74,45 @@ TEST_F(MediaPaneTest, PlayStatesTimesAndTheCoverSwitch)
     EXPECT_EQ(covers, (std::vector<bool>{false, true, false}));
 }
 
+// A caught-up display's medium is sent where the others are: the seek moves it there in the
+// state it is in. A stop leaves a medium that was only opened stopped, as one played and
+// stopped, so that a display that replays a stop reports what the others report.
+TEST_F(MediaPaneTest, ASeekKeepsTheStateAndAStopLeavesTheMediumStopped)
+{
+    QWidget window;
+    window.resize(160, 90);
+    MediaPane pane(&window, [](bool) {});
+    // At once after the open, while the medium loads, as a catch-up sends it; then played and
+    // paused there.
+    ASSERT_TRUE(pane.open(kClip));
+    pane.command(MEDIA_SEEK, 600);
+    pane.command(MEDIA_PLAY, 0);
+    pane.command(MEDIA_PAUSE, 0);
+    const bool loaded = desktop::processEventsUntil(
+        [&] {
+            const auto status = pane.player()->mediaStatus();
+            return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::InvalidMedia;
+        },
+        kWaitMs);
+    if (!loaded || pane.player()->mediaStatus() == QMediaPlayer::InvalidMedia || !pane.player()->isAvailable())
+        GTEST_SKIP() << "no media backend plays the clip here";
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return pane.reading().positionMs >= 500; }, kWaitMs))
+        << "at " << pane.reading().positionMs << " ms";
+    EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_PAUSED);
+
+    // Opened again and seeked once loaded, it stays as it was: ready, and not shown.
+    ASSERT_TRUE(pane.open(kClip));
+    ASSERT_TRUE(desktop::processEventsUntil(
+        [&] { return pane.player()->mediaStatus() == QMediaPlayer::LoadedMedia; }, kWaitMs));
+    pane.command(MEDIA_SEEK, 300);
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return pane.reading().positionMs >= 200; }, kWaitMs))
+        << "at " << pane.reading().positionMs << " ms";
+    EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_READY) << "a seek plays nothing";
+    EXPECT_TRUE(pane.video()->isHidden());
+    pane.command(MEDIA_STOP, 0);
+    EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_STOPPED);
+}
+
 // The window paints the frames itself: the clip's blue picture (4:3) fits the 16:9 window's
 // height, with black on either side.
 TEST_F(MediaPaneTest, APlayedFrameIsDrawnToFitWithBlackBeside)
