@@ -145,13 +145,14 @@ bool CatchUpDisplayObject::send(cantica::DisplayConnection& connection) const
     if (live.content != ShownContent::Medium && live.mediaState == kMediaNone) {
         // The projectors that followed hold the last medium under the page, and report it: one
         // that started again and holds none opens it too, so that it reports the same. One that
-        // holds a medium stops it only where it still shows (a stop turns ready into stopped).
+        // reports a medium that shows no video is left as it is (a stop turns ready into
+        // stopped); any other is stopped.
         const int32_t playState = connection.displayStatus().getMediaPlayState();
         if (playState == kPlayStateNone && !live.heldMedium.isEmpty()) {
             connection.mediaOpen(live.heldMedium);
             if (live.heldMediumStopped)
                 connection.mediaStop();
-        } else if (!playsAs(playState, kMediaNone)) {
+        } else if (playState == kPlayStateNone || !playsAs(playState, kMediaNone)) {
             connection.mediaStop();
         }
     }

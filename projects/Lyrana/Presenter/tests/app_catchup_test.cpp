@@ -212,6 +212,21 @@ protected:
         EXPECT_EQ(shows(actual), shows(expected)) << which;
     }
 
+    // Each preview is drawn once its display's sends pause, the followers' maybe well after the
+    // catch-up's: where the stand-in shows a picture with nothing over it, its preview is waited
+    // for until it shows that picture, so that no older preview passes for it.
+    static void waitForOwnPicture(const RemoteDisplay& display, const StubProjector& stub)
+    {
+        const StubProjector::Shown shown = stub.shown();
+        if (shown.foreground.isEmpty() || !shown.medium.isEmpty() || !shown.slideShow.isEmpty() || !shown.webPage.isEmpty())
+            return;
+        const auto showsIt = [&] {
+            const CachedImageRef picture = display.rowSnapshot()->preview->getForegroundImage();
+            return picture && picture->filename() == shown.foreground;
+        };
+        EXPECT_TRUE(desktop::processEventsUntil(showsIt, 20000)) << "the preview never showed " << shown.foreground.toUtf8();
+    }
+
     Files files;
 
 private:
@@ -292,8 +307,10 @@ TEST_F(CatchUpTest, ADisplayThatConnectsLaterHoldsWhatOneThatFollowedHolds)
         EXPECT_TRUE(caughtUp->rowSnapshot()->notice.isEmpty()) << caughtUp->rowSnapshot()->notice.toUtf8();
         // A frozen display's preview keeps the picture it had when it froze.
         const bool frozen = followed.shown().frozen;
-        if (!frozen)
+        if (!frozen) {
+            waitForOwnPicture(*follower, followed);
             expectSamePreviews(*follower, *caughtUp, "the preview of the display that connected later");
+        }
 
         // A display whose connection reset is caught up too, and keeps what it holds.
         const std::string before = describe(followed);
