@@ -218,13 +218,16 @@ protected:
     static void waitForOwnPicture(const RemoteDisplay& display, const StubProjector& stub)
     {
         const StubProjector::Shown shown = stub.shown();
-        if (shown.foreground.isEmpty() || !shown.medium.isEmpty() || !shown.slideShow.isEmpty() || !shown.webPage.isEmpty())
+        const bool coveredOrNone = shown.foreground.isEmpty() || !shown.medium.isEmpty()
+                                   || !shown.slideShow.isEmpty() || !shown.webPage.isEmpty();
+        if (coveredOrNone)
             return;
         const auto showsIt = [&] {
             const CachedImageRef picture = display.rowSnapshot()->preview->getForegroundImage();
             return picture && picture->filename() == shown.foreground;
         };
-        EXPECT_TRUE(desktop::processEventsUntil(showsIt, 20000)) << "the preview never showed " << shown.foreground.toUtf8();
+        EXPECT_TRUE(desktop::processEventsUntil(showsIt, 20000))
+            << "the preview never showed " << shown.foreground.toUtf8();
     }
 
     Files files;

@@ -382,7 +382,8 @@ void StubProjector::setPlayState(int32_t state)
     VLString position;
     if (!m_medium.isEmpty()) {
         const int64_t seconds = m_mediaPositionMs / 1000;
-        position = VLString(std::to_string(seconds / 60) + (seconds % 60 < 10 ? ":0" : ":") + std::to_string(seconds % 60));
+        position = VLString(std::to_string(seconds / 60) + (seconds % 60 < 10 ? ":0" : ":")
+                            + std::to_string(seconds % 60));
     }
     m_status.setMediaState(state, m_status.getMediaVolume(), m_status.getMediaDuration(), position);
 }
