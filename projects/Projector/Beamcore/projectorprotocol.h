@@ -179,7 +179,8 @@ inline constexpr int32_t IMAGE_STRETCH = 0;
 inline constexpr int32_t IMAGE_FIT = 1;
 inline constexpr int32_t IMAGE_TILE = 2;
 
-// Subcommands of 550 (value: volume 0..100 for MEDIA_VOLUME).
+// Subcommands of 550 (value: volume 0..100 for MEDIA_VOLUME, milliseconds from the start of the
+// medium for MEDIA_SEEK; a projector that does not know a subcommand does nothing with it).
 inline constexpr int32_t MEDIA_PLAY = 1;
 inline constexpr int32_t MEDIA_PAUSE = 2;
 inline constexpr int32_t MEDIA_STOP = 3;
@@ -188,6 +189,9 @@ inline constexpr int32_t MEDIA_FAST_REVERSE = 5;
 inline constexpr int32_t MEDIA_NEXT = 6;
 inline constexpr int32_t MEDIA_PREVIOUS = 7;
 inline constexpr int32_t MEDIA_VOLUME = 8;
+// Moves the medium opened to a position, in the state it is in (a caught-up display's medium
+// goes on where the others are).
+inline constexpr int32_t MEDIA_SEEK = 9;
 // Subcommands of 551 (a slide show over the output window; PPT_OPEN's value: the file).
 inline constexpr int32_t PPT_OPEN = 1;
 inline constexpr int32_t PPT_CLOSE = 2;

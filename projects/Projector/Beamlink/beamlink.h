@@ -157,6 +157,7 @@ public:
     bool mediaPause() { return mediaCommand(beamcore::MEDIA_PAUSE, 0); }
     bool mediaStop() { return mediaCommand(beamcore::MEDIA_STOP, 0); }
     bool mediaSetVolume(int32_t volume) { return mediaCommand(beamcore::MEDIA_VOLUME, volume); }
+    bool mediaSeek(int32_t positionMs) { return mediaCommand(beamcore::MEDIA_SEEK, positionMs); }
     bool pptCommand(int32_t subcommand) { return sendSubcommand(beamcore::CMD_PPT_COMMAND, subcommand, std::nullopt); }
     bool pptCommand(int32_t subcommand, const vell::VLValue& value)
     {

@@ -28,8 +28,6 @@ namespace {
 const VLString kHost("localhost");
 // How long the exit waits for the started Projector to take its shutdown.
 constexpr int32_t kShutdownReplyMs = 1000;
-// How long a started Projector asked by SIGTERM is given before it is killed.
-constexpr int32_t kTerminateWaitMs = 10000;
 
 // Whether child process pid has not ended yet; it is not reaped here.
 bool childRunning(pid_t pid)
@@ -102,7 +100,7 @@ void Reelcast::endStartedProjector(bool askedToShutDown)
     // start window) has no client to lose and would stay on the screen for good.
     if (!askedToShutDown || m_started->wait(m_options.endWaitMs) != VL_STATUS_SUCCESS) {
         m_started->terminate();
-        if (m_started->wait(kTerminateWaitMs) != VL_STATUS_SUCCESS) {
+        if (m_started->wait(m_options.terminateWaitMs) != VL_STATUS_SUCCESS) {
             m_started->terminate(true);
             m_started->wait();
         }

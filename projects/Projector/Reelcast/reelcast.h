@@ -52,6 +52,8 @@ struct ReelcastOptions {
     int startWindowMs = kStartConnectWindowMs;
     // How long the started Projector is given at exit to end by itself before it is ended.
     int endWaitMs = kStartedEndWaitMs;
+    // How long it is then given to end once asked by SIGTERM, before it is killed.
+    int terminateWaitMs = kStartedTerminateWaitMs;
 };
 
 class Reelcast : public CVellApp, public PlayerHost {

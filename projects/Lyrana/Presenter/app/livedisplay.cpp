@@ -176,7 +176,18 @@ void LiveDisplay::catchUp(RemoteDisplay& target)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
     const LiveState live = liveState();
-    const DisplayObjectRef replay(new CatchUpDisplayObject(live.layers, live.active, live.frozen, live.frozenLayers));
+    // The live medium goes on where it was reported last, by this display before it went away
+    // or by the others since.
+    std::optional<MediaReport> place;
+    if (live.layers.content == ShownContent::Medium) {
+        std::vector<MediaReport> reports;
+        for (const RemoteDisplayRef& display : m_displays.activeDisplays())
+            if (std::optional<MediaReport> report = display->mediaReport())
+                reports.push_back(std::move(*report));
+        place = freshestReport(reports, live.layers.contentSource, live.layers.mediumOpenedAt);
+    }
+    const DisplayObjectRef replay(
+        new CatchUpDisplayObject(live.layers, live.active, live.frozen, live.frozenLayers, std::move(place)));
     display(*replay, &target);
 }
 

@@ -137,7 +137,7 @@ void MediaDisplayObject::record(ShownLayers& layers) const
     if (layers.shownFile != path()) {
         layers.clearAroundContent(ShownContent::Medium, path(), icon());
         layers.shownFile = path();
-        layers.mediaState = kMediaNone;
+        layers.openMedium(path());
     } else {
         layers.content = ShownContent::Medium;
         layers.contentSource = path();

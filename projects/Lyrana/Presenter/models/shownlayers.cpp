@@ -6,19 +6,13 @@
 #include <BeamcoreUi/projectordisplay.h>
 
 #include <algorithm>
+#include <limits>
 
 using vell::VLString;
 
 namespace presenter {
 
 namespace {
-
-// The projector's media play states (its status), as far as a catch-up tells them apart.
-constexpr int32_t kPlayStateNone = 0;
-constexpr int32_t kPlayStatePaused = 2;
-constexpr int32_t kPlayStatePlaying = 3;
-constexpr int32_t kPlayStateFastForward = 4;
-constexpr int32_t kPlayStateFastReverse = 5;
 
 // Whether a projector's play state is the medium's state of the record.
 bool playsAs(int32_t playState, int mediaState)
@@ -34,6 +28,14 @@ bool playsAs(int32_t playState, int mediaState)
 
 } // namespace
 
+void ShownLayers::openMedium(const VLString& file)
+{
+    mediaState = kMediaNone;
+    mediumOpenedAt = MediaClock::now();
+    heldMedium = file;
+    heldMediumStopped = false;
+}
+
 void ShownLayers::leavePageItem()
 {
     shownFile.clear();
@@ -45,6 +47,9 @@ void ShownLayers::leavePageItem()
 
 void ShownLayers::clearAroundContent(ShownContent opened, const VLString& source, const CachedImageRef& icon)
 {
+    // A projector stops its medium for a slide show or web page.
+    if (opened != ShownContent::Medium)
+        heldMediumStopped = true;
     content = opened;
     contentSource = source;
     contentIcon = icon;
@@ -69,6 +74,7 @@ void ShownLayers::mediaCommand(int command)
         // Stopped, the medium's video leaves the page, and its preview shows the page too.
         mediaState = kMediaNone;
         contentIcon.reset();
+        heldMediumStopped = true;
         break;
     case 4:
     case 5:
@@ -115,12 +121,14 @@ void ShownLayers::closeContent(ShownContent which)
     slideSteps.clear();
 }
 
-CatchUpDisplayObject::CatchUpDisplayObject(ShownLayers layers, bool active, bool frozen, ShownLayers frozenPage)
+CatchUpDisplayObject::CatchUpDisplayObject(ShownLayers layers, bool active, bool frozen, ShownLayers frozenPage,
+                                           std::optional<MediaReport> mediumPlace)
     : DisplayObject(kKindCatchUp, 0, nullptr),
       m_layers(std::move(layers)),
       m_active(active),
       m_frozen(frozen),
-      m_frozenPage(std::move(frozenPage))
+      m_frozenPage(std::move(frozenPage)),
+      m_mediumPlace(std::move(mediumPlace))
 {
 }
 
@@ -134,8 +142,20 @@ bool CatchUpDisplayObject::send(cantica::DisplayConnection& connection) const
         connection.browserClose();
     if (live.content != ShownContent::SlideShow)
         connection.pptClose();
-    if (live.content != ShownContent::Medium && live.mediaState == kMediaNone)
-        connection.mediaStop();
+    if (live.content != ShownContent::Medium && live.mediaState == kMediaNone) {
+        // The projectors that followed hold the last medium under the page, and report it: one
+        // that started again and holds none opens it too, so that it reports the same. One that
+        // reports a medium that shows no video is left as it is (a stop turns ready into
+        // stopped); any other is stopped.
+        const int32_t playState = connection.displayStatus().getMediaPlayState();
+        if (playState == kPlayStateNone && !live.heldMedium.isEmpty()) {
+            connection.mediaOpen(live.heldMedium);
+            if (live.heldMediumStopped)
+                connection.mediaStop();
+        } else if (playState == kPlayStateNone || !playsAs(playState, kMediaNone)) {
+            connection.mediaStop();
+        }
+    }
 
     // A display that froze shows the page as it was then; the live page goes on underneath,
     // to show once the displays thaw.
@@ -206,32 +226,47 @@ bool CatchUpDisplayObject::sendContent(cantica::DisplayConnection& connection) c
             if (!connection.pptCommand(step))
                 return false;
         return true;
-    case ShownContent::Medium: {
-        const bool stillOpen =
-            connection.getMediaFile() == source && connection.displayStatus().getMediaPlayState() != kPlayStateNone;
-        connection.setMediaFile(source);
-        if (stillOpen) {
-            // It plays on where it is, brought to the state it missed.
-            if (playsAs(connection.displayStatus().getMediaPlayState(), live.mediaState))
-                return true;
-        } else {
-            if (!connection.mediaOpen(source))
-                return false;
-            connection.noteRefusal();
-        }
-        switch (live.mediaState) {
-        case kMediaPlaying: return connection.mediaPlay();
-        // Played first: a medium only shows once it started.
-        case kMediaPaused: return connection.mediaPlay() && connection.mediaPause();
-        case kMediaSeeking: return connection.mediaPlay() && connection.mediaCommand(live.mediaSeek, 0);
-        default: return stillOpen ? connection.mediaStop() : true;
-        }
-    }
+    case ShownContent::Medium: return sendMedium(connection);
     case ShownContent::None:
         connection.setMediaFile(VLString());
         return true;
     }
     return true;
+}
+
+bool CatchUpDisplayObject::sendMedium(cantica::DisplayConnection& connection) const
+{
+    const ShownLayers& live = m_layers;
+    const VLString& source = live.contentSource;
+    const bool stillOpen =
+        connection.getMediaFile() == source && connection.displayStatus().getMediaPlayState() != kPlayStateNone;
+    connection.setMediaFile(source);
+    if (stillOpen) {
+        // It plays on where it is, brought to the state it missed.
+        if (playsAs(connection.displayStatus().getMediaPlayState(), live.mediaState))
+            return true;
+    } else {
+        if (!connection.mediaOpen(source))
+            return false;
+        connection.noteRefusal();
+        // Opened afresh it would start at its beginning: it goes on where the others are, or
+        // where it was, as last reported; one that plays has gone on since.
+        if (m_mediumPlace && live.mediaState != kMediaNone) {
+            const int64_t positionMs =
+                positionAt(*m_mediumPlace, live.mediaState == kMediaPlaying, MediaClock::now());
+            if (positionMs > 0
+                && !connection.mediaSeek(int32_t(std::min<int64_t>(positionMs, std::numeric_limits<int32_t>::max()))))
+                return false;
+        }
+    }
+    switch (live.mediaState) {
+    case kMediaPlaying: return connection.mediaPlay();
+    // Played first: a medium only shows once it started.
+    case kMediaPaused: return connection.mediaPlay() && connection.mediaPause();
+    case kMediaSeeking: return connection.mediaPlay() && connection.mediaCommand(live.mediaSeek, 0);
+    // Opened, it is ready; the others report it stopped once a stop came.
+    default: return stillOpen || live.heldMediumStopped ? connection.mediaStop() : true;
+    }
 }
 
 bool CatchUpDisplayObject::preview(ProjectorDisplay& display, int32_t filter) const

@@ -7,6 +7,7 @@
 
 #include <Presenter/ipresenter.h>
 #include <Presenter/models/displayobject.h>
+#include <Presenter/models/mediaplace.h>
 
 #include <cstdint>
 #include <optional>
@@ -38,6 +39,14 @@ struct ShownLayers {
     // The medium's state (MediaState), and the command of a seek (4 forward, 5 back).
     int mediaState = kMediaNone;
     int mediaSeek = 4;
+    // When the medium was last opened: where it is comes from the displays' reports
+    // (mediaplace.h), of which those read before are of an earlier showing.
+    MediaClock::time_point mediumOpenedAt;
+    // The medium the projectors hold, shown or hidden under the page: a projector keeps the last
+    // medium opened until another opens, and it reports that medium's state, stopped once a stop
+    // came (its own or the one a slide show or web page makes), else ready.
+    vell::VLString heldMedium;
+    bool heldMediumStopped = false;
     // The slide show's steps since it opened (3 next, 4 previous), in order: a projector stops
     // at the last page, which the Presenter does not know, so the steps are replayed rather
     // than a page number. A previous on the first page is left out (it does nothing anywhere).
@@ -48,6 +57,8 @@ struct ShownLayers {
     vell::VLString shownFile;
 
     // Steps of the sends that several kinds share.
+    // A medium opened afresh, at its start.
+    void openMedium(const vell::VLString& file);
     // The page a texts-and-pictures item leaves: a medium opened and not played is hidden
     // under it, and the next send of that medium opens it again.
     void leavePageItem();
@@ -69,7 +80,9 @@ class CatchUpDisplayObject : public DisplayObject {
 public:
     // frozenPage: the page as it was when the displays froze, which a frozen display keeps
     // showing (the page underneath follows, to show once they thaw); read only when frozen.
-    CatchUpDisplayObject(ShownLayers layers, bool active, bool frozen, ShownLayers frozenPage);
+    // mediumPlace: the freshest report of the live medium (none: it starts at its beginning).
+    CatchUpDisplayObject(ShownLayers layers, bool active, bool frozen, ShownLayers frozenPage,
+                         std::optional<MediaReport> mediumPlace = std::nullopt);
     bool send(cantica::DisplayConnection& connection) const override;
     bool preview(ProjectorDisplay& display, int32_t filter) const override;
     const ShownLayers& layers() const noexcept { return m_layers; }
@@ -80,11 +93,13 @@ protected:
 private:
     static bool sendPage(cantica::DisplayConnection& connection, const ShownLayers& layers);
     bool sendContent(cantica::DisplayConnection& connection) const;
+    bool sendMedium(cantica::DisplayConnection& connection) const;
 
     ShownLayers m_layers;
     bool m_active;
     bool m_frozen;
     ShownLayers m_frozenPage;
+    std::optional<MediaReport> m_mediumPlace;
 };
 
 } // namespace presenter

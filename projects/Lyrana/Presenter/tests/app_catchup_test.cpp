@@ -1,8 +1,9 @@
 // What is live comes back whole: after each sequence of items, a display that connects then (a
 // projector started again) holds exactly what a display that followed the whole sequence
-// holds, layer by layer, and the operator's previews of the two agree; a display whose
-// connection reset keeps what it holds. The stand-ins play a media player, a slide show viewer
-// and a web page, and keep what they show.
+// holds, layer by layer, reports the same medium state, and the operator's previews of the two
+// agree; a display whose connection reset keeps what it holds. A medium goes on where the
+// displays last reported it. The stand-ins play a media player, a slide show viewer and a web
+// page, and keep what they show.
 #include "app_fixture.h"
 #include "displaysettle.h"
 #include "stubprojector.h"
@@ -16,6 +17,7 @@
 
 #include <Trellis/cachedimage.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -115,6 +117,8 @@ std::string hex(uint32_t value)
     return out.str();
 }
 
+// Where a playing medium is is left out: the stand-ins' media do not play on by themselves, and
+// one caught up has gone on by the time since its position was reported.
 std::string describe(const StubProjector::Shown& shown)
 {
     std::ostringstream out;
@@ -124,9 +128,20 @@ std::string describe(const StubProjector::Shown& shown)
         << shown.texts[REGION_ALERT].toUtf8() << "]; page " << hex(shown.pageColor) << "; font "
         << shown.bodyFont.name().toUtf8() << " " << shown.bodyFont.size() << " " << hex(shown.bodyFont.colorText())
         << (shown.black ? "; black" : "") << (shown.inactive ? "; off" : "") << (shown.frozen ? "; frozen" : "")
-        << "; medium " << shown.medium.toUtf8() << " state " << shown.mediaPlayState << "; show "
+        << "; medium " << shown.medium.toUtf8() << " state " << shown.mediaPlayState
+        << (shown.mediaPlayState == 3 ? "" : " at " + std::to_string(shown.mediaPositionMs) + " ms") << "; show "
         << shown.slideShow.toUtf8() << " page " << shown.slidePage << "; web page " << shown.webPage.toUtf8();
     return out.str();
+}
+
+// What the stand-in shows, and the media state it reports whether or not the medium shows (a
+// medium the others hold under the page included).
+std::string describe(const StubProjector& stub)
+{
+    const DisplayStatus status = stub.status();
+    const int32_t state = status.getMediaPlayState();
+    return describe(stub.shown()) + "; reports play state " + std::to_string(state)
+           + (state == 3 ? "" : " at \"" + status.getMediaPosition().toUtf8() + "\"");
 }
 
 VLString regionText(const ProjectorDisplay& display, int region)
@@ -197,6 +212,24 @@ protected:
         EXPECT_EQ(shows(actual), shows(expected)) << which;
     }
 
+    // Each preview is drawn once its display's sends pause, the followers' maybe well after the
+    // catch-up's: where the stand-in shows a picture with nothing over it, its preview is waited
+    // for until it shows that picture, so that no older preview passes for it.
+    static void waitForOwnPicture(const RemoteDisplay& display, const StubProjector& stub)
+    {
+        const StubProjector::Shown shown = stub.shown();
+        const bool coveredOrNone = shown.foreground.isEmpty() || !shown.medium.isEmpty()
+                                   || !shown.slideShow.isEmpty() || !shown.webPage.isEmpty();
+        if (coveredOrNone)
+            return;
+        const auto showsIt = [&] {
+            const CachedImageRef picture = display.rowSnapshot()->preview->getForegroundImage();
+            return picture && picture->filename() == shown.foreground;
+        };
+        EXPECT_TRUE(desktop::processEventsUntil(showsIt, 20000))
+            << "the preview never showed " << shown.foreground.toUtf8();
+    }
+
     Files files;
 
 private:
@@ -244,6 +277,10 @@ TEST_F(CatchUpTest, ADisplayThatConnectsLaterHoldsWhatOneThatFollowedHolds)
         {{"medium", "play", "song"}},
         {{"medium", "play", "clear"}},
         {{"medium", "song"}},
+        {{"medium", "play", "pause", "picture"}},
+        {{"medium", "picture"}},
+        {{"medium", "play", "show"}},
+        {{"medium", "page", "song"}},
         {{"medium", "play", "page"}},
         {{"page", "show", "next"}},
         // On/Off and Freeze.
@@ -269,20 +306,22 @@ TEST_F(CatchUpTest, ADisplayThatConnectsLaterHoldsWhatOneThatFollowedHolds)
         const RemoteDisplayRef caughtUp = addDisplay(app, late);
         ASSERT_NE(caughtUp, nullptr);
         ASSERT_TRUE(settle(app));
-        EXPECT_EQ(describe(late.shown()), describe(followed.shown()));
+        EXPECT_EQ(describe(late), describe(followed));
         EXPECT_TRUE(caughtUp->rowSnapshot()->notice.isEmpty()) << caughtUp->rowSnapshot()->notice.toUtf8();
         // A frozen display's preview keeps the picture it had when it froze.
         const bool frozen = followed.shown().frozen;
-        if (!frozen)
+        if (!frozen) {
+            waitForOwnPicture(*follower, followed);
             expectSamePreviews(*follower, *caughtUp, "the preview of the display that connected later");
+        }
 
         // A display whose connection reset is caught up too, and keeps what it holds.
-        const StubProjector::Shown before = followed.shown();
+        const std::string before = describe(followed);
         const int connections = followed.connectionsAccepted();
         followed.dropConnection();
         ASSERT_TRUE(presentertest::waitUntil([&] { return followed.connectionsAccepted() > connections; }));
         ASSERT_TRUE(settle(app));
-        EXPECT_EQ(describe(followed.shown()), describe(before));
+        EXPECT_EQ(describe(followed), before);
         if (!frozen)
             expectSamePreviews(*caughtUp, *follower, "the preview of the display whose connection reset");
     }
@@ -317,8 +356,68 @@ TEST_F(CatchUpTest, WhatFollowsTheCatchUpShowsAsOnTheOthers)
         ASSERT_NE(caughtUp, nullptr);
         run(app, row.after);
         ASSERT_TRUE(settle(app));
-        EXPECT_EQ(describe(late.shown()), describe(followed.shown()));
+        EXPECT_EQ(describe(late), describe(followed));
         expectSamePreviews(*follower, *caughtUp, "the preview of the display that connected later");
+    }
+}
+
+// A medium caught up goes on where the displays last reported it, in its state: paused, where
+// it paused, by the report of another display or by the display's own before it started again;
+// playing, from where it has got to since.
+TEST_F(CatchUpTest, AMediumCaughtUpGoesOnWhereItWasReported)
+{
+    constexpr int64_t kReportedMs = 3000;
+    struct Row {
+        const char* name;
+        std::vector<std::string> steps;
+        bool restarted; // the display itself started again, else another connects
+    };
+    const Row rows[] = {
+        {"paused, another display", {"medium", "play", "pause"}, false},
+        {"paused, started again", {"medium", "play", "pause"}, true},
+        {"playing, another display", {"medium", "play"}, false},
+        {"playing, started again", {"medium", "play"}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Presenter& app = build();
+        StubProjector followed;
+        const RemoteDisplayRef follower = addDisplay(app, followed);
+        ASSERT_NE(follower, nullptr);
+        run(app, row.steps);
+        ASSERT_TRUE(settle(app));
+        const auto reportedBefore = std::chrono::steady_clock::now();
+        followed.setMediaPosition(kReportedMs);
+        // The display learns it with its next exchange (its idle status check).
+        ASSERT_TRUE(presentertest::waitUntil([&] {
+            const std::optional<MediaReport> report = follower->mediaReport();
+            return report && report->positionMs == kReportedMs;
+        }));
+
+        StubProjector late;
+        StubProjector& caughtUp = row.restarted ? followed : late;
+        if (row.restarted) {
+            const int connections = followed.connectionsAccepted();
+            followed.restart();
+            ASSERT_TRUE(presentertest::waitUntil([&] { return followed.connectionsAccepted() > connections; }));
+        } else {
+            ASSERT_NE(addDisplay(app, late), nullptr);
+        }
+        ASSERT_TRUE(settle(app));
+        const auto caughtUpBy = std::chrono::steady_clock::now();
+        const StubProjector::Shown shown = caughtUp.shown();
+        EXPECT_EQ(shown.medium, VLString("/films/clip.avi"));
+        const bool paused = row.steps.back() == "pause";
+        EXPECT_EQ(shown.mediaPlayState, paused ? 2 : 3);
+        if (paused) {
+            EXPECT_EQ(shown.mediaPositionMs, kReportedMs);
+        } else {
+            // Played on since it was reported, at most for as long as the test took.
+            const int64_t since =
+                std::chrono::duration_cast<std::chrono::milliseconds>(caughtUpBy - reportedBefore).count();
+            EXPECT_GE(shown.mediaPositionMs, kReportedMs);
+            EXPECT_LE(shown.mediaPositionMs, kReportedMs + since);
+        }
     }
 }
 

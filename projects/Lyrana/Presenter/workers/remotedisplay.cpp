@@ -203,6 +203,7 @@ bool RemoteDisplay::connectDisplay()
         return false; // the projector took the connection but does not answer
     m_connection.setFilter(m_store.getRegistryInteger(ownSection(), "Filter", 0));
     m_filterLoaded = true;
+    noteMediaReport();
     syncPreviewWithStatus();
     publishRow(true);
     m_app.notifyDisplayList(kDisplayConnected);
@@ -298,6 +299,7 @@ void RemoteDisplay::sendObject(const DisplayObject& object)
     const int32_t outcome = contentRefused ? noted.outcome : m_connection.lastOutcome();
     m_notice = refusal(outcome, contentRefused ? noted.reason : m_connection.lastOutcomeReason());
     previewOutcome(object, contentRefused, outcome, keptBefore);
+    noteMediaReport();
     syncPreviewWithStatus();
     followShowFailure(false);
     if (object.kind() == kKindAlert && !(m_connection.getFilter() & kFilterAlerts)) {
@@ -370,6 +372,7 @@ void RemoteDisplay::runAction(const Job& job)
         loseConnection();
         return;
     }
+    noteMediaReport();
     syncPreviewWithStatus();
     m_previewStale = true;
     publishRow(false);
@@ -427,6 +430,7 @@ void RemoteDisplay::checkProjector()
         loseConnection();
         return;
     }
+    noteMediaReport();
     const DisplayStatus& now = m_connection.displayStatus();
     if (now.flags() == before.flags() && now.colorPageBackground() == before.colorPageBackground()
         && now.text() == before.text() && now.size() == before.size() && now.name() == before.name())
@@ -471,6 +475,22 @@ void RemoteDisplay::syncPreviewWithStatus()
     m_preview.status().name(status.name());
     if (m_connection.isDisplayStatusValid() && status.text() != m_preview.status().text())
         m_preview.setRegionText(status.text(), REGION_BODY);
+}
+
+void RemoteDisplay::noteMediaReport()
+{
+    std::optional<MediaReport> report =
+        mediaReportOf(m_connection.getMediaFile(), m_connection.displayStatus(), Clock::now());
+    if (!report)
+        return;
+    std::lock_guard guard(m_mediaMutex);
+    m_mediaReport = std::move(report);
+}
+
+std::optional<MediaReport> RemoteDisplay::mediaReport() const
+{
+    std::lock_guard guard(m_mediaMutex);
+    return m_mediaReport;
 }
 
 void RemoteDisplay::drawPreview()

@@ -15,6 +15,7 @@
 #define PRESENTER_WORKERS_REMOTEDISPLAY_H
 
 #include <Presenter/models/displayobject.h>
+#include <Presenter/models/mediaplace.h>
 #include <Presenter/workers/remotedisplaypreview.h>
 
 #include <TesselBase/connection.h>
@@ -107,6 +108,9 @@ public:
 
     // Any thread: the latest row snapshot (taken under a short lock, never null).
     std::shared_ptr<const DisplayRowSnapshot> rowSnapshot() const;
+    // Any thread: where the medium sent to the projector was when it last said (a reply that
+    // tells nothing of it, as one from a projector started again, leaves the report before).
+    std::optional<MediaReport> mediaReport() const;
     // Window thread: the size the row shows the preview at (each side 1 to kMaxPreviewSide).
     // The picture is drawn at that size, keeping the display's aspect, and drawn again when it
     // changes.
@@ -172,6 +176,8 @@ private:
     void applyPreviewSize();
     // Brings the preview to what the projector reported with its last reply.
     void syncPreviewWithStatus();
+    // Keeps what the last reply told of the medium (mediaReport).
+    void noteMediaReport();
     // Publishes the row; with a fresh preview, the preview is drawn again first (on this
     // thread: used where the row must show the picture at once).
     void publishRow(bool freshPreview);
@@ -209,6 +215,9 @@ private:
     std::shared_ptr<const DisplayRowSnapshot> m_row;
     uint64_t m_shownNumber = 0; // the picture in m_row: an older one drawn later never replaces it
     RemoteDisplayPreview m_painter; // started and finished by the display thread
+
+    mutable std::mutex m_mediaMutex; // guards m_mediaReport
+    std::optional<MediaReport> m_mediaReport;
 };
 
 } // namespace presenter

@@ -6,6 +6,9 @@
 
 #include <vellrt/vlmsgsocket.h>
 
+#include <algorithm>
+#include <string>
+
 using namespace beamcore;
 using vell::VLMsg;
 using vell::VLString;
@@ -13,10 +16,7 @@ using vell::VLValue;
 
 StubProjector::StubProjector()
 {
-    m_status.name(VLString("Stub"));
-    m_status.size(1024, 768);
-    for (int r = 0; r < REGION_COUNT; ++r)
-        m_status.setDisplayFont(r, DisplayFont());
+    clearShown();
     if (m_listener.listen(VLString("127.0.0.1"), 0) == VL_STATUS_SUCCESS)
         m_port = m_listener.localPort();
     m_thread = std::thread([this] { acceptLoop(); });
@@ -57,6 +57,41 @@ bool StubProjector::holding() const
 {
     std::lock_guard guard(m_mutex);
     return m_held;
+}
+
+void StubProjector::clearShown()
+{
+    m_status = DisplayStatus();
+    m_status.name(VLString("Stub"));
+    m_status.size(1024, 768);
+    for (int r = 0; r < REGION_COUNT; ++r)
+        m_status.setDisplayFont(r, DisplayFont());
+    m_texts = {};
+    m_nextTransition.reset();
+    m_images = {};
+    m_imageModes = {};
+    m_medium.clear();
+    m_mediaCovers = false;
+    m_mediaPositionMs = 0;
+    m_slideShow.clear();
+    m_slidePage = 0;
+    m_webPage.clear();
+}
+
+void StubProjector::restart()
+{
+    {
+        std::lock_guard guard(m_mutex);
+        clearShown();
+    }
+    m_drop = true;
+}
+
+void StubProjector::setMediaPosition(int64_t positionMs)
+{
+    std::lock_guard guard(m_mutex);
+    m_mediaPositionMs = positionMs;
+    setPlayState(m_status.getMediaPlayState());
 }
 
 void StubProjector::setStatusFlag(uint32_t bits, bool on)
@@ -344,23 +379,31 @@ constexpr int32_t kPlayNone = 0, kPlayStopped = 1, kPlayPaused = 2, kPlayPlaying
 
 void StubProjector::setPlayState(int32_t state)
 {
-    m_status.setMediaState(state, m_status.getMediaVolume(), m_status.getMediaDuration(), m_status.getMediaPosition());
+    VLString position;
+    if (!m_medium.isEmpty()) {
+        const int64_t seconds = m_mediaPositionMs / 1000;
+        position = VLString(std::to_string(seconds / 60) + (seconds % 60 < 10 ? ":0" : ":")
+                            + std::to_string(seconds % 60));
+    }
+    m_status.setMediaState(state, m_status.getMediaVolume(), m_status.getMediaDuration(), position);
 }
 
 void StubProjector::stopMedia()
 {
     if (m_medium.isEmpty())
         return;
+    // Stopped, not ready, whether it played or not, and back at its start.
     m_mediaCovers = false;
-    setPlayState(m_mediaStarted ? kPlayStopped : kPlayReady);
+    m_mediaPositionMs = 0;
+    setPlayState(kPlayStopped);
 }
 
 RequestOutcome StubProjector::applyContent(uint32_t command, int32_t subcommand, const VLValue& value)
 {
     if (command == CMD_MEDIA_OPEN) {
         m_medium = value.toString();
-        m_mediaStarted = false;
         m_mediaCovers = false;
+        m_mediaPositionMs = 0;
         setPlayState(m_medium.isEmpty() ? kPlayNone : kPlayReady);
         return OUTCOME_APPLIED;
     }
@@ -371,13 +414,16 @@ RequestOutcome StubProjector::applyContent(uint32_t command, int32_t subcommand,
         case MEDIA_PLAY:
         case MEDIA_FAST_FORWARD:
         case MEDIA_FAST_REVERSE:
-            m_mediaStarted = true;
             m_mediaCovers = true;
             setPlayState(subcommand == MEDIA_PLAY ? kPlayPlaying : subcommand == MEDIA_FAST_FORWARD ? kPlayForward
                                                                                                    : kPlayReverse);
             break;
         case MEDIA_PAUSE: setPlayState(kPlayPaused); break;
         case MEDIA_STOP: stopMedia(); break;
+        case MEDIA_SEEK:
+            m_mediaPositionMs = std::max<int64_t>(0, value.toInt());
+            setPlayState(m_status.getMediaPlayState());
+            break;
         default: break;
         }
         return OUTCOME_APPLIED;
@@ -433,6 +479,7 @@ StubProjector::Shown StubProjector::shown() const
     if (m_mediaCovers) {
         shown.medium = m_medium;
         shown.mediaPlayState = m_status.getMediaPlayState();
+        shown.mediaPositionMs = m_mediaPositionMs;
     }
     shown.slideShow = m_slideShow;
     shown.slidePage = m_slidePage;

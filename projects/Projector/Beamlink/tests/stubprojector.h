@@ -53,11 +53,17 @@ public:
     bool holding() const;
     // Closes the connection being served, as a network failure would.
     void dropConnection() { m_drop = true; }
+    // Starts again as a projector program does, on the same port: what it shows is forgotten
+    // (its modes stay) and the connection being served is closed.
+    void restart();
     // Status flags the projector sets by itself (DS_...).
     void setStatusFlag(uint32_t bits, bool on);
     // Plays a media player, a slide show viewer of kSlidePages pages and a web page (default:
     // none, and their requests are answered as a projector without them answers).
     void setShowsContent(bool on) { m_showsContent = on; }
+    // The medium opened has played on to positionMs (the stand-in's media do not play by
+    // themselves); its status reports the position from the next reply on.
+    void setMediaPosition(int64_t positionMs);
     static constexpr int kSlidePages = 3;
 
     // What the stand-in shows, layer by layer: the pictures by the path their request named,
@@ -75,6 +81,7 @@ public:
         bool frozen = false;
         vell::VLString medium;
         int32_t mediaPlayState = 0;
+        int64_t mediaPositionMs = 0;
         vell::VLString slideShow;
         int slidePage = 0; // from 0
         vell::VLString webPage;
@@ -106,7 +113,11 @@ private:
     beamcore::RequestOutcome apply(const vell::VLMsg& request, vell::VLIPAddress peer, bool& changed);
     beamcore::RequestOutcome applyOne(const vell::VLMsg& request, vell::VLIPAddress peer, bool& changed);
     beamcore::RequestOutcome applyContent(uint32_t command, int32_t subcommand, const vell::VLValue& value);
+    // The media fields of the status as the player leaves them: the position of the medium
+    // opened, none without one.
     void setPlayState(int32_t state);
+    // Everything shown as when the stand-in started.
+    void clearShown();
     void stopMedia();
 
     vell::VLTcpSocket m_listener;
@@ -135,8 +146,8 @@ private:
     std::array<vell::VLString, 2> m_images; // background, foreground: the path each request named
     std::array<int32_t, 2> m_imageModes{};
     vell::VLString m_medium;
-    bool m_mediaStarted = false;
     bool m_mediaCovers = false;
+    int64_t m_mediaPositionMs = 0;
     vell::VLString m_slideShow;
     int m_slidePage = 0;
     vell::VLString m_webPage;

@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -316,6 +317,21 @@ int probe(const ProbeOptions& options)
     const double cpuStart = cpuMs(projector), windowStart = threadCpuMs(projector, projector);
     const auto played = Clock::now();
     link.mediaPlay();
+    if (getenv("VIDEO_PROBE_PERF")) {
+        const std::string cmd = "sleep 1; perf record -g -p " + std::to_string(projector) + " -o /tmp/perf.data -- sleep 4 >/dev/null 2>&1; top -H -b -n1 -p " + std::to_string(projector) + " | head -20 > /tmp/top.txt &";
+        std::system(cmd.c_str());
+    }
+    if (const char* shot = getenv("VIDEO_PROBE_SHOT")) {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        xcb_connection_t* c = xcb_connect(options.display.c_str(), nullptr);
+        const xcb_window_t r = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_get_image_reply_t* im = xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, r, 0, 0, 1920, 1080, ~0u), nullptr);
+        FILE* f = fopen(shot, "wb");
+        fprintf(f, "P6 1920 1080 255\n");
+        const uint8_t* d = xcb_get_image_data(im);
+        for (int i = 0; i < 1920 * 1080; ++i) { fputc(d[i*4+2], f); fputc(d[i*4+1], f); fputc(d[i*4], f); }
+        fclose(f); free(im); xcb_disconnect(c);
+    }
     bool liveTurn = false;
     waitForEnd(counter, frames, lengthMs, [&] {
         (liveTurn ? playLiveMs : playStatusMs).push_back(liveTurn ? goLive() : statusReply());
@@ -343,9 +359,14 @@ int probe(const ProbeOptions& options)
     const std::string uri = "uri=file://" + clip;
     peerCounter.start();
     const auto peerStarted = Clock::now();
-    const pid_t pipeline = spawn({"/usr/bin/gst-launch-1.0", "-q", "uridecodebin", uri, "!", "videoconvert", "!", "videoscale",
-                                  "!", "video/x-raw,width=1920,height=1080", "!", "ximagesink"},
-                                 root + "/pipeline.log");
+    std::vector<std::string> peerWords{"/usr/bin/gst-launch-1.0", "-q", "uridecodebin", uri, "!", "videoconvert", "!", "videoscale",
+                                  "!", "video/x-raw,width=1920,height=1080", "!", "ximagesink"};
+    if (const char* alt = getenv("VIDEO_PROBE_PEER")) {
+        peerWords = {"/usr/bin/gst-launch-1.0", "-q"};
+        std::istringstream in(alt); std::string w; const char sep = getenv("VIDEO_PROBE_SEP") ? getenv("VIDEO_PROBE_SEP")[0] : 32;
+        while (std::getline(in, w, sep)) if (!w.empty()) { const size_t at = w.find("CLIP"); if (at != std::string::npos) w.replace(at, 4, "file://" + clip); peerWords.push_back(w); }
+    }
+    const pid_t pipeline = spawn(peerWords, root + "/pipeline.log");
     if (pipeline != 0) {
         double peerCpu = 0;
         std::thread watch([&] {

@@ -40,7 +40,7 @@ public:
     virtual ~MediaPart() = default;
     // Sets the source without playing and without showing the video.
     virtual bool open(const QString& pathOrUrl) = 0;
-    // Subcommands 1..8 of the media command; others do nothing (and report true).
+    // Subcommands 1..9 of the media command; others do nothing (and report true).
     virtual bool command(int32_t subcommand, int32_t value) = 0;
     virtual MediaReading reading() const = 0;
 };

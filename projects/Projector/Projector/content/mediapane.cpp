@@ -74,6 +74,7 @@ bool MediaPane::command(int32_t subcommand, int32_t value)
         break;
     case MEDIA_STOP:
         stop();
+        m_started = true; // stopped, no longer ready: as one played and stopped
         break;
     case MEDIA_FAST_FORWARD:
         m_reverse->stop();
@@ -92,6 +93,11 @@ bool MediaPane::command(int32_t subcommand, int32_t value)
         break;
     case MEDIA_VOLUME:
         m_player->setVolume(double(std::clamp(value, 0, 100)) / 100.0);
+        break;
+    case MEDIA_SEEK:
+        // In the state it is in; one that comes while the medium still loads is made once it
+        // has.
+        m_player->setPosition(std::max(0, value));
         break;
     default:
         break;

@@ -163,6 +163,7 @@ void MediaPlayback::setSource(const QUrl& url)
     m_pendingSeekMs = -1;
     m_durationMs = 0;
     m_lastPositionMs = 0;
+    m_atStart = true;
     m_rate = 1.0;
     m_hasVideo = false;
     if (!m_pipeline) {
@@ -189,6 +190,7 @@ void MediaPlayback::setSource(const QUrl& url)
 void MediaPlayback::play()
 {
     m_state = PlaybackState::Playing;
+    m_atStart = false;
     if (m_status == Status::Ended) {
         m_status = Status::Loaded;
         seekTo(0);
@@ -199,6 +201,7 @@ void MediaPlayback::play()
 void MediaPlayback::pause()
 {
     m_state = PlaybackState::Paused;
+    m_atStart = false;
     if (m_status == Status::Ended)
         m_status = Status::Loaded;
     applyState();
@@ -210,6 +213,7 @@ void MediaPlayback::stop()
     if (m_status == Status::Ended)
         m_status = Status::Loaded;
     m_lastPositionMs = 0;
+    m_atStart = true;
     if (m_prerolled) {
         applyState();
         seekTo(0);
@@ -222,6 +226,7 @@ void MediaPlayback::setPosition(int64_t positionMs)
 {
     positionMs = std::max<int64_t>(0, positionMs);
     m_lastPositionMs = positionMs;
+    m_atStart = false;
     if (m_prerolled)
         seekTo(positionMs);
     else
@@ -247,7 +252,7 @@ void MediaPlayback::setVolume(double volume)
 
 int64_t MediaPlayback::positionMs() const
 {
-    if (m_state == PlaybackState::Stopped && m_status != Status::Ended)
+    if (m_atStart)
         return 0;
     gint64 position = 0;
     if (m_prerolled && m_pendingSeekMs < 0 && gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &position)

@@ -93,6 +93,7 @@ private:
     int64_t m_pendingSeekMs = -1;   // a position asked for before the pipeline could take it
     int64_t m_durationMs = 0;
     int64_t m_lastPositionMs = 0;
+    bool m_atStart = true;          // opened or stopped, not moved since: at 0 whatever the pipeline says
     double m_rate = 1.0;
     double m_volume = 1.0;
     bool m_hasVideo = false;

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -145,6 +146,38 @@ TEST_F(ReelcastApp, TheStartedProjectorIsAskedToShutDownAtExitAndAFoundOneIsNot)
     ASSERT_TRUE(other->currentProjector() && other->currentProjector()->isConnected());
     other.reset();
     EXPECT_FALSE(found.shutdownRequested());
+}
+
+// A started Projector that takes neither the shutdown nor SIGTERM (hung in its exit) is killed,
+// and collected: the remote ends, and leaves neither the process nor a zombie of it.
+TEST_F(ReelcastApp, AStartedProjectorThatIgnoresSigtermIsKilledAndCollected)
+{
+    // The script ignores SIGTERM, and the stand-in it becomes keeps ignoring it; its registry
+    // entry, which Reelcast reaches it by, is published only once it runs.
+    StubProjector started;
+    writeProjectorScript(m_programDir, "trap '' TERM\nexec \"" REELCAST_STANDIN "\" \"" + m_base.toUtf8() + "\" "
+                                           + std::to_string(started.port()) + " 120000");
+    reelcast::ReelcastOptions quick = options();
+    quick.startWindowMs = 30000; // the stand-in may be slow to start on a loaded machine
+    quick.endWaitMs = 200;
+    quick.terminateWaitMs = 200;
+    auto app = std::make_unique<Reelcast>(theAppConfig(), quick);
+    ASSERT_TRUE(app->InitInstance());
+    const pid_t pid = pid_t(app->startedPid());
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(app->records()[0]->isConnected()) << "the stand-in never ran";
+    app.reset();
+    EXPECT_TRUE(started.shutdownRequested());
+    int status = 0;
+    const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+    const int waitError = errno;
+    EXPECT_EQ(reaped, -1) << (reaped == 0 ? "the started Projector was left uncollected, running or ending"
+                                          : "it was left a zombie");
+    EXPECT_EQ(waitError, ECHILD);
+    if (reaped == 0) {
+        ::kill(pid, SIGKILL); // it takes no SIGTERM
+        ::waitpid(pid, &status, 0);
+    }
 }
 
 // A Projector still starting when the remote ends (slow on a loaded machine, or the remote ended

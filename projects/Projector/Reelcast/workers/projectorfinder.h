@@ -29,6 +29,7 @@ namespace reelcast {
 inline constexpr const char* kProjectorProgram = "Projector";
 inline constexpr int kStartConnectWindowMs = 5000;
 inline constexpr int kStartedEndWaitMs = 5000;
+inline constexpr int kStartedTerminateWaitMs = 10000;
 
 // Every running Projector's port, by instance number.
 std::vector<int> runningProjectorPorts(const vell::VLString& instanceBase);

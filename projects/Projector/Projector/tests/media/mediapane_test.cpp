@@ -152,6 +152,40 @@ TEST(MediaPane, PlayStatesTimesAndTheCoverSwitch)
     EXPECT_EQ(stage.covers, (std::vector<bool>{false, true, false}));
 }
 
+// A caught-up display's medium is sent where the others are: the seek moves it there in the
+// state it is in. A stop leaves a medium that was only opened stopped, as one played and
+// stopped, so that a display that replays a stop reports what the others report.
+TEST(MediaPane, ASeekKeepsTheStateAndAStopLeavesTheMediumStopped)
+{
+    Stage stage;
+    MediaPane& pane = stage.pane;
+    // At once after the open, while the medium loads, as a catch-up sends it; then played and
+    // paused there.
+    ASSERT_TRUE(pane.open(kBlueClip));
+    pane.command(MEDIA_SEEK, 600);
+    pane.command(MEDIA_PLAY, 0);
+    pane.command(MEDIA_PAUSE, 0);
+    const bool loaded = desktop::processEventsUntil(
+        [&] { return pane.player()->status() != MediaPlayback::Status::Loading; }, kWaitMs);
+    if (!loaded || pane.player()->status() == MediaPlayback::Status::Invalid)
+        GTEST_SKIP() << "no media framework plays the clip here";
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return pane.reading().positionMs >= 500; }, kWaitMs))
+        << "at " << pane.reading().positionMs << " ms";
+    EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_PAUSED);
+
+    // Opened again and seeked once loaded, it stays as it was: ready, and not shown.
+    ASSERT_TRUE(pane.open(kBlueClip));
+    ASSERT_TRUE(desktop::processEventsUntil(
+        [&] { return pane.player()->status() == MediaPlayback::Status::Loaded; }, kWaitMs));
+    pane.command(MEDIA_SEEK, 300);
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return pane.reading().positionMs >= 200; }, kWaitMs))
+        << "at " << pane.reading().positionMs << " ms";
+    EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_READY) << "a seek plays nothing";
+    EXPECT_TRUE(pane.video()->isHidden());
+    pane.command(MEDIA_STOP, 0);
+    EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_STOPPED);
+}
+
 // The pictures of a playing clip change on the screen; paused, its picture stays there, never
 // black, also when the window is drawn again.
 TEST(MediaPane, APlayingClipChangesOnTheScreenAndAPausedOneHoldsItsPicture)
