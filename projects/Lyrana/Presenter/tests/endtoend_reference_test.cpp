@@ -847,7 +847,17 @@ TEST_P(ReferenceSwitchedOff, AReturningProjectorShowsWhatTheReferenceShows)
     startAll(GetParam().away);
     if (HasFatalFailure() || IsSkipped())
         return;
+    // Shown once on both first, so that under Off it opens at once (the slide show's conversion
+    // kept, the page's engine warm): a screen that shows it then cannot pass for black.
     const Kind content = GetParam().content;
+    makeLive(content);
+    ASSERT_TRUE(desktop::processEventsUntil(
+        [&] {
+            return std::all_of(m_screens.begin(), m_screens.end(),
+                               [&](Screen& screen) { return looksLike(content, look(screen)); });
+        },
+        kJudgeLimitMs))
+        << "the " << nameOf(content) << " never showed on both";
     const std::vector<std::pair<std::vector<Kind>, std::vector<Kind>>> runs = {
         {{Kind::Text, Kind::Off, content}, {Kind::On}},
         {{Kind::Text, Kind::Off}, {content, Kind::On}},

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -126,8 +127,6 @@ class SwitchedOff : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        options.port = g_nextPort++;
-        theAppConfig().removeRegistryKey(VLString::format("Projector/%d", int(options.port)));
         options.savePosition = false;
         options.requested = CRect(40, 40, 360, 280);
         ASSERT_TRUE(m_folder.isValid());
@@ -136,6 +135,14 @@ protected:
         writer.setPageSize(QPageSize(QSizeF(4, 3), QPageSize::Inch));
         QPainter painter(&writer);
         painter.fillRect(QRect(0, 0, writer.width(), writer.height()), kSlideColour);
+    }
+
+    // A port whose settings start empty, whatever an earlier run stored.
+    static int32_t freshPort()
+    {
+        const int32_t port = g_nextPort++;
+        theAppConfig().removeRegistryKey(VLString::format("Projector/%d", int(port)));
+        return port;
     }
 
     // Hands the request to the window as the command server does; false when not applied.
@@ -185,7 +192,7 @@ TEST_F(SwitchedOff, EachKindOfContentStaysBlackUntilOnShowsIt)
 {
     for (const Content content : {Content::WebPage, Content::SlideShow, Content::Medium}) {
         SCOPED_TRACE(nameOf(content));
-        options.port = g_nextPort++;
+        options.port = freshPort();
         MainWin window(theAppConfig(), m_filter, options);
         ASSERT_TRUE(window.create());
         QWidget& widget = *window.widget();
@@ -226,9 +233,12 @@ TEST_F(SwitchedOff, EachKindOfContentStaysBlackUntilOnShowsIt)
             continue;
         }
         ASSERT_TRUE(ready) << "the content never showed underneath: " << describe(underneath);
-        widget.repaint();
-        desktop::processEventsUntil([] { return false; }, 200);
-        seen = onScreen(widget);
+        // Looked at after a few paints, so that content drawn over the window has reached the screen.
+        for (int look = 0; look < 3 && allAre(seen, Qt::black); ++look) {
+            widget.repaint();
+            QCoreApplication::processEvents();
+            seen = onScreen(widget);
+        }
         EXPECT_TRUE(allAre(seen, Qt::black)) << "the screen shows content while off: " << describe(seen);
         // A request that changes nothing brings the status's play state up to date.
         ASSERT_TRUE(send(window, VLMsg(requestId(CMD_GET_VERSION))));
