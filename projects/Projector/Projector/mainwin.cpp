@@ -45,8 +45,10 @@ void MainWin::createContent()
     SlideConverter::Options converter;
     converter.program = QString::fromStdString(m_options.slideConverter);
     ContentHost::Factories factories;
-    factories.media = [this, holder]() -> std::unique_ptr<MediaPart> {
-        return std::make_unique<MediaPane>(holder, [this](bool covered) {
+    QWidget* window = widget();
+    // The video is a native window over the output window; the cover is raised over it.
+    factories.media = [this, window]() -> std::unique_ptr<MediaPart> {
+        return std::make_unique<MediaPane>(window, [this](bool covered) {
             setPaintSuppressed(covered);
             if (!covered)
                 invalidate();

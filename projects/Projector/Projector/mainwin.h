@@ -10,9 +10,10 @@
  * lParam points to a ClientExchange, valid during the call; OnClientMessage applies it and
  * fills in the reply.
  *
- * The media player, slide show and web page (ContentHost) lie in a holder over this window's
- * client area and cover it while shown; a playing video also switches painting off. While the
- * display is off (DS_INACTIVE) a black cover lies over all of them (ContentLayer), whatever
+ * The media player, slide show and web page (ContentHost) cover this window's client area
+ * while shown (the slide show and web page in a holder, the video in a native window of its
+ * own); a playing video also switches painting off. While the display is off (DS_INACTIVE) a
+ * black cover lies over all of them (ContentLayer), raised again after every request, whatever
  * opens or plays meanwhile: Off shows black over every kind of content, which goes on
  * underneath and shows again at On. No masks are made: slides are drawn inside this window, so
  * there is no outside viewer whose frame would need hiding.

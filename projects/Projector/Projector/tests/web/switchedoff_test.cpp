@@ -7,6 +7,7 @@
 
 #include <Projector/content/contentlayer.h>
 #include <Projector/content/contentparts.h>
+#include <Projector/content/webpage.h>
 #include <Projector/mainwin.h>
 
 #include <Beamcore/projectorprotocol.h>
@@ -224,6 +225,20 @@ TEST_F(SwitchedOff, EachKindOfContentStaysBlackUntilOnShowsIt)
         std::vector<QColor> underneath;
         const bool ready = desktop::processEventsUntil(
             [&] {
+                // The video is drawn by the media framework into a window of its own, which no
+                // grab reads: half a second played shows it had pictures to draw.
+                if (content == Content::Medium) {
+                    int64_t durationMs = 0, positionMs = 0;
+                    return window.foreignContent()->mediaTimes(durationMs, positionMs) && positionMs >= 500;
+                }
+                // Hidden under the cover, the page is not drawn: loaded is as ready as it gets.
+                if (content == Content::WebPage) {
+                    for (QObject* child : layer.holder()->children()) {
+                        if (const auto* browser = dynamic_cast<projector::SimpleBrowser*>(child))
+                            return browser->documentReady();
+                    }
+                    return false;
+                }
                 underneath = samplesOf(layer.holder()->grab().toImage());
                 return centreIs(underneath, colour);
             },
