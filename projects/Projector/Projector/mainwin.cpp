@@ -4,6 +4,7 @@
 #include "screenforms.h"
 
 #include <Projector/content/contenthost.h>
+#include <Projector/content/contentlayer.h>
 #include <Projector/content/mediapane.h>
 #include <Projector/content/slideshow.h>
 #include <Projector/content/webpage.h>
@@ -29,18 +30,23 @@ MainWin::MainWin(util::VLAppConfig& config, const CommandFilter& filter, MainWin
 
 MainWin::~MainWin()
 {
-    // The content's widgets are children of the window: they go first.
+    // The content's widgets are children of the window: they go first, then their holder.
     m_content.reset();
+    m_layer.reset();
 }
 
 ForeignContent* MainWin::foreignContent() { return m_content.get(); }
 
 void MainWin::createContent()
 {
-    QWidget* window = widget();
+    m_content.reset();
+    m_layer = std::make_unique<ContentLayer>(widget());
+    QWidget* holder = m_layer->holder();
     SlideConverter::Options converter;
     converter.program = QString::fromStdString(m_options.slideConverter);
     ContentHost::Factories factories;
+    QWidget* window = widget();
+    // The video is a native window over the output window; the cover is raised over it.
     factories.media = [this, window]() -> std::unique_ptr<MediaPart> {
         return std::make_unique<MediaPane>(window, [this](bool covered) {
             setPaintSuppressed(covered);
@@ -48,10 +54,10 @@ void MainWin::createContent()
                 invalidate();
         });
     };
-    factories.slides = [window, converter]() -> std::unique_ptr<SlidePart> {
-        return std::make_unique<SlideShow>(window, converter);
+    factories.slides = [holder, converter]() -> std::unique_ptr<SlidePart> {
+        return std::make_unique<SlideShow>(holder, converter);
     };
-    factories.web = [window]() -> std::unique_ptr<WebPart> { return std::make_unique<WebPage>(window); };
+    factories.web = [holder]() -> std::unique_ptr<WebPart> { return std::make_unique<WebPage>(holder); };
     m_content = std::make_unique<ContentHost>(std::move(factories));
 }
 
@@ -152,12 +158,24 @@ void MainWin::screenRemoved()
     applyForm();
 }
 
-void MainWin::refresh() { updateDisplay(); }
+void MainWin::refresh()
+{
+    updateDisplay();
+    coverContentWhileOff();
+}
+
+void MainWin::coverContentWhileOff()
+{
+    if (m_layer)
+        m_layer->setCovered(displayStatus().isFlagSet(DS_INACTIVE));
+}
 
 bool MainWin::processClientMessage(const vell::VLMsg* request, bool fromLocalHost)
 {
     assertOwningThread();
-    return m_interpreter.processClientMessage(request, RequestOrigin{fromLocalHost});
+    const bool changed = m_interpreter.processClientMessage(request, RequestOrigin{fromLocalHost});
+    coverContentWhileOff();
+    return changed;
 }
 
 LRESULT MainWin::OnClientMessage(WPARAM, LPARAM lParam)
@@ -165,6 +183,7 @@ LRESULT MainWin::OnClientMessage(WPARAM, LPARAM lParam)
     auto* exchange = reinterpret_cast<ClientExchange*>(lParam);
     if (exchange && exchange->request)
         exchange->reply = m_interpreter.handleRequest(*exchange->request, RequestOrigin{exchange->fromLocalHost});
+    coverContentWhileOff();
     return 0;
 }
 

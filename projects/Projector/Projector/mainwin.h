@@ -10,10 +10,13 @@
  * lParam points to a ClientExchange, valid during the call; OnClientMessage applies it and
  * fills in the reply.
  *
- * The media player, slide show and web page (ContentHost) are children of this window that
- * cover its client area while shown; a playing video also switches painting off. No masks
- * are made: slides are drawn inside this window, so there is no outside viewer whose frame
- * would need hiding.
+ * The media player, slide show and web page (ContentHost) cover this window's client area
+ * while shown (the slide show and web page in a holder, the video in a native window of its
+ * own); a playing video also switches painting off. While the display is off (DS_INACTIVE) a
+ * black cover lies over all of them (ContentLayer), raised again after every request, whatever
+ * opens or plays meanwhile: Off shows black over every kind of content, which goes on
+ * underneath and shows again at On. No masks are made: slides are drawn inside this window, so
+ * there is no outside viewer whose frame would need hiding.
  *
  * Threads: the window thread only. */
 #ifndef PROJECTOR_MAINWIN_H
@@ -37,6 +40,7 @@ class VLAppConfig;
 namespace projector {
 
 class ContentHost;
+class ContentLayer;
 
 // lParam of WM_APP: one received message and the reply to fill in.
 struct ClientExchange {
@@ -77,7 +81,8 @@ public:
     void loadDefaults();
     void restorePlacement();
     void toggleFullScreen();
-    // The renderer's update, then the whole client area painted again.
+    // The renderer's update, then the whole client area painted again (the content covered
+    // while the display is off).
     void refresh();
 
     bool processClientMessage(const vell::VLMsg* request, bool fromLocalHost);
@@ -97,6 +102,8 @@ public:
     bool hideMouse() const noexcept { return m_options.hideMouse; }
     // What "&Options" runs (the options sheet); without one the item is disabled.
     void setOptionsHandler(std::function<void()> open) { m_openOptions = std::move(open); }
+    // The holder of the foreign content and the cover over it; null before the window is made.
+    ContentLayer* contentLayer() const noexcept { return m_layer.get(); }
     // Called after each paint of the window (the frame is in the window's surface).
     void setPaintedListener(std::function<void()> painted) { m_painted = std::move(painted); }
 
@@ -122,6 +129,8 @@ private:
     void applyStartupLook();
     void screenRemoved();
     void createContent();
+    // Black over the foreign content while the status says off; every request ends with it.
+    void coverContentWhileOff();
 
     ProjectorSettings m_settings;
     MainWinOptions m_options;
@@ -134,7 +143,9 @@ private:
     std::function<bool()> m_noClients;
     std::function<void()> m_openOptions;
     std::function<void()> m_painted;
-    // The media player, slide show and web page; made with the window.
+    // The media player, slide show and web page, and the holder and cover over the window that
+    // they lie in; made with the window.
+    std::unique_ptr<ContentLayer> m_layer;
     std::unique_ptr<ContentHost> m_content;
 };
 

@@ -8,7 +8,10 @@
 //
 // Every ordered pair of kinds is driven (both see the first, the second goes live while one is
 // away), then seeded sequences of three to five steps whose last one or two go live while it
-// is away. The Projectors are started once per case and serve every pair of it.
+// is away, then each kind of content made live while the displays are switched off, with On
+// before or after the return. The Projectors are started once per case and serve every run of
+// it. A run in which the reference itself had to be caught up again is driven again, and a case
+// none of whose runs could be judged fails.
 #include "endtoend_reference_support.h"
 #include "endtoend_support.h"
 
@@ -42,7 +45,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Kind { Text, Song, Picture, WebPage, SlideShow, MediumPlaying, MediumPaused, Logo, Black, Clear };
+// Off and On are the operator's On/Off button: the displays switched off (black, whatever goes
+// live meanwhile) and on again (what is live shows). They are driven in runs of their own (see
+// ReferenceSwitchedOff), not among the pairs and seeded sequences of kKinds.
+enum class Kind { Text, Song, Picture, WebPage, SlideShow, MediumPlaying, MediumPaused, Logo, Black, Clear, Off, On };
 constexpr std::array kKinds = {Kind::Text,          Kind::Song,         Kind::Picture, Kind::WebPage, Kind::SlideShow,
                                Kind::MediumPlaying, Kind::MediumPaused, Kind::Logo,    Kind::Black,   Kind::Clear};
 
@@ -59,6 +65,8 @@ const char* nameOf(Kind kind)
     case Kind::Logo: return "logo";
     case Kind::Black: return "Black";
     case Kind::Clear: return "Clear";
+    case Kind::Off: return "Off";
+    case Kind::On: return "On";
     }
     return "?";
 }
@@ -433,6 +441,13 @@ protected:
         case Kind::Logo: app.onCommand(19); break;
         case Kind::Black: app.onCommand(17); break;
         case Kind::Clear: app.onCommand(18); break;
+        case Kind::Off:
+        case Kind::On:
+            // The button switches: pressed only when the displays are not as asked already.
+            if (m_active != (kind == Kind::On))
+                app.onCommand(20);
+            m_active = kind == Kind::On;
+            return; // what is live stays live
         }
         m_live = kind;
     }
@@ -472,13 +487,31 @@ protected:
         return seen;
     }
 
-    // What the kind shows on the reference, where the test knows what that looks like.
+    // What the kind shows on the reference, where the test knows what that looks like. Switched
+    // off, the displays show black, and so do their previews, whatever goes live meanwhile; what
+    // went live says so in the status (a medium goes on playing, a text is there); On shows what
+    // is live.
     bool looksLike(Kind kind, const Seen& seen) const
     {
         const std::vector<QColor>& s = seen.screen;
         if (!seen.statusRead || s.size() != 48)
             return false;
         const DisplayStatus& status = seen.status;
+        if (status.isFlagSet(DS_INACTIVE) == m_active)
+            return false;
+        if (kind == Kind::On)
+            kind = m_live;
+        if (!m_active) {
+            if (!showsBlack(s) || (!seen.preview.empty() && !showsBlack(seen.preview)))
+                return false;
+            switch (kind) {
+            case Kind::Text:
+            case Kind::Song: return !status.text().isEmpty();
+            case Kind::MediumPlaying: return status.getMediaPlayState() == kPlaying;
+            case Kind::MediumPaused: return status.getMediaPlayState() == kPaused;
+            default: return true;
+            }
+        }
         const bool black = status.isFlagSet(DS_BLACK);
         const QColor page = fromDisplayColor(status.colorPageBackground());
         switch (kind) {
@@ -496,6 +529,9 @@ protected:
         case Kind::Black: return black && showsBlack(s);
         // Clear empties the texts and leaves the rest, black too.
         case Kind::Clear: return status.text().isEmpty();
+        // On shows what is live (above); Off is judged above.
+        case Kind::Off:
+        case Kind::On: return false;
         }
         return false;
     }
@@ -653,24 +689,42 @@ protected:
         return text;
     }
 
-    // Drives one run, reports it with its time and records a failure for it.
+    // Drives one run, reports it with its time and records a failure for it. A reference that
+    // was itself caught up again (a reply that took too long on a loaded machine) is no longer
+    // one that never left: that attempt is told, with what the two showed, and not judged, and
+    // the run is driven again, at most kAttempts times in all.
+    static constexpr int kAttempts = 3;
     void run(const std::vector<Kind>& shared, const std::vector<Kind>& whileAway)
     {
         const std::string label = named(shared, whileAway) + " (" + nameOf(m_away) + ")";
-        const auto began = Clock::now();
-        const uint64_t connections = reference().relay->connections();
-        const std::string outcome = drive(shared, whileAway);
-        const auto seconds = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count() / 1000.0;
-        // A reference that was itself caught up again is no longer one that never left: the run
-        // is told, with what the two showed, and not judged.
-        if (reference().relay->connections() != connections) {
-            std::cout << "[ reference ] " << label << ": NOT JUDGED, the reference itself was caught up again"
-                      << (outcome.empty() ? "" : "; they differ: " + outcome) << " (" << seconds << " s)" << std::endl;
+        for (int attempt = 1; attempt <= kAttempts && !HasFatalFailure(); ++attempt) {
+            const auto began = Clock::now();
+            const uint64_t connections = reference().relay->connections();
+            const std::string outcome = drive(shared, whileAway);
+            const auto seconds =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count() / 1000.0;
+            if (reference().relay->connections() != connections) {
+                std::cout << "[ reference ] " << label << ": NOT JUDGED (attempt " << attempt << " of " << kAttempts
+                          << "), the reference itself was caught up again"
+                          << (outcome.empty() ? "" : "; they differ: " + outcome) << " (" << seconds << " s)"
+                          << std::endl;
+                continue;
+            }
+            ++m_judged;
+            std::cout << "[ reference ] " << label << ": " << (outcome.empty() ? "same" : "DIFFERS: " + outcome)
+                      << " (" << seconds << " s)" << std::endl;
+            EXPECT_TRUE(outcome.empty()) << label << ": " << outcome;
             return;
         }
-        std::cout << "[ reference ] " << label << ": " << (outcome.empty() ? "same" : "DIFFERS: " + outcome) << " ("
-                  << seconds << " s)" << std::endl;
-        EXPECT_TRUE(outcome.empty()) << label << ": " << outcome;
+    }
+
+    // A case whose every run went unjudged has shown nothing: it fails.
+    void expectSomeRunJudged()
+    {
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        EXPECT_GT(m_judged, 0) << "no run of this case was judged: in every attempt of every run the reference "
+                                  "itself was caught up again, so nothing was compared with one that never left";
     }
 
     projectortest::XServer m_server;
@@ -679,6 +733,8 @@ protected:
     Presenter* m_app = nullptr;
     Away m_away = Away::Reset;
     Kind m_live = Kind::Clear;
+    bool m_active = true; // the On/Off button's state: the displays are on
+    int m_judged = 0;     // the runs of this case that were judged
     uint64_t m_jobsBeforeBack = 0;
     Clock::duration m_quiet = kQuiet; // see kQuiet
     QColor m_logoCorner;
@@ -705,6 +761,7 @@ TEST_P(ReferencePairs, AReturningProjectorShowsWhatTheReferenceShows)
         if (HasFatalFailure())
             break;
     }
+    expectSomeRunJudged();
     endAll();
     std::cout << "[ reference ] case took "
               << std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - began).count() << " s" << std::endl;
@@ -757,6 +814,7 @@ TEST_P(ReferenceSequences, AReturningProjectorShowsWhatTheReferenceShows)
             (step < length - away ? shared : whileAway).push_back(kKinds[random() % kKinds.size()]);
         run(shared, whileAway);
     }
+    expectSomeRunJudged();
     endAll();
     std::cout << "[ reference ] case took "
               << std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - began).count() << " s" << std::endl;
@@ -769,5 +827,63 @@ INSTANTIATE_TEST_SUITE_P(Seeded, ReferenceSequences,
                              return "seed" + std::to_string(info.param.seed) + "_" + nameOf(info.param.away);
                          });
 
-} // namespace
 
+
+// Switched off, the displays show black whatever content goes live meanwhile, and On shows it:
+// for each kind of content, Off and then the content while away, the content and On while away,
+// and On while away after both saw the content under Off.
+struct SwitchedOffCase {
+    Kind content;
+    Away away;
+};
+
+void PrintTo(const SwitchedOffCase& c, std::ostream* out) { *out << nameOf(c.content) << ", " << nameOf(c.away); }
+
+class ReferenceSwitchedOff : public LiveReference, public ::testing::WithParamInterface<SwitchedOffCase> {};
+
+TEST_P(ReferenceSwitchedOff, AReturningProjectorShowsWhatTheReferenceShows)
+{
+    const auto began = Clock::now();
+    startAll(GetParam().away);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    // Shown once on both first, so that under Off it opens at once (the slide show's conversion
+    // kept, the page's engine warm): a screen that shows it then cannot pass for black.
+    const Kind content = GetParam().content;
+    makeLive(content);
+    ASSERT_TRUE(desktop::processEventsUntil(
+        [&] {
+            return std::all_of(m_screens.begin(), m_screens.end(),
+                               [&](Screen& screen) { return looksLike(content, look(screen)); });
+        },
+        kJudgeLimitMs))
+        << "the " << nameOf(content) << " never showed on both";
+    const std::vector<std::pair<std::vector<Kind>, std::vector<Kind>>> runs = {
+        {{Kind::Text, Kind::Off, content}, {Kind::On}},
+        {{Kind::Text, Kind::Off}, {content, Kind::On}},
+        // Back while still off (the last run: the case ends off).
+        {{Kind::Text, Kind::Off}, {content}},
+    };
+    for (const auto& [shared, whileAway] : runs) {
+        run(shared, whileAway);
+        if (HasFatalFailure())
+            break;
+    }
+    expectSomeRunJudged();
+    endAll();
+    std::cout << "[ reference ] case took "
+              << std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - began).count() << " s" << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryContent, ReferenceSwitchedOff,
+                         ::testing::Values(SwitchedOffCase{Kind::WebPage, Away::Reset},
+                                           SwitchedOffCase{Kind::SlideShow, Away::Reset},
+                                           SwitchedOffCase{Kind::MediumPlaying, Away::Reset},
+                                           SwitchedOffCase{Kind::MediumPaused, Away::Reset},
+                                           SwitchedOffCase{Kind::WebPage, Away::Restart},
+                                           SwitchedOffCase{Kind::MediumPlaying, Away::Restart}),
+                         [](const ::testing::TestParamInfo<SwitchedOffCase>& info) {
+                             return caseName(std::string(nameOf(info.param.content)) + "_" + nameOf(info.param.away));
+                         });
+
+} // namespace

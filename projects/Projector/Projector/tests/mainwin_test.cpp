@@ -1,6 +1,7 @@
 // The output window, offscreen, with its settings in the test registry (each test uses a
 // port of its own, so its settings are its own): defaults, start-up looks by sampled pixels,
 // the title, placement and forms, double clicks, the stored placement, reload without restart.
+#include <Projector/content/contentlayer.h>
 #include <Projector/mainwin.h>
 #include <Projector/screenforms.h>
 
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -187,6 +190,25 @@ TEST_F(MainWinTest, NoFullScreenWinsOverTheStoredFormAndDoubleClicksSwitchAndSto
     EXPECT_FALSE(window->isFullScreen());
     EXPECT_FALSE(settings.placement().fullScreen);
     EXPECT_EQ(window->widget()->geometry().size(), QSize(640, 480));
+}
+
+// The foreign content lies in a holder over the window, under a cover while the display is off:
+// a double click on either reaches the window, as one on the window itself does.
+TEST_F(MainWinTest, ADoubleClickOnTheContentHolderOrTheCoverSwitchesTheForm)
+{
+    auto window = makeWindow();
+    for (const bool covered : {false, true}) {
+        window->contentLayer()->setCovered(covered);
+        const QPoint point(50, 50);
+        QWidget* under = window->widget()->childAt(point);
+        ASSERT_NE(under, nullptr) << "the holder covers the window";
+        EXPECT_EQ(under == window->contentLayer()->holder(), !covered);
+        const bool before = window->isFullScreen();
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(point), under->mapToGlobal(QPointF(point)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(under, &click);
+        EXPECT_NE(window->isFullScreen(), before) << (covered ? "covered" : "not covered");
+    }
 }
 
 TEST_F(MainWinTest, StoredPlacementIsRestoredAndAClosedWindowStoresItsOwn)

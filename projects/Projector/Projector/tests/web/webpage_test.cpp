@@ -1,6 +1,8 @@
 // The web page over a real browser engine, on an X server of its own (run under xvfb-run):
 // a page served on loopback loads with its title; other schemes are refused, also when the
 // page itself tries them.
+#include "pageserver.h"
+
 #include <Projector/content/webpage.h>
 
 #include <desktop/offscreenapp.h>
@@ -10,9 +12,6 @@
 #include <testmain/testhome.h>
 
 #include <QApplication>
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -23,32 +22,9 @@ namespace {
 
 constexpr int kWaitMs = 60000;
 
-// Answers every request with the same small page.
-class PageServer {
-public:
-    PageServer()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    if (!socket->readAll().contains("\r\n\r\n"))
-                        return;
-                    const QByteArray body = "<html><head><title>Fixture page</title></head><body>"
-                                            "<a id='f' href='file:///etc/hostname'>f</a></body></html>";
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
-                                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
-
-private:
-    QTcpServer m_server;
-};
+// The page has a link to a file, which it must not be able to follow.
+const QByteArray kFixturePage = "<html><head><title>Fixture page</title></head><body>"
+                                "<a id='f' href='file:///etc/hostname'>f</a></body></html>";
 
 } // namespace
 
@@ -57,7 +33,7 @@ TEST(WebPage, ALoopbackPageLoadsWithItsTitleAndOtherSchemesAreRefused)
     QWidget window;
     window.resize(320, 240);
     window.show();
-    PageServer server;
+    projectortest::PageServer server(kFixturePage);
     projector::WebPage page(&window);
     EXPECT_FALSE(page.open(QStringLiteral("file:///etc/hostname")));
     EXPECT_EQ(page.browser(), nullptr);
