@@ -401,6 +401,7 @@ TcpConnection::Input TcpConnection::readInput(vell::VLMsg& message, vl_status& s
         if (status != VL_STATUS_SUCCESS)
             return Input::Ended;
         status = m_reader->received(got);
+        noteBufferedBytes(m_reader->capacityBytes());
         if (status != VL_STATUS_SUCCESS)
         {
             logError("bad frame header", status);

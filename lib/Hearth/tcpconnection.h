@@ -130,8 +130,9 @@ public:
     bool isSubscribed() const { return m_subscribed.load(); }
     size_t queuedCount() const;
     size_t queuedBytes() const;
-    // The most bytes this connection held at once in its queue or noted with
-    // noteBufferedBytes(): the server hands freed memory back after such a peak. Any thread.
+    // The most bytes this connection held at once in its queue, in its buffer for frames
+    // received, or noted with noteBufferedBytes(): the server hands freed memory back after
+    // such a peak. Any thread.
     size_t peakBufferedBytes() const { return m_peakBufferedBytes.load(); }
     vell::VLIPAddress peerAddress() const { return m_peerAddress; }
     // The peer is on this host: a loopback address, or one of this host's own addresses.

@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 using msgtest::CapturedLog;
@@ -282,6 +283,38 @@ TEST(TcpServer, AnnouncedButUnsentFramesPinLittleMemory)
 
     auto other = connectTo(test.port);
     EXPECT_TRUE(echoes(*other, 3)) << "the server goes on serving";
+}
+
+// A connection that took a large frame has held its size: when it ends, the server hands the
+// freed memory back to the system, as after a long queue of sends.
+TEST(TcpServer, AFrameReceivedCountsTowardTheConnectionsPeak)
+{
+    std::mutex made;
+    std::vector<TcpConnection*> connections;
+    TcpServer server(loopbackOptions(), nullptr, [&](VLTcpSocket* socket) {
+        auto* connection = new EchoConnection(socket, server.options().connection, nullptr, false);
+        const std::lock_guard lock(made);
+        connections.push_back(connection);
+        return connection;
+    });
+    ASSERT_EQ(server.start(), VL_STATUS_SUCCESS);
+    const uint16_t port = server.waitForListeningPort(5000);
+    ASSERT_NE(port, 0);
+
+    auto peer = connectTo(port);
+    constexpr size_t kLarge = size_t(4) << 20;
+    VLMsg request(0x20000001);
+    request.add(1, vell::VLBytes(kLarge, 0x41));
+    VLMsg reply;
+    ASSERT_EQ(peer->send(request), VL_STATUS_SUCCESS);
+    ASSERT_EQ(peer->receive(reply, 30000), VL_STATUS_SUCCESS);
+    {
+        const std::lock_guard lock(made);
+        ASSERT_EQ(connections.size(), 1u);
+        EXPECT_GE(connections.front()->peakBufferedBytes(), kLarge);
+    }
+    peer.reset();
+    server.stop(true);
 }
 
 TEST(TcpServer, PeersThatHungUpHoldNoPlaceBeforeTheirThreadsNotice)

@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <malloc.h>
 
 namespace projector {
 
@@ -61,12 +60,10 @@ int projectorMain(int argc, char** argv)
     if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
 
-    // Frames of up to 16 MiB arrive on connection threads; a peer that sends half of one and
-    // hangs up leaves its buffer freed. With the allocator's adaptive threshold such blocks
-    // would come from per-thread heaps that are never given back (hundreds of MiB after a few
-    // dozen half-sent frames). A fixed threshold maps every block of 1 MiB or more on its own,
-    // and frees it to the system at once.
-    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    // The allocator keeps its adaptive thresholds: the media threads allocate and free frames of
+    // several MiB all the time, which a fixed mapping threshold would map anew for each frame
+    // and fault in page by page (twice the CPU of a played clip). What large or half-sent
+    // frames of the protocol leave freed is handed back when their connection ends.
 
     // The web page's renderer shares its GL contexts; this must be set before the
     // application object exists.

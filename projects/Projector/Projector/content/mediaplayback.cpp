@@ -4,6 +4,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <malloc.h>
 #include <memory>
 
 #include <gst/gst.h>
@@ -171,19 +172,12 @@ void MediaPlayback::setSource(const QUrl& url)
             m_status = Status::Invalid;
         return;
     }
-    // NULL ends the last medium's streaming, so its messages still queued are of an older
-    // generation from here on, and lets the sink forget its last picture, which it would
-    // otherwise draw again for the next medium at an exposure.
-    gst_element_set_state(m_pipeline, GST_STATE_NULL);
-    ++m_generation;
-    if (m_window && m_scaleCaps)
-        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(m_videoSink), guintptr(m_window));
-    m_pictureShown.store(false, std::memory_order_relaxed);
+    release();
     if (url.isEmpty())
         return;
     const QByteArray uri = url.toEncoded();
     g_object_set(m_pipeline, "uri", uri.constData(), nullptr);
-    if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+    if (!preroll())
         m_status = Status::Invalid;
 }
 
@@ -214,12 +208,35 @@ void MediaPlayback::stop()
         m_status = Status::Loaded;
     m_lastPositionMs = 0;
     m_atStart = true;
-    if (m_prerolled) {
-        applyState();
-        seekTo(0);
-    } else {
-        m_pendingSeekMs = 0;
-    }
+    m_pendingSeekMs = -1;
+    if (!m_prerolled)
+        return; // still opening: it stops at its start once loaded
+    // Stopped, the medium holds nothing: decoders, frames and the sink's pictures go, and the
+    // memory they took goes back to the system. It prerolls again when asked to move.
+    release();
+    malloc_trim(0);
+}
+
+void MediaPlayback::release()
+{
+    // NULL ends the streaming, so the messages still queued are of an older generation from
+    // here on, and lets the sink forget its last picture, which it would otherwise draw again
+    // at an exposure.
+    gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    ++m_generation;
+    m_prerolled = false;
+    m_prerolling = false;
+    m_pictureShown.store(false, std::memory_order_relaxed);
+    if (m_window && m_scaleCaps)
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(m_videoSink), guintptr(m_window));
+}
+
+bool MediaPlayback::preroll()
+{
+    if (m_prerolled || m_prerolling)
+        return true;
+    m_prerolling = true;
+    return gst_element_set_state(m_pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
 }
 
 void MediaPlayback::setPosition(int64_t positionMs)
@@ -283,8 +300,12 @@ void MediaPlayback::expose()
 
 void MediaPlayback::applyState()
 {
-    if (!m_pipeline || !m_prerolled)
-        return; // taken up once the medium has prerolled
+    if (!m_pipeline || m_status == Status::Invalid || m_status == Status::NoMedia)
+        return;
+    if (!m_prerolled) {
+        preroll(); // taken up once the medium has prerolled
+        return;
+    }
     gst_element_set_state(m_pipeline, m_state == PlaybackState::Playing ? GST_STATE_PLAYING : GST_STATE_PAUSED);
 }
 
@@ -316,6 +337,7 @@ void MediaPlayback::handleMessage(GstMessage* message)
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ASYNC_DONE:
         m_prerolled = true;
+        m_prerolling = false;
         if (m_status == Status::Loading)
             m_status = Status::Loaded;
         queryDuration();
@@ -351,6 +373,7 @@ void MediaPlayback::handleMessage(GstMessage* message)
         m_status = Status::Invalid;
         m_state = PlaybackState::Stopped;
         m_prerolled = false;
+        m_prerolling = false;
         gst_element_set_state(m_pipeline, GST_STATE_READY);
         break;
     }

@@ -5,8 +5,9 @@
  * commands and reads the pipeline's messages, so it stays free for texts while a clip plays.
  *
  * The states follow a media player's: play, pause and stop take effect in playbackState() at
- * once while the pipeline follows; a stopped medium waits at its start, prerolled, with its
- * length known; a medium that played to its end is stopped with its last picture kept.
+ * once while the pipeline follows; a stopped medium keeps its length and place but holds no
+ * decoder or picture (its memory goes back) until it is played, paused or moved again; a medium
+ * that played to its end is stopped with its last picture kept.
  *
  * Without a window (no X11 platform, as with the offscreen platform of the unit tests) the
  * picture goes nowhere, while the clock, times and sound behave the same.
@@ -76,6 +77,10 @@ private:
     void buildPipeline();
     void handleMessage(GstMessage* message);
     void applyState();
+    // The pipeline ends its streaming and forgets the medium's pictures (kept: its place).
+    void release();
+    // Asks the pipeline to hold the medium at its place; false when it cannot.
+    bool preroll();
     void seekTo(int64_t positionMs);
     void queryDuration();
     void queryVideo();
@@ -90,6 +95,7 @@ private:
     Status m_status = Status::NoMedia;
     PlaybackState m_state = PlaybackState::Stopped;
     bool m_prerolled = false;       // the pipeline holds the medium at a position
+    bool m_prerolling = false;      // ... and is on its way there
     int64_t m_pendingSeekMs = -1;   // a position asked for before the pipeline could take it
     int64_t m_durationMs = 0;
     int64_t m_lastPositionMs = 0;
