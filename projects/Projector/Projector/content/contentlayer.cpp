@@ -36,25 +36,42 @@ public:
         setAttribute(Qt::WA_PaintOnScreen);
         setAttribute(Qt::WA_NoSystemBackground);
         m_native = true;
-        const uint32_t black = 0;
-        xcb_change_window_attributes(connection, xcb_window_t(winId()), XCB_CW_BACK_PIXEL, &black);
-        xcb_flush(connection);
+        fillBlack();
     }
 
     QPaintEngine* paintEngine() const override { return m_native ? nullptr : QWidget::paintEngine(); }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        // The toolkit makes the window anew when the output window changes how it draws (once
+        // a web page was shown in it): the new one is black too.
+        if (event->type() == QEvent::WinIdChange && m_native && internalWinId())
+            fillBlack();
+        return QWidget::event(event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         if (!m_native) {
             QPainter(this).fillRect(rect(), Qt::black);
-        } else if (xcb_connection_t* connection = x11Connection()) {
-            xcb_clear_area(connection, 0, xcb_window_t(winId()), 0, 0, 0, 0);
-            xcb_flush(connection);
+        } else {
+            fillBlack();
         }
     }
 
 private:
+    void fillBlack()
+    {
+        xcb_connection_t* connection = x11Connection();
+        if (!connection)
+            return;
+        const uint32_t black = 0;
+        xcb_change_window_attributes(connection, xcb_window_t(winId()), XCB_CW_BACK_PIXEL, &black);
+        xcb_clear_area(connection, 0, xcb_window_t(winId()), 0, 0, 0, 0);
+        xcb_flush(connection);
+    }
+
     bool m_native = false;
 };
 

@@ -26,6 +26,7 @@ MediaPane::MediaPane(QWidget* parent, std::function<void(bool)> coverChanged)
     m_player = std::make_unique<MediaPlayback>(m_video->windowHandle());
     m_player->setVideoSize(m_video->size() * m_video->devicePixelRatio());
     m_video->sizeChanged = [this](QSize size) { m_player->setVideoSize(size); };
+    m_video->windowChanged = [this](uintptr_t window) { m_player->setWindow(window); };
     m_video->redraw = [this] {
         m_player->expose();
         return m_player->hasPicture();
@@ -43,6 +44,7 @@ MediaPane::~MediaPane()
     if (m_video) {
         m_video->redraw = nullptr;
         m_video->sizeChanged = nullptr;
+        m_video->windowChanged = nullptr;
         delete m_video.data();
     }
 }

@@ -291,6 +291,14 @@ void MediaPlayback::setVideoSize(QSize size)
     gst_caps_unref(caps);
 }
 
+void MediaPlayback::setWindow(uintptr_t window)
+{
+    if (!m_window || !window || !m_scaleCaps)
+        return; // without a window from the start, the picture goes nowhere for good
+    m_window = window;
+    gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(m_videoSink), guintptr(m_window));
+}
+
 void MediaPlayback::expose()
 {
     // The sink also reads the window's size again here: it does not follow the window's events.

@@ -63,6 +63,8 @@ public:
     // A picture of this medium reached the window since it was opened.
     bool hasPicture() const noexcept { return m_pictureShown.load(std::memory_order_relaxed); }
 
+    // The window made anew: the picture goes there from now on.
+    void setWindow(uintptr_t window);
     // The window's size in device pixels: the picture is scaled to fit it, with black around.
     void setVideoSize(QSize size);
     // Draws the last picture again, if there is one, at the window's present size (the window

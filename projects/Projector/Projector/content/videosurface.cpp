@@ -34,11 +34,30 @@ VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent)
     // window's painting; the video alone needs a window of its own.
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     setAttribute(Qt::WA_NativeWindow);
+    takeWindow();
+}
+
+void VideoSurface::takeWindow()
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return;
     m_handle = uintptr_t(winId());
     // Black where the server uncovers the window before the picture is drawn again.
     const uint32_t black = 0;
     xcb_change_window_attributes(connection, xcb_window_t(m_handle), XCB_CW_BACK_PIXEL, &black);
     xcb_flush(connection);
+}
+
+bool VideoSurface::event(QEvent* event)
+{
+    if (event->type() == QEvent::WinIdChange && m_handle && uintptr_t(internalWinId()) != m_handle
+        && internalWinId()) {
+        takeWindow();
+        if (windowChanged)
+            windowChanged(m_handle);
+    }
+    return QWidget::event(event);
 }
 
 void VideoSurface::paintEvent(QPaintEvent*)

@@ -29,15 +29,20 @@ public:
     std::function<bool()> redraw;
     // The window's size in device pixels, as it changes.
     std::function<void(QSize)> sizeChanged;
+    // The native window was made anew (the toolkit does so when the output window changes how
+    // it draws, as once a web page was shown in it): the framework is given the new one.
+    std::function<void(uintptr_t)> windowChanged;
 
     QPaintEngine* paintEngine() const override { return nullptr; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void fillBlack();
+    void takeWindow();
 
     uintptr_t m_handle = 0;
 };

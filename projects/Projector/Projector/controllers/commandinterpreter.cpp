@@ -57,7 +57,9 @@ VLMsg CommandInterpreter::handleRequest(const VLMsg& message, const RequestOrigi
     if (!isRequestId(message.id())) {
         step.outcome = OUTCOME_IGNORED;
     } else if (command == CMD_GET_STATUS || command == CMD_GET_SETTINGS) {
-        // Answered with the status, nothing applied.
+        // Answered with the status, nothing applied; the medium moves on its own (it loads,
+        // plays on, ends), so its part of the status is read now.
+        refreshMediaState();
     } else if (!m_filter.isCommandAllowed(command)) {
         step.outcome = OUTCOME_FILTERED;
     } else {

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QImage>
+#include <QOpenGLWidget>
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -186,6 +187,23 @@ TEST(MediaPane, ASeekKeepsTheStateAndAStopLeavesTheMediumStopped)
     EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_STOPPED);
 }
 
+// A display caught up after a restart opens the medium the others hold and stops it at once:
+// once loaded it reports stopped, with its length, as they do.
+TEST(MediaPane, AMediumOpenedAndStoppedAtOnceReportsStoppedOnceLoaded)
+{
+    Stage stage;
+    MediaPane& pane = stage.pane;
+    ASSERT_TRUE(pane.open(kBlueClip));
+    pane.command(MEDIA_STOP, 0);
+    const bool loaded = desktop::processEventsUntil(
+        [&] { return pane.player()->status() != MediaPlayback::Status::Loading; }, kWaitMs);
+    if (pane.player()->status() == MediaPlayback::Status::Invalid)
+        GTEST_SKIP() << "no media framework plays the clip here";
+    ASSERT_TRUE(loaded) << "still opening";
+    EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_STOPPED);
+    EXPECT_NEAR(double(pane.reading().durationMs), 1000.0, 200.0);
+}
+
 // The pictures of a playing clip change on the screen; paused, its picture stays there, never
 // black, also when the window is drawn again.
 TEST(MediaPane, APlayingClipChangesOnTheScreenAndAPausedOneHoldsItsPicture)
@@ -263,11 +281,32 @@ TEST(MediaPane, ThePictureFitsWithBlackBesideAndTheLastOneStaysAtTheEnd)
         << "a medium opened anew showed the last one's picture";
 }
 
+// A GL widget in the output window (the web page's) makes the toolkit draw the window through
+// GL, for which it makes the window and its native children anew: the picture goes to the new
+// video window, not to the one that went.
+TEST(MediaPane, ThePictureFollowsItsWindowWhenTheToolkitMakesItAnew)
+{
+    Stage stage;
+    const WId before = stage.pane.video()->winId();
+    auto* gl = new QOpenGLWidget(&stage.window);
+    gl->resize(8, 8);
+    gl->show();
+    if (!desktop::processEventsUntil([&] { return stage.pane.video()->winId() != before; }, 10000))
+        GTEST_SKIP() << "the toolkit kept the window here (no GL)";
+    delete gl;
+    if (!stage.play(kBlueClip))
+        GTEST_SKIP() << "no media framework plays the clip here";
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return isBlue(onScreen(stage.window).pixel(160, 90)); }, kWaitMs))
+        << "the picture never showed in the window made anew";
+}
+
 int main(int argc, char** argv)
 {
     const suite_testing::TemporaryHome home;
     home.restartInside(argv);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // As the Projector: GL contexts shared, for the GL widget of the window test.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     gst_init(nullptr, nullptr);
     ::testing::InitGoogleTest(&argc, argv);
