@@ -275,6 +275,21 @@ TEST_F(CommandInterpreterTest, QueriesAndNonRequestsAreAnsweredWithoutBeingAppli
     }
 }
 
+// A medium goes on after the last command (it loads, plays on, ends): a status query tells it
+// as it is at the query, not as it was at that command.
+TEST_F(CommandInterpreterTest, AStatusQueryTellsTheMediumAsItIsNow)
+{
+    InterpreterBench bench;
+    FakeContent content;
+    bench.host.content = &content;
+    content.playState = 6; // opening
+    bench.interpreter.handleRequest(textRequest({{0, VLString("x")}}), kLocal);
+    EXPECT_EQ(statusOf(bench).getMediaPlayState(), 6);
+    content.playState = 1; // loaded, stopped
+    bench.interpreter.handleRequest(VLMsg(requestId(CMD_GET_STATUS)), kLocal);
+    EXPECT_EQ(statusOf(bench).getMediaPlayState(), 1);
+}
+
 TEST_F(CommandInterpreterTest, TransactionAppliesItsItemsAndRefreshesOnceWithTheOuterTransition)
 {
     InterpreterBench bench;
