@@ -17,6 +17,8 @@ namespace probeprocess {
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start);
+// The median of the values; 0 for none.
+double median(std::vector<double> values);
 // VmRSS of the process in MiB; 0 when unreadable.
 double residentMiB(pid_t pid);
 // The CPU time of the process's live threads in milliseconds (their schedulers' own sums, finer

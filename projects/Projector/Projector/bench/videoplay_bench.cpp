@@ -91,11 +91,7 @@ double medianOf(const std::vector<Figures>& runs, const char* name)
     for (const Figures& figures : runs)
         if (figures.count(name))
             values.push_back(figures.at(name));
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return probeprocess::median(values);
 }
 
 } // namespace

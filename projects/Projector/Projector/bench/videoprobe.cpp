@@ -46,15 +46,6 @@ constexpr int kBits = 12;
 // The blocks' size on the 1920x1080 screen (a twelfth of the picture's height, scaled).
 constexpr int kScreenBlock = 90;
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 double threadCpuMs(pid_t pid, pid_t thread)
 {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) + "/schedstat");

@@ -39,15 +39,6 @@ constexpr int kWarmVerses = 5;
 const char* const kVerse = "Amazing grace how sweet the sound\nThat saved a wretch like me";
 const char* const kOtherVerse = "Through many dangers toils and snares\nI have already come";
 
-double medianOf(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // What one start of the Projector gave.
 struct Start {
     double coldReplyMs = -1;  // the verse 0.5 s after it began to listen
@@ -88,7 +79,7 @@ bool measureStart(const std::string& root, std::chrono::milliseconds sentAfterLi
             ran = ran && link.setText(vell::VLString(kVerse), REGION_BODY);
             warm.push_back(msSince(sent));
         }
-        start.warmReplyMs = medianOf(warm);
+        start.warmReplyMs = probeprocess::median(warm);
     }
     link.disconnect();
     stop(projector);
@@ -125,7 +116,7 @@ int probe(const std::string& display, int starts, std::chrono::milliseconds sent
         std::vector<double> values;
         for (const Start& start : results)
             values.push_back(start.*field);
-        return medianOf(values);
+        return probeprocess::median(values);
     };
     const double cold = median(&Start::coldReplyMs);
     const double warm = median(&Start::warmReplyMs);
