@@ -367,9 +367,16 @@ protected:
         for (const PlaylistItemRef& item : {text, song, picture, page, show, medium})
             app.playlistView()->addItem(item, AddedRow::Selected);
 
+        // A logo of the test's own: the one stored in the settings may name a file that an
+        // earlier test of the same process made and has removed since.
+        const QString logoFile = runtime.filePath(QStringLiteral("logo.png"));
+        QImage logoPicture(160, 120, QImage::Format_RGB32);
+        logoPicture.fill(QColor(240, 140, 20));
+        ASSERT_TRUE(logoPicture.save(logoFile));
+        ASSERT_TRUE(app.displayConfig().setLogo(VLString(logoFile.toStdString())));
         const CachedImageRef& logo = app.displayConfig().logo();
         ASSERT_TRUE(logo && logo->isLoaded());
-        m_logoCorner = QImage(QString::fromStdString(logo->filename().toUtf8())).pixelColor(2, 2);
+        m_logoCorner = logoPicture.pixelColor(2, 2);
     }
 
     // The browser engine's first start, the slowest of all, and the media backend's are had
