@@ -386,15 +386,8 @@ void MediaPlayback::handleMessage(GstMessage* message)
         break;
     }
     default:
-        return;
+        break;
     }
-    notify();
-}
-
-void MediaPlayback::notify()
-{
-    if (changed)
-        changed();
 }
 
 } // namespace projector

@@ -22,7 +22,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 
 typedef struct _GstElement GstElement;
 typedef struct _GstMessage GstMessage;
@@ -71,10 +70,6 @@ public:
     // was exposed or resized).
     void expose();
 
-    // Called on the window thread after the status or the state changed on the pipeline's
-    // account (loaded, ended, failed); for tests and for the pane's cover.
-    std::function<void()> changed;
-
 private:
     void buildPipeline();
     void handleMessage(GstMessage* message);
@@ -86,7 +81,6 @@ private:
     void seekTo(int64_t positionMs);
     void queryDuration();
     void queryVideo();
-    void notify();
 
     uintptr_t m_window = 0;
     GstElement* m_pipeline = nullptr;
