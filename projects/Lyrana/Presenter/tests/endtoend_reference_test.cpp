@@ -237,6 +237,11 @@ protected:
     // catch-up and for the next run's first steps, which the reference, long warm, did in no
     // time: where the returning one is started again it is given at least this long.
     static constexpr auto kFreshQuiet = std::chrono::seconds(30);
+    // Every conversion of a slide show starts the office suite cold, in a profile of its own,
+    // and on a loaded machine one can take several times as long as the one before it: a run
+    // with a slide show waits for the returning Projector's as long as its converter may take
+    // (the converter's time limit), after which it shows the show or says that it failed.
+    static constexpr auto kConversionQuiet = std::chrono::seconds(120);
     static constexpr int kJudgeLimitMs = 120000;
 
     // The X server, the web page's server, both Projectors, the application with both as its
@@ -579,8 +584,9 @@ protected:
     // agree, else what differs.
     std::string compareScreens(uint64_t jobsBefore)
     {
-        const Clock::duration quiet =
-            m_away == Away::Restart ? std::max<Clock::duration>(m_quiet, kFreshQuiet) : m_quiet;
+        Clock::duration quiet = m_away == Away::Restart ? std::max<Clock::duration>(m_quiet, kFreshQuiet) : m_quiet;
+        if (m_convertsSlides)
+            quiet = std::max<Clock::duration>(quiet, kConversionQuiet);
         std::string differing = "the returning display never connected";
         Seen previousReturning, lastReference;
         int agreeing = 0;
@@ -660,6 +666,9 @@ protected:
     std::string drive(const std::vector<Kind>& shared, const std::vector<Kind>& whileAway)
     {
         std::string last;
+        const auto isSlideShow = [](Kind kind) { return kind == Kind::SlideShow; };
+        m_convertsSlides = std::any_of(shared.begin(), shared.end(), isSlideShow)
+                           || std::any_of(whileAway.begin(), whileAway.end(), isSlideShow);
         for (Kind kind : shared) {
             makeLive(kind);
             if (!settleReference(kind, last))
@@ -744,6 +753,7 @@ protected:
     int m_judged = 0;     // the runs of this case that were judged
     uint64_t m_jobsBeforeBack = 0;
     Clock::duration m_quiet = kQuiet; // see kQuiet
+    bool m_convertsSlides = false;    // the run shows a slide show (see kConversionQuiet)
     QColor m_logoCorner;
 };
 
