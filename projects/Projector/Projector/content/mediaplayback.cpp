@@ -209,10 +209,11 @@ void MediaPlayback::stop()
     m_lastPositionMs = 0;
     m_atStart = true;
     m_pendingSeekMs = -1;
-    if (!m_prerolled)
-        return; // still opening: it stops at its start once loaded
+    if (m_status == Status::Loading || !holdsMedium())
+        return; // still opening (it stops at its start once loaded), or let go already
     // Stopped, the medium holds nothing: decoders, frames and the sink's pictures go, and the
-    // memory they took goes back to the system. It prerolls again when asked to move.
+    // memory they took goes back to the system, also when it was on its way back to them. It
+    // prerolls again when asked to move.
     release();
     malloc_trim(0);
 }
@@ -255,9 +256,12 @@ void MediaPlayback::setPlaybackRate(double rate)
     if (rate == m_rate)
         return;
     m_rate = rate;
-    // The rate is a property of a seek: one to where the medium is now.
+    // The rate is a property of a seek: one to where the medium is now, made once the pipeline
+    // holds the medium when it does not yet.
     if (m_prerolled)
         seekTo(positionMs());
+    else if (m_pendingSeekMs < 0)
+        m_pendingSeekMs = positionMs();
 }
 
 void MediaPlayback::setVolume(double volume)

@@ -45,7 +45,9 @@ public:
 
     void play();
     void pause();
-    // Back to the start, prerolled, its length kept.
+    // Back to the start, its length kept; the pipeline lets the medium go (decoders, pictures)
+    // until it is played, paused or moved again. One still opening stops at its start once
+    // loaded, so that its length is known.
     void stop();
     void setPosition(int64_t positionMs);
     void setPlaybackRate(double rate);
@@ -59,6 +61,8 @@ public:
     int64_t durationMs() const noexcept { return m_durationMs; }
     int64_t positionMs() const;
     bool hasVideo() const noexcept { return m_hasVideo; }
+    // The pipeline holds the medium, or is on its way to (decoders and pictures in memory).
+    bool holdsMedium() const noexcept { return m_prerolled || m_prerolling; }
     // A picture of this medium reached the window since it was opened.
     bool hasPicture() const noexcept { return m_pictureShown.load(std::memory_order_relaxed); }
 

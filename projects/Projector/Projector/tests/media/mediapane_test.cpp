@@ -23,6 +23,7 @@
 
 #include <gst/gst.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <set>
 
@@ -59,11 +60,13 @@ bool isBlack(const QImage& image)
     return true;
 }
 
-// Four seconds of a moving test picture, made for the test: every frame differs from the last.
-QString makeMovingClip(const QTemporaryDir& folder)
+// A moving test picture of frames / 25 seconds, made for the test: every frame differs from the
+// last.
+QString makeMovingClip(const QTemporaryDir& folder, int frames = 100)
 {
     const QString path = folder.filePath(QStringLiteral("moving.ogv"));
-    const QByteArray description = "videotestsrc num-buffers=100 pattern=smpte horizontal-speed=6 "
+    const QByteArray description = "videotestsrc num-buffers=" + QByteArray::number(frames)
+                                   + " pattern=smpte horizontal-speed=6 "
                                    "! video/x-raw,width=320,height=240,framerate=25/1 ! theoraenc ! oggmux "
                                    "! filesink location="
                                    + path.toUtf8();
@@ -204,6 +207,56 @@ TEST(MediaPane, AMediumOpenedAndStoppedAtOnceReportsStoppedOnceLoaded)
     EXPECT_NEAR(double(pane.reading().durationMs), 1000.0, 200.0);
 }
 
+// A stopped medium lets its pipeline go, also when the stop comes while it was on its way back
+// to the medium after a play; it keeps its length.
+TEST(MediaPane, AStopLetsTheMediumGoAlsoWhileItLoadsAgain)
+{
+    Stage stage;
+    if (!stage.play(kBlueClip))
+        GTEST_SKIP() << "no media framework plays the clip here";
+    const MediaPlayback& player = *stage.pane.player();
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return player.status() == MediaPlayback::Status::Loaded; }, kWaitMs));
+    stage.pane.command(MEDIA_STOP, 0);
+    EXPECT_FALSE(player.holdsMedium()) << "a stopped medium holds its pipeline";
+
+    stage.pane.command(MEDIA_PLAY, 0);
+    ASSERT_TRUE(player.holdsMedium()) << "played again, it loads again";
+    stage.pane.command(MEDIA_STOP, 0);
+    EXPECT_FALSE(player.holdsMedium()) << "stopped while it loaded again, it went on loading";
+    desktop::processEventsUntil([] { return false; }, 500);
+    EXPECT_FALSE(player.holdsMedium());
+    EXPECT_EQ(stage.pane.reading().playState, projector::PLAY_STATE_STOPPED);
+    EXPECT_NEAR(double(stage.pane.reading().durationMs), 1000.0, 200.0) << "a stopped medium keeps its length";
+}
+
+// Fast forward plays at twice the speed, also from a stopped medium, whose pipeline takes the
+// rate only once it holds the medium again. The place is read from the pipeline's clock.
+TEST(MediaPane, AFastForwardFromAStoppedMediumPlaysFast)
+{
+    const QTemporaryDir folder;
+    const QString clip = makeMovingClip(folder, 250);
+    if (clip.isEmpty())
+        GTEST_SKIP() << "the media framework cannot make the test clip here";
+    Stage stage;
+    if (!stage.play(clip))
+        GTEST_SKIP() << "no media framework plays the clip here";
+    MediaPane& pane = stage.pane;
+    pane.command(MEDIA_STOP, 0);
+    pane.command(MEDIA_FAST_FORWARD, 0);
+    EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_FAST_FORWARD);
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return pane.reading().positionMs >= 200; }, kWaitMs))
+        << "the medium never played again";
+    const auto began = std::chrono::steady_clock::now();
+    const int64_t from = pane.reading().positionMs;
+    desktop::processEventsUntil([] { return false; }, 1000);
+    const int64_t to = pane.reading().positionMs;
+    const auto elapsedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+    EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_FAST_FORWARD);
+    EXPECT_GT(double(to - from), 1.5 * double(elapsedMs))
+        << "the medium went on " << (to - from) << " ms in " << elapsedMs << " ms";
+}
+
 // The pictures of a playing clip change on the screen; paused, its picture stays there, never
 // black, also when the window is drawn again.
 TEST(MediaPane, APlayingClipChangesOnTheScreenAndAPausedOneHoldsItsPicture)
@@ -257,7 +310,7 @@ TEST(MediaPane, ThePictureFitsWithBlackBesideAndTheLastOneStaysAtTheEnd)
     ASSERT_TRUE(desktop::processEventsUntil(
         [&] {
             drawn = onScreen(stage.window);
-                    return isBlue(drawn.pixel(160, 90));
+            return isBlue(drawn.pixel(160, 90));
         },
         kWaitMs))
         << "the picture never showed";
