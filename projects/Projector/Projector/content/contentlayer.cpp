@@ -2,22 +2,14 @@
 #include "contentlayer.h"
 
 #include "parentcover.h"
+#include "serverblack.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QPainter>
-
-#include <xcb/xcb.h>
 
 namespace projector {
 
 namespace {
-
-xcb_connection_t* x11Connection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 /* Black. On X11 a native window whose background the server fills (the toolkit never paints
  * it), so that it lies over the video's native window too; elsewhere a widget painted black. */
@@ -27,8 +19,7 @@ public:
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         hide();
-        xcb_connection_t* connection = x11Connection();
-        if (!connection)
+        if (!x11Connection())
             return;
         // As for the video: the holder's widgets stay in the output window's own painting.
         QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
@@ -36,7 +27,7 @@ public:
         setAttribute(Qt::WA_PaintOnScreen);
         setAttribute(Qt::WA_NoSystemBackground);
         m_native = true;
-        fillBlack();
+        fillWithBlackByServer(uintptr_t(winId()), true);
     }
 
     QPaintEngine* paintEngine() const override { return m_native ? nullptr : QWidget::paintEngine(); }
@@ -47,31 +38,19 @@ protected:
         // The toolkit makes the window anew when the output window changes how it draws (once
         // a web page was shown in it): the new one is black too.
         if (event->type() == QEvent::WinIdChange && m_native && internalWinId())
-            fillBlack();
+            fillWithBlackByServer(uintptr_t(internalWinId()), true);
         return QWidget::event(event);
     }
 
     void paintEvent(QPaintEvent*) override
     {
-        if (!m_native) {
+        if (!m_native)
             QPainter(this).fillRect(rect(), Qt::black);
-        } else {
-            fillBlack();
-        }
+        else
+            fillWithBlackByServer(uintptr_t(winId()), true);
     }
 
 private:
-    void fillBlack()
-    {
-        xcb_connection_t* connection = x11Connection();
-        if (!connection)
-            return;
-        const uint32_t black = 0;
-        xcb_change_window_attributes(connection, xcb_window_t(winId()), XCB_CW_BACK_PIXEL, &black);
-        xcb_clear_area(connection, 0, xcb_window_t(winId()), 0, 0, 0, 0);
-        xcb_flush(connection);
-    }
-
     bool m_native = false;
 };
 

@@ -41,7 +41,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void fillBlack();
     void takeWindow();
 
     uintptr_t m_handle = 0;
