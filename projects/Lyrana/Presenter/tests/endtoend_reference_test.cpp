@@ -31,6 +31,7 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -734,13 +735,23 @@ protected:
         }
     }
 
-    // A case whose every run went unjudged has shown nothing: it fails.
-    void expectSomeRunJudged()
+    // One case: all started with the form of away, its runs driven (run, once or more), all
+    // ended, and its time told. A case whose every run went unjudged has shown nothing: it fails.
+    void driveCase(Away away, const std::function<void()>& runs)
     {
+        const auto began = Clock::now();
+        startAll(away);
         if (HasFatalFailure() || IsSkipped())
             return;
-        EXPECT_GT(m_judged, 0) << "no run of this case was judged: in every attempt of every run the reference "
-                                  "itself was caught up again, so nothing was compared with one that never left";
+        runs();
+        if (!HasFatalFailure()) {
+            EXPECT_GT(m_judged, 0) << "no run of this case was judged: in every attempt of every run the reference "
+                                      "itself was caught up again, so nothing was compared with one that never left";
+        }
+        endAll();
+        std::cout << "[ reference ] case took "
+                  << std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - began).count() << " s"
+                  << std::endl;
     }
 
     projectortest::XServer m_server;
@@ -769,19 +780,13 @@ class ReferencePairs : public LiveReference, public ::testing::WithParamInterfac
 
 TEST_P(ReferencePairs, AReturningProjectorShowsWhatTheReferenceShows)
 {
-    const auto began = Clock::now();
-    startAll(GetParam().away);
-    if (HasFatalFailure() || IsSkipped())
-        return;
-    for (Kind second : kKinds) {
-        run({GetParam().first}, {second});
-        if (HasFatalFailure())
-            break;
-    }
-    expectSomeRunJudged();
-    endAll();
-    std::cout << "[ reference ] case took "
-              << std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - began).count() << " s" << std::endl;
+    driveCase(GetParam().away, [&] {
+        for (Kind second : kKinds) {
+            run({GetParam().first}, {second});
+            if (HasFatalFailure())
+                break;
+        }
+    });
 }
 
 std::vector<PairCase> pairCases()
@@ -819,22 +824,16 @@ class ReferenceSequences : public LiveReference, public ::testing::WithParamInte
 
 TEST_P(ReferenceSequences, AReturningProjectorShowsWhatTheReferenceShows)
 {
-    const auto began = Clock::now();
-    startAll(GetParam().away);
-    if (HasFatalFailure() || IsSkipped())
-        return;
-    std::mt19937 random(GetParam().seed);
-    for (int sequence = 0; sequence < 3 && !HasFatalFailure(); ++sequence) {
-        const size_t length = 3 + random() % 3, away = 1 + random() % 2;
-        std::vector<Kind> shared, whileAway;
-        for (size_t step = 0; step < length; ++step)
-            (step < length - away ? shared : whileAway).push_back(kKinds[random() % kKinds.size()]);
-        run(shared, whileAway);
-    }
-    expectSomeRunJudged();
-    endAll();
-    std::cout << "[ reference ] case took "
-              << std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - began).count() << " s" << std::endl;
+    driveCase(GetParam().away, [&] {
+        std::mt19937 random(GetParam().seed);
+        for (int sequence = 0; sequence < 3 && !HasFatalFailure(); ++sequence) {
+            const size_t length = 3 + random() % 3, away = 1 + random() % 2;
+            std::vector<Kind> shared, whileAway;
+            for (size_t step = 0; step < length; ++step)
+                (step < length - away ? shared : whileAway).push_back(kKinds[random() % kKinds.size()]);
+            run(shared, whileAway);
+        }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, ReferenceSequences,
@@ -843,8 +842,6 @@ INSTANTIATE_TEST_SUITE_P(Seeded, ReferenceSequences,
                          [](const ::testing::TestParamInfo<SequenceCase>& info) {
                              return "seed" + std::to_string(info.param.seed) + "_" + nameOf(info.param.away);
                          });
-
-
 
 // Switched off, the displays show black whatever content goes live meanwhile, and On shows it:
 // for each kind of content, Off and then the content while away, the content and On while away,
@@ -860,36 +857,31 @@ class ReferenceSwitchedOff : public LiveReference, public ::testing::WithParamIn
 
 TEST_P(ReferenceSwitchedOff, AReturningProjectorShowsWhatTheReferenceShows)
 {
-    const auto began = Clock::now();
-    startAll(GetParam().away);
-    if (HasFatalFailure() || IsSkipped())
-        return;
-    // Shown once on both first, so that under Off it opens at once (the slide show's conversion
-    // kept, the page's engine warm): a screen that shows it then cannot pass for black.
-    const Kind content = GetParam().content;
-    makeLive(content);
-    ASSERT_TRUE(desktop::processEventsUntil(
-        [&] {
-            return std::all_of(m_screens.begin(), m_screens.end(),
-                               [&](Screen& screen) { return looksLike(content, look(screen)); });
-        },
-        kJudgeLimitMs))
-        << "the " << nameOf(content) << " never showed on both";
-    const std::vector<std::pair<std::vector<Kind>, std::vector<Kind>>> runs = {
-        {{Kind::Text, Kind::Off, content}, {Kind::On}},
-        {{Kind::Text, Kind::Off}, {content, Kind::On}},
-        // Back while still off (the last run: the case ends off).
-        {{Kind::Text, Kind::Off}, {content}},
-    };
-    for (const auto& [shared, whileAway] : runs) {
-        run(shared, whileAway);
-        if (HasFatalFailure())
-            break;
-    }
-    expectSomeRunJudged();
-    endAll();
-    std::cout << "[ reference ] case took "
-              << std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - began).count() << " s" << std::endl;
+    driveCase(GetParam().away, [&] {
+        // Shown once on both first, so that under Off it opens at once (the slide show's
+        // conversion kept, the page's engine warm): a screen that shows it then cannot pass for
+        // black.
+        const Kind content = GetParam().content;
+        makeLive(content);
+        ASSERT_TRUE(desktop::processEventsUntil(
+            [&] {
+                return std::all_of(m_screens.begin(), m_screens.end(),
+                                   [&](Screen& screen) { return looksLike(content, look(screen)); });
+            },
+            kJudgeLimitMs))
+            << "the " << nameOf(content) << " never showed on both";
+        const std::vector<std::pair<std::vector<Kind>, std::vector<Kind>>> runs = {
+            {{Kind::Text, Kind::Off, content}, {Kind::On}},
+            {{Kind::Text, Kind::Off}, {content, Kind::On}},
+            // Back while still off (the last run: the case ends off).
+            {{Kind::Text, Kind::Off}, {content}},
+        };
+        for (const auto& [shared, whileAway] : runs) {
+            run(shared, whileAway);
+            if (HasFatalFailure())
+                break;
+        }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryContent, ReferenceSwitchedOff,
