@@ -1,8 +1,9 @@
 // The playlist view's file commands: New, Open, Save, Save As, the question before the list
 // is dropped, and the autosave file. Open looks again for the sources that were away and tells
-// in one message which rows still miss theirs (they are kept, and saved as they are). A save that fails is told to the operator and leaves
-// the list marked modified, and the question never drops a list whose save failed; an autosave
-// that fails is shown in the title until one works again.
+// in one message which rows still miss theirs (they are kept, and saved as they are). A save
+// that fails is told to the operator and leaves the list marked modified, and the question
+// never drops a list whose save failed; an autosave that fails is shown in the title until one
+// works again.
 #include <Presenter/views/playlistview.h>
 
 #include <Presenter/ipresenter.h>
