@@ -201,6 +201,7 @@ bool RemoteDisplay::connectDisplay()
         return false;
     if (!m_connection.updateDisplayStatus() && !m_connection.isConnected())
         return false; // the projector took the connection but does not answer
+    ++m_connectionsMade;
     m_connection.setFilter(m_store.getRegistryInteger(ownSection(), "Filter", 0));
     m_filterLoaded = true;
     noteMediaReport();
@@ -257,6 +258,13 @@ vell::VLString refusal(int32_t outcome, const vell::VLString& reason)
 
 const char* const kShowFailed = "The display could not show the slide show: it could not be converted";
 
+// Why a picture of the item never left this process, for the operator.
+vell::VLString unsentNotice(const cantica::DisplayConnection::UnsentPicture& unsent)
+{
+    const vell::VLString picture = vell::VLString("Nothing was shown: the picture ") + unsent.file;
+    return picture + vell::VLString(unsent.why == VL_STATUS_TOO_LARGE ? " is too large to send" : " is not there");
+}
+
 } // namespace
 
 void RemoteDisplay::followShowFailure(bool failedBefore)
@@ -277,8 +285,20 @@ void RemoteDisplay::followShowFailure(bool failedBefore)
 void RemoteDisplay::sendObject(const DisplayObject& object)
 {
     m_connection.takeRefusal(); // what an earlier item left
+    m_connection.takeUnsentPicture();
     cantica::DisplayConnection::KeptImages keptBefore = m_connection.keptImages();
     bool sent = object.send(m_connection);
+    if (const auto unsent = m_connection.takeUnsentPicture(); !sent && unsent.why != VL_STATUS_SUCCESS
+                                                                && m_connection.isConnected()) {
+        // A picture that could not leave this process says nothing of the connection: the
+        // item sent nothing, so the display and its preview keep what they show, and the row
+        // tells why.
+        m_connection.restoreKeptImages(keptBefore);
+        m_notice = unsentNotice(unsent);
+        publishRow(false);
+        m_app.onObjectSent(object, false);
+        return;
+    }
     if (!sent) {
         // Once more on a new connection; that connection is no catch-up (this is what shows).
         loseConnection();
