@@ -117,12 +117,16 @@ TEST_F(PresenterEndToEnd, PicturesWhoseDriveWasPulledShowOnTheScreensAsOnThePrev
     app.onCommand(19); // Logo
     onEveryScreenAndPreview("the logo", [](const std::vector<QColor>& s) { return mostly(s, Qt::red); });
 
-    // The clip is told as gone on every display's row.
+    // The clip is told as gone on every display's row, also once the play command that follows
+    // it went out.
     view.select(2, GoLive::Yes);
     for (const RemoteDisplayRef& display : displays) {
         std::string notice;
         EXPECT_TRUE(desktop::processEventsUntil(
-            [&] { return (notice = display->rowSnapshot()->notice.toUtf8()).find("is not there") != std::string::npos; },
+            [&] {
+                notice = display->rowSnapshot()->notice.toUtf8();
+                return display->waitsWithAllJobsDone() && notice.find("is not there") != std::string::npos;
+            },
             kDeadlineMs))
             << notice;
     }

@@ -317,8 +317,15 @@ void RemoteDisplay::sendObject(const DisplayObject& object)
     const cantica::DisplayConnection::Refusal noted = m_connection.takeRefusal();
     const bool contentRefused = noted.outcome != beamcore::OUTCOME_APPLIED;
     const int32_t outcome = contentRefused ? noted.outcome : m_connection.lastOutcome();
+    const vell::VLString itemNotice = std::move(m_notice);
     m_notice = refusal(outcome, contentRefused ? noted.reason : m_connection.lastOutcomeReason());
     previewOutcome(object, contentRefused, outcome, keptBefore);
+    // A command to the content live (play, a slide step) is no item of its own: applied, it
+    // leaves what the row tells of the item it follows (a clip whose file is not there).
+    const bool contentCommand = object.kind() == kKindMediaCommand || object.kind() == kKindSlideShowCommand
+                                || object.kind() == kKindBrowserCommand;
+    if (contentCommand && m_notice.isEmpty())
+        m_notice = itemNotice;
     noteMediaReport();
     syncPreviewWithStatus();
     followShowFailure(false);

@@ -606,7 +606,7 @@ TEST_F(CommandInterpreterTest, AMediumWhoseFileIsNotThereIsToldAsGone)
         bench.host.content = &content;
         const VLMsg reply = bench.interpreter.handleRequest(valueRequest(CMD_MEDIA_OPEN, VLValue(c.source)), kLocal);
         EXPECT_EQ(reply.getInt(FLD_OUTCOME, -1), int(OUTCOME_REFUSED_UNSAFE)) << c.source.toUtf8();
-        EXPECT_EQ(readOutcomeReason(reply), c.reason) << c.source.toUtf8();
+        EXPECT_EQ(readOutcomeReason(reply).toUtf8(), c.reason.toUtf8()) << c.source.toUtf8();
     }
 }
 
