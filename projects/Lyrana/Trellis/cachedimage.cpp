@@ -1,6 +1,10 @@
 // The image cache: counted handles, canonical keys, a memory budget and reloads of failed files.
 #include "cachedimage.h"
 
+#include <vellrt/vlfile.h>
+
+#include <QByteArray>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -18,6 +22,18 @@ bool isAbsolute(const vell::VLString& file)
 }
 
 } // namespace
+
+bool CachedImage::loadKeepingBytes(const vell::VLString& file)
+{
+    std::vector<std::uint8_t> bytes;
+    if (vell::VLFile::readAll(file, bytes) != VL_STATUS_SUCCESS)
+        return load(file, 0); // which tells why it does not load
+    const QByteArray read = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    if (!loadFileBytes(read, file, 0))
+        return false;
+    m_fileBytes = std::move(bytes);
+    return true;
+}
 
 CachedImageManager::CachedImageManager(std::size_t budgetBytes) : m_budgetBytes(budgetBytes) {}
 
@@ -121,7 +137,7 @@ CachedImageRef CachedImageManager::findOrCreate(const vell::VLString& file)
     std::shared_ptr<CachedImage> image;
     try {
         image.reset(new CachedImage());
-        image->load(file, 0);
+        image->loadKeepingBytes(file);
     } catch (...) {
         lock.lock();
         entry->loading = false;
@@ -134,7 +150,9 @@ CachedImageRef CachedImageManager::findOrCreate(const vell::VLString& file)
         image->id(m_nextId++);
     entry->image = std::move(image);
     entry->stamp = stamp;
-    entry->bytes = entry->image->isLoaded() ? std::size_t(entry->image->image().sizeInBytes()) : 0;
+    entry->bytes = entry->image->isLoaded()
+                       ? std::size_t(entry->image->image().sizeInBytes()) + entry->image->fileBytes().size()
+                       : 0;
     entry->loading = false;
     CachedImageRef handle = hit(*entry);
     m_loaded.notify_all();

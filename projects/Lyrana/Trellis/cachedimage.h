@@ -14,6 +14,8 @@
  * image. A file that fails to load gives a handle to an image that is not loaded (id 0); the
  * next request of that file loads it again once it has appeared or its modification time or
  * size has changed. Ids run from 1 in the order of successful loads and are never reused.
+ * A loaded image keeps the bytes its file held when it was read: what it shows can be sent on
+ * as it is shown, whether or not the file is still there (a drive pulled, a file moved).
  *
  * Threads: every operation is thread-safe. A file is decoded outside the cache's lock, once
  * even when several threads ask for it at the same time; holders only read and draw the
@@ -39,9 +41,17 @@ class CachedImage : public XImage {
 public:
     ~CachedImage() = default;
 
+    /* The bytes of the file the image was decoded from, as they were read; empty when it did
+     * not load. */
+    const std::vector<std::uint8_t>& fileBytes() const noexcept { return m_fileBytes; }
+
 private:
     friend class CachedImageManager;
     CachedImage() = default;
+    /* Reads the file once, decodes what was read and keeps it. */
+    bool loadKeepingBytes(const vell::VLString& file);
+
+    std::vector<std::uint8_t> m_fileBytes;
 };
 
 using CachedImageRef = std::shared_ptr<const CachedImage>;

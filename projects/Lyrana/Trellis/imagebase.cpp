@@ -61,6 +61,12 @@ bool ImageBase::loadFile(const vell::VLString& file, unsigned id)
     return finishLoad(std::move(decoded.image), decoded.status, KindFile, file, id);
 }
 
+bool ImageBase::loadFileBytes(const QByteArray& bytes, const vell::VLString& file, unsigned id)
+{
+    internal::DecodedImage decoded = internal::decodeBytes(bytes);
+    return finishLoad(std::move(decoded.image), decoded.status, KindFile, file, id);
+}
+
 bool ImageBase::loadBytes(const QByteArray& bytes, unsigned id)
 {
     internal::DecodedImage decoded = internal::decodeBytes(bytes);

@@ -82,6 +82,8 @@ protected:
     ~ImageBase() = default;
 
     bool loadFile(const vell::VLString& file, unsigned id);
+    /* Decodes bytes read from file: the image loadFile gives, without reading the file again. */
+    bool loadFileBytes(const QByteArray& bytes, const vell::VLString& file, unsigned id);
     bool loadBytes(const QByteArray& bytes, unsigned id);
     bool loadResource(unsigned resourceId, const QString& type);
     /* Takes the pixels as kind 3. */

@@ -504,6 +504,8 @@ bool Beamlink::setNextDisplayTransition(const DisplayTransition& transition)
     return sendCommand(std::move(request), CMD_SET_TRANSITION);
 }
 
+uint32_t Beamlink::maxImageBytes() const { return currentSocket().maxFrameBytes() - kImageFrameReserve; }
+
 bool Beamlink::sendImage(const VLString& path, int32_t mode, const DisplayTransition* transition,
                          uint32_t setCommand, uint32_t clearCommand)
 {
@@ -512,15 +514,27 @@ bool Beamlink::sendImage(const VLString& path, int32_t mode, const DisplayTransi
     VLMsg request;
     if (path.isEmpty() || path == VLString("none"))
         return sendCommand(std::move(request), clearCommand);
-    // The image travels in one frame; a larger file is refused here, before anything is sent,
-    // instead of breaking the connection.
-    const uint32_t maxBytes = currentSocket().maxFrameBytes() - kImageFrameReserve;
     vell::VLBytes bytes;
-    const vl_status read = vell::VLFile::readAll(path, bytes, maxBytes);
+    const vl_status read = vell::VLFile::readAll(path, bytes, maxImageBytes());
     if (read == VL_STATUS_TOO_LARGE)
         return setStatus(VL_STATUS_TOO_LARGE);
     if (read != VL_STATUS_SUCCESS || !vell::VLFileInfo::isFile(path))
         return setStatus(VL_STATUS_NOT_FOUND);
+    return sendImageBytes(path, std::move(bytes), mode, transition, setCommand, clearCommand);
+}
+
+bool Beamlink::sendImageBytes(const VLString& path, vell::VLBytes bytes, int32_t mode,
+                              const DisplayTransition* transition, uint32_t setCommand, uint32_t clearCommand)
+{
+    if (!isConnected())
+        return setStatus(VL_STATUS_OPERATION_FAILED);
+    VLMsg request;
+    if (path.isEmpty() || path == VLString("none"))
+        return sendCommand(std::move(request), clearCommand);
+    // The image travels in one frame; a larger one is refused here, before anything is sent,
+    // instead of breaking the connection.
+    if (bytes.size() > maxImageBytes())
+        return setStatus(VL_STATUS_TOO_LARGE);
     buildImage(request, path, std::move(bytes), mode);
     appendTransition(request, transition);
     return sendCommand(std::move(request), setCommand);
@@ -538,6 +552,22 @@ bool Beamlink::setForegroundImage(const VLString& path, int32_t mode, const Disp
     if (filtered(FILTER_IMAGES))
         return true;
     return sendImage(path, mode, transition, CMD_SET_FOREGROUND_IMAGE, CMD_CLEAR_FOREGROUND_IMAGE);
+}
+
+bool Beamlink::setBackgroundImage(const VLString& path, const vell::VLBytes& bytes, int32_t mode,
+                                  const DisplayTransition* transition)
+{
+    if (filtered(FILTER_BACKGROUND_IMAGES))
+        return true;
+    return sendImageBytes(path, bytes, mode, transition, CMD_SET_BACKGROUND_IMAGE, CMD_CLEAR_BACKGROUND_IMAGE);
+}
+
+bool Beamlink::setForegroundImage(const VLString& path, const vell::VLBytes& bytes, int32_t mode,
+                                  const DisplayTransition* transition)
+{
+    if (filtered(FILTER_IMAGES))
+        return true;
+    return sendImageBytes(path, bytes, mode, transition, CMD_SET_FOREGROUND_IMAGE, CMD_CLEAR_FOREGROUND_IMAGE);
 }
 
 bool Beamlink::setLocalBackgroundImage(const VLString& path, const DisplayTransition* transition)

@@ -151,6 +151,12 @@ public:
     // The projector opens the path itself (no bytes sent).
     bool setLocalBackgroundImage(const vell::VLString& path, const DisplayTransition* transition = nullptr);
     bool setForegroundImage(const vell::VLString& path, int32_t mode, const DisplayTransition* transition = nullptr);
+    // The picture's bytes given, named by path (the projector takes the kind from the name):
+    // nothing is read, so a picture whose file went since it was read is sent all the same.
+    bool setBackgroundImage(const vell::VLString& path, const vell::VLBytes& bytes, int32_t mode,
+                            const DisplayTransition* transition = nullptr);
+    bool setForegroundImage(const vell::VLString& path, const vell::VLBytes& bytes, int32_t mode,
+                            const DisplayTransition* transition = nullptr);
     bool mediaOpen(const vell::VLString& pathOrUrl);
     bool mediaCommand(int32_t subcommand, int32_t value);
     bool mediaPlay() { return mediaCommand(beamcore::MEDIA_PLAY, 0); }
@@ -211,6 +217,10 @@ private:
     bool sendSubcommand(uint32_t command, int32_t subcommand, const std::optional<vell::VLValue>& value);
     bool sendImage(const vell::VLString& path, int32_t mode, const DisplayTransition* transition,
                    uint32_t setCommand, uint32_t clearCommand);
+    bool sendImageBytes(const vell::VLString& path, vell::VLBytes bytes, int32_t mode,
+                        const DisplayTransition* transition, uint32_t setCommand, uint32_t clearCommand);
+    // The most bytes an image may have: it travels in one frame with the request's other fields.
+    uint32_t maxImageBytes() const;
     bool readResult(const vell::VLMsg& reply);
     bool ensureStatus();
     // Who connects: a caller, or the keep-alive thread (which gives up once it is stopped).

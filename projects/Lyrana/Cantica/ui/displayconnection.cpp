@@ -84,8 +84,19 @@ bool DisplayConnection::sendImage(CachedImageRef& kept, int& keptMode, const Cac
         kept = std::move(next);
         keptMode = mode;
     }
-    return background ? Beamlink::setBackgroundImage(file, mode, transition)
-                      : Beamlink::setForegroundImage(file, mode, transition);
+    bool sent = false;
+    if (kept && !file.isEmpty() && !kept->fileBytes().empty()) {
+        const vell::VLBytes& bytes = kept->fileBytes();
+        sent = background ? Beamlink::setBackgroundImage(file, bytes, mode, transition)
+                          : Beamlink::setForegroundImage(file, bytes, mode, transition);
+    } else {
+        sent = background ? Beamlink::setBackgroundImage(file, mode, transition)
+                          : Beamlink::setForegroundImage(file, mode, transition);
+    }
+    const vl_status why = status();
+    if (!sent && (why == VL_STATUS_NOT_FOUND || why == VL_STATUS_TOO_LARGE) && m_unsent.why == VL_STATUS_SUCCESS)
+        m_unsent = UnsentPicture{file, why};
+    return sent;
 }
 
 DisplayConnection::KeptImages DisplayConnection::keptImages() const
@@ -116,5 +127,10 @@ void DisplayConnection::noteRefusal()
 }
 
 DisplayConnection::Refusal DisplayConnection::takeRefusal() noexcept { return std::exchange(m_refusal, Refusal()); }
+
+DisplayConnection::UnsentPicture DisplayConnection::takeUnsentPicture() noexcept
+{
+    return std::exchange(m_unsent, UnsentPicture());
+}
 
 } // namespace cantica

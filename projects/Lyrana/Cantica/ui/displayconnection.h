@@ -36,7 +36,10 @@ public:
     // Sends image (null clears it) with mode. While disconnected: false and nothing changes.
     // Otherwise the image kept so far is given back, a non-null image is kept with its mode
     // (a null one keeps the old mode), and the result is that of the send: after a failed
-    // send the new image and mode are kept all the same.
+    // send the new image and mode are kept all the same. A loaded image goes as the bytes it
+    // was read from (CachedImage::fileBytes), which is what the previews show, whether or not
+    // its file is still there; one that did not load shows nothing, and clears the picture.
+    // A picture that could not be sent at all is noted (takeUnsentPicture).
     bool setBackgroundImage(const CachedImageRef& image, int mode, const DisplayTransition* transition = nullptr);
     bool setForegroundImage(const CachedImageRef& image, int mode, const DisplayTransition* transition = nullptr);
 
@@ -58,6 +61,17 @@ public:
     void noteRefusal();
     // The refusal noted (outcome beamcore::OUTCOME_APPLIED when none), which is then forgotten.
     Refusal takeRefusal() noexcept;
+
+    // A picture that never left this process: nothing of its request was sent, so the failed
+    // send says nothing of the connection. why: VL_STATUS_NOT_FOUND (its file is not there or
+    // cannot be read) or VL_STATUS_TOO_LARGE (more than one request may carry).
+    struct UnsentPicture {
+        vell::VLString file;
+        vl_status why = VL_STATUS_SUCCESS;
+    };
+    // The first picture not sent since the last take (why VL_STATUS_SUCCESS when none), which
+    // is then forgotten.
+    UnsentPicture takeUnsentPicture() noexcept;
 
     // The pictures the display keeps as far as this connection knows: the last sent of each
     // kind, with its mode.
@@ -87,6 +101,7 @@ private:
     int m_backgroundImageMode = 0;
     vell::VLString m_mediaFile;
     Refusal m_refusal;
+    UnsentPicture m_unsent;
 };
 
 } // namespace cantica

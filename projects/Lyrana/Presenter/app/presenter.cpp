@@ -463,7 +463,16 @@ void Presenter::onCommand(int id)
     case kCmdSelectLeader: m_leaderFollower->selectLeader(dialogParent()); break;
     case kCmdBlack: m_liveDisplay->black(); break;
     case kCmdClear: m_liveDisplay->clearText(); break;
-    case kCmdLogo: m_liveDisplay->showLogo(); break;
+    case kCmdLogo:
+        // A logo whose picture did not load (its drive away at start) has nothing to send: as
+        // for a row that misses its source, nothing is sent and the operator is told.
+        if (const CachedImageRef& logo = m_displayConfig.logo(); logo && !logo->isLoaded())
+            askQuestion(vell::VLString("Nothing was sent: the logo's picture is not there (a drive may not be "
+                                       "there).<p>What was live stays on the screens."),
+                        vell::VLString("Presenter"), MB_OK | MB_ICONWARNING);
+        else
+            m_liveDisplay->showLogo();
+        break;
     case kCmdOnOff: m_liveDisplay->toggleActive(); break;
     case kCmdFreeze: m_liveDisplay->toggleFrozen(); break;
     case kCmdAlert: {

@@ -537,6 +537,16 @@ void PlaylistItem::clearBackgroundImage()
         section->clearBackgroundImage();
 }
 
+VLString PlaylistItem::unloadedBackground() const
+{
+    if (m_backgroundImage && !m_backgroundImage->isLoaded())
+        return m_backgroundImageFile;
+    for (const DisplayObjectRef& object : m_objects)
+        if (object->backgroundImage() && !object->backgroundImage()->isLoaded())
+            return object->backgroundImageFile();
+    return VLString();
+}
+
 int PlaylistItem::backgroundKind() const noexcept
 {
     if (m_backgroundImage)
@@ -574,7 +584,7 @@ void PlaylistItem::goLive(IPresenter& app, int section)
     PRESENTER_ASSERT_WINDOW_THREAD();
     // Taken live, such a row would name itself in the Live Item pane while the screens and
     // previews kept what was live before, and the operator would not know why.
-    if (!m_missingSource.isEmpty() && m_objects.empty()) {
+    if (!m_missingSource.isEmpty() && (m_objects.empty() || m_missingKind == MissingSource::Background)) {
         app.askQuestion(VLString("Nothing was sent: this row misses its ") + htmlEscape(m_missingSource) +
                             VLString(" (a drive, the song database or a bible may not be there).<p>What was live "
                                      "stays on the screens."),

@@ -42,8 +42,9 @@ enum PlaylistItemKind {
     kItemWebpage = 7,
 };
 
-// What a row read from a playlist misses when its source was not found.
-enum class MissingSource { None, Song, Passage, Picture, File };
+// What a row read from a playlist misses when its source was not found; Background: the row
+// holds its content, but a background picture of it did not load.
+enum class MissingSource { None, Song, Passage, Picture, File, Background };
 
 // Override mask bits.
 enum PlaylistOverride { kOverrideBgColor = 1, kOverrideBgImage = 2, kOverrideFont = 4, kOverrideTransition = 8 };
@@ -118,9 +119,9 @@ public:
     void select(IPresenter& app, GoLive goLive, int section, int source);
     // The live view takes a copy and selects section (LiveAutoSelect makes a negative one 0);
     // a media item starting at section 0 is sent the play command. A row whose source is
-    // missing and that holds nothing in its place sends nothing and leaves the live view as it
-    // is (so the Live Item pane, the previews and the screens keep showing the same); the
-    // operator is told.
+    // missing and that holds nothing in its place (a background picture never has anything)
+    // sends nothing and leaves the live view as it is (so the Live Item pane, the previews and
+    // the screens keep showing the same); the operator is told.
     void goLive(IPresenter& app, int section);
     // Song, text file and text items become text items through the text item dialog, after a
     // Yes to the question for songs and text files. A converted item no longer mirrors a
@@ -185,6 +186,9 @@ private:
     static void keepOwnSettings(TextDisplayObject& section, const TextDisplayObject& previous);
     void giveOverrides(TextDisplayObject& section) const;
     std::weak_ptr<PlaylistItem> self() { return weak_from_this(); }
+    // The file of a background picture of the item or a section that did not load; empty
+    // when there is none.
+    vell::VLString unloadedBackground() const;
     bool readBible(const xml::XmlNode& element, const PlaylistLookup& lookup);
     void readSection(const xml::XmlNode& element);
     // What the item element holds: the source a builder made the item from, or its texts.

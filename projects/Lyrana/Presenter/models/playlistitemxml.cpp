@@ -507,6 +507,14 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
     // A row that would have no title names what it misses.
     if (!m_unfoundSource.empty() && m_displayTitle.isEmpty() && !m_titleElement)
         m_displayTitle = VLString("Missing ") + m_missingSource;
+    // A background picture that did not load would show the row on black without a word: the
+    // row misses it as a source, is told as such, and finds it again as a source is found.
+    if (m_missingKind == MissingSource::None) {
+        if (const VLString background = unloadedBackground(); !background.isEmpty()) {
+            m_missingSource = VLString("background picture ") + background;
+            m_missingKind = MissingSource::Background;
+        }
+    }
     return result;
 }
 

@@ -54,7 +54,10 @@ bool TextDisplayObject::send(cantica::DisplayConnection& connection) const
     connection.setMediaFile(VLString());
     bool accepted = connection.beginTransaction();
     accepted = connection.setForegroundImage(nullptr, 0, nullptr) && accepted;
-    accepted = sendBackgroundWhenChanged(connection, format) && accepted;
+    if (!sendBackgroundWhenChanged(connection, format)) {
+        connection.cancelTransaction(); // a picture that could not be sent sends nothing
+        return false;
+    }
     accepted = sendSettingsWhenChanged(connection, format, true) && accepted;
     accepted = connection.setText(m_body, m_header, m_footer, nullptr) && accepted;
     const bool delivered = connection.endTransaction(&format.transition);
@@ -126,11 +129,12 @@ bool ImageDisplayObject::send(cantica::DisplayConnection& connection) const
     const EffectiveFormat format = effective();
     connection.setMediaFile(VLString());
     bool accepted = connection.beginTransaction();
-    accepted = sendBackgroundWhenChanged(connection, format) && accepted;
-    if (connection.setForegroundImage(m_image, m_displayMode, nullptr))
-        accepted = emptyTexts(connection, nullptr) && accepted;
-    else
-        accepted = false;
+    if (!sendBackgroundWhenChanged(connection, format)
+        || !connection.setForegroundImage(m_image, m_displayMode, nullptr)) {
+        connection.cancelTransaction(); // a picture that could not be sent sends nothing
+        return false;
+    }
+    accepted = emptyTexts(connection, nullptr) && accepted;
     // After the picture and the texts, which end black: the settings bring no black back.
     accepted = sendSettingsWhenChanged(connection, format, false) && accepted;
     const bool delivered = connection.endTransaction(&format.transition);

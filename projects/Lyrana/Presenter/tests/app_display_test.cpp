@@ -249,6 +249,24 @@ TEST_F(DisplayTest, OneCommandObjectsThatNoDisplayTakesAreFreed)
     EXPECT_EQ(cantica::theObjMgr.count(), before);
 }
 
+// A logo whose picture did not load has nothing to send: Logo sends nothing, what is live stays,
+// and the operator is told.
+TEST_F(DisplayTest, ALogoWhosePictureDidNotLoadSendsNothingAndIsTold)
+{
+    Presenter& app = start();
+    showText(app);
+    const ShownLayers before = app.liveDisplay().liveState().layers;
+    ASSERT_TRUE(app.displayConfig().setLogo(VLString(path_("away/logo.png"))));
+    script.questions.clear();
+    app.onCommand(19); // Logo
+    ASSERT_EQ(script.questions.size(), 1u);
+    EXPECT_NE(script.questions[0].find("Nothing was sent: the logo's picture is not there"), std::string::npos)
+        << script.questions[0];
+    const ShownLayers after = app.liveDisplay().liveState().layers;
+    EXPECT_EQ(after.body, before.body);
+    EXPECT_FALSE(after.foreground);
+}
+
 TEST_F(DisplayTest, AlertSecondsBecomeWholeMilliseconds)
 {
     const std::pair<const char*, int32_t> rows[] = {

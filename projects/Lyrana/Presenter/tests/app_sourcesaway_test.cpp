@@ -277,4 +277,59 @@ TEST_F(SourcesAwayTest, ARowWhoseSourceIsMissingIsNotSentAndGoesLiveOnceItsSourc
     EXPECT_EQ(app->liveDisplay().liveState().layers.foreground->filename(), VLString(picture));
 }
 
+// A text row whose background picture is away at Open would go live on black without a word: it
+// is named with the rows that miss their source, sends nothing while the picture is away, and
+// goes live on it once it is back.
+TEST_F(SourcesAwayTest, ATextRowWhoseBackgroundPictureIsAwayIsToldAndGoesLiveOnceItIsBack)
+{
+    const std::string picture = stick + "/back.png";
+    const std::string service = path_("service.playlist");
+    const std::string text = "<?xml version=\"1.0\"?>\n<presenteritemlist xmlns=\"orvanta/presenteritemlist\">\n"
+                             "<item type=\"text\" title=\"Hymn\">\n\t<text type=\"text\">\n\t\t<body>Amazing grace</body>\n"
+                             "\t</text>\n</item>\n<item type=\"text\" title=\"Psalm\">\n\t<text type=\"text\">\n"
+                             "\t\t<body>The Lord is my shepherd</body>\n\t</text>\n\t<bgimage mode=\"stretch\">" + picture +
+                             "</bgimage>\n</item>\n</presenteritemlist>\n";
+    ASSERT_EQ(vell::VLFile::writeAtomically(VLString(service), text.data(), text.size()), VL_STATUS_SUCCESS);
+    build();
+    config->setRegistryInteger(VLString(Options::kGroup), VLString("LiveAutoSelect"), 1);
+    ASSERT_TRUE(config->init());
+    cantica::theAppConfig() = *config;
+    ASSERT_TRUE(app->InitInstance()) << app->failure().toUtf8();
+    auto& playlist = dynamic_cast<PlaylistView&>(*app->playlistView());
+    auto& live = dynamic_cast<CurrentItemView&>(*app->liveView());
+    playlist.chooseOpenPath = [&](QWidget*) { return VLString(service); };
+    script.questions.clear();
+    playlist.runCommand(kPlaylistOpen);
+    ASSERT_EQ(playlist.model().count(), 2);
+    EXPECT_EQ(playlist.model().item(1)->missingKind(), MissingSource::Background);
+    ASSERT_EQ(script.questions.size(), 1u);
+    EXPECT_NE(script.questions[0].find("Row 2: background picture " + picture), std::string::npos) << script.questions[0];
+
+    playlist.select(0, GoLive::Yes);
+    ASSERT_EQ(app->liveDisplay().liveState().layers.body, VLString("Amazing grace"));
+    script.questions.clear();
+    playlist.select(1, GoLive::Yes);
+    ASSERT_EQ(script.questions.size(), 1u);
+    EXPECT_NE(script.questions[0].find("Nothing was sent"), std::string::npos) << script.questions[0];
+    EXPECT_NE(script.questions[0].find("background picture " + picture), std::string::npos) << script.questions[0];
+    ASSERT_TRUE(live.item());
+    EXPECT_EQ(live.item()->displayTitle(), VLString("Hymn"));
+    EXPECT_EQ(app->liveDisplay().liveState().layers.body, VLString("Amazing grace"));
+
+    // The drive mounted: the row finds its picture as it goes live, and shows on it.
+    fs::create_directories(stick);
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(picture), "PNG"));
+    script.questions.clear();
+    playlist.select(1, GoLive::Yes);
+    EXPECT_TRUE(script.questions.empty());
+    EXPECT_EQ(playlist.model().item(1)->missingKind(), MissingSource::None);
+    const ShownLayers shown = app->liveDisplay().liveState().layers;
+    EXPECT_EQ(shown.body, VLString("The Lord is my shepherd"));
+    ASSERT_TRUE(shown.background);
+    EXPECT_TRUE(shown.background->isLoaded());
+    EXPECT_EQ(shown.background->filename(), VLString(picture));
+}
+
 } // namespace

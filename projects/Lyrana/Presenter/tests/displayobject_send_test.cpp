@@ -12,6 +12,10 @@
 
 #include <desktop/testing/qtapptest.h>
 
+#include <vellrt/vlfile.h>
+
+#include <QImage>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -92,6 +96,20 @@ protected:
         return describe(fresh);
     }
     VLString png(const char* name, QColor colour) { return presentertest::writePng(m_folder, name, colour); }
+    // The bytes of the last picture the stand-in was sent with command (a set image command).
+    std::vector<uint8_t> lastPicture(uint32_t command) const
+    {
+        std::vector<uint8_t> bytes;
+        for (const vell::VLMsg& request : stub.requests()) {
+            const bool many = commandOf(request.id()) == CMD_TRANSACTION;
+            for (const vell::VLMsg& item : many ? parseTransaction(request) : std::vector<vell::VLMsg>{request}) {
+                ImageRequest image;
+                if (commandOf(item.id()) == command && parseImage(item, image))
+                    bytes = image.bytes;
+            }
+        }
+        return bytes;
+    }
     TextDisplayObject* text(int format = kFormatSong)
     {
         return new TextDisplayObject({}, format, VLString("Amazing grace"), VLString("Title"), VLString("(c)"));
@@ -190,15 +208,56 @@ TEST_F(SendTest, ARefusedRequestFailsTheSend)
     bool sent = true;
     EXPECT_EQ(send(*object, &sent), (Names{"[fgclear settings text transition]"}));
     EXPECT_FALSE(sent);
-    // An image file that went missing: its request fails before sending, so the transaction
-    // carries only the transition, and the send fails.
-    const VLString gone = png("gone.png", Qt::red);
-    DisplayObjectRef image(new ImageDisplayObject({}, 0, theImageMgr.add(gone)));
-    ASSERT_TRUE(QFile::remove(QString::fromStdString(gone.toUtf8())));
-    EXPECT_TRUE(connection.connect(VLString("127.0.0.1"), stub.port()));
-    newRequests();
-    EXPECT_EQ(send(*image, &sent), (Names{"[transition]"}));
+}
+
+// A picture, a background picture or the logo whose file went after it was read (removed, moved
+// away, made unreadable, or replaced by another picture) goes out as it was read: as the
+// previews show it.
+TEST_F(SendTest, APictureWhoseFileWentIsSentAsItWasRead)
+{
+    const std::pair<const char*, std::function<bool(const QString&)>> ways[] = {
+        {"removed", [](const QString& file) { return QFile::remove(file); }},
+        {"moved", [](const QString& file) { return QFile::rename(file, file + QStringLiteral(".away")); }},
+        {"made unreadable", [](const QString& file) { return QFile::setPermissions(file, {}); }},
+        {"replaced", [](const QString& file) {
+             QImage other(8, 8, QImage::Format_RGB32);
+             other.fill(Qt::blue);
+             return QFile::remove(file) && other.save(file, "PNG");
+         }},
+    };
+    enum Kind { kPicture, kBackground, kLogo };
+    int made = 0;
+    for (const auto& [how, takeAway] : ways) {
+        for (const Kind kind : {kPicture, kBackground, kLogo}) {
+            const std::string name = "picture" + std::to_string(++made) + ".png";
+            const VLString file = png(name.c_str(), Qt::red);
+            std::vector<uint8_t> read;
+            ASSERT_EQ(vell::VLFile::readAll(file, read), VL_STATUS_SUCCESS);
+            DisplayObjectRef object(kind == kBackground ? static_cast<DisplayObject*>(text())
+                                                        : new ImageDisplayObject({}, kind == kLogo ? 1 : 0, theImageMgr.add(file)));
+            if (kind == kBackground)
+                object->setBackgroundImage(file, 0);
+            ASSERT_TRUE(takeAway(QString::fromStdString(file.toUtf8()))) << how;
+            bool sent = false;
+            send(*object, &sent);
+            EXPECT_TRUE(sent) << how << ", kind " << kind;
+            EXPECT_EQ(lastPicture(kind == kBackground ? CMD_SET_BACKGROUND_IMAGE : CMD_SET_FOREGROUND_IMAGE), read)
+                << how << ", kind " << kind;
+        }
+    }
+    // One that cannot go (more than a request carries) sends nothing, and the connection says why.
+    const QString huge = m_folder.filePath(QStringLiteral("huge.bmp"));
+    QImage big(2400, 2400, QImage::Format_RGB888); // stored uncompressed
+    big.fill(Qt::red);
+    ASSERT_TRUE(big.save(huge, "BMP"));
+    DisplayObjectRef tooLarge(new ImageDisplayObject({}, 0, theImageMgr.add(VLString(huge.toStdString()))));
+    connection.takeUnsentPicture();
+    bool sent = true;
+    EXPECT_EQ(send(*tooLarge, &sent), Names{});
     EXPECT_FALSE(sent);
+    const cantica::DisplayConnection::UnsentPicture unsent = connection.takeUnsentPicture();
+    EXPECT_EQ(unsent.file, VLString(huge.toStdString()));
+    EXPECT_EQ(unsent.why, VL_STATUS_TOO_LARGE);
 }
 
 TEST_F(SendTest, OneCommandKinds)

@@ -15,6 +15,9 @@
 
 #include <desktop/testing/qtapptest.h>
 
+#include <QImage>
+#include <QTemporaryDir>
+
 #include <atomic>
 #include <future>
 #include <utility>
@@ -118,6 +121,41 @@ TEST_F(RemoteDisplayTest, ARefusedSendIsRetriedOnANewConnectionAndDeliveredOnce)
     display.stop(true);
     EXPECT_EQ(app.notes().back(), kDisplayDisconnected);
     EXPECT_EQ(refCount(object), 1); // only this test's reference is left
+}
+
+// A picture that cannot leave this process (more than one request carries) is no lost
+// connection: nothing of the item is sent, the display and its preview keep what they show, and
+// the row tells why.
+TEST_F(RemoteDisplayTest, APictureThatCannotBeSentIsNoLostConnection)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString huge = folder.filePath(QStringLiteral("huge.bmp"));
+    QImage big(2400, 2400, QImage::Format_RGB888); // stored uncompressed
+    big.fill(Qt::red);
+    ASSERT_TRUE(big.save(huge, "BMP"));
+    DisplayObjectRef picture(new ImageDisplayObject({}, 0, theImageMgr.add(VLString(huge.toStdString()))));
+    RemoteDisplay display(app, app.store(), stubAddress(stub), false);
+    display.setIdleCheckMs(0);
+    display.start();
+    ASSERT_TRUE(app.waitForNotes(1));
+    DisplayObjectRef text = probe("Amazing grace");
+    ASSERT_TRUE(display.queue(*text));
+    ASSERT_TRUE(app.waitForNotes(2)); // its preview is drawn
+    const size_t before = stub.requestCount();
+
+    ASSERT_TRUE(display.queue(*picture));
+    ASSERT_TRUE(presentertest::waitUntil([&] { return display.waitsWithAllJobsDone(); }));
+    EXPECT_EQ(stub.connectionsAccepted(), 1);
+    EXPECT_EQ(stub.requestCount(), before);
+    EXPECT_EQ(stub.regionText(REGION_BODY), VLString("Amazing grace"));
+    const auto row = display.rowSnapshot();
+    EXPECT_TRUE(row->connected);
+    EXPECT_NE(row->notice.toUtf8().find("huge.bmp is too large to send"), std::string::npos) << row->notice.toUtf8();
+    EXPECT_EQ(row->preview->region(REGION_BODY).block().linecount(), 1);
+    EXPECT_FALSE(row->preview->getForegroundImage());
+    display.stop(true);
+    EXPECT_EQ(app.notes(), (std::vector<int>{kDisplayConnected, kDisplayContentChanged, kDisplayDisconnected}));
 }
 
 TEST_F(RemoteDisplayTest, ARunOfQuickChangesIsSentInOrderAndPreviewedOnceAfterwards)

@@ -201,6 +201,7 @@ bool RemoteDisplay::connectDisplay()
         return false;
     if (!m_connection.updateDisplayStatus() && !m_connection.isConnected())
         return false; // the projector took the connection but does not answer
+    ++m_connectionsMade;
     m_connection.setFilter(m_store.getRegistryInteger(ownSection(), "Filter", 0));
     m_filterLoaded = true;
     noteMediaReport();
@@ -257,6 +258,13 @@ vell::VLString refusal(int32_t outcome, const vell::VLString& reason)
 
 const char* const kShowFailed = "The display could not show the slide show: it could not be converted";
 
+// Why a picture of the item never left this process, for the operator.
+vell::VLString unsentNotice(const cantica::DisplayConnection::UnsentPicture& unsent)
+{
+    const vell::VLString picture = vell::VLString("Nothing was shown: the picture ") + unsent.file;
+    return picture + vell::VLString(unsent.why == VL_STATUS_TOO_LARGE ? " is too large to send" : " is not there");
+}
+
 } // namespace
 
 void RemoteDisplay::followShowFailure(bool failedBefore)
@@ -277,8 +285,20 @@ void RemoteDisplay::followShowFailure(bool failedBefore)
 void RemoteDisplay::sendObject(const DisplayObject& object)
 {
     m_connection.takeRefusal(); // what an earlier item left
+    m_connection.takeUnsentPicture();
     cantica::DisplayConnection::KeptImages keptBefore = m_connection.keptImages();
     bool sent = object.send(m_connection);
+    if (const auto unsent = m_connection.takeUnsentPicture(); !sent && unsent.why != VL_STATUS_SUCCESS
+                                                                && m_connection.isConnected()) {
+        // A picture that could not leave this process says nothing of the connection: the
+        // item sent nothing, so the display and its preview keep what they show, and the row
+        // tells why.
+        m_connection.restoreKeptImages(keptBefore);
+        m_notice = unsentNotice(unsent);
+        publishRow(false);
+        m_app.onObjectSent(object, false);
+        return;
+    }
     if (!sent) {
         // Once more on a new connection; that connection is no catch-up (this is what shows).
         loseConnection();
@@ -297,8 +317,15 @@ void RemoteDisplay::sendObject(const DisplayObject& object)
     const cantica::DisplayConnection::Refusal noted = m_connection.takeRefusal();
     const bool contentRefused = noted.outcome != beamcore::OUTCOME_APPLIED;
     const int32_t outcome = contentRefused ? noted.outcome : m_connection.lastOutcome();
+    const vell::VLString itemNotice = std::move(m_notice);
     m_notice = refusal(outcome, contentRefused ? noted.reason : m_connection.lastOutcomeReason());
     previewOutcome(object, contentRefused, outcome, keptBefore);
+    // A command to the content live (play, a slide step) is no item of its own: applied, it
+    // leaves what the row tells of the item it follows (a clip whose file is not there).
+    const bool contentCommand = object.kind() == kKindMediaCommand || object.kind() == kKindSlideShowCommand
+                                || object.kind() == kKindBrowserCommand;
+    if (contentCommand && m_notice.isEmpty())
+        m_notice = itemNotice;
     noteMediaReport();
     syncPreviewWithStatus();
     followShowFailure(false);

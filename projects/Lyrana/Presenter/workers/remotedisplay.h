@@ -138,6 +138,8 @@ public:
     // drawing a preview or asking an idle projector for its status.
     bool allJobsDone() const noexcept;
     uint64_t jobsDone() const noexcept { return m_jobsDone; }
+    // Tests, any thread: how many connections the display made (each reconnect makes one).
+    uint64_t connectionsMade() const noexcept { return m_connectionsMade; }
 
 private:
     struct Job {
@@ -208,6 +210,7 @@ private:
     std::atomic<uint64_t> m_wantedPreviewSize; // width << 32 | height, set by the window thread
     std::atomic<uint64_t> m_jobsQueued{0};
     std::atomic<uint64_t> m_jobsDone{0};   // set by the display thread
+    std::atomic<uint64_t> m_connectionsMade{0}; // set by the display thread
     std::atomic<bool> m_waiting{false};    // set by the display thread: it waits on the queue
     uint64_t m_appliedPreviewSize = 0;         // the display thread's
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <Trellis/cachedimage.h>
@@ -103,7 +104,8 @@ TEST_F(ImageCacheTest, KeepsRecentlyUsedImagesWithinTheBudget)
     writePng("a.png", 32);
     writePng("b.png", 32);
     writePng("c.png", 32);
-    const std::size_t imageBytes = 32 * 32 * 4;
+    // The pixels, and the file's bytes that an image keeps beside them (the three files are alike).
+    const std::size_t imageBytes = 32 * 32 * 4 + std::size_t(QFileInfo(qpath("a.png")).size());
     CachedImageManager cache(2 * imageBytes);
     std::weak_ptr<const CachedImage> a;
     std::weak_ptr<const CachedImage> b;

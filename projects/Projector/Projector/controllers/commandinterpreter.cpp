@@ -480,8 +480,13 @@ CommandInterpreter::Step CommandInterpreter::foreign(const VLMsg& request, uint3
     case CMD_MEDIA_OPEN:
         if (!parseValue(request, value))
             return Step{false, false, OUTCOME_IGNORED};
-        if (!isAllowedMediaSource(value.toString().toUtf8()))
-            return Step{false, false, OUTCOME_REFUSED_UNSAFE};
+        if (!isAllowedMediaSource(value.toString().toUtf8())) {
+            Step refused{false, false, OUTCOME_REFUSED_UNSAFE};
+            // A file that went (its drive pulled) is told as gone, not as a path not allowed.
+            if (isMissingLocalFile(value.toString().toUtf8()))
+                refused.reason = VLString("the file ") + value.toString() + VLString(" is not there");
+            return refused;
+        }
         return content && content->mediaOpen(value.toString()) ? Step{} : missing;
     case CMD_MEDIA_PLAY:
         if (content)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace projector {
@@ -89,6 +90,14 @@ bool isExistingRegularFile(const std::string& path)
     struct stat info {};
     return !local.empty() && local.find('\0') == std::string::npos && ::stat(local.c_str(), &info) == 0
            && S_ISREG(info.st_mode);
+}
+
+bool isMissingLocalFile(const std::string& path)
+{
+    const std::string local = localPathOf(path);
+    struct stat info {};
+    return !local.empty() && local.find('\0') == std::string::npos && ::stat(local.c_str(), &info) != 0
+           && (errno == ENOENT || errno == ENOTDIR);
 }
 
 bool isAllowedMediaSource(const std::string& pathOrUrl)

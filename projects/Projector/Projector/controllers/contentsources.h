@@ -12,6 +12,8 @@ namespace projector {
 
 // A local path (plain or a "file:" URL) that names an existing regular file.
 bool isExistingRegularFile(const std::string& path);
+// A local path (plain or a "file:" URL) where nothing is (a drive pulled, a file moved).
+bool isMissingLocalFile(const std::string& path);
 // The path of a "file:" URL or a plain path; empty when the text is another kind of URL.
 std::string localPathOf(const std::string& pathOrUrl);
 bool isAllowedMediaSource(const std::string& pathOrUrl);

@@ -585,6 +585,31 @@ TEST_F(CommandInterpreterTest, ATransactionWithOneRefusedItemChangesNothing)
     EXPECT_EQ(regionText(bench, 0), VLString("New"));
 }
 
+// A medium whose file is not there (its drive pulled) is refused as before, and told as gone;
+// a source of another kind that is not allowed is refused without a reason.
+TEST_F(CommandInterpreterTest, AMediumWhoseFileIsNotThereIsToldAsGone)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const struct {
+        VLString source;
+        VLString reason;
+    } cases[] = {
+        {VLString("/media/stick/clip.mp4"), VLString("the file /media/stick/clip.mp4 is not there")},
+        {VLString("file:///media/stick/clip.mp4"), VLString("the file file:///media/stick/clip.mp4 is not there")},
+        {VLString(folder.path().toStdString()), VLString()},
+        {VLString("ftp://media.example/clip.mp4"), VLString()},
+    };
+    for (const auto& c : cases) {
+        InterpreterBench bench;
+        FakeContent content;
+        bench.host.content = &content;
+        const VLMsg reply = bench.interpreter.handleRequest(valueRequest(CMD_MEDIA_OPEN, VLValue(c.source)), kLocal);
+        EXPECT_EQ(reply.getInt(FLD_OUTCOME, -1), int(OUTCOME_REFUSED_UNSAFE)) << c.source.toUtf8();
+        EXPECT_EQ(readOutcomeReason(reply).toUtf8(), c.reason.toUtf8()) << c.source.toUtf8();
+    }
+}
+
 TEST_F(CommandInterpreterTest, MediaCommandsReachThePlayerAndItsStateIsReported)
 {
     InterpreterBench bench;
