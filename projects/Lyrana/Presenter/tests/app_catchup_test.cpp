@@ -421,4 +421,65 @@ TEST_F(CatchUpTest, AMediumCaughtUpGoesOnWhereItWasReported)
     }
 }
 
+// A medium that played to its end stays there, stopped on its last picture: the live record
+// follows it once the displays report it; a display whose connection reset keeps its end, and
+// one started again or connected later plays the last moment before the end, where it stops by
+// itself as the others did (a stand-in's medium ends when told). Play then plays it again from
+// its start everywhere, as a media player does.
+TEST_F(CatchUpTest, AMediumPlayedToItsEndStaysThereOnADisplayThatComesBack)
+{
+    constexpr int64_t kLengthMs = 10000;
+    enum class Back { Reset, Restarted, Later };
+    const struct {
+        const char* name;
+        Back back;
+    } rows[] = {{"connection reset", Back::Reset}, {"started again", Back::Restarted}, {"connects later", Back::Later}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Presenter& app = build();
+        StubProjector followed;
+        StubProjector returning;
+        ASSERT_NE(addDisplay(app, followed), nullptr);
+        if (row.back != Back::Later) {
+            ASSERT_NE(addDisplay(app, returning), nullptr);
+        }
+        run(app, {"medium", "play"});
+        ASSERT_TRUE(settle(app));
+        followed.playToEnd(kLengthMs);
+        if (row.back != Back::Later)
+            returning.playToEnd(kLengthMs);
+        // The displays learn it with their next status check.
+        ASSERT_TRUE(desktop::processEventsUntil([&] { return app.mediaState() == kMediaEnded; }, 20000))
+            << "the live record never followed the medium to its end";
+
+        if (row.back == Back::Later) {
+            ASSERT_NE(addDisplay(app, returning), nullptr);
+        } else {
+            const int connections = returning.connectionsAccepted();
+            if (row.back == Back::Reset)
+                returning.dropConnection();
+            else
+                returning.restart();
+            ASSERT_TRUE(presentertest::waitUntil([&] { return returning.connectionsAccepted() > connections; }));
+        }
+        ASSERT_TRUE(settle(app));
+        if (row.back != Back::Reset) {
+            const StubProjector::Shown shown = returning.shown();
+            EXPECT_EQ(shown.mediaPlayState, 3);
+            EXPECT_EQ(shown.mediaPositionMs, kLengthMs - 500);
+            returning.playToEnd(kLengthMs);
+        }
+        EXPECT_EQ(describe(returning), describe(followed));
+        EXPECT_EQ(app.mediaState(), kMediaEnded);
+
+        app.liveDisplay().mediaCommand(1, 0);
+        ASSERT_TRUE(settle(app));
+        EXPECT_EQ(app.mediaState(), kMediaPlaying);
+        for (const StubProjector* stub : {&followed, &returning}) {
+            EXPECT_EQ(stub->shown().mediaPlayState, 3);
+            EXPECT_EQ(stub->shown().mediaPositionMs, 0);
+        }
+    }
+}
+
 } // namespace
