@@ -14,11 +14,11 @@ namespace presenter {
 
 namespace {
 
-// Whether a projector's play state is the medium's state of the record.
 // How long before the reported end a display caught up with a medium that played to its end
 // plays it, to stop there on its last picture.
 constexpr int64_t kEndRunUpMs = 500;
 
+// Whether a projector's play state is the medium's state of the record.
 bool playsAs(int32_t playState, int mediaState)
 {
     switch (mediaState) {

@@ -71,8 +71,8 @@ struct ShownLayers {
     // A media command (MediaDisplayObject's numbers).
     void mediaCommand(int command);
     // A display reported the medium played to its end: the record follows it there when it is
-    // the live medium, which ran forward since before the display had every command. True when
-    // it did.
+    // the live medium running forward and the display had every command since it began to run.
+    // True when it did.
     bool followMediumEnd(const MediumEnd& end);
     // A slide-show command (1 open, 2 close, 3 next, 4 previous).
     void slideShowCommand(int command);

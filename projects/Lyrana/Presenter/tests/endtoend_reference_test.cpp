@@ -476,8 +476,11 @@ protected:
             }
             break;
         case Kind::MediumEnded:
+            // Ended, Play shows once a display told the application so (at its next status check).
             if (m_live != Kind::MediumEnded)
                 stepOnto(app, kShortMedium);
+            else
+                desktop::processEventsUntil([&] { return app.mediaState() == kMediaEnded; }, kDeadlineMs);
             clickMediaButton(kImagePlay);
             break;
         case Kind::Logo: app.onCommand(19); break;
