@@ -64,9 +64,9 @@ enum class Kind {
     Off,
     On
 };
-constexpr std::array kKinds = {Kind::Text,         Kind::Song,        Kind::Picture, Kind::WebPage,
-                               Kind::SlideShow,    Kind::MediumPlaying, Kind::MediumPaused, Kind::MediumEnded,
-                               Kind::Logo,         Kind::Black,       Kind::Clear};
+constexpr std::array kKinds = {Kind::Text,      Kind::Song,          Kind::Picture,      Kind::WebPage,
+                               Kind::SlideShow, Kind::MediumPlaying, Kind::MediumPaused, Kind::MediumEnded,
+                               Kind::Logo,      Kind::Black,         Kind::Clear};
 
 const char* nameOf(Kind kind)
 {
