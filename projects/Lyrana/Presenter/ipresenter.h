@@ -21,6 +21,7 @@ class DisplayObject;
 class FileTypes;
 class Options;
 class PlaylistItem;
+struct MediumEnd;
 class IPlaylistView;
 class ICurrentItemView;
 class ISelectedItemView;
@@ -43,8 +44,9 @@ enum MenuScope {
     kScopeSection = 39,
 };
 
-// The application's media state.
-enum MediaState { kMediaNone = 0, kMediaPlaying = 1, kMediaPaused = 2, kMediaSeeking = 3 };
+// The application's media state. Ended: the medium played to its end, and stopped there on its
+// last picture, as the displays report.
+enum MediaState { kMediaNone = 0, kMediaPlaying = 1, kMediaPaused = 2, kMediaSeeking = 3, kMediaEnded = 4 };
 
 // What a display thread tells the display list window (posted, never called).
 enum DisplayNotification { kDisplayConnected = 1, kDisplayDisconnected = 2, kDisplayContentChanged = 3 };
@@ -69,6 +71,9 @@ public:
         (void)object;
         (void)shown;
     }
+    // A display thread: a display that had every command reported the medium sent to it played
+    // to its end, while the live medium runs. Never waits.
+    virtual void onMediumEnded(const MediumEnd& end) { (void)end; }
 
     // Window thread: the live keys (character and virtual-key codes).
     virtual void onKey(int key) = 0;

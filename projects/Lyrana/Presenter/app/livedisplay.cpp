@@ -105,6 +105,13 @@ void LiveDisplay::objectSent(const DisplayObject* sent, bool shown)
     writeDisplayLog(*done.owner, done.shown, done.wentLive);
 }
 
+bool LiveDisplay::followMediumEnd(const MediumEnd& end)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    std::lock_guard guard(m_liveMutex);
+    return m_live.layers.followMediumEnd(end);
+}
+
 void LiveDisplay::display(const DisplayObject& object, RemoteDisplay* target)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();

@@ -82,6 +82,10 @@ public:
     // shown when none showed it.
     void objectSent(const DisplayObject* sent, bool shown);
 
+    // Window thread: a display reported its medium played to its end; the live record follows
+    // the live medium there (ShownLayers::followMediumEnd). True when it did.
+    bool followMediumEnd(const MediumEnd& end);
+
     // Exit: lets go of the live pictures, writes the records still waiting for displays (as
     // shown, as before they waited) and closes the display log.
     void release();

@@ -388,6 +388,16 @@ void Presenter::onObjectSent(const DisplayObject& object, bool shown)
     });
 }
 
+void Presenter::onMediumEnded(const MediumEnd& end)
+{
+    // Display thread: the live record follows on the window thread, and the media buttons show
+    // the medium as it now stands (Play plays it again).
+    post([this, end] {
+        if (m_liveDisplay && m_liveDisplay->followMediumEnd(end))
+            repaintViews();
+    });
+}
+
 void Presenter::post(std::function<void()> fn)
 {
     QMetaObject::invokeMethod(m_poster.get(), std::move(fn), Qt::QueuedConnection);

@@ -77,6 +77,7 @@ public:
     void display(const DisplayObject& object, RemoteDisplay* display = nullptr) override;
     void onDisplayConnected(RemoteDisplay& display) override;
     void onObjectSent(const DisplayObject& object, bool shown) override;
+    void onMediumEnded(const MediumEnd& end) override;
     void notifyDisplayList(DisplayNotification what) override;
     void onKey(int key) override;
     void updateTitle() override;

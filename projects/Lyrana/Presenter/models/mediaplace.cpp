@@ -46,6 +46,12 @@ std::optional<MediaReport> mediaReportOf(const vell::VLString& file, const Displ
     return MediaReport{file, status.getMediaPlayState(), *position, readAt};
 }
 
+bool showsItsEnd(const DisplayStatus& status)
+{
+    return status.getMediaPlayState() == kPlayStateStopped && !status.getMediaDuration().isEmpty()
+           && status.getMediaPosition() == status.getMediaDuration();
+}
+
 std::optional<MediaReport> freshestReport(const std::vector<MediaReport>& reports, const vell::VLString& file,
                                           MediaClock::time_point openedAt)
 {

@@ -19,6 +19,7 @@ using MediaClock = std::chrono::steady_clock;
 
 // The projector's media play states, as far as the Presenter tells them apart.
 inline constexpr int32_t kPlayStateNone = 0;
+inline constexpr int32_t kPlayStateStopped = 1;
 inline constexpr int32_t kPlayStatePaused = 2;
 inline constexpr int32_t kPlayStatePlaying = 3;
 inline constexpr int32_t kPlayStateFastForward = 4;
@@ -30,6 +31,19 @@ struct MediaReport {
     int32_t playState = kPlayStateNone;
     int64_t positionMs = 0;
     MediaClock::time_point readAt;
+};
+
+// Whether a status reports its medium played to its end: stopped where its length ends, which
+// keeps its last picture shown (a stop goes back to the start and hides the video).
+bool showsItsEnd(const DisplayStatus& status);
+
+// A display reported that the medium sent to it played to its end.
+struct MediumEnd {
+    vell::VLString file;
+    int64_t positionMs = 0; // where it ended
+    // The display had every object and action queued for it until then (it was caught up since
+    // it connected), so the report tells of every command sent before.
+    MediaClock::time_point followsUpTo;
 };
 
 // The milliseconds of a media time text ("m:ss", or "h:mm:ss"); nullopt for an empty or

@@ -14,6 +14,10 @@ namespace presenter {
 
 namespace {
 
+// How long before the reported end a display caught up with a medium that played to its end
+// plays it, to stop there on its last picture.
+constexpr int64_t kEndRunUpMs = 500;
+
 // Whether a projector's play state is the medium's state of the record.
 bool playsAs(int32_t playState, int mediaState)
 {
@@ -68,7 +72,10 @@ void ShownLayers::mediaCommand(int command)
     switch (command) {
     case 1:
     case 6:
-    case 7: mediaState = kMediaPlaying; break;
+    case 7:
+        mediaState = kMediaPlaying;
+        mediumRunFrom = MediaClock::now();
+        break;
     case 2: mediaState = kMediaPaused; break;
     case 3:
         // Stopped, the medium's video leaves the page, and its preview shows the page too.
@@ -80,9 +87,22 @@ void ShownLayers::mediaCommand(int command)
     case 5:
         mediaState = kMediaSeeking;
         mediaSeek = command;
+        mediumRunFrom = MediaClock::now();
         break;
     default: break;
     }
+}
+
+bool ShownLayers::followMediumEnd(const MediumEnd& end)
+{
+    // Winding back ends at the start, paused; only a medium that runs forward reaches its end.
+    const bool runsOn = mediaState == kMediaPlaying || (mediaState == kMediaSeeking && mediaSeek == 4);
+    // A display that may have missed the command that made it run tells of an earlier run.
+    if (!runsOn || content != ShownContent::Medium || contentSource != end.file || end.followsUpTo < mediumRunFrom)
+        return false;
+    mediaState = kMediaEnded;
+    mediumEndMs = end.positionMs;
+    return true;
 }
 
 void ShownLayers::slideShowCommand(int command)
@@ -146,13 +166,15 @@ bool CatchUpDisplayObject::send(cantica::DisplayConnection& connection) const
         // The projectors that followed hold the last medium under the page, and report it: one
         // that started again and holds none opens it too, so that it reports the same. One that
         // reports a medium that shows no video is left as it is (a stop turns ready into
-        // stopped); any other is stopped.
+        // stopped); any other is stopped, also one that played to its end, whose last picture
+        // still covers the page.
         const int32_t playState = connection.displayStatus().getMediaPlayState();
         if (playState == kPlayStateNone && !live.heldMedium.isEmpty()) {
             connection.mediaOpen(live.heldMedium);
             if (live.heldMediumStopped)
                 connection.mediaStop();
-        } else if (playState == kPlayStateNone || !playsAs(playState, kMediaNone)) {
+        } else if (playState == kPlayStateNone || !playsAs(playState, kMediaNone)
+                   || showsItsEnd(connection.displayStatus())) {
             connection.mediaStop();
         }
     }
@@ -241,6 +263,8 @@ bool CatchUpDisplayObject::sendMedium(cantica::DisplayConnection& connection) co
     const bool stillOpen =
         connection.getMediaFile() == source && connection.displayStatus().getMediaPlayState() != kPlayStateNone;
     connection.setMediaFile(source);
+    if (live.mediaState == kMediaEnded)
+        return sendMediumEnd(connection, stillOpen);
     if (stillOpen) {
         // It plays on where it is, brought to the state it missed.
         if (playsAs(connection.displayStatus().getMediaPlayState(), live.mediaState))
@@ -267,6 +291,25 @@ bool CatchUpDisplayObject::sendMedium(cantica::DisplayConnection& connection) co
     // Opened, it is ready; the others report it stopped once a stop came.
     default: return stillOpen || live.heldMediumStopped ? connection.mediaStop() : true;
     }
+}
+
+bool CatchUpDisplayObject::sendMediumEnd(cantica::DisplayConnection& connection, bool stillOpen) const
+{
+    // One that played to its end there too stays as it is, on its last picture.
+    if (stillOpen && showsItsEnd(connection.displayStatus()))
+        return true;
+    if (!stillOpen) {
+        if (!connection.mediaOpen(m_layers.contentSource))
+            return false;
+        connection.noteRefusal();
+    }
+    // Any other plays the last moment before where the others ended and stops there by itself,
+    // as they did: at the very end it would show no picture. The end is reported in whole
+    // seconds, so it lies within a second after.
+    const int64_t fromMs = std::max<int64_t>(0, m_layers.mediumEndMs - kEndRunUpMs);
+    if (fromMs > 0 && !connection.mediaSeek(int32_t(std::min<int64_t>(fromMs, std::numeric_limits<int32_t>::max()))))
+        return false;
+    return connection.mediaPlay();
 }
 
 bool CatchUpDisplayObject::preview(ProjectorDisplay& display, int32_t filter) const

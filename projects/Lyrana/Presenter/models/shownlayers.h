@@ -39,6 +39,10 @@ struct ShownLayers {
     // The medium's state (MediaState), and the command of a seek (4 forward, 5 back).
     int mediaState = kMediaNone;
     int mediaSeek = 4;
+    // When the medium last began to run (played or wound), and where it ended once it played to
+    // its end (kMediaEnded), as a display reported.
+    MediaClock::time_point mediumRunFrom;
+    int64_t mediumEndMs = 0;
     // When the medium was last opened: where it is comes from the displays' reports
     // (mediaplace.h), of which those read before are of an earlier showing.
     MediaClock::time_point mediumOpenedAt;
@@ -66,6 +70,10 @@ struct ShownLayers {
     void clearAroundContent(ShownContent opened, const vell::VLString& source, const CachedImageRef& icon);
     // A media command (MediaDisplayObject's numbers).
     void mediaCommand(int command);
+    // A display reported the medium played to its end: the record follows it there when it is
+    // the live medium running forward and the display had every command since it began to run.
+    // True when it did.
+    bool followMediumEnd(const MediumEnd& end);
     // A slide-show command (1 open, 2 close, 3 next, 4 previous).
     void slideShowCommand(int command);
     // The content is closed, when it is the one shown.
@@ -94,6 +102,7 @@ private:
     static bool sendPage(cantica::DisplayConnection& connection, const ShownLayers& layers);
     bool sendContent(cantica::DisplayConnection& connection) const;
     bool sendMedium(cantica::DisplayConnection& connection) const;
+    bool sendMediumEnd(cantica::DisplayConnection& connection, bool stillOpen) const;
 
     ShownLayers m_layers;
     bool m_active;

@@ -195,6 +195,20 @@ protected:
         return nullptr;
     }
 
+    // The medium goes live and plays, and plays to its end on the first `ended` stand-ins, which
+    // their displays tell at their next status check: the live record follows it there.
+    void playToEnd(Presenter& app, const std::vector<StubProjector*>& stubs, size_t ended)
+    {
+        run(app, {"medium", "play"});
+        ASSERT_TRUE(settle(app));
+        for (size_t i = 0; i < ended; ++i)
+            stubs[i]->playToEnd(kClipLengthMs);
+        ASSERT_TRUE(desktop::processEventsUntil([&] { return app.mediaState() == kMediaEnded; }, 20000))
+            << "the live record never followed the medium to its end";
+    }
+
+    static constexpr int64_t kClipLengthMs = 10000;
+
     void run(Presenter& app, const std::vector<std::string>& names)
     {
         for (const std::string& name : names) {
@@ -417,6 +431,82 @@ TEST_F(CatchUpTest, AMediumCaughtUpGoesOnWhereItWasReported)
                 std::chrono::duration_cast<std::chrono::milliseconds>(caughtUpBy - reportedBefore).count();
             EXPECT_GE(shown.mediaPositionMs, kReportedMs);
             EXPECT_LE(shown.mediaPositionMs, kReportedMs + since);
+        }
+    }
+}
+
+// A display that is taken away once the medium played to its end, while a song goes live, and
+// added again, has its medium's last picture go as the others did.
+TEST_F(CatchUpTest, AMediumThatPlayedToItsEndGoesFromADisplayAddedAgainAfterASong)
+{
+    Presenter& app = build();
+    StubProjector followed;
+    StubProjector returning;
+    ASSERT_NE(addDisplay(app, followed), nullptr);
+    ASSERT_NE(addDisplay(app, returning), nullptr);
+    playToEnd(app, {&followed, &returning}, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(app.displays().remove(LocalProjectors::localConnection(returning.port())));
+    run(app, {"song"});
+    ASSERT_TRUE(settle(app));
+    ASSERT_NE(addDisplay(app, returning), nullptr);
+    ASSERT_TRUE(settle(app));
+    EXPECT_TRUE(returning.shown().medium.isEmpty()) << describe(returning);
+    EXPECT_EQ(describe(returning), describe(followed));
+}
+
+// A medium that played to its end stays there, stopped on its last picture: the live record
+// follows it once the displays report it; a display whose connection reset keeps its end, and
+// one started again or connected later plays the last moment before the end, where it stops by
+// itself as the others did (a stand-in's medium ends when told). Play then plays it again from
+// its start everywhere, as a media player does.
+TEST_F(CatchUpTest, AMediumPlayedToItsEndStaysThereOnADisplayThatComesBack)
+{
+    enum class Back { Reset, Restarted, Later };
+    const struct {
+        const char* name;
+        Back back;
+    } rows[] = {{"connection reset", Back::Reset}, {"started again", Back::Restarted}, {"connects later", Back::Later}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Presenter& app = build();
+        StubProjector followed;
+        StubProjector returning;
+        ASSERT_NE(addDisplay(app, followed), nullptr);
+        if (row.back != Back::Later) {
+            ASSERT_NE(addDisplay(app, returning), nullptr);
+        }
+        playToEnd(app, {&followed, &returning}, row.back != Back::Later ? 2 : 1);
+        ASSERT_FALSE(HasFatalFailure());
+
+        if (row.back == Back::Later) {
+            ASSERT_NE(addDisplay(app, returning), nullptr);
+        } else {
+            const int connections = returning.connectionsAccepted();
+            if (row.back == Back::Reset)
+                returning.dropConnection();
+            else
+                returning.restart();
+            ASSERT_TRUE(presentertest::waitUntil([&] { return returning.connectionsAccepted() > connections; }));
+        }
+        ASSERT_TRUE(settle(app));
+        // Opened afresh, it plays the last moment before the end, where it stops by itself.
+        if (row.back != Back::Reset) {
+            const StubProjector::Shown shown = returning.shown();
+            EXPECT_EQ(shown.mediaPlayState, 3);
+            EXPECT_EQ(shown.mediaPositionMs, kClipLengthMs - 500);
+            returning.playToEnd(kClipLengthMs);
+        }
+        EXPECT_EQ(describe(returning), describe(followed));
+        EXPECT_EQ(app.mediaState(), kMediaEnded);
+
+        // Play (the live view's button, enabled at the end).
+        app.liveDisplay().mediaCommand(1, 0);
+        ASSERT_TRUE(settle(app));
+        EXPECT_EQ(app.mediaState(), kMediaPlaying);
+        for (const StubProjector* stub : {&followed, &returning}) {
+            EXPECT_EQ(stub->shown().mediaPlayState, 3);
+            EXPECT_EQ(stub->shown().mediaPositionMs, 0);
         }
     }
 }

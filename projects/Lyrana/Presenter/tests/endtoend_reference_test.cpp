@@ -49,9 +49,24 @@ using Clock = std::chrono::steady_clock;
 // Off and On are the operator's On/Off button: the displays switched off (black, whatever goes
 // live meanwhile) and on again (what is live shows). They are driven in runs of their own (see
 // ReferenceSwitchedOff), not among the pairs and seeded sequences of kKinds.
-enum class Kind { Text, Song, Picture, WebPage, SlideShow, MediumPlaying, MediumPaused, Logo, Black, Clear, Off, On };
-constexpr std::array kKinds = {Kind::Text,          Kind::Song,         Kind::Picture, Kind::WebPage, Kind::SlideShow,
-                               Kind::MediumPlaying, Kind::MediumPaused, Kind::Logo,    Kind::Black,   Kind::Clear};
+enum class Kind {
+    Text,
+    Song,
+    Picture,
+    WebPage,
+    SlideShow,
+    MediumPlaying,
+    MediumPaused,
+    MediumEnded,
+    Logo,
+    Black,
+    Clear,
+    Off,
+    On
+};
+constexpr std::array kKinds = {Kind::Text,      Kind::Song,          Kind::Picture,      Kind::WebPage,
+                               Kind::SlideShow, Kind::MediumPlaying, Kind::MediumPaused, Kind::MediumEnded,
+                               Kind::Logo,      Kind::Black,         Kind::Clear};
 
 const char* nameOf(Kind kind)
 {
@@ -63,6 +78,7 @@ const char* nameOf(Kind kind)
     case Kind::SlideShow: return "slide show";
     case Kind::MediumPlaying: return "medium playing";
     case Kind::MediumPaused: return "medium paused";
+    case Kind::MediumEnded: return "medium played to its end";
     case Kind::Logo: return "logo";
     case Kind::Black: return "Black";
     case Kind::Clear: return "Clear";
@@ -84,6 +100,8 @@ constexpr Color kPicturePage = 0x808000;
 const QColor kWebPageColour(0xFF, 0x80, 0x00);
 // The test's clip: ten minutes of one yellow picture, so that every frame of it is the same.
 const QColor kMediumColour(0xFF, 0xFF, 0x00);
+// The clip played to its end: one second of one blue picture, which its end keeps shown.
+const QColor kShortMediumColour(0x00, 0x00, 0xFF);
 
 // The play states a Projector reports (its media player's): 0 none (nothing opened), 1 stopped,
 // 2 paused, 3 playing, 10 ready (opened, not started).
@@ -91,7 +109,8 @@ constexpr int32_t kStopped = 1, kPaused = 2, kPlaying = 3, kReady = 10;
 
 // None, stopped and ready all show no video (opening a medium sets its source only; playing
 // shows it): one Projector that played a medium and stopped it and another started since that
-// never opened it show the same.
+// never opened it show the same. A medium stopped at its end keeps its last picture shown,
+// which the screens compare.
 bool showsNoVideo(int32_t state) { return state == 0 || state == kStopped || state == kReady; }
 
 // What one Projector reports and shows, and the operator's preview of it.
@@ -369,8 +388,12 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(SUITE_TEST_DATA_DIR "/yellow.ogv"), clip));
         PlaylistItemRef medium = PlaylistItem::create();
         ASSERT_TRUE(medium->buildFromFile(app.fileTypes(), VLString(clip.toStdString())));
+        const QString shortClip = runtime.filePath(QStringLiteral("blue.avi"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PROJECTOR_TEST_DATA_DIR "/clip.ogv"), shortClip));
+        PlaylistItemRef shortMedium = PlaylistItem::create();
+        ASSERT_TRUE(shortMedium->buildFromFile(app.fileTypes(), VLString(shortClip.toStdString())));
 
-        for (const PlaylistItemRef& item : {text, song, picture, page, show, medium})
+        for (const PlaylistItemRef& item : {text, song, picture, page, show, medium, shortMedium})
             app.playlistView()->addItem(item, AddedRow::Selected);
 
         // A logo of the test's own: the one stored in the settings may name a file that an
@@ -420,9 +443,10 @@ protected:
 
     // The operator makes the kind live, as from the playlist (F9, then Space for the first
     // section), the Black, Clear and Logo commands, and the live view's Play and Pause buttons.
+    // The short clip is played to its end; once there, Play plays it again, to its end again.
     void makeLive(Kind kind)
     {
-        enum Row { kText, kSong, kPicture, kWebPage, kSlideShow, kMedium };
+        enum Row { kText, kSong, kPicture, kWebPage, kSlideShow, kMedium, kShortMedium };
         Presenter& app = *m_app;
         switch (kind) {
         case Kind::Text: stepOnto(app, kText); break;
@@ -450,6 +474,14 @@ protected:
                 clickMediaButton(kImagePlay);
                 clickMediaButton(kImagePause);
             }
+            break;
+        case Kind::MediumEnded:
+            // Ended, Play shows once a display told the application so (at its next status check).
+            if (m_live != Kind::MediumEnded)
+                stepOnto(app, kShortMedium);
+            else
+                desktop::processEventsUntil([&] { return app.mediaState() == kMediaEnded; }, kDeadlineMs);
+            clickMediaButton(kImagePlay);
             break;
         case Kind::Logo: app.onCommand(19); break;
         case Kind::Black: app.onCommand(17); break;
@@ -522,6 +554,7 @@ protected:
             case Kind::Song: return !status.text().isEmpty();
             case Kind::MediumPlaying: return status.getMediaPlayState() == kPlaying;
             case Kind::MediumPaused: return status.getMediaPlayState() == kPaused;
+            case Kind::MediumEnded: return status.getMediaPlayState() == kStopped;
             default: return true;
             }
         }
@@ -538,6 +571,9 @@ protected:
             return !black && status.getMediaPlayState() == kPlaying && mostlyIs(s, kMediumColour);
         case Kind::MediumPaused:
             return !black && status.getMediaPlayState() == kPaused && mostlyIs(s, kMediumColour);
+        // Stopped at its end, its last picture shown.
+        case Kind::MediumEnded:
+            return !black && status.getMediaPlayState() == kStopped && mostlyIs(s, kShortMediumColour);
         case Kind::Logo: return !black && near(s[0], m_logoCorner) && near(s[47], m_logoCorner);
         case Kind::Black: return black && showsBlack(s);
         // Clear empties the texts and leaves the rest, black too.

@@ -65,6 +65,7 @@ void RemoteDisplay::setTimeouts(int32_t connectMs, int32_t replyMs)
 
 bool RemoteDisplay::addJob(Job job)
 {
+    job.queuedAt = Clock::now();
     ++m_jobsQueued;
     if (m_queue.add(std::move(job)) == VL_STATUS_SUCCESS)
         return true;
@@ -91,12 +92,12 @@ bool RemoteDisplay::allJobsDone() const noexcept
 
 bool RemoteDisplay::queue(DisplayObject& object)
 {
-    return addJob(Job{DisplayObjectRef(&object), {}, false});
+    return addJob(Job{DisplayObjectRef(&object), {}, false, {}});
 }
 
 bool RemoteDisplay::queueAction(DisplayAction action, bool unfiltered)
 {
-    return addJob(Job{DisplayObjectRef(), std::move(action), unfiltered});
+    return addJob(Job{DisplayObjectRef(), std::move(action), unfiltered, {}});
 }
 
 bool RemoteDisplay::applyDisplayCode(int code)
@@ -165,10 +166,14 @@ int32_t RemoteDisplay::run()
         Job job;
         // A changed preview is drawn once the sends pause: a run of quick changes goes out
         // without waiting for pictures of which only the last is ever seen.
+        const Clock::time_point waitFrom = Clock::now();
         m_waiting = true;
         const vl_status taken = m_queue.take(job, idleWaitMs());
         m_waiting = false;
         if (taken == VL_STATUS_TIMEOUT) {
+            // Nothing came while it waited: what was queued before was done.
+            if (m_followsUpTo)
+                m_followsUpTo = waitFrom;
             idle();
             continue;
         }
@@ -179,7 +184,7 @@ int32_t RemoteDisplay::run()
             reconnect();
             if (job.object) {
                 if (m_connection.isConnected())
-                    sendObject(*job.object);
+                    sendObject(*job.object, job.queuedAt);
                 else
                     m_app.onObjectSent(*job.object, false); // shows nothing, and says so now
             } else {
@@ -202,6 +207,7 @@ bool RemoteDisplay::connectDisplay()
     if (!m_connection.updateDisplayStatus() && !m_connection.isConnected())
         return false; // the projector took the connection but does not answer
     ++m_connectionsMade;
+    m_followsUpTo.reset(); // until it is caught up
     m_connection.setFilter(m_store.getRegistryInteger(ownSection(), "Filter", 0));
     m_filterLoaded = true;
     noteMediaReport();
@@ -226,6 +232,7 @@ void RemoteDisplay::reconnect()
 void RemoteDisplay::loseConnection()
 {
     m_connection.disconnect();
+    m_followsUpTo.reset();
     // What the last item's notice said no longer holds: the row's "not connected" says the rest.
     m_notice.clear();
     m_nextReconnect = Clock::now();
@@ -282,7 +289,7 @@ void RemoteDisplay::followShowFailure(bool failedBefore)
         m_preview.clearForegroundImage();
 }
 
-void RemoteDisplay::sendObject(const DisplayObject& object)
+void RemoteDisplay::sendObject(const DisplayObject& object, Clock::time_point queuedAt)
 {
     m_connection.takeRefusal(); // what an earlier item left
     m_connection.takeUnsentPicture();
@@ -326,6 +333,10 @@ void RemoteDisplay::sendObject(const DisplayObject& object)
                                 || object.kind() == kKindBrowserCommand;
     if (contentCommand && m_notice.isEmpty())
         m_notice = itemNotice;
+    // A catch-up brings the projector to what is live when it was queued; what follows keeps it
+    // there.
+    if (m_followsUpTo || object.kind() == kKindCatchUp)
+        m_followsUpTo = queuedAt;
     noteMediaReport();
     syncPreviewWithStatus();
     followShowFailure(false);
@@ -399,6 +410,8 @@ void RemoteDisplay::runAction(const Job& job)
         loseConnection();
         return;
     }
+    if (m_followsUpTo)
+        m_followsUpTo = job.queuedAt;
     noteMediaReport();
     syncPreviewWithStatus();
     m_previewStale = true;
@@ -510,6 +523,12 @@ void RemoteDisplay::noteMediaReport()
         mediaReportOf(m_connection.getMediaFile(), m_connection.displayStatus(), Clock::now());
     if (!report)
         return;
+    // Only a display that had every command can tell that the live medium ran to its end.
+    if (m_followsUpTo && showsItsEnd(m_connection.displayStatus())) {
+        const int state = m_app.mediaState();
+        if (state == kMediaPlaying || state == kMediaSeeking)
+            m_app.onMediumEnded(MediumEnd{report->file, report->positionMs, *m_followsUpTo});
+    }
     std::lock_guard guard(m_mediaMutex);
     m_mediaReport = std::move(report);
 }

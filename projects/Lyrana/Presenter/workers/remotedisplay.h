@@ -142,13 +142,14 @@ public:
     uint64_t connectionsMade() const noexcept { return m_connectionsMade; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     struct Job {
         DisplayObjectRef object;
         DisplayAction action;
         bool unfiltered = false;
+        Clock::time_point queuedAt; // every job queued before was done before it
     };
-
-    using Clock = std::chrono::steady_clock;
 
     // Queues a job, counted before it can be taken.
     bool addJob(Job job);
@@ -157,7 +158,7 @@ private:
     void reconnect();
     // The connection went away: the row shows it and the next attempt is due at once.
     void loseConnection();
-    void sendObject(const DisplayObject& object);
+    void sendObject(const DisplayObject& object, Clock::time_point queuedAt);
     // Brings the preview to what the projector applied of a sent object (m_notice tells
     // whether it refused some of it): all of it, the page around refused content, all but
     // a picture it could not store, or nothing. keptBefore: the connection's pictures before
@@ -178,7 +179,8 @@ private:
     void applyPreviewSize();
     // Brings the preview to what the projector reported with its last reply.
     void syncPreviewWithStatus();
-    // Keeps what the last reply told of the medium (mediaReport).
+    // Keeps what the last reply told of the medium (mediaReport), and tells the application of
+    // the live medium played to its end.
     void noteMediaReport();
     // Publishes the row; with a fresh preview, the preview is drawn again first (on this
     // thread: used where the row must show the picture at once).
@@ -206,6 +208,9 @@ private:
     Clock::time_point m_lastExchange;   // the display thread's
     Clock::time_point m_nextReconnect;  // the display thread's
     std::optional<Clock::time_point> m_alertEnds; // the display thread's: when the preview's alert goes
+    // The display thread's: the projector had every object and action queued until then, as it
+    // was caught up since it connected and followed ever since (MediumEnd::followsUpTo).
+    std::optional<Clock::time_point> m_followsUpTo;
     std::atomic<int32_t> m_idleCheckMs{kIdleCheckMs};
     std::atomic<uint64_t> m_wantedPreviewSize; // width << 32 | height, set by the window thread
     std::atomic<uint64_t> m_jobsQueued{0};

@@ -73,6 +73,8 @@ void StubProjector::clearShown()
     m_medium.clear();
     m_mediaCovers = false;
     m_mediaPositionMs = 0;
+    m_mediaLengthMs = 0;
+    m_mediaEnded = false;
     m_slideShow.clear();
     m_slidePage = 0;
     m_webPage.clear();
@@ -375,17 +377,31 @@ RequestOutcome StubProjector::applyOne(const VLMsg& request, vell::VLIPAddress p
 namespace {
 constexpr int32_t kPlayNone = 0, kPlayStopped = 1, kPlayPaused = 2, kPlayPlaying = 3, kPlayForward = 4,
                   kPlayReverse = 5, kPlayReady = 10;
+
+
+// A media time as the projector's status gives it ("m:ss").
+VLString mediaTime(int64_t ms)
+{
+    const int64_t seconds = ms / 1000;
+    return VLString(std::to_string(seconds / 60) + (seconds % 60 < 10 ? ":0" : ":") + std::to_string(seconds % 60));
+}
 } // namespace
 
 void StubProjector::setPlayState(int32_t state)
 {
-    VLString position;
-    if (!m_medium.isEmpty()) {
-        const int64_t seconds = m_mediaPositionMs / 1000;
-        position = VLString(std::to_string(seconds / 60) + (seconds % 60 < 10 ? ":0" : ":")
-                            + std::to_string(seconds % 60));
-    }
-    m_status.setMediaState(state, m_status.getMediaVolume(), m_status.getMediaDuration(), position);
+    const bool opened = !m_medium.isEmpty();
+    m_status.setMediaState(state, m_status.getMediaVolume(),
+                           opened && m_mediaLengthMs > 0 ? mediaTime(m_mediaLengthMs) : VLString(),
+                           opened ? mediaTime(m_mediaPositionMs) : VLString());
+}
+
+void StubProjector::playToEnd(int64_t lengthMs)
+{
+    std::lock_guard guard(m_mutex);
+    m_mediaLengthMs = lengthMs;
+    m_mediaPositionMs = lengthMs;
+    m_mediaEnded = true;
+    setPlayState(kPlayStopped);
 }
 
 void StubProjector::stopMedia()
@@ -395,6 +411,7 @@ void StubProjector::stopMedia()
     // Stopped, not ready, whether it played or not, and back at its start.
     m_mediaCovers = false;
     m_mediaPositionMs = 0;
+    m_mediaEnded = false;
     setPlayState(kPlayStopped);
 }
 
@@ -404,6 +421,8 @@ RequestOutcome StubProjector::applyContent(uint32_t command, int32_t subcommand,
         m_medium = value.toString();
         m_mediaCovers = false;
         m_mediaPositionMs = 0;
+        m_mediaLengthMs = 0;
+        m_mediaEnded = false;
         setPlayState(m_medium.isEmpty() ? kPlayNone : kPlayReady);
         return OUTCOME_APPLIED;
     }
@@ -415,12 +434,19 @@ RequestOutcome StubProjector::applyContent(uint32_t command, int32_t subcommand,
         case MEDIA_FAST_FORWARD:
         case MEDIA_FAST_REVERSE:
             m_mediaCovers = true;
+            if (m_mediaEnded)
+                m_mediaPositionMs = 0; // played again from its start
+            m_mediaEnded = false;
             setPlayState(subcommand == MEDIA_PLAY ? kPlayPlaying : subcommand == MEDIA_FAST_FORWARD ? kPlayForward
                                                                                                    : kPlayReverse);
             break;
-        case MEDIA_PAUSE: setPlayState(kPlayPaused); break;
+        case MEDIA_PAUSE:
+            m_mediaEnded = false;
+            setPlayState(kPlayPaused);
+            break;
         case MEDIA_STOP: stopMedia(); break;
         case MEDIA_SEEK:
+            m_mediaEnded = false;
             m_mediaPositionMs = std::max<int64_t>(0, value.toInt());
             setPlayState(m_status.getMediaPlayState());
             break;

@@ -64,6 +64,10 @@ public:
     // The medium opened has played on to positionMs (the stand-in's media do not play by
     // themselves); its status reports the position from the next reply on.
     void setMediaPosition(int64_t positionMs);
+    // The medium opened and played has run to its end, lengthMs long, as a projector's medium
+    // does by itself: stopped there, its last picture still shown, its length and position both
+    // lengthMs. Played again, it starts from its start.
+    void playToEnd(int64_t lengthMs);
     static constexpr int kSlidePages = 3;
 
     // What the stand-in shows, layer by layer: the pictures by the path their request named,
@@ -148,6 +152,8 @@ private:
     vell::VLString m_medium;
     bool m_mediaCovers = false;
     int64_t m_mediaPositionMs = 0;
+    int64_t m_mediaLengthMs = 0; // told by playToEnd, else unknown
+    bool m_mediaEnded = false;
     vell::VLString m_slideShow;
     int m_slidePage = 0;
     vell::VLString m_webPage;

@@ -23,6 +23,7 @@
 
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <set>
@@ -332,6 +333,79 @@ TEST(MediaPane, ThePictureFitsWithBlackBesideAndTheLastOneStaysAtTheEnd)
     stage.pane.video()->update();
     EXPECT_TRUE(desktop::processEventsUntil([&] { return isBlack(onScreen(stage.window)); }, kWaitMs))
         << "a medium opened anew showed the last one's picture";
+}
+
+// A medium played to its end reports it stopped there, at its length; Play plays it again from
+// its start, to its end again, as a media player does.
+TEST(MediaPane, PlayAfterTheEndPlaysFromTheStart)
+{
+    const QTemporaryDir folder;
+    const QString clip = makeMovingClip(folder, 25);
+    if (clip.isEmpty())
+        GTEST_SKIP() << "the media framework cannot make the test clip here";
+    Stage stage;
+    if (!stage.play(clip))
+        GTEST_SKIP() << "no media framework plays the clip here";
+    MediaPane& pane = stage.pane;
+    const auto ended = [&] { return pane.player()->status() == MediaPlayback::Status::Ended; };
+    ASSERT_TRUE(desktop::processEventsUntil(ended, kWaitMs)) << "the clip never ended";
+    const MediaReading atEnd = pane.reading();
+    EXPECT_EQ(atEnd.playState, projector::PLAY_STATE_STOPPED);
+    EXPECT_NEAR(double(atEnd.durationMs), 1000.0, 200.0);
+    EXPECT_EQ(atEnd.positionMs, atEnd.durationMs) << "an ended medium is at its end";
+
+    pane.command(MEDIA_PLAY, 0);
+    EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_PLAYING);
+    // From its start: its first half is read on the way, before it ends again.
+    int64_t earliestMs = atEnd.durationMs;
+    ASSERT_TRUE(desktop::processEventsUntil(
+        [&] {
+            earliestMs = std::min(earliestMs, pane.reading().positionMs);
+            return ended();
+        },
+        kWaitMs))
+        << "played again, the clip never ended";
+    EXPECT_LT(earliestMs, 500) << "played again from " << earliestMs << " ms";
+    EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_STOPPED);
+}
+
+// A medium played and paused at once, as a display caught up with a paused medium is sent it
+// (opened afresh, moved to where the others are, or stopped before), shows its picture: the
+// first one there, never black.
+TEST(MediaPane, AMediumPlayedAndPausedAtOnceShowsItsPicture)
+{
+    const struct {
+        const char* name;
+        int32_t seekMs; // -1: none
+        bool stoppedFirst;
+    } cases[] = {
+        {"opened", -1, false},
+        {"opened and moved", 500, false},
+        {"stopped after it played", -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage stage;
+        MediaPane& pane = stage.pane;
+        if (c.stoppedFirst) {
+            if (!stage.play(kBlueClip))
+                GTEST_SKIP() << "no media framework plays the clip here";
+            pane.command(MEDIA_STOP, 0);
+        } else {
+            ASSERT_TRUE(pane.open(kBlueClip));
+        }
+        if (c.seekMs >= 0)
+            pane.command(MEDIA_SEEK, c.seekMs);
+        pane.command(MEDIA_PLAY, 0);
+        pane.command(MEDIA_PAUSE, 0);
+        const bool loaded = desktop::processEventsUntil(
+            [&] { return pane.player()->status() != MediaPlayback::Status::Loading; }, kWaitMs);
+        if (!loaded || pane.player()->status() == MediaPlayback::Status::Invalid)
+            GTEST_SKIP() << "no media framework plays the clip here";
+        EXPECT_TRUE(desktop::processEventsUntil([&] { return isBlue(onScreen(stage.window).pixel(160, 90)); }, kWaitMs))
+            << "the paused medium never showed its picture";
+        EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_PAUSED);
+    }
 }
 
 // A GL widget in the output window (the web page's) makes the toolkit draw the window through
