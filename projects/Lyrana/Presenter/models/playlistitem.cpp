@@ -65,14 +65,16 @@ constexpr int kMessageNameLength = 80;
 // without its pair.
 VLString leftWhole(const VLString& text, int count)
 {
-    return count > 0 && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF ? text.left(count - 1) : text.left(count);
+    const bool splitsAPair = count > 0 && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF;
+    return text.left(splitsAPair ? count - 1 : count);
 }
 
 // The last count UTF-16 units of text, one fewer when the first would be a trail surrogate.
 VLString rightWhole(const VLString& text, int count)
 {
     const int from = text.length() - count;
-    return from > 0 && text[from] >= 0xDC00 && text[from] <= 0xDFFF ? text.right(count - 1) : text.right(count);
+    const bool splitsAPair = from > 0 && text[from] >= 0xDC00 && text[from] <= 0xDFFF;
+    return text.right(splitsAPair ? count - 1 : count);
 }
 
 // Above this many cells the paragraphs between the unchanged ends of a long text are not
@@ -584,7 +586,8 @@ VLString PlaylistItem::missingSourceInMessage() const
     if (m_missingSource.length() <= kMessageNameLength)
         return m_missingSource;
     const int end = kMessageNameLength / 2;
-    return leftWhole(m_missingSource, kMessageNameLength - end - 3) + VLString("...") + rightWhole(m_missingSource, end);
+    return leftWhole(m_missingSource, kMessageNameLength - end - 3) + VLString("...") +
+           rightWhole(m_missingSource, end);
 }
 
 void PlaylistItem::select(IPresenter& app, GoLive goLiveToo, int section, int source)

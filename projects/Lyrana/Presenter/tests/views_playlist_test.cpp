@@ -338,7 +338,8 @@ TEST_F(PlaylistViewTest, AVeryLongNameKeepsTheMessagesNarrowerThanASmallScreen)
     const VLString notice = app.lastQuestion;
 
     for (const auto& [message, names] :
-         {std::pair{atOpen, std::vector<std::string>{"Row 1: song WWWW", "WWWW<br>Row 2: picture /media/stick/", "/welcome.png"}},
+         {std::pair{atOpen,
+                    std::vector<std::string>{"Row 1: song WWWW", "WWWW<br>Row 2: picture /media/stick/", "/welcome.png"}},
           std::pair{notice, std::vector<std::string>{"misses its picture /media/stick/", "/welcome.png ("}}}) {
         SCOPED_TRACE(message.toUtf8());
         for (const std::string& name : names)

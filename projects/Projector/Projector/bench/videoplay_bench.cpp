@@ -126,7 +126,8 @@ void printVideoPlaySummary()
             continue;
         const std::vector<Figures>& runs = found->second;
         const double shown = medianOf(runs, "shown"), cpu = medianOf(runs, "cpu");
-        const benchsummary::Figure peerShown = peerMedianOf(runs, "peer_shown"), peerCpu = peerMedianOf(runs, "peer_cpu");
+        const benchsummary::Figure peerShown = peerMedianOf(runs, "peer_shown");
+        const benchsummary::Figure peerCpu = peerMedianOf(runs, "peer_cpu");
         std::printf("%-8s %-10s %8.1f%% %8.0f ms %6.1f%% %8.1f%% %6.0f of %zu\n", kind.name, "Projector", shown,
                     medianOf(runs, "longest"), cpu, medianOf(runs, "window"),
                     double(std::count_if(runs.begin(), runs.end(), [](const Figures& f) { return f.at("last") > 0; })),
@@ -143,11 +144,12 @@ void printVideoPlaySummary()
         const double statusIdle = medianOf(runs, "status_idle"), statusPlaying = medianOf(runs, "status_playing");
         const double liveIdle = medianOf(runs, "live_idle"), livePlaying = medianOf(runs, "live_playing");
         std::printf("%-8s status reply idle %.1f ms, playing %.1f ms; text going live idle %.1f ms, playing %.1f ms\n"
-                    "%-8s (goal: playing within twice idle: %s); resident memory before the play %.1f MiB, 3 s after it stopped %.1f MiB\n",
+                    "%-8s (goal: playing within twice idle: %s); resident memory before the play %.1f MiB, 3 s after it\n"
+                    "%-8s stopped %.1f MiB\n",
                     "", statusIdle, statusPlaying, liveIdle, livePlaying, "",
                     benchsummary::verdict({{benchsummary::Figure(statusPlaying) / statusIdle, 2.0},
                                            {benchsummary::Figure(livePlaying) / liveIdle, 2.0}})
                         .c_str(),
-                    medianOf(runs, "resident_before"), medianOf(runs, "resident_after"));
+                    medianOf(runs, "resident_before"), "", medianOf(runs, "resident_after"));
     }
 }

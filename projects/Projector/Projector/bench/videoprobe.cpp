@@ -1,7 +1,7 @@
 // The video probe: a clip with its own frame counter played live on a real Projector, full
 // screen on an X server of the probe's own at 1920x1080, and then by a plain GStreamer pipeline
-// (videobench::kPeerPipeline, as a media player draws) on the same server. The screen is read every 2.5 ms; a frame counts as shown when its number was seen
-// there. For each player: the frames shown, the longest time one stayed, the process's CPU and
+// (videobench::kPeerPipeline, as a media player draws) on the same server. The screen is read
+// every 2.5 ms; a frame counts as shown when its number was seen there. For each player: the frames shown, the longest time one stayed, the process's CPU and
 // (for the Projector) its window thread's; for the Projector also the status replies and texts
 // going live while idle and while the clip plays, and its resident memory before a play and
 // after it stopped.

@@ -30,7 +30,8 @@ TEST(VideoVerdict, JudgesTheFramesAgainstThePipelinesAndTheCpuAgainstItsCpu)
         {"every frame at 1.6 times the CPU", {98.0, 98.0, 38.4, 24.0, 30}, "met", "missed", "missed"},
         {"the pipeline did not run", {98.0, Figure(), 24.0, Figure(), 30}, "not judged", "not judged", "not judged"},
         {"the pipeline was seen to show nothing", {98.0, 0.0, 24.0, 24.0, 30}, "not judged", "met", "not judged"},
-        {"dropped frames, the pipeline's CPU unread", {78.7, 98.3, 19.0, Figure(), 30}, "missed", "not judged", "missed"},
+        {"frames dropped, the pipeline's CPU unread", {78.7, 98.3, 19.0, Figure(), 30}, "missed", "not judged",
+         "missed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.run);
