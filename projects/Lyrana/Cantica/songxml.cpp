@@ -26,9 +26,13 @@ VLString writeSongXml(Song& song, bool withProlog)
     out += songFileXmlNamespace(kSongFileSong);
     out += VLString(u"\">\n<uuid>");
     out += encodeXml(song.uuid());
-    out += VLString(u"</uuid><updated>");
-    out += formatSongTime(song.updated());
-    out += VLString(u"</updated>");
+    out += VLString(u"</uuid>");
+    // A song that came without a time of its last change is written without one, as it came.
+    if (!song.updated().isNull()) {
+        out += VLString(u"<updated>");
+        out += formatSongTime(song.updated());
+        out += VLString(u"</updated>");
+    }
     out += writeSongXmlInfo(song.info());
     for (int i = 0; i < song.getSectionCount(); ++i)
         out += writeSongXmlBlock(*song.getSection(i));

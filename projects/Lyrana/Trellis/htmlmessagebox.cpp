@@ -220,6 +220,8 @@ bool CHtmlMessageBox::Create()
 
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         QPushButton* button = m_buttons[i]->create(this, geometry.buttons[i]);
+        if (m_style & MB_NOFOCUS)
+            button->setFocusPolicy(Qt::NoFocus);
         const UINT id = m_buttons[i]->id();
         connect(button, &QPushButton::clicked, this, [this, id] { onButton(id); });
     }
@@ -227,7 +229,8 @@ bool CHtmlMessageBox::Create()
 
     if (CHtmlMessageBoxButton* button = defaultButton()) {
         button->getCButton()->setDefault(true);
-        button->getCButton()->setFocus();
+        if (!(m_style & MB_NOFOCUS))
+            button->getCButton()->setFocus();
     }
     return true;
 }

@@ -1,7 +1,8 @@
 /* HtmlMessageBox: the suite's message box. It takes a message-box style word (buttons in bits
- * 0-3, icon in bits 4-7, default button in bits 8-11, MB_HELP) and a text in the HTML subset
- * (htmllayout.h; put outside text in through htmlEscape), sizes itself around the text with a
- * limit on the text's width-to-height ratio, and returns the id of the button pressed:
+ * 0-3, icon in bits 4-7, default button in bits 8-11, MB_HELP, MB_NOFOCUS) and a text in the
+ * HTML subset (htmllayout.h; put outside text in through htmlEscape), sizes itself around the
+ * text with a limit on the text's width-to-height ratio, and returns the id of the button
+ * pressed:
  *
  *   style & 0xF                buttons (ids)
  *   MB_OK                      OK (1)
@@ -15,8 +16,11 @@
  *
  * With MB_HELP and a help id (not 0 or 0xFFFFFFFF) a Help button (9) follows; it and F1 open
  * the program's help and leave the box open. Escape and the close box answer IDCANCEL, except
- * in a Yes/No box, which answers IDNO (it has no Cancel). Captions are Qt's translated button
- * texts, English where no translation is loaded. UI thread only. */
+ * in a Yes/No box, which answers IDNO (it has no Cancel). With MB_NOFOCUS no button takes the
+ * keyboard focus, for a notice that keys typed for something else must not close unread: Space
+ * presses no button and the arrows move to none; Return still answers the default button.
+ * Captions are Qt's translated button texts, English where no translation is loaded. UI thread
+ * only. */
 #ifndef TRELLIS_HTMLMESSAGEBOX_H
 #define TRELLIS_HTMLMESSAGEBOX_H
 
@@ -32,6 +36,9 @@
 
 class CHtmlStatic;
 class QLabel;
+
+/* The style bit of a box whose buttons take no keyboard focus (above MB_HELP). */
+inline constexpr UINT MB_NOFOCUS = 0x8000;
 
 /* One button of the box: its caption (with an "&" accelerator), id and push button. */
 class CHtmlMessageBoxButton {

@@ -9,6 +9,7 @@
 #include <Presenter/presenterrules.h>
 
 #include <Trellis/htmlescape.h>
+#include <Trellis/htmlmessagebox.h>
 
 #include <Cantica/bible.h>
 #include <Cantica/biblebook.h>
@@ -54,6 +55,26 @@ VLString stripBlanks(const VLString& text)
     while (end > begin && isBlank(text[end - 1]))
         --end;
     return text.mid(begin, end - begin);
+}
+
+// The longest name a message gives whole, in characters: one line of it fits a message box
+// on a small screen.
+constexpr int kMessageNameLength = 80;
+
+// The first count UTF-16 units of text, one fewer when the last would be a lead surrogate
+// without its pair.
+VLString leftWhole(const VLString& text, int count)
+{
+    const bool splitsAPair = count > 0 && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF;
+    return text.left(splitsAPair ? count - 1 : count);
+}
+
+// The last count UTF-16 units of text, one fewer when the first would be a trail surrogate.
+VLString rightWhole(const VLString& text, int count)
+{
+    const int from = text.length() - count;
+    const bool splitsAPair = from > 0 && text[from] >= 0xDC00 && text[from] <= 0xDFFF;
+    return text.right(splitsAPair ? count - 1 : count);
 }
 
 // Above this many cells the paragraphs between the unchanged ends of a long text are not
@@ -570,6 +591,15 @@ int PlaylistItem::hitTest(int view, const CPoint& point) const noexcept
     return m_headerRects[size_t(view)].PtInRect(point) ? 1 : 0;
 }
 
+VLString PlaylistItem::missingSourceInMessage() const
+{
+    if (m_missingSource.length() <= kMessageNameLength)
+        return m_missingSource;
+    const int end = kMessageNameLength / 2;
+    return leftWhole(m_missingSource, kMessageNameLength - end - 3) + VLString("...") +
+           rightWhole(m_missingSource, end);
+}
+
 void PlaylistItem::select(IPresenter& app, GoLive goLiveToo, int section, int source)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
@@ -583,12 +613,14 @@ void PlaylistItem::goLive(IPresenter& app, int section)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
     // Taken live, such a row would name itself in the Live Item pane while the screens and
-    // previews kept what was live before, and the operator would not know why.
+    // previews kept what was live before, and the operator would not know why. The operator
+    // steps on with Space a moment later: the notice's button takes no keyboard focus, so that
+    // the step does not close it unread.
     if (!m_missingSource.isEmpty() && (m_objects.empty() || m_missingKind == MissingSource::Background)) {
-        app.askQuestion(VLString("Nothing was sent: this row misses its ") + htmlEscape(m_missingSource) +
+        app.askQuestion(VLString("Nothing was sent: this row misses its ") + htmlEscape(missingSourceInMessage()) +
                             VLString(" (a drive, the song database or a bible may not be there).<p>What was live "
                                      "stays on the screens."),
-                        VLString("Presenter"), MB_OK | MB_ICONWARNING);
+                        VLString("Presenter"), MB_OK | MB_ICONWARNING | MB_NOFOCUS);
         return;
     }
     if (section < 0 && app.options().liveAutoSelect())

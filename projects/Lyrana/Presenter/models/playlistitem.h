@@ -162,6 +162,10 @@ public:
     // A song is named by the title the playlist kept beside its UUID ("song Amazing Grace"),
     // by its UUID only in a playlist written before titles were kept.
     const vell::VLString& missingSource() const noexcept { return m_missingSource; }
+    // missingSource() as a message names it: a name too long for one line of a message box
+    // keeps its beginning and its end around "...", a path its file name, so that the box stays
+    // on the screen (a name without blanks is never wrapped).
+    vell::VLString missingSourceInMessage() const;
     MissingSource missingKind() const noexcept { return m_missingKind; }
     // The settings read for the sections of a missing source that the item does not hold, by
     // section index: written back with it, and the sections' own once the source is found.

@@ -247,15 +247,23 @@ public:
                                                   ignored);
     }
 
+    // Which dialogs the application object opens: the recording ones, or the toolkit's.
+    enum class Dialogs { Recording, Desktop };
+
     // A new configuration and application object (the previous ones go first).
-    presenter::Presenter& build()
+    presenter::Presenter& build(Dialogs dialogs = Dialogs::Recording)
     {
         app.reset();
         config = std::make_unique<cantica::SongConfig>(vell::VLString(path_("bin")), m_module);
         // Discovery at a port where nothing listens: no test talks to a real service.
         config->setRegistryInteger(vell::VLString("presenter/options"),
                                    vell::VLString(presenter::AdvertListener::kPortSetting), 1);
-        app = std::make_unique<presenter::Presenter>(*config, std::make_unique<RecordingDialogs>(script));
+        std::unique_ptr<presenter::PresenterDialogs> opened;
+        if (dialogs == Dialogs::Desktop)
+            opened = std::make_unique<presenter::DesktopDialogs>(*config);
+        else
+            opened = std::make_unique<RecordingDialogs>(script);
+        app = std::make_unique<presenter::Presenter>(*config, std::move(opened));
         return *app;
     }
 

@@ -23,9 +23,15 @@
 #include <Cantica/songdbfileentry.h>
 #include <Cantica/songfiletype.h>
 
+#include <Trellis/htmlmessagebox.h>
+#include <Trellis/htmlstatic.h>
+
+#include <desktop/testing/modaldriver.h>
 #include <vellrt/vlfile.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <cstring>
@@ -45,6 +51,16 @@ std::string readBytes(const std::string& path)
     if (vell::VLFile::readAll(VLString(path), bytes) != VL_STATUS_SUCCESS)
         return "<unreadable>";
     return std::string(bytes.begin(), bytes.end());
+}
+
+// A key typed where the keyboard focus of the message box is: pressed and released.
+void typeInto(CHtmlMessageBox& box, Qt::Key key)
+{
+    QWidget* target = box.focusWidget() ? box.focusWidget() : &box;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
 }
 
 int messagesShown(const std::vector<std::string>& shown)
@@ -330,6 +346,56 @@ TEST_F(SourcesAwayTest, ATextRowWhoseBackgroundPictureIsAwayIsToldAndGoesLiveOnc
     ASSERT_TRUE(shown.background);
     EXPECT_TRUE(shown.background->isLoaded());
     EXPECT_EQ(shown.background->filename(), VLString(picture));
+}
+
+// The notice of a row that sends nothing is the toolkit's message box over the program. The
+// operator steps on a moment later with Space, the arrows or a digit, typed where the keyboard
+// focus is: the notice stays open through them, unread until then, and closes with Return.
+TEST_F(SourcesAwayTest, TheNoticeOfARowNotSentStaysOpenThroughTheKeysTheOperatorStepsWith)
+{
+    const std::string picture = stick + "/welcome.png";
+    const std::string service = path_("service.playlist");
+    const std::string text = "<?xml version=\"1.0\"?>\n<presenteritemlist xmlns=\"orvanta/presenteritemlist\">\n"
+                             "<item type=\"text\" title=\"Hymn\">\n\t<text type=\"text\">\n\t\t<body>Amazing grace</body>\n"
+                             "\t</text>\n</item>\n<item type=\"image\">\n\t<image>" + picture + "</image>\n</item>\n"
+                             "</presenteritemlist>\n";
+    ASSERT_EQ(vell::VLFile::writeAtomically(VLString(service), text.data(), text.size()), VL_STATUS_SUCCESS);
+    build(Dialogs::Desktop);
+    config->setRegistryInteger(VLString(Options::kGroup), VLString("LiveAutoSelect"), 1);
+    ASSERT_TRUE(config->init());
+    cantica::theAppConfig() = *config;
+    ASSERT_TRUE(app->InitInstance()) << app->failure().toUtf8();
+    auto& playlist = dynamic_cast<PlaylistView&>(*app->playlistView());
+    playlist.chooseOpenPath = [&](QWidget*) { return VLString(service); };
+    desktop::testing::onNextModal<CHtmlMessageBox>([](CHtmlMessageBox* box) { typeInto(*box, Qt::Key_Return); });
+    playlist.runCommand(kPlaylistOpen); // it tells of the missing picture first
+    ASSERT_EQ(playlist.model().count(), 2);
+    playlist.select(0, GoLive::Yes);
+    ASSERT_EQ(app->liveDisplay().liveState().layers.body, VLString("Amazing grace"));
+
+    std::string told;
+    std::vector<std::string> closedBy;
+    bool closedByReturn = false;
+    desktop::testing::onNextModal<CHtmlMessageBox>([&](CHtmlMessageBox* box) {
+        told = box->textControl()->GetWindowText().toUtf8();
+        for (const auto& [key, name] : {std::pair{Qt::Key_Space, "Space"}, std::pair{Qt::Key_Down, "Down"},
+                                        std::pair{Qt::Key_Up, "Up"}, std::pair{Qt::Key_2, "2"}}) {
+            typeInto(*box, key);
+            if (!box->isVisible())
+                closedBy.push_back(name);
+        }
+        if (closedBy.empty()) {
+            typeInto(*box, Qt::Key_Return);
+            closedByReturn = !box->isVisible();
+        }
+        if (box->isVisible())
+            box->done(IDCANCEL); // the expectations below say what went wrong
+    });
+    playlist.select(1, GoLive::Yes);
+    EXPECT_NE(told.find("Nothing was sent"), std::string::npos) << told;
+    EXPECT_TRUE(closedBy.empty()) << "closed by " << closedBy.front();
+    EXPECT_TRUE(closedByReturn);
+    EXPECT_EQ(app->liveDisplay().liveState().layers.body, VLString("Amazing grace"));
 }
 
 } // namespace

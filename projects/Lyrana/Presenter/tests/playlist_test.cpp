@@ -1157,6 +1157,54 @@ TEST_F(PlaylistTest, ConversionToTextPairsEqualParagraphsInOrder)
     }
 }
 
+// A song carried from the leader keeps the UUID and the time of its last change as the playlist
+// holds them at every read of the file, and through a save: the same song for every program
+// that names it. One that holds neither (a playlist written elsewhere) takes the same UUID at
+// every read, made from its text, and stays without a time.
+TEST_F(PlaylistTest, ALeaderItemsSongKeepsItsUuidAndTimeAtEveryRead)
+{
+    cantica::Song carried(*makeSong("Carried", "", "", {{0, {"from the leader"}}}));
+    carried.uuid(VLString("5b0c8f4e-2d1a-4c3b-9e8f-7a6b5c4d3e2f"));
+    carried.updated(vell::VLLocalTime(2021, 3, 14, 15, 9, 26));
+    PlaylistItemRef leader = PlaylistItem::create();
+    leader->buildFromSong(cantica::SongRef(std::move(carried)));
+    leader->setLeaderItem(true);
+    PlaylistModel model;
+    model.append(leader);
+    const VLString written = path("carried.playlist");
+    ASSERT_EQ(model.write(written), VL_STATUS_SUCCESS);
+    const VLString bare = touch("bare.playlist", "<?xml version=\"1.0\"?>\n<presenteritemlist><item type=\"song\" "
+                                                 "leaderautoitem=\"1\"><song><title>Carried</title><section><line>from "
+                                                 "the leader</line></section></song></item></presenteritemlist>");
+
+    for (const VLString& file : {written, bare}) {
+        SCOPED_TRACE(file.toUtf8());
+        // Read twice, then saved and read again.
+        const VLString saved = path("saved.playlist");
+        std::vector<std::pair<VLString, vell::VLLocalTime>> reads;
+        for (const VLString& from : {file, file, saved}) {
+            PlaylistModel again;
+            ASSERT_TRUE(again.read(from, app.fileTypes(), lookup).complete());
+            ASSERT_EQ(again.count(), 1);
+            const cantica::SongRef& song = again.item(0)->song();
+            ASSERT_TRUE(song);
+            reads.emplace_back(song->uuid(), song->updated());
+            ASSERT_EQ(again.write(saved), VL_STATUS_SUCCESS);
+        }
+        for (const auto& [uuid, updated] : reads) {
+            EXPECT_EQ(uuid.toUtf8(), reads[0].first.toUtf8());
+            EXPECT_TRUE(updated == reads[0].second);
+        }
+        EXPECT_FALSE(reads[0].first.isEmpty());
+        if (file == written) {
+            EXPECT_EQ(reads[0].first, VLString("5b0c8f4e-2d1a-4c3b-9e8f-7a6b5c4d3e2f"));
+            EXPECT_TRUE(reads[0].second == vell::VLLocalTime(2021, 3, 14, 15, 9, 26));
+        } else {
+            EXPECT_TRUE(reads[0].second.isNull());
+        }
+    }
+}
+
 // A leader item's song element is made once per song and kept: rebuilt from another song, the
 // item writes that song; a song without a UUID gets one once and keeps it in every save.
 TEST_F(PlaylistTest, LeaderItemWritesTheSongItHoldsNow)

@@ -4,9 +4,16 @@
 #include "views_testsupport.h"
 #include "../../../../platform/vellrt/tests/atomicfilefaults.h"
 
+#include <Trellis/gfont.h>
+#include <Trellis/htmlmessagebox.h>
+#include <Trellis/htmlstatic.h>
+#include <Trellis/internal/messageboxlayout.h>
+#include <Trellis/internal/staticpaint.h>
+#include <desktop/dc.h>
 #include <vellrt/vlfile.h>
 
 #include <QApplication>
+#include <QPainter>
 #include <QImage>
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -278,6 +285,67 @@ TEST_F(PlaylistViewTest, OpenTellsOnceWhichRowsMissTheirSource)
     app.calls.clear();
     ASSERT_TRUE(playlist.readPlaylist(whole));
     EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "askQuestion"), 0);
+}
+
+// How wide the message box makes itself around text on a screen as wide as two monitors side
+// by side: as wide as the text asks for, so that the bound is the message's and not the test
+// screen's (this one is narrower than the box it would take).
+int messageBoxWidthOnAWideScreen(const VLString& text)
+{
+    CHtmlMessageBox box(text, MB_OK | MB_ICONWARNING, 0, 10.0); // the box's own font
+    const GFont font = trellis::internal::widgetFont(box);
+    QImage probe = desktop::newImage(QSize(1, 1), box.logicalDpiY());
+    QPainter painter(&probe);
+    CDC dc(&painter);
+    GFont(font).select(dc);
+    trellis::internal::MessageBoxMetrics metrics;
+    const CSize caption = dc.GetTextExtent(QStringLiteral("Try Again"));
+    metrics.captionWidth = caption.cx;
+    metrics.captionHeight = caption.cy;
+    metrics.buttonCount = 1;
+    metrics.icon = CSize(32, 32);
+    metrics.screenWidth = 3840;
+    metrics.screenHeight = 1080;
+    return trellis::internal::layoutMessageBox(metrics, [&](trellis::HtmlMeasureMode mode, int width) {
+               CSize size(width, 0);
+               int lines = 0;
+               CHtmlStatic::measureText(dc, font, text, size, lines, CHtmlStatic::MeasureMode(mode));
+               return size;
+           })
+        .client.cx;
+}
+
+// The message box widens a text whose widest line is more than ten times as wide as the text
+// is tall: a song title or path of 2,000 characters among a dozen rows made the message at
+// Open nearly 2,000 pixels wide. Each message still names the row by the beginning and the end
+// of its name; the notice of a row going live without its source names it as Open does.
+TEST_F(PlaylistViewTest, AVeryLongNameKeepsTheMessagesNarrowerThanASmallScreen)
+{
+    const std::string title(2000, 'W');
+    const std::string folders = "/media/stick/" + std::string(1980, 'w') + "/";
+    std::string content = "<?xml version=\"1.0\"?>\n<presenteritemlist>"
+                          "<item type=\"song\"><song title=\"" + title + "\">gone</song></item>"
+                          "<item type=\"image\"><image>" + folders + "welcome.png</image></item>";
+    for (int i = 0; i < 10; ++i)
+        content += "<item type=\"song\"><song title=\"Hymn " + std::to_string(i) + "\">gone</song></item>";
+    content += "</presenteritemlist>";
+    const VLString file = path("long.playlist");
+    ASSERT_EQ(vell::VLFile::writeAtomically(file, content.data(), content.size()), VL_STATUS_SUCCESS);
+    ASSERT_TRUE(playlist.readPlaylist(file));
+    ASSERT_EQ(model.count(), 12);
+    const VLString atOpen = app.lastQuestion;
+    playlist.select(1, GoLive::Yes);
+    const VLString notice = app.lastQuestion;
+
+    for (const auto& [message, names] :
+         {std::pair{atOpen,
+                    std::vector<std::string>{"Row 1: song WWWW", "WWWW<br>Row 2: picture /media/stick/", "/welcome.png"}},
+          std::pair{notice, std::vector<std::string>{"misses its picture /media/stick/", "/welcome.png ("}}}) {
+        SCOPED_TRACE(message.toUtf8());
+        for (const std::string& name : names)
+            EXPECT_NE(message.toUtf8().find(name), std::string::npos) << name;
+        EXPECT_LE(messageBoxWidthOnAWideScreen(message), 1280);
+    }
 }
 
 // A row that misses its source is safe wherever a row is used: going live shows the texts it

@@ -38,11 +38,11 @@ VLString missingSourcesMessage(const PlaylistModel& playlist)
     VLString rows;
     int missing = 0;
     for (int row = 0; row < playlist.count(); ++row) {
-        const VLString& source = playlist.item(row)->missingSource();
-        if (source.isEmpty())
+        const PlaylistItem& item = *playlist.item(row);
+        if (item.missingSource().isEmpty())
             continue;
         if (++missing <= kMissingRowsNamed)
-            rows += VLString::format("<br>Row %d: ", row + 1) + htmlEscape(source);
+            rows += VLString::format("<br>Row %d: ", row + 1) + htmlEscape(item.missingSourceInMessage());
     }
     if (missing == 0)
         return VLString();

@@ -155,6 +155,26 @@ TEST_F(MessageBoxTest, HelpOpensTheProgramsHelpAndLeavesTheBoxOpen)
     box.close();
 }
 
+// Keys go where the keyboard focus is: a box's focused button takes a Space as a press.
+TEST_F(MessageBoxTest, ABoxWhoseButtonsTakeNoFocusStaysOpenThroughSpaceArrowsAndDigits)
+{
+    for (const UINT style : {UINT(MB_OK), UINT(MB_OKCANCEL | MB_DEFBUTTON2)}) {
+        SCOPED_TRACE(style);
+        CHtmlMessageBox box(VLString("Nothing was sent."), style | MB_ICONWARNING | MB_NOFOCUS, 0, 10.0);
+        box.Create();
+        box.setResult(-1);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, kWindowWaitMs));
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_1}) {
+            QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, key);
+            ASSERT_TRUE(box.isVisible()) << "closed by key " << key;
+        }
+        QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Return);
+        EXPECT_FALSE(box.isVisible());
+        EXPECT_EQ(box.result(), int(box.defaultButton()->id()));
+    }
+}
+
 MessageBoxGeometry layoutWithFakeText(const QString& text, const MessageBoxMetrics& metrics)
 {
     FixedWidthMeasurer measurer;

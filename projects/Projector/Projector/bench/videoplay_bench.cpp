@@ -1,8 +1,10 @@
 // Video played live on a full-screen Projector beside a plain GStreamer pipeline, in the same
 // run and on the same X server: each repetition runs the video probe (videoprobe.cpp) in a
-// process of its own and keeps its figures; the summary gives their medians per clip.
+// process of its own and keeps its figures; the summary gives their medians per clip and
+// judges the goals on them (videoverdict.h).
 #include "videoplay.h"
 #include "videoprobe.h"
+#include "videoverdict.h"
 
 #include "probeprocess.h"
 
@@ -94,35 +96,60 @@ double medianOf(const std::vector<Figures>& runs, const char* name)
     return probeprocess::median(values);
 }
 
+// The pipeline's median over the repetitions in which it ran; none when it never did.
+benchsummary::Figure peerMedianOf(const std::vector<Figures>& runs, const char* name)
+{
+    std::vector<double> values;
+    for (const Figures& figures : runs)
+        if (figures.count("peer_ran") && figures.at("peer_ran") > 0 && figures.count(name))
+            values.push_back(figures.at(name));
+    return benchsummary::median(values);
+}
+
 } // namespace
 
 void printVideoPlaySummary()
 {
+    using benchsummary::show;
     if (g_runs.empty()) {
         std::printf("\nvideo played live: not run, not judged\n");
         return;
     }
-    std::printf("\nvideo played live on a full-screen 1920x1080 Projector beside a GStreamer pipeline\n"
-                "(uridecodebin ! videoconvert ! videoscale ! ximagesink) in the same run; screen read every 2.5 ms;\n"
-                "medians over the repetitions; CPU in %% of one core over the play\n");
+    std::printf("\nvideo played live on a full-screen 1920x1080 Projector beside the GStreamer pipeline\n"
+                "%s in the same run; screen read every 2.5 ms;\n"
+                "medians over the repetitions; CPU in %% of one core over the play\n",
+                videobench::kPeerPipeline);
     std::printf("%-8s %-10s %9s %11s %7s %9s %10s\n", "clip", "player", "shown", "longest", "CPU", "window", "last frame");
     for (const VideoClipKind& kind : kVideoClipKinds) {
         const auto found = g_runs.find(kind.name);
         if (found == g_runs.end())
             continue;
         const std::vector<Figures>& runs = found->second;
-        const double cpu = medianOf(runs, "cpu"), peerCpu = medianOf(runs, "peer_cpu");
-        std::printf("%-8s %-10s %8.1f%% %8.0f ms %6.1f%% %8.1f%% %6.0f of %zu\n", kind.name, "Projector", medianOf(runs, "shown"),
+        const double shown = medianOf(runs, "shown"), cpu = medianOf(runs, "cpu");
+        const benchsummary::Figure peerShown = peerMedianOf(runs, "peer_shown");
+        const benchsummary::Figure peerCpu = peerMedianOf(runs, "peer_cpu");
+        std::printf("%-8s %-10s %8.1f%% %8.0f ms %6.1f%% %8.1f%% %6.0f of %zu\n", kind.name, "Projector", shown,
                     medianOf(runs, "longest"), cpu, medianOf(runs, "window"),
                     double(std::count_if(runs.begin(), runs.end(), [](const Figures& f) { return f.at("last") > 0; })),
                     runs.size());
-        std::printf("%-8s %-10s %8.1f%% %8.0f ms %6.1f%%\n", "", "GStreamer", medianOf(runs, "peer_shown"),
-                    medianOf(runs, "peer_longest"), peerCpu);
-        std::printf("%-8s CPU ratio %.2fx (goal at most 1.5x); frames shown goal: %s\n", "", peerCpu > 0 ? cpu / peerCpu : 0.0,
-                    kind.framesPerSecond == 60 ? "at least 95%" : "every one");
+        std::printf("%-8s %-10s %s %s %s\n", "", "GStreamer", show(peerShown, "%8.1f%%").c_str(),
+                    show(peerMedianOf(runs, "peer_longest"), "%8.0f ms").c_str(), show(peerCpu, "%6.1f%%").c_str());
+        const videobench::PlayedVerdict verdict =
+            videobench::judgePlayed({shown, peerShown, cpu, peerCpu, kind.framesPerSecond});
+        std::printf("%-8s frames not shown, of the share seen from the pipeline: %s (goal at most %.0f%%: %s)\n"
+                    "%-8s CPU ratio %s (goal at most %.1fx: %s); both goals: %s\n",
+                    "", show(verdict.framesMissedPercent, "%.1f%%").c_str(), verdict.framesMissedAllowed,
+                    verdict.frames.c_str(), "", show(verdict.cpuRatio, "%.2fx").c_str(), videobench::kCpuRatioGoal,
+                    verdict.cpu.c_str(), verdict.both.c_str());
+        const double statusIdle = medianOf(runs, "status_idle"), statusPlaying = medianOf(runs, "status_playing");
+        const double liveIdle = medianOf(runs, "live_idle"), livePlaying = medianOf(runs, "live_playing");
         std::printf("%-8s status reply idle %.1f ms, playing %.1f ms; text going live idle %.1f ms, playing %.1f ms\n"
-                    "%-8s (goal: playing within twice idle); resident memory before the play %.1f MiB, 3 s after it stopped %.1f MiB\n",
-                    "", medianOf(runs, "status_idle"), medianOf(runs, "status_playing"), medianOf(runs, "live_idle"),
-                    medianOf(runs, "live_playing"), "", medianOf(runs, "resident_before"), medianOf(runs, "resident_after"));
+                    "%-8s (goal: playing within twice idle: %s); resident memory before the play %.1f MiB, 3 s after it\n"
+                    "%-8s stopped %.1f MiB\n",
+                    "", statusIdle, statusPlaying, liveIdle, livePlaying, "",
+                    benchsummary::verdict({{benchsummary::Figure(statusPlaying) / statusIdle, 2.0},
+                                           {benchsummary::Figure(livePlaying) / liveIdle, 2.0}})
+                        .c_str(),
+                    medianOf(runs, "resident_before"), "", medianOf(runs, "resident_after"));
     }
 }

@@ -1,8 +1,7 @@
 // The video probe: a clip with its own frame counter played live on a real Projector, full
 // screen on an X server of the probe's own at 1920x1080, and then by a plain GStreamer pipeline
-// (uridecodebin ! videoconvert ! videoscale ! ximagesink, as a media player draws) on the same
-// server. The screen is read every 2.5 ms; a frame counts as shown when its number was seen
-// there. For each player: the frames shown, the longest time one stayed, the process's CPU and
+// (videobench::kPeerPipeline, as a media player draws) on the same server. The screen is read
+// every 2.5 ms; a frame counts as shown when its number was seen there. For each player: the frames shown, the longest time one stayed, the process's CPU and
 // (for the Projector) its window thread's; for the Projector also the status replies and texts
 // going live while idle and while the clip plays, and its resident memory before a play and
 // after it stopped.
@@ -15,6 +14,7 @@
 #include "videoprobe.h"
 
 #include "probeprocess.h"
+#include "videoverdict.h"
 
 #include <Beamlink/beamlink.h>
 #include <Beamcore/displayregion.h>
@@ -236,6 +236,19 @@ void waitForEnd(const ScreenCounter& counter, int frames, double lengthMs, const
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
+// gst-launch-1.0 with the comparison pipeline, the clip given to its decoder.
+std::vector<std::string> peerPipelineWords(const std::string& clip)
+{
+    std::vector<std::string> words{"/usr/bin/gst-launch-1.0", "-q"};
+    std::istringstream pipeline(videobench::kPeerPipeline);
+    for (std::string word; pipeline >> word;) {
+        words.push_back(word);
+        if (word == "uridecodebin")
+            words.push_back("uri=file://" + clip);
+    }
+    return words;
+}
+
 struct ProbeOptions {
     std::string display;
     const VideoClipKind* kind = nullptr;
@@ -308,21 +321,6 @@ int probe(const ProbeOptions& options)
     const double cpuStart = cpuMs(projector), windowStart = threadCpuMs(projector, projector);
     const auto played = Clock::now();
     link.mediaPlay();
-    if (getenv("VIDEO_PROBE_PERF")) {
-        const std::string cmd = "sleep 1; perf record -g -p " + std::to_string(projector) + " -o /tmp/perf.data -- sleep 4 >/dev/null 2>&1; top -H -b -n1 -p " + std::to_string(projector) + " | head -20 > /tmp/top.txt &";
-        std::system(cmd.c_str());
-    }
-    if (const char* shot = getenv("VIDEO_PROBE_SHOT")) {
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        xcb_connection_t* c = xcb_connect(options.display.c_str(), nullptr);
-        const xcb_window_t r = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        xcb_get_image_reply_t* im = xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, r, 0, 0, 1920, 1080, ~0u), nullptr);
-        FILE* f = fopen(shot, "wb");
-        fprintf(f, "P6 1920 1080 255\n");
-        const uint8_t* d = xcb_get_image_data(im);
-        for (int i = 0; i < 1920 * 1080; ++i) { fputc(d[i*4+2], f); fputc(d[i*4+1], f); fputc(d[i*4], f); }
-        fclose(f); free(im); xcb_disconnect(c);
-    }
     bool liveTurn = false;
     waitForEnd(counter, frames, lengthMs, [&] {
         (liveTurn ? playLiveMs : playStatusMs).push_back(liveTurn ? goLive() : statusReply());
@@ -347,17 +345,9 @@ int probe(const ProbeOptions& options)
     // The same clip by the plain pipeline on the same server.
     PlayFigures peer;
     ScreenCounter peerCounter(options.display);
-    const std::string uri = "uri=file://" + clip;
     peerCounter.start();
     const auto peerStarted = Clock::now();
-    std::vector<std::string> peerWords{"/usr/bin/gst-launch-1.0", "-q", "uridecodebin", uri, "!", "videoconvert", "!", "videoscale",
-                                  "!", "video/x-raw,width=1920,height=1080", "!", "ximagesink"};
-    if (const char* alt = getenv("VIDEO_PROBE_PEER")) {
-        peerWords = {"/usr/bin/gst-launch-1.0", "-q"};
-        std::istringstream in(alt); std::string w; const char sep = getenv("VIDEO_PROBE_SEP") ? getenv("VIDEO_PROBE_SEP")[0] : 32;
-        while (std::getline(in, w, sep)) if (!w.empty()) { const size_t at = w.find("CLIP"); if (at != std::string::npos) w.replace(at, 4, "file://" + clip); peerWords.push_back(w); }
-    }
-    const pid_t pipeline = spawn(peerWords, root + "/pipeline.log");
+    const pid_t pipeline = spawn(peerPipelineWords(clip), root + "/pipeline.log");
     if (pipeline != 0) {
         double peerCpu = 0;
         std::thread watch([&] {
