@@ -114,10 +114,11 @@ TEST(VLStandardStreams, AWriteThatCannotBeMadeIsDroppedAndOneWithRoomArrives)
             ASSERT_EQ(item.kind == Kind::socket ? ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends)
                                                 : ::pipe2(ends, O_CLOEXEC),
                       0);
-            if (item.reader == Reader::gone)
+            if (item.reader == Reader::gone) {
                 ::close(ends[0]);
-            else if (item.reader == Reader::full)
+            } else if (item.reader == Reader::full) {
                 ASSERT_TRUE(fill(item.kind, ends[1]));
+            }
             const int status = runWriter(ends[1], target);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
             EXPECT_EQ(::fcntl(ends[1], F_GETFL) & O_NONBLOCK, 0);
