@@ -36,6 +36,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -444,6 +445,11 @@ struct HeldOutputCase {
     const char* program; // the Presenter or TesselServer
     StreamState state;
 };
+
+void PrintTo(const HeldOutputCase& item, std::ostream* out)
+{
+    *out << item.program << (item.state == StreamState::fullPipe ? ", a full pipe" : ", a full socket");
+}
 
 // Whether the discovery service on loopback answers a request for its information.
 bool answers(uint16_t port)
