@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <vellrt/vlstderr.h>
+#include <vellrt/vlstdstreams.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -56,8 +56,9 @@ void setHandler(void (*handler)(int))
 
 ExitSignals::ExitSignals(std::function<void(int)> onSignal) : m_onSignal(std::move(onSignal))
 {
-    // Whatever happens to standard error, a stop must reach the program's exit and keep its work.
-    vell::protectStandardError();
+    // Whatever happens to standard output and standard error, a stop must reach the program's
+    // exit and keep its work.
+    vell::protectStandardStreams();
     if (g_pipe[0] >= 0)
         return; // another object has the signals
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {

@@ -9,10 +9,11 @@
  * kill the program half-way through what follows (pool threads, the toolkit's teardown, the
  * thread wait at the end of main) and end it by the signal. Programs started later get the
  * default handling back as they start (exec resets a caught signal).
- * Making one also makes standard error safe for the rest of the process
- * (vell::protectStandardError): a write to it can neither end the program (SIGPIPE from a pipe
- * whose reader went with the desktop) nor hold it (a full pipe that nobody reads), so that the
- * exit it brings, and the copies of unsaved work kept on the way, always come.
+ * Making one also makes standard output and standard error safe for the rest of the process
+ * (vell::protectStandardStreams): a write to them can neither end the program (SIGPIPE from a
+ * pipe whose reader went with the desktop) nor hold it (a full pipe or socket that nobody reads,
+ * a terminal on hold), so that the exit it brings, and the copies of unsaved work kept on the
+ * way, always come.
  * Threads: made, used and destroyed on the window thread; the signals may arrive on any. */
 #ifndef DESKTOP_EXITSIGNALS_H
 #define DESKTOP_EXITSIGNALS_H

@@ -12,8 +12,10 @@
 namespace vell {
 
 struct VLLog::Handler {
-    std::FILE* file = nullptr; // stdout or an owned file
-    bool owned = false;
+    // Standard output is written outside the log's lock (VLLog::writeLine); the rest below is a
+    // file's.
+    bool standardOutput = false;
+    std::FILE* file = nullptr;
     std::string path;
     int64_t maxBytes = 0;      // 0: no rotation
     int kept = 1;
@@ -22,7 +24,7 @@ struct VLLog::Handler {
 
     ~Handler()
     {
-        if (owned && file)
+        if (file)
             std::fclose(file);
     }
 
@@ -31,7 +33,6 @@ struct VLLog::Handler {
         file = std::fopen(path.c_str(), "ae");
         if (!file)
             return static_cast<vl_status>(errno);
-        owned = true;
         struct stat info {};
         bytes = ::fstat(::fileno(file), &info) == 0 ? info.st_size : 0;
         return VL_STATUS_SUCCESS;
@@ -57,14 +58,14 @@ struct VLLog::Handler {
 
     void write(const std::string& line, bool autoFlush)
     {
-        if (owned && maxBytes > 0 && bytes > 0 &&
+        if (maxBytes > 0 && bytes > 0 &&
             bytes + static_cast<int64_t>(line.size()) > maxBytes)
             rotate();
         if (!file)
             return;
         if (std::fwrite(line.data(), 1, line.size(), file) == line.size())
             bytes += static_cast<int64_t>(line.size());
-        if (autoFlush || !owned)
+        if (autoFlush)
             std::fflush(file);
     }
 };
@@ -84,7 +85,7 @@ vl_status VLLog::makeHandler(const VLString& text, std::unique_ptr<Handler>& out
     auto handler = std::make_unique<Handler>();
     if (spec == "stdout:")
     {
-        handler->file = stdout;
+        handler->standardOutput = true;
         out = std::move(handler);
         return VL_STATUS_SUCCESS;
     }
@@ -215,18 +216,42 @@ void VLLog::vlog(Level level, const char* format, va_list args)
 
 void VLLog::writeLine(const std::string& line, Level level)
 {
-    std::lock_guard guard(m_mutex);
-    for (auto& handler : m_handlers)
-        if (level <= handler->maxLevel)
-            handler->write(line, m_autoFlush);
+    int toStandardOutput = 0;
+    {
+        std::lock_guard guard(m_mutex);
+        for (auto& handler : m_handlers) {
+            if (level > handler->maxLevel)
+                continue;
+            if (handler->standardOutput)
+                ++toStandardOutput;
+            else
+                handler->write(line, m_autoFlush);
+        }
+    }
+    // Outside the lock: standard output may be a pipe, socket or terminal that takes no more (one
+    // that vell::protectStandardStreams has not made safe waits), and a line waiting for it must
+    // not hold the threads that log to files or change the log. Each line is one fwrite, which
+    // the stream's own lock keeps whole.
+    for (int copy = 0; copy < toStandardOutput; ++copy) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+    }
 }
 
 void VLLog::flush()
 {
-    std::lock_guard guard(m_mutex);
-    for (auto& handler : m_handlers)
-        if (handler->file)
-            std::fflush(handler->file);
+    bool standardOutput = false;
+    {
+        std::lock_guard guard(m_mutex);
+        for (auto& handler : m_handlers) {
+            if (handler->standardOutput)
+                standardOutput = true;
+            else if (handler->file)
+                std::fflush(handler->file);
+        }
+    }
+    if (standardOutput)
+        std::fflush(stdout);
 }
 
 #define VLLOG_FORWARD(method, level)                                                          \

@@ -7,7 +7,9 @@
  *                                      current file, so at most kept files exist (kept >= 1,
  *                                      maxBytes >= 1024; 0 or missing maxBytes: no rotation)
  * Line form: "2026-04-03 14:05:09.123 INFO  [name] text"; a trailing line end in the text is
- * dropped. Every operation may be called from any thread; lines are never interleaved. */
+ * dropped. Every operation may be called from any thread; lines are never interleaved. A line
+ * goes to standard output after the log's lock is let go: a standard output that waits holds
+ * only the threads that write to it, never one that logs to a file or changes the log. */
 #ifndef VELLRT_VLLOG_H
 #define VELLRT_VLLOG_H
 

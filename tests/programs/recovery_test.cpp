@@ -3,13 +3,13 @@
 // away under an unsaved change (a logout that ends the display first, or a crash) leaves the
 // copy a stop signal would, which the next start names, also where the logging rules switch the
 // toolkit's warnings off. At the X server's end or a stop signal, standard error a pipe whose
-// reader went with the desktop or a full pipe that nobody reads neither ends the program nor
-// holds it, and a full socket (which cannot be made non-blocking for the program alone) waits
-// only once the copy is kept. A start names each copy that an earlier end kept (where it lies)
+// reader went with the desktop, or a full pipe or socket that nobody reads, neither ends the
+// program nor holds it. A start names each copy that an earlier end kept (where it lies)
 // and asks about them; a question that nobody answered (a stop signal closed it, or the window
 // manager's close) leaves them to be named again at the next start, beside what is new, and the
 // copies stay where the user was told they are. (That an answer tells of them once is tested in
 // each program's own tests, where a test can answer.)
+#include "standardstream.h"
 #include "startedprogram.h"
 
 #include "projectorprocess.h"
@@ -26,15 +26,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <string>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -333,113 +329,33 @@ TEST_P(RecoveredWork, AnUnsavedChangeThatCanBeKeptNowhereWhenItsXServerGoesEndsW
     EXPECT_TRUE(started.errors().contains(QStringLiteral("could be kept neither in"))) << started.errors().toStdString();
 }
 
-// Standard error as the end of a desktop can leave it.
-enum class ErrorState {
-    readerGone, // a pipe into a terminal, `tee` or a logger that ended with the desktop
-    fullPipe,   // a pipe that nobody reads
-    fullSocket, // a socket that nobody reads (a journal that hangs)
-};
-
-/* A pipe or socket that a program gets as its standard error, the other end held by the test,
- * which reads nothing: the program writes into it while it has room, until the test makes it as
- * a case wants. */
-class ErrorStream {
-public:
-    explicit ErrorStream(ErrorState state) : m_state(state)
-    {
-        const bool made = state == ErrorState::fullSocket
-                              ? ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_ends) == 0
-                              : ::pipe2(m_ends, O_CLOEXEC) == 0;
-        if (!made)
-            m_ends[0] = m_ends[1] = -1;
-    }
-    ~ErrorStream()
-    {
-        for (const int fd : m_ends) {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    }
-    ErrorStream(const ErrorStream&) = delete;
-    ErrorStream& operator=(const ErrorStream&) = delete;
-
-    bool made() const { return m_ends[0] >= 0; }
-    // For StartedProgram::start: the writing end becomes the program's standard error.
-    std::function<void()> childSetUp() const
-    {
-        return [fd = m_ends[1]] {
-            if (::dup2(fd, STDERR_FILENO) != STDERR_FILENO)
-                ::_exit(127);
-        };
-    }
-
-    /* Makes it as its state says, and leaves the writing to the program alone. Filled through
-     * non-blocking writes of the test's own, which leave the program's description as it is. */
-    bool make()
-    {
-        const char block[4096] = {};
-        bool made = true;
-        if (m_state == ErrorState::readerGone) {
-            closeEnd(0);
-        } else if (m_state == ErrorState::fullSocket) {
-            while (::send(m_ends[1], block, sizeof block, MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
-            }
-            made = errno == EAGAIN;
-        } else {
-            // A pipe has no such write: a description of its own, opened anew on the pipe.
-            const std::string path = "/proc/self/fd/" + std::to_string(m_ends[0]);
-            const int filler = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            while (filler >= 0 && ::write(filler, block, sizeof block) > 0) {
-            }
-            made = filler >= 0 && errno == EAGAIN;
-            if (filler >= 0)
-                ::close(filler);
-        }
-        closeEnd(1);
-        return made;
-    }
-
-private:
-    void closeEnd(int end)
-    {
-        ::close(m_ends[end]);
-        m_ends[end] = -1;
-    }
-
-    ErrorState m_state;
-    int m_ends[2] = {-1, -1};
-};
+using programs_testing::StandardStream;
+using programs_testing::StreamState;
 
 struct ErrorCase {
     const char* name;
-    ErrorState state;
+    StreamState state;
     bool displayGoes; // else a stop signal comes while the X server stays
-    const char* end;  // how the program ends; none: it may wait on standard error once it kept the
-                      // copy (a socket cannot be made non-blocking for it alone), and is killed
+    const char* end;  // how the program ends
 };
 
 const ErrorCase kErrorCases[] = {
-    {"the X server goes; standard error's reader has gone", ErrorState::readerGone, true, "exit 1"},
-    {"the X server goes; standard error is a full pipe", ErrorState::fullPipe, true, "exit 1"},
-    {"the X server goes; standard error is a full socket", ErrorState::fullSocket, true, nullptr},
-    {"a stop signal; standard error's reader has gone", ErrorState::readerGone, false, "exit 0"},
-    {"a stop signal; standard error is a full pipe", ErrorState::fullPipe, false, "exit 0"},
+    {"the X server goes; standard error's reader has gone", StreamState::readerGone, true, "exit 1"},
+    {"the X server goes; standard error is a full pipe", StreamState::fullPipe, true, "exit 1"},
+    {"the X server goes; standard error is a full socket", StreamState::fullSocket, true, "exit 1"},
+    {"a stop signal; standard error's reader has gone", StreamState::readerGone, false, "exit 0"},
+    {"a stop signal; standard error is a full pipe", StreamState::fullPipe, false, "exit 0"},
+    {"a stop signal; standard error is a full socket", StreamState::fullSocket, false, "exit 0"},
 };
 
 TEST_P(RecoveredWork, AnUnsavedChangeIsKeptWhateverStandardErrorIs)
 {
     if (!installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool"))
         GTEST_SKIP() << "no X server (Xvfb) or no xdotool";
-    // Copies in place (one still being written has a temporary name beside it).
-    const auto copies = [this] {
-        QStringList names = QDir(m_folder).entryList({QString::fromLatin1(GetParam().copies)}, QDir::Files);
-        names.removeIf([](const QString& name) { return name.endsWith(QStringLiteral(".tmp")); });
-        return names.size();
-    };
     for (const ErrorCase& item : kErrorCases) {
         SCOPED_TRACE(item.name);
         // Outlives the program: a full pipe whose reader went would wake a writer that waits.
-        ErrorStream errors(item.state);
+        StandardStream errors(item.state, STDERR_FILENO);
         ASSERT_TRUE(errors.made());
         StartedProgram started;
         {
@@ -454,14 +370,8 @@ TEST_P(RecoveredWork, AnUnsavedChangeIsKeptWhateverStandardErrorIs)
             }
             // The server ends as this scope does.
         }
-        if (item.displayGoes && item.end) {
+        if (item.displayGoes) {
             EXPECT_EQ(started.end(), item.end);
-        } else if (item.displayGoes) {
-            // The copy is kept before anything is written.
-            EXPECT_TRUE(suite_testing::waitUntil([&] { return copies() > 0 || !started.running(); },
-                                                 programs_testing::kDeadline));
-            started.signal(SIGKILL);
-            EXPECT_NE(started.end(), "running");
         }
         // Standard error told nobody where the copy is: the next start does.
         expectOneCopyTheNextStartNames(QString());

@@ -2,7 +2,9 @@
 // manager or a terminal stops it (SIGTERM, SIGINT, SIGHUP): it must end with status 0 by the
 // path of its Exit (also when a second signal comes during the exit), leave nothing in its
 // runtime folder, close what it has open over its window first, and have no thread left when
-// main returns. Every process the tests start they end by its own pid.
+// main returns. A standard output that takes nothing holds none of them. Every process the tests
+// start they end by its own pid.
+#include "standardstream.h"
 #include "startedprogram.h"
 
 #include <Cantica/cantica.h>
@@ -10,6 +12,10 @@
 #include <desktop/exitsignals.h>
 #include <desktop/poolthreads.h>
 #include <desktop/testhooks.h>
+#include <TesselBase/tesselprotocol.h>
+#include <vellrt/vlmsg.h>
+#include <vellrt/vlmsgsocket.h>
+#include <vellrt/vlsocket.h>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +36,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -231,20 +238,22 @@ protected:
                                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
+    fs::path folder() const { return m_folder; }
     fs::path runtime() const { return m_folder / "run"; }
     fs::path errors() const { return m_folder / "errors.txt"; }
 
     // Starts the program and waits until it has taken the stop signals (and, where it keeps
-    // one, made its hand-over socket).
+    // one, made its hand-over socket); childSetUp as StartedProgram::start.
     void startAndWait(StartedProgram& program, const Case& item,
-                      const std::map<std::string, std::string>& variables = {})
+                      const std::map<std::string, std::string>& variables = {},
+                      const std::function<void()>& childSetUp = {})
     {
         QMap<QString, QString> overrides;
         for (const auto& [key, value] : variables)
             overrides.insert(QString::fromStdString(key), QString::fromStdString(value));
         overrides.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime().string()));
         ASSERT_TRUE(program.start(QString::fromLatin1(item.program), withPorts(item.arguments), overrides,
-                                  QString::fromStdString(errors().string())));
+                                  QString::fromStdString(errors().string()), childSetUp));
         ASSERT_TRUE(waitUntil([&] {
             return !program.running()
                    || (takes(program.pid(), SIGTERM) && takes(program.pid(), SIGINT)
@@ -424,5 +433,90 @@ const NestedCase kOnXCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(OnX, OnXNestedLoop, ::testing::ValuesIn(kOnXCases), nestedCaseName);
+
+// A standard output that takes nothing from the start (a full pipe: a terminal on hold or a pipe
+// that nobody reads; a full socket: a journal that hangs) holds no program. The Presenter shows
+// its window while its song database logs a song file it refuses; the discovery service answers
+// requests while it logs what it does; each ends on a stop signal with status 0.
+using programs_testing::StandardStream;
+using programs_testing::StreamState;
+
+struct HeldOutputCase {
+    const char* program; // the Presenter or TesselServer
+    StreamState state;
+};
+
+void PrintTo(const HeldOutputCase& item, std::ostream* out)
+{
+    *out << item.program << (item.state == StreamState::fullPipe ? ", a full pipe" : ", a full socket");
+}
+
+// Whether the discovery service on loopback answers a request for its information.
+bool answers(uint16_t port)
+{
+    auto* socket = new vell::VLTcpSocket;
+    vell::VLMsgSocket connection(socket, true);
+    vell::VLMsg reply;
+    return socket->connect(vell::VLString("127.0.0.1"), port, 30000) == VL_STATUS_SUCCESS
+           && connection.send(vell::VLMsg(tessel::MSG_SERVER_INFO)) == VL_STATUS_SUCCESS
+           && connection.receive(reply, 30000) == VL_STATUS_SUCCESS
+           && reply.id() == ((tessel::MSG_SERVER_INFO & 0x0FFFFFFFu) | 0x10000000u);
+}
+
+class HeldStandardOutput : public StopSignalTest, public ::testing::WithParamInterface<HeldOutputCase> {};
+
+TEST_P(HeldStandardOutput, HoldsNoProgram)
+{
+    const HeldOutputCase& param = GetParam();
+    StandardStream output(param.state, STDOUT_FILENO);
+    ASSERT_TRUE(output.made());
+    ASSERT_TRUE(output.make());
+    StartedProgram program;
+    if (std::strcmp(param.program, "Presenter") == 0) {
+        // An empty song file, which the song database refuses as it opens, in documents of the
+        // test's own.
+        const fs::path documents = folder() / "docs";
+        const fs::path logFile = documents / "Lyrana/Log Files/Presenter.log";
+        ASSERT_TRUE(fs::create_directories(documents / "Lyrana/Song Database/Song Files"));
+        std::ofstream(documents / "Lyrana/Song Database/Song Files/Empty.song").close();
+        startAndWait(program, Case{"Presenter", {}},
+                     {{"XDG_DOCUMENTS_DIR", documents.string()}, {desktop::kTestNestedLoopVariable, "dialog"}},
+                     output.childSetUp());
+        if (HasFatalFailure())
+            return;
+        // The window's event loop runs: the dialog over it shows.
+        EXPECT_TRUE(waitUntil([&] {
+            return !program.running() || readFile(errors()).find(desktop::kTestNestedLoopOpenLine) != std::string::npos;
+        }));
+        EXPECT_NE(readFile(errors()).find(desktop::kTestNestedLoopOpenLine), std::string::npos) << readFile(errors());
+        EXPECT_NE(readFile(logFile).find("Empty.song\" is not indexed"), std::string::npos) << readFile(logFile);
+    } else {
+        const uint16_t port = freePort();
+        const Case service{"TesselServer",
+                           {"--test", "--advert-port", "PORT", "--request-port", std::to_string(port), "--notify-port", "PORT"}};
+        startAndWait(program, service, {}, output.childSetUp());
+        if (HasFatalFailure())
+            return;
+        EXPECT_TRUE(waitUntil([&] { return !program.running() || answers(port); })) << readFile(errors());
+        EXPECT_TRUE(program.running()) << readFile(errors());
+    }
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.end(), "exit 0") << readFile(errors());
+    expectRuntimeFolderEmpties(runtime());
+    expectCleanErrorOutput(readFile(errors()), param.program);
+}
+
+const HeldOutputCase kHeldOutputCases[] = {
+    {"Presenter", StreamState::fullPipe},
+    {"Presenter", StreamState::fullSocket},
+    {"TesselServer", StreamState::fullPipe},
+    {"TesselServer", StreamState::fullSocket},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    FullStandardOutput, HeldStandardOutput, ::testing::ValuesIn(kHeldOutputCases),
+    [](const ::testing::TestParamInfo<HeldOutputCase>& info) {
+        return std::string(info.param.program) + (info.param.state == StreamState::fullPipe ? "_Pipe" : "_Socket");
+    });
 
 } // namespace

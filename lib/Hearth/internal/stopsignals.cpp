@@ -1,7 +1,7 @@
 /* SIGTERM, SIGINT and SIGHUP through signalfd on a dedicated thread; an eventfd ends the thread. */
 #include "stopsignals.h"
 
-#include <vellrt/vlstderr.h>
+#include <vellrt/vlstdstreams.h>
 
 #include <cerrno>
 #include <poll.h>
@@ -16,9 +16,9 @@ vl_status StopSignalWatcher::begin(std::function<void(int)> onSignal)
 {
     if (m_thread.joinable())
         return VL_STATUS_ALREADY_STARTED;
-    // Standard error (a console or journal that went away, a full pipe) must neither end the
-    // service nor hold its stop.
-    vell::protectStandardError();
+    // Standard output and standard error (a console or journal that went away, a full pipe or
+    // socket) must neither end the service nor hold its stop or its serving.
+    vell::protectStandardStreams();
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);

@@ -20,8 +20,8 @@ public:
 
     /* Blocks SIGTERM, SIGINT and SIGHUP in the calling thread (threads it starts later inherit the
      * mask) and starts the watching thread, which calls onSignal(signalNumber) for each one.
-     * Also makes standard error safe (vell::protectStandardError). Call from the main thread
-     * before other threads exist. */
+     * Also makes standard output and standard error safe (vell::protectStandardStreams). Call
+     * from the main thread before other threads exist. */
     vl_status begin(std::function<void(int)> onSignal);
     // Ends the watching thread (waits for a running onSignal to return). The signals stay
     // blocked: one arriving while the process winds down must not kill it half-way.

@@ -1,11 +1,24 @@
-// The log: levels, handlers and file rotation.
+// The log: levels, handlers, file rotation, and standard output written outside its lock.
 #include <vellrt/vlfile.h>
 #include <vellrt/vllog.h>
 
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
+#include <testmain/waituntil.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace vell;
 
@@ -61,4 +74,82 @@ TEST(VLLog, AHandlerTakesOnlyTheLevelsGivenIt)
     EXPECT_EQ(some.find("a detail"), std::string::npos);
     EXPECT_NE(some.find("a notice"), std::string::npos);
     EXPECT_NE(some.find("an error"), std::string::npos);
+}
+
+namespace {
+
+// Fills the pipe through a description of the test's own: the write end stays blocking, as a
+// standard output that was not made safe is.
+bool fillPipe(int writeEnd)
+{
+    const std::string path = "/proc/self/fd/" + std::to_string(writeEnd);
+    const int filler = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (filler < 0)
+        return false;
+    const char block[4096] = {};
+    while (::write(filler, block, sizeof block) > 0) {
+    }
+    const bool full = errno == EAGAIN;
+    ::close(filler);
+    return full;
+}
+
+// Whether the thread of this process waits in a write now.
+bool waitsInWrite(pid_t thread)
+{
+    std::ifstream call("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    std::string number;
+    return call >> number && number == std::to_string(SYS_write);
+}
+
+} // namespace
+
+TEST(VLLog, ALineWaitingForStandardOutputHoldsNoOtherThread)
+{
+    // In a child whose standard output is a full pipe that nobody reads: one thread's notice
+    // waits there for good, while another thread logs a detail to the file and sets the level.
+    ScopedTempFolder temp("vllog");
+    ASSERT_TRUE(temp.made());
+    const VLString path = temp.path("details.log");
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_TRUE(fillPipe(ends[1]));
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::dup2(ends[1], STDOUT_FILENO) != STDOUT_FILENO)
+            ::_exit(10);
+        VLLog log("test");
+        if (log.setHandler(VLString("file:") + path) != VL_STATUS_SUCCESS
+            || log.addHandler(VLString("stdout:"), VLLog::LevelInfo) != VL_STATUS_SUCCESS)
+            ::_exit(11);
+        log.setAutoFlush(true);
+        std::atomic<pid_t> writer{0};
+        std::thread([&] {
+            writer.store(::gettid());
+            log.info("a notice");
+        }).detach();
+        if (!suite_testing::waitUntil([&] { return writer.load() != 0 && waitsInWrite(writer.load()); },
+                                      std::chrono::seconds(60)))
+            ::_exit(12);
+        log.debug("a detail");
+        log.setLevel(VLLog::LevelInfo);
+        // The writer still waits: it ends with the process.
+        ::_exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const bool ended = suite_testing::waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
+                                                std::chrono::seconds(60));
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    ::close(ends[0]);
+    ::close(ends[1]);
+    ASSERT_TRUE(ended) << "a thread that logs to the file waited for standard output";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    const std::string details = readFileBytes(path);
+    EXPECT_NE(details.find("INFO  [test] a notice"), std::string::npos) << details;
+    EXPECT_NE(details.find("DEBUG [test] a detail"), std::string::npos) << details;
 }

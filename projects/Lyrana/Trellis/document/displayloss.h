@@ -6,11 +6,11 @@
  * yet: while a DisplayLoss lives it watches the toolkit's messages, and the first one written on
  * the window thread while the X connection is broken runs keepWork there, which keeps the
  * copies as a stop signal keeps them, before that message is printed; the process then ends with
- * the status keepWork answers (standard error, a pipe whose reader went with the desktop or one
- * that nobody empties, has no say in it: see vell::protectStandardError). Messages are still
- * printed as before, and ones written while keepWork runs only printed. The logging rules
- * (QT_LOGGING_RULES, qtlogging.ini) cannot hide that warning from it: it keeps the default
- * category's warnings on for itself and prints only those the rules let through.
+ * the status keepWork answers (standard error, a pipe whose reader went with the desktop or a
+ * pipe or socket that nobody empties, has no say in it: see vell::protectStandardStreams).
+ * Messages are still printed as before, and ones written while keepWork runs only printed. The
+ * logging rules (QT_LOGGING_RULES, qtlogging.ini) cannot hide that warning from it: it keeps the
+ * default category's warnings on for itself and prints only those the rules let through.
  *
  * One object at a time per process. Made, used and destroyed on the window thread; the toolkit's
  * messages may come from any thread. Without an X server (offscreen) it never runs keepWork. */

@@ -1,0 +1,166 @@
+// Standard output and standard error made safe in a child process: a write to a pipe or socket
+// whose reader has gone fails instead of ending the child, one to a full pipe or socket is
+// dropped instead of waited for, one with room still arrives, and none of it changes the
+// description that the parent (a shell, a terminal, `tee`, a journal) shares with the child.
+#include <vellrt/vlstdstreams.h>
+
+#include <gtest/gtest.h>
+#include <testmain/waituntil.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+enum class Kind { pipe, socket };
+enum class Reader { gone, full, room };
+
+struct Case {
+    const char* name;
+    Kind kind;
+    Reader reader;
+};
+
+const Case kCases[] = {
+    {"a pipe whose reader has gone", Kind::pipe, Reader::gone},
+    {"a full pipe that nobody reads", Kind::pipe, Reader::full},
+    {"a pipe with room", Kind::pipe, Reader::room},
+    {"a socket whose reader has gone", Kind::socket, Reader::gone},
+    {"a full socket that nobody reads", Kind::socket, Reader::full},
+    {"a socket with room", Kind::socket, Reader::room},
+};
+
+// Fills the pipe or socket without waiting, and without changing the writing end that the child
+// inherits: it stays blocking, as a shell's or a journal's would.
+bool fill(Kind kind, int writeEnd)
+{
+    const char block[4096] = {};
+    if (kind == Kind::socket) {
+        while (::send(writeEnd, block, sizeof block, MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+        }
+        return errno == EAGAIN;
+    }
+    // A pipe has no such write: a description of the test's own, opened anew on the pipe.
+    const std::string path = "/proc/self/fd/" + std::to_string(writeEnd);
+    const int filler = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (filler < 0)
+        return false;
+    while (::write(filler, block, sizeof block) > 0) {
+    }
+    const bool full = errno == EAGAIN;
+    ::close(filler);
+    return full;
+}
+
+// Waits for the child: its wait status, or -1 when it did not end (it is then killed).
+int waitForChild(pid_t pid)
+{
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    const bool ended = suite_testing::waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
+                                                std::chrono::seconds(60));
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return status;
+}
+
+/* Runs a child whose descriptor target is fd: standard output holds "held " in its buffer, then
+ * the child makes its standard streams safe and writes a line through the stream of target. */
+int runWriter(int fd, int target)
+{
+    std::fflush(stdout); // nothing of the test's own goes along into the child's buffer
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::dup2(fd, target) != target)
+            ::_exit(10);
+        std::fputs("held ", stdout);
+        vell::protectStandardStreams();
+        std::FILE* stream = target == STDOUT_FILENO ? stdout : stderr;
+        std::fputs("line\n", stream);
+        std::fflush(stream);
+        ::_exit(0);
+    }
+    return waitForChild(pid);
+}
+
+// Everything the reading end holds, once no writer is left.
+std::string readAll(int readEnd)
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t count = 0;
+    while ((count = ::read(readEnd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, size_t(count));
+    return text;
+}
+
+TEST(VLStandardStreams, AWriteThatCannotBeMadeIsDroppedAndOneWithRoomArrives)
+{
+    for (const int target : {STDOUT_FILENO, STDERR_FILENO}) {
+        for (const Case& item : kCases) {
+            SCOPED_TRACE(std::string(item.name) + (target == STDOUT_FILENO ? " as standard output" : " as standard error"));
+            int ends[2] = {-1, -1};
+            ASSERT_EQ(item.kind == Kind::socket ? ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends)
+                                                : ::pipe2(ends, O_CLOEXEC),
+                      0);
+            if (item.reader == Reader::gone) {
+                ::close(ends[0]);
+            } else if (item.reader == Reader::full) {
+                ASSERT_TRUE(fill(item.kind, ends[1]));
+            }
+            const int status = runWriter(ends[1], target);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+            EXPECT_EQ(::fcntl(ends[1], F_GETFL) & O_NONBLOCK, 0);
+            ::close(ends[1]);
+            if (item.reader == Reader::room) {
+                // Standard output's buffer went first; standard error's held nothing.
+                EXPECT_EQ(readAll(ends[0]), target == STDOUT_FILENO ? "held line\n" : "line\n");
+            }
+            if (item.reader != Reader::gone)
+                ::close(ends[0]);
+        }
+    }
+}
+
+TEST(VLStandardStreams, AFileKeepsItsDescriptionAndOffset)
+{
+    for (const int target : {STDOUT_FILENO, STDERR_FILENO}) {
+        SCOPED_TRACE(target);
+        char path[] = "/tmp/vlstdstreams-XXXXXX";
+        const int fd = ::mkstemp(path);
+        ASSERT_GE(fd, 0);
+        ::unlink(path);
+        ASSERT_EQ(::write(fd, "before\n", 7), 7);
+        std::fflush(stdout);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::dup2(fd, target) != target)
+                ::_exit(10);
+            vell::protectStandardStreams();
+            std::FILE* stream = target == STDOUT_FILENO ? stdout : stderr;
+            // The stream is still the descriptor's own.
+            if (::fileno(stream) != target)
+                ::_exit(11);
+            std::fputs("line\n", stream);
+            ::_exit(std::fflush(stream) == 0 ? 0 : 12);
+        }
+        const int status = waitForChild(pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+        // The child wrote after what was there, through the description the test holds.
+        EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 12);
+        ::close(fd);
+    }
+}
+
+} // namespace
