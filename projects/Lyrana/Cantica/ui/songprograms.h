@@ -26,11 +26,14 @@ bool launchSongProgram(const vell::VLString& program, const vell::VLStringArray&
 // Starts the song editor on the file ("--exclusive" and the path) without waiting, so the
 // window thread goes on (projection keys, timers, other windows). When the editor has ended,
 // finished runs on the calling thread with saved true when the file's modification time (or
-// existence) changed. The run belongs to context: when context goes first, finished never runs.
-// editor empty: the editor beside the running program. False, finished never called, when the
-// editor does not start. Window thread.
+// existence) changed. The run belongs to context: when context goes first, finished never runs
+// and the editor runs on (it holds the user's song; nothing ends it). editor empty: the editor
+// beside the running program. False, finished never called, when the editor does not start.
+// Window thread.
 bool startSongEditor(const vell::VLString& path, QObject* context, std::function<void(bool saved)> finished,
                      const vell::VLString& editor = vell::VLString());
+// How many editors that startSongEditor started still run, their contexts still there.
+int runningSongEditors();
 
 } // namespace cantica
 

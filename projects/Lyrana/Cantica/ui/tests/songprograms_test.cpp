@@ -104,6 +104,42 @@ TEST_F(SongPrograms, ViewSongStartsTheViewerWithoutWaiting)
     EXPECT_FALSE(theBaseApp.editSong(static_cast<cantica::SongDBFileEntry*>(nullptr)));
 }
 
+// The editor that is not waited for calls back once it has ended. It holds the user's song: a
+// context that goes first (the Presenter's song view as the Presenter ends) leaves it running,
+// and it still saves; nothing calls back then.
+TEST_F(SongPrograms, AnEditorNotWaitedForOutlivesItsContext)
+{
+    const std::string go = m_folder + "/go";
+    writeStandIn("Versewright", "while [ ! -f '" + go + "' ]; do sleep 0.05; done\necho saved >> \"$2\"");
+    const VLString editor(m_folder + "/Versewright");
+    int calls = 0;
+    bool saved = false;
+    auto finished = [&](bool wasSaved) {
+        ++calls;
+        saved = wasSaved;
+    };
+    {
+        QObject context;
+        ASSERT_TRUE(cantica::startSongEditor(VLString(m_song), &context, finished, editor));
+        EXPECT_EQ(cantica::runningSongEditors(), 1);
+        std::ofstream(go).flush();
+        ASSERT_TRUE(desktop::processEventsUntil([&] { return calls > 0; }, 20000));
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(cantica::runningSongEditors(), 0);
+    }
+    QFile::remove(QString::fromStdString(go));
+    {
+        QObject context;
+        ASSERT_TRUE(cantica::startSongEditor(VLString(m_song), &context, finished, editor));
+    }
+    EXPECT_EQ(cantica::runningSongEditors(), 0);
+    std::ofstream(go).flush();
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return readAll(m_song).ends_with("saved\nsaved\n"); }, 20000))
+        << readAll(m_song);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(cantica::startSongEditor(VLString(m_song), nullptr, finished, VLString(m_folder + "/missing")));
+}
+
 TEST_F(SongPrograms, EditedDatabaseSongIsReloaded)
 {
     const std::string database = m_folder + "/db";
