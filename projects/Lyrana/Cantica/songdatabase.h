@@ -152,11 +152,15 @@ public:
     // Makes such a file holding an empty song; its path, or empty when none could be made.
     vell::VLString makeNewSongFile() const;
     // Imports the new song's file as importFile(path, indexWrite, ImportName::fromTitle) does
-    // when it holds a song, and removes the file either way (an empty song was never saved).
-    // The entry, or null when nothing was imported.
+    // and removes it; a song without a title or a line (never saved) is removed unimported, and
+    // a file that is refused otherwise stays (logged). The entry, or null when nothing was
+    // imported.
     SongDBFileEntry* takeInNewSong(const vell::VLString& path, IndexWrite indexWrite);
     // The "New Songs" folder of the last open.
     vell::VLString newSongsDir() const;
+    // Whether a running process has the file among its arguments (however its path is written),
+    // as the editor has the song it is started on.
+    static bool isArgumentOfARunningProcess(const vell::VLString& path);
 
     // The song database folder, the Song Files folder and the index file of the last open.
     const vell::VLString& databaseDir() const noexcept { return m_databaseDir; }

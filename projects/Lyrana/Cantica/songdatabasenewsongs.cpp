@@ -31,27 +31,12 @@ bool sameFile(const struct stat& file, const std::string& path)
     return ::stat(path.c_str(), &other) == 0 && other.st_dev == file.st_dev && other.st_ino == file.st_ino;
 }
 
-// Whether a running process was started with the file as one of its arguments (however its path
-// was written): the editor still has the new song open, and may save it again.
-bool isArgumentOfARunningProcess(const std::string& path)
+// Whether the file is a song without a title or a line, as the empty song made for the editor
+// stays when it is never saved.
+bool holdsNothingToList(const VLString& path)
 {
-    struct stat file {};
-    if (::stat(path.c_str(), &file) != 0)
-        return false;
-    const std::string name = fs::path(path).filename().string();
-    std::error_code error;
-    for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {
-        const std::string pid = process.path().filename().string();
-        if (!std::all_of(pid.begin(), pid.end(), [](unsigned char c) { return std::isdigit(c); }))
-            continue;
-        std::ifstream commandLine(process.path() / "cmdline", std::ios::binary);
-        std::string argument;
-        while (std::getline(commandLine, argument, '\0')) {
-            if (argument.ends_with(name) && sameFile(file, argument))
-                return true;
-        }
-    }
-    return false;
+    Song song;
+    return song.loadFromFile(path) == VL_STATUS_SUCCESS && !SongDBFileEntry::hasListedText(song);
 }
 
 } // namespace
@@ -77,6 +62,28 @@ VLString SongDatabase::makeNewSongFile() const
     return path;
 }
 
+bool SongDatabase::isArgumentOfARunningProcess(const VLString& filePath)
+{
+    const std::string path = filePath.toUtf8();
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0)
+        return false;
+    const std::string name = fs::path(path).filename().string();
+    std::error_code error;
+    for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {
+        const std::string pid = process.path().filename().string();
+        if (!std::all_of(pid.begin(), pid.end(), [](unsigned char c) { return std::isdigit(c); }))
+            continue;
+        std::ifstream commandLine(process.path() / "cmdline", std::ios::binary);
+        std::string argument;
+        while (std::getline(commandLine, argument, '\0')) {
+            if (argument.ends_with(name) && sameFile(file, argument))
+                return true;
+        }
+    }
+    return false;
+}
+
 SongDBFileEntry* SongDatabase::takeInNewSong(const VLString& path, IndexWrite indexWrite)
 {
     // Claimed into a folder of this process's first (the file keeps its name, which an untitled
@@ -91,10 +98,14 @@ SongDBFileEntry* SongDatabase::takeInNewSong(const VLString& path, IndexWrite in
     }
     VLString refusal;
     SongDBFileEntry* entry = importFile(claimed, indexWrite, ImportName::fromTitle, &refusal);
-    if (!entry && !refusal.isEmpty())
-        canticaLog().info("the new song \"%s\" was not taken into the database: %s", path.toUtf8().c_str(),
-                          refusal.toUtf8().c_str());
-    vell::VLFile::remove(claimed);
+    if (entry || holdsNothingToList(claimed)) {
+        vell::VLFile::remove(claimed);
+    } else {
+        // The user's words exist nowhere else: the file stays where it was.
+        vell::VLFile::rename(claimed, path);
+        canticaLog().warning("the new song \"%s\" could not be taken into the database: %s", path.toUtf8().c_str(),
+                             refusal.toUtf8().c_str());
+    }
     vell::VLFolder::remove(claims);
     return entry;
 }
@@ -107,7 +118,7 @@ void SongDatabase::takeInLeftNewSongs()
     const vell::VLStringArray names = vell::VLFolder::list(folder, true, false);
     for (int i = 0; i < names.size(); ++i) {
         const VLString path = vell::VLFilename::concatPaths(folder, names[i]);
-        if (names[i].endsWith(".song", false) && !isArgumentOfARunningProcess(path.toUtf8()))
+        if (names[i].endsWith(".song", false) && !isArgumentOfARunningProcess(path))
             takeInNewSong(path, IndexWrite::later);
     }
 }

@@ -6,6 +6,7 @@
 
 #include <Trellis/qtext.h>
 
+#include <desktop/exitsignals.h>
 #include <vellrt/vlprocess.h>
 
 #include <QCoreApplication>
@@ -93,6 +94,9 @@ bool launchSongProgram(const VLString& program, const vell::VLStringArray& argum
             loop.quit();
     });
     poll.start();
+    // The program's end (a stop signal) ends the wait; the program started runs on, and the
+    // VLProcess leaves it to.
+    const desktop::NestedLoopCloser closer([&loop] { loop.quit(); });
     if (process.isRunning())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     return true;

@@ -17,8 +17,9 @@ inline constexpr const char* kSongEditorProgram = "Versewright";
 inline constexpr const char* kSongViewerProgram = "Lyricglass";
 
 // Starts program with the arguments as given (never through a shell). With wait, returns once
-// the program has ended; meanwhile, when a Qt application exists, a local event loop runs in
-// which windows repaint and timers fire but user input waits until the program has ended.
+// the program has ended, or once the running program is ending (a stop signal), which leaves
+// the program started running on; meanwhile, when a Qt application exists, a local event loop
+// runs in which windows repaint and timers fire but user input waits until the program has ended.
 // Without wait the program runs on detached (nothing is left to reap). True when it started.
 // Window thread.
 bool launchSongProgram(const vell::VLString& program, const vell::VLStringArray& arguments, bool wait);

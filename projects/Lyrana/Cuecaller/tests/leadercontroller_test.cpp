@@ -368,11 +368,14 @@ TEST(LeaderLive, EscapeBlacksOutWithoutASelectionOrWithShift)
     }
 }
 
-TEST(LeaderSongSet, CreateSongRemovesItsTemporaryFile)
+TEST(LeaderSongSet, CreateSongRemovesItsFile)
 {
     LeaderRig rig;
+    std::filesystem::create_directories(rig.path("db/Song Files"));
+    ASSERT_EQ(rig.songDB.open(VLString(rig.path("db"))), VL_STATUS_SUCCESS);
     rig.songs().createSong();
     ASSERT_EQ(rig.dialogs.editedPaths.size(), 1u);
+    EXPECT_EQ(vell::VLFilename::getFolder(rig.dialogs.editedPaths[0]), rig.songDB.newSongsDir());
     EXPECT_TRUE(rig.dialogs.editedPaths[0].endsWith(VLString(".song")));
     EXPECT_FALSE(std::filesystem::exists(rig.dialogs.editedPaths[0].toUtf8()));
     EXPECT_EQ(rig.songs().songSet().size(), 0);

@@ -7,12 +7,14 @@
 #include <Cantica/songdatabase.h>
 #include <Cantica/ui/songprograms.h>
 
+#include <desktop/exitsignals.h>
 #include <desktop/testing/qtapptest.h>
 #include <vellrt/vlfile.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <fstream>
@@ -138,6 +140,23 @@ TEST_F(SongPrograms, AnEditorNotWaitedForOutlivesItsContext)
         << readAll(m_song);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(cantica::startSongEditor(VLString(m_song), nullptr, finished, VLString(m_folder + "/missing")));
+}
+
+// The program's end (a stop signal closes what runs modally) ends the wait for the editor at
+// once; the editor runs on.
+TEST_F(SongPrograms, TheProgramsEndEndsTheWaitAndTheEditorRunsOn)
+{
+    const std::string go = m_folder + "/go";
+    writeStandIn("Versewright", "while [ ! -f '" + go + "' ]; do sleep 0.05; done\necho saved >> \"$2\"");
+    QObject timers;
+    QTimer::singleShot(100, &timers, [] { desktop::closeMenusAndDialogs(); });
+    // Against a wait that the end did not end: the editor is let go later.
+    QTimer::singleShot(30000, &timers, [&] { std::ofstream(go).flush(); });
+    EXPECT_FALSE(theBaseApp.editSong(VLString(m_song)));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(go))) << "the wait went on until the editor ended";
+    std::ofstream(go).flush();
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return readAll(m_song).ends_with("saved\n"); }, 20000))
+        << readAll(m_song);
 }
 
 TEST_F(SongPrograms, EditedDatabaseSongIsReloaded)
