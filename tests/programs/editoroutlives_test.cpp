@@ -11,7 +11,9 @@
 #include "projectorprocess.h"
 #include "xserver.h"
 
+#include <Cantica/cantica.h>
 #include <Cantica/song.h>
+#include <Cantica/songconfig.h>
 #include <Cantica/songdatabase.h>
 #include <Cantica/songdbtextentry.h>
 #include <Cantica/songline.h>
@@ -30,6 +32,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,6 +99,15 @@ bool listsTypedLine(const cantica::SongDatabase& database)
 
 class EditorOutlivesPresenter : public ::testing::TestWithParam<Case> {
 protected:
+    static void SetUpTestSuite()
+    {
+        // The Presenter asks a discovery service on loopback, where none listens.
+        cantica::SongConfig config(vell::VLString(SUITE_BIN_DIR), cantica::theBaseApp);
+        config.setRegistryString(vell::VLString("options"), vell::VLString("DiscoveryHost"), vell::VLString("127.0.0.1"));
+        config.setRegistryInteger(vell::VLString("options"), vell::VLString("DiscoveryPort"),
+                                  presentertest::freeLoopbackPort());
+    }
+
     void SetUp() override
     {
         if (!installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool"))
@@ -137,43 +149,45 @@ protected:
         ASSERT_TRUE(suite_testing::waitUntil(
             [&] { return !m_server.shownWindowsOf(pid).empty() || !presenter.running(); }, kDeadline));
         ASSERT_TRUE(presenter.running()) << presenter.errors().toStdString();
-        const QStringList main = windowIds(pid);
-        ASSERT_EQ(main.size(), 1) << presenter.errors().toStdString();
-        m_mainWindow = main.front();
         const XArea window = m_server.shownWindowsOf(pid).front();
 
-        // The Songs view is the selection column's first: its first row holds the one song of
-        // the database (whose item menu also offers Create), and the space below the rows is
-        // the list's own. The menu's items are chosen by their underlined letters.
-        const int x = window.width / 8;
+        // The Songs view is the selection column's first (at least 200 pixels wide): its first row
+        // holds the one song of the database, and the space below the rows is the list's own.
+        // The menu's items are chosen by their underlined letters. The list is drawn first: a
+        // click finds its rows where they were painted.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
         const int y = item.work == Work::editedSong ? kFirstRowY : window.height / 2;
-        const char* command = item.work == Work::editedSong ? "e" : "c";
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(window.x + 60),
+                             QString::number(window.y + y), QStringLiteral("click"), QStringLiteral("3"),
+                             QStringLiteral("sleep"), QStringLiteral("1"), QStringLiteral("key"),
+                             QLatin1String(item.work == Work::editedSong ? "e" : "c")}));
         ASSERT_TRUE(suite_testing::waitUntil(
-            [&] {
-                xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(window.x + x),
-                         QString::number(window.y + y), QStringLiteral("click"), QStringLiteral("3"),
-                         QStringLiteral("sleep"), QStringLiteral("1"), QStringLiteral("key"),
-                         QString::fromLatin1(command)});
-                return !presentertest::childrenNamed(pid, "Versewright").empty() || !presenter.running();
-            },
-            kDeadline, std::chrono::seconds(5)));
+            [&] { return !presentertest::childrenNamed(pid, "Versewright").empty() || !presenter.running(); },
+            kDeadline));
         ASSERT_TRUE(presenter.running()) << presenter.errors().toStdString();
         m_editor = presentertest::childrenNamed(pid, "Versewright").front();
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(m_editor));
+        ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+        const QByteArray song = QFile::encodeName(item.work == Work::editedSong ? songFile()
+                                                                                 : m_database + QStringLiteral("/New Songs/"));
+        ASSERT_TRUE(commandLine.readAll().contains(song)) << "the editor was started on another file";
 
         // No window manager runs: the test gives the editor's window the keyboard, types, and
         // waits for the title to mark the change.
-        const std::string editor = std::to_string(m_editor);
         const QStringList search{QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
                                  QStringLiteral("--pid"), QString::number(m_editor)};
         ASSERT_TRUE(suite_testing::waitUntil(
             [&] { return xdotool(search + QStringList{QStringLiteral("--name"), QStringLiteral("Versewright")}); },
             kDeadline));
         ASSERT_TRUE(xdotool(search + QStringList{QStringLiteral("--name"), QStringLiteral("Versewright"),
-                                                 QStringLiteral("windowfocus"), QStringLiteral("--sync"),
-                                                 QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"),
-                                                 QStringLiteral("ctrl+End"), QStringLiteral("Return"),
-                                                 QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"),
-                                                 QString::fromLatin1(kTyped)}));
+                                                 QStringLiteral("windowfocus"), QStringLiteral("--sync")}));
+        // An edited song gets a line after its last; a new one's first line is typed.
+        if (item.work == Work::editedSong) {
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"),
+                                 QStringLiteral("ctrl+End"), QStringLiteral("Return")}));
+        }
+        ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"),
+                             QString::fromLatin1(kTyped)}));
         EXPECT_TRUE(suite_testing::waitUntil(
             [&] { return xdotool(search + QStringList{QStringLiteral("--name"), QStringLiteral("\\*")}); }, kDeadline));
     }
@@ -189,12 +203,13 @@ protected:
         }
         // The close asks over the window: No leaves the Presenter as it was, Yes closes it.
         for (const char* answer : {"alt+n", "alt+y"}) {
+            const QStringList before = windowIds(pid);
             ASSERT_GE(m_server.closeWindowsOf(pid), 1);
             QString question;
             ASSERT_TRUE(suite_testing::waitUntil(
                 [&] {
                     for (const QString& id : windowIds(pid)) {
-                        if (id != m_mainWindow)
+                        if (!before.contains(id))
                             question = id;
                     }
                     return !question.isEmpty() || !presenter.running();
@@ -204,8 +219,9 @@ protected:
             ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), question,
                                  QStringLiteral("key"), QString::fromLatin1(answer)}));
             if (std::string(answer) == "alt+n") {
-                ASSERT_TRUE(suite_testing::waitUntil([&] { return windowIds(pid).size() == 1; }, kDeadline));
+                ASSERT_TRUE(suite_testing::waitUntil([&] { return !windowIds(pid).contains(question); }, kDeadline));
                 EXPECT_TRUE(presenter.running());
+                EXPECT_EQ(windowIds(pid), before);
             }
         }
         EXPECT_EQ(presenter.end(), "exit 0") << presenter.errors().toStdString();
@@ -215,11 +231,10 @@ protected:
     QMap<QString, QString> m_variables;
     QString m_database;
     XServer m_server;
-    QString m_mainWindow;
     pid_t m_editor = 0;
 
-    // Below the pane's header, its buttons and the filter bar.
-    static constexpr int kFirstRowY = 0;
+    // The middle of the first row: below the pane's header, its buttons and the filter bar.
+    static constexpr int kFirstRowY = 90;
 };
 
 TEST_P(EditorOutlivesPresenter, TheSongTypedInTheEditorReachesTheDatabase)
@@ -246,21 +261,23 @@ TEST_P(EditorOutlivesPresenter, TheSongTypedInTheEditorReachesTheDatabase)
     ASSERT_EQ(::waitpid(m_editor, nullptr, WNOHANG), 0) << "the editor ended with the Presenter";
     ASSERT_TRUE(xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
                          QStringLiteral("--pid"), QString::number(m_editor), QStringLiteral("--name"),
-                         QStringLiteral("Versewright"), QStringLiteral("windowfocus"), QStringLiteral("--sync"),
-                         QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("300"),
-                         QStringLiteral("ctrl+s"), QStringLiteral("alt+f"), QStringLiteral("x")}));
+                         QStringLiteral("Versewright"), QStringLiteral("windowfocus"), QStringLiteral("--sync")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("300"), QStringLiteral("ctrl+s"),
+                         QStringLiteral("alt+f"), QStringLiteral("x")}));
     int status = 0;
     ASSERT_TRUE(presentertest::waitForChildExit(m_editor, kDeadline, &status));
     m_editor = 0;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
-    // The song reaches the database: an edited song in its file, a new one at the next open.
+    // The song reaches the database: an edited song in its file, a new one (whose first line is
+    // listed) at the next open.
     cantica::SongDatabase database;
     ASSERT_EQ(database.open(path(m_database)), VL_STATUS_SUCCESS);
-    EXPECT_TRUE(listsTypedLine(database));
     EXPECT_EQ(database.fileCount(), 1);
     EXPECT_TRUE(QDir(m_database + QStringLiteral("/New Songs")).isEmpty(QDir::Files));
-    if (item.work == Work::editedSong) {
+    if (item.work == Work::newSong) {
+        EXPECT_TRUE(listsTypedLine(database));
+    } else {
         QFile file(songFile());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(file.readAll().contains(kTyped));

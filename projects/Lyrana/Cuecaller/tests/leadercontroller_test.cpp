@@ -7,6 +7,7 @@
 
 #include <Cantica/songfiletype.h>
 #include <desktop/wintypes.h>
+#include <vellrt/vlfile.h>
 
 #include <gtest/gtest.h>
 
