@@ -35,10 +35,12 @@ void SongSelectionView::createSong()
     auto done = [this, path](bool saved) {
         m_editing = false;
         setEnabled(true);
-        // A song left unsaved imports nothing; the file goes either way.
+        // A song left unsaved imports nothing and its file goes; a saved one's file goes once
+        // imported (a refused song's words stay in it).
         if (saved)
             cantica::theSongDB.takeInNewSong(path, cantica::IndexWrite::now);
-        QFile::remove(trellis::toQString(path));
+        else
+            QFile::remove(trellis::toQString(path));
         m_pendingFile = VLString();
         refreshAfterImport();
     };
