@@ -32,7 +32,6 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,15 +151,24 @@ protected:
         const XArea window = m_server.shownWindowsOf(pid).front();
 
         // The Songs view is the selection column's first (at least 200 pixels wide): its first row
-        // holds the one song of the database, and the space below the rows is the list's own.
-        // The menu's items are chosen by their underlined letters. The list is drawn first: a
-        // click finds its rows where they were painted.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        const int y = item.work == Work::editedSong ? kFirstRowY : window.height / 2;
-        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(window.x + 60),
-                             QString::number(window.y + y), QStringLiteral("click"), QStringLiteral("3"),
-                             QStringLiteral("sleep"), QStringLiteral("1"), QStringLiteral("key"),
-                             QLatin1String(item.work == Work::editedSong ? "e" : "c")}));
+        // holds the one song of the database, whose menu has seven lines, and the space below the
+        // rows is the list's own, whose menu has two (Create is on both). A list not painted yet
+        // has no rows to be clicked: its menu is closed and the click made again. The item is
+        // chosen by its underlined letter.
+        const bool edit = item.work == Work::editedSong;
+        const int y = edit ? kFirstRowY : window.height / 2;
+        const auto menuOpened = [&] {
+            EXPECT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(window.x + 60),
+                                 QString::number(window.y + y), QStringLiteral("click"), QStringLiteral("3")}));
+            std::vector<XArea> shown;
+            suite_testing::waitUntil([&] { return (shown = m_server.shownWindowsOf(pid)).size() > 1; }, kCommandLimit);
+            if (shown.size() > 1 && (!edit || shown.back().height > kTwoLineMenuHeight))
+                return true;
+            xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+            return false;
+        };
+        ASSERT_TRUE(suite_testing::waitUntil(menuOpened, kDeadline, std::chrono::seconds(1)));
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QLatin1String(edit ? "e" : "c")}));
         ASSERT_TRUE(suite_testing::waitUntil(
             [&] { return !presentertest::childrenNamed(pid, "Versewright").empty() || !presenter.running(); },
             kDeadline));
@@ -235,6 +243,8 @@ protected:
 
     // The middle of the first row: below the pane's header, its buttons and the filter bar.
     static constexpr int kFirstRowY = 90;
+    // More than a menu of two lines is high, less than one of seven.
+    static constexpr int kTwoLineMenuHeight = 90;
 };
 
 TEST_P(EditorOutlivesPresenter, TheSongTypedInTheEditorReachesTheDatabase)
