@@ -18,6 +18,7 @@
 #include <Cantica/songdbtextentry.h>
 #include <Cantica/songline.h>
 #include <Cantica/songsection.h>
+#include <desktop/exitsignals.h>
 
 #include <gtest/gtest.h>
 #include <testmain/waituntil.h>
@@ -278,6 +279,11 @@ TEST_P(EditorOutlivesPresenter, TheSongTypedInTheEditorReachesTheDatabase)
     ASSERT_TRUE(presentertest::waitForChildExit(m_editor, kDeadline, &status));
     m_editor = 0;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // Neither program left a loop open at its end or a sanitizer's report (the editor writes to
+    // the Presenter's standard error).
+    const std::string errors = presenter.errors().toStdString();
+    EXPECT_EQ(errors.find(desktop::kNestedLoopLeftLine), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
 
     // The song reaches the database: an edited song in its file, a new one (whose first line is
     // listed) at the next open.
