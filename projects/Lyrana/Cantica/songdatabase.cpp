@@ -169,6 +169,7 @@ vl_status SongDatabase::open(const VLString& databaseDir)
     scanSongFolder();
     m_listing.clear();
     m_listingValid = false;
+    takeInLeftNewSongs();
     if (rebuild)
         rebuildIndex(); // stray lines dropped, or an index of the earlier form sealed
     sortTextEntries();

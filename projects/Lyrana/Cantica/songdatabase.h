@@ -145,6 +145,23 @@ public:
     // Takes every text of the file entry out of both lists and deletes them.
     void removeTextEntriesForFile(SongDBFileEntry* entry);
 
+    // A song being created is written by the editor into a file of its own in the database
+    // folder's "New Songs" folder, so that a song saved after the program that started the
+    // editor has ended still reaches the database: open takes in every new song that no running
+    // program has on its command line any more (the editor has ended).
+    // Makes such a file holding an empty song; its path, or empty when none could be made.
+    vell::VLString makeNewSongFile() const;
+    // Imports the new song's file as importFile(path, indexWrite, ImportName::fromTitle) does
+    // and removes it; a song without a title or a line (never saved) is removed unimported, and
+    // a file that is refused otherwise stays (logged). The entry, or null when nothing was
+    // imported.
+    SongDBFileEntry* takeInNewSong(const vell::VLString& path, IndexWrite indexWrite);
+    // The "New Songs" folder of the last open.
+    vell::VLString newSongsDir() const;
+    // Whether a running process has the file among its arguments (however its path is written),
+    // as the editor has the song it is started on.
+    static bool isArgumentOfARunningProcess(const vell::VLString& path);
+
     // The song database folder, the Song Files folder and the index file of the last open.
     const vell::VLString& databaseDir() const noexcept { return m_databaseDir; }
     const vell::VLString& filesDir() const noexcept { return m_filesDir; }
@@ -202,6 +219,8 @@ private:
     // The Song Files name a new song file gets: the cleaned name, then " 2", " 3" ... while a
     // file or an entry has it.
     vell::VLString freeFileName(const vell::VLString& name) const;
+    // Takes in the new songs whose editor has ended (see makeNewSongFile), while open runs.
+    void takeInLeftNewSongs();
     void importFolder(const vell::VLString& folder, std::unordered_set<std::string>& visited,
                       SongImportReport& report);
     // importFile, and with songFormsOnly a file read as plain text is refused too; why

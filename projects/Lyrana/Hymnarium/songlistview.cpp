@@ -3,7 +3,6 @@
 
 #include <QWidget>
 
-#include <Cantica/song.h>
 #include <Cantica/songdatabase.h>
 #include <Cantica/songdbfileentry.h>
 #include <Cantica/songdbtextentry.h>
@@ -12,7 +11,6 @@
 #include <Trellis/htmlescape.h>
 #include <Trellis/htmlmessagebox.h>
 #include <vellrt/vlfile.h>
-#include <vellrt/vltempfile.h>
 
 using cantica::SongDBFileEntry;
 using cantica::SongDBTextEntry;
@@ -199,19 +197,21 @@ void SongListView::onSongView()
 
 void SongListView::onSongCreate()
 {
-    const VLString path = vell::VLTempFile::getTempFileName(VLString("tmp"), VLString(".song"), VLString());
-    cantica::Song song;
-    if (path.isEmpty() || song.saveToFile(path, 1) != VL_STATUS_SUCCESS) {
-        m_messageBox(VLString("<b>No file could be made for the new song.</b><p>") + htmlEscape(path),
+    // The new song's file lies in the database's New Songs folder: a song the editor saves after
+    // this program has ended is taken in by the next open of the database.
+    const VLString path = theSongDB.makeNewSongFile();
+    if (path.isEmpty()) {
+        m_messageBox(VLString("<b>No file could be made for the new song.</b><p>") + htmlEscape(theSongDB.newSongsDir()),
                      MB_OK | MB_ICONEXCLAMATION);
-        if (!path.isEmpty())
-            vell::VLFile::remove(path);
         return;
     }
     m_lastStarted = true;
     const bool changed = theBaseApp.editSong(path);
     if (!m_lastStarted)
         reportNotStarted("song editor");
+    // The program is ending while the editor has the song open: the file is the editor's.
+    if (cantica::SongDatabase::isArgumentOfARunningProcess(path))
+        return;
     if (changed && vell::VLFileInfo::isFile(path)) {
         importCreatedSong(path);
         return;

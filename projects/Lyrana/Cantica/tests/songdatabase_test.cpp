@@ -13,6 +13,7 @@
 #include "../../../../platform/vellrt/tests/atomicfilefaults.h"
 
 #include <vellrt/vlinifile.h>
+#include <vellrt/vlprocess.h>
 
 #include <functional>
 #include <random>
@@ -331,6 +332,48 @@ TEST_F(SongDatabaseTest, RefreshesAFileOfAnotherSizeWithItsOldTime)
     setModifiedTime(path, 1600000000);
     ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
     EXPECT_EQ(textList(database), "a longer new line|Grace Renewed Again");
+}
+
+// A song being created lies in the New Songs folder while its editor runs. The program that
+// started the editor may have ended first: the next open takes in what was saved, drops the
+// empty song of an editor closed unsaved, and leaves the song of an editor that still runs
+// until an open after it has ended.
+TEST_F(SongDatabaseTest, OpenTakesInTheNewSongsWhoseEditorHasEnded)
+{
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    const VLString saved = database.makeNewSongFile();
+    const VLString unsaved = database.makeNewSongFile();
+    const VLString stillOpen = database.makeNewSongFile();
+    for (const VLString& path : {saved, unsaved, stillOpen}) {
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_EQ(vell::VLFilename::getFolder(path), database.newSongsDir());
+    }
+    database.close();
+    ASSERT_EQ(tinySong("Brand New", {"a new line"}).saveToFile(saved, 1), VL_STATUS_SUCCESS);
+    ASSERT_EQ(tinySong("Still Open", {"being written"}).saveToFile(stillOpen, 1), VL_STATUS_SUCCESS);
+    // The editor has its file on its command line, under another spelling of the same path.
+    const VLString spelled =
+        folder.databaseDir() + VLString("/Song Files/../New Songs/") + vell::VLFilename::getFileName(stillOpen);
+    vell::VLProcess editor;
+    vell::VLStringArray arguments;
+    for (const char* word : {"-c", "while :; do sleep 0.1; done", "editor", "--exclusive"})
+        arguments.add(VLString(word));
+    arguments.add(spelled);
+    ASSERT_EQ(editor.start(VLString("/bin/sh"), arguments), VL_STATUS_SUCCESS);
+
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    EXPECT_EQ(textList(database), "a new line|Brand New");
+    EXPECT_NE(database.findEntryByFilename(VLString("Brand New.song")), nullptr);
+    EXPECT_FALSE(vell::VLFileInfo::exists(saved));
+    EXPECT_FALSE(vell::VLFileInfo::exists(unsaved));
+    EXPECT_TRUE(vell::VLFileInfo::exists(stillOpen));
+    database.close();
+
+    editor.terminate();
+    editor.wait();
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    EXPECT_EQ(textList(database), "a new line|being written|Brand New|Still Open");
+    EXPECT_EQ(vell::VLFolder::list(database.newSongsDir()).size(), 0);
 }
 
 // An index cut short or overwritten with junk: every song keeps its texts, and the index

@@ -6,12 +6,16 @@
 
 #include <Trellis/qtext.h>
 
+#include <desktop/exitsignals.h>
 #include <vellrt/vlprocess.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
+
+#include <memory>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -21,7 +25,8 @@ namespace cantica {
 
 namespace {
 
-// How often the local event loop looks whether the editor has ended.
+// How often the local event loop, or the watch of an editor not waited for, looks whether the
+// editor has ended.
 constexpr int kExitPollMs = 50;
 
 // The file's modification time to the nanosecond, so a save within the same second as the
@@ -40,6 +45,29 @@ FileStamp fileStamp(const VLString& path)
         return {};
     return {true, static_cast<int64_t>(info.st_mtim.tv_sec), info.st_mtim.tv_nsec};
 }
+
+// The editors that startSongEditor started, that have not ended and whose context is still there.
+int g_runningEditors = 0;
+
+// One editor started on a song file. A VLProcess, unlike a QProcess, never ends its child when
+// it goes: the editor holds the user's song and runs on when the context (or the whole program)
+// goes first.
+struct EditorRun {
+    EditorRun() { ++g_runningEditors; }
+    ~EditorRun() { uncount(); }
+    EditorRun(const EditorRun&) = delete;
+    EditorRun& operator=(const EditorRun&) = delete;
+    void uncount()
+    {
+        if (std::exchange(m_counted, false))
+            --g_runningEditors;
+    }
+
+    vell::VLProcess process;
+
+private:
+    bool m_counted = true;
+};
 
 } // namespace
 
@@ -66,6 +94,9 @@ bool launchSongProgram(const VLString& program, const vell::VLStringArray& argum
             loop.quit();
     });
     poll.start();
+    // The program's end (a stop signal) ends the wait; the program started runs on, and the
+    // VLProcess leaves it to.
+    const desktop::NestedLoopCloser closer([&loop] { loop.quit(); });
     if (process.isRunning())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     return true;
@@ -75,22 +106,32 @@ bool startSongEditor(const VLString& path, QObject* context, std::function<void(
                      const VLString& editor)
 {
     const VLString program = editor.isEmpty() ? Cantica::getSongProgramPath(VLString(kSongEditorProgram)) : editor;
-    auto* process = new QProcess(context);
-    process->setProgram(trellis::toQString(program));
-    process->setArguments({QStringLiteral("--exclusive"), trellis::toQString(path)});
+    vell::VLStringArray arguments;
+    arguments.add(VLString("--exclusive"));
+    arguments.add(path);
     const FileStamp before = fileStamp(path);
-    QObject::connect(process, &QProcess::finished, context,
-                     [process, path, before, finished = std::move(finished)](int, QProcess::ExitStatus) {
-                         process->deleteLater();
-                         if (finished)
-                             finished(!(fileStamp(path) == before));
-                     });
-    process->start();
-    if (!process->waitForStarted()) {
-        delete process;
+    auto run = std::make_shared<EditorRun>();
+    if (run->process.start(program, arguments) != VL_STATUS_SUCCESS)
         return false;
-    }
+    // The timer and the run go with the context.
+    auto* poll = new QTimer(context);
+    poll->setInterval(kExitPollMs);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, run, path, before, finished = std::move(finished)] {
+        if (run->process.isRunning())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        run->uncount();
+        if (finished)
+            finished(!(fileStamp(path) == before));
+    });
+    poll->start();
     return true;
+}
+
+int runningSongEditors()
+{
+    return g_runningEditors;
 }
 
 bool Cantica::editSong(const VLString& path)

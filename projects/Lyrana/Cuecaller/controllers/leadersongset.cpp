@@ -16,7 +16,6 @@
 
 #include <vellrt/vlfile.h>
 #include <vellrt/vlstringarray.h>
-#include <vellrt/vltempfile.h>
 
 #include <filesystem>
 #include <system_error>
@@ -284,17 +283,19 @@ void LeaderSongSet::addSongFromDatabase()
 void LeaderSongSet::createSong()
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
-    // The editor works on a file of its own; it is removed once imported (or not).
-    vell::VLTempFile file(VLString("tmp"), VLString(".song"));
-    if (!file.isValid())
+    // The editor works on a file of its own in the database's New Songs folder, which is taken
+    // in (or removed) once the editor has ended; a song the editor saves after this program has
+    // ended is taken in by the next open of the database.
+    const VLString path = m_songDB.makeNewSongFile();
+    if (path.isEmpty())
         return;
-    cantica::Song empty;
-    if (empty.saveToFile(file.path(), 1) != 0)
+    const bool saved = m_dialogs.editSongFile(path);
+    // The program is ending while the editor has the song open: the file is the editor's.
+    if (cantica::SongDatabase::isArgumentOfARunningProcess(path))
         return;
-    if (!m_dialogs.editSongFile(file.path()) || !isExistingFile(file.path()))
-        return;
-    cantica::SongDBFileEntry* entry =
-        m_songDB.importFile(file.path(), cantica::IndexWrite::now, cantica::ImportName::fromTitle);
+    cantica::SongDBFileEntry* entry = saved ? m_songDB.takeInNewSong(path, cantica::IndexWrite::now) : nullptr;
+    if (!saved)
+        vell::VLFile::remove(path);
     if (!entry)
         return;
     const cantica::SongRef song = entry->song();

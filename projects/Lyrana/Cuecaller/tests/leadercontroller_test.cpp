@@ -7,6 +7,8 @@
 
 #include <Cantica/songfiletype.h>
 #include <desktop/wintypes.h>
+#include <vellrt/vlfile.h>
+#include <vellrt/vlprocess.h>
 
 #include <gtest/gtest.h>
 
@@ -368,14 +370,48 @@ TEST(LeaderLive, EscapeBlacksOutWithoutASelectionOrWithShift)
     }
 }
 
-TEST(LeaderSongSet, CreateSongRemovesItsTemporaryFile)
+TEST(LeaderSongSet, CreateSongRemovesItsFile)
 {
     LeaderRig rig;
+    std::filesystem::create_directories(rig.path("db/Song Files"));
+    ASSERT_EQ(rig.songDB.open(VLString(rig.path("db"))), VL_STATUS_SUCCESS);
     rig.songs().createSong();
     ASSERT_EQ(rig.dialogs.editedPaths.size(), 1u);
+    EXPECT_EQ(vell::VLFilename::getFolder(rig.dialogs.editedPaths[0]), rig.songDB.newSongsDir());
     EXPECT_TRUE(rig.dialogs.editedPaths[0].endsWith(VLString(".song")));
     EXPECT_FALSE(std::filesystem::exists(rig.dialogs.editedPaths[0].toUtf8()));
     EXPECT_EQ(rig.songs().songSet().size(), 0);
+}
+
+// The program ends while the editor has the new song open (a stop signal ends the wait): the
+// file is left to the editor, and the next open of the database takes in what it saved.
+TEST(LeaderSongSet, CreateEndedByTheProgramsEndLeavesTheNewSongToTheEditor)
+{
+    LeaderRig rig;
+    std::filesystem::create_directories(rig.path("db/Song Files"));
+    ASSERT_EQ(rig.songDB.open(VLString(rig.path("db"))), VL_STATUS_SUCCESS);
+    vell::VLProcess stillOpen;
+    rig.dialogs.whileEditing = [&](const VLString& path) {
+        vell::VLStringArray arguments;
+        for (const char* word : {"-c", "while :; do sleep 0.1; done", "Versewright", "--exclusive"})
+            arguments.add(VLString(word));
+        arguments.add(path);
+        EXPECT_EQ(stillOpen.start(VLString("/bin/sh"), arguments), VL_STATUS_SUCCESS);
+    };
+    rig.songs().createSong();
+    ASSERT_EQ(rig.dialogs.editedPaths.size(), 1u);
+    const VLString path = rig.dialogs.editedPaths[0];
+    EXPECT_TRUE(std::filesystem::exists(path.toUtf8()));
+    EXPECT_EQ(rig.songs().songSet().size(), 0);
+
+    cantica::Song song;
+    song.info().setTitle(VLString("Saved Later"));
+    ASSERT_EQ(song.saveToFile(path, 1), VL_STATUS_SUCCESS);
+    stillOpen.terminate();
+    stillOpen.wait();
+    ASSERT_EQ(rig.songDB.open(VLString(rig.path("db"))), VL_STATUS_SUCCESS);
+    EXPECT_NE(rig.songDB.findEntryByFilename(VLString("Saved Later.song")), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(path.toUtf8()));
 }
 
 TEST(LeaderStartup, ArgumentsWinOverTheStoredSet)

@@ -17,6 +17,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -96,6 +97,8 @@ struct FakeDialogs : cuecaller::LeaderDialogs {
     bool editSongFile(const vell::VLString& path) override
     {
         editedPaths.push_back(path);
+        if (whileEditing)
+            whileEditing(path);
         return editorChanges;
     }
     void showError(const vell::VLString& message) override { errors.push_back(message); }
@@ -106,6 +109,7 @@ struct FakeDialogs : cuecaller::LeaderDialogs {
     cantica::SongRef fileSong, databaseSong;
     int profileChoice = -1;
     bool editorChanges = false;
+    std::function<void(const vell::VLString& path)> whileEditing; // runs in place of the editor
     std::vector<vell::VLString> editedPaths;
     std::vector<vell::VLString> errors;
 };

@@ -24,6 +24,7 @@
 #include <desktop/testing/qtapptest.h>
 #include <desktop/wintypes.h>
 #include <vellrt/vlfile.h>
+#include <vellrt/vlprocess.h>
 
 #include "../songentry.h"
 #include "../songlistview.h"
@@ -289,6 +290,35 @@ TEST_F(HymnariumTest, CreateImportsOnlyASavedSongAndKeepsAFailedOne)
     }
     EXPECT_TRUE(inDatabase("Brand New"));
     EXPECT_TRUE(select("Brand New"));
+}
+
+// The program ends while the editor has the new song open (a stop signal ends the wait): the
+// file is left to the editor, and the next open of the database takes in what it saved.
+TEST_F(HymnariumTest, CreateEndedByTheProgramsEndLeavesTheNewSongToTheEditor)
+{
+    QString given;
+    vell::VLProcess stillOpen;
+    editor = [&](const QString& path) {
+        given = path;
+        vell::VLStringArray arguments;
+        for (const char* word : {"-c", "while :; do sleep 0.1; done", "Versewright", "--exclusive"})
+            arguments.add(VLString(word));
+        arguments.add(trellis::toVLString(path));
+        return stillOpen.start(VLString("/bin/sh"), arguments) == VL_STATUS_SUCCESS;
+    };
+    view->onSongCreate();
+    ASSERT_FALSE(given.isEmpty());
+    EXPECT_TRUE(QFile::exists(given));
+    EXPECT_EQ(theSongDB.fileCount(), 4);
+    EXPECT_TRUE(messages.empty());
+
+    ASSERT_TRUE(writeSong(given, "Saved Later", "later words"));
+    stillOpen.terminate();
+    stillOpen.wait();
+    view.reset(); // its rows are the database's texts, which the open makes anew
+    ASSERT_EQ(theSongDB.open(trellis::toVLString(folder.filePath(QStringLiteral("db")))), VL_STATUS_SUCCESS);
+    EXPECT_TRUE(inDatabase("Saved Later"));
+    EXPECT_FALSE(QFile::exists(given));
 }
 
 TEST_F(HymnariumTest, ProgramsThatDoNotStartAreReported)

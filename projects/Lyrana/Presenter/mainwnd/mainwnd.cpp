@@ -6,6 +6,7 @@
 #include <Presenter/mainwnd/panes.h>
 
 #include <Cantica/songconfig.h>
+#include <Cantica/ui/songprograms.h>
 #include <Panekit/pksplitterwnd.h>
 
 #include <vellrt/vlmsg.h>
@@ -108,6 +109,12 @@ CRect MainWnd::windowRect() const
 
 void MainWnd::onClose()
 {
+    // The operator's close while a song is being edited asks first: the editor stays open either
+    // way. A stop signal (or the program's own end) closes without a question.
+    if (onClosed && !m_app.stopSignalled() && cantica::runningSongEditors() > 0
+        && m_app.askQuestion(vell::VLString(kCloseWhileEditingQuestion), vell::VLString(), MB_YESNO | MB_ICONQUESTION)
+               != IDYES)
+        return;
     if (QWidget* window = widget()) {
         const QRect normal = window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
         StoredPlacement stored;

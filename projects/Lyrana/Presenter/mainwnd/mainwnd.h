@@ -20,6 +20,9 @@ class PresentationPane;
 
 class MainWnd : public PKManagerWnd {
 public:
+    static constexpr const char* kCloseWhileEditingQuestion =
+        "A song is being edited in Versewright.<p>Close the Presenter anyway? The editor stays open, "
+        "and the song saved there reaches the song database.";
     static constexpr int kReservedHeight = 50;
     static constexpr UINT kMsgLeaderMessage = 0x8001;
     static constexpr UINT kMsgLeaderConnection = 0x8002;
@@ -32,7 +35,9 @@ public:
     void getCreateStyle(DWORD& style, DWORD& exStyle, CSize& size) override;
     CSize getMinSize() override;
     using PKBaseWnd::setMinSize;
-    // Keeps the placement, stops the display notifications, then closes the columns.
+    // Keeps the placement, stops the display notifications, then closes the columns. The
+    // operator's close while the song editor runs asks kCloseWhileEditingQuestion first and
+    // leaves the window open unless answered Yes.
     void onClose() override;
     void onSize(UINT type, int cx, int cy) override;
     void onCommand(int id) override;

@@ -1,11 +1,10 @@
 // The song selection view's database commands: create, import, edit and remove a song. The
 // editor runs as its own process while the window thread goes on; the view stays disabled until
-// the editor has ended.
+// the editor has ended, and an editor still running when the view goes runs on.
 #include <Presenter/selection/songselectionview.h>
 
 #include <Presenter/ipresenter.h>
 
-#include <Cantica/song.h>
 #include <Cantica/songdatabase.h>
 #include <Cantica/ui/filedialogs.h>
 #include <Cantica/ui/songprograms.h>
@@ -14,35 +13,11 @@
 #include <Trellis/qtext.h>
 #include <desktop/wintypes.h>
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryFile>
 
 using vell::VLString;
 
 namespace presenter {
-
-namespace {
-
-// A new empty ".song" file in the temporary folder, named "tmp" + a unique part; empty when it
-// cannot be written.
-VLString writeEmptySong()
-{
-    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("tmpXXXXXX.song")));
-    file.setAutoRemove(false);
-    if (!file.open())
-        return VLString();
-    const VLString path(file.fileName().toStdString());
-    file.close();
-    cantica::Song song;
-    if (song.saveToFile(path, 1) != VL_STATUS_SUCCESS) {
-        QFile::remove(file.fileName());
-        return VLString();
-    }
-    return path;
-}
-
-} // namespace
 
 void SongSelectionView::refreshAfterImport()
 {
@@ -52,16 +27,20 @@ void SongSelectionView::refreshAfterImport()
 
 void SongSelectionView::createSong()
 {
-    const VLString path = writeEmptySong();
+    // The new song's file lies in the database's New Songs folder: a song saved after the
+    // Presenter has ended is taken in by the next open of the database.
+    const VLString path = cantica::theSongDB.makeNewSongFile();
     if (path.isEmpty())
         return;
     auto done = [this, path](bool saved) {
         m_editing = false;
         setEnabled(true);
-        // A song left unsaved imports nothing; the temporary file goes either way.
-        if (saved && QFile::exists(trellis::toQString(path)))
-            cantica::theSongDB.importFile(path, cantica::IndexWrite::now, cantica::ImportName::fromTitle);
-        QFile::remove(trellis::toQString(path));
+        // A song left unsaved imports nothing and its file goes; a saved one's file goes once
+        // imported (a refused song's words stay in it).
+        if (saved)
+            cantica::theSongDB.takeInNewSong(path, cantica::IndexWrite::now);
+        else
+            QFile::remove(trellis::toQString(path));
         m_pendingFile = VLString();
         refreshAfterImport();
     };

@@ -10,11 +10,9 @@
 #include <Trellis/qtext.h>
 #include <desktop/wintypes.h>
 
-#include <QFile>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProcess>
 
 using vell::VLString;
 
@@ -44,13 +42,8 @@ SongSelectionView::SongSelectionView(IPresenter& app, QWidget* parent) : Selecti
 
 SongSelectionView::~SongSelectionView()
 {
-    // An editor still running ends without calling back into this view, which is going.
-    for (QProcess* editor : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
-        editor->disconnect();
-        delete editor;
-    }
-    if (!m_pendingFile.isEmpty())
-        QFile::remove(trellis::toQString(m_pendingFile));
+    // An editor still running holds the user's song and runs on without calling back into this
+    // view; a new song it saves is taken in by the next open of the database.
     clear();
 }
 

@@ -1,7 +1,7 @@
 // SongSelectionView: the song database's titles, first lines and index texts in one sorted list
 // with a typed filter, and the database commands (create, import, edit, remove a song). The
 // song editor runs as its own process without blocking the window thread; the view is disabled
-// until it ends.
+// until it ends. An editor outlives the view (and the Presenter): it holds the user's song.
 #ifndef PRESENTER_SELECTION_SONGSELECTIONVIEW_H
 #define PRESENTER_SELECTION_SONGSELECTIONVIEW_H
 
@@ -47,7 +47,8 @@ public:
     void setEditorProgram(const vell::VLString& program) { m_editor = program; }
     // True while the song editor runs (the view is disabled meanwhile).
     bool editing() const noexcept { return m_editing; }
-    // The temporary file of a Create in progress; empty otherwise.
+    // The new song's file of a Create in progress (in the database's New Songs folder); empty
+    // otherwise.
     const vell::VLString& pendingFile() const noexcept { return m_pendingFile; }
     // Where the last paint drew a shown row; empty when it was not drawn.
     QRect rowRect(int row) const;

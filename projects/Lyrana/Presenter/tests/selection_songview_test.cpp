@@ -94,7 +94,7 @@ TEST_F(SongViewTest, CreateRunsTheEditorWithoutWaitingAndImportsTheSavedSong)
     ASSERT_TRUE(view->editing());
     EXPECT_FALSE(view->isEnabled());
     const QString temporary = QString::fromStdString(view->pendingFile().toUtf8());
-    EXPECT_TRUE(QFileInfo(temporary).fileName().startsWith(QStringLiteral("tmp")));
+    EXPECT_EQ(vell::VLFilename::getFolder(view->pendingFile()), cantica::theSongDB.newSongsDir());
     EXPECT_TRUE(temporary.endsWith(QStringLiteral(".song")));
     EXPECT_TRUE(QFile::exists(temporary));
     view->onMenuCommand(kCmdCreateSong); // a second command while the editor runs does nothing
@@ -106,6 +106,36 @@ TEST_F(SongViewTest, CreateRunsTheEditorWithoutWaitingAndImportsTheSavedSong)
     EXPECT_GE(indexOf("Brand New Song"), 0);
     EXPECT_EQ(cantica::theSongDB.fileCount(), 3);
     EXPECT_NE(cantica::theSongDB.findEntryByFilename(VLString("Brand New Song.song")), nullptr);
+}
+
+// The view goes (the Presenter ends) while the editor has the new song open: the editor runs on
+// and saves it, and the next open of the database takes it in.
+TEST_F(SongViewTest, CreateWhoseViewWentFirstReachesTheDatabaseAtTheNextOpen)
+{
+    const VLString source = prepared("Later.song", songtest::tinySong("Saved Later", {"After the end"}));
+    const QString flag = scripts.filePath(QStringLiteral("go"));
+    const QString done = scripts.filePath(QStringLiteral("done"));
+    view->setEditorProgram(presentertest::writeScript(
+        scripts, "editor",
+        "while [ ! -f '" + flag.toStdString() + "' ]; do sleep 0.05; done\ncp '" + source.toUtf8() + "' \"$2\"\ntouch '"
+            + done.toStdString() + "'"));
+    view->onMenuCommand(kCmdCreateSong);
+    ASSERT_TRUE(view->editing());
+    const QString pending = QString::fromStdString(view->pendingFile().toUtf8());
+    view.reset();
+    cantica::theSongDB.close();
+
+    QFile(flag).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return QFile::exists(done); }, kWaitMs));
+    // The editor has ended once its file is written and it is off the command lines.
+    ASSERT_TRUE(desktop::processEventsUntil(
+        [&] {
+            EXPECT_EQ(cantica::theSongDB.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+            return !QFile::exists(pending);
+        },
+        kWaitMs));
+    EXPECT_NE(cantica::theSongDB.findEntryByFilename(VLString("Saved Later.song")), nullptr);
+    EXPECT_EQ(cantica::theSongDB.fileCount(), 3);
 }
 
 TEST_F(SongViewTest, CreateLeftUnsavedImportsNothingAndRemovesTheTemporaryFile)

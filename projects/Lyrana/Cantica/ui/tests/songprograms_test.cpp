@@ -7,12 +7,14 @@
 #include <Cantica/songdatabase.h>
 #include <Cantica/ui/songprograms.h>
 
+#include <desktop/exitsignals.h>
 #include <desktop/testing/qtapptest.h>
 #include <vellrt/vlfile.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <fstream>
@@ -102,6 +104,59 @@ TEST_F(SongPrograms, ViewSongStartsTheViewerWithoutWaiting)
     EXPECT_FALSE(theBaseApp.viewSong(VLString(m_song))) << "no viewer installed";
     EXPECT_FALSE(theBaseApp.viewSong(static_cast<cantica::SongDBFileEntry*>(nullptr)));
     EXPECT_FALSE(theBaseApp.editSong(static_cast<cantica::SongDBFileEntry*>(nullptr)));
+}
+
+// The editor that is not waited for calls back once it has ended. It holds the user's song: a
+// context that goes first (the Presenter's song view as the Presenter ends) leaves it running,
+// and it still saves; nothing calls back then.
+TEST_F(SongPrograms, AnEditorNotWaitedForOutlivesItsContext)
+{
+    const std::string go = m_folder + "/go";
+    writeStandIn("Versewright", "while [ ! -f '" + go + "' ]; do sleep 0.05; done\necho saved >> \"$2\"");
+    const VLString editor(m_folder + "/Versewright");
+    int calls = 0;
+    bool saved = false;
+    auto finished = [&](bool wasSaved) {
+        ++calls;
+        saved = wasSaved;
+    };
+    {
+        QObject context;
+        ASSERT_TRUE(cantica::startSongEditor(VLString(m_song), &context, finished, editor));
+        EXPECT_EQ(cantica::runningSongEditors(), 1);
+        std::ofstream(go).flush();
+        ASSERT_TRUE(desktop::processEventsUntil([&] { return calls > 0; }, 20000));
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(cantica::runningSongEditors(), 0);
+    }
+    QFile::remove(QString::fromStdString(go));
+    {
+        QObject context;
+        ASSERT_TRUE(cantica::startSongEditor(VLString(m_song), &context, finished, editor));
+    }
+    EXPECT_EQ(cantica::runningSongEditors(), 0);
+    std::ofstream(go).flush();
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return readAll(m_song).ends_with("saved\nsaved\n"); }, 20000))
+        << readAll(m_song);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(cantica::startSongEditor(VLString(m_song), nullptr, finished, VLString(m_folder + "/missing")));
+}
+
+// The program's end (a stop signal closes what runs modally) ends the wait for the editor at
+// once; the editor runs on.
+TEST_F(SongPrograms, TheProgramsEndEndsTheWaitAndTheEditorRunsOn)
+{
+    const std::string go = m_folder + "/go";
+    writeStandIn("Versewright", "while [ ! -f '" + go + "' ]; do sleep 0.05; done\necho saved >> \"$2\"");
+    QObject timers;
+    QTimer::singleShot(100, &timers, [] { desktop::closeMenusAndDialogs(); });
+    // Against a wait that the end did not end: the editor is let go later.
+    QTimer::singleShot(30000, &timers, [&] { std::ofstream(go).flush(); });
+    EXPECT_FALSE(theBaseApp.editSong(VLString(m_song)));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(go))) << "the wait went on until the editor ended";
+    std::ofstream(go).flush();
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return readAll(m_song).ends_with("saved\n"); }, 20000))
+        << readAll(m_song);
 }
 
 TEST_F(SongPrograms, EditedDatabaseSongIsReloaded)
