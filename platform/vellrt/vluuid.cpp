@@ -1,6 +1,9 @@
-// VLUUID: generation from the kernel's random source, text and binary forms.
+// VLUUID: generation from the kernel's random source or from a content, text and binary forms.
 #include <vellrt/vluuid.h>
 
+#include <Basalt/sha2.h>
+
+#include <algorithm>
 #include <random>
 #include <sys/random.h>
 
@@ -40,6 +43,21 @@ VLUUID VLUUID::generate()
     }
     bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40); // version 4
     bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
+    return VLUUID(bytes);
+}
+
+VLUUID VLUUID::fromContent(std::string_view scheme, const void* data, size_t size)
+{
+    sha256_ctx context;
+    sha256_init(&context);
+    sha256_update(&context, reinterpret_cast<const unsigned char*>(scheme.data()), scheme.size());
+    sha256_update(&context, static_cast<const unsigned char*>(data), size);
+    unsigned char digest[SHA256_DIGEST_SIZE];
+    sha256_final(&context, digest);
+    Bytes bytes{};
+    std::copy(digest, digest + bytes.size(), bytes.begin());
+    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x80); // version 8
+    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80); // the standard variant
     return VLUUID(bytes);
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <string_view>
 
 namespace vell {
 
@@ -25,6 +26,10 @@ public:
 
     // A random (version 4) UUID from the kernel's random source.
     static VLUUID generate();
+    // The UUID of a content (version 8, of the suite's own scheme): the first 16 bytes of the
+    // SHA-256 of scheme followed by data. The same scheme and content always give the same UUID;
+    // the scheme keeps UUIDs made for different purposes apart.
+    static VLUUID fromContent(std::string_view scheme, const void* data, size_t size);
     // False, out untouched, when text is not a UUID.
     static bool parse(const VLString& text, VLUUID& out) noexcept;
     // The UUID of text, or the nil UUID when text is not one.

@@ -6,6 +6,7 @@
 #include "vlstring_print.h"
 
 #include <set>
+#include <string_view>
 
 using namespace vell;
 
@@ -56,4 +57,16 @@ TEST(VLUUID, GeneratesDistinctVersion4Ids)
         EXPECT_EQ(VLUUID::fromString(uuid.toString()), uuid);
     }
     EXPECT_EQ(seen.size(), 100u);
+}
+
+// A content's UUID is stored with what it names (an imported song keeps it to be known again),
+// so its value is frozen: the SHA-256 of scheme and content, cut to 16 bytes, as version 8.
+TEST(VLUUID, AContentsUuidIsItsFrozenDigest)
+{
+    const std::string_view song = "Amazing grace\n";
+    const VLUUID uuid = VLUUID::fromContent("Imported song file/", song.data(), song.size());
+    EXPECT_EQ(uuid.toString(), VLString("3749c069-80b8-8d26-9c75-c9405e0da6cf"));
+    EXPECT_EQ(uuid.version(), 8);
+    EXPECT_EQ(VLUUID::fromContent("Imported song file/", song.data(), song.size()), uuid);
+    EXPECT_NE(VLUUID::fromContent("Another scheme/", song.data(), song.size()), uuid);
 }

@@ -11,7 +11,6 @@
 #include <Cantica/songfiletype.h>
 #include <Cantica/songimportreport.h>
 
-#include <Basalt/sha2.h>
 #include <vellrt/vlfile.h>
 #include <vellrt/vluuid.h>
 
@@ -40,22 +39,11 @@ bool hasSongFileExtension(const VLString& path)
     return false;
 }
 
-// The UUID of a song file's content: made from a SHA-256 of the bytes (marked as version 8, a
-// UUID of the maker's own scheme).
+// The UUID of a song file's content, made from its bytes (VLUUID::fromContent).
 VLString uuidForBytes(const std::vector<uint8_t>& bytes)
 {
     static constexpr std::string_view kScheme = "Imported song file/";
-    sha256_ctx context;
-    sha256_init(&context);
-    sha256_update(&context, reinterpret_cast<const unsigned char*>(kScheme.data()), kScheme.size());
-    sha256_update(&context, bytes.data(), bytes.size());
-    unsigned char digest[SHA256_DIGEST_SIZE];
-    sha256_final(&context, digest);
-    vell::VLUUID::Bytes id;
-    std::copy(digest, digest + id.size(), id.begin());
-    id[6] = static_cast<uint8_t>((id[6] & 0x0F) | 0x80);
-    id[8] = static_cast<uint8_t>((id[8] & 0x3F) | 0x80);
-    return vell::VLUUID(id).toString();
+    return vell::VLUUID::fromContent(kScheme, bytes.data(), bytes.size()).toString();
 }
 
 // The bytes with every line ending ("\r\n" or a lone "\r") made a line feed: in 8-bit and UTF-8

@@ -15,7 +15,6 @@
 #include <Cantica/songdbfileentry.h>
 #include <Cantica/songfiletype.h>
 
-#include <Basalt/sha2.h>
 #include <Hearth/colornames.h>
 #include <Markloom/xmlattr.h>
 #include <Markloom/xmlencoding.h>
@@ -124,24 +123,14 @@ VLString childText(const xml::XmlNode& node, const char* name)
     return child ? textOf(*child) : VLString();
 }
 
-// The UUID of a song that carries none, made from its text (a SHA-256 of it, marked as version
-// 8, a UUID of the maker's own scheme): the same song text gives the same UUID at every read.
+// The UUID of a song that carries none, made from its text (VLUUID::fromContent): the same
+// song text gives the same UUID at every read.
 VLString uuidOfSongText(cantica::Song& song)
 {
     static constexpr std::string_view kScheme = "Leader song without a UUID/";
     song.uuid(VLString("-")); // the writer would make up a random one in its place
     const std::string text = song.saveToText(cantica::kSongFileSong, cantica::XmlProlog::omit).toUtf8();
-    sha256_ctx context;
-    sha256_init(&context);
-    sha256_update(&context, reinterpret_cast<const unsigned char*>(kScheme.data()), kScheme.size());
-    sha256_update(&context, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    unsigned char digest[SHA256_DIGEST_SIZE];
-    sha256_final(&context, digest);
-    vell::VLUUID::Bytes id;
-    std::copy(digest, digest + id.size(), id.begin());
-    id[6] = static_cast<uint8_t>((id[6] & 0x0F) | 0x80);
-    id[8] = static_cast<uint8_t>((id[8] & 0x3F) | 0x80);
-    return vell::VLUUID(id).toString();
+    return vell::VLUUID::fromContent(kScheme, text.data(), text.size()).toString();
 }
 
 // The song element of a leader item, taken as a save writes it back (its texts as asWritten
