@@ -38,7 +38,7 @@ struct VLLog::Handler {
         return VL_STATUS_SUCCESS;
     }
 
-    // Shifts path.(k-1) to path.k down to path -> path.1, dropping the oldest.
+    // Shifts path.(k-1) to path.k down to path -> path.1, dropping the oldest. The file is open.
     void rotate()
     {
         std::fclose(file);
@@ -58,6 +58,11 @@ struct VLLog::Handler {
 
     void write(const std::string& line, bool autoFlush)
     {
+        // A file that could not be opened again after a rotation (its folder gone for a while) is
+        // tried again with each line, and never rotated again meanwhile: that would push the
+        // kept files out one by one.
+        if (!file && openFile() != VL_STATUS_SUCCESS)
+            return;
         if (maxBytes > 0 && bytes > 0 &&
             bytes + static_cast<int64_t>(line.size()) > maxBytes)
             rotate();

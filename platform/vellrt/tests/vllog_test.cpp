@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -51,6 +52,30 @@ TEST(VLLog, FileRotationKeepsTheConfiguredNumberOfFiles)
     EXPECT_NE(log.setHandler(VLString("file:") + folder + VLString("/missing/x.log;0;1")),
               VL_STATUS_SUCCESS);
     log.error("goes nowhere, harmlessly");
+}
+
+// A rotation whose new file cannot be opened (the log's folder went away for a while) leaves the
+// log without a file: the next line over the limit must neither crash nor rotate the kept files
+// away, and the log writes again once the folder is back.
+TEST(VLLog, ALogWhoseFileCouldNotBeOpenedAgainWritesOnceItCan)
+{
+    ScopedTempFolder temp("vllog");
+    ASSERT_TRUE(temp.made());
+    const std::string logs = temp.path("logs").toUtf8();
+    ASSERT_EQ(::mkdir(logs.c_str(), 0700), 0);
+    const VLString path = temp.path("logs/Presenter.log");
+    VLLog log("test");
+    ASSERT_EQ(log.setHandler(VLString("file:") + path + VLString(";1024;3")), VL_STATUS_SUCCESS);
+    log.info("a first line %s\n", std::string(1000, 'x').c_str()); // most of the 1024 bytes
+    // The folder goes: the rotation's reopen fails, and so does every line until it is back.
+    ASSERT_EQ(::rename(logs.c_str(), (logs + ".away").c_str()), 0);
+    log.info("a line over the limit, written while the folder is away\n");
+    log.info("another line over the limit, written while the folder is away\n");
+    ASSERT_EQ(::rename((logs + ".away").c_str(), logs.c_str()), 0);
+    log.info("back\n");
+    log.flush();
+    EXPECT_NE(readFileBytes(path).find("back"), std::string::npos);
+    EXPECT_NE(readFileBytes(path + VLString(".1")).find("a first line"), std::string::npos);
 }
 
 TEST(VLLog, AHandlerTakesOnlyTheLevelsGivenIt)
