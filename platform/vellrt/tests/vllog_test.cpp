@@ -2,6 +2,7 @@
 #include <vellrt/vlfile.h>
 #include <vellrt/vllog.h>
 
+#include "childstreams.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -103,22 +104,6 @@ TEST(VLLog, AHandlerTakesOnlyTheLevelsGivenIt)
 
 namespace {
 
-// Fills the pipe through a description of the test's own: the write end stays blocking, as a
-// standard output that was not made safe is.
-bool fillPipe(int writeEnd)
-{
-    const std::string path = "/proc/self/fd/" + std::to_string(writeEnd);
-    const int filler = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (filler < 0)
-        return false;
-    const char block[4096] = {};
-    while (::write(filler, block, sizeof block) > 0) {
-    }
-    const bool full = errno == EAGAIN;
-    ::close(filler);
-    return full;
-}
-
 // Whether the thread of this process waits in a write now.
 bool waitsInWrite(pid_t thread)
 {
@@ -163,16 +148,10 @@ TEST(VLLog, ALineWaitingForStandardOutputHoldsNoOtherThread)
         ::_exit(0);
     }
     ASSERT_GT(pid, 0);
-    int status = 0;
-    const bool ended = suite_testing::waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
-                                                std::chrono::seconds(60));
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
+    const int status = waitForChild(pid);
     ::close(ends[0]);
     ::close(ends[1]);
-    ASSERT_TRUE(ended) << "a thread that logs to the file waited for standard output";
+    ASSERT_NE(status, -1) << "a thread that logs to the file waited for standard output";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
     const std::string details = readFileBytes(path);
     EXPECT_NE(details.find("INFO  [test] a notice"), std::string::npos) << details;

@@ -4,8 +4,9 @@
 // description that the parent (a shell, a terminal, `tee`, a journal) shares with the child.
 #include <vellrt/vlstdstreams.h>
 
+#include "childstreams.h"
+
 #include <gtest/gtest.h>
-#include <testmain/waituntil.h>
 
 #include <cerrno>
 #include <chrono>
@@ -47,32 +48,7 @@ bool fill(Kind kind, int writeEnd)
         }
         return errno == EAGAIN;
     }
-    // A pipe has no such write: a description of the test's own, opened anew on the pipe.
-    const std::string path = "/proc/self/fd/" + std::to_string(writeEnd);
-    const int filler = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (filler < 0)
-        return false;
-    while (::write(filler, block, sizeof block) > 0) {
-    }
-    const bool full = errno == EAGAIN;
-    ::close(filler);
-    return full;
-}
-
-// Waits for the child: its wait status, or -1 when it did not end (it is then killed).
-int waitForChild(pid_t pid)
-{
-    if (pid < 0)
-        return -1;
-    int status = 0;
-    const bool ended = suite_testing::waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
-                                                std::chrono::seconds(60));
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        return -1;
-    }
-    return status;
+    return fillPipe(writeEnd);
 }
 
 /* Runs a child whose descriptor target is fd: standard output holds "held " in its buffer, then
