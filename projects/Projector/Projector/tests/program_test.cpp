@@ -26,6 +26,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -626,12 +628,18 @@ TEST_F(ProgramTest, ASlideShowConvertsWithTheProgramsStandardErrorAFullSocket)
 {
     // A session journal that takes no more, and a converter that warns on and on before it writes
     // its PDF: far more than any pipe or socket holds.
+    const QString made = path("made.pdf");
+    {
+        QPdfWriter writer(made);
+        QPainter painter(&writer);
+        painter.fillRect(QRect(0, 0, 100, 100), Qt::blue);
+    }
     QDir().mkpath(path("bin"));
     ScopedVariable standIn("PATH", path("bin").toStdString() + ":" + std::getenv("PATH"));
     QFile script(path("bin/soffice"));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write("#!/bin/sh\ni=0\nwhile [ $i -lt 3000 ]; do echo \"warning $i: a font was replaced\" >&2; i=$((i+1)); done\n"
-                 "printf '%%PDF-1.4\\n' > \"$6/hymns.pdf\"\n");
+                 "cp \"" + QFile::encodeName(made) + "\" \"$6/hymns.pdf\"\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString presentation = path("hymns.odp");
