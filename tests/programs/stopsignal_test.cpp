@@ -41,6 +41,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <testmain/testhome.h>
 #include <testmain/waituntil.h>
 
 namespace {
@@ -228,10 +229,10 @@ protected:
 
     void SetUp() override
     {
-        const char* root = std::getenv("SUITE_TEST_HOME");
-        ASSERT_NE(root, nullptr);
-        // Short: the hand-over socket's path is made under the runtime folder.
-        std::string folder = std::string(root) + "/s-XXXXXX";
+        // In the short folder for sockets: the hand-over socket is made under the runtime folder.
+        const std::string sockets = suite_testing::socketFolder();
+        ASSERT_FALSE(sockets.empty());
+        std::string folder = sockets + "/s-XXXXXX";
         ASSERT_NE(::mkdtemp(folder.data()), nullptr);
         m_folder = folder;
         ASSERT_TRUE(programs_testing::makeFolder(QString::fromStdString(runtime().string()),

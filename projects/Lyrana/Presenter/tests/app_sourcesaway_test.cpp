@@ -117,7 +117,9 @@ protected:
     }
 
     const std::string data = path_("home/Documents/Lyrana") + "/";
-    const std::string stick = path_("stick");
+    // A drive mounted where the path is long, as the temporary folder's may be: a message names
+    // such a path shortened.
+    const std::string stick = path_("media/a-drive-whose-mount-point-has-a-long-name/stick");
 
 private:
     const cantica::SongConfig m_saved = cantica::theAppConfig();
