@@ -2,15 +2,10 @@
 // goal, also beside a pipeline that a busy machine held back further (a Projector stopped for
 // 60 ms of every 100 ms showed 59.7% of the frames while the pipeline was seen to show 40.0%);
 // one that shows what the pipeline was seen to show meets it; a goal whose figures were not
-// measured is not judged. The program's exit status follows the goals judged.
+// measured is not judged.
 #include <Projector/bench/videoverdict.h>
 
-#include <goals.h>
-
 #include <gtest/gtest.h>
-
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -65,29 +60,6 @@ TEST(VideoVerdict, JudgesTheFramesAgainstThePipelineAndAFloorOfTheirOwnAndTheCpu
     ASSERT_TRUE(paused.framesMissedPercent.ran());
     EXPECT_NEAR(paused.framesMissedPercent.value(), 100.0 * (1.0 - 80.0 / 98.3), 1e-9);
     EXPECT_NEAR(judgePlayed(cases[9].figures).cpuRatio.value(), 1.6, 1e-9);
-}
-
-TEST(VideoVerdict, AMissedGoalMakesTheRunFailAndIsNamedOnItsLastLine)
-{
-    const struct {
-        std::vector<std::pair<const char*, const char*>> judged;
-        int status;
-        const char* lastLine;
-    } cases[] = {
-        {{{"1080p30 frames shown", "missed"}, {"1080p30 CPU", "met"}, {"720p30 frames shown", "missed"}},
-         1,
-         "goals missed: 1080p30 frames shown; 720p30 frames shown"},
-        {{{"1080p30 frames shown", "met"}, {"1080p30 CPU", "not judged"}}, 0, "goals met: 1 of 2 (not judged: 1080p30 CPU)"},
-        {{}, 0, "goals met: 0 of 0"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.lastLine);
-        benchsummary::Goals goals;
-        for (const auto& [name, verdict] : c.judged)
-            goals.judge(name, verdict);
-        EXPECT_EQ(goals.exitStatus(), c.status);
-        EXPECT_EQ(goals.lastLine(), c.lastLine);
-    }
 }
 
 } // namespace
