@@ -88,7 +88,9 @@ vl_status VLResourceLookup::openWithViewer(const VLString& path)
     // An absolute path, so that the viewer never reads a name starting with "-" as an option.
     arguments.add(VLFilename::isAbsolute(path) ? path
                                                : VLFilename::concatPaths(VLFilename::getCurrentDir(), path));
-    const vl_status status = viewer->start(kViewerProgram, arguments);
+    // The viewer runs on after this program and is none of the suite's: it gets no pipe whose
+    // reader ends with this program.
+    const vl_status status = viewer->start(kViewerProgram, arguments, VLString(), vell::ChildOutput::nothing);
     // The viewer is collected as soon as it ends, however long it stays open, so that no
     // ended viewer is left as a zombie under a program that runs for a whole service.
     if (status == VL_STATUS_SUCCESS)

@@ -16,6 +16,8 @@
 
 #include <QThreadPool>
 
+#include <vellrt/vlchildstreams.h>
+
 namespace desktop {
 
 namespace {
@@ -78,6 +80,8 @@ void endPoolThreads()
 int endOfMain(int status)
 {
     endPoolThreads();
+    // The children that run on (an editor, a full-screen Projector) write into nothing from now.
+    vell::endChildOutputForwarding();
     // Every thread but Qt's bus thread, which only Qt's teardown ends (waited for at exit).
     const auto othersThanBus = [] {
         std::vector<std::string> names = otherThreads();

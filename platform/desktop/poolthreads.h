@@ -12,7 +12,8 @@ namespace desktop {
  * are still leaving. */
 void endPoolThreads();
 
-/* A program's last step in main, once its application object has gone: ends Qt's pool, then
+/* A program's last step in main, once its application object has gone: ends Qt's pool and the
+ * reading of its children's output (vell::endChildOutputForwarding), then
  * waits (at most a few seconds) until every other thread of the process has ended, since the
  * leak checker that runs after main must find none still leaving. A thread that is still there
  * then is named on standard error after kThreadsLeftLine. Qt's session bus thread, which only

@@ -1,5 +1,5 @@
-// Child processes through posix_spawn with argument arrays; waits in short steps so a time
-// limit holds without signals.
+// Child processes through posix_spawn with argument arrays and streams of their own; waits in
+// short steps so a time limit holds without signals.
 #include "vlprocess.h"
 
 #include <cerrno>
@@ -23,18 +23,13 @@ VLProcess::~VLProcess()
         reap(false); // collect an already ended child; a running one is left alone
 }
 
-vl_status VLProcess::start(const VLString& program, const VLStringArray& arguments,
-                           const VLString& workingDir)
+vl_status spawnProgram(const std::string& program, const std::vector<std::string>& arguments,
+                       const int streams[3], pid_t& pid, const std::string& workingDir)
 {
-    if (!m_ended)
-        return vl_status_setLastError(VL_STATUS_ALREADY_STARTED);
-    std::string path = program.toUtf8();
-    if (path.empty())
+    if (program.empty())
         return vl_status_setLastError(VL_STATUS_INVALID_ARGUMENT);
-    std::vector<std::string> narrow;
-    narrow.push_back(path);
-    for (int i = 0; i < arguments.size(); ++i)
-        narrow.push_back(arguments[i].toUtf8());
+    std::vector<std::string> narrow{program};
+    narrow.insert(narrow.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& argument : narrow)
         argv.push_back(argument.data());
@@ -42,18 +37,55 @@ vl_status VLProcess::start(const VLString& program, const VLStringArray& argumen
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    std::string folder = workingDir.toUtf8();
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 29))
-    if (!folder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-#endif
-    pid_t pid = -1;
-    int result = path.find('/') == std::string::npos
-                     ? ::posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), environ)
-                     : ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    for (int stream = 0; stream < 3; ++stream)
+        posix_spawn_file_actions_adddup2(&actions, streams[stream], stream);
+    // Whatever a library or another thread opened without close-on-exec (a connection, a lock
+    // file, the write end of another child's pipe) stays here.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    if (!workingDir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
+
+    // A stop signal blocked on the calling thread (the service host blocks them) or ignored here
+    // must not stay so in the program.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signalNumber : {SIGPIPE, SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&defaults, signalNumber);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    const int result = program.find('/') == std::string::npos
+                           ? ::posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ)
+                           : ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (result != 0)
-        return vl_status_setLastError(static_cast<vl_status>(result));
+    posix_spawnattr_destroy(&attributes);
+    return vl_status_setLastError(static_cast<vl_status>(result));
+}
+
+vl_status VLProcess::start(const VLString& program, const VLStringArray& arguments,
+                           const VLString& workingDir, ChildOutput output)
+{
+    if (!m_ended)
+        return vl_status_setLastError(VL_STATUS_ALREADY_STARTED);
+    const std::string path = program.toUtf8();
+    if (path.empty())
+        return vl_status_setLastError(VL_STATUS_INVALID_ARGUMENT);
+    std::vector<std::string> narrow;
+    for (int i = 0; i < arguments.size(); ++i)
+        narrow.push_back(arguments[i].toUtf8());
+    const ChildStreams streams(output, path.substr(path.rfind('/') + 1));
+    if (!streams.valid())
+        return vl_status_setLastError(static_cast<vl_status>(errno));
+    const int fds[3] = {streams.fd(0), streams.fd(1), streams.fd(2)};
+    pid_t pid = -1;
+    const vl_status result = spawnProgram(path, narrow, fds, pid, workingDir.toUtf8());
+    if (result != VL_STATUS_SUCCESS)
+        return result;
     m_pid = pid;
     m_ended = false;
     m_exitCode = -1;

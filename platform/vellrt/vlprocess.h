@@ -1,17 +1,31 @@
 /* Child processes started with an argument array (never through a shell), waited for with a
- * time limit, and questions about other processes by pid.
+ * time limit, and questions about other processes by pid. Every program the suite starts is
+ * started by spawnProgram, with standard streams that cannot hold or end it (vlchildstreams.h)
+ * and no other descriptor of the parent.
  * A VLProcess object belongs to the thread that started it. */
 #ifndef VELLRT_VLPROCESS_H
 #define VELLRT_VLPROCESS_H
 
 #include <Basalt/vl_status.h>
+#include <vellrt/vlchildstreams.h>
 #include <vellrt/vlobject.h>
 #include <vellrt/vlstring.h>
 #include <vellrt/vlstringarray.h>
 
 #include <sys/types.h>
 
+#include <string>
+#include <vector>
+
 namespace vell {
+
+/* Starts program (a path; a bare name is looked up in PATH) with the arguments (argv[1] on)
+ * and streams[0..2] as its standard input, output and error; it inherits no other descriptor
+ * of this process, and starts with no signal blocked and SIGPIPE, SIGTERM, SIGINT and SIGHUP at
+ * their default handling, as a shell starts a program. workingDir empty: the caller's.
+ * errno of the failed start (ENOENT for a missing program) when it cannot start. */
+vl_status spawnProgram(const std::string& program, const std::vector<std::string>& arguments,
+                       const int streams[3], pid_t& pid, const std::string& workingDir = std::string());
 
 class VLProcess {
 public:
@@ -22,10 +36,11 @@ public:
     ~VLProcess();
 
     // Starts program (a path; a bare name is looked up in PATH) with the arguments as given,
-    // each one argument whatever blanks or quotes it holds. workingDir empty: the caller's.
+    // each one argument whatever blanks or quotes it holds, standard input /dev/null and its
+    // output and errors as output says (see vlchildstreams.h). workingDir empty: the caller's.
     // errno of the failed start (ENOENT for a missing program) when it cannot start.
     vl_status start(const VLString& program, const VLStringArray& arguments,
-                    const VLString& workingDir = VLString());
+                    const VLString& workingDir = VLString(), ChildOutput output = ChildOutput::log);
     // Waits until the child has ended, at most timeoutMs (kWaitForever: no limit).
     // VL_STATUS_TIMEOUT while it still runs; VL_STATUS_NOT_STARTED without a child.
     vl_status wait(int32_t timeoutMs = kWaitForever);

@@ -2,8 +2,8 @@
 // manager or a terminal stops it (SIGTERM, SIGINT, SIGHUP): it must end with status 0 by the
 // path of its Exit (also when a second signal comes during the exit), leave nothing in its
 // runtime folder, close what it has open over its window first, and have no thread left when
-// main returns. A standard output that takes nothing holds none of them. Every process the tests
-// start they end by its own pid.
+// main returns. A standard output that takes nothing holds none of them, and none is ended by its
+// usage written to a reader that has gone. Every process the tests start they end by its own pid.
 #include "standardstream.h"
 #include "startedprogram.h"
 
@@ -41,6 +41,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <testmain/testhome.h>
 #include <testmain/waituntil.h>
 
 namespace {
@@ -228,10 +229,10 @@ protected:
 
     void SetUp() override
     {
-        const char* root = std::getenv("SUITE_TEST_HOME");
-        ASSERT_NE(root, nullptr);
-        // Short: the hand-over socket's path is made under the runtime folder.
-        std::string folder = std::string(root) + "/s-XXXXXX";
+        // In the short folder for sockets: the hand-over socket is made under the runtime folder.
+        const std::string sockets = suite_testing::socketFolder();
+        ASSERT_FALSE(sockets.empty());
+        std::string folder = sockets + "/s-XXXXXX";
         ASSERT_NE(::mkdtemp(folder.data()), nullptr);
         m_folder = folder;
         ASSERT_TRUE(programs_testing::makeFolder(QString::fromStdString(runtime().string()),
@@ -518,5 +519,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<HeldOutputCase>& info) {
         return std::string(info.param.program) + (info.param.state == StreamState::fullPipe ? "_Pipe" : "_Socket");
     });
+
+// "--help" with its reader gone (a pipe into `head` that ended, a closed terminal): the usage
+// is written before anything else, and its failed write must not end the program by SIGPIPE.
+class UsageWithReaderGone : public StopSignalTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(UsageWithReaderGone, EndsWithStatusZero)
+{
+    programs_testing::StandardStream output(StreamState::readerGone, STDOUT_FILENO);
+    ASSERT_TRUE(output.made());
+    ASSERT_TRUE(output.make());
+    StartedProgram program;
+    ASSERT_TRUE(program.start(QString::fromLatin1(GetParam().program), {QStringLiteral("--help")},
+                              {{QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime().string())}},
+                              QString::fromStdString(errors().string()), output.childSetUp()));
+    EXPECT_EQ(program.end(), "exit 0") << readFile(errors());
+}
+
+INSTANTIATE_TEST_SUITE_P(Help, UsageWithReaderGone, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.program); });
 
 } // namespace

@@ -183,6 +183,12 @@ public:
         return verdict;
     }
 
+    // "met" when the worst is within goalMs, "missed" when over, "not judged" when none ran.
+    std::string judged(double goalMs) const
+    {
+        return m_ran == 0 ? "not judged" : m_worstMs <= goalMs ? "met" : "missed";
+    }
+
 private:
     double m_worstMs = 0.0;
     int m_ran = 0;

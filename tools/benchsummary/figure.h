@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -88,7 +87,7 @@ struct Limit {
     Figure figure;
     double limit;
 };
-inline std::string verdict(std::initializer_list<Limit> limits)
+inline std::string verdict(const std::vector<Limit>& limits)
 {
     bool measured = true;
     for (const Limit& limit : limits) {
@@ -101,6 +100,15 @@ inline std::string verdict(std::initializer_list<Limit> limits)
 inline std::string verdict(Figure figure, double limit)
 {
     return verdict({{figure, limit}});
+}
+
+// A goal of a figure that must not fall below `floor`: "missed" when measured below it, "met"
+// when measured at or above it, "not judged" when not measured.
+inline std::string verdictAtLeast(Figure figure, double floor)
+{
+    if (!figure.ran())
+        return "not judged";
+    return figure.value() < floor ? "missed" : "met";
 }
 
 // The median of samples; none when there are none.

@@ -36,6 +36,21 @@ void pointAt(const char* variable, const std::string& root, const char* relative
 // for the programs the tests start (which share it and leave it alone).
 const char* const kRootVariable = "SUITE_TEST_HOME";
 const char* const kOwnerVariable = "SUITE_TEST_HOME_OWNER";
+const char* const kSocketsVariable = "SUITE_TEST_SOCKETS";
+
+// A new folder under /tmp, whatever TMPDIR names; under the home when /tmp cannot be used.
+std::string makeSocketFolder(const std::string& root)
+{
+    std::string pattern = "/tmp/suite-XXXXXX";
+    if (::mkdtemp(pattern.data()) && ::chmod(pattern.c_str(), 0700) == 0)
+        return pattern;
+    const std::string folder = root + "/sockets";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error || ::chmod(folder.c_str(), 0700) != 0)
+        giveUp("cannot make a folder for sockets");
+    return folder;
+}
 
 } // namespace
 
@@ -43,6 +58,8 @@ TemporaryHome::TemporaryHome()
 {
     if (const char* root = std::getenv(kRootVariable); root && *root) {
         m_root = root;
+        const char* sockets = std::getenv(kSocketsVariable);
+        m_sockets = sockets ? sockets : std::string();
         return;
     }
     const char* tmp = std::getenv("TMPDIR");
@@ -59,7 +76,9 @@ TemporaryHome::TemporaryHome()
     pointAt("XDG_STATE_HOME", m_root, "home/.local/state");
     pointAt("XDG_CACHE_HOME", m_root, "home/.cache");
     pointAt("XDG_DOCUMENTS_DIR", m_root, "home/Documents");
-    pointAt("XDG_RUNTIME_DIR", m_root, "runtime");
+    m_sockets = makeSocketFolder(m_root);
+    ::setenv(kSocketsVariable, m_sockets.c_str(), 1);
+    pointAt("XDG_RUNTIME_DIR", m_sockets, "runtime");
     // Both settings hives, so a test run by root never writes the machine's own.
     pointAt("VL_REGISTRY_DIR", m_root, "registry");
     // The desktop session's bus would let Qt reach the person's tray, portals and settings: the
@@ -67,7 +86,7 @@ TemporaryHome::TemporaryHome()
     // server (its accessibility bridge asks for the session bus as its first window shows) would
     // have the bus library try to start a bus for the display, which fails where no bus launcher
     // is installed and loses the buffer of the launcher's error output to the leak checker.
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + m_root + "/runtime/no-bus").c_str(), 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + m_sockets + "/runtime/no-bus").c_str(), 1);
 }
 
 TemporaryHome::~TemporaryHome()
@@ -77,6 +96,8 @@ TemporaryHome::~TemporaryHome()
         return;
     std::error_code ignored;
     std::filesystem::remove_all(m_root, ignored);
+    if (!m_sockets.empty())
+        std::filesystem::remove_all(m_sockets, ignored);
 }
 
 void TemporaryHome::restartInside(char** argv) const
@@ -85,6 +106,12 @@ void TemporaryHome::restartInside(char** argv) const
         return;
     ::execv("/proc/self/exe", argv);
     std::perror("test home: cannot start the program again inside it");
+}
+
+std::string socketFolder()
+{
+    const char* sockets = std::getenv(kSocketsVariable);
+    return sockets ? sockets : std::string();
 }
 
 } // namespace suite_testing

@@ -2,7 +2,11 @@
  * point into a new temporary folder, so a test neither reads nor changes what the person running
  * it keeps (Qt's file dialog history, fonts' caches, the suite's settings), and no run sees what
  * an earlier one left. Programs the tests start inherit it. Main thread, before anything reads
- * the environment. */
+ * the environment.
+ * Sockets are made in a short folder of the home's own under /tmp (the runtime folder, where the
+ * programs' hand-over sockets and the address where no session bus listens are, is inside it):
+ * a socket's path holds at most 107 bytes, and the temporary folder may have a path of any
+ * length. */
 #ifndef TESTMAIN_TESTHOME_H
 #define TESTMAIN_TESTHOME_H
 
@@ -29,8 +33,13 @@ public:
 
 private:
     std::string m_root;
+    std::string m_sockets;
     bool m_madeNow = false;
 };
+
+// The short folder for the sockets of the test program's home (see TemporaryHome); a test that
+// needs a runtime folder of its own makes it inside.
+std::string socketFolder();
 
 } // namespace suite_testing
 

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
+#include <goals.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -104,9 +105,12 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&results);
     benchmark::Shutdown();
 
+    benchsummary::Goals& goals = benchsummary::goals();
     const benchsummary::Figure ownFigure = results.seconds("sha256/Basalt");
-    if (!ownFigure.ran())
-        return 0;
+    if (!ownFigure.ran()) {
+        goals.judge("SHA-256 speed not below sha256sum's", "not judged");
+        return benchsummary::finish();
+    }
     const double own = ownFigure.value();
     char path[] = "/tmp/sha2benchXXXXXX";
     const int fd = mkstemp(path);
@@ -130,12 +134,15 @@ int main(int argc, char** argv)
     std::printf("\nSHA-256 of %.0f MiB, median CPU time: Basalt %.1f MiB/s", mib, mib / own);
     if (times.empty()) {
         std::printf("; sha256sum could not be run\n");
-        return 0;
+        goals.judge("SHA-256 speed not below sha256sum's", "not judged");
+        return benchsummary::finish();
     }
     std::sort(times.begin(), times.end());
     const double system = times[times.size() / 2];
     std::printf(", sha256sum %.1f MiB/s (%zu processes, file in the page cache); Basalt/sha256sum "
-                "speed %.2f (goal: not below 1.00); digests %s\n",
+                "speed %.2f (not below 1.00); digests %s\n",
                 mib / system, times.size(), system / own, theirs == hex(digest) ? "agree" : "DIFFER");
-    return 0;
+    goals.judge("SHA-256 speed not below sha256sum's", benchsummary::verdictAtLeast(system / own, 1.0));
+    goals.judge("SHA-256 digest as sha256sum's", theirs == hex(digest) ? "met" : "missed");
+    return benchsummary::finish();
 }

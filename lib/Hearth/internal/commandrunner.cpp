@@ -1,5 +1,7 @@
-/* posix_spawn with pipes for standard output and error and a time limit on the child. */
+/* A program started with pipes for standard output and error and a time limit on the child. */
 #include "commandrunner.h"
+
+#include <vellrt/vlprocess.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -8,11 +10,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace util::internal {
 
@@ -69,30 +68,13 @@ CommandResult runCommand(const std::string& program, const std::vector<std::stri
         return result;
     }
 
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errFds[1], STDERR_FILENO);
-
-    // The child must not inherit blocked stop signals from a service host thread.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-
+    // Standard input is nothing; both outputs come here to be read.
+    const int nullFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int childStreams[3] = {nullFd, outFds[1], errFds[1]};
     pid_t pid = -1;
-    const int spawnError = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const int spawnError = nullFd < 0 ? errno : int(vell::spawnProgram(program, arguments, childStreams, pid));
+    if (nullFd >= 0)
+        ::close(nullFd);
     ::close(outFds[1]);
     ::close(errFds[1]);
     if (spawnError != 0) {

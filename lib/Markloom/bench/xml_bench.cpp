@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
+#include <goals.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <pugixml.hpp>
@@ -406,6 +407,12 @@ BENCHMARK(libxml2Songs)->Name("songs/libxml2")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+// libxml2's median warm parse of the input, in ms.
+static benchsummary::Figure libxmlOf(const benchsummary::Collector& results, const std::string& input)
+{
+    return results.ms(input + "/libxml2");
+}
+
 int main(int argc, char** argv) {
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
@@ -464,9 +471,12 @@ int main(int argc, char** argv) {
                                   std::map<std::string, std::vector<double>>& samples) {
         return results.ran(input + "/turns") ? benchsummary::median(samples[input + "/" + parser]) : Figure();
     };
+    std::vector<benchsummary::Limit> warmToPugi, warmToLibxml, coldToPugi, peakToInput;
     for (const std::string& input : inputs) {
         const Figure own = turns(input, "Markloom", g_turnMs), pugi = turns(input, "pugixml", g_turnMs);
-        const Figure libxml = results.ms(input + "/libxml2");
+        warmToPugi.push_back({own / pugi, 2.0});
+        warmToLibxml.push_back({own / libxmlOf(results, input), 1.0});
+        const Figure libxml = libxmlOf(results, input);
         std::printf("%-8s %s %s %s %s %s %s %s\n", input.c_str(), show(own, "%12.2f").c_str(),
                     show(pugi, "%12.2f").c_str(), show(libxml, "%12.2f").c_str(), show(own / pugi, "%18.2f").c_str(),
                     show(own / libxml, "%18.2f").c_str(), show(turns(input, "Markloom", g_turnFaults), "%10.0f").c_str(),
@@ -487,8 +497,12 @@ int main(int argc, char** argv) {
         const Figure pugiMs = benchsummary::childCase(input + "/cold", program, pugi, kProcesses);
         std::printf("%-8s %s %s %s\n", input.c_str(), show(ownMs, "%12.2f").c_str(), show(pugiMs, "%12.2f").c_str(),
                     show(ownMs / pugiMs, "%18.2f").c_str());
+        coldToPugi.push_back({ownMs / pugiMs, 2.0});
     }
-    std::printf("goal: Markloom/pugixml <= 2.0 warm and cold, and Markloom/libxml2 < 1.0 warm\n");
+    benchsummary::Goals& goals = benchsummary::goals();
+    goals.judge("Markloom at most 2x pugixml, warm", benchsummary::verdict(warmToPugi));
+    goals.judge("Markloom at most 2x pugixml, cold", benchsummary::verdict(coldToPugi));
+    goals.judge("Markloom faster than libxml2, warm", benchsummary::verdict(warmToLibxml));
 
     // Peak memory of one parse (cases "<input>/peak"), each the median of a few new processes.
     std::printf("\npeak memory of one parse in a new process, MB (median of %d processes)\n", kProcesses);
@@ -507,10 +521,14 @@ int main(int argc, char** argv) {
         std::printf("%-8s %10.2f %12s %s %s\n", input.c_str(), bytes,
                     own < 0 ? "refused" : show(ownFigure, "%12.1f").c_str(), show(pugi, "%12.1f").c_str(),
                     show(ownFigure / bytes, "%18.1f").c_str());
+        // The input itself, and a tree of at most its bound; a refused document is within it.
+        if (own >= 0)
+            peakToInput.push_back({ownFigure / bytes, 1.0 + double(xml::XmlFile::kMaxTreeBytesPerChar)});
     }
-    std::printf("goal: a parse's peak a small multiple of its input; the tree may take at most %zu bytes per "
-                "byte of input, a document that would need more is refused\n", xml::XmlFile::kMaxTreeBytesPerChar);
+    std::printf("a parse's peak is a small multiple of its input: the tree may take at most %zu bytes per byte of\n"
+                "input, a document that would need more is refused\n", xml::XmlFile::kMaxTreeBytesPerChar);
+    goals.judge("a parse's peak within its input and the tree's bound", benchsummary::verdict(peakToInput));
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     benchmark::Shutdown();
-    return 0;
+    return benchsummary::finish();
 }

@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
+#include <goals.h>
 
 #include <cstdio>
 #include <cstring>
@@ -213,9 +214,9 @@ int main(int argc, char** argv)
     }
     const auto reply = results.us("vellEncode/reply") + results.us("vellDecode/reply");
     const auto qtReply = results.us("qtEncodeBench/reply") + results.us("qtDecodeBench/reply");
-    std::printf("\nprojector reply encode + decode: %s (QDataStream %s); goal under 2 us: %s\n",
-                show(reply, "%.2f us").c_str(), show(qtReply, "%.2f us").c_str(),
-                benchsummary::verdict(reply, 2.0).c_str());
+    std::printf("\nprojector reply encode + decode: %s (QDataStream %s)\n", show(reply, "%.2f us").c_str(),
+                show(qtReply, "%.2f us").c_str());
+    benchsummary::goals().judge("projector reply encode + decode under 2 us", benchsummary::verdict(reply, 2.0));
     benchmark::Shutdown();
-    return 0;
+    return benchsummary::finish();
 }

@@ -4,6 +4,7 @@
 #include <Cantica/songconfig.h>
 #include <Cantica/ui/windowservices.h>
 #include <desktop/poolthreads.h>
+#include <vellrt/vlstdstreams.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +49,9 @@ int runPresenter(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Before anything is written, the usage and option errors included: no output can end or
+    // hold the program.
+    vell::protectStandardStreams();
     // Every thread has ended before the leak checker looks at the process.
     return desktop::endOfMain(runPresenter(argc, argv));
 }

@@ -5,6 +5,7 @@
 
 #include <Cantica/songconfig.h>
 #include <desktop/poolthreads.h>
+#include <vellrt/vlstdstreams.h>
 
 #include <QStringList>
 
@@ -42,6 +43,9 @@ int runVersewright(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Before anything is written, the usage and option errors included: no output can end or
+    // hold the program.
+    vell::protectStandardStreams();
     // Every thread has ended before the leak checker looks at the process.
     return desktop::endOfMain(runVersewright(argc, argv));
 }

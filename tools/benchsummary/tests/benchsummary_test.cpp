@@ -2,8 +2,10 @@
 // arithmetic a summary does with it; the collector tells the cases that ran from those that
 // did not; cold cases' processes get all their arguments, and a filter names the cases a summary
 // measures outside the library as it names the library's own; a listing run is told as the
-// library tells it and starts no process; a scratch folder that cannot be made or filled says so.
+// library tells it and starts no process; a scratch folder that cannot be made or filled says so;
+// a missed goal makes the run fail and is named on its last line.
 #include <benchsummary.h>
+#include <goals.h>
 #include <scratchfolder.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 using benchsummary::Figure;
@@ -333,4 +336,27 @@ TEST(BenchSummaryScratchFolder, FolderThatCannotBeMadeOrFilledIsNotFilled)
 
     restoreTemporaryFolder();
     fs::remove_all(base);
+}
+
+TEST(BenchSummaryGoals, AMissedGoalMakesTheRunFailAndIsNamedOnItsLastLine)
+{
+    const struct {
+        std::vector<std::pair<const char*, const char*>> judged;
+        int status;
+        const char* lastLine;
+    } cases[] = {
+        {{{"1080p30 frames shown", "missed"}, {"1080p30 CPU", "met"}, {"720p30 frames shown", "missed"}},
+         1,
+         "goals missed: 1080p30 frames shown; 720p30 frames shown"},
+        {{{"1080p30 frames shown", "met"}, {"1080p30 CPU", "not judged"}}, 0, "goals met: 1 of 2 (not judged: 1080p30 CPU)"},
+        {{}, 0, "goals met: 0 of 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastLine);
+        benchsummary::Goals goals;
+        for (const auto& [name, outcome] : c.judged)
+            goals.judge(name, outcome);
+        EXPECT_EQ(goals.exitStatus(), c.status);
+        EXPECT_EQ(goals.lastLine(), c.lastLine);
+    }
 }

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <benchsummary.h>
+#include <goals.h>
 
 #include <cstdio>
 #include <map>
@@ -122,7 +123,7 @@ int main(int argc, char** argv)
     const auto plain = results.us("PlainCopyOfSameData") / kSongCount;
     std::printf("median CPU time over the repetitions:\n");
     std::printf("transpose and copy: %s per song (goal: under 1000 us: %s)\n", show(model, "%.2f us").c_str(),
-                benchsummary::verdict(model, 1000.0).c_str());
+                benchsummary::goals().judge("transpose and copy under 1000 us per song", benchsummary::verdict(model, 1000.0)).c_str());
     std::printf("plain copy of the same texts: %s per song; ratio %s\n", show(plain, "%.2f us").c_str(),
                 show(model / plain, "%.1f").c_str());
     printSongDatabaseSummary(results);
@@ -131,5 +132,5 @@ int main(int argc, char** argv)
     program.resize(length > 0 ? static_cast<size_t>(length) : 0);
     printSongDatabaseColdSummary(program);
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
-    return 0;
+    return benchsummary::finish();
 }

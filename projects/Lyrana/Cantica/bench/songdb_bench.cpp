@@ -30,6 +30,7 @@
 #include <vellrt/vlinifile.h>
 
 #include <benchmark/benchmark.h>
+#include <goals.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -490,8 +491,8 @@ void printSongDatabaseColdSummary(const std::string& program)
     for (const auto& [songs, cold, goal] : {std::tuple{kSongCount, cold10, 500}, std::tuple{kLargeSongCount, cold50, 2500}}) {
         std::printf("  first open with its search index, %d songs: %s (goal: under %d ms: %s); first keystroke %s "
                     "(goal: under 5 ms: %s)\n", songs, show(cold[0], "%.1f ms").c_str(), goal,
-                    benchsummary::verdict(cold[0], goal).c_str(), show(cold[3], "%.3f ms").c_str(),
-                    benchsummary::verdict(cold[3], 5.0).c_str());
+                    benchsummary::goals().judge("first open with its search index, " + std::to_string(songs) + " songs, under " + std::to_string(goal) + " ms", benchsummary::verdict(cold[0], goal)).c_str(), show(cold[3], "%.3f ms").c_str(),
+                    benchsummary::goals().judge("first keystroke after the open, " + std::to_string(songs) + " songs, under 5 ms", benchsummary::verdict(cold[3], 5.0)).c_str());
         std::printf("    the whole process up to the end of the open %s; peer: a process that only reads the "
                     "same index bytes %s; ratio %s\n", show(cold[1], "%.1f ms").c_str(), show(cold[2], "%.1f ms").c_str(),
                     show(cold[1] / cold[2], "%.2f").c_str());
@@ -501,9 +502,11 @@ void printSongDatabaseColdSummary(const std::string& program)
         std::printf("  %zu keystrokes of typed filters at %d songs (warm): median %.3f ms, 99th percentile %.3f ms, "
                     "worst %.3f ms (goal: every one under 5 ms: %s)\n", keys.size(), kLargeSongCount,
                     keys[keys.size() / 2], keys[keys.size() * 99 / 100], keys.back(),
-                    benchsummary::verdict(keys.back(), 5.0).c_str());
+                    benchsummary::goals().judge("every keystroke of typed filters at " + std::to_string(kLargeSongCount) + " songs under 5 ms", benchsummary::verdict(keys.back(), 5.0)).c_str());
     } else {
         std::printf("  keystrokes of typed filters at %d songs (warm): %s\n", kLargeSongCount, benchsummary::kNotRun);
+        benchsummary::goals().judge("every keystroke of typed filters at " + std::to_string(kLargeSongCount) + " songs under 5 ms",
+                                    "not judged");
     }
     const auto memory = [&program](const std::string& kind) {
         const std::string name = caseName(kind, kSongCount);
@@ -516,7 +519,7 @@ void printSongDatabaseColdSummary(const std::string& program)
     std::printf("  memory held after an open of %d songs (median of 3 processes): %s without an index (first open), "
                 "%s with one; ratio %s (goal: at most 1.5: %s)\n", kSongCount, show(heldFirst, "%.1f MiB").c_str(),
                 show(heldWith, "%.1f MiB").c_str(), show(heldFirst / heldWith, "%.2f").c_str(),
-                benchsummary::verdict(heldFirst / heldWith, 1.5).c_str());
+                benchsummary::goals().judge("memory held after a first open at most 1.5x with an index", benchsummary::verdict(heldFirst / heldWith, 1.5)).c_str());
 }
 
 std::vector<std::string> songDatabaseSummaryCaseNames()
@@ -543,14 +546,14 @@ void printSongDatabaseSummary(const benchsummary::Collector& results)
         std::printf("  filter of %2d characters: %s per keystroke (goal: under 5 ms); plain find scan %s; ratio %s "
                     "(goal: at most 1.5): %s\n",
                     n, show(filter, "%.3f ms").c_str(), show(plain, "%.3f ms").c_str(), show(filter / plain, "%.2f").c_str(),
-                    benchsummary::verdict({{filter, 5.0}, {filter / plain, 1.5}}).c_str());
+                    benchsummary::goals().judge("filter of " + std::to_string(n) + " characters under 5 ms and at most 1.5x the plain scan", benchsummary::verdict({{filter, 5.0}, {filter / plain, 1.5}})).c_str());
     }
     const auto floor = results.ms("IndexLoadAndFolderListing");
     std::printf("  warm open with an up-to-date index (opened again and again in one process): %s (goal: under "
                 "1000 ms); reading the index and stating each song file, the least an open does: %s; ratio %s (goal: "
                 "at most 3): %s\n",
                 show(open, "%.1f ms").c_str(), show(floor, "%.1f ms").c_str(), show(open / floor, "%.2f").c_str(),
-                benchsummary::verdict({{open, 1000.0}, {open / floor, 3.0}}).c_str());
+                benchsummary::goals().judge("warm open under 1000 ms and at most 3x the index and folder listing", benchsummary::verdict({{open, 1000.0}, {open / floor, 3.0}})).c_str());
     std::printf("    VLIniFile::load of the index alone %s; ratio %s\n", show(ini, "%.1f ms").c_str(),
                 show(open / ini, "%.2f").c_str());
     std::printf("  making the filter's buffer once after each change of the list: %s\n",

@@ -4,14 +4,11 @@
 #include <Cantica/cantica.h>
 #include <Cantica/songdatabase.h>
 
-#include <Trellis/qtext.h>
-
 #include <desktop/exitsignals.h>
 #include <vellrt/vlprocess.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QProcess>
 #include <QTimer>
 
 #include <memory>
@@ -49,8 +46,7 @@ FileStamp fileStamp(const VLString& path)
 // The editors that startSongEditor started, that have not ended and whose context is still there.
 int g_runningEditors = 0;
 
-// One editor started on a song file. A VLProcess, unlike a QProcess, never ends its child when
-// it goes: the editor holds the user's song and runs on when the context (or the whole program)
+// One editor started on a song file. A VLProcess never ends its child when it goes: the editor holds the user's song and runs on when the context (or the whole program)
 // goes first.
 struct EditorRun {
     EditorRun() { ++g_runningEditors; }
@@ -74,10 +70,23 @@ private:
 bool launchSongProgram(const VLString& program, const vell::VLStringArray& arguments, bool wait)
 {
     if (!wait) {
-        QStringList qtArguments;
-        for (const VLString& argument : arguments)
-            qtArguments.push_back(trellis::toQString(argument));
-        return QProcess::startDetached(trellis::toQString(program), qtArguments);
+        // It runs on when this program ends; while this program runs it is collected once it
+        // ended, so no ended viewer stays behind as a zombie.
+        auto started = std::make_shared<vell::VLProcess>();
+        if (started->start(program, arguments) != VL_STATUS_SUCCESS)
+            return false;
+        if (QCoreApplication* application = QCoreApplication::instance()) {
+            auto* poll = new QTimer(application);
+            poll->setInterval(kExitPollMs);
+            QObject::connect(poll, &QTimer::timeout, application, [poll, started] {
+                if (!started->isRunning()) {
+                    poll->stop();
+                    poll->deleteLater();
+                }
+            });
+            poll->start();
+        }
+        return true;
     }
     vell::VLProcess process;
     if (process.start(program, arguments) != VL_STATUS_SUCCESS)

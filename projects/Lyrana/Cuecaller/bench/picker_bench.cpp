@@ -17,6 +17,7 @@
 #include "../tests/pickerfixtures.h"
 
 #include <benchsummary.h>
+#include <goals.h>
 
 #include <benchmark/benchmark.h>
 
@@ -173,7 +174,7 @@ int main(int argc, char** argv)
     std::printf("median CPU time over the repetitions:\n");
     std::printf("open over %d songs: %s; the first open of the process %s (goal: under 300 ms: %s)\n", kSongCount,
                 show(open, "%.2f ms").c_str(), show(coldMs, "%.1f ms").c_str(),
-                benchsummary::verdict({{open, 300.0}, {coldMs, 300.0}}).c_str());
+                benchsummary::goals().judge("picker open, warm and first, under 300 ms", benchsummary::verdict({{open, 300.0}, {coldMs, 300.0}})).c_str());
     if (coldMs.ran())
         std::printf("  the first open showed %d rows and measured %d distinct texts\n", rows, measured);
     benchsummary::Figure worst, worstRatio;
@@ -188,9 +189,9 @@ int main(int argc, char** argv)
     }
     std::printf("slowest keystroke %s (goal: under 10 ms: %s), largest ratio to the plain scan %s (goal: at most 3: "
                 "%s)\n",
-                show(worst, "%.2f ms").c_str(), benchsummary::verdict(worst, 10.0).c_str(),
-                show(worstRatio, "%.1f").c_str(), benchsummary::verdict(worstRatio, 3.0).c_str());
+                show(worst, "%.2f ms").c_str(), benchsummary::goals().judge("every keystroke under 10 ms", benchsummary::verdict(worst, 10.0)).c_str(),
+                show(worstRatio, "%.1f").c_str(), benchsummary::goals().judge("every keystroke at most 3x the plain scan", benchsummary::verdict(worstRatio, 3.0)).c_str());
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     benchmark::Shutdown();
-    return 0;
+    return benchsummary::finish();
 }

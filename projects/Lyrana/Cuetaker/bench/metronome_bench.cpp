@@ -24,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
+#include <goals.h>
 
 #include <QDir>
 #include <QEventLoop>
@@ -233,15 +234,24 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     selectflood::printSummary();
-    if (g_metronome.beats.empty())
-        return 0;
+    benchsummary::Goals& goals = benchsummary::goals();
+    if (g_metronome.beats.empty()) {
+        goals.judge("metronome drift at most 2 ms", "not judged");
+        goals.judge("metronome p99 jitter at most 2x the bare loop's", "not judged");
+        return benchsummary::finish();
+    }
     const double metronomeJitter = p99JitterMs(g_metronome), bareJitter = p99JitterMs(g_bare);
     std::printf("\nMetronome at 120 bpm for %d s (beats stamped on the window thread):\n", g_seconds);
-    std::printf("  metronome: %zu beats, drift %.3f ms (goal <= 2), p99 jitter %.3f ms, CPU %.3f ms per beat\n",
-                g_metronome.beats.size(), driftMs(g_metronome), metronomeJitter, g_cpuMsPerBeat);
+    std::printf("  metronome: %zu beats, drift %.3f ms (goal <= 2: %s), p99 jitter %.3f ms, CPU %.3f ms per beat\n",
+                g_metronome.beats.size(), driftMs(g_metronome),
+                goals.judge("metronome drift at most 2 ms", benchsummary::verdict(std::abs(driftMs(g_metronome)), 2.0)).c_str(),
+                metronomeJitter, g_cpuMsPerBeat);
     std::printf("  bare absolute-deadline loop: %zu beats, drift %.3f ms, p99 jitter %.3f ms\n", g_bare.beats.size(),
                 driftMs(g_bare), bareJitter);
-    std::printf("  p99 jitter ratio %.2f (goal <= 2)\n", bareJitter > 0 ? metronomeJitter / bareJitter : 0.0);
+    std::printf("  p99 jitter ratio %.2f (goal <= 2: %s)\n", bareJitter > 0 ? metronomeJitter / bareJitter : 0.0,
+                goals.judge("metronome p99 jitter at most 2x the bare loop's",
+                            benchsummary::verdict(benchsummary::Figure(metronomeJitter) / bareJitter, 2.0))
+                    .c_str());
     const std::vector<double> posted(g_posted.begin(), g_posted.begin() + std::ptrdiff_t(g_postedCount.load()));
     const auto [postedP50, postedP99] = latenessMs(posted, g_metronome.firstDue);
     const auto [handledP50, handledP99] = latenessMs(g_metronome.beats, g_metronome.firstDue);
@@ -250,5 +260,5 @@ int main(int argc, char** argv)
                 "handles %.3f / %.3f ms; bare loop wakes %.3f / %.3f ms\n",
                 postedP50, postedP99, handledP50, handledP99, bareP50, bareP99);
     std::printf("  noise floor: a 1 ms sleep wakes %.2f ms late at p99\n", benchsummary::sleepOvershootP99Ms());
-    return 0;
+    return benchsummary::finish();
 }

@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
+#include <goals.h>
 
 #include <algorithm>
 #include <atomic>
@@ -183,7 +184,7 @@ void printSummary()
                 g_bytes, kRepetitions);
     std::printf("  Cuetaker drains them to the last select: %s, CPU %s (goal: within 1000 ms: %s)\n",
                 show(flood.wallMs, "%8.1f ms").c_str(), show(flood.cpuMs, "%8.1f ms").c_str(),
-                benchsummary::verdict(flood.wallMs, 1000.0).c_str());
+                benchsummary::goals().judge("Cuetaker drains a select flood within 1000 ms", benchsummary::verdict(flood.wallMs, 1000.0)).c_str());
     std::printf("  bare loopback transfer (peer):           %s, CPU %s | ratio %s\n", show(bare.wallMs, "%8.1f ms").c_str(),
                 show(bare.cpuMs, "%8.1f ms").c_str(), show(flood.wallMs / bare.wallMs, "%.1f").c_str());
     std::printf("  noise floor: a 1 ms sleep wakes %.2f ms late at p99\n", benchsummary::sleepOvershootP99Ms());

@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
+#include <goals.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -220,7 +221,7 @@ void printSummary()
                 kRepetitions);
     std::printf("  Cuewatch lists them to the last line: %s, CPU %s (goal: CPU under 5000 ms: %s)\n",
                 show(flood.wallMs, "%8.1f ms").c_str(), show(flood.cpuMs, "%8.1f ms").c_str(),
-                benchsummary::verdict(flood.cpuMs, 5000.0).c_str());
+                benchsummary::goals().judge("Cuewatch lists a select flood in under 5000 ms of CPU", benchsummary::verdict(flood.cpuMs, 5000.0)).c_str());
     std::printf("  the lines formatted without the window (peer): %s, CPU %s | CPU ratio %s\n",
                 show(bare.wallMs, "%8.1f ms").c_str(), show(bare.cpuMs, "%8.1f ms").c_str(),
                 show(flood.cpuMs / bare.cpuMs, "%.1f").c_str());
@@ -243,5 +244,5 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printSummary();
-    return 0;
+    return benchsummary::finish();
 }

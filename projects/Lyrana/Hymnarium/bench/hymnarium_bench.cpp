@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <goals.h>
 
 #include <QDir>
 #include <QString>
@@ -168,11 +169,11 @@ int main(int argc, char** argv)
     std::printf("song database program, %d songs, median CPU time over the repetitions:\n", kSongCount);
     std::printf("  Import Folder %s; the list reload after it %s, adding %s (goal: at most 20%%: %s)\n",
                 show(import, "%.0f ms").c_str(), show(reload, "%.1f ms").c_str(),
-                show(reload / import * 100, "%.1f%%").c_str(), benchsummary::verdict(reload / import, 0.2).c_str());
+                show(reload / import * 100, "%.1f%%").c_str(), benchsummary::goals().judge("the list reload after Import Folder at most 20% of the import", benchsummary::verdict(reload / import, 0.2)).c_str());
     std::printf("  one filter keystroke %s (goal: under 16 ms); case-blind scan of folded texts %s; ratio %s "
                 "(goal: within 3): %s\n",
                 show(keystroke, "%.2f ms").c_str(), show(scan, "%.2f ms").c_str(), show(keystroke / scan, "%.2f").c_str(),
-                benchsummary::verdict({{keystroke, 16.0}, {keystroke / scan, 3.0}}).c_str());
+                benchsummary::goals().judge("filter keystroke under 16 ms and within 3x the scan", benchsummary::verdict({{keystroke, 16.0}, {keystroke / scan, 3.0}})).c_str());
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
-    return 0;
+    return benchsummary::finish();
 }

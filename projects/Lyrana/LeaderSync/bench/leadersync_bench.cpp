@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
+#include <goals.h>
 
 #include <algorithm>
 #include <atomic>
@@ -320,7 +321,7 @@ void printPair(const char* name, const std::vector<Run>& leaderRuns, const std::
                 show(leader.cpuUsPerIteration, "%7.1f us").c_str(), show(bare.p50Us, "%7.1f us").c_str(),
                 show(bare.p99Us, "%7.1f us").c_str(), show(bare.cpuUsPerIteration, "%7.1f us").c_str(),
                 show(leader.p99Us / bare.p99Us, "%.2f").c_str(),
-                benchsummary::verdict({{leader.p99Us, 10000.0}, {leader.p99Us / bare.p99Us, 5.0}}).c_str());
+                benchsummary::goals().judge(std::string(name) + ": p99 under 10000 us and under 5x the bare ping", benchsummary::verdict({{leader.p99Us, 10000.0}, {leader.p99Us / bare.p99Us, 5.0}})).c_str());
 }
 
 } // namespace
@@ -344,5 +345,5 @@ int main(int argc, char** argv)
                     sync.p50Us.value(), sync.p99Us.value(), sync.cpuUsPerIteration.value());
     }
     std::printf("  noise floor: a 1 ms sleep wakes %.2f ms late at p99\n", benchsummary::sleepOvershootP99Ms());
-    return 0;
+    return benchsummary::finish();
 }

@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
+#include <goals.h>
 
 #include <algorithm>
 #include <chrono>
@@ -348,7 +349,7 @@ void printOperatorStepSummary()
         }
         std::printf("  to the frame, ratio step / bare: p99 %s, p50 %s (goal: p99 at most 16.7 ms, within 1.2x: %s)\n",
                     show(step.p99Ms / bare.p99Ms, "%.2f").c_str(), show(step.p50Ms / bare.p50Ms, "%.2f").c_str(),
-                    benchsummary::verdict({{step.p99Ms, 16.7}, {step.p99Ms / bare.p99Ms, 1.2}}).c_str());
+                    benchsummary::goals().judge("operator step p99 at most 16.7 ms and within 1.2x the bare request", benchsummary::verdict({{step.p99Ms, 16.7}, {step.p99Ms / bare.p99Ms, 1.2}})).c_str());
         std::printf("  noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n",
                     benchsummary::sleepOvershootP99Ms());
     }

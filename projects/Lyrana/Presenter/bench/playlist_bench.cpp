@@ -12,6 +12,7 @@
 #include <vellrt/vlfile.h>
 
 #include <benchsummary.h>
+#include <goals.h>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -216,7 +217,9 @@ void printPlaylistSummary(const Results& results)
     std::printf("Playlist, median CPU time over the repetitions (wall time in brackets), %d items, %d leader "
                 "songs, %zu bytes:\n",
                 kItems, kLeaderSongs, fixture().bytes.size());
-    std::printf("  write and read: %s (goal: far under one 16.7 ms frame)\n", show(both, "%.3f ms").c_str());
+    std::printf("  write and read: %s (goal: far under one 16.7 ms frame: %s)\n", show(both, "%.3f ms").c_str(),
+                benchsummary::goals().judge("playlist write and read under one 16.7 ms frame", benchsummary::verdict(both, 16.7))
+                    .c_str());
     std::printf("  write (durable, through a temporary file): %s [%s], of which the file text %s\n",
                 show(write, "%.3f ms").c_str(), show(writeWall, "%.3f ms").c_str(), show(text, "%.3f ms").c_str());
     std::printf("  peer 1, plain write of the same bytes (open, write, close): %s\n", show(plain, "%.3f ms").c_str());
@@ -224,7 +227,7 @@ void printPlaylistSummary(const Results& results)
                 show(durable, "%.3f ms").c_str(), show(durableWall, "%.3f ms").c_str());
     std::printf("  goal's ratio, write / plain write (goal: within 3): %s, %s; like with like, write / durable "
                 "write: %s (wall %s)\n",
-                show(write / plain, "%.2f").c_str(), benchsummary::verdict(write / plain, 3.0).c_str(),
+                show(write / plain, "%.2f").c_str(), benchsummary::goals().judge("playlist write within 3x a plain write", benchsummary::verdict(write / plain, 3.0)).c_str(),
                 show(write / durable, "%.2f").c_str(), show(writeWall / durableWall, "%.2f").c_str());
 }
 
@@ -254,5 +257,5 @@ int main(int argc, char** argv)
     printRemoteDisplaySummary();
     printSelectionSummary(results);
     printOperatorStepSummary();
-    return 0;
+    return benchsummary::finish();
 }

@@ -18,6 +18,8 @@
 #include <desktop/offscreenapp.h>
 
 #include <benchmark/benchmark.h>
+#include <figure.h>
+#include <goals.h>
 
 #include <algorithm>
 #include <chrono>
@@ -301,9 +303,17 @@ void printRemoteDisplaySummary()
         return medianOf(shown, [which](const Repetition& r) { return r.change.*which; })
                / medianOf(bare, [which](const Repetition& r) { return r.change.*which; });
     };
-    std::printf("  ratio display / bare: p50 %.2f, p99 %.2f (goal: p99 within 1.1x; a change within one 60 Hz "
-                "frame, 16667 us)\n",
-                ratio(g_display, g_bare, &Percentiles::p50Us), ratio(g_display, g_bare, &Percentiles::p99Us));
+    const double displayP99Us = medianOf(g_display, [](const Repetition& r) { return r.change.p99Us; });
+    std::printf("  ratio display / bare: p50 %.2f, p99 %.2f (goal: p99 within 1.1x: %s; a change within one 60 Hz "
+                "frame, 16667 us: %s)\n",
+                ratio(g_display, g_bare, &Percentiles::p50Us), ratio(g_display, g_bare, &Percentiles::p99Us),
+                benchsummary::goals()
+                    .judge("display change p99 within 1.1x the bare setText's",
+                           benchsummary::verdict(ratio(g_display, g_bare, &Percentiles::p99Us), 1.1))
+                    .c_str(),
+                benchsummary::goals()
+                    .judge("display change p99 within one 60 Hz frame", benchsummary::verdict(displayP99Us, 16667.0))
+                    .c_str());
     if (g_spacedDisplay.empty() || g_spacedBare.empty())
         return;
     std::printf("Changes %d ms apart, each just after the display began to draw the preview of the one before,\n"

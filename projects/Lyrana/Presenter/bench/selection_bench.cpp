@@ -5,6 +5,7 @@
 #include <Cantica/songdatabase.h>
 
 #include "benchsummary.h"
+#include "goals.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -117,5 +118,5 @@ void printSelectionSummary(const benchsummary::Collector& results)
                 "(goal: under 5 ms, within 2x the scan: %s)\n",
                 benchsummary::show(filter, "%.3f ms").c_str(), benchsummary::show(scan, "%.3f ms").c_str(),
                 benchsummary::show(filter / scan, "%.2f").c_str(),
-                benchsummary::verdict({{filter, 5.0}, {filter / scan, 2.0}}).c_str());
+                benchsummary::goals().judge("selection filter under 5 ms and within 2x the scan", benchsummary::verdict({{filter, 5.0}, {filter / scan, 2.0}})).c_str());
 }

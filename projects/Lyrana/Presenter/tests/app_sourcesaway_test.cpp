@@ -63,6 +63,15 @@ void typeInto(CHtmlMessageBox& box, Qt::Key key)
     QApplication::sendEvent(target, &release);
 }
 
+// How a message names the source a row misses, and that it is the one given (the whole path kept
+// in the row): a long path is shortened in a message, and the test's folders are wherever the
+// temporary folder is, with a path of any length.
+std::string namedInMessage(const PlaylistItemRef& item, const std::string& source)
+{
+    EXPECT_EQ(item->missingSource(), VLString(source));
+    return item->missingSourceInMessage().toUtf8();
+}
+
 int messagesShown(const std::vector<std::string>& shown)
 {
     return int(std::count_if(shown.begin(), shown.end(), [](const std::string& s) { return s.starts_with("message: "); }));
@@ -108,7 +117,9 @@ protected:
     }
 
     const std::string data = path_("home/Documents/Lyrana") + "/";
-    const std::string stick = path_("stick");
+    // A drive mounted where the path is long, as the temporary folder's may be: a message names
+    // such a path shortened.
+    const std::string stick = path_("media/a-drive-whose-mount-point-has-a-long-name/stick");
 
 private:
     const cantica::SongConfig m_saved = cantica::theAppConfig();
@@ -189,7 +200,9 @@ TEST_F(SourcesAwayTest, APlaylistOpenedWhileItsSourcesAreAwayKeepsEveryItemAndFo
         EXPECT_NE(told.find("6 items"), std::string::npos) << told;
         EXPECT_NE(told.find("Row 1: song Amazing"), std::string::npos) << told;
         EXPECT_EQ(playlist.model().item(0)->displayTitle(), VLString("Missing song Amazing"));
-        EXPECT_NE(told.find("Row 3: picture " + stick + "/welcome.png"), std::string::npos) << told;
+        EXPECT_NE(told.find("Row 3: " + namedInMessage(playlist.model().item(2), "picture " + stick + "/welcome.png")),
+                  std::string::npos)
+            << told;
 
         // Open: every row kept and told once; Save writes the operator's file as it was.
         playlist.chooseOpenPath = [&](QWidget*) { return VLString(service); };
@@ -201,7 +214,8 @@ TEST_F(SourcesAwayTest, APlaylistOpenedWhileItsSourcesAreAwayKeepsEveryItemAndFo
         ASSERT_EQ(script.questions.size(), 2u);
         EXPECT_NE(script.questions[1].find("Row 2: passage Jonah 2 of Plain Test Bible"), std::string::npos)
             << script.questions[1];
-        EXPECT_NE(script.questions[1].find("Row 6: file " + stick + "/notes.txt"), std::string::npos)
+        EXPECT_NE(script.questions[1].find("Row 6: " + namedInMessage(playlist.model().item(5), "file " + stick + "/notes.txt")),
+                  std::string::npos)
             << script.questions[1];
         for (const PlaylistItemRef& item : playlist.model().items())
             EXPECT_FALSE(item->missingSource().isEmpty()) << item->displayTitle().toUtf8();
@@ -272,7 +286,8 @@ TEST_F(SourcesAwayTest, ARowWhoseSourceIsMissingIsNotSentAndGoesLiveOnceItsSourc
     playlist.select(1, GoLive::Yes);
     ASSERT_EQ(script.questions.size(), 1u);
     EXPECT_NE(script.questions[0].find("Nothing was sent"), std::string::npos) << script.questions[0];
-    EXPECT_NE(script.questions[0].find("picture " + picture), std::string::npos) << script.questions[0];
+    EXPECT_NE(script.questions[0].find(namedInMessage(playlist.model().item(1), "picture " + picture)), std::string::npos)
+        << script.questions[0];
     // The Live Item pane names what the screens and previews still show.
     ASSERT_TRUE(live.item());
     EXPECT_EQ(live.item()->displayTitle(), VLString("Hymn"));
@@ -319,7 +334,9 @@ TEST_F(SourcesAwayTest, ATextRowWhoseBackgroundPictureIsAwayIsToldAndGoesLiveOnc
     ASSERT_EQ(playlist.model().count(), 2);
     EXPECT_EQ(playlist.model().item(1)->missingKind(), MissingSource::Background);
     ASSERT_EQ(script.questions.size(), 1u);
-    EXPECT_NE(script.questions[0].find("Row 2: background picture " + picture), std::string::npos) << script.questions[0];
+    EXPECT_NE(script.questions[0].find("Row 2: " + namedInMessage(playlist.model().item(1), "background picture " + picture)),
+              std::string::npos)
+        << script.questions[0];
 
     playlist.select(0, GoLive::Yes);
     ASSERT_EQ(app->liveDisplay().liveState().layers.body, VLString("Amazing grace"));
@@ -327,7 +344,9 @@ TEST_F(SourcesAwayTest, ATextRowWhoseBackgroundPictureIsAwayIsToldAndGoesLiveOnc
     playlist.select(1, GoLive::Yes);
     ASSERT_EQ(script.questions.size(), 1u);
     EXPECT_NE(script.questions[0].find("Nothing was sent"), std::string::npos) << script.questions[0];
-    EXPECT_NE(script.questions[0].find("background picture " + picture), std::string::npos) << script.questions[0];
+    EXPECT_NE(script.questions[0].find(namedInMessage(playlist.model().item(1), "background picture " + picture)),
+              std::string::npos)
+        << script.questions[0];
     ASSERT_TRUE(live.item());
     EXPECT_EQ(live.item()->displayTitle(), VLString("Hymn"));
     EXPECT_EQ(app->liveDisplay().liveState().layers.body, VLString("Amazing grace"));

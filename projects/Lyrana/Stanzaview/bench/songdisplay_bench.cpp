@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
+#include <goals.h>
 
 #include <QFont>
 #include <QImage>
@@ -233,7 +234,7 @@ int main(int argc, char** argv)
                     kBlocks * kLinesPerBlock, kStartPoints);
         std::printf("%-28s %s\n", "QPainter::drawText (peer)", show(peer, "%9.2f ms").c_str());
         std::printf("%-28s %s %s (goal: within 10x: %s)\n", "songdisplay/fit", show(fit, "%9.2f ms").c_str(),
-                    show(fit / peer, "%6.2fx").c_str(), benchsummary::verdict(fit / peer, 10.0).c_str());
+                    show(fit / peer, "%6.2fx").c_str(), benchsummary::goals().judge("songdisplay fit within 10x its peer", benchsummary::verdict(fit / peer, 10.0)).c_str());
     }
     const auto textLayout = results.ms("textlayout/mixedscript");
     const auto message = results.ms("songdisplay/mixedscript");
@@ -243,9 +244,9 @@ int main(int argc, char** argv)
         std::printf("%-28s %s\n", "QTextLayout, one pass (peer)", show(textLayout, "%9.2f ms").c_str());
         std::printf("%-28s %s %s (goal: under 100 ms, about 1 s before: %s)\n", "songdisplay/mixedscript",
                     show(message, "%9.2f ms").c_str(), show(message / textLayout, "%6.2fx").c_str(),
-                    benchsummary::verdict(message, 100.0).c_str());
+                    benchsummary::goals().judge("mixed-script message under 100 ms", benchsummary::verdict(message, 100.0)).c_str());
     }
     std::printf("noise floor: a 1 ms sleep wakes %.2f ms late at p99\n", benchsummary::sleepOvershootP99Ms());
     benchmark::Shutdown();
-    return 0;
+    return benchsummary::finish();
 }

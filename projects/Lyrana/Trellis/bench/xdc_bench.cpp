@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
+#include <goals.h>
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -286,7 +287,7 @@ void printLine(const char* what, benchsummary::Figure effects, benchsummary::Fig
     using benchsummary::show;
     std::printf("%-34s %s %s %s (goal: under 8 ms: %s)\n", what, show(effects, "%8.2f ms").c_str(),
                 show(plain, "%8.2f ms").c_str(), show(effects / plain, "%7.2fx").c_str(),
-                benchsummary::verdict(effects, 8.0).c_str());
+                benchsummary::goals().judge(std::string(what) + " under 8 ms", benchsummary::verdict(effects, 8.0)).c_str());
 }
 
 } // namespace
@@ -323,12 +324,12 @@ int main(int argc, char** argv)
         printLine(what, results.ms(std::string(name) + "/effects"), results.ms(std::string(name) + "/plain"));
     const auto fade = results.ms("fade");
     std::printf("%-34s %s (goal: under 4 ms: %s)\n", "cross-fade frame", benchsummary::show(fade, "%8.2f ms").c_str(),
-                benchsummary::verdict(fade, 4.0).c_str());
+                benchsummary::goals().judge("cross-fade frame under 4 ms", benchsummary::verdict(fade, 4.0)).c_str());
     std::printf("first frames: median of %d processes each, the frame's memory in use already; goal: every slide "
                 "frame under 8 ms\n", kProcesses);
     std::printf("for reference: filling a new 1080p frame, its fresh memory included, takes %s in this run\n",
                 benchsummary::show(childCase("touch-new-frame", self, "--touch-new-frame", kProcesses), "%.2f ms").c_str());
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     benchmark::Shutdown();
-    return 0;
+    return benchsummary::finish();
 }

@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
+#include <goals.h>
 
 #include <QImage>
 #include <QPainter>
@@ -247,10 +248,12 @@ int main(int argc, char** argv)
         const double frameMs = goal.underFrame ? 16.0 : std::numeric_limits<double>::infinity();
         std::string verdict;
         if (goal.ratio > 0)
-            verdict = "  goal: " + benchsummary::verdict({{ratio, goal.ratio}, {ms, frameMs}});
+            verdict = "  goal: " + benchsummary::goals().judge(std::string(goal.name) + " within its ratio to QTextLayout"
+                                                                   + (goal.underFrame ? " and under 16 ms" : ""),
+                                                               benchsummary::verdict({{ratio, goal.ratio}, {ms, frameMs}}));
         std::printf("%-36s %s %s%s\n", goal.name, show(ms, "%9.2f ms").c_str(), show(ratio, "%6.2fx").c_str(),
                     verdict.c_str());
     }
     benchmark::Shutdown();
-    return 0;
+    return benchsummary::finish();
 }

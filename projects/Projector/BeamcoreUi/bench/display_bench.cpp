@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
+#include <goals.h>
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -457,7 +458,7 @@ void printLine(const char* what, benchsummary::Figure ms, const benchsummary::Fi
         std::printf(" %s %s", show(*plain, "%8.2f ms").c_str(), show(ms / *plain, "%7.2fx").c_str());
     else
         std::printf(" %11s %8s", "", "");
-    std::printf("  goal under %.0f ms: %s\n", goalMs, benchsummary::verdict(ms, goalMs).c_str());
+    std::printf("  goal under %.0f ms: %s\n", goalMs, benchsummary::goals().judge(std::string(what) + " under " + std::to_string(int(goalMs)) + " ms", benchsummary::verdict(ms, goalMs)).c_str());
 }
 void printLine(const char* what, benchsummary::Figure ms, benchsummary::Figure plain, double goalMs)
 {
@@ -526,5 +527,5 @@ int main(int argc, char** argv)
                 show(child("warm-up/all"), "%.1f ms").c_str(), show(child("warm-up/step"), "%.2f ms").c_str());
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     benchmark::Shutdown();
-    return 0;
+    return benchsummary::finish();
 }

@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
+#include <goals.h>
 
 #include <algorithm>
 #include <atomic>
@@ -168,8 +169,10 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_step.empty() && g_bare.empty())
-        return 0;
+    if (g_step.empty() && g_bare.empty()) {
+        benchsummary::goals().judge("text change p99 under 1000 us and within 2x the bare round trip", "not judged");
+        return benchsummary::finish();
+    }
     using benchsummary::show;
     size_t requestBytes = 0, replyBytes = 0;
     stepFrameSizes(requestBytes, replyBytes);
@@ -184,6 +187,6 @@ int main(int argc, char** argv)
                 show(bare.cpuUsPerRequest, "%6.1f us").c_str());
     std::printf("  ratio step / bare: p99 %s, CPU %s (goal: p99 under 1000 us and within 2x the bare round trip: %s)\n",
                 show(step.p99Us / bare.p99Us, "%.2f").c_str(), show(step.cpuUsPerRequest / bare.cpuUsPerRequest, "%.2f").c_str(),
-                benchsummary::verdict({{step.p99Us, 1000.0}, {step.p99Us / bare.p99Us, 2.0}}).c_str());
-    return 0;
+                benchsummary::goals().judge("text change p99 under 1000 us and within 2x the bare round trip", benchsummary::verdict({{step.p99Us, 1000.0}, {step.p99Us / bare.p99Us, 2.0}})).c_str());
+    return benchsummary::finish();
 }

@@ -43,6 +43,7 @@
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
+#include <goals.h>
 
 #include <QEventLoop>
 #include <QFontDatabase>
@@ -503,6 +504,7 @@ int main(int argc, char** argv)
     // This thread renders alone and is the output window's thread: the same slice as the
     // command core's window thread, so that the paths compare under the same scheduling.
     vell::requestTimeSlice();
+    takeVideoOptions(&argc, argv);
     benchsummary::initialize(&argc, argv);
     // Loaded once per process: here, so that no line's cold steps carry it; a run that only
     // lists the cases loads nothing.
@@ -517,7 +519,8 @@ int main(int argc, char** argv)
     }
     const double noise = benchsummary::sleepOvershootP99Ms();
     if (g_commandCore.empty()) {
-        std::printf("\nlive text step: did not run, not judged\n");
+        std::printf("\nlive text step: did not run\n");
+        benchsummary::goals().judge("live text step", "not judged");
     } else {
         const double coreP50 = medianOf(g_commandCore, &Percentiles::p50), coreP99 = medianOf(g_commandCore, &Percentiles::p99);
         const double aloneP50 = medianOf(g_renderer, &Percentiles::p50), aloneP99 = medianOf(g_renderer, &Percentiles::p99);
@@ -533,9 +536,13 @@ int main(int argc, char** argv)
                                          std::pair{"  handler ended to reply read", &g_fromHandler}})
             std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", name, medianOf(*runs, &Percentiles::p50),
                         medianOf(*runs, &Percentiles::p99));
-        if (aloneP99 > 0)
-            std::printf("p99 ratio %.2fx (goal at most 1.5x); p99 %s 16.7 ms\n", coreP99 / aloneP99,
-                        coreP99 < 16.7 ? "under" : "over");
+        std::printf("p99 ratio %.2fx (goal at most 1.5x: %s); p99 under 16.7 ms: %s\n",
+                    aloneP99 > 0 ? coreP99 / aloneP99 : 0.0,
+                    benchsummary::goals()
+                        .judge("live text step p99 at most 1.5x the renderer's",
+                               benchsummary::verdict(benchsummary::Figure(coreP99) / aloneP99, 1.5))
+                        .c_str(),
+                    benchsummary::goals().judge("live text step p99 under 16.7 ms", coreP99 < 16.7 ? "met" : "missed").c_str());
         const double windowP50 = medianOf(g_window, &Percentiles::p50), windowP99 = medianOf(g_window, &Percentiles::p99);
         std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", "output window (sent to painted)", windowP50, windowP99);
         for (const auto& [name, runs] : {std::pair{"  sent to handler begun", &g_windowToHandler},
@@ -544,9 +551,13 @@ int main(int argc, char** argv)
                                          std::pair{"  paint", &g_windowPaint}})
             std::printf("%-34s p50 %7.2f ms  p99 %7.2f ms\n", name, medianOf(*runs, &Percentiles::p50),
                         medianOf(*runs, &Percentiles::p99));
-        if (coreP99 > 0)
-            std::printf("window p99 ratio to the command core %.2fx (goal at most 1.2x); p99 %s 16.7 ms\n", windowP99 / coreP99,
-                        windowP99 < 16.7 ? "under" : "over");
+        std::printf("window p99 ratio to the command core %.2fx (goal at most 1.2x: %s); p99 under 16.7 ms: %s\n",
+                    coreP99 > 0 ? windowP99 / coreP99 : 0.0,
+                    benchsummary::goals()
+                        .judge("output window p99 at most 1.2x the command core's",
+                               benchsummary::verdict(benchsummary::Figure(windowP99) / coreP99, 1.2))
+                        .c_str(),
+                    benchsummary::goals().judge("output window p99 under 16.7 ms", windowP99 < 16.7 ? "met" : "missed").c_str());
         std::printf("cold steps (the first %d of each run, one per text style), not in the figures above: worst\n", kColdSteps);
         std::printf("  command core %.2f ms, renderer alone %.2f ms, output window %.2f ms; font database loaded once in %.2f ms\n",
                     percentile(g_commandCoreColdMs, 1.0), percentile(g_rendererColdMs, 1.0), percentile(g_windowColdMs, 1.0),
@@ -560,5 +571,5 @@ int main(int argc, char** argv)
     printVideoPlaySummary();
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     benchmark::Shutdown();
-    return 0;
+    return benchsummary::finish();
 }

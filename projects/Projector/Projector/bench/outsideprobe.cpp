@@ -13,6 +13,9 @@
 #include "outsideprobe.h"
 #include "probeprocess.h"
 
+#include <figure.h>
+#include <goals.h>
+
 #include <Beamlink/beamlink.h>
 #include <Beamcore/displayregion.h>
 
@@ -127,18 +130,28 @@ int probe(const ProbeOptions& options)
     std::filesystem::remove_all(root, ignored);
     std::printf("\n%d new %s texts of %d characters on one line, full screen 1920x1080 (X display %s)\n",
                 options.texts, benchtexts::kindName(options.kind), beamcore::kMaxTextChars, options.display.c_str());
-    std::printf("  reply (wall)         median %7.1f ms  worst %7.1f ms   (goal: median under 300 ms)\n",
-                median(replyMs), worst(replyMs));
+    benchsummary::Goals& goals = benchsummary::goals();
+    std::printf("  reply (wall)         median %7.1f ms  worst %7.1f ms   (goal: median under 300 ms: %s)\n",
+                median(replyMs), worst(replyMs),
+                goals.judge("reply median under 300 ms", benchsummary::verdict(median(replyMs), 300.0)).c_str());
     std::printf("  Projector CPU a text median %7.1f ms  worst %7.1f ms\n", median(cpuPerTextMs), worst(cpuPerTextMs));
-    std::printf("  other client (wall)  median %7.1f ms  worst %7.1f ms   (goal: within 500 ms)%s\n", median(otherMs),
-                worst(otherMs), std::count(otherMs.begin(), otherMs.end(), -1.0) ? "; some not answered" : "");
+    const bool unanswered = std::count(otherMs.begin(), otherMs.end(), -1.0) > 0;
+    std::printf("  other client (wall)  median %7.1f ms  worst %7.1f ms   (goal: within 500 ms: %s)%s\n", median(otherMs),
+                worst(otherMs),
+                goals.judge("the other client answered within 500 ms",
+                            unanswered ? "missed" : benchsummary::verdict(worst(otherMs), 500.0))
+                    .c_str(),
+                unanswered ? "; some not answered" : "");
     std::printf("  resident memory: before %.1f MiB, after the texts %.1f MiB (highest %.1f), 5 s after a short text\n"
-                "  replaced them %.1f MiB (lowest meanwhile %.1f): %+.1f MiB (goal: within 60 MiB)\n",
+                "  replaced them %.1f MiB (lowest meanwhile %.1f): %+.1f MiB (goal: within 60 MiB: %s)\n",
                 residentBefore, residentAfter.empty() ? 0 : residentAfter.back(), worst(residentAfter), residentGone,
-                residentLowest, residentGone - residentBefore);
+                residentLowest, residentGone - residentBefore,
+                goals.judge("resident memory after the texts within 60 MiB of before",
+                            benchsummary::verdict(residentGone - residentBefore, 60.0))
+                    .c_str());
     if (refused)
         std::printf("  %d texts not applied\n", refused);
-    return 0;
+    return benchsummary::finish();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
+#include <goals.h>
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -86,12 +87,17 @@ void printSlideStepSummary(const benchsummary::Collector& results)
     const auto step = results.ms("BM_SlideStepDrawnAhead");
     const auto render = results.ms("BM_SlidePageRendered");
     if (!step.ran() && !render.ran()) {
-        std::printf("\nslide step: not run, not judged\n");
+        std::printf("\nslide step: not run\n");
+        benchsummary::goals().judge("slide step", "not judged");
         return;
     }
     std::printf("\nslide step at 1080p, median CPU time\n");
     std::printf("%-34s %s\n", "next page, drawn ahead", show(step, "%8.3f ms").c_str());
     std::printf("%-34s %s\n", "same page rendered from the PDF", show(render, "%8.3f ms").c_str());
-    std::printf("step under 2 ms: %s; step / render %s (goal at most 0.1: %s)\n", benchsummary::verdict(step, 2.0).c_str(),
-                show(step / render, "%.3f").c_str(), benchsummary::verdict(step / render, 0.1).c_str());
+    std::printf("step under 2 ms: %s; step / render %s (goal at most 0.1: %s)\n",
+                benchsummary::goals().judge("slide step under 2 ms", benchsummary::verdict(step, 2.0)).c_str(),
+                show(step / render, "%.3f").c_str(),
+                benchsummary::goals()
+                    .judge("slide step at most 0.1 of a page rendered", benchsummary::verdict(step / render, 0.1))
+                    .c_str());
 }

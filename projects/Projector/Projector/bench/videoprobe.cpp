@@ -1,12 +1,17 @@
 // The video probe: a clip with its own frame counter played live on a real Projector, full
 // screen on an X server of the probe's own at 1920x1080, and then by a plain GStreamer pipeline
 // (videobench::kPeerPipeline, as a media player draws) on the same server. The screen is read
-// every 2.5 ms; a frame counts as shown when its number was seen there. For each player: the frames shown, the longest time one stayed, the process's CPU and
+// every 2.5 ms; a frame counts as shown when its number was seen there. For each player: the
+// frames shown, the longest time one stayed, the process's CPU and
 // (for the Projector) its window thread's; for the Projector also the status replies and texts
 // going live while idle and while the clip plays, and its resident memory before a play and
 // after it stopped.
 //
-//   Projector_core_bench --video-probe=:N --clip=1080p30|1080p60|720p30 [--seconds=10]
+//   Projector_core_bench --video-probe=:N --clip=1080p30|1080p60|720p30 [--player=projector|pipeline]
+//                        [--seconds=10]
+//
+// Without --player both play, the Projector first; the benchmark runs one player per probe, the
+// two taking turns.
 //
 // The clips (H.264, made once with the media framework and kept beside the program) carry
 // their frame number in two rows of twelve blocks at the top left: the number and its
@@ -253,23 +258,15 @@ struct ProbeOptions {
     std::string display;
     const VideoClipKind* kind = nullptr;
     int seconds = 10;
+    bool projector = true; // the Projector plays the clip
+    bool pipeline = true;  // the plain pipeline plays it (after the Projector when both do)
 };
 
-int probe(const ProbeOptions& options)
+// The clip played live on a full-screen Projector: its figures as " name=value" pairs; false
+// when the Projector did not start.
+bool playOnProjector(const ProbeOptions& options, const std::string& root, const std::string& clip, int frames,
+                     double lengthMs, std::string& figures)
 {
-    const VideoClipKind& kind = *options.kind;
-    const std::string clipFolder = besideThisProgram("video-bench-clips");
-    mkdir(clipFolder.c_str(), 0755);
-    const std::string clip = clipFolder + "/" + kind.name + "-" + std::to_string(options.seconds) + "s.mp4";
-    if (access(clip.c_str(), R_OK) != 0 && !makeClip(kind, options.seconds, clip))
-        return 2;
-    const int frames = options.seconds * kind.framesPerSecond;
-    const double lengthMs = options.seconds * 1000.0;
-
-    const XSession session = startXSession(options.display);
-    if (session.root.empty())
-        return 2;
-    const std::string& root = session.root;
     const uint16_t port = freePort();
     const pid_t projector = spawn({besideThisProgram("Projector"), "--port", std::to_string(port), "--no-advertise",
                                    "--fullscreen", "--no-save-position", "--no-load-position"},
@@ -277,11 +274,10 @@ int probe(const ProbeOptions& options)
     Beamlink link, other;
     link.setReplyTimeoutMs(120000);
     other.setReplyTimeoutMs(120000);
-    if (session.xserver == 0 || projector == 0 || !connectWithin(link, port, 60000) || !connectWithin(other, port, 10000)) {
+    if (projector == 0 || !connectWithin(link, port, 60000) || !connectWithin(other, port, 10000)) {
         std::fprintf(stderr, "the Projector did not start (see %s)\n", root.c_str());
         stop(projector);
-        stop(session.xserver);
-        return 2;
+        return false;
     }
 
     // Idle: status replies and texts going live, the window warmed up first.
@@ -342,6 +338,21 @@ int probe(const ProbeOptions& options)
     other.disconnect();
     stop(projector);
 
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  " shown=%.1f longest=%.0f cpu=%.1f window=%.1f last=%d status_idle=%.2f status_playing=%.2f"
+                  " live_idle=%.2f live_playing=%.2f resident_before=%.1f resident_after=%.1f",
+                  mine.shownPercent, mine.longestMs, mine.cpuPercent, mine.windowCpuPercent, lastShown ? 1 : 0,
+                  median(idleStatusMs), median(playStatusMs), median(idleLiveMs), median(playLiveMs), residentBefore,
+                  residentAfter);
+    figures += line;
+    return true;
+}
+
+// The same clip by the plain pipeline on the same server: its figures as " name=value" pairs.
+std::string playOnPipeline(const ProbeOptions& options, const std::string& root, const std::string& clip, int frames,
+                           double lengthMs)
+{
     // The same clip by the plain pipeline on the same server.
     PlayFigures peer;
     ScreenCounter peerCounter(options.display);
@@ -368,16 +379,38 @@ int probe(const ProbeOptions& options)
     peerCounter.stop();
     peer.shownPercent = 100.0 * double(peerCounter.seen().size()) / frames;
     peer.longestMs = peerCounter.longestMs();
+    char line[256];
+    std::snprintf(line, sizeof line, " peer_shown=%.1f peer_longest=%.0f peer_cpu=%.1f peer_ran=%d", peer.shownPercent,
+                  peer.longestMs, peer.cpuPercent, peer.ran ? 1 : 0);
+    return line;
+}
+
+int probe(const ProbeOptions& options)
+{
+    const VideoClipKind& kind = *options.kind;
+    const std::string clipFolder = besideThisProgram("video-bench-clips");
+    mkdir(clipFolder.c_str(), 0755);
+    const std::string clip = clipFolder + "/" + kind.name + "-" + std::to_string(options.seconds) + "s.mp4";
+    if (access(clip.c_str(), R_OK) != 0 && !makeClip(kind, options.seconds, clip))
+        return 2;
+    const int frames = options.seconds * kind.framesPerSecond;
+    const double lengthMs = options.seconds * 1000.0;
+
+    const XSession session = startXSession(options.display);
+    if (session.root.empty())
+        return 2;
+    const std::string& root = session.root;
+    std::string figures;
+    if (options.projector && (session.xserver == 0 || !playOnProjector(options, root, clip, frames, lengthMs, figures))) {
+        stop(session.xserver);
+        return 2;
+    }
+    if (options.pipeline)
+        figures += playOnPipeline(options, root, clip, frames, lengthMs);
     stop(session.xserver);
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
-
-    std::printf("video-probe clip=%s shown=%.1f longest=%.0f cpu=%.1f window=%.1f last=%d peer_shown=%.1f "
-                "peer_longest=%.0f peer_cpu=%.1f peer_ran=%d status_idle=%.2f status_playing=%.2f live_idle=%.2f "
-                "live_playing=%.2f resident_before=%.1f resident_after=%.1f\n",
-                kind.name, mine.shownPercent, mine.longestMs, mine.cpuPercent, mine.windowCpuPercent, lastShown ? 1 : 0,
-                peer.shownPercent, peer.longestMs, peer.cpuPercent, peer.ran ? 1 : 0, median(idleStatusMs),
-                median(playStatusMs), median(idleLiveMs), median(playLiveMs), residentBefore, residentAfter);
+    std::printf("video-probe clip=%s%s\n", kind.name, figures.c_str());
     return 0;
 }
 
@@ -394,6 +427,9 @@ int runVideoProbe(int argc, char** argv)
             for (const VideoClipKind& kind : kVideoClipKinds)
                 if (word.substr(7) == kind.name)
                     options.kind = &kind;
+        } else if (word == "--player=projector" || word == "--player=pipeline") {
+            options.projector = word == "--player=projector";
+            options.pipeline = !options.projector;
         } else if (word.rfind("--seconds=", 0) == 0) {
             options.seconds = std::clamp(std::atoi(word.c_str() + 10), 2, 300);
         } else {
@@ -401,7 +437,10 @@ int runVideoProbe(int argc, char** argv)
         }
     }
     if (options.display.empty() || options.display[0] != ':' || !options.kind) {
-        std::fprintf(stderr, "usage: %s --video-probe=:N --clip=1080p30|1080p60|720p30 [--seconds=10]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s --video-probe=:N --clip=1080p30|1080p60|720p30 [--player=projector|pipeline]"
+                     " [--seconds=10]\n",
+                     argv[0]);
         return 2;
     }
     return probe(options);

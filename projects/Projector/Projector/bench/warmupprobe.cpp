@@ -19,6 +19,7 @@
 #include <Beamcore/displayregion.h>
 #include <Beamlink/beamlink.h>
 #include <benchsummary.h>
+#include <goals.h>
 
 #include <algorithm>
 #include <chrono>
@@ -124,14 +125,18 @@ int probe(const std::string& display, int starts, std::chrono::milliseconds sent
                 display.c_str(), sessionBus ? "a session bus address where none listens" : "no session bus address",
                 starts);
     std::printf("  verse reply (wall): %.1f s after listening %.2f ms | warm Projector %.2f ms | %+.2f ms "
-                "(goal: within 5 ms)\n",
-                sentAfter.count() / 1000.0, cold, warm, cold - warm);
+                "(goal: within 5 ms: %s)\n",
+                sentAfter.count() / 1000.0, cold, warm, cold - warm,
+                benchsummary::goals()
+                    .judge("a verse soon after listening within 5 ms of a warm Projector's",
+                           benchsummary::verdict(cold - warm, 5.0))
+                    .c_str());
     std::printf("  Projector CPU: first 5 s %.0f ms, until idle %.0f ms (idle %.1f s after the start)\n",
                 median(&Start::firstCpuMs), median(&Start::idleCpuMs), median(&Start::idleAfterMs) / 1000);
     std::printf("  resident memory: listening %.1f MiB, idle %.1f MiB (%+.1f MiB)\n", median(&Start::listeningMiB),
                 median(&Start::idleMiB), median(&Start::idleMiB) - median(&Start::listeningMiB));
     std::printf("  noise floor: a 1 ms sleep wakes up to %.2f ms late (p99)\n", benchsummary::sleepOvershootP99Ms());
-    return 0;
+    return benchsummary::finish();
 }
 
 } // namespace

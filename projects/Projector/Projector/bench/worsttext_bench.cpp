@@ -24,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
+#include <goals.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -254,7 +255,8 @@ void printWorstTextSummary(const benchsummary::Collector& results)
     const auto under = worst.add(results, "BM_TextChangeUnderWorstAlert/iterations:4");
     std::printf("  a verse changed under the worst mixed alert %s (without the alert %s)\n", shown(under).c_str(),
                 shown(results.ms("BM_TextChangeAlone/iterations:20")).c_str());
-    std::printf("%s\n", worst.verdict(100.0).c_str());
+    std::printf("%s: %s\n", worst.verdict(100.0).c_str(),
+                benchsummary::goals().judge("every accepted worst text within 100 ms", worst.judged(100.0)).c_str());
     std::printf("cold: the process's first large text of a kind loads the fonts of its scripts, once (untimed above):\n");
     for (int kind : {0, 1, 2}) {
         if (g_firstOfKindMs[kind] >= 0)

@@ -2,7 +2,8 @@
 // closed by 257; texts past the limits refused while every client is still served; a web page
 // whose engine cannot start refused with the program staying up; and a program started for
 // another's use that cannot listen ends with a failure instead of staying up where nothing
-// can drive it. How it ends: the stop signals end it as Exit does, also in the middle of a slide
+// can drive it. A slide show converts with the program's standard error a socket that takes no
+// more. How it ends: the stop signals end it as Exit does, also in the middle of a slide
 // show's conversion; a killed one's conversion ends with it, also in its second try; a start
 // removes what killed Projectors left; a medium played leaves none of the media backend's
 // threads at the end, and on an X server with GL, as a desktop has, nothing for the sanitizers
@@ -25,9 +26,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -41,6 +45,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -170,8 +175,10 @@ protected:
 } // namespace
 
 // Starts the program on port with the arguments (and --no-advertise --no-save-position), its
-// standard error into errorFile when given; 0 when it could not be started.
-pid_t startProgram(uint16_t port, std::vector<std::string> arguments, const std::string& errorFile = std::string())
+// standard error into errorFile when given, else errorFd when given; 0 when it could not be
+// started.
+pid_t startProgram(uint16_t port, std::vector<std::string> arguments, const std::string& errorFile = std::string(),
+                   int errorFd = -1)
 {
     std::vector<std::string> words = {kProgram, "--port", std::to_string(port), "--no-advertise", "--no-save-position"};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -183,6 +190,8 @@ pid_t startProgram(uint16_t port, std::vector<std::string> arguments, const std:
     ::posix_spawn_file_actions_init(&actions);
     if (!errorFile.empty())
         ::posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    else if (errorFd >= 0)
+        ::posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
     pid_t pid = 0;
     const bool started = ::posix_spawn(&pid, kProgram.c_str(), &actions, nullptr, argv.data(), environ) == 0;
     ::posix_spawn_file_actions_destroy(&actions);
@@ -192,11 +201,12 @@ pid_t startProgram(uint16_t port, std::vector<std::string> arguments, const std:
 // Starts the program with the arguments on a port that was free a moment ago, and waits until
 // its own socket listens there. Another process may take the port first; the program then
 // cannot listen, and is stopped and started again on another port. 0 when it never listened.
-pid_t startListening(const std::vector<std::string>& arguments, uint16_t& port, const std::string& errorFile = std::string())
+pid_t startListening(const std::vector<std::string>& arguments, uint16_t& port, const std::string& errorFile = std::string(),
+                     int errorFd = -1)
 {
     for (int attempt = 0; attempt < 5; ++attempt) {
         port = freePort();
-        const pid_t pid = startProgram(port, arguments, errorFile);
+        const pid_t pid = startProgram(port, arguments, errorFile, errorFd);
         if (pid == 0)
             return 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -612,6 +622,52 @@ TEST_F(ProgramTest, AStopSignalDuringASlideConversionEndsTheConverterAndRemovesI
         << "a process of the conversion still runs";
     EXPECT_FALSE(QFileInfo::exists(work));
     EXPECT_EQ(entriesOf(m_tmp, QStringLiteral("lu")), QStringList());
+}
+
+TEST_F(ProgramTest, ASlideShowConvertsWithTheProgramsStandardErrorAFullSocket)
+{
+    // A session journal that takes no more, and a converter that warns on and on before it writes
+    // its PDF: far more than any pipe or socket holds.
+    const QString made = path("made.pdf");
+    {
+        QPdfWriter writer(made);
+        QPainter painter(&writer);
+        painter.fillRect(QRect(0, 0, 100, 100), Qt::blue);
+    }
+    QDir().mkpath(path("bin"));
+    ScopedVariable standIn("PATH", path("bin").toStdString() + ":" + std::getenv("PATH"));
+    QFile script(path("bin/soffice"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\ni=0\nwhile [ $i -lt 3000 ]; do echo \"warning $i: a font was replaced\" >&2; i=$((i+1)); done\n"
+                 "cp \"" + QFile::encodeName(made) + "\" \"$6/hymns.pdf\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString presentation = path("hymns.odp");
+    QFile slides(presentation);
+    ASSERT_TRUE(slides.open(QIODevice::WriteOnly));
+    slides.write("slides");
+    slides.close();
+    int journal[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, journal), 0);
+    const std::unique_ptr<int[], void (*)(int*)> closer(journal, [](int* ends) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+    });
+    const char block[4096] = {};
+    while (::send(journal[1], block, sizeof block, MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+    }
+    ASSERT_EQ(errno, EAGAIN);
+
+    uint16_t port = 0;
+    const pid_t pid = startListening({}, port, std::string(), journal[1]);
+    ASSERT_NE(pid, 0);
+    Beamlink link;
+    ASSERT_TRUE(connectWhenListening(link, port));
+    ASSERT_TRUE(link.pptOpen(VLString(presentation.toStdString())));
+    EXPECT_TRUE(waitUntil([&] { return !QDir(m_slides).entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty(); }))
+        << "the conversion did not end";
+    EXPECT_TRUE(link.shutdown());
+    EXPECT_EQ(waitForExit(pid, std::chrono::seconds(60)), 0);
 }
 
 TEST_F(ProgramTest, AKilledProjectorsConversionEndsWithItAndItsFolderStaysGone)

@@ -1,6 +1,8 @@
 // A child program in a process group whose guard ends the group when this process dies.
 #include "guardedgroup.h"
 
+#include <vellrt/vlchildstreams.h>
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -42,7 +44,8 @@ void setHandler(int signal, void (*handler)(int))
     ::_exit(127);
 }
 
-[[noreturn]] void runGuard(pid_t parent, int nullFd, const char* program, char* const* argv, char* const* envp)
+[[noreturn]] void runGuard(pid_t parent, const int streams[3], const char* program, char* const* argv,
+                           char* const* envp)
 {
     ::setpgid(0, 0);
     for (const int signal : kSignalsThatEndTheGroup)
@@ -55,10 +58,11 @@ void setHandler(int signal, void (*handler)(int))
     // A parent that died before the request sends no signal: its child has another parent now.
     if (::getppid() != parent)
         endWholeGroup(0);
-    ::dup2(nullFd, STDIN_FILENO);
-    ::dup2(nullFd, STDOUT_FILENO);
-    // The guard keeps nothing of the Projector's but standard error: a connection the Projector
-    // closes must not stay open here while a conversion runs.
+    // The streams every child of the suite gets (never the Projector's own, which a full socket
+    // or a gone reader may hold or end). Nothing else of the Projector's stays: a connection the
+    // Projector closes must not stay open here while a conversion runs.
+    for (int stream = 0; stream < 3; ++stream)
+        ::dup2(streams[stream], stream);
     if (::close_range(3, ~0U, 0) != 0) {
         for (int fd = 3; fd < 65536; ++fd)
             ::close(fd);
@@ -99,16 +103,16 @@ bool GuardedGroup::start(const std::string& program, const std::vector<std::stri
     std::vector<std::string> envStrings = environment;
     const std::vector<char*> argv = pointersTo(argvStrings);
     const std::vector<char*> envp = pointersTo(envStrings);
-    const int nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (nullFd < 0)
+    const vell::ChildStreams streams(vell::ChildOutput::log, program.substr(program.rfind('/') + 1));
+    if (!streams.valid())
         return false;
+    const int fds[3] = {streams.fd(0), streams.fd(1), streams.fd(2)};
     const pid_t parent = ::getpid();
     // _Fork runs no fork handlers: the child only makes system calls (see above).
     const pid_t pid = ::_Fork();
     if (pid == 0)
-        runGuard(parent, nullFd, program.c_str(), argv.data(), envp.data());
+        runGuard(parent, fds, program.c_str(), argv.data(), envp.data());
     const int forkError = errno;
-    ::close(nullFd);
     if (pid < 0) {
         errno = forkError;
         return false;

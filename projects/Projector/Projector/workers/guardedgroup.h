@@ -8,8 +8,10 @@
  * (PR_SET_PDEATHSIG, which posix_spawn cannot set), forks the program into its group, and
  * ends the whole group (itself too) when that signal, or SIGTERM, SIGINT or SIGHUP, comes.
  * Otherwise it ends when the program does, with the program's exit code (128 + the signal
- * number when a signal ended it). The guard keeps no descriptor of this process but standard
- * error; the program gets /dev/null as standard input and output.
+ * number when a signal ended it). The guard keeps no descriptor of this process; the program
+ * gets the streams every child of the suite gets (vell::ChildStreams): nothing as standard input,
+ * and its output and errors as lines of this process's standard error, which it never waits for.
+ * The guard is forked rather than spawned (vell::spawnProgram) for the parent-death signal.
  *
  * Threads: one thread starts, collects and ends a group, and it must live as long as the
  * group runs (the parent-death signal follows the starting thread): the window thread. */

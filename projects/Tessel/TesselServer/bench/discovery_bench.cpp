@@ -23,6 +23,8 @@
 #include <vellrt/vlsocket.h>
 
 #include <benchmark/benchmark.h>
+#include <figure.h>
+#include <goals.h>
 
 #include <algorithm>
 #include <atomic>
@@ -409,6 +411,16 @@ bool runOnce(const std::string& root, RunResult& result)
     return true;
 }
 
+// The figures the discovery goals are judged on, from the last run of the benchmark.
+struct DiscoveryFigures {
+    benchsummary::Figure lastWatcherP99Ms;
+    benchsummary::Figure firstRoundPercent;
+    benchsummary::Figure cpuAgainstBare;
+    benchsummary::Figure lastOverBareMs;
+    benchsummary::Figure steadyPercent;
+};
+DiscoveryFigures g_discovery;
+
 void BM_DiscoveryAtSiteScale(benchmark::State& state)
 {
     char pattern[] = "/tmp/tessel-benchXXXXXX";
@@ -493,6 +505,8 @@ void BM_DiscoveryAtSiteScale(benchmark::State& state)
                     median(roundCpu), median(roundPercent), median(idleCpu), median(bareCpu),
                     median(barePercent), median(roundCpu) / std::max(median(bareCpu), 1e-9),
                     median(lastP99) - median(bareLastP99), median(steadyCpu), missed);
+        g_discovery = {median(lastP99), median(roundPercent), median(roundCpu) / std::max(median(bareCpu), 1e-9),
+                       median(lastP99) - median(bareLastP99), median(steadyCpu)};
     }
     std::filesystem::remove_all(root);
 }
@@ -603,4 +617,21 @@ BENCHMARK(BM_DiscoveryAtSiteScale)->Arg(3)->Iterations(1)->Unit(benchmark::kSeco
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    benchsummary::Goals& goals = benchsummary::goals();
+    goals.judge("datagram to the last watcher p99 under 5 ms", benchsummary::verdict(g_discovery.lastWatcherP99Ms, 5.0));
+    goals.judge("service CPU for the first round under 5% of one core",
+                benchsummary::verdict(g_discovery.firstRoundPercent, 5.0));
+    goals.judge("service CPU for the first round at most 1.2x the bare fan-out's",
+                benchsummary::verdict(g_discovery.cpuAgainstBare, 1.2));
+    goals.judge("last watcher p99 at most 1 ms over the bare fan-out's",
+                benchsummary::verdict(g_discovery.lastOverBareMs, 1.0));
+    goals.judge("service CPU in steady state under 5% of one core", benchsummary::verdict(g_discovery.steadyPercent, 5.0));
+    return benchsummary::finish();
+}

@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
+#include <goals.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -169,9 +170,9 @@ int main(int argc, char** argv)
     std::printf("import: %s (goal: under 2000 ms); the XML library parsing the same file: %s; ratio %s "
                 "(goal: at most 4): %s\n",
                 show(importMs, "%.0f ms").c_str(), show(parseMs, "%.0f ms").c_str(), show(importMs / parseMs, "%.2f").c_str(),
-                benchsummary::verdict({{importMs, 2000.0}, {importMs / parseMs, 4.0}}).c_str());
+                benchsummary::goals().judge("bible import under 2000 ms and at most 4x the XML parse", benchsummary::verdict({{importMs, 2000.0}, {importMs / parseMs, 4.0}})).c_str());
     std::printf("opening Psalms (150 chapters): %s (goal: under 20 ms: %s)\n", show(psalmsMs, "%.2f ms").c_str(),
-                benchsummary::verdict(psalmsMs, 20.0).c_str());
+                benchsummary::goals().judge("opening Psalms under 20 ms", benchsummary::verdict(psalmsMs, 20.0)).c_str());
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
-    return 0;
+    return benchsummary::finish();
 }

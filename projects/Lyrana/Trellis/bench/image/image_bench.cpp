@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
+#include <goals.h>
 
 #include <QImage>
 #include <QPainter>
@@ -115,10 +116,10 @@ int main(int argc, char** argv)
     const auto peer = results.ms("BM_QImageLoadAndScaled");
     std::printf("XImage load and scale: %s, bare QImage load and scaled(): %s, ratio %s (goal <= 1.10: %s)\n",
                 show(ours, "%.1f ms").c_str(), show(peer, "%.1f ms").c_str(), show(ours / peer, "%.3f").c_str(),
-                benchsummary::verdict(ours / peer, 1.10).c_str());
+                benchsummary::goals().judge("XImage load and scale within 1.10x QImage's", benchsummary::verdict(ours / peer, 1.10)).c_str());
     const auto hit = results.seconds("BM_CacheHit") * 1e9;
     std::printf("Cache hit (warm): %s (goal < 1000 ns: %s)\n", show(hit, "%.0f ns").c_str(),
-                benchsummary::verdict(hit, 1000.0).c_str());
+                benchsummary::goals().judge("image cache hit under 1000 ns", benchsummary::verdict(hit, 1000.0)).c_str());
     std::printf("Cache request that loads the file (cold): %s\n", show(results.ms("BM_CacheColdRequest"), "%.1f ms").c_str());
-    return 0;
+    return benchsummary::finish();
 }

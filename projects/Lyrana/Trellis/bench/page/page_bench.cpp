@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <benchsummary.h>
+#include <goals.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -143,8 +144,8 @@ int main(int argc, char** argv)
     for (const char* name : {"page/cold", "page/warm"}) {
         const auto ms = results.ms(name);
         std::printf("%-28s %s %s (goal: within 1.5x: %s)\n", name, show(ms, "%9.2f ms").c_str(),
-                    show(ms / peer, "%6.2fx").c_str(), benchsummary::verdict(ms / peer, 1.5).c_str());
+                    show(ms / peer, "%6.2fx").c_str(), benchsummary::goals().judge(std::string(name) + " layout within 1.5x QTextDocument's", benchsummary::verdict(ms / peer, 1.5)).c_str());
     }
     benchmark::Shutdown();
-    return 0;
+    return benchsummary::finish();
 }
