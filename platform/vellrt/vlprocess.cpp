@@ -40,7 +40,7 @@ vl_status spawnProgram(const std::string& program, const std::vector<std::string
     for (int stream = 0; stream < 3; ++stream)
         posix_spawn_file_actions_adddup2(&actions, streams[stream], stream);
     // Whatever a library or another thread opened without close-on-exec (a connection, a lock
-    // file, the write end of another child's pipe) stays here.
+    // file, the write end of another child's pipe) stays with this process, out of the child.
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     if (!workingDir.empty())
         posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());

@@ -1,16 +1,15 @@
 // CGenericPropertySheet: tabs or wizard steps, buttons, the data protocol over the pages.
 #include "propertysheet.h"
 
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
+#include <Hearth/resources.h>
 #include <desktop/threadcheck.h>
 
 #include "dataexchange.h"
@@ -431,7 +430,9 @@ bool CGenericPropertySheet::OnHelp()
     if (!app || app->GetHelpFile().isEmpty())
         return true;
     const QString path = toQString(app->GetHelpFile());
+    // The desktop's viewer, started as every program the suite starts, with nothing of this
+    // program's standard streams.
     if (path.contains(QStringLiteral(".html"), Qt::CaseInsensitive))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        util::VLResourceLookup::openWithViewer(app->GetHelpFile());
     return true;
 }
