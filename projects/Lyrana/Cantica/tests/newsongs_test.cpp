@@ -292,6 +292,57 @@ TEST_F(NewSongsTest, ClaimsOfHoldersThatAreGoneAreTakenInOnce)
     EXPECT_FALSE(fs::exists(newSongs().toUtf8() + "/.taking-live"));
 }
 
+// Another program writes a song under the name this one chose, after it chose it and before its
+// own write ends (the moment two programs that take in songs of one title meet): neither song
+// replaces the other, for a new song and for an import alike.
+TEST_F(NewSongsTest, SongWrittenUnderTheSameNameMeanwhileIsNeverReplaced)
+{
+    SongDatabase database;
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    const std::string others = tinySong("Morning Light", {"the other program's words"}, "b0b0b0b0-0000-4000-8000-000000000001")
+                                   .saveToText(kSongFileSong, XmlProlog::write)
+                                   .toUtf8();
+    const struct {
+        const char* what;
+        std::function<SongDBFileEntry*(const VLString& path)> takeIn;
+    } paths[] = {
+        {"new song", [&](const VLString& path) { return database.takeInNewSong(path, IndexWrite::now); }},
+        {"import", [&](const VLString& path) { return database.importFile(path, IndexWrite::now, ImportName::fromTitle); }},
+    };
+    int round = 0;
+    for (const auto& test : paths) {
+        SCOPED_TRACE(test.what);
+        const std::string name = "tmpMine" + std::to_string(round) + ".song";
+        leaveNewSong(name, tinySong("Morning Light", {"my words"}, VLString::format("b1b1b1b1-0000-4000-8000-%012d", round)));
+        const VLString taken = folder.songFile(round == 0 ? "Morning Light.song" : "Morning Light 3.song");
+        ++round;
+
+        vell::VLAtomicFile::SystemCalls& calls = vell::VLAtomicFile::systemCalls();
+        const vell::VLAtomicFile::SystemCalls system = calls;
+        bool written = false;
+        calls.write = [&](int fd, const void* data, size_t size) -> ssize_t {
+            char target[4096] = {};
+            const std::string link = "/proc/self/fd/" + std::to_string(fd);
+            if (!written && ::readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+                std::string(target).find("/Song Files/") != std::string::npos) {
+                written = true;
+                writeBytes(taken, others);
+            }
+            return ::write(fd, data, size);
+        };
+        const SongDBFileEntry* entry = test.takeIn(newSongPath(name));
+        calls = system;
+
+        ASSERT_TRUE(written);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_NE(entry->path(), taken);
+        EXPECT_EQ(readBytes(taken), others);
+        Song mine;
+        ASSERT_EQ(mine.loadFromFile(entry->path()), VL_STATUS_SUCCESS);
+        EXPECT_EQ(mine.getSection(0)->getLine(0)->text(), VLString("my words"));
+    }
+}
+
 // An untitled new song is named so that a person can read it, not after the editor's file.
 TEST_F(NewSongsTest, UntitledNewSongsAreNamedUntitled)
 {
