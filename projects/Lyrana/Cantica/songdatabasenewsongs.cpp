@@ -146,12 +146,8 @@ void SongDatabase::takeInLeftNewSongs()
         if (claim.take(path, taken))
             claimed.push_back(taken);
     }
-    for (const VLString& path : claimed) {
-        if (path.endsWith(".song", false))
-            takeInClaimedSong(claim, path, IndexWrite::later);
-        else
-            claim.giveBack(path); // not a new song: back where it was found, for its owner
-    }
+    for (const VLString& path : claimed)
+        takeInClaimedSong(claim, path, IndexWrite::later);
 }
 
 } // namespace cantica

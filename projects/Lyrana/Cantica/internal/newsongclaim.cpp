@@ -7,7 +7,6 @@
 #include <vellrt/vlatomicfile.h>
 #include <vellrt/vlfile.h>
 #include <vellrt/vlholder.h>
-#include <vellrt/vlprocess.h>
 #include <vellrt/vltime.h>
 
 #include <atomic>
@@ -51,14 +50,31 @@ VLString moveWithoutReplacing(const VLString& path, const VLString& folder)
     return VLString();
 }
 
-// The process id in the name of a claim of the earlier form (".taking-<pid>"), which held no
-// record of its holder; 0 for any other name.
-pid_t earlierFormHolder(const VLString& name)
+// This computer's name as claim names carry it.
+VLString hostInNames()
+{
+    return vell::VLFilename::makeSafeFileName(vell::VLHolder::thisHost(), "host");
+}
+
+// The process on this computer that made a claim, from the claim's name: "<host>-<pid>-<n>"
+// after the prefix, or "<pid>" in a claim of the earlier form (which held no record); 0 when
+// the name names none or another computer.
+pid_t makerOnThisHost(const VLString& name)
 {
     const std::string rest = name.toUtf8().substr(kClaimPrefix.toUtf8().size());
-    if (rest.empty() || rest.size() > 9 || rest.find_first_not_of("0123456789") != std::string::npos)
+    const auto isNumber = [](const std::string& text) {
+        return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (isNumber(rest))
+        return static_cast<pid_t>(std::stol(rest));
+    const size_t lastDash = rest.rfind('-');
+    const size_t pidDash = lastDash == std::string::npos || lastDash == 0 ? std::string::npos : rest.rfind('-', lastDash - 1);
+    if (pidDash == std::string::npos || !isNumber(rest.substr(lastDash + 1)))
         return 0;
-    return static_cast<pid_t>(std::stol(rest));
+    const std::string pid = rest.substr(pidDash + 1, lastDash - pidDash - 1);
+    if (!isNumber(pid) || rest.substr(0, pidDash) != hostInNames().toUtf8())
+        return 0;
+    return static_cast<pid_t>(std::stol(pid));
 }
 
 // Whether the claim's holder is gone (see the header comment).
@@ -67,8 +83,10 @@ bool isStale(const VLString& claimFolder)
     vell::VLHolder holder;
     if (vell::VLHolder::read(inFolder(claimFolder, kHolderName), holder))
         return !holder.isThisProcess() && holder.isGone(NewSongClaim::kMaxAgeOnOtherHostSeconds);
-    if (const pid_t pid = earlierFormHolder(vell::VLFilename::getFileName(claimFolder)))
-        return !vell::VLProcess::isRunning(pid);
+    // No record: a claim being made (or whose maker was killed while it made it), or one of the
+    // earlier form. Its name says which process of this computer made it.
+    if (const pid_t maker = makerOnThisHost(vell::VLFilename::getFileName(claimFolder)))
+        return maker != ::getpid() && vell::VLHolder::processStartOf(maker) == 0;
     const int64_t changed = vell::VLFileInfo::getModifiedTime(claimFolder);
     const int64_t age = vell::VLTime::now().seconds() - changed;
     return changed >= 0 && (age > NewSongClaim::kMaxAgeOnOtherHostSeconds || age < -NewSongClaim::kMaxAgeOnOtherHostSeconds);
@@ -93,7 +111,7 @@ bool NewSongClaim::make()
     if (!m_folder.isEmpty())
         return true;
     static std::atomic<unsigned> counter{0};
-    const VLString host = vell::VLFilename::makeSafeFileName(vell::VLHolder::thisHost(), "host");
+    const VLString host = hostInNames();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const VLString folder = inFolder(m_newSongsDir, kClaimPrefix + host + VLString("-") +
                                                             VLString::number(static_cast<long>(::getpid())) + VLString("-") +
@@ -149,8 +167,8 @@ std::vector<VLString> NewSongClaim::takeOverStaleClaims()
         vell::VLHolder::read(inFolder(stale, kHolderName), holder);
         int moved = 0;
         for (const VLString& file : vell::VLFolder::list(stale, true, false)) {
-            if (file == kHolderName)
-                continue;
+            if (!file.endsWith(".song", false))
+                continue; // a claim holds new songs only; anything else is its own
             // Each file goes to whichever program renames it first.
             const VLString claimed = moveWithoutReplacing(inFolder(stale, file), m_folder);
             if (!claimed.isEmpty()) {
@@ -161,7 +179,9 @@ std::vector<VLString> NewSongClaim::takeOverStaleClaims()
         if (moved > 0)
             canticaLog().info("took over %d new song file(s) that %s left being taken in", moved,
                               holder.describe().toUtf8().c_str());
-        // Whoever empties it removes it; while another taker still moves files out, it stays.
+        // Whoever empties it removes it, with a record its maker was killed while writing; while
+        // another taker still moves files out, it stays.
+        vell::VLAtomicFile::removeStaleTemporaries(stale);
         vell::VLFile::remove(inFolder(stale, kHolderName));
         vell::VLFolder::remove(stale);
     }

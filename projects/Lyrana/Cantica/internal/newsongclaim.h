@@ -9,8 +9,10 @@
  * When a holder counts as gone: on this computer, once its process has ended; on another
  * computer that shares the folder, kMaxAgeOnOtherHostSeconds after the claim was made (a claim
  * is held for the few seconds an import takes). A claim without a readable record (one being
- * made, or one of the earlier form ".taking-<pid>" that had none) counts as made when the
- * folder last changed, and an earlier one's process is the number in its name.
+ * made, one whose maker was killed before it wrote the record, or one of the earlier form
+ * ".taking-<pid>" that had none) is held by the process its name names on this computer; one
+ * of another computer counts as made when the folder last changed. A claim's files that are
+ * not songs (".song") stay with it.
  *
  * Used on one thread; the files it moves may be claimed by other processes at any time. */
 #ifndef CANTICA_INTERNAL_NEWSONGCLAIM_H

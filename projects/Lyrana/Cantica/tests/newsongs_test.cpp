@@ -216,6 +216,7 @@ TEST_F(NewSongsTest, ClaimsOfHoldersThatAreGoneAreTakenInOnce)
     folder.writeSong("Done.song", tinySong("Done", {"written before the end"}, "d0d0d0d0-0000-4000-8000-000000000001"));
     folder.writeSong("Kept.song", tinySong("Kept", {"the first words"}, "d0d0d0d0-0000-4000-8000-000000000002"));
     const std::string host = vell::VLHolder::thisHost().toUtf8();
+    const std::string hostInNames = vell::VLFilename::makeSafeFileName(VLString(host), "host").toUtf8();
     const pid_t ended = atomicfaults::endedProcessId();
     ASSERT_GT(ended, 0);
     // A live holder: a process of its own, ended with the test however it ends.
@@ -249,6 +250,9 @@ TEST_F(NewSongsTest, ClaimsOfHoldersThatAreGoneAreTakenInOnce)
          true},
         {".taking-gone-3", holderRecord(host, ended, 1, 5), "Fresh", "fresh", "d0d0d0d0-0000-4000-8000-000000000003", true},
         {".taking-" + std::to_string(ended), "", "Earlier", "earlier form", "d0d0d0d0-0000-4000-8000-000000000004", true},
+        // Its maker was killed before it wrote the record.
+        {".taking-" + hostInNames + "-" + std::to_string(ended) + "-0", "", "Unrecorded", "no record",
+         "d0d0d0d0-0000-4000-8000-000000000009", true},
         {".taking-being-made", "", "Made", "being made", "d0d0d0d0-0000-4000-8000-000000000005", false},
         {".taking-live", holderRecord(host, live.pid(), liveStart, 86400), "Live", "live",
          "d0d0d0d0-0000-4000-8000-000000000006", false},
