@@ -27,6 +27,7 @@
 #include <vellrt/vlstring.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +41,7 @@ class DBDatabase;
 
 namespace cantica {
 
+class NewSongClaim;
 class SongSearchIndex;
 struct SongImportReport;
 
@@ -147,17 +149,27 @@ public:
 
     // A song being created is written by the editor into a file of its own in the database
     // folder's "New Songs" folder, so that a song saved after the program that started the
-    // editor has ended still reaches the database: open takes in every new song that no running
-    // program has on its command line any more (the editor has ended).
+    // editor has ended still reaches the database: open takes in every new song that no editor
+    // has open any more, and the songs that a program ended (killed, crashed, its computer
+    // switched off) left while it took them in (internal/newsongclaim.h). Each new song is taken
+    // in by one program exactly once: it is claimed first (moved into a claim folder of the
+    // program's own), which only one program can do.
     // Makes such a file holding an empty song; its path, or empty when none could be made.
     vell::VLString makeNewSongFile() const;
-    // Imports the new song's file as importFile(path, indexWrite, ImportName::fromTitle) does
-    // and removes it; a song without a title or a line (never saved) is removed unimported, and
-    // a file that is refused otherwise stays (logged). The entry, or null when nothing was
-    // imported.
+    // Claims the new song's file and imports it as importFile(path, indexWrite,
+    // ImportName::fromTitle) does, "Untitled" (" 2" ...) naming a song without a title, then
+    // removes it. A song without a title or a line (never saved) is removed unimported; one that
+    // is in the database already (the same UUID and words, or the same content) is removed too;
+    // one whose UUID another song with other words holds is imported under a UUID of its own.
+    // A file that is refused otherwise (not a song, the disk full) goes back into the New
+    // Songs folder, logged. The entry, or null when nothing was imported (also when another
+    // program claimed the song first).
     SongDBFileEntry* takeInNewSong(const vell::VLString& path, IndexWrite indexWrite);
     // The "New Songs" folder of the last open.
     vell::VLString newSongsDir() const;
+    // Whether the song editor still has the new song's file open: then the file is the
+    // editor's, and no program takes it in.
+    static bool isNewSongOpenInEditor(const vell::VLString& path);
     // Whether a running process has the file among its arguments (however its path is written),
     // as the editor has the song it is started on.
     static bool isArgumentOfARunningProcess(const vell::VLString& path);
@@ -216,17 +228,25 @@ private:
     void rebuildIndex();
     // A random UUID no entry holds.
     vell::VLString unusedUuid() const;
-    // The Song Files name a new song file gets: the cleaned name, then " 2", " 3" ... while a
-    // file or an entry has it.
-    vell::VLString freeFileName(const vell::VLString& name) const;
-    // Takes in the new songs whose editor has ended (see makeNewSongFile), while open runs.
+    // The path of the attempt-th name a new song file may take in Song Files: the cleaned
+    // name, then " 2", " 3" ..., skipping the names entries hold; whether a file holds one is
+    // left to the write, which never replaces a file (saveSongToNewFile).
+    std::function<vell::VLString(int attempt)> songFileNames(const vell::VLString& name) const;
+    // Takes in the new songs whose editor has ended and those of claims whose holder is gone
+    // (see makeNewSongFile), while open runs.
     void takeInLeftNewSongs();
+    // Imports a claimed new song (see takeInNewSong) and removes its file, or gives it back.
+    SongDBFileEntry* takeInClaimedSong(NewSongClaim& claim, const vell::VLString& claimed, IndexWrite indexWrite);
     void importFolder(const vell::VLString& folder, std::unordered_set<std::string>& visited,
                       SongImportReport& report);
     // importFile, and with songFormsOnly a file read as plain text is refused too; why
-    // receives the reason of a refusal.
+    // receives the reason of a refusal. newSong (when given) imports a new song as
+    // takeInNewSong says and tells whether the song was in the database already.
+    struct NewSongImport {
+        bool alreadyIn = false;
+    };
     SongDBFileEntry* importSong(const vell::VLString& path, IndexWrite indexWrite, ImportName nameFrom,
-                                bool songFormsOnly, vell::VLString& why);
+                                bool songFormsOnly, vell::VLString& why, NewSongImport* newSong = nullptr);
 
     bool m_changed = false;
     std::vector<SongDBFileEntry*> m_files;         // owned

@@ -10,6 +10,8 @@
 #include <Cantica/songfilecheck.h>
 #include <Cantica/songfiletype.h>
 #include <Cantica/songimportreport.h>
+#include <Cantica/songline.h>
+#include <Cantica/songsection.h>
 
 #include <vellrt/vlfile.h>
 #include <vellrt/vluuid.h>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -102,19 +105,41 @@ std::vector<VLString> uuidsForContent(const VLString& path)
     return uuids;
 }
 
+// Whether two songs have the same words: the same title and the same lines in the same
+// sections, whatever else (UUID, times, settings) differs.
+bool sameWords(const Song& a, const Song& b)
+{
+    if (a.info().title() != b.info().title() || a.getSectionCount() != b.getSectionCount())
+        return false;
+    for (int s = 0; s < a.getSectionCount(); ++s) {
+        const SongSection* first = a.getSection(s);
+        const SongSection* second = b.getSection(s);
+        if (first->getLineCount() != second->getLineCount())
+            return false;
+        for (int l = 0; l < first->getLineCount(); ++l)
+            if (first->getLine(l)->text() != second->getLine(l)->text())
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
-VLString SongDatabase::freeFileName(const VLString& name) const
+std::function<VLString(int attempt)> SongDatabase::songFileNames(const VLString& name) const
 {
-    VLString base = vell::VLFilename::makeSafeFileName(name, "Song");
-    auto inUse = [this](const VLString& candidate) {
-        return findEntryByFilename(candidate) != nullptr ||
-               vell::VLFileInfo::exists(vell::VLFilename::concatPaths(m_filesDir, candidate));
+    const VLString base = vell::VLFilename::makeSafeFileName(name, "Song");
+    // Made as far as asked and kept, so that every attempt names the same file each time.
+    auto names = std::make_shared<std::vector<VLString>>();
+    return [this, base, names, number = 1](int attempt) mutable {
+        while (static_cast<int>(names->size()) <= attempt) {
+            const VLString candidate = number == 1 ? base + VLString(".song")
+                                                   : base + VLString(" ") + VLString::number(number) + VLString(".song");
+            ++number;
+            if (!findEntryByFilename(candidate))
+                names->push_back(vell::VLFilename::concatPaths(m_filesDir, candidate));
+        }
+        return (*names)[static_cast<size_t>(attempt)];
     };
-    VLString candidate = base + VLString(".song");
-    for (int n = 2; inUse(candidate); ++n)
-        candidate = base + VLString(" ") + VLString::number(n) + VLString(".song");
-    return candidate;
 }
 
 SongDBFileEntry* SongDatabase::importFile(const VLString& path, IndexWrite indexWrite, ImportName name,
@@ -128,7 +153,7 @@ SongDBFileEntry* SongDatabase::importFile(const VLString& path, IndexWrite index
 }
 
 SongDBFileEntry* SongDatabase::importSong(const VLString& path, IndexWrite indexWrite, ImportName nameFrom,
-                                          bool songFormsOnly, VLString& why)
+                                          bool songFormsOnly, VLString& why, NewSongImport* newSong)
 {
     Song song;
     const vl_status loaded = loadSongForDatabase(song, path, &why);
@@ -144,9 +169,19 @@ SongDBFileEntry* SongDatabase::importSong(const VLString& path, IndexWrite index
         return nullptr;
     }
     if (song.hasUUID()) {
-        if (findEntryByUUID(song.uuid())) {
-            why = VLString("already in the song database");
-            return nullptr;
+        if (SongDBFileEntry* known = findEntryByUUID(song.uuid())) {
+            // A new song whose UUID a song with other words holds is a song of its own: its
+            // words are kept under a UUID of their own. With the same words it is that song,
+            // taken in already (by a program ended before it could remove the new song's file).
+            // One whose indexed song cannot be read to compare is kept as a song of its own too.
+            const SongRef held = newSong ? known->song() : SongRef();
+            if (!newSong || (held && sameWords(*held, song))) {
+                if (newSong)
+                    newSong->alreadyIn = true;
+                why = VLString("already in the song database");
+                return nullptr;
+            }
+            song.uuid(unusedUuid());
         }
     } else {
         // Songs of other programs (OpenSong, plain text) carry no UUID: the file's content
@@ -154,6 +189,8 @@ SongDBFileEntry* SongDatabase::importSong(const VLString& path, IndexWrite index
         const std::vector<VLString> uuids = uuidsForContent(path);
         for (const VLString& uuid : uuids)
             if (findEntryByUUID(uuid)) {
+                if (newSong)
+                    newSong->alreadyIn = true;
                 why = VLString("already imported from a file with the same content");
                 return nullptr;
             }
@@ -164,15 +201,18 @@ SongDBFileEntry* SongDatabase::importSong(const VLString& path, IndexWrite index
     // file, and the song is named after its file as an untitled one is.
     VLString name = nameFrom == ImportName::fromTitle ? SongDBTextEntry::listedText(song.info().title().utf16())
                                                       : VLString();
+    // A new song's file has a name made up for the editor, which means nothing to anyone.
     if (name.isEmpty())
-        name = vell::VLFilename::getBaseName(path);
+        name = newSong ? VLString("Untitled") : vell::VLFilename::getBaseName(path);
+    // The name is reserved by the write itself: a file another program wrote under it
+    // meanwhile is never replaced, the next name is taken instead.
     vl_status status = vell::VLFolder::create(m_filesDir);
-    VLString target = vell::VLFilename::concatPaths(m_filesDir, freeFileName(name));
+    VLString target;
     if (status == VL_STATUS_SUCCESS)
-        status = song.saveToFile(target, kSongFileSong);
+        status = saveSongToNewFile(song, songFileNames(name), target);
     if (status != VL_STATUS_SUCCESS) {
         canticaLog().warning("song \"%s\" could not be written to \"%s\": status 0x%08X", path.toUtf8().c_str(),
-                             target.toUtf8().c_str(), status);
+                             m_filesDir.toUtf8().c_str(), status);
         why = VLString("not written to the song database: ") + VLString(vl_status_getText(status));
         return nullptr;
     }

@@ -1,13 +1,14 @@
 // The songs being created: a file of their own in the "New Songs" folder while the editor has
 // them open, taken into the database once it has ended, by the program that started it or by
-// the next open.
+// the next open, each claimed first so that it is taken in once (internal/newsongclaim.h).
 #include <Cantica/songdatabase.h>
 
 #include <Cantica/canticalog.h>
 #include <Cantica/song.h>
 
+#include "internal/newsongclaim.h"
+
 #include <vellrt/vlfile.h>
-#include <vellrt/vlprocess.h>
 #include <vellrt/vltempfile.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 using vell::VLString;
 
@@ -84,30 +86,38 @@ bool SongDatabase::isArgumentOfARunningProcess(const VLString& filePath)
     return false;
 }
 
+bool SongDatabase::isNewSongOpenInEditor(const VLString& path)
+{
+    return isArgumentOfARunningProcess(path);
+}
+
 SongDBFileEntry* SongDatabase::takeInNewSong(const VLString& path, IndexWrite indexWrite)
 {
-    // Claimed into a folder of this process's first (the file keeps its name, which an untitled
-    // song is named after), so that two programs that open the database at once never both
-    // import it.
-    const VLString claims = vell::VLFilename::concatPaths(vell::VLFilename::getFolder(path),
-                                                          VLString(".taking-") + VLString::number(vell::VLProcess::currentPid()));
-    const VLString claimed = vell::VLFilename::concatPaths(claims, vell::VLFilename::getFileName(path));
-    if (vell::VLFolder::create(claims) != VL_STATUS_SUCCESS || vell::VLFile::rename(path, claimed) != VL_STATUS_SUCCESS) {
-        vell::VLFolder::remove(claims);
+    NewSongClaim claim(vell::VLFilename::getFolder(path));
+    VLString claimed;
+    if (!claim.make() || !claim.take(path, claimed))
         return nullptr;
-    }
+    return takeInClaimedSong(claim, claimed, indexWrite);
+}
+
+SongDBFileEntry* SongDatabase::takeInClaimedSong(NewSongClaim& claim, const VLString& claimed, IndexWrite indexWrite)
+{
     VLString refusal;
-    SongDBFileEntry* entry = importFile(claimed, indexWrite, ImportName::fromTitle, &refusal);
-    if (entry || holdsNothingToList(claimed)) {
+    NewSongImport newSong;
+    SongDBFileEntry* entry = importSong(claimed, indexWrite, ImportName::fromTitle, false, refusal, &newSong);
+    if (entry || newSong.alreadyIn || holdsNothingToList(claimed)) {
         vell::VLFile::remove(claimed);
-    } else {
-        // The user's words exist nowhere else: the file stays where it was.
-        vell::VLFile::rename(claimed, path);
-        canticaLog().warning("the new song \"%s\" could not be taken into the database: %s", path.toUtf8().c_str(),
-                             refusal.toUtf8().c_str());
+        return entry;
     }
-    vell::VLFolder::remove(claims);
-    return entry;
+    // The user's words exist nowhere else: the file goes back where it was.
+    const VLString name = vell::VLFilename::getFileName(claimed);
+    if (claim.giveBack(claimed))
+        canticaLog().warning("the new song \"%s\" in \"%s\" could not be taken into the database: %s", name.toUtf8().c_str(),
+                             newSongsDir().toUtf8().c_str(), refusal.toUtf8().c_str());
+    else
+        canticaLog().warning("the new song \"%s\" could not be taken into the database (%s) and stays in \"%s\"",
+                             name.toUtf8().c_str(), refusal.toUtf8().c_str(), claim.folder().toUtf8().c_str());
+    return nullptr;
 }
 
 void SongDatabase::takeInLeftNewSongs()
@@ -115,12 +125,29 @@ void SongDatabase::takeInLeftNewSongs()
     const VLString folder = newSongsDir();
     if (!vell::VLFileInfo::isFolder(folder))
         return;
-    const vell::VLStringArray names = vell::VLFolder::list(folder, true, false);
-    for (int i = 0; i < names.size(); ++i) {
-        const VLString path = vell::VLFilename::concatPaths(folder, names[i]);
-        if (names[i].endsWith(".song", false) && !isArgumentOfARunningProcess(path))
-            takeInNewSong(path, IndexWrite::later);
+    NewSongClaim claim(folder);
+    std::vector<VLString> waiting;
+    for (const VLString& name : vell::VLFolder::list(folder, true, false)) {
+        const VLString path = vell::VLFilename::concatPaths(folder, name);
+        if (name.endsWith(".song", false) && !isNewSongOpenInEditor(path))
+            waiting.push_back(path);
     }
+    if (waiting.empty() && !claim.staleClaimsExist())
+        return;
+    if (!claim.make())
+        return;
+    std::vector<VLString> claimed = claim.takeOverStaleClaims();
+    // A program ended while it took these in may have written some into Song Files already:
+    // the folder is looked at again, so that such a song is known and not imported twice.
+    if (!claimed.empty())
+        scanSongFolder();
+    for (const VLString& path : waiting) {
+        VLString taken;
+        if (claim.take(path, taken))
+            claimed.push_back(taken);
+    }
+    for (const VLString& path : claimed)
+        takeInClaimedSong(claim, path, IndexWrite::later);
 }
 
 } // namespace cantica

@@ -13,10 +13,12 @@
 
 #include <Markloom/xmlencoding.h>
 #include <Markloom/xmlfile.h>
+#include <vellrt/vlatomicfile.h>
 #include <vellrt/vlfile.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -262,6 +264,17 @@ vl_status saveSongToFile(Song& song, const VLString& path, int type)
         return status != VL_STATUS_SUCCESS ? status : VL_STATUS_OPERATION_FAILED;
     }
     return file.close();
+}
+
+vl_status saveSongToNewFile(Song& song, const std::function<VLString(int attempt)>& nameFor, VLString& chosenPath)
+{
+    const std::string bytes = saveSongToText(song, kSongFileSong, true).toUtf8();
+    vell::VLAtomicFile file;
+    vl_status status = file.beginNew(nameFor(0));
+    if (status != VL_STATUS_SUCCESS)
+        return status;
+    file.write(bytes);
+    return file.commitAsNew(nameFor, chosenPath);
 }
 
 vl_status songReadFailureStatus(vl_status status)

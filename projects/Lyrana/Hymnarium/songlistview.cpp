@@ -210,7 +210,7 @@ void SongListView::onSongCreate()
     if (!m_lastStarted)
         reportNotStarted("song editor");
     // The program is ending while the editor has the song open: the file is the editor's.
-    if (cantica::SongDatabase::isArgumentOfARunningProcess(path))
+    if (cantica::SongDatabase::isNewSongOpenInEditor(path))
         return;
     if (changed && vell::VLFileInfo::isFile(path)) {
         importCreatedSong(path);
@@ -223,9 +223,10 @@ void SongListView::onSongCreate()
 
 void SongListView::importCreatedSong(const VLString& path)
 {
-    if (theSongDB.importFile(path, cantica::IndexWrite::now, cantica::ImportName::fromTitle)) {
-        vell::VLFile::remove(path);
-    } else {
+    // Claimed as every program takes a new song in, so that another program opening the
+    // database now does not import it as well. A song that is not taken in (refused, the disk
+    // full) goes back to its file; one another program claimed first is that program's.
+    if (!theSongDB.takeInNewSong(path, cantica::IndexWrite::now) && vell::VLFileInfo::isFile(path)) {
         // The song exists nowhere else: keep the file and say where it is.
         m_messageBox(VLString("<b>The new song could not be added to the song database.</b><p>It was kept in "
                               "the file<br>")

@@ -17,4 +17,12 @@ std::vector<std::string> songDatabaseSummaryCaseNames();
 // 1 after printing its number.
 int runSongDatabaseChild(const std::string& arg);
 
+// Taking new songs in (newsongs_bench.cpp): the summary, measured in new processes of
+// `program`; its goals are judged with the program's others.
+void printNewSongsSummary(const std::string& program);
+std::vector<std::string> newSongsSummaryCaseNames();
+// Runs one child case of the new songs when `arg` names one: 0 when it does not, else 1 after
+// printing its number.
+int runNewSongsChild(const std::string& arg);
+
 #endif

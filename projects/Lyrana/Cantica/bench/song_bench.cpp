@@ -105,13 +105,14 @@ BENCHMARK(PlainCopyOfSameData)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && runSongDatabaseChild(argv[1]))
+    if (argc == 2 && (runSongDatabaseChild(argv[1]) || runNewSongsChild(argv[1])))
         return 0;
     benchsummary::initialize(&argc, argv);
     benchsummary::Collector results;
     benchmark::RunSpecifiedBenchmarks(&results);
     if (benchsummary::listing()) {
         benchsummary::listCases(songDatabaseSummaryCaseNames());
+        benchsummary::listCases(newSongsSummaryCaseNames());
         benchmark::Shutdown();
         return 0;
     }
@@ -131,6 +132,7 @@ int main(int argc, char** argv)
     const ssize_t length = readlink("/proc/self/exe", program.data(), program.size() - 1);
     program.resize(length > 0 ? static_cast<size_t>(length) : 0);
     printSongDatabaseColdSummary(program);
+    printNewSongsSummary(program);
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     return benchsummary::finish();
 }

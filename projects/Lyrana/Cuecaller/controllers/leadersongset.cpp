@@ -291,7 +291,7 @@ void LeaderSongSet::createSong()
         return;
     const bool saved = m_dialogs.editSongFile(path);
     // The program is ending while the editor has the song open: the file is the editor's.
-    if (cantica::SongDatabase::isArgumentOfARunningProcess(path))
+    if (cantica::SongDatabase::isNewSongOpenInEditor(path))
         return;
     cantica::SongDBFileEntry* entry = saved ? m_songDB.takeInNewSong(path, cantica::IndexWrite::now) : nullptr;
     if (!saved)

@@ -23,6 +23,7 @@
 #include <Trellis/qtext.h>
 #include <desktop/testing/qtapptest.h>
 #include <desktop/wintypes.h>
+#include <vellrt/vlatomicfile.h>
 #include <vellrt/vlfile.h>
 #include <vellrt/vlprocess.h>
 
@@ -259,8 +260,9 @@ TEST_F(HymnariumTest, CreateImportsOnlyASavedSongAndKeepsAFailedOne)
          },
          true, false},
         {"deleted", [&](const QString& path) { given = path; return QFile::remove(path); }, false, false},
-        // A song whose id the database holds already is refused.
-        {"refused",
+        // A song whose id another song with other words holds is a song of its own: kept under
+        // an id of its own.
+        {"an id held by another song",
          [&](const QString& path) {
              given = path;
              auto files = theSongDB.files();
@@ -268,6 +270,14 @@ TEST_F(HymnariumTest, CreateImportsOnlyASavedSongAndKeepsAFailedOne)
              writeSong(path, "Copy Of A Song", "copied words", "C", "", uuid.c_str());
              stamp(path, 1300000000);
              return true;
+         },
+         true, false},
+        // A file that is no song is refused, and kept.
+        {"refused",
+         [&](const QString& path) {
+             given = path;
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly) && file.write("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) == 16;
          },
          false, true},
     };
@@ -290,6 +300,53 @@ TEST_F(HymnariumTest, CreateImportsOnlyASavedSongAndKeepsAFailedOne)
     }
     EXPECT_TRUE(inDatabase("Brand New"));
     EXPECT_TRUE(select("Brand New"));
+    EXPECT_TRUE(inDatabase("Copy Of A Song"));
+}
+
+// Another program opens the database while this one takes the created song in (after it read the
+// song, before its file is written into Song Files): the song was claimed first, so that program
+// leaves it alone and it is imported once.
+TEST_F(HymnariumTest, CreatedSongIsClaimedBeforeItIsImported)
+{
+    editor = [&](const QString& path) { return writeSong(path, "Taken Once", "claimed words"); };
+    vell::VLAtomicFile::SystemCalls& calls = vell::VLAtomicFile::systemCalls();
+    const vell::VLAtomicFile::SystemCalls system = calls;
+    bool otherOpened = false;
+    bool otherImported = false;
+    calls.write = [&](int fd, const void* data, size_t size) -> ssize_t {
+        char target[4096] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        if (!otherOpened && ::readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+            std::string(target).find("/Song Files/Taken Once") != std::string::npos) {
+            otherOpened = true;
+            cantica::SongDatabase other;
+            EXPECT_EQ(other.open(theSongDB.databaseDir()), VL_STATUS_SUCCESS);
+            for (auto files = other.files(); files.hasNext();)
+                otherImported = otherImported || files.next()->title() == VLString("Taken Once");
+        }
+        return ::write(fd, data, size);
+    };
+    view->onSongCreate();
+    calls = system;
+
+    EXPECT_TRUE(otherOpened);
+    EXPECT_FALSE(otherImported);
+    EXPECT_TRUE(inDatabase("Taken Once"));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(QDir(songFiles).entryList({QStringLiteral("Taken Once*")}, QDir::Files),
+              QStringList{QStringLiteral("Taken Once.song")});
+}
+
+// A song created without a title is stored under a name a person can read.
+TEST_F(HymnariumTest, CreatedSongWithoutATitleIsNamedUntitled)
+{
+    for (const char* lyrics : {"first untitled words", "second untitled words"}) {
+        editor = [&](const QString& path) { return writeSong(path, "", lyrics); };
+        view->onSongCreate();
+    }
+    EXPECT_TRUE(QFile::exists(songFiles + QStringLiteral("/Untitled.song")));
+    EXPECT_TRUE(QFile::exists(songFiles + QStringLiteral("/Untitled 2.song")));
+    EXPECT_TRUE(messages.empty());
 }
 
 // The program ends while the editor has the new song open (a stop signal ends the wait): the

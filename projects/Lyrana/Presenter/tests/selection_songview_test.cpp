@@ -138,6 +138,38 @@ TEST_F(SongViewTest, CreateWhoseViewWentFirstReachesTheDatabaseAtTheNextOpen)
     EXPECT_EQ(cantica::theSongDB.fileCount(), 3);
 }
 
+// The song view is closed while the Presenter runs on (its database open) and the editor has
+// the new song open: the editor's file stays, whatever the editor does after, and reaches the
+// database at its next open.
+TEST_F(SongViewTest, CreateWhoseViewClosedWhileThePresenterRunsKeepsTheEditorsFile)
+{
+    const VLString source = prepared("Kept.song", songtest::tinySong("Kept While Running", {"The view went"}));
+    const QString flag = scripts.filePath(QStringLiteral("go"));
+    const QString done = scripts.filePath(QStringLiteral("done"));
+    view->setEditorProgram(presentertest::writeScript(
+        scripts, "editor",
+        "while [ ! -f '" + flag.toStdString() + "' ]; do sleep 0.05; done\ncp '" + source.toUtf8() + "' \"$2\"\ntouch '"
+            + done.toStdString() + "'"));
+    view->onMenuCommand(kCmdCreateSong);
+    ASSERT_TRUE(view->editing());
+    const VLString pending = view->pendingFile();
+    view.reset();
+    EXPECT_TRUE(vell::VLFileInfo::isFile(pending));
+
+    QFile(flag).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return QFile::exists(done); }, kWaitMs));
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return !cantica::SongDatabase::isNewSongOpenInEditor(pending); }, kWaitMs));
+    // Whatever the editor's end posts has run by now.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(songtest::readBytes(pending), songtest::readBytes(source));
+    EXPECT_EQ(cantica::theSongDB.fileCount(), 2);
+
+    ASSERT_EQ(cantica::theSongDB.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    EXPECT_NE(cantica::theSongDB.findEntryByFilename(VLString("Kept While Running.song")), nullptr);
+    EXPECT_FALSE(vell::VLFileInfo::exists(pending));
+}
+
 TEST_F(SongViewTest, CreateLeftUnsavedImportsNothingAndRemovesTheTemporaryFile)
 {
     view->setEditorProgram(presentertest::writeScript(scripts, "editor", "exit 0"));

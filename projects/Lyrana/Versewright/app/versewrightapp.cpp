@@ -11,6 +11,7 @@
 #include <Trellis/htmlmessagebox.h>
 #include <Trellis/qtext.h>
 #include <vellrt/vlfile.h>
+#include <vellrt/vlprocess.h>
 
 #include <cstdio>
 #include <optional>
@@ -142,10 +143,10 @@ bool Versewright::InitInstance()
     m_displayLoss = std::make_unique<trellis::DisplayLoss>([this] {
         return keepUnsavedSongs() ? trellis::DisplayLoss::kExitDisplayLost : kExitWorkLost;
     });
-    // An exclusive edit belongs to the program that started it: copies wait for a normal start.
-    // Asked once the window shows and its loop runs.
-    if (!m_commandLine.exclusive)
-        QMetaObject::invokeMethod(m_frame.get(), [this] { offerRecoveredWork(); }, Qt::QueuedConnection);
+    // Asked once the window shows and its loop runs, however the editor was started: the
+    // Presenter and Hymnarium start it for one song, and a copy that waited for a start on its
+    // own might wait for good.
+    QMetaObject::invokeMethod(m_frame.get(), [this] { offerRecoveredWork(); }, Qt::QueuedConnection);
     return true;
 }
 
@@ -168,10 +169,32 @@ void Versewright::offerRecoveredWork()
             return std::nullopt;
         return open;
     };
-    for (const QString& copy : recoveredWork().announce(QStringLiteral("Versewright"), QStringLiteral("Open them now?"), ask))
+    const QStringList copies = recoveredWork().announce(QStringLiteral("Versewright"), QStringLiteral("Open them now?"), ask);
+    if (m_commandLine.exclusive) {
+        // This window edits the one song it was started on, and its end answers the program
+        // that started it: the copies open in an editor of their own.
+        const bool opened = copies.isEmpty() || (openRecoveredElsewhere ? openRecoveredElsewhere(copies) : startEditorOn(copies));
+        if (!opened && m_frame)
+            ShowMessage(trellis::toVLString(QStringLiteral("The song editor could not be started on the recovered "
+                                                           "copies. They are kept in ")
+                                            + recoveredWork().folder()),
+                        MB_ICONWARNING);
+        return;
+    }
+    for (const QString& copy : copies)
         m_template->OpenDocumentFile(copy);
     if (m_frame)
         m_frame->updateCommandStates();
+}
+
+bool Versewright::startEditorOn(const QStringList& copies)
+{
+    vell::VLStringArray arguments;
+    for (const QString& copy : copies)
+        arguments.add(trellis::toVLString(copy));
+    // Not waited for: it runs on its own, and outlives this window.
+    vell::VLProcess editor;
+    return editor.start(vell::VLFilename::getProgramPath(), arguments) == VL_STATUS_SUCCESS;
 }
 
 int Versewright::ExitInstance()

@@ -62,13 +62,20 @@ public:
     // Asks whether to open the recovered copies the text (in the message box's HTML subset) names;
     // none: not answered (empty: trellis::askToOpenRecoveredWork).
     std::function<std::optional<bool>(QWidget* parent, const QString& text)> askOpenRecovered;
+    // In exclusive mode, where this window edits its one song only: opens the recovered copies
+    // in a song editor of their own; false when it could not start (empty: this program again,
+    // started without --exclusive on the copies).
+    std::function<bool(const QStringList& copies)> openRecoveredElsewhere;
 
 private:
     MainFrame::Services defaultServices();
     // Keeps each changed song in a recovery copy; false when one could be kept nowhere.
     bool keepUnsavedSongs();
-    // At a normal start: tells of copies an earlier stop kept and opens them when asked to.
+    // At every start: tells of copies an earlier stop kept and opens them when asked to (in
+    // exclusive mode in an editor of their own).
     void offerRecoveredWork();
+    // Starts this program without --exclusive on the copies; false when it could not start.
+    static bool startEditorOn(const QStringList& copies);
 
     cantica::SongConfig& m_songConfig;
     CommandLine m_commandLine;

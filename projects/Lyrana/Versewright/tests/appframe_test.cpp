@@ -293,6 +293,49 @@ TEST_F(ProgramFixture, TheNextStartTellsOfRecoveredCopiesOnceAndOpensEveryOneWhe
         EXPECT_TRUE(QFile::exists(copy));
 }
 
+// The Presenter and Hymnarium start the editor for one song (exclusive mode): copies an earlier
+// stop kept are offered there too, and open in an editor of their own, this window keeping its
+// one song.
+TEST_F(ProgramFixture, AnExclusiveStartOffersRecoveredCopiesInAnEditorOfTheirOwn)
+{
+    writeChordSong(folder.file("one.song"));
+    writeChordSong(folder.file("new.song"));
+    start({file("one.song")});
+    runPosted();
+    QTest::keyClicks(frame().activeView(), QStringLiteral("Zebra"));
+    m_app->OnStopSignal();
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return !frame().isVisible(); }, 10000));
+    const QStringList copies = m_app->recoveredWork().unannounced();
+    ASSERT_EQ(copies.size(), 1);
+    m_app.reset();
+
+    openRecovered = true;
+    std::vector<QStringList> openedElsewhere;
+    const auto startExclusive = [&] {
+        // The question is asked once the loop runs: the hook is in place by then.
+        start({QStringLiteral("--exclusive"), file("new.song")});
+        m_app->openRecoveredElsewhere = [&](const QStringList& opened) {
+            openedElsewhere.push_back(opened);
+            return true;
+        };
+        runPosted();
+    };
+    startExclusive();
+    ASSERT_EQ(recoveredAsked.size(), 1u);
+    EXPECT_TRUE(recoveredAsked[0].contains(copies[0])) << recoveredAsked[0].toStdString();
+    ASSERT_EQ(openedElsewhere.size(), 1u);
+    EXPECT_EQ(openedElsewhere[0], copies);
+    EXPECT_EQ(m_app->docTemplate()->documentCount(), 1); // the one song it was started on
+    EXPECT_EQ(m_app->docTemplate()->document(0).GetPathName(), file("new.song"));
+    m_app.reset();
+
+    // Told once: the next exclusive start asks nothing.
+    startExclusive();
+    EXPECT_EQ(recoveredAsked.size(), 1u);
+    EXPECT_EQ(openedElsewhere.size(), 1u);
+    EXPECT_TRUE(QFile::exists(copies[0]));
+}
+
 TEST_F(ProgramFixture, ChangesTheRecoveryFolderCannotTakeGoToTheTemporaryFolderOrTheStatusSaysTheyWereLost)
 {
     const char* saved = std::getenv("TMPDIR");

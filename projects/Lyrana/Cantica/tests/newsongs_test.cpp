@@ -1,0 +1,427 @@
+// New songs taken into the song database exactly once: by several programs at once, after a
+// program was killed while it took them in, and from claims of programs that are gone.
+#include <gtest/gtest.h>
+
+#include <Cantica/songdatabase.h>
+
+#include "songdbtesthelpers.h"
+#include "../../../../platform/vellrt/tests/atomicfilefaults.h"
+
+#include <vellrt/vlatomicfile.h>
+#include <vellrt/vlholder.h>
+#include <vellrt/vlprocess.h>
+#include <vellrt/vltime.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace cantica;
+using namespace songtest;
+using vell::VLString;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class NewSongsTest : public ::testing::Test {
+protected:
+    VLString newSongs() const { return vell::VLFilename::concatPaths(folder.databaseDir(), "New Songs"); }
+    VLString newSongPath(const std::string& name) const { return vell::VLFilename::concatPaths(newSongs(), VLString(name)); }
+
+    // Saves a song as the editor leaves it in the New Songs folder.
+    void leaveNewSong(const std::string& name, Song song) const
+    {
+        fs::create_directories(newSongs().toUtf8());
+        ASSERT_EQ(song.saveToFile(newSongPath(name), kSongFileSong), VL_STATUS_SUCCESS);
+    }
+
+    // A claim folder in New Songs with the holder record given (none when empty) and songs.
+    VLString leaveClaim(const std::string& name, const std::string& record) const
+    {
+        const VLString claim = newSongPath(name);
+        fs::create_directories(claim.toUtf8());
+        if (!record.empty())
+            writeBytes(vell::VLFilename::concatPaths(claim, "holder"), record);
+        return claim;
+    }
+
+    // What New Songs holds: every name, claim folders and what is in them included.
+    std::vector<std::string> newSongsLeft() const
+    {
+        std::vector<std::string> left;
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(newSongs().toUtf8(), error))
+            left.push_back(entry.path().lexically_relative(newSongs().toUtf8()).string());
+        std::sort(left.begin(), left.end());
+        return left;
+    }
+
+    // The Song Files folder's songs by UUID: how many files hold each.
+    std::map<std::string, int> songFilesByUuid() const
+    {
+        std::map<std::string, int> found;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder.songFile("").toUtf8())) {
+            Song song;
+            if (song.loadFromFile(VLString(entry.path().string())) == VL_STATUS_SUCCESS)
+                ++found[song.uuid().toUtf8()];
+        }
+        return found;
+    }
+
+    SongDBFolder folder;
+};
+
+// A record of a holder, as VLHolder writes it.
+std::string holderRecord(const std::string& host, pid_t pid, uint64_t started, int64_t ageSeconds)
+{
+    return "user=ann\nhost=" + host + "\npid=" + std::to_string(pid) + "\nstarted=" + std::to_string(started) +
+           "\nsince=" + std::to_string(vell::VLTime::now().seconds() - ageSeconds) + "\n";
+}
+
+// Starts count processes that each open the database at the same instant (they wait on one
+// pipe that closes at once for all); their ids.
+std::vector<pid_t> openInProcessesAtOnce(int count, const VLString& databaseDir)
+{
+    int go[2];
+    if (::pipe(go) != 0)
+        return {};
+    std::vector<pid_t> children;
+    for (int i = 0; i < count; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(go[1]);
+            char start = 0;
+            (void)!::read(go[0], &start, 1);
+            SongDatabase database;
+            const vl_status opened = database.open(databaseDir);
+            // Ended as a program ends, without the tests' exit handlers.
+            ::_exit(opened == VL_STATUS_SUCCESS ? 0 : 1);
+        }
+        if (child > 0)
+            children.push_back(child);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    return children;
+}
+
+int exitCodeOf(pid_t child)
+{
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Songs whose titles come in pairs (a hymn typed twice, one song added on two computers), each
+// with a UUID and words of its own.
+std::vector<std::pair<std::string, Song>> pairedSongs(int round, int count)
+{
+    std::vector<std::pair<std::string, Song>> songs;
+    for (int i = 0; i < count; ++i) {
+        const std::string words = "round " + std::to_string(round) + " song " + std::to_string(i);
+        const VLString uuid = VLString::format("%08d-0000-4000-8000-%012d", round, i);
+        songs.emplace_back("new-" + std::to_string(round) + "-" + std::to_string(i) + ".song",
+                           tinySong(VLString::format("Hymn %d", i / 2), {words.c_str()}, uuid));
+    }
+    return songs;
+}
+
+// Three programs open the database at once while New Songs holds songs whose titles come in
+// pairs: each song reaches Song Files once, under a name of its own, and nothing stays behind.
+TEST_F(NewSongsTest, ProgramsAtOnceTakeInEverySongOnce)
+{
+    std::set<std::string> expected;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (auto& [name, song] : pairedSongs(round, 20)) {
+            expected.insert(song.uuid().toUtf8());
+            leaveNewSong(name, song);
+        }
+        for (const pid_t child : openInProcessesAtOnce(3, folder.databaseDir()))
+            EXPECT_EQ(exitCodeOf(child), 0);
+
+        const std::map<std::string, int> found = songFilesByUuid();
+        EXPECT_EQ(found.size(), expected.size());
+        for (const std::string& uuid : expected)
+            EXPECT_EQ(found.count(uuid) ? found.at(uuid) : 0, 1) << uuid;
+        EXPECT_EQ(newSongsLeft(), std::vector<std::string>{});
+    }
+    SongDatabase database;
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    EXPECT_EQ(database.fileCount(), static_cast<int>(expected.size()));
+    for (int i = 0; i < 10; ++i) { // each title's pair under two names in every round
+        EXPECT_NE(database.findEntryByFilename(VLString::format("Hymn %d.song", i)), nullptr);
+        EXPECT_NE(database.findEntryByFilename(VLString::format("Hymn %d 6.song", i)), nullptr);
+    }
+}
+
+// A program killed at any moment while it takes new songs in: the next open takes in every
+// song exactly once, those the killed one wrote already included, and leaves nothing behind.
+TEST_F(NewSongsTest, ProgramKilledWhileTakingInLosesNoSongAndDoublesNone)
+{
+    std::mt19937 random(19);
+    std::set<std::string> expected;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (auto& [name, song] : pairedSongs(round, 30)) {
+            expected.insert(song.uuid().toUtf8());
+            leaveNewSong(name, song);
+        }
+        const std::vector<pid_t> children = openInProcessesAtOnce(1, folder.databaseDir());
+        ASSERT_EQ(children.size(), 1u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 600));
+        ::kill(children[0], SIGKILL);
+        exitCodeOf(children[0]);
+
+        SongDatabase database;
+        ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+        EXPECT_EQ(database.fileCount(), static_cast<int>(expected.size()));
+        const std::map<std::string, int> found = songFilesByUuid();
+        EXPECT_EQ(found.size(), expected.size());
+        for (const std::string& uuid : expected)
+            EXPECT_EQ(found.count(uuid) ? found.at(uuid) : 0, 1) << uuid;
+        EXPECT_EQ(newSongsLeft(), std::vector<std::string>{});
+    }
+}
+
+// The songs of the database by title: how many entries have each, and their first lines.
+std::map<std::string, std::vector<std::string>> firstLinesByTitle(SongDatabase& database)
+{
+    std::map<std::string, std::vector<std::string>> found;
+    for (auto files = database.files(); files.hasNext();) {
+        SongDBFileEntry* entry = files.next();
+        const SongRef song = entry->song();
+        found[entry->title().toUtf8()].push_back(song ? song->getSection(0)->getLine(0)->text().toUtf8() : "?");
+    }
+    return found;
+}
+
+// Claims left in New Songs: those whose holder is gone are taken in (a song that reached Song
+// Files before its program ended is not imported again; one whose UUID a song with other words
+// holds is kept as a song of its own); a live holder's claim is left alone.
+TEST_F(NewSongsTest, ClaimsOfHoldersThatAreGoneAreTakenInOnce)
+{
+    folder.writeSong("Done.song", tinySong("Done", {"written before the end"}, "d0d0d0d0-0000-4000-8000-000000000001"));
+    folder.writeSong("Kept.song", tinySong("Kept", {"the first words"}, "d0d0d0d0-0000-4000-8000-000000000002"));
+    const std::string host = vell::VLHolder::thisHost().toUtf8();
+    const std::string hostInNames = vell::VLFilename::makeSafeFileName(VLString(host), "host").toUtf8();
+    const pid_t ended = atomicfaults::endedProcessId();
+    ASSERT_GT(ended, 0);
+    // A live holder: a process of its own, ended with the test however it ends.
+    struct LiveProcess {
+        vell::VLProcess process;
+        ~LiveProcess()
+        {
+            process.terminate(true);
+            process.wait();
+        }
+    } holder;
+    vell::VLProcess& live = holder.process;
+    vell::VLStringArray arguments;
+    arguments.add(VLString("-c"));
+    arguments.add(VLString("exec sleep 600"));
+    ASSERT_EQ(live.start(VLString("/bin/sh"), arguments), VL_STATUS_SUCCESS);
+    const uint64_t liveStart = vell::VLHolder::processStartOf(live.pid());
+    ASSERT_NE(liveStart, 0u);
+
+    const struct {
+        std::string claim;
+        std::string record; // none: the earlier form, or a claim being made
+        const char* title;
+        const char* words;
+        const char* uuid;
+        bool takenIn;
+    } cases[] = {
+        {".taking-gone-1", holderRecord(host, ended, 1, 5), "Done", "written before the end",
+         "d0d0d0d0-0000-4000-8000-000000000001", false},
+        {".taking-gone-2", holderRecord(host, ended, 1, 5), "Kept", "other words", "d0d0d0d0-0000-4000-8000-000000000002",
+         true},
+        {".taking-gone-3", holderRecord(host, ended, 1, 5), "Fresh", "fresh", "d0d0d0d0-0000-4000-8000-000000000003", true},
+        {".taking-" + std::to_string(ended), "", "Earlier", "earlier form", "d0d0d0d0-0000-4000-8000-000000000004", true},
+        // Its maker was killed before it wrote the record.
+        {".taking-" + hostInNames + "-" + std::to_string(ended) + "-0", "", "Unrecorded", "no record",
+         "d0d0d0d0-0000-4000-8000-000000000009", true},
+        {".taking-being-made", "", "Made", "being made", "d0d0d0d0-0000-4000-8000-000000000005", false},
+        {".taking-live", holderRecord(host, live.pid(), liveStart, 86400), "Live", "live",
+         "d0d0d0d0-0000-4000-8000-000000000006", false},
+        {".taking-far-recent", holderRecord("choir-loft", 4242, 7, 60), "Far", "far", "d0d0d0d0-0000-4000-8000-000000000007",
+         false},
+        {".taking-far-old", holderRecord("choir-loft", 4242, 7, 3600), "Far Old", "far old",
+         "d0d0d0d0-0000-4000-8000-000000000008", true},
+    };
+    for (const auto& test : cases) {
+        const VLString claim = leaveClaim(test.claim, test.record);
+        ASSERT_EQ(tinySong(test.title, {test.words}, test.uuid)
+                      .saveToFile(vell::VLFilename::concatPaths(claim, "tmp1234.song"), kSongFileSong),
+                  VL_STATUS_SUCCESS);
+    }
+
+    SongDatabase database;
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    std::map<std::string, std::vector<std::string>> found = firstLinesByTitle(database);
+    EXPECT_EQ(found["Done"], std::vector<std::string>{"written before the end"});
+    std::sort(found["Kept"].begin(), found["Kept"].end());
+    EXPECT_EQ(found["Kept"], (std::vector<std::string>{"other words", "the first words"}));
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.claim);
+        if (std::string(test.title) != "Done" && std::string(test.title) != "Kept") {
+            EXPECT_EQ(found.count(test.title), test.takenIn ? 1u : 0u);
+        }
+        EXPECT_EQ(fs::exists((newSongs().toUtf8() + "/" + test.claim + "/tmp1234.song")), !test.takenIn &&
+                                                                                              std::string(test.title) != "Done");
+    }
+    EXPECT_EQ(newSongsLeft(), (std::vector<std::string>{".taking-being-made", ".taking-being-made/tmp1234.song",
+                                                        ".taking-far-recent", ".taking-far-recent/holder",
+                                                        ".taking-far-recent/tmp1234.song", ".taking-live",
+                                                        ".taking-live/holder", ".taking-live/tmp1234.song"}));
+    database.close();
+
+    // Once its holder has ended, the live one's claim is taken in too.
+    live.terminate(true);
+    live.wait();
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    EXPECT_NE(database.findEntryByFilename(VLString("Live.song")), nullptr);
+    EXPECT_FALSE(fs::exists(newSongs().toUtf8() + "/.taking-live"));
+}
+
+// Another program writes a song under the name this one chose, after it chose it and before its
+// own write ends (the moment two programs that take in songs of one title meet): neither song
+// replaces the other, for a new song and for an import alike.
+TEST_F(NewSongsTest, SongWrittenUnderTheSameNameMeanwhileIsNeverReplaced)
+{
+    SongDatabase database;
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    const std::string others = tinySong("Morning Light", {"the other program's words"}, "b0b0b0b0-0000-4000-8000-000000000001")
+                                   .saveToText(kSongFileSong, XmlProlog::write)
+                                   .toUtf8();
+    const struct {
+        const char* what;
+        std::function<SongDBFileEntry*(const VLString& path)> takeIn;
+    } paths[] = {
+        {"new song", [&](const VLString& path) { return database.takeInNewSong(path, IndexWrite::now); }},
+        {"import", [&](const VLString& path) { return database.importFile(path, IndexWrite::now, ImportName::fromTitle); }},
+    };
+    int round = 0;
+    for (const auto& test : paths) {
+        SCOPED_TRACE(test.what);
+        const std::string name = "tmpMine" + std::to_string(round) + ".song";
+        leaveNewSong(name, tinySong("Morning Light", {"my words"}, VLString::format("b1b1b1b1-0000-4000-8000-%012d", round)));
+        const VLString taken = folder.songFile(round == 0 ? "Morning Light.song" : "Morning Light 3.song");
+        ++round;
+
+        vell::VLAtomicFile::SystemCalls& calls = vell::VLAtomicFile::systemCalls();
+        const vell::VLAtomicFile::SystemCalls system = calls;
+        bool written = false;
+        calls.write = [&](int fd, const void* data, size_t size) -> ssize_t {
+            char target[4096] = {};
+            const std::string link = "/proc/self/fd/" + std::to_string(fd);
+            if (!written && ::readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+                std::string(target).find("/Song Files/") != std::string::npos) {
+                written = true;
+                writeBytes(taken, others);
+            }
+            return ::write(fd, data, size);
+        };
+        const SongDBFileEntry* entry = test.takeIn(newSongPath(name));
+        calls = system;
+
+        ASSERT_TRUE(written);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_NE(entry->path(), taken);
+        EXPECT_EQ(readBytes(taken), others);
+        Song mine;
+        ASSERT_EQ(mine.loadFromFile(entry->path()), VL_STATUS_SUCCESS);
+        EXPECT_EQ(mine.getSection(0)->getLine(0)->text(), VLString("my words"));
+    }
+}
+
+// An untitled new song is named so that a person can read it, not after the editor's file.
+TEST_F(NewSongsTest, UntitledNewSongsAreNamedUntitled)
+{
+    leaveNewSong("tmpA1b2C3.song", tinySong(VLString(), {"a first line"}, "e0e0e0e0-0000-4000-8000-000000000001"));
+    leaveNewSong("tmpD4e5F6.song", tinySong(VLString(), {"another first line"}, "e0e0e0e0-0000-4000-8000-000000000002"));
+    SongDatabase database;
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    EXPECT_NE(database.findEntryByFilename(VLString("Untitled.song")), nullptr);
+    EXPECT_NE(database.findEntryByFilename(VLString("Untitled 2.song")), nullptr);
+    EXPECT_EQ(database.fileCount(), 2);
+}
+
+// A new song that the database cannot take stays where it is, with a line in the log: a file
+// that is no song, and a song that cannot be written because the disk is full. Nothing of the
+// claim stays behind.
+TEST_F(NewSongsTest, NewSongThatIsRefusedKeepsItsFile)
+{
+    fs::create_directories(newSongs().toUtf8());
+    const std::string notASong("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    writeBytes(newSongPath("tmpPicture.song"), notASong);
+    leaveNewSong("tmpFull.song", tinySong("Full Disk", {"words to keep"}, "f0f0f0f0-0000-4000-8000-000000000001"));
+    const std::string song = readBytes(newSongPath("tmpFull.song"));
+
+    // The disk is full for Song Files only: the claim's own record is written.
+    vell::VLAtomicFile::SystemCalls& calls = vell::VLAtomicFile::systemCalls();
+    const vell::VLAtomicFile::SystemCalls system = calls;
+    calls.write = [](int fd, const void* data, size_t size) -> ssize_t {
+        char target[4096] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        if (::readlink(link.c_str(), target, sizeof target - 1) > 0 && std::string(target).find("/Song Files/") != std::string::npos) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, data, size);
+    };
+    LogCapture log;
+    SongDatabase database;
+    database.open(folder.databaseDir());
+    calls = system;
+
+    EXPECT_EQ(database.fileCount(), 0);
+    EXPECT_EQ(readBytes(newSongPath("tmpPicture.song")), notASong);
+    EXPECT_EQ(readBytes(newSongPath("tmpFull.song")), song);
+    EXPECT_EQ(newSongsLeft(), (std::vector<std::string>{"tmpFull.song", "tmpPicture.song"}));
+    EXPECT_TRUE(atomicfaults::temporaryFilesIn(folder.songFile("")).empty());
+    const std::string logged = log.text();
+    EXPECT_NE(logged.find("the new song \"tmpPicture.song\""), std::string::npos) << logged;
+    EXPECT_NE(logged.find("the new song \"tmpFull.song\""), std::string::npos) << logged;
+
+    // With room again, the song is taken in.
+    database.close();
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    EXPECT_NE(database.findEntryByFilename(VLString("Full Disk.song")), nullptr);
+    EXPECT_EQ(newSongsLeft(), std::vector<std::string>{"tmpPicture.song"});
+}
+
+// Two programs that take one new song in at once (the one that started the editor, and
+// another opening the database): one imports it, the other finds it claimed.
+TEST_F(NewSongsTest, TwoProgramsNeverBothImportOneNewSong)
+{
+    SongDatabase database;
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string name = "tmpRace" + std::to_string(round) + ".song";
+        const VLString uuid = VLString::format("c0c0c0c0-0000-4000-8000-%012d", round);
+        leaveNewSong(name, tinySong(VLString::format("Race %d", round), {"one song"}, uuid));
+
+        const std::vector<pid_t> other = openInProcessesAtOnce(1, folder.databaseDir());
+        database.takeInNewSong(newSongPath(name), IndexWrite::now);
+        ASSERT_EQ(other.size(), 1u);
+        EXPECT_EQ(exitCodeOf(other[0]), 0);
+        EXPECT_EQ(songFilesByUuid()[uuid.toUtf8()], 1);
+        EXPECT_EQ(newSongsLeft(), std::vector<std::string>{});
+    }
+}
+
+} // namespace
