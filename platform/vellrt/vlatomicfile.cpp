@@ -7,6 +7,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -100,6 +101,21 @@ void removeStaleTemporariesIn(const std::string& folder)
     ::closedir(dir);
 }
 
+// rename that never replaces: the file system refuses an existing name with EEXIST. Where it
+// cannot refuse (EINVAL: the flag is unknown to it, as on some network file systems), a hard
+// link does the same, since link() never replaces either.
+int renameWithoutReplacing(const char* from, const char* to)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return -1;
+    if (::link(from, to) != 0)
+        return -1;
+    ::unlink(from);
+    return 0;
+}
+
 } // namespace
 
 void VLAtomicFile::removeStaleTemporaries(const VLString& folder)
@@ -111,7 +127,7 @@ void VLAtomicFile::removeStaleTemporaries(const VLString& folder)
 
 VLAtomicFile::SystemCalls& VLAtomicFile::systemCalls()
 {
-    static SystemCalls calls{::write, ::fsync, ::rename};
+    static SystemCalls calls{::write, ::fsync, ::rename, renameWithoutReplacing};
     return calls;
 }
 
@@ -156,6 +172,26 @@ vl_status VLAtomicFile::begin(const VLString& path, unsigned permissions)
     if (exists && (existing.st_mode & S_IWUSR) == 0)
         return fail(VL_STATUS_FILE_READ_ONLY);
 
+    const vl_status created = create(permissions);
+    if (created == VL_STATUS_SUCCESS && exists)
+        ::fchmod(m_fd, existing.st_mode & 07777);
+    return created;
+}
+
+vl_status VLAtomicFile::beginNew(const VLString& pathInFolder, unsigned permissions)
+{
+    if (isOpen())
+        return vl_status_setLastError(VL_STATUS_ALREADY_OPEN);
+    m_status = VL_STATUS_SUCCESS;
+    m_tempPath.clear();
+    m_target = pathInFolder.toUtf8();
+    if (m_target.empty())
+        return fail(VL_STATUS_INVALID_ARGUMENT);
+    return create(permissions);
+}
+
+vl_status VLAtomicFile::create(unsigned permissions)
+{
     // New files get the requested permissions minus the umask, applied by the kernel.
     m_fd = createTemporary(m_target, static_cast<mode_t>(permissions), m_tempPath);
     if (m_fd < 0)
@@ -163,8 +199,6 @@ vl_status VLAtomicFile::begin(const VLString& path, unsigned permissions)
         m_tempPath.clear();
         return fail(fileError(errno));
     }
-    if (exists)
-        ::fchmod(m_fd, existing.st_mode & 07777);
     removeStaleTemporariesIn(folderOf(m_target));
     return vl_status_setLastError(VL_STATUS_SUCCESS);
 }
@@ -195,16 +229,32 @@ bool VLAtomicFile::write(const void* data, size_t size)
     return true;
 }
 
-vl_status VLAtomicFile::commit()
+vl_status VLAtomicFile::finishWriting()
 {
-    if (!isOpen())
-        return fail(VL_STATUS_INVALID_HANDLE);
     if (m_status == VL_STATUS_SUCCESS && systemCalls().fsync(m_fd) != 0)
         fail(fileError(errno));
     if (::close(m_fd) != 0 && m_status == VL_STATUS_SUCCESS)
         fail(fileError(errno));
     m_fd = -1;
-    if (m_status == VL_STATUS_SUCCESS && systemCalls().rename(m_tempPath.c_str(), m_target.c_str()) != 0)
+    return m_status;
+}
+
+// Makes the rename itself durable; the data is safe already, so a failure here is no error.
+void VLAtomicFile::syncFolder() const
+{
+    int folderFd = ::open(folderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0)
+    {
+        systemCalls().fsync(folderFd);
+        ::close(folderFd);
+    }
+}
+
+vl_status VLAtomicFile::commit()
+{
+    if (!isOpen())
+        return fail(VL_STATUS_INVALID_HANDLE);
+    if (finishWriting() == VL_STATUS_SUCCESS && systemCalls().rename(m_tempPath.c_str(), m_target.c_str()) != 0)
         fail(fileError(errno));
     if (m_status != VL_STATUS_SUCCESS)
     {
@@ -213,13 +263,49 @@ vl_status VLAtomicFile::commit()
         return vl_status_setLastError(m_status);
     }
     m_tempPath.clear();
-    // Make the rename itself durable; the data is safe already, so a failure here is no error.
-    int folderFd = ::open(folderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0)
+    syncFolder();
+    return vl_status_setLastError(VL_STATUS_SUCCESS);
+}
+
+vl_status VLAtomicFile::commitAsNew(const std::function<VLString(int attempt)>& nameFor, VLString& chosenPath,
+                                    int maxAttempts)
+{
+    if (!isOpen())
+        return fail(VL_STATUS_INVALID_HANDLE);
+    if (finishWriting() == VL_STATUS_SUCCESS)
     {
-        systemCalls().fsync(folderFd);
-        ::close(folderFd);
+        bool published = false;
+        for (int attempt = 0; attempt < maxAttempts && !published; ++attempt)
+        {
+            const std::string name = nameFor(attempt).toUtf8();
+            if (name.empty())
+            {
+                fail(VL_STATUS_INVALID_ARGUMENT);
+                break;
+            }
+            m_target = name;
+            if (systemCalls().renameNoReplace(m_tempPath.c_str(), name.c_str()) == 0)
+                published = true;
+            else if (errno != EEXIST)
+            {
+                fail(fileError(errno));
+                break;
+            }
+        }
+        // Every name taken is the caller's answer (someone holds them), not a failed save: not
+        // logged.
+        if (!published && m_status == VL_STATUS_SUCCESS)
+            m_status = fileError(EEXIST);
     }
+    if (m_status != VL_STATUS_SUCCESS)
+    {
+        ::unlink(m_tempPath.c_str());
+        m_tempPath.clear();
+        return vl_status_setLastError(m_status);
+    }
+    m_tempPath.clear();
+    chosenPath = VLString::fromUtf8(m_target);
+    syncFolder();
     return vl_status_setLastError(VL_STATUS_SUCCESS);
 }
 

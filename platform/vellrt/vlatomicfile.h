@@ -16,6 +16,13 @@
  *     the status: a save that fails where nobody is told at once (an auto-save, an index that
  *     is written again later) is still on record.
  *
+ * commitAsNew publishes a new file instead of replacing one: under the first name of the
+ * caller's sequence ("Morning Light.song", "Morning Light 2.song", ...) that no file holds, by
+ * a rename that refuses to replace (or a hard link where the file system cannot refuse), so
+ * that a name another process took in the meantime is never overwritten: the next one is
+ * tried. Begin such a file with beginNew (the first name's checks do not apply to a file that
+ * is never replaced).
+ *
  * The temporary file is named "<target>.~<pid>-<n>.tmp" and its writer holds an exclusive flock
  * on it. A writer killed during a save leaves it behind: removeStaleTemporaries removes such
  * files from a folder once their process is gone (on this machine) and nobody holds their lock
@@ -56,12 +63,23 @@ public:
     // 0, or why the file cannot be replaced (see the header comment); VL_STATUS_ALREADY_OPEN
     // when a file is begun already, VL_STATUS_INVALID_ARGUMENT for an empty path.
     vl_status begin(const VLString& path, unsigned permissions = 0666);
+    // Creates the temporary file for commitAsNew beside pathInFolder (typically the first name
+    // it will try). Nothing there is checked or followed, since nothing is replaced.
+    vl_status beginNew(const VLString& pathInFolder, unsigned permissions = 0666);
     // Appends bytes; false after any failure, which commit() then reports.
     bool write(const void* data, size_t size);
     bool write(const std::string& bytes) { return write(bytes.data(), bytes.size()); }
     // Flushes the temporary file to disk, renames it over the target and flushes the folder.
     // 0, or the first failure since begin (the target untouched, the temporary file removed).
     vl_status commit();
+    // Flushes the temporary file and publishes it under the first of nameFor(0),
+    // nameFor(1), ... (paths in the temporary file's folder) that no file, folder or link holds;
+    // an existing one is never replaced. chosenPath gets the name taken. 0, or the first
+    // failure (a full disk, a refused folder, VL_STATUS_INVALID_ARGUMENT for an empty name),
+    // or the errno EEXIST when maxAttempts names were all taken (an answer, not logged as a
+    // failed save): then nothing is left behind.
+    vl_status commitAsNew(const std::function<VLString(int attempt)>& nameFor, VLString& chosenPath,
+                          int maxAttempts = 10000);
     // Drops what was written; the target stays untouched.
     void discard();
 
@@ -90,6 +108,9 @@ public:
         std::function<ssize_t(int fd, const void* data, size_t size)> write;
         std::function<int(int fd)> fsync; // the temporary file's, then the folder's after the rename
         std::function<int(const char* from, const char* to)> rename;
+        // Moves from to to only when to does not exist (EEXIST otherwise): renameat2 with
+        // RENAME_NOREPLACE, or link and unlink where the file system does not support it.
+        std::function<int(const char* from, const char* to)> renameNoReplace;
     };
     static SystemCalls& systemCalls();
 
@@ -100,6 +121,10 @@ public:
 
 private:
     vl_status fail(vl_status status);
+    vl_status create(unsigned permissions);
+    // Syncs and closes the temporary file; the first failure since begin, 0 when none.
+    vl_status finishWriting();
+    void syncFolder() const;
 
     int m_fd = -1;
     vl_status m_status = VL_STATUS_SUCCESS;

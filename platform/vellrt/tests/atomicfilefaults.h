@@ -20,7 +20,7 @@ namespace atomicfaults {
 
 enum class SaveFault {
     syncFails,   // fsync of the temporary file: EIO
-    renameFails, // rename over the target: EIO
+    renameFails, // rename over the target (or onto a new name): EIO
     diskFull,    // the first write goes through in part, the next finds the disk full (ENOSPC)
     shortWrites, // every write takes at most a few bytes: no fault, the save must be whole
     interrupted, // every other write is interrupted by a signal before it writes (EINTR): no
@@ -76,6 +76,7 @@ public:
                 errno = EIO;
                 return -1;
             };
+            calls.renameNoReplace = calls.rename;
             break;
         case SaveFault::diskFull:
             calls.write = [this](int fd, const void* data, size_t size) -> ssize_t {

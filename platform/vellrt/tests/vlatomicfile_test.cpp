@@ -15,6 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
+#include <set>
 #include <sched.h>
 #include <string>
 #include <sys/file.h>
@@ -261,6 +263,135 @@ TEST_F(AtomicFile, StaleTemporaryFilesAreRemovedWhenTheFolderIsNextWritten)
     for (const char* name : kept)
         EXPECT_TRUE(VLFileInfo::exists(path(named(name).c_str()))) << named(name);
     EXPECT_EQ(readFileBytes(path("hymn.song")), "saved");
+}
+
+// The name sequence of a new song: "Morning Light.song", "Morning Light 2.song", ...
+std::function<VLString(int)> numberedNames(const VLString& folder, const std::string& title)
+{
+    return [folder, title](int attempt) {
+        const std::string name = attempt == 0 ? title + ".song" : title + " " + std::to_string(attempt + 1) + ".song";
+        return VLFilename::concatPaths(folder, VLString(name));
+    };
+}
+
+// A new file never replaces anything under a name it tries: a file, a link (even a dangling
+// one) or a folder there makes it take the next name.
+TEST_F(AtomicFile, NewFileTakesTheFirstNameNothingHolds)
+{
+    write(path("Morning Light.song"), "first");
+    ASSERT_EQ(::symlink("nowhere.song", path("Morning Light 2.song").toUtf8().c_str()), 0);
+    ASSERT_EQ(VLFolder::create(path("Morning Light 3.song")), VL_STATUS_SUCCESS);
+    ASSERT_EQ(::chmod(path("Morning Light.song").toUtf8().c_str(), 0444), 0); // no reason to refuse
+
+    VLAtomicFile file;
+    ASSERT_EQ(file.beginNew(path("Morning Light.song")), VL_STATUS_SUCCESS);
+    ASSERT_TRUE(file.write("second", 6));
+    VLString chosen;
+    EXPECT_EQ(file.commitAsNew(numberedNames(m_temp.folder(), "Morning Light"), chosen), VL_STATUS_SUCCESS);
+
+    EXPECT_EQ(chosen, path("Morning Light 4.song"));
+    EXPECT_EQ(readFileBytes(chosen), "second");
+    EXPECT_EQ(readFileBytes(path("Morning Light.song")), "first");
+    struct stat info {};
+    ASSERT_EQ(::lstat(path("Morning Light 2.song").toUtf8().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_FALSE(VLFileInfo::exists(path("nowhere.song")));
+    EXPECT_TRUE(atomicfaults::temporaryFilesIn(m_temp.folder()).empty());
+}
+
+// Processes that publish under the same names at once each get a name of their own: none
+// replaces another's file.
+TEST_F(AtomicFile, WritersAtOnceNeverTakeOneName)
+{
+    constexpr int kWriters = 6;
+    constexpr int kFilesEach = 20;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> writers;
+    for (int writer = 0; writer < kWriters; ++writer)
+    {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            ::close(go[1]);
+            char start = 0;
+            (void)!::read(go[0], &start, 1); // all start together when the pipe closes
+            for (int n = 0; n < kFilesEach; ++n)
+            {
+                const std::string text = "writer " + std::to_string(writer) + " file " + std::to_string(n);
+                VLAtomicFile file;
+                VLString chosen;
+                if (file.beginNew(path("Hymn.song")) != VL_STATUS_SUCCESS || !file.write(text)
+                    || file.commitAsNew(numberedNames(m_temp.folder(), "Hymn"), chosen) != VL_STATUS_SUCCESS)
+                    ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        writers.push_back(child);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    for (const pid_t writer : writers)
+    {
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    std::set<std::string> texts;
+    const VLStringArray names = VLFolder::list(m_temp.folder());
+    for (const VLString& name : names)
+        texts.insert(readFileBytes(VLFilename::concatPaths(m_temp.folder(), name)));
+    EXPECT_EQ(names.size(), kWriters * kFilesEach);
+    EXPECT_EQ(texts.size(), static_cast<size_t>(kWriters * kFilesEach));
+    EXPECT_TRUE(VLFileInfo::exists(path("Hymn 120.song")));
+}
+
+// A failed new file leaves nothing: no temporary file, no name taken; the status says why.
+TEST_F(AtomicFile, NewFileThatFailsLeavesNothing)
+{
+    write(path("Hymn.song"), "old");
+    write(path("Hymn 2.song"), "old 2");
+    struct Case {
+        const char* what;
+        std::function<VLString(int)> names;
+        int maxAttempts;
+        std::optional<atomicfaults::SaveFault> fault;
+        vl_status expected;
+    };
+    const auto onlyEmpty = [](int) { return VLString(); };
+    const Case cases[] = {
+        {"disk full", numberedNames(m_temp.folder(), "New"), 10, atomicfaults::SaveFault::diskFull,
+         vl_status_getFileErrorStatusForCode(ENOSPC)},
+        {"sync fails", numberedNames(m_temp.folder(), "New"), 10, atomicfaults::SaveFault::syncFails,
+         vl_status_getFileErrorStatusForCode(EIO)},
+        {"rename fails", numberedNames(m_temp.folder(), "New"), 10, atomicfaults::SaveFault::renameFails,
+         vl_status_getFileErrorStatusForCode(EIO)},
+        {"every name taken", numberedNames(m_temp.folder(), "Hymn"), 2, std::nullopt,
+         vl_status_getFileErrorStatusForCode(EEXIST)},
+        {"an empty name", onlyEmpty, 10, std::nullopt, VL_STATUS_INVALID_ARGUMENT},
+        {"a missing folder", numberedNames(path("missing"), "New"), 10, std::nullopt,
+         vl_status_getFileErrorStatusForCode(ENOENT)},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        std::optional<atomicfaults::ScopedSaveFault> fault;
+        if (test.fault)
+            fault.emplace(*test.fault);
+        VLAtomicFile file;
+        ASSERT_EQ(file.beginNew(path("New.song")), VL_STATUS_SUCCESS);
+        file.write("a new song long enough for two writes");
+        VLString chosen;
+        EXPECT_EQ(file.commitAsNew(test.names, chosen, test.maxAttempts), test.expected);
+        fault.reset();
+        EXPECT_TRUE(chosen.isEmpty());
+        EXPECT_FALSE(file.isOpen());
+        EXPECT_EQ(VLFolder::list(m_temp.folder()).size(), 2);
+        EXPECT_EQ(readFileBytes(path("Hymn.song")), "old");
+        EXPECT_EQ(readFileBytes(path("Hymn 2.song")), "old 2");
+    }
 }
 
 TEST_F(AtomicFile, NoLoaderWaitsOnANamedPipe)
