@@ -240,7 +240,7 @@ private:
     // The Song Files folder's regular files, while open runs.
     struct ListedFile {
         int64_t modifiedSeconds;
-        int64_t bytes;
+        SongFileStamp stamp;
     };
     std::unordered_map<std::u16string, ListedFile> m_listing;
     bool m_listingValid = false;
