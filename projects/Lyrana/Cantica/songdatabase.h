@@ -147,8 +147,8 @@ public:
 
     // A song being created is written by the editor into a file of its own in the database
     // folder's "New Songs" folder, so that a song saved after the program that started the
-    // editor has ended still reaches the database: open takes in every new song that no running
-    // program has on its command line any more (the editor has ended).
+    // editor has ended still reaches the database: open takes in every new song that no editor
+    // has open any more (its lock, songeditlock.h, is gone or stale).
     // Makes such a file holding an empty song; its path, or empty when none could be made.
     vell::VLString makeNewSongFile() const;
     // Imports the new song's file as importFile(path, indexWrite, ImportName::fromTitle) does
@@ -158,8 +158,12 @@ public:
     SongDBFileEntry* takeInNewSong(const vell::VLString& path, IndexWrite indexWrite);
     // The "New Songs" folder of the last open.
     vell::VLString newSongsDir() const;
-    // Whether a running process has the file among its arguments (however its path is written),
-    // as the editor has the song it is started on.
+    // The "New Songs" folder of the song database whose "Song Files" folder holds the song
+    // file; empty for a file anywhere else.
+    static vell::VLString newSongsDirForSongFile(const vell::VLString& songPath);
+    // Whether an editor has the file open: a lock beside it (songeditlock.h) of a live editor on
+    // this computer, or of one on another computer that shares the folder and is not a day
+    // old. A lock of this process does not count.
     static bool isArgumentOfARunningProcess(const vell::VLString& path);
 
     // The song database folder, the Song Files folder and the index file of the last open.

@@ -6,6 +6,7 @@
 #include <Cantica/canticalog.h>
 #include <Cantica/guihooks.h>
 #include <Cantica/songdatabase.h>
+#include <Cantica/songeditlock.h>
 #include <Cantica/songsearch.h>
 #include <Cantica/songset.h>
 
@@ -400,15 +401,18 @@ TEST_F(SongDatabaseTest, OpenTakesInTheNewSongsWhoseEditorHasEnded)
     database.close();
     ASSERT_EQ(tinySong("Brand New", {"a new line"}).saveToFile(saved, 1), VL_STATUS_SUCCESS);
     ASSERT_EQ(tinySong("Still Open", {"being written"}).saveToFile(stillOpen, 1), VL_STATUS_SUCCESS);
-    // The editor has its file on its command line, under another spelling of the same path.
-    const VLString spelled =
-        folder.databaseDir() + VLString("/Song Files/../New Songs/") + vell::VLFilename::getFileName(stillOpen);
-    vell::VLProcess editor;
-    vell::VLStringArray arguments;
-    for (const char* word : {"-c", "while :; do sleep 0.1; done", "editor", "--exclusive"})
-        arguments.add(VLString(word));
-    arguments.add(spelled);
-    ASSERT_EQ(editor.start(VLString("/bin/sh"), arguments), VL_STATUS_SUCCESS);
+    // The editor holds its lock beside the file (a process of its own).
+    const VLString lock = SongEditLock::lockPathOf(stillOpen);
+    const pid_t editor = ::fork();
+    ASSERT_GE(editor, 0);
+    if (editor == 0) {
+        if (vell::VLHolder::current().writeExclusive(lock) == VL_STATUS_SUCCESS)
+            ::pause();
+        ::_exit(1);
+    }
+    for (int wait = 0; wait < 12000 && !vell::VLFileInfo::exists(lock); ++wait)
+        ::usleep(10000);
+    ASSERT_TRUE(vell::VLFileInfo::exists(lock));
 
     ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
     EXPECT_EQ(textList(database), "a new line|Brand New");
@@ -418,11 +422,12 @@ TEST_F(SongDatabaseTest, OpenTakesInTheNewSongsWhoseEditorHasEnded)
     EXPECT_TRUE(vell::VLFileInfo::exists(stillOpen));
     database.close();
 
-    editor.terminate();
-    editor.wait();
+    // Killed, its lock is stale.
+    ::kill(editor, SIGKILL);
+    ASSERT_EQ(::waitpid(editor, nullptr, 0), editor);
     ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
     EXPECT_EQ(textList(database), "a new line|being written|Brand New|Still Open");
-    EXPECT_EQ(vell::VLFolder::list(database.newSongsDir()).size(), 0);
+    EXPECT_FALSE(vell::VLFileInfo::exists(stillOpen));
 }
 
 // An index cut short or overwritten with junk: every song keeps its texts, and the index
