@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -19,11 +22,13 @@
 #include <Cantica/song.h>
 #include <Cantica/songdatabase.h>
 #include <Cantica/songdbfileentry.h>
+#include <Cantica/songeditlock.h>
 #include <ListWindow/listdisplayconfig.h>
 #include <Trellis/qtext.h>
 #include <desktop/testing/qtapptest.h>
 #include <desktop/wintypes.h>
 #include <vellrt/vlfile.h>
+#include <vellrt/vlholder.h>
 #include <vellrt/vlprocess.h>
 
 #include "../songentry.h"
@@ -197,6 +202,34 @@ TEST_F(HymnariumTest, EditReplacesTheRowsOfAChangedSongOnly)
                                                        "Zeta Hymn"}));
     EXPECT_EQ(view->state().allRows().size(), 7u);
     EXPECT_TRUE(inDatabase("Alpha Renewed"));
+}
+
+// A song open in an editor (its lock held by a live process of its own) is not deleted: the
+// user is told who has it open, and the song, its file and its rows stay.
+TEST_F(HymnariumTest, RemoveOfASongOpenInAnEditorSaysWhoHasItAndKeepsIt)
+{
+    const VLString zeta = trellis::toVLString(songFiles + QStringLiteral("/zeta.song"));
+    const VLString lock = cantica::SongEditLock::lockPathOf(zeta);
+    const pid_t editor = ::fork();
+    ASSERT_GE(editor, 0);
+    if (editor == 0) {
+        if (vell::VLHolder::current().writeExclusive(lock) == VL_STATUS_SUCCESS)
+            ::pause();
+        ::_exit(1);
+    }
+    for (int wait = 0; wait < 12000 && !vell::VLFileInfo::exists(lock); ++wait)
+        ::usleep(10000);
+    ASSERT_TRUE(vell::VLFileInfo::exists(lock));
+    ASSERT_TRUE(select("Zeta Hymn"));
+    answer = IDYES;
+    view->onSongRemove();
+    ::kill(editor, SIGKILL);
+    ::waitpid(editor, nullptr, 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].toUtf8().find("is open in the editor of"), std::string::npos) << messages[0].toUtf8();
+    EXPECT_TRUE(inDatabase("Zeta Hymn"));
+    EXPECT_TRUE(QFile::exists(songFiles + QStringLiteral("/zeta.song")));
+    EXPECT_EQ(view->state().allRows().size(), 7u);
 }
 
 TEST_F(HymnariumTest, RemoveAsksFirst)
