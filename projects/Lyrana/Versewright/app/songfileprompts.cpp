@@ -1,5 +1,5 @@
 // The default song file prompts: a message box with the three ways out of a changed file, a
-// read-only window with the other version, and a plain message.
+// read-only window with the other version, a plain message, and a line on standard error.
 #include "songfileprompts.h"
 
 #include <QDialog>
@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 namespace versewright {
 
@@ -41,6 +43,7 @@ SongFilePrompts SongFilePrompts::interactive()
     prompts.tell = [](QWidget* parent, const QString& text) {
         QMessageBox::information(parent, QStringLiteral("Versewright"), text);
     };
+    prompts.note = [](const QString& text) { std::fprintf(stderr, "Versewright: %s\n", text.toUtf8().constData()); };
     return prompts;
 }
 

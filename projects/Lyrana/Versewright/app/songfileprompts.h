@@ -22,6 +22,9 @@ struct SongFilePrompts {
     // Something the user should know and need not answer (the file is open in another editor,
     // or could not be locked).
     std::function<void(QWidget* parent, const QString& text)> tell;
+    // Something worth a line and no window (a stale lock taken over: the editor that held it has
+    // ended, so nothing waits on the user); the default writes it to standard error.
+    std::function<void(const QString& text)> note;
 
     static SongFilePrompts interactive();
 };

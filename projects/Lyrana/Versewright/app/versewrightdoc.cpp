@@ -93,10 +93,9 @@ void VersewrightDoc::lockFile(const QString& path)
     switch (m_lock.take(toVLString(absolute))) {
     case cantica::SongEditLock::Outcome::taken:
         if (m_lock.tookOverStale())
-            filePrompts.tell(dialogParent(), QStringLiteral("\"%1\" was still locked by the editor of %2, which has ended "
-                                                            "(or, on another computer, not been heard of for a day). The "
-                                                            "stale lock was taken over.")
-                                                 .arg(name, toQString(m_lock.holder().describe())));
+            filePrompts.note(QStringLiteral("\"%1\" was still locked by the editor of %2, which has ended (or, on another "
+                                            "computer, not been heard of for a day); the stale lock was taken over")
+                                 .arg(absolute, toQString(m_lock.holder().describe())));
         break;
     case cantica::SongEditLock::Outcome::heldByOther:
         filePrompts.tell(dialogParent(),

@@ -6,7 +6,8 @@
  *
  * No edit overwrites another: while a file is open, the document holds the editor's lock beside
  * it (Cantica's SongEditLock; a file another editor has open is opened with a word saying who has
- * it, and one that cannot be locked with a word too, and editing goes on). A save in place first
+ * it, and one that cannot be locked with a word too, and editing goes on; a stale lock is taken
+ * over with a line on standard error). A save in place first
  * checks that the file is still the one opened or last saved here (its size, time to the
  * nanosecond and identity): one changed since asks whether to keep both (this edit becomes a
  * new song named after its title, in the song database's "New Songs" folder for a song of its
