@@ -6,23 +6,20 @@
 #include <Cantica/canticalog.h>
 #include <Cantica/guihooks.h>
 #include <Cantica/songdatabase.h>
-#include <Cantica/songeditlock.h>
 #include <Cantica/songsearch.h>
 #include <Cantica/songset.h>
 
+#include "editlockholder.h"
 #include "songdbtesthelpers.h"
 #include "../../../../platform/vellrt/tests/atomicfilefaults.h"
 
 #include <vellrt/vlinifile.h>
-#include <vellrt/vlholder.h>
 #include <vellrt/vlprocess.h>
 
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <random>
-#include <csignal>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -402,17 +399,8 @@ TEST_F(SongDatabaseTest, OpenTakesInTheNewSongsWhoseEditorHasEnded)
     ASSERT_EQ(tinySong("Brand New", {"a new line"}).saveToFile(saved, 1), VL_STATUS_SUCCESS);
     ASSERT_EQ(tinySong("Still Open", {"being written"}).saveToFile(stillOpen, 1), VL_STATUS_SUCCESS);
     // The editor holds its lock beside the file (a process of its own).
-    const VLString lock = SongEditLock::lockPathOf(stillOpen);
-    const pid_t editor = ::fork();
-    ASSERT_GE(editor, 0);
-    if (editor == 0) {
-        if (vell::VLHolder::current().writeExclusive(lock) == VL_STATUS_SUCCESS)
-            ::pause();
-        ::_exit(1);
-    }
-    for (int wait = 0; wait < 12000 && !vell::VLFileInfo::exists(lock); ++wait)
-        ::usleep(10000);
-    ASSERT_TRUE(vell::VLFileInfo::exists(lock));
+    cantica_testing::EditLockHolder editor(stillOpen);
+    ASSERT_TRUE(editor.holding());
 
     ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
     EXPECT_EQ(textList(database), "a new line|Brand New");
@@ -423,8 +411,7 @@ TEST_F(SongDatabaseTest, OpenTakesInTheNewSongsWhoseEditorHasEnded)
     database.close();
 
     // Killed, its lock is stale.
-    ::kill(editor, SIGKILL);
-    ASSERT_EQ(::waitpid(editor, nullptr, 0), editor);
+    editor.end();
     ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
     EXPECT_EQ(textList(database), "a new line|being written|Brand New|Still Open");
     EXPECT_FALSE(vell::VLFileInfo::exists(stillOpen));

@@ -6,11 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -22,15 +19,13 @@
 #include <Cantica/song.h>
 #include <Cantica/songdatabase.h>
 #include <Cantica/songdbfileentry.h>
-#include <Cantica/songeditlock.h>
 #include <ListWindow/listdisplayconfig.h>
 #include <Trellis/qtext.h>
 #include <desktop/testing/qtapptest.h>
 #include <desktop/wintypes.h>
 #include <vellrt/vlfile.h>
-#include <vellrt/vlholder.h>
-#include <vellrt/vlprocess.h>
 
+#include "../../Cantica/tests/editlockholder.h"
 #include "../songentry.h"
 #include "../songlistview.h"
 
@@ -208,23 +203,11 @@ TEST_F(HymnariumTest, EditReplacesTheRowsOfAChangedSongOnly)
 // user is told who has it open, and the song, its file and its rows stay.
 TEST_F(HymnariumTest, RemoveOfASongOpenInAnEditorSaysWhoHasItAndKeepsIt)
 {
-    const VLString zeta = trellis::toVLString(songFiles + QStringLiteral("/zeta.song"));
-    const VLString lock = cantica::SongEditLock::lockPathOf(zeta);
-    const pid_t editor = ::fork();
-    ASSERT_GE(editor, 0);
-    if (editor == 0) {
-        if (vell::VLHolder::current().writeExclusive(lock) == VL_STATUS_SUCCESS)
-            ::pause();
-        ::_exit(1);
-    }
-    for (int wait = 0; wait < 12000 && !vell::VLFileInfo::exists(lock); ++wait)
-        ::usleep(10000);
-    ASSERT_TRUE(vell::VLFileInfo::exists(lock));
+    cantica_testing::EditLockHolder editor(trellis::toVLString(songFiles + QStringLiteral("/zeta.song")));
+    ASSERT_TRUE(editor.holding());
     ASSERT_TRUE(select("Zeta Hymn"));
     answer = IDYES;
     view->onSongRemove();
-    ::kill(editor, SIGKILL);
-    ::waitpid(editor, nullptr, 0);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].toUtf8().find("is open in the editor of"), std::string::npos) << messages[0].toUtf8();
     EXPECT_TRUE(inDatabase("Zeta Hymn"));
@@ -330,14 +313,13 @@ TEST_F(HymnariumTest, CreateImportsOnlyASavedSongAndKeepsAFailedOne)
 TEST_F(HymnariumTest, CreateEndedByTheProgramsEndLeavesTheNewSongToTheEditor)
 {
     QString given;
-    vell::VLProcess stillOpen;
+    // An editor that still runs as the program ends: a process of its own holding the editor's
+    // lock beside the song.
+    std::unique_ptr<cantica_testing::EditLockHolder> stillOpen;
     editor = [&](const QString& path) {
         given = path;
-        vell::VLStringArray arguments;
-        for (const char* word : {"-c", "while :; do sleep 0.1; done", "Versewright", "--exclusive"})
-            arguments.add(VLString(word));
-        arguments.add(trellis::toVLString(path));
-        return stillOpen.start(VLString("/bin/sh"), arguments) == VL_STATUS_SUCCESS;
+        stillOpen = std::make_unique<cantica_testing::EditLockHolder>(trellis::toVLString(path));
+        return stillOpen->holding();
     };
     view->onSongCreate();
     ASSERT_FALSE(given.isEmpty());
@@ -346,8 +328,7 @@ TEST_F(HymnariumTest, CreateEndedByTheProgramsEndLeavesTheNewSongToTheEditor)
     EXPECT_TRUE(messages.empty());
 
     ASSERT_TRUE(writeSong(given, "Saved Later", "later words"));
-    stillOpen.terminate();
-    stillOpen.wait();
+    stillOpen->end();
     view.reset(); // its rows are the database's texts, which the open makes anew
     ASSERT_EQ(theSongDB.open(trellis::toVLString(folder.filePath(QStringLiteral("db")))), VL_STATUS_SUCCESS);
     EXPECT_TRUE(inDatabase("Saved Later"));

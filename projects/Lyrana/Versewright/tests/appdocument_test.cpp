@@ -2,6 +2,7 @@
 // over real files: the prompt's three answers, failed saves, content a form cannot hold, forms
 // the editor only reads, broken files, and open-by-path reuse.
 #include "apptesthelpers.h"
+#include "../../Cantica/tests/editlockholder.h"
 
 #include <Versewright/app/commandline.h>
 #include <Versewright/app/editcursors.h>
@@ -11,8 +12,6 @@
 #include <Cantica/songdatabase.h>
 #include <Cantica/songeditlock.h>
 #include <Trellis/qtext.h>
-#include <testmain/waituntil.h>
-#include <vellrt/vlholder.h>
 #include <vellrt/vlprocess.h>
 
 #include <QCoreApplication>
@@ -23,12 +22,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace editortest {
 namespace {
@@ -127,6 +123,7 @@ struct DocFixture {
         };
         prompts.showOther = [this](QWidget*, const QString&, const QString& text) { otherVersions.push_back(text); };
         prompts.tell = [this](QWidget*, const QString& text) { fileWords.push_back(text); };
+        prompts.note = [this](const QString& text) { fileWords.push_back(text); };
         return prompts;
     }
     bool closeWindow(VersewrightDoc& document)
@@ -477,15 +474,8 @@ TEST(VersewrightDocument, ASongOpenInAnotherEditorOpensWithAWordAndItsLockStays)
     const VLString path = f.folder.file("first.song");
     writeChordSong(path);
     const VLString lockPath = cantica::SongEditLock::lockPathOf(path);
-    const pid_t holder = ::fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        if (vell::VLHolder::current().writeExclusive(lockPath) == VL_STATUS_SUCCESS)
-            ::pause();
-        ::_exit(1);
-    }
-    ASSERT_TRUE(suite_testing::waitUntil([&] { return std::filesystem::exists(lockPath.toUtf8()); },
-                                         std::chrono::seconds(120)));
+    cantica_testing::EditLockHolder holder(path);
+    ASSERT_TRUE(holder.holding());
     const std::string held = readBytes(lockPath);
     EXPECT_TRUE(cantica::SongDatabase::isArgumentOfARunningProcess(path));
 
@@ -497,8 +487,7 @@ TEST(VersewrightDocument, ASongOpenInAnotherEditorOpensWithAWordAndItsLockStays)
     EXPECT_TRUE(f.closeWindow(*document));
     EXPECT_EQ(readBytes(lockPath), held);
 
-    ::kill(holder, SIGKILL);
-    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+    holder.end();
     EXPECT_FALSE(cantica::SongDatabase::isArgumentOfARunningProcess(path));
     f.fileWords.clear();
     document = f.open(path);
