@@ -291,9 +291,10 @@ TEST_P(RecoveredWork, ACopyNeverTakesTheNameOfAnotherEditorsCopy)
     ASSERT_TRUE(QDir().mkpath(m_folder));
     const QDateTime now = QDateTime::currentDateTime();
     QStringList others;
+    // A copy keeps the form of its song ("Morning.txt").
     for (int second = -5; second < 600; ++second) {
         others << m_folder + QStringLiteral("/Morning ") +
-                      now.addSecs(second).toString(QStringLiteral("yyyy-MM-dd HHmmss")) + QStringLiteral("-0.song");
+                      now.addSecs(second).toString(QStringLiteral("yyyy-MM-dd HHmmss")) + QStringLiteral("-0.txt");
         QFile file(others.back());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("the other editor's copy");
