@@ -194,6 +194,45 @@ vl_status VLTextFile::open(const VLString& path, int mode)
     return vl_status_setLastError(VL_STATUS_SUCCESS);
 }
 
+vl_status VLTextFile::openNew(const VLString& pathInFolder, int mode)
+{
+    if (m_open)
+        return vl_status_setLastError(VL_STATUS_ALREADY_OPEN);
+    if ((mode & ModeWrite) == 0 || (mode & ModeAppend) != 0)
+        return vl_status_setLastError(VL_STATUS_INVALID_ARGUMENT);
+    m_path = pathInFolder;
+    m_mode = mode;
+    m_status = VL_STATUS_SUCCESS;
+    m_markWritten = false;
+    m_text.clear();
+    m_length = 0;
+    m_position = 0;
+    const vl_status status = m_atomic.beginNew(pathInFolder);
+    if (status != VL_STATUS_SUCCESS)
+        return vl_status_setLastError(status);
+    m_open = true;
+    return vl_status_setLastError(VL_STATUS_SUCCESS);
+}
+
+vl_status VLTextFile::closeAsNew(const std::function<VLString(int attempt)>& nameFor, VLString& chosenPath)
+{
+    if (!m_open || !m_atomic.isOpen())
+        return vl_status_setLastError(VL_STATUS_INVALID_HANDLE);
+    m_open = false;
+    m_text.clear();
+    m_length = 0;
+    vl_status status = m_status;
+    // A failure before (m_status) is kept, and nothing is published.
+    if (status == VL_STATUS_SUCCESS)
+        status = m_atomic.commitAsNew(nameFor, chosenPath);
+    else
+        m_atomic.discard();
+    if (status == VL_STATUS_SUCCESS)
+        m_path = chosenPath;
+    m_status = status;
+    return vl_status_setLastError(status);
+}
+
 bool VLTextFile::fail(vl_status status)
 {
     if (m_status == VL_STATUS_SUCCESS)

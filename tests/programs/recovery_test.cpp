@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <testmain/waituntil.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -270,6 +271,50 @@ TEST_P(RecoveredWork, AnUnsavedChangeOutlivesItsXServerInACopyTheNextStartNames)
     if (!installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool"))
         GTEST_SKIP() << "no X server (Xvfb) or no xdotool";
     expectChangeKeptAcrossLostDisplay();
+}
+
+// Two editors with unsaved changes to one song that end at the same moment would name their
+// copies alike ("<song> <time>-0"): each copy takes a name no file holds when it is kept, so the
+// other editor's copy is never written over. Here the other's copies stand under every name the
+// editor's stop could give its copy for minutes.
+TEST_P(RecoveredWork, ACopyNeverTakesTheNameOfAnotherEditorsCopy)
+{
+    if (std::string(GetParam().program) != "Versewright")
+        GTEST_SKIP() << "one editor that runs many times on one song";
+    if (!installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no X server (Xvfb) or no xdotool";
+    XServer server;
+    ASSERT_TRUE(server.start());
+    const projectortest::XClientScope client(server);
+    StartedProgram started;
+    ASSERT_NO_FATAL_FAILURE(changeOnX(started));
+    ASSERT_TRUE(QDir().mkpath(m_folder));
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList others;
+    // A copy keeps the form of its song ("Morning.txt").
+    for (int second = -5; second < 600; ++second) {
+        others << m_folder + QStringLiteral("/Morning ") +
+                      now.addSecs(second).toString(QStringLiteral("yyyy-MM-dd HHmmss")) + QStringLiteral("-0.txt");
+        QFile file(others.back());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the other editor's copy");
+    }
+    started.signal(SIGTERM);
+    EXPECT_EQ(started.end(), "exit 0") << started.errors().toStdString();
+    for (const QString& other : others) {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_EQ(file.readAll(), QByteArray("the other editor's copy")) << other.toStdString();
+    }
+    const QFileInfoList copies = QDir(m_folder).entryInfoList({QStringLiteral("Morning *")}, QDir::Files);
+    ASSERT_EQ(copies.size(), others.size() + 1) << started.errors().toStdString();
+    int kept = 0;
+    for (const QFileInfo& copy : copies) {
+        QFile file(copy.absoluteFilePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        kept += file.readAll().contains("brokenx") ? 1 : 0;
+    }
+    EXPECT_EQ(kept, 1);
 }
 
 // Logging rules that switch the toolkit's warnings off, as a user or a distribution sets them.

@@ -81,7 +81,8 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info)
 INSTANTIATE_TEST_SUITE_P(SingleInstancePrograms, UnusableRuntimeFolder,
                          ::testing::Values(Case{"Lyricglass", {}, true}, Case{"Lyricglass", {}, false},
                                            Case{"Cuecaller", {QStringLiteral("--no-advertise")}, true},
-                                           Case{"Cuecaller", {QStringLiteral("--no-advertise")}, false}),
+                                           Case{"Cuecaller", {QStringLiteral("--no-advertise")}, false},
+                                           Case{"Presenter", {}, true}, Case{"Presenter", {}, false}),
                          caseName);
 
 } // namespace

@@ -130,7 +130,7 @@ QStringList withPorts(const std::vector<std::string>& arguments)
 
 // Each one's arguments keep it on loopback: no advert goes to the machine's subnets.
 const Case kPrograms[] = {
-    {"Presenter", {}},
+    {"Presenter", {}, true},
     {"Projector", {"--port", "PORT", "--no-advertise", "--no-save-position"}},
     {"TesselServer", {"--test", "--advert-port", "PORT", "--request-port", "PORT", "--notify-port", "PORT"}},
     {"Beaconwatch", {"--port", "PORT", "127.0.0.1"}},

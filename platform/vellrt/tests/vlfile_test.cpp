@@ -263,6 +263,26 @@ TEST_F(TempFolder, TextFileWritesInItsModeAndCommitsOnClose)
     EXPECT_NE(VLTextFile().open(path("absent.txt")), VL_STATUS_SUCCESS);
 }
 
+// A new text file is published in its encoding under the first name of the sequence that no
+// file holds, and the files there stay as they were.
+TEST_F(TempFolder, NewTextFileTakesTheFirstFreeNameAndReplacesNothing)
+{
+    writeBytes(path("copy-0.txt"), "another's");
+    const auto nameFor = [this](int attempt) {
+        return VLFilename::concatPaths(m_folder, VLString("copy-") + VLString::number(attempt) + VLString(".txt"));
+    };
+    VLTextFile file;
+    ASSERT_EQ(file.openNew(nameFor(0), VLTextFile::ModeWriteUnicode), VL_STATUS_SUCCESS);
+    file.write(u"\u00c4");
+    VLString chosen;
+    ASSERT_EQ(file.closeAsNew(nameFor, chosen), VL_STATUS_SUCCESS);
+    EXPECT_EQ(chosen, path("copy-1.txt"));
+    EXPECT_EQ(readBytes(chosen), std::string("\xFF\xFE\xC4\0", 4));
+    EXPECT_EQ(readBytes(path("copy-0.txt")), "another's");
+    EXPECT_EQ(VLFolder::list(m_folder).size(), 2);
+    EXPECT_NE(file.openNew(nameFor(0), VLTextFile::ModeRead), VL_STATUS_SUCCESS);
+}
+
 TEST_F(TempFolder, IniFileRoundTripKeepsOrderAndComments)
 {
     VLString file = path("songdb.ini");

@@ -176,6 +176,14 @@ vl_status Bible::saveToFolder(const vell::VLString& folder, ProgressScope* progr
     return VL_STATUS_SUCCESS;
 }
 
+void Bible::movedTo(const vell::VLString& folder)
+{
+    m_folder = folder;
+    for (const auto& book : m_books)
+        if (!book->m_filename.isEmpty())
+            book->m_filename = vell::VLFilename::concatPaths(folder, vell::VLFilename::getFileName(book->m_filename));
+}
+
 vl_status Bible::importFolder(const vell::VLString&)
 {
     return kBibleNotRead;

@@ -74,6 +74,8 @@ public:
     // would share one. The folder becomes the bible's folder. 0, or the first write failure.
     // With progress: one step per book written.
     vl_status saveToFolder(const vell::VLString& folder, ProgressScope* progress = nullptr);
+    // The bible's folder was renamed to folder (with its files): the bible and its books follow.
+    void movedTo(const vell::VLString& folder);
     // Takes the title from the folder's name and appends a book for each of the 66 book names
     // whose ".bbl" file the folder holds, in the canonical order. Returns 0. With progress: the
     // steps in all are twice the books (reading them, then writing them), one step per book read.

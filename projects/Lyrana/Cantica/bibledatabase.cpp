@@ -9,9 +9,13 @@
 #include <Markloom/xmlstring.h>
 
 #include <vellrt/vlfile.h>
+#include <vellrt/vlholder.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -41,6 +45,9 @@ void tellNotImported(const vell::VLString& path)
                               "\": it holds no bible in a known form, or the bible database could not be written."),
                kNoticeError);
 }
+
+// What the user is told of a bible that another import of its title installed first.
+const vell::VLString kTitleTakenWhy("another import installed a bible of the same title meanwhile, which is kept");
 
 // Whether a bible of that title, which is installed, is to be replaced by the one from source.
 bool askReplace(const vell::VLString& title, const vell::VLString& source)
@@ -72,20 +79,52 @@ vell::VLString bibleFolderName(const vell::VLString& title)
     return dots == 0 ? name : vell::VLString(std::u16string(static_cast<size_t>(dots), u'_')) + name.mid(dots);
 }
 
-// Creates a new subfolder of parent for the title: its name, or the name + " 2", " 3" ...
-// while that is taken. The folder is created here, so no other import can take it too.
-vl_status createNewFolder(const vell::VLString& parent, const vell::VLString& title, vell::VLString& created)
+// An import writes its bible into a folder of its own first, hidden from the listing (its name
+// begins with "."), with a record of who writes it, and renames it into place once the bible is
+// whole: a killed import leaves no half-written bible, and the next open removes what it left
+// once its writer is gone (on another computer: after a day).
+const vell::VLString kImportingPrefix(".importing-");
+const vell::VLString kImporterName(".importer");
+constexpr int64_t kImportOnOtherHostSeconds = 24 * 60 * 60;
+
+// Makes the folder an import writes into, with its writer's record.
+vl_status makeImportFolder(const vell::VLString& parent, vell::VLString& made)
 {
-    const vell::VLString base = vell::VLFilename::concatPaths(parent, bibleFolderName(title));
-    for (int n = 1;; ++n) {
-        const vell::VLString path = n == 1 ? base : base + vell::VLString(" ") + vell::VLString::number(n);
-        if (::mkdir(path.toUtf8().c_str(), 0777) == 0) {
-            created = path;
-            return VL_STATUS_SUCCESS;
-        }
-        if (errno != EEXIST)
-            return vl_status_getFileErrorStatusForCode(errno);
-    }
+    std::string pattern = vell::VLFilename::concatPaths(parent, kImportingPrefix + vell::VLString("XXXXXX")).toUtf8();
+    if (!::mkdtemp(pattern.data()))
+        return vl_status_getFileErrorStatusForCode(errno);
+    made = vell::VLString(pattern);
+    const vl_status status = vell::VLHolder::current().writeExclusive(vell::VLFilename::concatPaths(made, kImporterName));
+    if (status != VL_STATUS_SUCCESS)
+        vell::VLFolder::remove(made, true);
+    return status;
+}
+
+// Renames the folder from to to, never over a folder that is there: 0, or the errno (EEXIST
+// when to is taken).
+int renameFolderNoReplace(const vell::VLString& from, const vell::VLString& to)
+{
+    const std::string source = from.toUtf8();
+    const std::string target = to.toUtf8();
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system that cannot refuse: a folder's rename replaces only an empty folder, and a
+    // name that is there is not tried.
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) == 0)
+        return EEXIST;
+    if (::rename(source.c_str(), target.c_str()) == 0)
+        return 0;
+    return errno == ENOTEMPTY ? EEXIST : errno;
+}
+
+// Whether the folder holds a bible of the title (blanks at either end and case aside).
+bool holdsBibleTitled(const vell::VLString& folder, const vell::VLString& title)
+{
+    Bible bible(nullptr);
+    return bible.loadFromFolder(folder) == VL_STATUS_SUCCESS && bible.title().trimmed().equalsNoCase(title.trimmed());
 }
 
 // Deletes a bible's folder when it is a direct child of parent. A link is removed itself and
@@ -125,6 +164,7 @@ vell::VLString BibleDatabase::folder() const
 vl_status BibleDatabase::open()
 {
     m_changed = false;
+    removeLeftImports();
     refresh();
     return VL_STATUS_SUCCESS;
 }
@@ -192,27 +232,80 @@ void BibleDatabase::sortByTitle()
         m_bibles[i] = keyed[i].second;
 }
 
-bool BibleDatabase::install(std::unique_ptr<Bible> bible, ProgressScope& progress)
+void BibleDatabase::removeLeftImports() const
 {
     const vell::VLString parent = folder();
     if (parent.isEmpty())
-        return false;
-    vell::VLString target;
+        return;
+    for (const vell::VLString& name : vell::VLFolder::list(parent, false, true)) {
+        if (!name.startsWith(kImportingPrefix))
+            continue;
+        const vell::VLString path = vell::VLFilename::concatPaths(parent, name);
+        vell::VLHolder importer;
+        vell::VLHolder::read(vell::VLFilename::concatPaths(path, kImporterName), importer);
+        if (!importer.isGone(kImportOnOtherHostSeconds))
+            continue;
+        const vl_status status = deleteBibleFolder(parent, path);
+        if (status != VL_STATUS_SUCCESS)
+            canticaLog().warning("the folder \"%s\" that an ended import left could not be deleted: status 0x%08X",
+                                 path.toUtf8().c_str(), status);
+    }
+}
+
+vl_status BibleDatabase::publish(const vell::VLString& written, const vell::VLString& title,
+                                 const std::vector<Bible*>& replaced, vell::VLString& published) const
+{
+    const vell::VLString parent = folder();
+    const vell::VLString base = vell::VLFilename::concatPaths(parent, bibleFolderName(title));
+    for (int n = 1; n <= 10000; ++n) {
+        const vell::VLString path = n == 1 ? base : base + vell::VLString(" ") + vell::VLString::number(n);
+        const int error = renameFolderNoReplace(written, path);
+        if (error == 0) {
+            published = path;
+            return VL_STATUS_SUCCESS;
+        }
+        if (error != EEXIST)
+            return vl_status_getFileErrorStatusForCode(error);
+        // The title's own folder taken by a bible of the title that is not being replaced:
+        // another import put it there since this list was read.
+        const bool replacing = std::any_of(replaced.begin(), replaced.end(),
+                                           [&path](const Bible* bible) { return bible->folder() == path; });
+        if (!replacing && holdsBibleTitled(path, title))
+            return kBibleTitleTaken;
+    }
+    return vl_status_getFileErrorStatusForCode(EEXIST);
+}
+
+vl_status BibleDatabase::install(std::unique_ptr<Bible> bible, ProgressScope& progress, const std::vector<Bible*>& replaced)
+{
+    const vell::VLString parent = folder();
+    if (parent.isEmpty())
+        return VL_STATUS_INVALID_ARGUMENT;
+    vell::VLString written;
+    vell::VLString published;
     vl_status status = vell::VLFolder::create(parent, true);
     if (status == VL_STATUS_SUCCESS)
-        status = createNewFolder(parent, bible->title(), target);
+        status = makeImportFolder(parent, written);
     if (status == VL_STATUS_SUCCESS) {
-        status = bible->saveToFolder(target, &progress);
+        status = bible->saveToFolder(written, &progress);
+        if (status == VL_STATUS_SUCCESS)
+            status = publish(written, bible->title(), replaced, published);
         if (status != VL_STATUS_SUCCESS)
-            vell::VLFolder::remove(target, true);
+            vell::VLFolder::remove(written, true);
     }
     if (status != VL_STATUS_SUCCESS) {
-        canticaLog().warning("bible \"%s\" could not be written into \"%s\": status 0x%08X",
-                             bible->title().toUtf8().c_str(), parent.toUtf8().c_str(), status);
-        return false;
+        canticaLog().warning("bible \"%s\" could not be written into \"%s\": %s",
+                             bible->title().toUtf8().c_str(), parent.toUtf8().c_str(),
+                             status == kBibleTitleTaken ? "another import installed a bible of that title meanwhile"
+                                                        : vl_status_getText(status));
+        return status;
     }
+    // Removed only once the bible is in place: before, a missing record would let an open take
+    // the folder for one a killed import left.
+    vell::VLFile::remove(vell::VLFilename::concatPaths(published, kImporterName));
+    bible->movedTo(published);
     m_bibles.push_back(bible.release());
-    return true;
+    return VL_STATUS_SUCCESS;
 }
 
 std::unique_ptr<Bible> BibleDatabase::readBblFolder(const vell::VLString& folder, ProgressScope& progress)
@@ -239,7 +332,7 @@ bool BibleDatabase::importFolder(const vell::VLString& folder)
         return false;
     ProgressScope progress(kImportProgressTitle);
     std::unique_ptr<Bible> bible = readBblFolder(folder, progress);
-    return bible && install(std::move(bible), progress);
+    return bible && installNew(std::move(bible), progress);
 }
 
 bool BibleDatabase::importFile(const vell::VLString& path, bool, bool)
@@ -248,7 +341,18 @@ bool BibleDatabase::importFile(const vell::VLString& path, bool, bool)
     auto bible = std::make_unique<Bible>(nullptr);
     if (bible->importFromFile(path, &progress) != VL_STATUS_SUCCESS)
         return false;
-    return install(std::move(bible), progress);
+    return installNew(std::move(bible), progress);
+}
+
+bool BibleDatabase::installNew(std::unique_ptr<Bible> bible, ProgressScope& progress)
+{
+    // Two bibles of one title could not be told apart in the lists.
+    if (!installedWithTitle(bible->title()).empty()) {
+        canticaLog().warning("bible \"%s\" is not imported: a bible of that title is installed",
+                             bible->title().toUtf8().c_str());
+        return false;
+    }
+    return install(std::move(bible), progress, {}) == VL_STATUS_SUCCESS;
 }
 
 std::vector<Bible*> BibleDatabase::installedWithTitle(const vell::VLString& title) const
@@ -276,8 +380,8 @@ BibleDatabase::ChosenImport BibleDatabase::installChosen(std::unique_ptr<Bible> 
         progress.emplace(kImportProgressTitle);
         progress->setTotal(bible->bookCount());
     }
-    if (!install(std::move(bible), *progress))
-        return ChosenImport::failed;
+    if (const vl_status status = install(std::move(bible), *progress, replaced); status != VL_STATUS_SUCCESS)
+        return status == kBibleTitleTaken ? ChosenImport::titleTaken : ChosenImport::failed;
     for (Bible* old : replaced) {
         const vell::VLString oldFolder = old->folder();
         const vl_status status = retire(old);
@@ -322,9 +426,9 @@ int BibleDatabase::selectAndImportFiles()
                 result = installChosen(std::move(bible), path, progress, title);
             if (result == ChosenImport::imported)
                 ++imported;
-            if (result != ChosenImport::failed)
+            if (result == ChosenImport::imported || result == ChosenImport::declined)
                 continue;
-            vell::VLString why = Bible::describeImportProblem(path);
+            vell::VLString why = result == ChosenImport::titleTaken ? kTitleTakenWhy : Bible::describeImportProblem(path);
             if (why.isEmpty())
                 why = vell::VLString("not written to the bible database");
             refused += vell::VLString("<br>") + xml::XmlString::encode(path) + vell::VLString(": ") +
@@ -359,6 +463,10 @@ bool BibleDatabase::selectAndImportFolder()
     }
     if (result == ChosenImport::failed)
         tellNotImported(chosen);
+    if (result == ChosenImport::titleTaken)
+        showNotice(vell::VLString("<b>No bible was imported from \"") + xml::XmlString::encode(chosen) +
+                       vell::VLString("\":</b> ") + kTitleTakenWhy + vell::VLString("."),
+                   kNoticeWarning);
     return result == ChosenImport::imported;
 }
 

@@ -18,15 +18,24 @@
 
 namespace cantica {
 
+// An import refused because another import installed a bible of its title meanwhile.
+inline constexpr vl_status kBibleTitleTaken = VL_STATUS_ALREADY_OPEN;
+
 // The import dialog's filter: the XML form first, since that is what bibles come as.
 inline constexpr const char* kBibleImportFilter =
     "XML Bible Files (*.xml)|*.xml|XMM Bible Files (*.xmm)|*.xmm|All Files (*.*)|*.*||";
 
 /* The database lists every subfolder of its folder that holds a "bible.ini" with at least one
  * book, except those whose names begin with "."; hidden bibles are listed too. An import
- * writes the bible into a new subfolder named after its title (made safe as a folder name;
- * " 2", " 3" ... added while the name is taken) and appends it to the list, which is sorted
- * again only by the next open.
+ * writes the bible into a hidden folder of its own (".importing-" and a random part, with a
+ * record of its writer, vellrt's VLHolder, in ".importer") and renames it into place once it is
+ * whole, under a new subfolder named after its title (made safe as a folder name; " 2", " 3" ...
+ * added while the name is taken, never over a folder that is there) and appends it to the
+ * list, which is sorted again only by the next open. A killed import leaves only its hidden
+ * folder, which open removes once its writer is gone (a day after it began, for a writer on
+ * another computer). A bible is never installed beside another of its title that it does not
+ * replace: the title's own folder taken by such a bible at the rename (another import was
+ * quicker) refuses it, kBibleTitleTaken.
  *
  * Window thread only: the database takes no lock. */
 class BibleDatabase {
@@ -60,10 +69,11 @@ public:
 
     // Imports a folder of ".bbl" files, with the wait cursor and a progress (guihooks.h) of a
     // step per book read and per book written. False when the folder holds no ".bbl" file, no
-    // book of the 66 or the bible cannot be written.
+    // book of the 66, a bible of its title is installed or the bible cannot be written.
     bool importFolder(const vell::VLString& folder);
     // Imports an XML bible file (the flags are not used), with a progress as importFolder.
-    // False when the file holds no bible or it cannot be written.
+    // False when the file holds no bible, a bible of its title is installed or it cannot be
+    // written.
     bool importFile(const vell::VLString& path, bool, bool);
     // Asks the installed dialog for XML bible files and imports each, with the wait cursor.
     // The number of bibles imported; 0 without a dialog or when cancelled. A bible whose
@@ -100,11 +110,21 @@ protected:
     void sortByTitle();
 
 private:
-    enum class ChosenImport { imported, declined, failed };
+    enum class ChosenImport { imported, declined, failed, titleTaken };
 
-    // Writes a freshly imported bible into a new subfolder and appends it; deletes it and
-    // leaves no folder behind when that fails.
-    bool install(std::unique_ptr<Bible> bible, ProgressScope& progress);
+    // Writes a freshly imported bible into a folder of its own, renames it into place and
+    // appends it; leaves no folder behind when that fails. replaced: the listed bibles of its
+    // title it replaces (their folders may stand where it goes). 0, kBibleTitleTaken, or why it
+    // could not be written.
+    vl_status install(std::unique_ptr<Bible> bible, ProgressScope& progress, const std::vector<Bible*>& replaced);
+    // install for a bible whose title must not be installed yet (no question is asked).
+    bool installNew(std::unique_ptr<Bible> bible, ProgressScope& progress);
+    // Renames the folder written to the title's folder name, or the first numbered one that is
+    // free (see install).
+    vl_status publish(const vell::VLString& written, const vell::VLString& title,
+                      const std::vector<Bible*>& replaced, vell::VLString& published) const;
+    // Removes the folders of imports whose writer is gone.
+    void removeLeftImports() const;
     // install for a bible the user chose from source, replacing the installed bibles of its
     // title. decidedTitle: the title the user was asked about (or found not installed) before
     // the reading; only when the bible's title is another is the user asked here, after the

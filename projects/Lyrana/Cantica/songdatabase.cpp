@@ -76,8 +76,8 @@ std::u16string nameOf(const char* utf8)
 }
 
 // The regular files of a folder (links followed) by name, with their modification times in
-// seconds and sizes: one directory read and one stat per name, where asking per file would
-// take three.
+// seconds and their stamps: one directory read and one stat per name, where asking per file
+// would take three.
 template <class ListedFile>
 std::unordered_map<std::u16string, ListedFile> listRegularFiles(const VLString& folder)
 {
@@ -89,8 +89,15 @@ std::unordered_map<std::u16string, ListedFile> listRegularFiles(const VLString& 
     while (dirent* item = ::readdir(directory)) {
         struct stat status;
         if (::fstatat(fd, item->d_name, &status, 0) == 0 && S_ISREG(status.st_mode))
-            files.emplace(nameOf(item->d_name),
-                          ListedFile{static_cast<int64_t>(status.st_mtim.tv_sec), static_cast<int64_t>(status.st_size)});
+        {
+            SongFileStamp stamp;
+            stamp.bytes = static_cast<int64_t>(status.st_size);
+            stamp.modifiedNs = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+            stamp.identified = true;
+            stamp.device = static_cast<uint64_t>(status.st_dev);
+            stamp.inode = static_cast<uint64_t>(status.st_ino);
+            files.emplace(nameOf(item->d_name), ListedFile{static_cast<int64_t>(status.st_mtim.tv_sec), stamp});
+        }
     }
     ::closedir(directory);
     return files;
@@ -351,9 +358,10 @@ void SongDatabase::scanSongFolder()
             continue;
         }
         SongDBFileEntry* entry = known->second;
-        // A file is the one indexed while its time and size (where the section has one) agree.
+        // A file is the one indexed while its time, and its size, time to the nanosecond and
+        // identity where the section has them, agree.
         if (stampMatches(entry->updatedStamp(), file->second.modifiedSeconds) &&
-            (entry->m_fileBytes < 0 || entry->m_fileBytes == file->second.bytes))
+            entry->m_fileStamp.matches(file->second.stamp))
             continue;
         VLString path = vell::VLFilename::concatPaths(m_filesDir, VLString(file->first));
         // Read the file again: a new song object, so holders of the old one keep theirs.
@@ -373,7 +381,8 @@ void SongDatabase::scanSongFolder()
         }
         m_index.removeSection(oldUuid);
         entry->updated(vell::VLLocalTime(vell::VLTime::fromSeconds(vell::VLFileInfo::getModifiedTime(path))));
-        entry->m_fileBytes = vell::VLFileInfo::getSize(path);
+        // As listed before the read: a file changed since is read again at the next open.
+        entry->m_fileStamp = file->second.stamp;
         indexEntry(entry);
         rewriteSection(entry);
         entry->m_song.reset();
@@ -399,7 +408,7 @@ SongDBFileEntry* SongDatabase::addFileEntry(const VLString& path, const VLString
     int64_t modified = vell::VLFileInfo::getModifiedTime(path);
     if (modified >= 0)
         entry->updated(vell::VLLocalTime(vell::VLTime::fromSeconds(modified)));
-    entry->m_fileBytes = vell::VLFileInfo::getSize(path);
+    entry->m_fileStamp = SongFileStamp::of(path);
     SongDBFileEntry* added = entry.release();
     m_files.push_back(added);
     indexEntry(added);

@@ -150,7 +150,7 @@ public:
     // A song being created is written by the editor into a file of its own in the database
     // folder's "New Songs" folder, so that a song saved after the program that started the
     // editor has ended still reaches the database: open takes in every new song that no editor
-    // has open any more, and the songs that a program ended (killed, crashed, its computer
+    // has open any more (its lock, songeditlock.h, is gone or stale), and the songs that a program ended (killed, crashed, its computer
     // switched off) left while it took them in (internal/newsongclaim.h). Each new song is taken
     // in by one program exactly once: it is claimed first (moved into a claim folder of the
     // program's own), which only one program can do.
@@ -167,12 +167,14 @@ public:
     SongDBFileEntry* takeInNewSong(const vell::VLString& path, IndexWrite indexWrite);
     // The "New Songs" folder of the last open.
     vell::VLString newSongsDir() const;
-    // Whether the song editor still has the new song's file open: then the file is the
-    // editor's, and no program takes it in.
+    // The "New Songs" folder of the song database whose "Song Files" folder holds the song
+    // file; empty for a file anywhere else.
+    static vell::VLString newSongsDirForSongFile(const vell::VLString& songPath);
+    // Whether the song editor still has the new song's file open (then the file is the
+    // editor's, and no program takes it in): a lock beside it (songeditlock.h) of a live editor
+    // on this computer, or of one on another computer that shares the folder and is not a day
+    // old. A lock of this process does not count.
     static bool isNewSongOpenInEditor(const vell::VLString& path);
-    // Whether a running process has the file among its arguments (however its path is written),
-    // as the editor has the song it is started on.
-    static bool isArgumentOfARunningProcess(const vell::VLString& path);
 
     // The song database folder, the Song Files folder and the index file of the last open.
     const vell::VLString& databaseDir() const noexcept { return m_databaseDir; }
@@ -260,7 +262,7 @@ private:
     // The Song Files folder's regular files, while open runs.
     struct ListedFile {
         int64_t modifiedSeconds;
-        int64_t bytes;
+        SongFileStamp stamp;
     };
     std::unordered_map<std::u16string, ListedFile> m_listing;
     bool m_listingValid = false;

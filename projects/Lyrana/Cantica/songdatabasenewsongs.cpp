@@ -5,18 +5,13 @@
 
 #include <Cantica/canticalog.h>
 #include <Cantica/song.h>
+#include <Cantica/songeditlock.h>
 
 #include "internal/newsongclaim.h"
 
 #include <vellrt/vlfile.h>
 #include <vellrt/vltempfile.h>
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <sys/stat.h>
 #include <vector>
 
 using vell::VLString;
@@ -24,14 +19,6 @@ using vell::VLString;
 namespace cantica {
 
 namespace {
-
-namespace fs = std::filesystem;
-
-bool sameFile(const struct stat& file, const std::string& path)
-{
-    struct stat other {};
-    return ::stat(path.c_str(), &other) == 0 && other.st_dev == file.st_dev && other.st_ino == file.st_ino;
-}
 
 // Whether the file is a song without a title or a line, as the empty song made for the editor
 // stays when it is never saved.
@@ -46,6 +33,14 @@ bool holdsNothingToList(const VLString& path)
 VLString SongDatabase::newSongsDir() const
 {
     return m_databaseDir.isEmpty() ? VLString() : vell::VLFilename::concatPaths(m_databaseDir, "New Songs");
+}
+
+VLString SongDatabase::newSongsDirForSongFile(const VLString& songPath)
+{
+    const VLString folder = vell::VLFilename::getFolder(vell::VLFilename::optimizePath(songPath));
+    if (vell::VLFilename::getFileName(folder) != VLString("Song Files"))
+        return VLString();
+    return vell::VLFilename::concatPaths(vell::VLFilename::getFolder(folder), "New Songs");
 }
 
 VLString SongDatabase::makeNewSongFile() const
@@ -64,31 +59,11 @@ VLString SongDatabase::makeNewSongFile() const
     return path;
 }
 
-bool SongDatabase::isArgumentOfARunningProcess(const VLString& filePath)
-{
-    const std::string path = filePath.toUtf8();
-    struct stat file {};
-    if (::stat(path.c_str(), &file) != 0)
-        return false;
-    const std::string name = fs::path(path).filename().string();
-    std::error_code error;
-    for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {
-        const std::string pid = process.path().filename().string();
-        if (!std::all_of(pid.begin(), pid.end(), [](unsigned char c) { return std::isdigit(c); }))
-            continue;
-        std::ifstream commandLine(process.path() / "cmdline", std::ios::binary);
-        std::string argument;
-        while (std::getline(commandLine, argument, '\0')) {
-            if (argument.ends_with(name) && sameFile(file, argument))
-                return true;
-        }
-    }
-    return false;
-}
-
 bool SongDatabase::isNewSongOpenInEditor(const VLString& path)
 {
-    return isArgumentOfARunningProcess(path);
+    // The editor's lock beside the song says so, for an editor on this computer or another one
+    // that shares the folder.
+    return SongEditLock::isOpenElsewhere(path);
 }
 
 SongDBFileEntry* SongDatabase::takeInNewSong(const VLString& path, IndexWrite indexWrite)

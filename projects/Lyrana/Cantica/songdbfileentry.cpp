@@ -16,6 +16,8 @@
 #include <vellrt/vluuid.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <sys/stat.h>
 #include <array>
 #include <iterator>
 #include <optional>
@@ -254,6 +256,8 @@ struct SectionValues {
     Value timesignature;
     Value updated;
     Value size;
+    Value modifiedns;
+    Value fileid;
     Value title;
     Value firstline;
     // Values by number, number n at n - 1. A section mostly has one or two of each, kept in
@@ -287,8 +291,10 @@ struct SectionValues {
         static constexpr std::u16string_view kCategory = u"category";
         static constexpr std::u16string_view kNames[] = {u"filename", u"uuid",    u"author", u"key",
                                                          u"tempo",    u"timesignature", u"updated",
-                                                         u"title",    u"firstline", u"size"};
-        Value* slots[] = {&filename, &uuid, &author, &key, &tempo, &timesignature, &updated, &title, &firstline, &size};
+                                                         u"title",    u"firstline", u"size",
+                                                         u"modifiedns", u"fileid"};
+        Value* slots[] = {&filename, &uuid,  &author, &key,  &tempo,      &timesignature, &updated,
+                          &title,    &firstline, &size, &modifiedns, &fileid};
         index.forEachValue(section, [&](std::u16string_view name, std::u16string_view value) {
             for (size_t i = 0; i < std::size(kNames); ++i)
                 if (sameName(name, kNames[i])) {
@@ -344,7 +350,64 @@ int64_t byteCount(std::u16string_view units)
     return value;
 }
 
+// Decimal digits only that fit 64 bits; false for anything else.
+bool unsignedNumber(std::u16string_view units, uint64_t& value)
+{
+    if (units.empty() || units.size() > 20)
+        return false;
+    value = 0;
+    for (char16_t c : units) {
+        const unsigned digit = c - u'0';
+        if (c < u'0' || c > u'9' || value > (UINT64_MAX - digit) / 10)
+            return false;
+        value = value * 10 + digit;
+    }
+    return true;
+}
+
+// A "modifiedns" value; -1 for anything that is not a number of nanoseconds.
+int64_t nanoseconds(std::u16string_view units)
+{
+    uint64_t value = 0;
+    return unsignedNumber(units, value) && value <= uint64_t(INT64_MAX) ? static_cast<int64_t>(value) : -1;
+}
+
+// A "fileid" value, "device:inode" in decimal; false (stamp unchanged) for anything else.
+bool readFileId(std::u16string_view units, SongFileStamp& stamp)
+{
+    const size_t colon = units.find(u':');
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    if (colon == std::u16string_view::npos || !unsignedNumber(units.substr(0, colon), device) ||
+        !unsignedNumber(units.substr(colon + 1), inode))
+        return false;
+    stamp.identified = true;
+    stamp.device = device;
+    stamp.inode = inode;
+    return true;
+}
+
 } // namespace
+
+SongFileStamp SongFileStamp::of(const VLString& path)
+{
+    SongFileStamp stamp;
+    struct stat status {};
+    if (::stat(path.toUtf8().c_str(), &status) != 0)
+        return stamp;
+    stamp.bytes = static_cast<int64_t>(status.st_size);
+    stamp.modifiedNs = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    stamp.identified = true;
+    stamp.device = static_cast<uint64_t>(status.st_dev);
+    stamp.inode = static_cast<uint64_t>(status.st_ino);
+    return stamp;
+}
+
+bool SongFileStamp::matches(const SongFileStamp& found) const noexcept
+{
+    return (bytes < 0 || bytes == found.bytes) && (modifiedNs < 0 || modifiedNs == found.modifiedNs) &&
+           (!identified || (found.identified && device == found.device && inode == found.inode));
+}
 
 bool SongDBFileEntry::load(const vell::VLIniFile& index, const VLString& section)
 {
@@ -369,7 +432,11 @@ bool SongDBFileEntry::load(const vell::VLIniFile& index, const VLString& section
         m_updatedStamp = textOf(trimmedUnits(*values.updated));
         m_updatedParsed = false;
     }
-    m_fileBytes = values.size ? byteCount(*values.size) : -1;
+    m_fileStamp = SongFileStamp();
+    m_fileStamp.bytes = values.size ? byteCount(*values.size) : -1;
+    m_fileStamp.modifiedNs = values.modifiedns ? nanoseconds(trimmedUnits(*values.modifiedns)) : -1;
+    if (values.fileid)
+        readFileId(trimmedUnits(*values.fileid), m_fileStamp);
 
     const size_t firstTaken = m_textEntries.size();
     m_textEntries.reserve(firstTaken + 2 + values.indexTexts.size());
@@ -427,8 +494,14 @@ void SongDBFileEntry::save(vell::VLIniFile& index, const VLString& section) cons
     index.setString(section, "filename", m_filename);
     index.setString(section, "uuid", song.uuid());
     index.setString(section, "updated", m_updatedStamp);
-    if (m_fileBytes >= 0)
-        index.setString(section, "size", VLString::number(static_cast<long long>(m_fileBytes)));
+    if (m_fileStamp.bytes >= 0)
+        index.setString(section, "size", VLString::number(static_cast<long long>(m_fileStamp.bytes)));
+    if (m_fileStamp.modifiedNs >= 0)
+        index.setString(section, "modifiedns", VLString::number(static_cast<long long>(m_fileStamp.modifiedNs)));
+    if (m_fileStamp.identified)
+        index.setString(section, "fileid",
+                        VLString::number(static_cast<unsigned long long>(m_fileStamp.device)) + VLString(":") +
+                            VLString::number(static_cast<unsigned long long>(m_fileStamp.inode)));
     index.setString(section, "title", listed(info.title().utf16()));
     index.setString(section, "author", info.author());
     index.setString(section, "key", info.keyName(0));

@@ -11,6 +11,7 @@
 #include <vellrt/vlstringarray.h>
 #include <vellrt/vltime.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace vell {
@@ -22,6 +23,23 @@ namespace cantica {
 class SongDatabase;
 class SongDBTextEntry;
 
+/* What tells a song file that changed from the one indexed: its size, its modification time to
+ * the nanosecond and its identity (device and inode); each -1 or unidentified when not known
+ * (a section written before it was kept). */
+struct SongFileStamp {
+    int64_t bytes = -1;
+    int64_t modifiedNs = -1;
+    bool identified = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+
+    // The file's stamp as stat gives it; an empty stamp when it cannot be read.
+    static SongFileStamp of(const vell::VLString& path);
+    // Whether a file with the stamp found on disk is the one this stamp was taken of: every
+    // value this stamp knows agrees.
+    bool matches(const SongFileStamp& found) const noexcept;
+};
+
 /* The index section of one song (read and written by load and save below), values in the
  * order they are written, all texts:
  *   filename       the file name in the Song Files folder: one name, no "/", not "." or "..";
@@ -29,6 +47,10 @@ class SongDBTextEntry;
  *   uuid           the song's UUID (the section is named by it too)
  *   updated        "YYYYMMDDhhmmss", local time: the file's modification time when indexed
  *   size           the file's size in bytes when indexed (sections written before it lack it)
+ *   modifiedns     the file's modification time when indexed, in nanoseconds since 1970
+ *                  (decimal digits; sections written before it lack it)
+ *   fileid         the file's identity when indexed, "device:inode" in decimal (a file saved
+ *                  by a rename is a new file; sections written before it lack it)
  *   title, author, key (untransposed), tempo, timesignature
  *   firstline      the first non-empty lyric line, only when there is one
  *   index1..       the song book index texts, numbered from 1
@@ -41,7 +63,9 @@ class SongDBTextEntry;
  * in the one form lists show (SongDBTextEntry::listedText: line breaks and runs of blanks
  * folded, a text of invisible characters empty); each numbered run stops at its first missing
  * number. A file is the one indexed
- * while its modification time and (when the section has one) its size agree with the section.
+ * while its modification time and (where the section has them) its size, its modification time
+ * to the nanosecond and its identity agree with the section (SongFileStamp): a song saved twice
+ * within one second with the same size is still told apart.
  *
  * Belongs to its database and is used on the thread that owns it. */
 class SongDBFileEntry {
@@ -148,7 +172,7 @@ private:
     vell::VLString m_updatedStamp;
     mutable vell::VLLocalTime m_updated;
     mutable bool m_updatedParsed = true;
-    int64_t m_fileBytes = -1; // the file's size when indexed; -1 when the section has none
+    SongFileStamp m_fileStamp; // the file when indexed; values the section lacks unknown
     std::vector<SongDBTextEntry*> m_textEntries;
     vell::VLStringArray m_categories;
 };

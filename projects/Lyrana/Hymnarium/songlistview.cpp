@@ -6,6 +6,7 @@
 #include <Cantica/songdatabase.h>
 #include <Cantica/songdbfileentry.h>
 #include <Cantica/songdbtextentry.h>
+#include <Cantica/songeditlock.h>
 #include <Cantica/ui/songprograms.h>
 #include <Hearth/appconfig.h>
 #include <Trellis/htmlescape.h>
@@ -160,6 +161,11 @@ void SongListView::onSongRemove()
     SongDBFileEntry* song = selectedSong();
     if (!song)
         return;
+    // An editor would write a removed song back, or lose its words.
+    if (const VLString refusal = cantica::SongEditLock::refusalToRemove(song->path()); !refusal.isEmpty()) {
+        m_messageBox(htmlEscape(refusal), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     if (m_messageBox(VLString("Delete the selected song from the database?"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     // The rows go before the entry they read.

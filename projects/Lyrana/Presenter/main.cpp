@@ -17,7 +17,8 @@ const char* const kUsage =
     "\n"
     "The operator's program: builds a playlist of songs, bible passages, pictures, media,\n"
     "slide shows, web pages and texts, and shows the live item on every Projector it finds\n"
-    "through the discovery service or starts on this machine.\n"
+    "through the discovery service or starts on this machine. One runs per user and\n"
+    "desktop: a second start brings the running one to the front and ends.\n"
     "\n"
     "  --help    print this text and end\n";
 
@@ -40,7 +41,8 @@ int runPresenter(int argc, char** argv)
     if (!application.InitInstance()) {
         std::fprintf(stderr, "Presenter: %s\n", application.failure().toUtf8().c_str());
         application.ExitInstance();
-        return 1;
+        // The running Presenter took over this start: nothing failed.
+        return application.handedOver() ? 0 : 1;
     }
     return application.Run();
 }

@@ -8,11 +8,15 @@
 #include "bibletesthelpers.h"
 
 #include <vellrt/vlfile.h>
+#include <vellrt/vlholder.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace cantica;
 using namespace bibletest;
@@ -129,22 +133,101 @@ TEST_F(BibleDatabaseTest, AddsTheBiblesOfFoldersThatCameBackAndKeepsTheListedOne
     EXPECT_EQ(m_database.bibleCount(), 2);
 }
 
-TEST_F(BibleDatabaseTest, ImportsIntoNewFoldersNumberedWhileTaken)
+// A title's folder that a bible of another title or a folder without a bible holds gives the
+// next number; a second bible of a title that is installed is refused.
+TEST_F(BibleDatabaseTest, ImportsIntoNewFoldersNumberedWhileTakenAndRefusesAnInstalledTitle)
 {
+    installBible(databaseFolder() / "Zeta Bible", "Other Title");
+    fs::create_directories(databaseFolder() / "Zeta Bible 2");
     ASSERT_EQ(m_database.open(), VL_STATUS_SUCCESS);
     const VLString path = xmlFile("web.xml", "Zeta Bible");
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(m_database.importFile(path, false, false));
+    ASSERT_TRUE(m_database.importFile(path, false, false));
+    EXPECT_FALSE(m_database.importFile(path, false, false));
     ASSERT_TRUE(m_database.importFile(xmlFile("other.xml", "Alpha Bible"), true, true));
     EXPECT_EQ(folderNames(databaseFolder()),
               (std::vector<std::string>{"Alpha Bible", "Zeta Bible", "Zeta Bible 2", "Zeta Bible 3"}));
     // Imports are appended; the next open sorts.
-    EXPECT_EQ(titles(m_database), (std::vector<std::string>{"Zeta Bible", "Zeta Bible", "Zeta Bible", "Alpha Bible"}));
+    EXPECT_EQ(titles(m_database), (std::vector<std::string>{"Other Title", "Zeta Bible", "Alpha Bible"}));
     ASSERT_EQ(m_database.open(), VL_STATUS_SUCCESS);
-    EXPECT_EQ(titles(m_database), (std::vector<std::string>{"Alpha Bible", "Zeta Bible", "Zeta Bible", "Zeta Bible"}));
+    EXPECT_EQ(titles(m_database), (std::vector<std::string>{"Alpha Bible", "Other Title", "Zeta Bible"}));
     vell::VLIterator<Bible*> bibles = m_database.bibles();
     Bible* alpha = bibles.next();
     EXPECT_EQ(alpha->book(0)->chapter(0)->verse(0)->text(), VLString("text"));
+}
+
+// Two programs import a bible of one title at once, each having read the list before the other
+// installed it: the one whose bible reaches its folder second is refused with a word, and one
+// bible of the title is listed.
+TEST_F(BibleDatabaseTest, OfTwoImportsOfOneTitleAtOnceTheSecondIsRefusedWithAWord)
+{
+    BibleDatabase other{VLString(databaseFolder().string())};
+    ASSERT_EQ(m_database.open(), VL_STATUS_SUCCESS);
+    ASSERT_EQ(other.open(), VL_STATUS_SUCCESS);
+    vell::VLStringArray chosen;
+    chosen.add(xmlFile("web.xml", "World English Bible", 2));
+    m_database.setImportDialogs([&](const VLString&) { return chosen; }, {});
+    std::string notices;
+    setNoticeHook([&notices](const VLString& html, unsigned) { notices += html.toUtf8(); });
+    // The other program installs the title while this one writes its books.
+    bool otherImported = false;
+    setProgressHook([&](const VLString&, int done, int) {
+        if (done == 3 && !otherImported)
+            otherImported = other.importFile(xmlFile("same.xml", "World English Bible"), false, false);
+    });
+    EXPECT_EQ(m_database.selectAndImportFiles(), 0);
+    setProgressHook({});
+    setNoticeHook({});
+    EXPECT_TRUE(otherImported);
+    EXPECT_NE(notices.find("another import installed a bible of the same title"), std::string::npos) << notices;
+    EXPECT_EQ(folderNames(databaseFolder()), (std::vector<std::string>{"World English Bible"}));
+    ASSERT_EQ(m_database.open(), VL_STATUS_SUCCESS);
+    EXPECT_EQ(titles(m_database), (std::vector<std::string>{"World English Bible"}));
+    EXPECT_EQ(m_database.bibles().next()->bookCount(), 1);
+}
+
+// An import killed half-way through its books (a process of its own, stopped by its progress
+// and killed) lists no bible and leaves only its hidden folder, which the next open removes;
+// the folder of an import still running, here or on another computer, stays.
+TEST_F(BibleDatabaseTest, AKilledImportLeavesNoBibleAndTheNextOpenRemovesWhatItLeft)
+{
+    ASSERT_EQ(m_database.open(), VL_STATUS_SUCCESS);
+    const VLString path = xmlFile("big.xml", "Killed Bible", 40);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setProgressHook([](const VLString&, int done, int) {
+            if (done == 50)
+                ::raise(SIGSTOP);
+        });
+        m_database.importFile(path, false, false);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::vector<std::string> left = folderNames(databaseFolder());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".importing-", 0), 0u) << left[0];
+    EXPECT_GE(folderNames(databaseFolder() / left[0]).size(), 5u) << "the books written before the kill";
+
+    // Imports that still run: one of this process, one on another computer that began an hour
+    // ago; one there that began two days ago is gone.
+    const auto importer = [&](const char* name, const char* host, int64_t ageSeconds) {
+        fs::create_directories(databaseFolder() / name);
+        writeBytes(VLString((databaseFolder() / name / ".importer").string()),
+                   std::string("user=u\nhost=") + host + "\npid=1\nstarted=1\nsince=" +
+                       std::to_string(::time(nullptr) - ageSeconds) + "\n");
+    };
+    fs::create_directories(databaseFolder() / ".importing-here");
+    ASSERT_EQ(vell::VLHolder::current().write(VLString((databaseFolder() / ".importing-here" / ".importer").string())),
+              VL_STATUS_SUCCESS);
+    importer(".importing-there", "another-computer.invalid", 3600);
+    importer(".importing-old", "another-computer.invalid", 2 * 24 * 3600);
+    ASSERT_EQ(m_database.open(), VL_STATUS_SUCCESS);
+    EXPECT_EQ(m_database.bibleCount(), 0);
+    EXPECT_EQ(folderNames(databaseFolder()), (std::vector<std::string>{".importing-here", ".importing-there"}));
 }
 
 TEST_F(BibleDatabaseTest, TitlesBecomeListedFolderNamesInsideTheDatabase)

@@ -9,13 +9,16 @@
 #include <Cantica/songsearch.h>
 #include <Cantica/songset.h>
 
+#include "editlockholder.h"
 #include "songdbtesthelpers.h"
 #include "../../../../platform/vellrt/tests/atomicfilefaults.h"
 
 #include <vellrt/vlinifile.h>
 #include <vellrt/vlprocess.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 #include <random>
 #include <unistd.h>
 #include <vector>
@@ -334,6 +337,50 @@ TEST_F(SongDatabaseTest, RefreshesAFileOfAnotherSizeWithItsOldTime)
     EXPECT_EQ(textList(database), "a longer new line|Grace Renewed Again");
 }
 
+// Another program saves a song twice within one second, keeping its size: once in place, once
+// through a new file renamed over it with the very same time. The index tells each changed file
+// by its time to the nanosecond and its identity, and lists the song under its new title.
+TEST_F(SongDatabaseTest, RefreshesAFileChangedWithinOneSecondAtTheSameSize)
+{
+    struct Case {
+        const char* name;
+        const char* command; // run by another process: $1 the song file, $2 its new content
+        long nanoseconds;    // the time the file is given afterwards, within the same second
+    };
+    const Case cases[] = {
+        {"written in place", "cat \"$2\" > \"$1\"", 700000000},
+        {"renamed over it", "cp \"$2\" \"$1.new\" && mv \"$1.new\" \"$1\"", 200000000},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        const VLString path = folder.writeSong("Grace.song", tinySong("Grace One", {"line"}, kGraceUuid));
+        const auto setTime = [&path](long nanoseconds) {
+            const timespec times[2] = {{1600000000, nanoseconds}, {1600000000, nanoseconds}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.toUtf8().c_str(), times, 0), 0);
+        };
+        setTime(200000000);
+        ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+        ASSERT_EQ(textList(database), "Grace One|line");
+        database.close();
+
+        const VLString changed = folder.writeSong("changed.txt", tinySong("Grace Two", {"line"}, kGraceUuid));
+        ASSERT_EQ(vell::VLFileInfo::getSize(changed), vell::VLFileInfo::getSize(path));
+        int exitCode = -1;
+        vell::VLStringArray arguments;
+        for (const VLString& word : {VLString("-c"), VLString(item.command), VLString("save"), path, changed})
+            arguments.add(word);
+        ASSERT_EQ(vell::VLProcess::run(VLString("/bin/sh"), arguments, 60000, exitCode), VL_STATUS_SUCCESS);
+        ASSERT_EQ(exitCode, 0);
+        setTime(item.nanoseconds);
+        vell::VLFile::remove(changed);
+
+        ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+        EXPECT_EQ(textList(database), "Grace Two|line");
+        database.close();
+        vell::VLFile::remove(path);
+    }
+}
+
 // A song being created lies in the New Songs folder while its editor runs. The program that
 // started the editor may have ended first: the next open takes in what was saved, drops the
 // empty song of an editor closed unsaved, and leaves the song of an editor that still runs
@@ -351,15 +398,9 @@ TEST_F(SongDatabaseTest, OpenTakesInTheNewSongsWhoseEditorHasEnded)
     database.close();
     ASSERT_EQ(tinySong("Brand New", {"a new line"}).saveToFile(saved, 1), VL_STATUS_SUCCESS);
     ASSERT_EQ(tinySong("Still Open", {"being written"}).saveToFile(stillOpen, 1), VL_STATUS_SUCCESS);
-    // The editor has its file on its command line, under another spelling of the same path.
-    const VLString spelled =
-        folder.databaseDir() + VLString("/Song Files/../New Songs/") + vell::VLFilename::getFileName(stillOpen);
-    vell::VLProcess editor;
-    vell::VLStringArray arguments;
-    for (const char* word : {"-c", "while :; do sleep 0.1; done", "editor", "--exclusive"})
-        arguments.add(VLString(word));
-    arguments.add(spelled);
-    ASSERT_EQ(editor.start(VLString("/bin/sh"), arguments), VL_STATUS_SUCCESS);
+    // The editor holds its lock beside the file (a process of its own).
+    cantica_testing::EditLockHolder editor(stillOpen);
+    ASSERT_TRUE(editor.holding());
 
     ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
     EXPECT_EQ(textList(database), "a new line|Brand New");
@@ -369,11 +410,11 @@ TEST_F(SongDatabaseTest, OpenTakesInTheNewSongsWhoseEditorHasEnded)
     EXPECT_TRUE(vell::VLFileInfo::exists(stillOpen));
     database.close();
 
-    editor.terminate();
-    editor.wait();
+    // Killed, its lock is stale.
+    editor.end();
     ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
     EXPECT_EQ(textList(database), "a new line|being written|Brand New|Still Open");
-    EXPECT_EQ(vell::VLFolder::list(database.newSongsDir()).size(), 0);
+    EXPECT_FALSE(vell::VLFileInfo::exists(stillOpen));
 }
 
 // An index cut short or overwritten with junk: every song keeps its texts, and the index

@@ -2,17 +2,18 @@
 // song set operations, the save question, failed loads, selection that follows its entry, and
 // the commands, keys and characters of live control.
 #include "leaderfakes.h"
+#include "../../Cantica/tests/editlockholder.h"
 
 #include <Cuecaller/controllers/leaderstartup.h>
 
 #include <Cantica/songfiletype.h>
 #include <desktop/wintypes.h>
 #include <vellrt/vlfile.h>
-#include <vellrt/vlprocess.h>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <iterator>
 
 using namespace leadertest;
@@ -390,13 +391,12 @@ TEST(LeaderSongSet, CreateEndedByTheProgramsEndLeavesTheNewSongToTheEditor)
     LeaderRig rig;
     std::filesystem::create_directories(rig.path("db/Song Files"));
     ASSERT_EQ(rig.songDB.open(VLString(rig.path("db"))), VL_STATUS_SUCCESS);
-    vell::VLProcess stillOpen;
+    // An editor that still runs as the program ends: a process of its own holding the editor's
+    // lock beside the song.
+    std::unique_ptr<cantica_testing::EditLockHolder> stillOpen;
     rig.dialogs.whileEditing = [&](const VLString& path) {
-        vell::VLStringArray arguments;
-        for (const char* word : {"-c", "while :; do sleep 0.1; done", "Versewright", "--exclusive"})
-            arguments.add(VLString(word));
-        arguments.add(path);
-        EXPECT_EQ(stillOpen.start(VLString("/bin/sh"), arguments), VL_STATUS_SUCCESS);
+        stillOpen = std::make_unique<cantica_testing::EditLockHolder>(path);
+        EXPECT_TRUE(stillOpen->holding());
     };
     rig.songs().createSong();
     ASSERT_EQ(rig.dialogs.editedPaths.size(), 1u);
@@ -407,8 +407,8 @@ TEST(LeaderSongSet, CreateEndedByTheProgramsEndLeavesTheNewSongToTheEditor)
     cantica::Song song;
     song.info().setTitle(VLString("Saved Later"));
     ASSERT_EQ(song.saveToFile(path, 1), VL_STATUS_SUCCESS);
-    stillOpen.terminate();
-    stillOpen.wait();
+    ASSERT_NE(stillOpen, nullptr);
+    stillOpen->end();
     ASSERT_EQ(rig.songDB.open(VLString(rig.path("db"))), VL_STATUS_SUCCESS);
     EXPECT_NE(rig.songDB.findEntryByFilename(VLString("Saved Later.song")), nullptr);
     EXPECT_FALSE(std::filesystem::exists(path.toUtf8()));

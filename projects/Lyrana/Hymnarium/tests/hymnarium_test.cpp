@@ -25,8 +25,8 @@
 #include <desktop/wintypes.h>
 #include <vellrt/vlatomicfile.h>
 #include <vellrt/vlfile.h>
-#include <vellrt/vlprocess.h>
 
+#include "../../Cantica/tests/editlockholder.h"
 #include "../songentry.h"
 #include "../songlistview.h"
 
@@ -200,6 +200,22 @@ TEST_F(HymnariumTest, EditReplacesTheRowsOfAChangedSongOnly)
     EXPECT_TRUE(inDatabase("Alpha Renewed"));
 }
 
+// A song open in an editor (its lock held by a live process of its own) is not deleted: the
+// user is told who has it open, and the song, its file and its rows stay.
+TEST_F(HymnariumTest, RemoveOfASongOpenInAnEditorSaysWhoHasItAndKeepsIt)
+{
+    cantica_testing::EditLockHolder editor(trellis::toVLString(songFiles + QStringLiteral("/zeta.song")));
+    ASSERT_TRUE(editor.holding());
+    ASSERT_TRUE(select("Zeta Hymn"));
+    answer = IDYES;
+    view->onSongRemove();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].toUtf8().find("is open in the editor of"), std::string::npos) << messages[0].toUtf8();
+    EXPECT_TRUE(inDatabase("Zeta Hymn"));
+    EXPECT_TRUE(QFile::exists(songFiles + QStringLiteral("/zeta.song")));
+    EXPECT_EQ(view->state().allRows().size(), 7u);
+}
+
 TEST_F(HymnariumTest, RemoveAsksFirst)
 {
     ASSERT_TRUE(select("Zeta Hymn"));
@@ -354,14 +370,13 @@ TEST_F(HymnariumTest, CreatedSongWithoutATitleIsNamedUntitled)
 TEST_F(HymnariumTest, CreateEndedByTheProgramsEndLeavesTheNewSongToTheEditor)
 {
     QString given;
-    vell::VLProcess stillOpen;
+    // An editor that still runs as the program ends: a process of its own holding the editor's
+    // lock beside the song.
+    std::unique_ptr<cantica_testing::EditLockHolder> stillOpen;
     editor = [&](const QString& path) {
         given = path;
-        vell::VLStringArray arguments;
-        for (const char* word : {"-c", "while :; do sleep 0.1; done", "Versewright", "--exclusive"})
-            arguments.add(VLString(word));
-        arguments.add(trellis::toVLString(path));
-        return stillOpen.start(VLString("/bin/sh"), arguments) == VL_STATUS_SUCCESS;
+        stillOpen = std::make_unique<cantica_testing::EditLockHolder>(trellis::toVLString(path));
+        return stillOpen->holding();
     };
     view->onSongCreate();
     ASSERT_FALSE(given.isEmpty());
@@ -370,8 +385,7 @@ TEST_F(HymnariumTest, CreateEndedByTheProgramsEndLeavesTheNewSongToTheEditor)
     EXPECT_TRUE(messages.empty());
 
     ASSERT_TRUE(writeSong(given, "Saved Later", "later words"));
-    stillOpen.terminate();
-    stillOpen.wait();
+    stillOpen->end();
     view.reset(); // its rows are the database's texts, which the open makes anew
     ASSERT_EQ(theSongDB.open(trellis::toVLString(folder.filePath(QStringLiteral("db")))), VL_STATUS_SUCCESS);
     EXPECT_TRUE(inDatabase("Saved Later"));

@@ -6,6 +6,7 @@
 #include <Presenter/ipresenter.h>
 
 #include <Cantica/songdatabase.h>
+#include <Cantica/songeditlock.h>
 #include <Cantica/ui/filedialogs.h>
 #include <Cantica/ui/songprograms.h>
 
@@ -94,6 +95,11 @@ void SongSelectionView::removeSelected()
     if (!item || !item->fileEntry())
         return;
     cantica::SongDBFileEntry* file = item->fileEntry();
+    // An editor would write a removed song back, or lose its words.
+    if (const VLString refusal = cantica::SongEditLock::refusalToRemove(file->path()); !refusal.isEmpty()) {
+        app().askQuestion(htmlEscape(refusal), VLString(), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     if (app().askQuestion(VLString("Delete the selected song from the database?"), VLString(), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     // The items go before the entry; playlist items, the preview and the live copy hold the song

@@ -208,13 +208,16 @@ public:
         for (const auto& [name, relative] :
              {std::pair{"HOME", "home"}, std::pair{"XDG_DOCUMENTS_DIR", "home/Documents"},
               std::pair{"XDG_DATA_HOME", "home/.local/share"}, std::pair{"XDG_CONFIG_HOME", "home/.config"},
-              std::pair{"TMPDIR", "tmp"}}) {
+              std::pair{"TMPDIR", "tmp"}, std::pair{"XDG_RUNTIME_DIR", "run"}}) {
             const char* old = std::getenv(name);
             m_savedEnv.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
             const std::string path = path_(relative);
             std::filesystem::create_directories(path);
             ::setenv(name, path.c_str(), 1);
         }
+        // The runtime folder is the user's alone, as a session makes it; there the Presenter keeps
+        // its one instance, apart from every other test's.
+        std::filesystem::permissions(path_("run"), std::filesystem::perms::owner_all);
         makeProgramFolder();
     }
 

@@ -232,15 +232,22 @@ bool Versewright::keepUnsavedSongs()
         const int form = isWritableForm(editor.fileType) ? editor.fileType : 1;
         const QString name = document->GetPathName().isEmpty() ? document->GetTitle()
                                                                 : QFileInfo(document->GetPathName()).completeBaseName();
-        const QString fileName = trellis::toQString(vell::VLFilename::makeSafeFileName(
-                                     trellis::toVLString(name + QLatin1Char(' ') + stamp + QLatin1Char('-')
-                                                         + QString::number(i)),
-                                     vell::VLString("Untitled")))
-                                 + trellis::toQString(cantica::Song::getFileExtension(form));
+        const QString baseName = trellis::toQString(vell::VLFilename::makeSafeFileName(
+            trellis::toVLString(name + QLatin1Char(' ') + stamp), vell::VLString("Untitled")));
+        const QString extension = trellis::toQString(cantica::Song::getFileExtension(form));
+        // Each copy takes a name no other copy has, of this editor or of another that ends at
+        // the same moment on the same song: "<name> <time>-0", "-1" ...
         QString path;
         const vl_status status = recovered.keep([&](const QString& folder) {
-            path = folder + QLatin1Char('/') + fileName;
-            return editor.song.saveToFile(trellis::toVLString(path), form);
+            vell::VLString chosen;
+            const vl_status saved = editor.song.saveToNewFile(
+                [&](int attempt) {
+                    return trellis::toVLString(folder + QLatin1Char('/') + baseName + QLatin1Char('-') +
+                                               QString::number(attempt) + extension);
+                },
+                form, chosen);
+            path = trellis::toQString(chosen);
+            return saved;
         });
         const QString title = QLatin1Char('"') + document->GetTitle() + QLatin1Char('"');
         if (status == VL_STATUS_SUCCESS) {

@@ -4,10 +4,13 @@
 #include <Versewright/models/savelosses.h>
 
 #include <Cantica/song.h>
+#include <Cantica/songdatabase.h>
 
 #include <Basalt/vl_status.h>
 #include <Trellis/qtext.h>
+#include <vellrt/vlfile.h>
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace versewright {
@@ -49,6 +52,9 @@ VersewrightDoc::VersewrightDoc(bool exclusive)
 bool VersewrightDoc::OnNewDocument()
 {
     CVellDoc::OnNewDocument();
+    m_lock.release();
+    m_lockedPath.clear();
+    m_diskStamp = cantica::SongFileStamp();
     m_editor.song.clear();
     m_reloadPath.clear();
     m_editor.fileType = 0;
@@ -61,6 +67,8 @@ bool VersewrightDoc::OnOpenDocument(const QString& path)
     m_editor.song.clear();
     m_reloadPath.clear();
     m_editor.fileType = 0;
+    // Taken before the reading: a file changed while it is read is no longer the one read.
+    const cantica::SongFileStamp stamp = cantica::SongFileStamp::of(toVLString(path));
     const vl_status status = m_editor.song.loadFromFile(toVLString(path));
     if (status != VL_STATUS_SUCCESS) {
         m_editor.song.clear();
@@ -70,6 +78,124 @@ bool VersewrightDoc::OnOpenDocument(const QString& path)
     }
     m_editor.fileType = m_editor.song.fileType;
     m_editor.modified = false;
+    m_diskStamp = stamp;
+    lockFile(path);
+    return true;
+}
+
+void VersewrightDoc::lockFile(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (absolute == m_lockedPath)
+        return;
+    m_lockedPath = absolute;
+    const QString name = QFileInfo(path).fileName();
+    switch (m_lock.take(toVLString(absolute))) {
+    case cantica::SongEditLock::Outcome::taken:
+        if (m_lock.tookOverStale())
+            filePrompts.note(QStringLiteral("\"%1\" was still locked by the editor of %2, which has ended (or, on another "
+                                            "computer, not been heard of for a day); the stale lock was taken over")
+                                 .arg(absolute, toQString(m_lock.holder().describe())));
+        break;
+    case cantica::SongEditLock::Outcome::heldByOther:
+        filePrompts.tell(dialogParent(),
+                         QStringLiteral("\"%1\" is open in the editor of %2. You can edit it here too: when the other "
+                                        "editor saves first, saving here asks what to keep.")
+                             .arg(name, toQString(m_lock.holder().describe())));
+        break;
+    case cantica::SongEditLock::Outcome::notLocked:
+        filePrompts.tell(dialogParent(),
+                         QStringLiteral("\"%1\" could not be locked for editing (%2): another editor will not know it "
+                                        "is open here. Editing goes on.")
+                             .arg(name, QString::fromUtf8(vl_status_getText(m_lock.status()))));
+        break;
+    }
+}
+
+void VersewrightDoc::tookFile(const QString& path)
+{
+    m_diskStamp = cantica::SongFileStamp::of(toVLString(path));
+    lockFile(path);
+}
+
+VersewrightDoc::DiskCheck VersewrightDoc::checkFileOnDisk()
+{
+    const QString path = GetPathName();
+    if (path.isEmpty() || m_diskStamp.bytes < 0)
+        return DiskCheck::save;
+    const cantica::SongFileStamp now = cantica::SongFileStamp::of(toVLString(path));
+    if (!now.identified && !vell::VLFileInfo::exists(toVLString(path))) {
+        return prompts().confirm(dialogParent(),
+                                 QStringLiteral("The song file \"%1\" was removed since it was opened here (from the song "
+                                                "database or by another program). Save it back?")
+                                     .arg(path))
+                   ? DiskCheck::save
+                   : DiskCheck::cancel;
+    }
+    if (m_diskStamp.matches(now))
+        return DiskCheck::save;
+    const QString text = QStringLiteral("\"%1\" was changed by another editor or program since it was opened here.\n\n"
+                                        "Keep both: your changes become a new song named after its title, and the other "
+                                        "version stays.\nReplace: your changes take the other version's place.")
+                             .arg(QFileInfo(path).fileName());
+    for (;;) {
+        switch (filePrompts.askChanged(dialogParent(), text)) {
+        case SongFilePrompts::KeepBoth:
+            return DiskCheck::keepBoth;
+        case SongFilePrompts::Replace:
+            return DiskCheck::save;
+        case SongFilePrompts::Cancel:
+            return DiskCheck::cancel;
+        case SongFilePrompts::ShowOther: {
+            cantica::Song other;
+            const QString shown = other.loadFromFile(toVLString(path)) == VL_STATUS_SUCCESS
+                                      ? toQString(other.saveToText(2, cantica::XmlProlog::omit))
+                                      : QStringLiteral("The other version could not be read.");
+            filePrompts.showOther(dialogParent(), QStringLiteral("The other version of %1").arg(QFileInfo(path).fileName()),
+                                  shown);
+            break;
+        }
+        }
+    }
+}
+
+bool VersewrightDoc::keepBothVersions()
+{
+    const QString path = GetPathName();
+    // A song of the song database goes where the database takes new songs in from; any other
+    // file gets its new song beside it.
+    QString folder = toQString(cantica::SongDatabase::newSongsDirForSongFile(toVLString(path)));
+    int form = isWritableForm(m_editor.fileType) ? m_editor.fileType : 1;
+    if (folder.isEmpty())
+        folder = QFileInfo(path).absolutePath();
+    else
+        form = 1;
+    QDir().mkpath(folder);
+    const QString title = toQString(vell::VLFilename::makeSafeFileName(m_editor.song.info.title().trimmed(),
+                                                                        toVLString(QFileInfo(path).completeBaseName())));
+    const QString extension = toQString(cantica::Song::getFileExtension(form));
+    // A new song: a UUID of its own, so that both are listed.
+    const vell::VLString keptUuid = m_editor.song.uuid;
+    m_editor.song.uuid = vell::VLString();
+    vell::VLString chosen;
+    const vl_status status = m_editor.song.saveToNewFile(
+        [&](int attempt) {
+            return toVLString(folder + u'/' + title + (attempt == 0 ? QString() : QStringLiteral(" %1").arg(attempt + 1)) +
+                              extension);
+        },
+        form, chosen);
+    if (status != VL_STATUS_SUCCESS) {
+        m_editor.song.uuid = keptUuid;
+        prompts().showError(dialogParent(), QStringLiteral("Your changes could not be saved as a new song in \"%1\": %2. "
+                                                           "They are still open in the editor.")
+                                                .arg(folder, QString::fromUtf8(vl_status_getText(status))));
+        return false;
+    }
+    m_editor.fileType = form;
+    m_editor.modified = false;
+    m_savedOnce = true;
+    SetPathName(toQString(chosen));
+    tookFile(toQString(chosen));
     return true;
 }
 
@@ -95,11 +221,14 @@ bool VersewrightDoc::OnSaveDocument(const QString& path)
     }
     m_editor.modified = false;
     m_savedOnce = true;
+    tookFile(path);
     return true;
 }
 
 void VersewrightDoc::OnCloseDocument()
 {
+    m_lock.release();
+    m_lockedPath.clear();
     if (m_exclusive && onExclusiveClose)
         onExclusiveClose();
 }
@@ -108,9 +237,17 @@ bool VersewrightDoc::DoFileSave()
 {
     if (!isWritableForm(m_editor.fileType) && !GetPathName().isEmpty())
         return DoSaveAs();
-    if (m_exclusive || m_editor.fileType == 1)
+    if (!m_exclusive && m_editor.fileType != 1)
+        return DoSaveAs();
+    switch (checkFileOnDisk()) {
+    case DiskCheck::save:
         return CVellDoc::DoFileSave();
-    return DoSaveAs();
+    case DiskCheck::keepBoth:
+        return keepBothVersions();
+    case DiskCheck::cancel:
+        break;
+    }
+    return false;
 }
 
 bool VersewrightDoc::DoSaveAs()

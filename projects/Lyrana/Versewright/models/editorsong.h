@@ -15,6 +15,7 @@
 #include <vellrt/vlstring.h>
 #include <vellrt/vltime.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -70,9 +71,19 @@ public:
     // XML). 0, or the status of the failed open, write or rename, the old file then
     // whole; VL_STATUS_NOT_SUPPORTED, nothing written, for a form other than 0 to 3.
     vl_status saveToFile(const vell::VLString& path, int fileType);
+    // Writes the same file as a new one, never over a file that is there: under the first of
+    // nameFor(0), nameFor(1) ... (paths in one folder) that no file holds when it is published,
+    // so that two editors never write one name (VLTextFile::openNew). chosenPath gets the path.
+    // 0, or the failure: nothing is left then.
+    vl_status saveToNewFile(const std::function<vell::VLString(int attempt)>& nameFor, int fileType,
+                            vell::VLString& chosenPath);
     // The file text for the given identity without changing the song (the writer's core).
     vell::VLString composeText(int fileType, const cantica::SongInfo& songInfo, const vell::VLString& songUuid,
                                const vell::VLLocalTime& songUpdated) const;
+
+    // The file text of saveToFile and the text file mode it is written in, for form (0 becomes
+    // 1); mode 0 and no text for a form the editor cannot write.
+    vell::VLString fileText(int& form, int& mode);
 
     CSize measure(XDC& dc, const CRect& available, cantica::SongDisplayProfile* profile) override;
     void draw(XDC& dc, const CRect& target, cantica::SongDisplayProfile* profile) override;

@@ -209,24 +209,33 @@ VLString EditorSong::saveToText(int form)
     return composeText(form, info, uuid, updated);
 }
 
-vl_status EditorSong::saveToFile(const VLString& path, int form)
+VLString EditorSong::fileText(int& form, int& mode)
 {
     if (form == 0)
         form = kFormSong;
     if (form != kFormSong && form != kFormText && form != kFormSng)
-        return VL_STATUS_NOT_SUPPORTED;
+        return {};
     VLString text = saveToText(form);
     if (form != kFormSong)
         text.replace(VLString(u"\n"), VLString(u"\r\n"));
     // Plain lyrics whose UTF-8 text would still be taken for XML (blank lines before a line
     // beginning with "<?xml") are written in UTF-16 with its mark, where only "<?xml" at the
     // very start counts, as the song model writes them.
-    int mode = vell::VLTextFile::ModeWriteText;
+    mode = vell::VLTextFile::ModeWriteText;
     if (form == kFormText) {
         const std::string bytes = text.toUtf8();
         if (cantica::beginsWithXmlDeclaration(bytes.data(), bytes.size()))
             mode = vell::VLTextFile::ModeWriteUnicode;
     }
+    return text;
+}
+
+vl_status EditorSong::saveToFile(const VLString& path, int form)
+{
+    int mode = 0;
+    const VLString text = fileText(form, mode);
+    if (mode == 0)
+        return VL_STATUS_NOT_SUPPORTED;
     vell::VLTextFile file;
     const vl_status opened = file.open(path, mode);
     if (opened != VL_STATUS_SUCCESS)
@@ -237,6 +246,20 @@ vl_status EditorSong::saveToFile(const VLString& path, int form)
         return failed != VL_STATUS_SUCCESS ? failed : VL_STATUS_OPERATION_FAILED;
     }
     return file.close();
+}
+
+vl_status EditorSong::saveToNewFile(const std::function<VLString(int attempt)>& nameFor, int form, VLString& chosenPath)
+{
+    int mode = 0;
+    const VLString text = fileText(form, mode);
+    if (mode == 0)
+        return VL_STATUS_NOT_SUPPORTED;
+    vell::VLTextFile file;
+    const vl_status opened = file.openNew(nameFor(0), mode);
+    if (opened != VL_STATUS_SUCCESS)
+        return opened;
+    file.write(text);
+    return file.closeAsNew(nameFor, chosenPath);
 }
 
 } // namespace versewright

@@ -2,13 +2,17 @@
 // over real files: the prompt's three answers, failed saves, content a form cannot hold, forms
 // the editor only reads, broken files, and open-by-path reuse.
 #include "apptesthelpers.h"
+#include "../../Cantica/tests/editlockholder.h"
 
 #include <Versewright/app/commandline.h>
 #include <Versewright/app/editcursors.h>
 #include <Versewright/app/versewrightdoc.h>
 
 #include <Cantica/song.h>
+#include <Cantica/songdatabase.h>
+#include <Cantica/songeditlock.h>
 #include <Trellis/qtext.h>
+#include <vellrt/vlprocess.h>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -19,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <sys/resource.h>
 
 namespace editortest {
@@ -84,8 +89,13 @@ TEST(SaveAsPath, ReplacesOnlyAKnownSongExtension)
 // A template in an MDI area whose documents are VersewrightDocs with a plain widget as view.
 struct DocFixture {
     explicit DocFixture(bool exclusive = false)
-        : docTemplate([exclusive] { return std::make_unique<VersewrightDoc>(exclusive); },
-                      [](trellis::CVellDoc&, trellis::ChildFrame& frame) { return new QWidget(&frame); })
+        : docTemplate(
+              [this, exclusive] {
+                  auto document = std::make_unique<VersewrightDoc>(exclusive);
+                  document->filePrompts = filePrompts();
+                  return document;
+              },
+              [](trellis::CVellDoc&, trellis::ChildFrame& frame) { return new QWidget(&frame); })
     {
         docTemplate.setMdiArea(&area);
         docTemplate.prompts() = script.prompts();
@@ -99,6 +109,23 @@ struct DocFixture {
         document.editor().song.getSection(0)->getLine(0)->text += VLString(u" again");
         document.editor().modified = true;
     }
+    // The song file prompts scripted: the answers to a changed file's question in turn (Cancel
+    // once they run out), each question, word and other version shown recorded.
+    SongFilePrompts filePrompts()
+    {
+        SongFilePrompts prompts;
+        prompts.askChanged = [this](QWidget*, const QString& text) {
+            fileWords.push_back(text);
+            const auto choice = changeAnswers.empty() ? SongFilePrompts::Cancel : changeAnswers.front();
+            if (!changeAnswers.empty())
+                changeAnswers.pop_front();
+            return choice;
+        };
+        prompts.showOther = [this](QWidget*, const QString&, const QString& text) { otherVersions.push_back(text); };
+        prompts.tell = [this](QWidget*, const QString& text) { fileWords.push_back(text); };
+        prompts.note = [this](const QString& text) { fileWords.push_back(text); };
+        return prompts;
+    }
     bool closeWindow(VersewrightDoc& document)
     {
         const bool closed = document.frame()->close();
@@ -110,6 +137,9 @@ struct DocFixture {
     bool applicationReady = desktop::ensureOffscreenApplication() != nullptr; // before any widget
     TempFolder folder;
     ScriptedPrompts script;
+    std::deque<SongFilePrompts::Choice> changeAnswers;
+    std::vector<QString> fileWords;     // changed-file questions and words about the lock
+    std::vector<QString> otherVersions; // the other versions shown
     QMdiArea area;
     trellis::CMdiDocTemplate docTemplate;
 };
@@ -176,6 +206,8 @@ TEST(VersewrightDocument, FailedSaveSaysWhyStaysModifiedAndOpen)
     std::filesystem::rename(f.folder.path(), f.folder.path().string() + ".moved");
     writeBytes(VLString(f.folder.path().string()), "now a file");
 
+    // The file looks removed: the user says to save it back, twice.
+    f.script.confirmAnswers = {true, true};
     EXPECT_FALSE(document->DoFileSave());
     ASSERT_EQ(f.script.errors.size(), 1u);
     EXPECT_TRUE(f.script.errors[0].contains(q(original))) << f.script.errors[0].toStdString();
@@ -310,6 +342,174 @@ TEST(VersewrightDocument, NewDocumentSavesAsSongForm)
     cantica::Song song;
     ASSERT_EQ(song.loadFromFile(f.folder.file("fresh.song")), VL_STATUS_SUCCESS);
     EXPECT_EQ(song.loadedFileType(), 1);
+}
+
+// Another program saves the song file at path with its own line, as another editor does: a
+// new file renamed over it, by a process of its own.
+void saveAsAnotherProgram(const VLString& path, const char16_t* line)
+{
+    const VLString written = path + VLString(".other");
+    EditorSong song;
+    song.info.setTitle(u"Morning");
+    song.addSection(new EditorSection())->addLine(makeLine(line));
+    ASSERT_EQ(song.saveToFile(written, 1), VL_STATUS_SUCCESS);
+    int exitCode = -1;
+    vell::VLStringArray arguments;
+    arguments.add(written);
+    arguments.add(path);
+    ASSERT_EQ(vell::VLProcess::run(VLString("/bin/mv"), arguments, 60000, exitCode), VL_STATUS_SUCCESS);
+    ASSERT_EQ(exitCode, 0);
+}
+
+// Two editors on one song save in turn: the second save finds the file changed by the other
+// and never writes over it without the user's word. Cancel saves nothing; Replace writes this
+// edit; Keep both, here after a look at the other version, keeps the other's file as it is and
+// makes this edit a new song named after its title, with a UUID of its own, where later saves go.
+TEST(VersewrightDocument, SaveOfAFileAnotherProgramChangedAsksAndNeverOverwritesSilently)
+{
+    struct Case {
+        const char* name;
+        std::deque<SongFilePrompts::Choice> answers;
+        bool saved;
+        const char* fileHolds; // the song file once the save is done
+        bool keptApart;        // this edit went to a new song
+    };
+    const Case cases[] = {
+        {"cancel", {SongFilePrompts::Cancel}, false, "the other editor", false},
+        {"replace", {SongFilePrompts::Replace}, true, "broken again", false},
+        {"keep both after a look", {SongFilePrompts::ShowOther, SongFilePrompts::KeepBoth}, true, "the other editor", true},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        DocFixture f;
+        const VLString path = f.folder.file("first.song");
+        writeChordSong(path);
+        VersewrightDoc* document = f.open(path);
+        ASSERT_NE(document, nullptr);
+        f.edit(*document);
+        ASSERT_NO_FATAL_FAILURE(saveAsAnotherProgram(path, u"Saved by the other editor"));
+        f.changeAnswers = item.answers;
+
+        EXPECT_EQ(document->DoFileSave(), item.saved);
+        EXPECT_EQ(f.fileWords.size(), item.answers.size()) << "asked before anything is written";
+        EXPECT_EQ(document->IsModified(), !item.saved);
+        EXPECT_NE(readBytes(path).find(item.fileHolds), std::string::npos) << readBytes(path);
+        if (!item.keptApart)
+            continue;
+        ASSERT_EQ(f.otherVersions.size(), 1u);
+        EXPECT_TRUE(f.otherVersions[0].contains(QStringLiteral("Saved by the other editor"))) << f.otherVersions[0].toStdString();
+        const VLString kept = f.folder.file("Morning.song");
+        EXPECT_EQ(document->GetPathName(), q(kept));
+        EXPECT_NE(readBytes(kept).find("broken again"), std::string::npos) << readBytes(kept);
+        cantica::Song other;
+        cantica::Song mine;
+        ASSERT_EQ(other.loadFromFile(path), VL_STATUS_SUCCESS);
+        ASSERT_EQ(mine.loadFromFile(kept), VL_STATUS_SUCCESS);
+        EXPECT_NE(other.uuid(), mine.uuid());
+        // The next save goes to the new song, unasked.
+        f.edit(*document);
+        EXPECT_TRUE(document->DoFileSave());
+        EXPECT_EQ(f.fileWords.size(), item.answers.size());
+        EXPECT_NE(readBytes(kept).find("broken again again"), std::string::npos) << readBytes(kept);
+    }
+}
+
+// The kept song of a song of the song database goes to its "New Songs" folder, where the
+// database takes new songs in from, under a name no other file has.
+TEST(VersewrightDocument, KeepBothPutsASongOfTheDatabaseAmongItsNewSongs)
+{
+    DocFixture f;
+    std::filesystem::create_directories(f.folder.path() / "db/Song Files");
+    std::filesystem::create_directories(f.folder.path() / "db/New Songs");
+    const VLString path = f.folder.file("db/Song Files/first.song");
+    writeChordSong(path);
+    writeBytes(f.folder.file("db/New Songs/Morning.song"), "another new song");
+    VersewrightDoc* document = f.open(path);
+    ASSERT_NE(document, nullptr);
+    f.edit(*document);
+    ASSERT_NO_FATAL_FAILURE(saveAsAnotherProgram(path, u"Saved by the other editor"));
+    f.changeAnswers = {SongFilePrompts::KeepBoth};
+    EXPECT_TRUE(document->DoFileSave());
+    EXPECT_EQ(document->GetPathName(), q(f.folder.file("db/New Songs/Morning 2.song")));
+    EXPECT_EQ(readBytes(f.folder.file("db/New Songs/Morning.song")), "another new song");
+    EXPECT_NE(readBytes(f.folder.file("db/New Songs/Morning 2.song")).find("broken again"), std::string::npos);
+    EXPECT_NE(readBytes(path).find("the other editor"), std::string::npos);
+}
+
+// A song removed since it was opened (from the database by another program) is offered back:
+// No writes nothing and keeps the edit open, Yes writes it.
+TEST(VersewrightDocument, SaveOfAFileRemovedMeanwhileAsksToSaveItBack)
+{
+    DocFixture f;
+    const VLString path = f.folder.file("first.song");
+    writeChordSong(path);
+    VersewrightDoc* document = f.open(path);
+    ASSERT_NE(document, nullptr);
+    f.edit(*document);
+    int exitCode = -1;
+    vell::VLStringArray arguments;
+    arguments.add(path);
+    ASSERT_EQ(vell::VLProcess::run(VLString("/bin/rm"), arguments, 60000, exitCode), VL_STATUS_SUCCESS);
+    ASSERT_EQ(exitCode, 0);
+
+    f.script.confirmAnswers = {false};
+    EXPECT_FALSE(document->DoFileSave());
+    ASSERT_EQ(f.script.asked.size(), 1u);
+    EXPECT_TRUE(f.script.asked[0].contains(QStringLiteral("was removed"))) << f.script.asked[0].toStdString();
+    EXPECT_FALSE(std::filesystem::exists(path.toUtf8()));
+    EXPECT_TRUE(document->IsModified());
+
+    f.script.confirmAnswers = {true};
+    EXPECT_TRUE(document->DoFileSave());
+    EXPECT_NE(readBytes(path).find("broken again"), std::string::npos);
+}
+
+// Another editor's lock beside the song, held by a live process of its own: the song opens with
+// a word that says who has it, and that lock stays. Once its holder is gone the lock is stale and
+// taken over, and closing the song gives it up. A lock that cannot be read never keeps the song
+// from opening: a word says it could not be locked.
+TEST(VersewrightDocument, ASongOpenInAnotherEditorOpensWithAWordAndItsLockStays)
+{
+    DocFixture f;
+    const VLString path = f.folder.file("first.song");
+    writeChordSong(path);
+    const VLString lockPath = cantica::SongEditLock::lockPathOf(path);
+    cantica_testing::EditLockHolder holder(path);
+    ASSERT_TRUE(holder.holding());
+    const std::string held = readBytes(lockPath);
+    EXPECT_TRUE(cantica::SongDatabase::isNewSongOpenInEditor(path));
+
+    VersewrightDoc* document = f.open(path);
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(f.fileWords.size(), 1u);
+    EXPECT_TRUE(f.fileWords[0].contains(QStringLiteral("is open in the editor of"))) << f.fileWords[0].toStdString();
+    EXPECT_FALSE(document->lock().held());
+    EXPECT_TRUE(f.closeWindow(*document));
+    EXPECT_EQ(readBytes(lockPath), held);
+
+    holder.end();
+    EXPECT_FALSE(cantica::SongDatabase::isNewSongOpenInEditor(path));
+    f.fileWords.clear();
+    document = f.open(path);
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(f.fileWords.size(), 1u);
+    EXPECT_TRUE(f.fileWords[0].contains(QStringLiteral("stale lock was taken over"))) << f.fileWords[0].toStdString();
+    EXPECT_TRUE(document->lock().held());
+    EXPECT_NE(readBytes(lockPath), held);
+    // This process's own lock is no other editor's.
+    EXPECT_FALSE(cantica::SongDatabase::isNewSongOpenInEditor(path));
+    EXPECT_TRUE(f.closeWindow(*document));
+    EXPECT_FALSE(std::filesystem::exists(lockPath.toUtf8()));
+
+    f.fileWords.clear();
+    writeBytes(lockPath, std::string("\x01\x02 not a record \xff", 17));
+    document = f.open(path);
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(f.fileWords.size(), 1u);
+    EXPECT_TRUE(f.fileWords[0].contains(QStringLiteral("could not be locked"))) << f.fileWords[0].toStdString();
+    EXPECT_FALSE(document->lock().held());
+    EXPECT_TRUE(f.closeWindow(*document));
+    EXPECT_EQ(readBytes(lockPath), std::string("\x01\x02 not a record \xff", 17));
 }
 
 // A ".cur" file of one 2 x 2 32-bit image with the given hot spot.

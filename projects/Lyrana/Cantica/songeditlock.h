@@ -1,0 +1,72 @@
+/* The lock beside a song file open in the song editor: the file ".<file name>.editing" in the
+ * song's folder holds a record of who has it open (vellrt's VLHolder: user, computer, process and
+ * its start, since when). A second editor, a removal and the take-in of a new song read it, on
+ * this computer and on another one that shares the folder. A lock whose process is gone (on this
+ * computer), or that is older than a day on another computer, is stale and is taken over or
+ * ignored. A lock that cannot be written (a read-only folder) or read (garbage, no permission)
+ * never keeps anyone from editing: the editor is told it could not lock and goes on.
+ *
+ * One object per open song; window thread of its program. */
+#ifndef CANTICA_SONGEDITLOCK_H
+#define CANTICA_SONGEDITLOCK_H
+
+#include <Basalt/vl_status.h>
+#include <vellrt/vlholder.h>
+#include <vellrt/vlstring.h>
+
+#include <cstdint>
+
+namespace cantica {
+
+class SongEditLock {
+public:
+    // How long a lock of another computer holds without its holder being seen: a day.
+    static constexpr int64_t kStaleOnOtherHostSeconds = 24 * 60 * 60;
+
+    // What take found.
+    enum class Outcome {
+        taken,      // this process holds the lock now (a stale one was replaced)
+        heldByOther, // a live holder has the song open: holder() says who
+        notLocked,  // the lock could not be written or read: editing goes on without it
+    };
+
+    SongEditLock() = default;
+    // Gives the lock up.
+    ~SongEditLock();
+    SongEditLock(const SongEditLock&) = delete;
+    SongEditLock& operator=(const SongEditLock&) = delete;
+
+    // The lock file of a song file.
+    static vell::VLString lockPathOf(const vell::VLString& songPath);
+    /* Whether another live holder, or one not stale yet, has the song open; who it is goes to
+     * holder when given. A lock this process holds does not count; a stale one is said to be
+     * so (false). */
+    static bool isOpenElsewhere(const vell::VLString& songPath, vell::VLHolder* holder = nullptr);
+    /* What a removal of the song tells the user instead of deleting it while another editor has
+     * it open ("The song is open in the editor of NAME on HOST since 10:02 ..."); empty when no
+     * other editor has it open. Plain text. */
+    static vell::VLString refusalToRemove(const vell::VLString& songPath);
+
+    /* Gives up a lock held and locks songPath: a lock that is there already is taken over only
+     * when it is stale. status() says why a lock could not be written or read. */
+    Outcome take(const vell::VLString& songPath);
+    // Deletes the lock file when this object holds it (only a record of this process).
+    void release();
+
+    bool held() const noexcept { return !m_lockPath.isEmpty(); }
+    // Whether take replaced a stale lock (holder() says whose).
+    bool tookOverStale() const noexcept { return m_tookOverStale; }
+    // The other holder take found (heldByOther), or the stale one it replaced.
+    const vell::VLHolder& holder() const noexcept { return m_holder; }
+    vl_status status() const noexcept { return m_status; }
+
+private:
+    vell::VLString m_lockPath; // empty while nothing is held
+    vell::VLHolder m_holder;
+    bool m_tookOverStale = false;
+    vl_status m_status = VL_STATUS_SUCCESS;
+};
+
+} // namespace cantica
+
+#endif
