@@ -117,6 +117,21 @@ TEST_F(PreparedPictureTest, APictureThatFitsGoesAsItsFileUnlessItsBytesPassTheLi
     EXPECT_EQ(plain.findOrCreate(path("small.png"))->preparedBytes().size(), std::size_t(own.size()));
 }
 
+// A large scan that decodes fine is shown at the bound, not told as a file that is not there.
+TEST_F(PreparedPictureTest, AnEightThousandPixelSquareScanIsShownWithinTheBound)
+{
+    QImage scan(8000, 8000, QImage::Format_Grayscale8); // a grey scan: a quarter of the memory
+    scan.fill(200);
+    ASSERT_TRUE(writeImage(qpath("scan.png"), scan, "PNG"));
+    CachedImageManager cache;
+    cache.setPreparedBound(CSize(1920, 1080), 12u << 20);
+    const CachedImageRef image = cache.findOrCreate(path("scan.png"));
+    ASSERT_TRUE(image->isLoaded()) << pictureProblem(image->loadStatus()).toUtf8();
+    EXPECT_EQ(image->size(), CSize(1080, 1080));
+    EXPECT_EQ(image->fileSize(), CSize(8000, 8000));
+    EXPECT_EQ(qGray(image->image().pixel(500, 500)), 200);
+}
+
 TEST_F(PreparedPictureTest, BadInputIsRefusedWithItsReasonBeforeItIsDecoded)
 {
     ASSERT_TRUE(writeImage(qpath("whole.jpg"), detailedImage(200, 150, false), "JPEG"));
