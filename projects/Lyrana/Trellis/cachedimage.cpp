@@ -85,7 +85,8 @@ bool CachedImage::prepare(const vell::VLString& file, CSize bound, std::size_t m
             return loadFailed(file, VL_STATUS_OUT_OF_MEMORY);
         if (std::size_t(encoded.size()) > maxBytes)
             return loadFailed(file, VL_STATUS_TOO_LARGE);
-        bytes.assign(encoded.begin(), encoded.end());
+        // A vector of its own: the file's bytes (far more) go instead of staying as its capacity.
+        bytes = std::vector<std::uint8_t>(encoded.begin(), encoded.end());
         if (png ? !hasExtension(file, {".png"}) : !hasExtension(file, {".jpg", ".jpeg"}))
             name += vell::VLString(png ? ".png" : ".jpg");
     }
