@@ -232,7 +232,7 @@ void printPlaylistSummary(const Results& results)
 
 void printRemoteDisplaySummary(); // remotedisplay_bench.cpp
 void printSelectionSummary(const benchsummary::Collector& results); // selection_bench.cpp
-void printOperatorStepSummary(); // operatorstep_bench.cpp
+bool printOperatorStepSummary(); // operatorstep_bench.cpp: false when a goal was missed
 
 int main(int argc, char** argv)
 {
@@ -253,6 +253,5 @@ int main(int argc, char** argv)
     std::printf("noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n", noise);
     printRemoteDisplaySummary();
     printSelectionSummary(results);
-    printOperatorStepSummary();
-    return 0;
+    return printOperatorStepSummary() ? 0 : 1;
 }
