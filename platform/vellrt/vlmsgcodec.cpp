@@ -400,6 +400,14 @@ vl_status VLMsgCodec::encode(const VLMsg& message, std::vector<uint8_t>& out, ui
     return VL_STATUS_SUCCESS;
 }
 
+uint64_t VLMsgCodec::frameBytes(const VLMsg& message)
+{
+    SizeCount size;
+    size.bytes = kHeaderBytes;
+    measureFields(message, 0, size);
+    return size.tooDeep ? UINT64_MAX : size.bytes;
+}
+
 std::vector<uint8_t> VLMsgCodec::encode(const VLMsg& message)
 {
     std::vector<uint8_t> out;

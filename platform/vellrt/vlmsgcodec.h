@@ -66,6 +66,9 @@ public:
                             uint32_t maxFrameBytes = kMaxFrameBytes);
     // The frame of message; empty when it would be too large (see above).
     static std::vector<uint8_t> encode(const VLMsg& message);
+    // The byte count of message's frame, without building it (what a sender checks against
+    // the cap before collecting more into one message); UINT64_MAX when nested too deep.
+    static uint64_t frameBytes(const VLMsg& message);
 
     // Reads exactly one frame of size bytes into out. On failure out is left unchanged.
     static vl_status decode(const uint8_t* data, size_t size, VLMsg& out,

@@ -102,6 +102,7 @@ TEST(VLMsgCodec, RoundTripsEveryValueType)
     message.add(0, values[1]); // repeated numbers keep their order
 
     std::vector<uint8_t> frame = VLMsgCodec::encode(message);
+    EXPECT_EQ(VLMsgCodec::frameBytes(message), frame.size()); // measured as written
     VLMsg decoded;
     ASSERT_EQ(VLMsgCodec::decode(frame, decoded), VL_STATUS_SUCCESS);
     EXPECT_EQ(decoded, message);

@@ -1,11 +1,18 @@
 // The image cache: counted handles, canonical keys, a memory budget and reloads of failed files.
 #include "cachedimage.h"
 
+#include <Trellis/internal/imageload.h>
+
 #include <vellrt/vlfile.h>
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QString>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <initializer_list>
 #include <filesystem>
 #include <system_error>
 
@@ -21,17 +28,73 @@ bool isAbsolute(const vell::VLString& file)
     return file.length() > 0 && file.utf16()[0] == u'/';
 }
 
+// A picture file larger than this is not read at all.
+constexpr std::size_t kMaxPictureFileBytes = std::size_t(512) << 20;
+// The quality of a picture encoded again as JPEG: at its display size it looks as the original.
+constexpr int kPreparedJpegQuality = 90;
+
+bool hasExtension(const vell::VLString& file, std::initializer_list<const char*> extensions)
+{
+    const QString name = QString::fromStdString(file.toUtf8());
+    for (const char* extension : extensions)
+        if (name.endsWith(QLatin1String(extension), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 } // namespace
 
-bool CachedImage::loadKeepingBytes(const vell::VLString& file)
+vell::VLString pictureProblem(vl_status status)
+{
+    switch (status) {
+    case VL_STATUS_SUCCESS: return vell::VLString();
+    case VL_STATUS_TOO_LARGE:
+    case VL_STATUS_OUT_OF_MEMORY: return vell::VLString("is too large");
+    case VL_STATUS_PARSE_ERROR:
+    case VL_STATUS_NOT_SUPPORTED: return vell::VLString("is not a picture this suite reads (or its file is cut short)");
+    default: return vell::VLString("is not there");
+    }
+}
+
+const std::vector<std::uint8_t>& CachedImage::preparedBytes() const noexcept
+{
+    static const std::vector<std::uint8_t> none;
+    return m_prepared ? m_prepared->bytes() : none;
+}
+
+bool CachedImage::prepare(const vell::VLString& file, CSize bound, std::size_t maxBytes)
 {
     std::vector<std::uint8_t> bytes;
-    if (vell::VLFile::readAll(file, bytes) != VL_STATUS_SUCCESS)
-        return load(file, 0); // which tells why it does not load
-    const QByteArray read = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-    if (!loadFileBytes(read, file, 0))
-        return false;
-    m_fileBytes = std::move(bytes);
+    const vl_status read = vell::VLFile::readAll(file, bytes, kMaxPictureFileBytes);
+    if (read != VL_STATUS_SUCCESS)
+        return loadFailed(file, read == VL_STATUS_TOO_LARGE ? VL_STATUS_TOO_LARGE : VL_STATUS_NOT_FOUND);
+    const QByteArray view = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    trellis::internal::BoundedDecode decoded = trellis::internal::decodeWithin(view, QSize(bound.cx, bound.cy));
+    if (decoded.status != VL_STATUS_SUCCESS)
+        return loadFailed(file, decoded.status);
+
+    vell::VLString name = file;
+    if (decoded.image.size() != decoded.fileSize || bytes.size() > maxBytes) {
+        // Encoded again at the size the displays need: what goes is what they show, never more
+        // than one message holds.
+        const bool png = decoded.transparent;
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        if (!decoded.image.save(&buffer, png ? "PNG" : "JPEG", png ? -1 : kPreparedJpegQuality))
+            return loadFailed(file, VL_STATUS_OUT_OF_MEMORY);
+        if (std::size_t(encoded.size()) > maxBytes)
+            return loadFailed(file, VL_STATUS_TOO_LARGE);
+        // A vector of its own: the file's bytes (far more) go instead of staying as its capacity.
+        bytes = std::vector<std::uint8_t>(encoded.begin(), encoded.end());
+        if (png ? !hasExtension(file, {".png"}) : !hasExtension(file, {".jpg", ".jpeg"}))
+            name += vell::VLString(png ? ".png" : ".jpg");
+    }
+    const CSize prepared(decoded.image.width(), decoded.image.height());
+    m_fileSize = CSize(decoded.fileSize.width(), decoded.fileSize.height());
+    m_preparedName = name;
+    m_prepared = trellis::PreparedPicture::make(std::move(bytes), std::move(decoded.image));
+    loadDeferred(m_prepared, prepared, file, 0);
     return true;
 }
 
@@ -130,6 +193,8 @@ CachedImageRef CachedImageManager::findOrCreate(const vell::VLString& file)
     }
     rememberAlias(file, *entry);
     entry->loading = true;
+    const CSize bound = m_preparedBound;
+    const std::size_t maxBytes = m_preparedMaxBytes;
     lock.unlock();
 
     // The stamp is taken first, so that a change during the load causes another one later.
@@ -137,7 +202,7 @@ CachedImageRef CachedImageManager::findOrCreate(const vell::VLString& file)
     std::shared_ptr<CachedImage> image;
     try {
         image.reset(new CachedImage());
-        image->loadKeepingBytes(file);
+        image->prepare(file, bound, maxBytes);
     } catch (...) {
         lock.lock();
         entry->loading = false;
@@ -150,14 +215,32 @@ CachedImageRef CachedImageManager::findOrCreate(const vell::VLString& file)
         image->id(m_nextId++);
     entry->image = std::move(image);
     entry->stamp = stamp;
-    entry->bytes = entry->image->isLoaded()
-                       ? std::size_t(entry->image->image().sizeInBytes()) + entry->image->fileBytes().size()
-                       : 0;
+    // The pixels are counted by the prepared pictures' own budget.
+    entry->bytes = entry->image->isLoaded() ? entry->image->preparedBytes().size() : 0;
     entry->loading = false;
     CachedImageRef handle = hit(*entry);
     m_loaded.notify_all();
     trimLocked();
     return handle;
+}
+
+std::vector<CachedImageRef> CachedImageManager::prepareAll(const std::vector<vell::VLString>& files)
+{
+    std::vector<CachedImageRef> handles(files.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < files.size(); i = next++)
+            handles[i] = findOrCreate(files[i]);
+    };
+    const std::size_t helpers = std::min<std::size_t>(kPrepareThreads, files.size()) - (files.empty() ? 0 : 1);
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (std::size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    return handles;
 }
 
 CachedImageRef CachedImageManager::find(const vell::VLString& file)
@@ -219,6 +302,32 @@ std::size_t CachedImageManager::size() const
 {
     std::lock_guard lock(m_mutex);
     return m_entries.size();
+}
+
+void CachedImageManager::setPreparedBound(CSize bound, std::size_t maxBytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_preparedBound = bound;
+    m_preparedMaxBytes = maxBytes;
+}
+
+void CachedImageManager::widenPreparedBound(CSize size)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_preparedBound.cx > 0 && m_preparedBound.cy > 0)
+        m_preparedBound = CSize(std::max(m_preparedBound.cx, size.cx), std::max(m_preparedBound.cy, size.cy));
+}
+
+CSize CachedImageManager::preparedBound() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_preparedBound;
+}
+
+std::size_t CachedImageManager::preparedMaxBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_preparedMaxBytes;
 }
 
 void CachedImageManager::trim()

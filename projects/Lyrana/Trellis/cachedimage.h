@@ -14,8 +14,16 @@
  * image. A file that fails to load gives a handle to an image that is not loaded (id 0); the
  * next request of that file loads it again once it has appeared or its modification time or
  * size has changed. Ids run from 1 in the order of successful loads and are never reused.
- * A loaded image keeps the bytes its file held when it was read: what it shows can be sent on
- * as it is shown, whether or not the file is still there (a drive pulled, a file moved).
+ * Pictures are prepared for the screens they go to (setPreparedBound): one larger than the
+ * bound is decoded at the size it takes within it (a JPEG scaled while it is decoded, never
+ * held at its full size), and kept as the bytes that go to a display: the file's own bytes
+ * when the picture fits the bound and the byte limit, else the picture encoded again at that
+ * size (PNG where it has transparency, else JPEG). The file is checked before it is decoded
+ * (a kind of picture the suite reads, a size within the limits, a JPEG not cut short): what
+ * fails tells why in loadStatus (pictureProblem). A loaded image keeps those bytes, and so
+ * shows and sends what it was read as, whether or not the file is still there (a drive pulled,
+ * a file moved); its pixels are decoded from them when drawn and let go again when other
+ * pictures were drawn since (trellis::PreparedPicture).
  *
  * Threads: every operation is thread-safe. A file is decoded outside the cache's lock, once
  * even when several threads ask for it at the same time; holders only read and draw the
@@ -31,27 +39,42 @@
 #include <unordered_map>
 #include <vector>
 
+#include <Trellis/preparedpicture.h>
 #include <Trellis/ximage.h>
 #include <vellrt/vlstring.h>
 
 class CachedImageManager;
 
-/* An XImage kept by the cache; only the cache creates one. */
-class CachedImage : public XImage {
+/* Why a picture file did not load (its loadStatus), as words that follow its name: "is not
+ * there", "is not a picture this suite reads", "is too large". */
+vell::VLString pictureProblem(vl_status status);
+
+/* An XImage kept by the cache; only the cache creates one. Its size is the prepared size. */
+class CachedImage final : public XImage {
 public:
     ~CachedImage() = default;
 
-    /* The bytes of the file the image was decoded from, as they were read; empty when it did
-     * not load. */
-    const std::vector<std::uint8_t>& fileBytes() const noexcept { return m_fileBytes; }
+    /* The picture as it goes to a display: the file's bytes as they were read, or the picture
+     * encoded again at its prepared size; empty when it did not load. */
+    const std::vector<std::uint8_t>& preparedBytes() const noexcept;
+    /* The name those bytes go under: the file's name, with the extension of the format they
+     * were encoded in added when that is not the file's own. */
+    const vell::VLString& preparedName() const noexcept { return m_preparedName; }
+    /* The picture's size in its file; (0, 0) when it did not load. */
+    CSize fileSize() const noexcept { return m_fileSize; }
+    /* Whether the pixels are decoded now (tests). */
+    bool holdsPixels() const { return m_prepared && m_prepared->holdsPixels(); }
 
 private:
     friend class CachedImageManager;
     CachedImage() = default;
-    /* Reads the file once, decodes what was read and keeps it. */
-    bool loadKeepingBytes(const vell::VLString& file);
+    /* Reads the file once and prepares what was read within bound (0 x 0: at its own size);
+     * bytes past maxBytes are encoded again. */
+    bool prepare(const vell::VLString& file, CSize bound, std::size_t maxBytes);
 
-    std::vector<std::uint8_t> m_fileBytes;
+    std::shared_ptr<const trellis::PreparedPicture> m_prepared;
+    vell::VLString m_preparedName;
+    CSize m_fileSize;
 };
 
 using CachedImageRef = std::shared_ptr<const CachedImage>;
@@ -73,6 +96,10 @@ public:
     CachedImageRef add(const vell::VLString& file) { return findOrCreate(file); }
     /* One more reference to an image already held (null passes through). */
     CachedImageRef add(const CachedImageRef& image) { return image; }
+    /* findOrCreate of every file, several loaded at once (up to kPrepareThreads threads, the
+     * calling one among them): a handle to each, in the order of files. */
+    std::vector<CachedImageRef> prepareAll(const std::vector<vell::VLString>& files);
+    static constexpr unsigned kPrepareThreads = 4;
     /* The cached image of file without loading anything; null when it is not cached. */
     CachedImageRef find(const vell::VLString& file);
     /* Gives the reference back (the handle becomes null) and frees what the budget no longer
@@ -89,6 +116,16 @@ public:
     std::size_t size() const;
     /* Frees unheld images beyond the budget. */
     void trim();
+
+    /* Pictures loaded from now on are prepared within bound (0 x 0, the default: each at its
+     * own size) and their bytes kept at most maxBytes (larger ones are encoded again; the
+     * default keeps every file's own). Images loaded before keep how they were prepared. */
+    void setPreparedBound(CSize bound, std::size_t maxBytes);
+    /* Widens a bound that is set to take in size (the largest display's), keeping maxBytes;
+     * pictures kept at their own size stay so. */
+    void widenPreparedBound(CSize size);
+    CSize preparedBound() const;
+    std::size_t preparedMaxBytes() const;
 
 private:
     struct FileStamp {
@@ -121,6 +158,8 @@ private:
     std::unordered_map<vell::VLString, std::unique_ptr<Entry>> m_entries; // by canonical path
     std::unordered_map<vell::VLString, Entry*> m_aliases;                 // absolute name as given
     std::size_t m_budgetBytes;
+    CSize m_preparedBound;
+    std::size_t m_preparedMaxBytes = SIZE_MAX;
     unsigned m_nextId = 1;
     std::uint64_t m_tick = 0;
 };

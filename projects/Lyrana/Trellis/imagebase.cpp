@@ -12,12 +12,22 @@ namespace trellis {
 
 CSize ImageBase::getImageSize() const noexcept
 {
-    return m_loaded ? CSize(m_image.width(), m_image.height()) : CSize();
+    if (!m_loaded)
+        return CSize();
+    return m_source ? m_recorded : CSize(m_image.width(), m_image.height());
+}
+
+QImage ImageBase::image() const
+{
+    if (m_source && m_loaded)
+        return m_source->pixels();
+    return m_image;
 }
 
 void ImageBase::clear()
 {
     m_image = QImage();
+    m_source.reset();
     m_file = vell::VLString();
     m_id = 0;
     m_kind = KindNone;
@@ -82,6 +92,24 @@ bool ImageBase::loadResource(unsigned resourceId, const QString& type)
     return finishLoad(std::move(decoded.image), decoded.status, KindResource, vell::VLString(), resourceId);
 }
 
+bool ImageBase::loadFailed(const vell::VLString& file, vl_status status)
+{
+    return finishLoad(QImage(), status, KindFile, file, 0);
+}
+
+void ImageBase::loadDeferred(std::shared_ptr<const PixelSource> source, CSize size, const vell::VLString& file,
+                             unsigned id)
+{
+    clear();
+    m_status = VL_STATUS_SUCCESS;
+    m_source = std::move(source);
+    m_file = file;
+    m_id = id;
+    m_kind = KindFile;
+    m_loaded = m_source != nullptr;
+    m_recorded = size;
+}
+
 void ImageBase::adopt(QImage pixels)
 {
     const CSize recorded = m_recorded;
@@ -121,10 +149,13 @@ void ImageBase::draw(CDC* dc, const CRect& dest, const CRect& source, UINT flags
 {
     const int alpha = m_appliesAlpha ? (alphaArgument & 0xFF) : 255;
     QPainter* painter = dc ? dc->painter() : nullptr;
-    if (!m_loaded || m_image.isNull() || !painter)
+    if (!m_loaded || !painter)
+        return;
+    const QImage shown = image();
+    if (shown.isNull())
         return;
     const ImagePlacement placed =
-        placeImage(CSize(m_image.width(), m_image.height()), dest, source, flags, m_canTile);
+        placeImage(CSize(shown.width(), shown.height()), dest, source, flags, m_canTile);
     if (drawn)
         *drawn = placed.output;
     if (placed.output.IsRectEmpty() || placed.source.IsRectEmpty())
@@ -134,9 +165,9 @@ void ImageBase::draw(CDC* dc, const CRect& dest, const CRect& source, UINT flags
         painter->setOpacity(painter->opacity() * std::max(alpha, 0) / 255.0);
     if (placed.tile) {
         painter->setBrushOrigin(placed.output.left, placed.output.top);
-        painter->fillRect(placed.output.toQRect(), QBrush(m_image));
+        painter->fillRect(placed.output.toQRect(), QBrush(shown));
     } else {
-        painter->drawImage(placed.output.toQRect(), m_image, placed.source.toQRect());
+        painter->drawImage(placed.output.toQRect(), shown, placed.source.toQRect());
     }
     painter->restore();
 }

@@ -8,6 +8,8 @@
 
 #include <QImage>
 
+#include <memory>
+
 #include <Basalt/vl_status.h>
 #include <Trellis/imageplacement.h>
 #include <desktop/wintypes.h>
@@ -23,6 +25,15 @@ class ImageBase {
 public:
     /* What type() returns. */
     enum Kind { KindNone = 0, KindFile = 1, KindResource = 2, KindCopy = 3 };
+
+    /* Where the pixels of an image that keeps none of its own come from (loadDeferred): they
+     * are decoded when drawn, and may be let go again between draws. Any thread. */
+    class PixelSource {
+    public:
+        virtual ~PixelSource() = default;
+        /* The pixels, premultiplied ARGB; a null image when they cannot be had. */
+        virtual QImage pixels() const = 0;
+    };
 
     unsigned id() const noexcept { return m_id; }
     void id(unsigned value) noexcept { m_id = value; }
@@ -40,8 +51,8 @@ public:
     int height() const noexcept { return m_recorded.cy; }
     /* The size of the pixels held; (0, 0) when nothing is loaded. */
     CSize getImageSize() const noexcept;
-    /* The pixels; a null image when nothing is loaded. */
-    const QImage& image() const noexcept { return m_image; }
+    /* The pixels (shared, not copied); a null image when nothing is loaded. */
+    QImage image() const;
 
     /* Drops the pixels, the file name, the id and the kind; the recorded size stays. */
     void clear();
@@ -86,6 +97,10 @@ protected:
     bool loadFileBytes(const QByteArray& bytes, const vell::VLString& file, unsigned id);
     bool loadBytes(const QByteArray& bytes, unsigned id);
     bool loadResource(unsigned resourceId, const QString& type);
+    /* A load of file that failed with status (loadStatus); false. */
+    bool loadFailed(const vell::VLString& file, vl_status status);
+    /* A file's image whose pixels of size come from source when drawn (kind 1). */
+    void loadDeferred(std::shared_ptr<const PixelSource> source, CSize size, const vell::VLString& file, unsigned id);
     /* Takes the pixels as kind 3. */
     void adopt(QImage pixels);
     /* A copy of what other holds (pixels are shared until either side writes). */
@@ -93,13 +108,20 @@ protected:
     /* Equal kinds; kind 0 equal, kind 1 equal file names, kind 2 equal ids, kind 3 never. */
     bool sameAs(const ImageBase& other) const noexcept;
 
-    CRect wholeImage() const noexcept { return CRect(0, 0, m_image.width(), m_image.height()); }
+    CRect wholeImage() const noexcept
+    {
+        const CSize whole = m_source ? m_recorded : CSize(m_image.width(), m_image.height());
+        return CRect(0, 0, whole.cx, whole.cy);
+    }
     QImage& pixels() noexcept { return m_image; }
+    /* The pixels the image holds itself (none while they come from a source). */
+    const QImage& heldPixels() const noexcept { return m_image; }
 
 private:
     bool finishLoad(QImage pixels, vl_status status, int kind, const vell::VLString& file, unsigned id);
 
     QImage m_image;
+    std::shared_ptr<const PixelSource> m_source; // set: the pixels are decoded when drawn
     vell::VLString m_file;
     unsigned m_id = 0;
     int m_kind = KindNone;

@@ -41,7 +41,7 @@ public:
     CDC* GetDC();
     void ReleaseDC();
     /* The pixels. */
-    const QImage& getImage() const noexcept { return image(); }
+    const QImage& getImage() const noexcept { return heldPixels(); }
     /* Kept for the interface: 32-bit images have no palette, so this does nothing. */
     void setTransparentColorIndex(int) noexcept {}
 

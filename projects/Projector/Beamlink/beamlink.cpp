@@ -10,6 +10,7 @@
 #include <vellrt/vlsocket.h>
 
 #include <memory>
+#include <utility>
 
 using namespace beamcore;
 using vell::VLMsg;
@@ -260,19 +261,55 @@ bool Beamlink::sendAndReceiveStatus(VLMsg& message, uint32_t command)
     VL_ASSERT_OWNING_THREAD(m_driver);
     if (!isConnected())
         return setStatus(VL_STATUS_OPERATION_FAILED);
-    if (m_inTransaction) {
-        appendTransactionItem(m_pending, message, command);
-        // The projector applies the items in order: a 530 collected after a text or picture
-        // must not carry the black that item ends.
-        if (endsBlack(command))
-            m_cached.clearFlag(DS_BLACK);
-        return true; // queued
-    }
+    if (m_inTransaction)
+        return collect(message, command);
     if (!sendAndReceive(message, command))
         return false;
     const bool ok = readResult(message);
     if (message.hasField(FLD_TYPE) && message.hasField(37) && message.hasField(38))
         m_cached.updateFromMsg(message);
+    return ok;
+}
+
+uint64_t Beamlink::maxTransactionBytes() const { return currentSocket().maxFrameBytes() - kImageFrameReserve; }
+
+bool Beamlink::collect(VLMsg& request, uint32_t command)
+{
+    // Measured alone, an item counts its own frame header, which is more than it takes nested:
+    // the sum never falls short of the request's real size.
+    const uint64_t itemBytes = vell::VLMsgCodec::frameBytes(request);
+    if (m_pending.getFieldCount() > 0 && m_pendingBytes + itemBytes > maxTransactionBytes()) {
+        // A picture and its background picture each fit one message but not both: each goes
+        // in a request of its own, in their order, rather than one that no projector takes.
+        if (!sendPending())
+            m_pendingSendFailed = true;
+        if (!isConnected())
+            return false;
+    }
+    appendTransactionItem(m_pending, std::move(request), command);
+    m_pendingBytes += itemBytes;
+    // The projector applies the items in order: a 530 collected after a text or picture
+    // must not carry the black that item ends.
+    if (endsBlack(command))
+        m_cached.clearFlag(DS_BLACK);
+    return true; // queued
+}
+
+bool Beamlink::sendPending()
+{
+    VLMsg request = std::exchange(m_pending, VLMsg());
+    m_pendingBytes = vell::VLMsgCodec::kHeaderBytes;
+    // The black state the collected items leave is the projector's once they went: the
+    // cached status before them no longer says what it shows.
+    const DisplayStatus collected = m_cached;
+    if (!sendAndReceive(request, CMD_TRANSACTION))
+        return false;
+    const bool ok = readResult(request);
+    if (request.hasField(FLD_TYPE) && request.hasField(37) && request.hasField(38))
+        m_cached.updateFromMsg(request);
+    else
+        m_cached = collected;
+    m_beforeTransaction = m_cached;
     return ok;
 }
 
@@ -663,6 +700,8 @@ bool Beamlink::beginTransaction()
 {
     VL_ASSERT_OWNING_THREAD(m_driver);
     m_pending = VLMsg();
+    m_pendingBytes = vell::VLMsgCodec::kHeaderBytes;
+    m_pendingSendFailed = false;
     m_beforeTransaction = m_cached;
     m_inTransaction = true;
     return true;
@@ -688,5 +727,5 @@ bool Beamlink::endTransaction(const DisplayTransition* transition)
     // A request that never reached the projector changed nothing there.
     if (!ok && !isConnected())
         m_cached = m_beforeTransaction;
-    return ok;
+    return ok && !std::exchange(m_pendingSendFailed, false);
 }

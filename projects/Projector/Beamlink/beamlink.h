@@ -190,6 +190,11 @@ public:
 
     // Transactions: between begin and end, commands are collected (each reports true) and
     // end sends them as one request 269, optionally with the transition of the whole change.
+    // Commands that together pass one message's size (a picture and its background picture)
+    // go as several requests 269 in their order, each within the cap: what was collected
+    // before a command that would not fit is sent first, and only the last carries the
+    // transition. A collected command that already went cannot be cancelled, and a request
+    // that failed on the way makes end report failure.
     // While they are collected, the cached status's black flag follows them as the projector
     // will apply them: a collected command that ends black (beamcore::endsBlack) clears it, so
     // a 530 built from the cached status after it brings no black back. Cancel, and an end
@@ -222,6 +227,13 @@ private:
     // The most bytes an image may have: it travels in one frame with the request's other fields.
     uint32_t maxImageBytes() const;
     bool readResult(const vell::VLMsg& reply);
+    // Collects request into the open transaction; what was collected goes first when the two
+    // would not fit one message together.
+    bool collect(vell::VLMsg& request, uint32_t command);
+    // Sends what the open transaction collected as one request 269, transaction left open.
+    bool sendPending();
+    // The most bytes a request 269 may have: room stays for the transition end adds.
+    uint64_t maxTransactionBytes() const;
     bool ensureStatus();
     // Who connects: a caller, or the keep-alive thread (which gives up once it is stopped).
     enum class Connector { caller, keepAliveThread };
@@ -241,6 +253,8 @@ private:
     DisplayStatus m_beforeTransaction; // the cached status when the open transaction began
     bool m_cachedValid = false;
     vell::VLMsg m_pending;
+    uint64_t m_pendingBytes = 0;   // the frame bytes of m_pending, as measured item by item
+    bool m_pendingSendFailed = false; // a part of the open transaction went and failed
     bool m_inTransaction = false;
     int32_t m_filter = 0;
     std::atomic<int32_t> m_lastOutcome{beamcore::OUTCOME_APPLIED};

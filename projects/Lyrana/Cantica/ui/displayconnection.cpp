@@ -85,10 +85,12 @@ bool DisplayConnection::sendImage(CachedImageRef& kept, int& keptMode, const Cac
         keptMode = mode;
     }
     bool sent = false;
-    if (kept && !file.isEmpty() && !kept->fileBytes().empty()) {
-        const vell::VLBytes& bytes = kept->fileBytes();
-        sent = background ? Beamlink::setBackgroundImage(file, bytes, mode, transition)
-                          : Beamlink::setForegroundImage(file, bytes, mode, transition);
+    if (kept && !file.isEmpty() && !kept->preparedBytes().empty()) {
+        // The picture as prepared for the displays, under the name of its format.
+        const vell::VLBytes& bytes = kept->preparedBytes();
+        const vell::VLString& name = kept->preparedName();
+        sent = background ? Beamlink::setBackgroundImage(name, bytes, mode, transition)
+                          : Beamlink::setForegroundImage(name, bytes, mode, transition);
     } else {
         sent = background ? Beamlink::setBackgroundImage(file, mode, transition)
                           : Beamlink::setForegroundImage(file, mode, transition);

@@ -37,8 +37,8 @@ public:
     // Otherwise the image kept so far is given back, a non-null image is kept with its mode
     // (a null one keeps the old mode), and the result is that of the send: after a failed
     // send the new image and mode are kept all the same. A loaded image goes as the bytes it
-    // was read from (CachedImage::fileBytes), which is what the previews show, whether or not
-    // its file is still there; one that did not load shows nothing, and clears the picture.
+    // was prepared as (CachedImage::preparedBytes), which is what the previews show, whether
+    // or not its file is still there; one that did not load shows nothing, and clears the picture.
     // A picture that could not be sent at all is noted (takeUnsentPicture).
     bool setBackgroundImage(const CachedImageRef& image, int mode, const DisplayTransition* transition = nullptr);
     bool setForegroundImage(const CachedImageRef& image, int mode, const DisplayTransition* transition = nullptr);

@@ -28,6 +28,7 @@
 #include <Cantica/songdatabase.h>
 #include <Panekit/pkcomponent.h>
 #include <Trellis/cachedimage.h>
+#include <Trellis/htmlmessagebox.h>
 #include <Trellis/qtext.h>
 
 #include <desktop/monitorlist.h>
@@ -482,11 +483,16 @@ void Presenter::onCommand(int id)
     case kCmdClear: m_liveDisplay->clearText(); break;
     case kCmdLogo:
         // A logo whose picture did not load (its drive away at start) has nothing to send: as
-        // for a row that misses its source, nothing is sent and the operator is told.
+        // for a row that misses its source, nothing is sent and the operator is told, and the
+        // notice leaves the keyboard where it was, as theirs does.
         if (const CachedImageRef& logo = m_displayConfig.logo(); logo && !logo->isLoaded())
-            askQuestion(vell::VLString("Nothing was sent: the logo's picture is not there (a drive may not be "
-                                       "there).<p>What was live stays on the screens."),
-                        vell::VLString("Presenter"), MB_OK | MB_ICONWARNING);
+            askQuestion(logo->loadStatus() == VL_STATUS_NOT_FOUND
+                            ? vell::VLString("Nothing was sent: the logo's picture is not there (a drive may not be "
+                                             "there).<p>What was live stays on the screens.")
+                            : vell::VLString("Nothing was sent: the logo's picture ") +
+                                  pictureProblem(logo->loadStatus()) +
+                                  vell::VLString(".<p>What was live stays on the screens."),
+                        vell::VLString("Presenter"), MB_OK | MB_ICONWARNING | MB_NOFOCUS);
         else
             m_liveDisplay->showLogo();
         break;

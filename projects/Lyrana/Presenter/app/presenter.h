@@ -13,6 +13,7 @@
 #include <Presenter/models/displayconfig.h>
 #include <Presenter/models/displayobject.h>
 #include <Presenter/models/filetypes.h>
+#include <Presenter/models/picturesfordisplays.h>
 #include <Presenter/models/playlistmodel.h>
 #include <Presenter/models/uiimages.h>
 
@@ -157,6 +158,8 @@ private:
     cantica::SongConfig& m_songConfig;
     std::unique_ptr<PresenterDialogs> m_dialogs;
     std::unique_ptr<QObject> m_poster; // the window thread's target of post()
+    // Before the display configuration, which loads the logo and background pictures.
+    PicturesForDisplays m_picturesForDisplays;
     std::unique_ptr<MainWnd> m_mainWnd;
     PresentationPane* m_presentationPane = nullptr;
     SelectionPane* m_selectionPane = nullptr;

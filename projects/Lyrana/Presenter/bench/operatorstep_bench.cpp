@@ -6,6 +6,12 @@
 // projector client to the same program, timed the same way, in the same run. Prints, as
 // medians over the repetitions, p50 and p99 per step to the frame and to the reply, the CPU
 // time per step of this process and of the projector, then the ratio.
+//
+// Large photos, with the same Presenter and projector: a row of a 24-megapixel JPEG going live
+// (the key to the frame painted) beside a row of a 1080p JPEG in the same run; Open of a
+// playlist of 20 such photos, cold (none prepared yet) and warm, beside decoding the same files
+// whole one after another (what loading them whole costs); and the resident memory of this
+// process holding the playlist of 20, and one of 500 photos of 12 megapixels. Each with its goal.
 #include "app_fixture.h"
 #include "projectorprocess.h"
 
@@ -16,8 +22,11 @@
 #include <Presenter/workers/remotedisplaymanager.h>
 
 #include <Beamlink/beamlink.h>
+#include <Trellis/cachedimage.h>
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -29,7 +38,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -301,6 +312,214 @@ BENCHMARK(OperatorStepToProjectorFrame)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BareSetTextToProjector)->Iterations(kSteps)->Repetitions(kRepetitions)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// ---- Large photos ----
+
+constexpr int kPhotoSteps = 20;
+constexpr int kPhotoRepetitions = 3;
+constexpr int kOpenPhotos = 20;
+constexpr int kManyPhotos = 500;
+
+// A photo-like picture: smooth colour fields with a fine grain, which JPEG compresses about as
+// it does a camera's photo (a 24-megapixel one takes some 10 to 20 MB at high quality).
+QImage photoLike(int width, int height, uint32_t seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    uint32_t state = seed * 2654435761u + 1u;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = int(state >> 28); // 0 to 15
+            line[x] = qRgb(std::min(255, int(int64_t(x) * 240 / width) + grain),
+                           std::min(255, int(int64_t(y) * 240 / height) + grain),
+                           std::min(255, int(seed * 40 % 200) + grain));
+        }
+    }
+    return image;
+}
+
+// The photo files, written once: two of each size to step between, and the playlists of 20
+// (24 megapixels) and 500 (12 megapixels) photos, links to one file each under their own
+// names (the image cache takes every name as a file of its own, as it does distinct photos).
+struct Photos {
+    Photos()
+    {
+        namespace fs = std::filesystem;
+        const auto write = [&](const char* name, int width, int height, uint32_t seed) {
+            const std::string path = folder.filePath(QString::fromLatin1(name)).toStdString();
+            photoLike(width, height, seed).save(QString::fromStdString(path), "JPEG", 92);
+            return path;
+        };
+        large = {write("large-1.jpg", 6000, 4000, 1), write("large-2.jpg", 6000, 4000, 2)};
+        hd = {write("hd-1.jpg", 1920, 1080, 3), write("hd-2.jpg", 1920, 1080, 4)};
+        const std::string twelve = write("twelve.jpg", 4000, 3000, 5);
+        largeBytes = double(fs::file_size(large[0]));
+        twelveBytes = double(fs::file_size(twelve));
+        const auto playlist = [&](const char* name, const std::string& source, int count) {
+            std::string text = "<?xml version=\"1.0\"?>\n<presenteritemlist>\n";
+            for (int i = 0; i < count; ++i) {
+                const std::string linked = folder.filePath(QStringLiteral("%1-%2.jpg").arg(QString::fromLatin1(name)).arg(i)).toStdString();
+                std::error_code error;
+                fs::create_hard_link(source, linked, error);
+                files[name].push_back(linked);
+                text += "<item type=\"image\"><image>" + linked + "</image></item>\n";
+            }
+            text += "</presenteritemlist>\n";
+            const std::string path = folder.filePath(QString::fromLatin1(name) + QStringLiteral(".playlist")).toStdString();
+            std::ofstream(path) << text;
+            return VLString(path);
+        };
+        open20 = playlist("open", large[0], kOpenPhotos);
+        many = playlist("many", twelve, kManyPhotos);
+    }
+
+    QTemporaryDir folder;
+    std::vector<std::string> large, hd;
+    std::map<std::string, std::vector<std::string>> files;
+    VLString open20, many;
+    double largeBytes = 0, twelveBytes = 0;
+};
+
+std::unique_ptr<Photos> g_photos;
+
+Photos& photos()
+{
+    if (!g_photos)
+        g_photos = std::make_unique<Photos>();
+    return *g_photos;
+}
+
+std::vector<Repetition> g_largeLive, g_hdLive;
+
+// Rows of the playlist that show pictures, added once (prepared as the operator adds them).
+int pictureRow(Setup& s, const std::string& file)
+{
+    static std::map<std::string, int> rows;
+    if (const auto found = rows.find(file); found != rows.end())
+        return found->second;
+    presenter::PlaylistItemRef item = presenter::PlaylistItem::create();
+    item->buildFromImage(theImageMgr.findOrCreate(VLString(file)));
+    s.app->playlistView()->addItem(item, presenter::AddedRow::Unselected);
+    return rows[file] = s.app->playlist().count() - 1;
+}
+
+// A picture row goes live (the first section at once, as the option says); the reply is in when
+// the display did every job, then the frame.
+void livePictures(benchmark::State& state, std::vector<Repetition>& into, const std::vector<std::string>& files)
+{
+    Setup* s = setup();
+    if (!s) {
+        state.SkipWithError("no running Presenter with a connected projector");
+        return;
+    }
+    const int rows[] = {pictureRow(*s, files[0]), pictureRow(*s, files[1])};
+    measure(state, into, [&rows](Setup& setup, int step) {
+        setup.app->playlistView()->select(rows[step % 2], presenter::GoLive::Yes);
+        const auto limit = Clock::now() + std::chrono::seconds(10);
+        while (!setup.display->allJobsDone()) {
+            if (Clock::now() > limit)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    });
+}
+
+void LargePhotoLiveToProjectorFrame(benchmark::State& state) { livePictures(state, g_largeLive, photos().large); }
+void FullHdPictureLiveToProjectorFrame(benchmark::State& state) { livePictures(state, g_hdLive, photos().hd); }
+
+BENCHMARK(LargePhotoLiveToProjectorFrame)
+    ->Iterations(kPhotoSteps)
+    ->Repetitions(kPhotoRepetitions)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(FullHdPictureLiveToProjectorFrame)
+    ->Iterations(kPhotoSteps)
+    ->Repetitions(kPhotoRepetitions)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Wall and CPU seconds of each Open (this process's CPU: the preparing threads' too).
+struct OpenTimes {
+    std::vector<double> wallS, cpuS;
+};
+OpenTimes g_openCold, g_openWarm, g_decodeWhole;
+
+// Lets the pictures nobody holds go, so that the next Open prepares them again.
+void forgetPictures()
+{
+    const std::size_t budget = theImageMgr.memoryBudget();
+    theImageMgr.setMemoryBudget(0);
+    theImageMgr.setMemoryBudget(budget);
+}
+
+template <class Run>
+void timeOpen(benchmark::State& state, OpenTimes& into, Run run)
+{
+    Setup* s = setup();
+    if (!s) {
+        state.SkipWithError("no running Presenter with a connected projector");
+        return;
+    }
+    for (auto _ : state) {
+        const double cpuStart = processCpuSeconds();
+        const auto begin = Clock::now();
+        if (!run(*s)) {
+            state.SkipWithError("the playlist did not open whole");
+            return;
+        }
+        into.wallS.push_back(std::chrono::duration<double>(Clock::now() - begin).count());
+        into.cpuS.push_back(processCpuSeconds() - cpuStart);
+    }
+}
+
+bool openPhotos(Setup& s)
+{
+    presenter::PlaylistModel model;
+    return model.read(photos().open20, s.app->fileTypes(), {}).complete() && model.count() == kOpenPhotos
+           && model.item(0)->missingSource().isEmpty();
+}
+
+// Cold: no photo was prepared before (the cache let them go); forgetting them is timed too,
+// which costs next to nothing.
+void OpenTwentyLargePhotosCold(benchmark::State& state)
+{
+    photos();
+    timeOpen(state, g_openCold, [](Setup& s) {
+        forgetPictures();
+        return openPhotos(s);
+    });
+}
+
+// Warm: another playlist holds the photos, prepared, as one open in the Presenter does.
+void OpenTwentyLargePhotosWarm(benchmark::State& state)
+{
+    Setup* s = setup();
+    presenter::PlaylistModel held;
+    if (s)
+        held.read(photos().open20, s->app->fileTypes(), {});
+    timeOpen(state, g_openWarm, openPhotos);
+}
+
+// The peer: the same files decoded whole, one after another, as loading them whole does.
+void DecodeTwentyLargePhotosWhole(benchmark::State& state)
+{
+    photos();
+    timeOpen(state, g_decodeWhole, [](Setup&) {
+        for (const std::string& file : photos().files["open"]) {
+            QImageReader reader(QString::fromStdString(file));
+            reader.setAllocationLimit(1024);
+            if (reader.read().isNull())
+                return false;
+        }
+        return true;
+    });
+}
+
+BENCHMARK(OpenTwentyLargePhotosCold)->Iterations(1)->Repetitions(kPhotoRepetitions)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenTwentyLargePhotosWarm)->Iterations(1)->Repetitions(kPhotoRepetitions)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeTwentyLargePhotosWhole)->Iterations(1)->Repetitions(kPhotoRepetitions)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // The median of each figure over the repetitions; none when the case did not run.
 struct Medians {
     benchsummary::Figure p50Ms, p99Ms, replyP50Ms, replyP99Ms, cpuUs, projectorCpuUs;
@@ -328,6 +547,76 @@ void printSteps(const char* label, const Medians& m)
                 show(m.cpuUs, "%7.1f us").c_str(), show(m.projectorCpuUs, "%7.1f us").c_str());
 }
 
+// The resident memory of this process (the Presenter's core), in MB.
+double residentMB()
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return 0.0;
+}
+
+// The resident memory while a playlist of count photos is open and its first rows went live.
+benchsummary::Figure residentWithPlaylist(const VLString& file, int count)
+{
+    Setup* s = setup();
+    if (!s)
+        return {};
+    forgetPictures();
+    presenter::PlaylistModel model;
+    if (!model.read(file, s->app->fileTypes(), {}).complete() || model.count() != count)
+        return {};
+    for (int row = 0; row < 3; ++row) {
+        presenter::PlaylistItemRef item = model.item(row);
+        const presenter::DisplayObjectRef shown = item->objects().front();
+        s->app->display(*shown);
+        const auto limit = Clock::now() + std::chrono::seconds(30);
+        while (!s->display->allJobsDone() && Clock::now() < limit)
+            QCoreApplication::processEvents();
+    }
+    return residentMB();
+}
+
+void printLargePhotoRows()
+{
+    using benchsummary::show;
+    using benchsummary::verdict;
+    if (g_largeLive.empty() && g_hdLive.empty() && g_openCold.wallS.empty())
+        return;
+    const Medians large = median(g_largeLive), hd = median(g_hdLive);
+    const auto mid = [](const std::vector<double>& values) { return benchsummary::median(values); };
+    const benchsummary::Figure cold = mid(g_openCold.wallS), warm = mid(g_openWarm.wallS), whole = mid(g_decodeWhole.wallS);
+    std::printf("\nLarge photos, medians over %d repetitions, the same projector (a %.1f MB JPEG of 6000x4000, a "
+                "%.1f MB one of 4000x3000):\n",
+                kPhotoRepetitions, photos().largeBytes / 1e6, photos().twelveBytes / 1e6);
+    printSteps("24-megapixel row live, to the frame:", large);
+    printSteps("1080p row live, to the frame:       ", hd);
+    const benchsummary::Figure ratio = large.p50Ms / hd.p50Ms;
+    const std::string liveRatio = benchsummary::goals().judge("24-megapixel row live within 5x a 1080p row", verdict(ratio, 5.0));
+    const std::string liveMs = benchsummary::goals().judge("24-megapixel row live at most 500 ms", verdict(large.p50Ms, 500.0));
+    std::printf("  goal: 24 megapixels within 5x the 1080p picture: p50 ratio %s, %s\n", show(ratio, "%.2f").c_str(),
+                liveRatio.c_str());
+    std::printf("  goal: 24 megapixels live at most 500 ms (p50): %s, %s\n", show(large.p50Ms, "%.1f ms").c_str(),
+                liveMs.c_str());
+    const std::string openGoal = benchsummary::goals().judge("Open of 20 large photos within 5 s", verdict(cold, 5.0));
+    std::printf("  Open of %d such photos: cold %s (CPU %s), warm %s; peer, the same files decoded whole one after "
+                "another: %s\n",
+                kOpenPhotos, show(cold, "%.2f s").c_str(), show(mid(g_openCold.cpuS), "%.2f s").c_str(),
+                show(warm, "%.3f s").c_str(), show(whole, "%.2f s").c_str());
+    std::printf("  goal: Open of %d photos within 5 s (cold, wall): %s\n", kOpenPhotos, openGoal.c_str());
+    const double before = residentMB();
+    const benchsummary::Figure with20 = residentWithPlaylist(photos().open20, kOpenPhotos);
+    const benchsummary::Figure with500 = residentWithPlaylist(photos().many, kManyPhotos);
+    const std::string memory20 = benchsummary::goals().judge("resident memory with 20 large photos at most 600 MB", verdict(with20, 600.0));
+    const std::string memory500 = benchsummary::goals().judge("resident memory with 500 photos at most 800 MB", verdict(with500, 800.0));
+    std::printf("  resident memory of the process (%.0f MB before): with %d photos of 24 megapixels open %s, %s "
+                "(goal: at most 600 MB)\n",
+                before, kOpenPhotos, show(with20, "%.0f MB").c_str(), memory20.c_str());
+    std::printf("  with %d photos of 12 megapixels open %s, %s (goal: at most 800 MB)\n", kManyPhotos,
+                show(with500, "%.0f MB").c_str(), memory500.c_str());
+}
+
 } // namespace
 
 // Printed by the benchmark program's main (playlist_bench.cpp) after every benchmark ran; the
@@ -353,5 +642,8 @@ void printOperatorStepSummary()
         std::printf("  noise floor: a 1 ms sleep overshoots by %.3f ms at the 99th percentile in this run\n",
                     benchsummary::sleepOvershootP99Ms());
     }
+    if (!benchsummary::listing())
+        printLargePhotoRows();
     g_setup.reset();
+    g_photos.reset();
 }

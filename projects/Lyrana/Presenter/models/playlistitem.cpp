@@ -240,6 +240,7 @@ void PlaylistItem::clear()
     m_passage.reset();
     m_unfoundSource.clear();
     m_missingSource = VLString();
+    m_missingReason = VLString();
     m_missingKind = MissingSource::None;
     m_keptSections.clear();
     m_kind = kItemSong;
@@ -413,6 +414,7 @@ bool PlaylistItem::buildFromText(int textType, const VLString& title, const VLSt
     // A converted or edited text stays text when its source comes back.
     m_unfoundSource.clear();
     m_missingSource = VLString();
+    m_missingReason = VLString();
     m_missingKind = MissingSource::None;
     m_keptSections.clear();
     forEachParagraph(unified, [&](const VLString& paragraph) { appendText(textType, paragraph, header, footer); });
@@ -446,6 +448,7 @@ void PlaylistItem::copyFrom(const PlaylistItem& other)
     m_passage = other.m_passage;
     m_unfoundSource = other.m_unfoundSource;
     m_missingSource = other.m_missingSource;
+    m_missingReason = other.m_missingReason;
     m_missingKind = other.m_missingKind;
     for (const auto& [index, section] : other.m_keptSections)
         m_keptSections[index] = DisplayObjectRef(section->playlistCopy(self()));
@@ -558,12 +561,19 @@ void PlaylistItem::clearBackgroundImage()
         section->clearBackgroundImage();
 }
 
-VLString PlaylistItem::unloadedBackground() const
+VLString PlaylistItem::unloadedBackground(vl_status* why) const
 {
-    if (m_backgroundImage && !m_backgroundImage->isLoaded())
+    const auto unloaded = [why](const CachedImageRef& image) {
+        if (!image || image->isLoaded())
+            return false;
+        if (why)
+            *why = image->loadStatus();
+        return true;
+    };
+    if (unloaded(m_backgroundImage))
         return m_backgroundImageFile;
     for (const DisplayObjectRef& object : m_objects)
-        if (object->backgroundImage() && !object->backgroundImage()->isLoaded())
+        if (unloaded(object->backgroundImage()))
             return object->backgroundImageFile();
     return VLString();
 }
@@ -617,9 +627,15 @@ void PlaylistItem::goLive(IPresenter& app, int section)
     // steps on with Space a moment later: the notice's button takes no keyboard focus, so that
     // the step does not close it unread.
     if (!m_missingSource.isEmpty() && (m_objects.empty() || m_missingKind == MissingSource::Background)) {
-        app.askQuestion(VLString("Nothing was sent: this row misses its ") + htmlEscape(missingSourceInMessage()) +
-                            VLString(" (a drive, the song database or a bible may not be there).<p>What was live "
-                                     "stays on the screens."),
+        // A picture whose file is there but cannot be shown is told why; any other source is
+        // missing, as its drive or database may be away.
+        const VLString why = m_missingReason.isEmpty()
+                                 ? VLString("misses its ") + htmlEscape(missingSourceInMessage()) +
+                                       VLString(" (a drive, the song database or a bible may not be there)")
+                                 : VLString("cannot show its ") + htmlEscape(missingSourceInMessage()) +
+                                       VLString(": it ") + htmlEscape(m_missingReason);
+        app.askQuestion(VLString("Nothing was sent: this row ") + why +
+                            VLString(".<p>What was live stays on the screens."),
                         VLString("Presenter"), MB_OK | MB_ICONWARNING | MB_NOFOCUS);
         return;
     }

@@ -136,6 +136,9 @@ public:
     void appendXml(std::string& bytes) const;
     // Reads an item element into this default item; false when no content was restored.
     bool fromXml(const xml::XmlNode& element, const FileTypes& types, const PlaylistLookup& lookup);
+    // Adds the picture files an item element names (its picture, its background pictures and
+    // its sections'), which a reader may prepare ahead, all at once.
+    static void picturesNamed(const xml::XmlNode& element, std::vector<vell::VLString>& files);
 
     // Display log record fields (displaylog.h writes them).
     int kind() const noexcept { return m_kind; }
@@ -167,6 +170,9 @@ public:
     // on the screen (a name without blanks is never wrapped).
     vell::VLString missingSourceInMessage() const;
     MissingSource missingKind() const noexcept { return m_missingKind; }
+    // Why a picture or background picture whose file is there could not be shown, as words
+    // that follow its name ("is too large"); empty when it is not there, or for other sources.
+    const vell::VLString& missingReason() const noexcept { return m_missingReason; }
     // The settings read for the sections of a missing source that the item does not hold, by
     // section index: written back with it, and the sections' own once the source is found.
     const std::map<int, DisplayObjectRef>& keptSections() const noexcept { return m_keptSections; }
@@ -192,7 +198,7 @@ private:
     std::weak_ptr<PlaylistItem> self() { return weak_from_this(); }
     // The file of a background picture of the item or a section that did not load; empty
     // when there is none.
-    vell::VLString unloadedBackground() const;
+    vell::VLString unloadedBackground(vl_status* why = nullptr) const;
     bool readBible(const xml::XmlNode& element, const PlaylistLookup& lookup);
     void readSection(const xml::XmlNode& element);
     // What the item element holds: the source a builder made the item from, or its texts.
@@ -233,6 +239,7 @@ private:
     // that was not found, as it is written back with the texts the item holds; empty otherwise.
     std::string m_unfoundSource;
     vell::VLString m_missingSource;
+    vell::VLString m_missingReason;
     MissingSource m_missingKind = MissingSource::None;
     // Sections without text: they hold only settings, and are never shown or sent.
     std::map<int, DisplayObjectRef> m_keptSections;

@@ -33,6 +33,15 @@ namespace presenter {
 
 namespace {
 
+// Why a picture whose file is there did not load, for the operator; empty when the file is not
+// there (the row then misses it, as any source on a drive that is away).
+VLString reasonNotShown(const CachedImageRef& image)
+{
+    if (!image || image->isLoaded() || image->loadStatus() == VL_STATUS_NOT_FOUND)
+        return VLString();
+    return pictureProblem(image->loadStatus());
+}
+
 void passageElement(XmlTextOut& out, const VLString& bible, const VLString& book, const VLString& chapter,
                     const VLString& verse)
 {
@@ -403,6 +412,19 @@ void PlaylistItem::readSection(const xml::XmlNode& element)
     });
 }
 
+void PlaylistItem::picturesNamed(const xml::XmlNode& element, std::vector<VLString>& files)
+{
+    forEachChild(element, [&files](const xml::XmlNode& child) {
+        const VLString& name = child.name();
+        if (name.equalsNoCase(VLString("image")) || name.equalsNoCase(VLString("bgimage"))) {
+            if (VLString file = textOf(child); !file.isEmpty())
+                files.push_back(std::move(file));
+        } else if (name.equalsNoCase(VLString("section"))) {
+            picturesNamed(child, files);
+        }
+    });
+}
+
 bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, const PlaylistLookup& lookup)
 {
     const VLString type = attrValue(element, "type");
@@ -435,21 +457,34 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
     // several were not found); one beside a source that was found is left out with the texts.
     // The item is kept with it whether or not it holds texts: the operator's playlist keeps
     // every row while a drive or the song database is away.
-    auto unfound = [&](MissingSource kind, const std::function<void(XmlTextOut&)>& element, const VLString& missing) {
+    auto unfound = [&](MissingSource kind, const std::function<void(XmlTextOut&)>& element, const VLString& missing,
+                       const VLString& reason = VLString()) {
         if (built)
             return;
         m_unfoundSource.clear();
         XmlTextOut out(m_unfoundSource);
         element(out);
         m_missingSource = missing;
+        m_missingReason = reason;
         m_missingKind = kind;
         result = true;
     };
-    auto unfoundElement = [&](MissingSource kind, const char* name, const char* what, const VLString& text) {
+    auto unfoundElement = [&](MissingSource kind, const char* name, const char* what, const VLString& text,
+                              const VLString& reason = VLString()) {
         if (!text.isEmpty())
-            unfound(kind, [&](XmlTextOut& out) { out.element("\t", name, text); }, VLString(what) + text);
+            unfound(kind, [&](XmlTextOut& out) { out.element("\t", name, text); }, VLString(what) + text, reason);
     };
-    forEachChild(element, [&](const xml::XmlNode& child) {
+    // The elements of an item are read in any order: first what makes its sections (the
+    // source, its texts, the title), then the item's settings, which reach every section, and
+    // last each section's own. A hand-written item whose background comes before its text
+    // shows that background.
+    const auto phaseOf = [](const VLString& name) {
+        for (const char* setting : {"displayfont", "displaytransition", "bgcolor", "bgimage"})
+            if (name.equalsNoCase(VLString(setting)))
+                return 1;
+        return name.equalsNoCase(VLString("section")) ? 2 : 0;
+    };
+    const auto readChild = [&](const xml::XmlNode& child) {
         const VLString& name = child.name();
         if (name.equalsNoCase(VLString("song"))) {
             if (m_leader) {
@@ -466,8 +501,9 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
             }
         } else if (name.equalsNoCase(VLString("image"))) {
             const VLString file = textOf(child);
-            if (!builder(buildFromImage(theImageMgr.add(file))))
-                unfoundElement(MissingSource::Picture, "image", "picture ", file);
+            const CachedImageRef image = theImageMgr.add(file);
+            if (!builder(buildFromImage(image)))
+                unfoundElement(MissingSource::Picture, "image", "picture ", file, reasonNotShown(image));
         } else if (name.equalsNoCase(VLString("media"))) {
             const VLString file = textOf(child);
             if (!builder(buildFromFile(types, file)))
@@ -519,7 +555,12 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
         } else if (name.equalsNoCase(VLString("section"))) {
             readSection(child);
         }
-    });
+    };
+    for (int phase = 0; phase < 3; ++phase)
+        forEachChild(element, [&](const xml::XmlNode& child) {
+            if (phaseOf(child.name()) == phase)
+                readChild(child);
+        });
     // Texts read after a section element hold the sections it may have been kept for.
     const auto texts = std::count_if(m_objects.begin(), m_objects.end(),
                                      [](const DisplayObjectRef& object) { return object->kind() == kKindText; });
@@ -530,8 +571,10 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
     // A background picture that did not load would show the row on black without a word: the
     // row misses it as a source, is told as such, and finds it again as a source is found.
     if (m_missingKind == MissingSource::None) {
-        if (const VLString background = unloadedBackground(); !background.isEmpty()) {
+        vl_status why = VL_STATUS_SUCCESS;
+        if (const VLString background = unloadedBackground(&why); !background.isEmpty()) {
             m_missingSource = VLString("background picture ") + background;
+            m_missingReason = why == VL_STATUS_NOT_FOUND ? VLString() : pictureProblem(why);
             m_missingKind = MissingSource::Background;
         }
     }

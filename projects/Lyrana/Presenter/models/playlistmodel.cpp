@@ -5,6 +5,7 @@
 #include <Presenter/presenterrules.h>
 
 #include <Markloom/xmlfile.h>
+#include <Trellis/cachedimage.h>
 
 #include <vellrt/vlatomicfile.h>
 #include <vellrt/vlfile.h>
@@ -173,6 +174,16 @@ PlaylistReadResult PlaylistModel::readBytes(std::string_view bytes, const FileTy
         result.status = VL_STATUS_PARSE_ERROR;
         return result;
     }
+    // Its pictures are prepared for the displays first, several at once: a playlist of large
+    // photos opens in the time a few of them take. The handles hold them until the items did.
+    std::vector<VLString> pictures;
+    for (auto it = root->elements(); it.hasNext();) {
+        const xml::XmlObject* child = it.next();
+        if (child->type() == xml::XmlObject::Element
+            && static_cast<const xml::XmlNode*>(child)->name().equalsNoCase(VLString("item")))
+            PlaylistItem::picturesNamed(static_cast<const xml::XmlNode&>(*child), pictures);
+    }
+    const std::vector<CachedImageRef> prepared = theImageMgr.prepareAll(pictures);
     for (auto it = root->elements(); it.hasNext();) {
         xml::XmlObject* child = it.next();
         if (child->type() != xml::XmlObject::Element)

@@ -182,19 +182,21 @@ bool CatchUpDisplayObject::send(cantica::DisplayConnection& connection) const
     // A display that froze shows the page as it was then; the live page goes on underneath,
     // to show once the displays thaw.
     const bool frozenThere = connection.displayStatus().isFlagSet(DS_FROZEN);
+    bool pageSent = true;
     if (m_frozen && !frozenThere) {
-        sendPage(connection, m_frozenPage);
+        pageSent = sendPage(connection, m_frozenPage);
         connection.setDisplayFreeze(true);
     } else if (!m_frozen && frozenThere) {
         connection.setDisplayFreeze(false);
     }
-    sendPage(connection, live);
+    pageSent = sendPage(connection, live) && pageSent;
     sendContent(connection);
     if (connection.displayStatus().isFlagSet(DS_INACTIVE) == m_active)
         connection.setDisplayActive(m_active);
-    // Only a lost connection fails the catch-up: a picture file that cannot be read must not
-    // have the display connect and catch up again without end.
-    return connection.isConnected();
+    // The rest is sent even when a part of the page could not go (a picture that cannot be
+    // read), but the catch-up then fails: the display is not what is live, which its row tells.
+    // Such a failure leaves the connection standing (the display is not connected again for it).
+    return connection.isConnected() && pageSent;
 }
 
 bool CatchUpDisplayObject::sendPage(cantica::DisplayConnection& connection, const ShownLayers& layers)

@@ -16,6 +16,7 @@
 #include <Presenter/workers/remotedisplaymanager.h>
 
 #include <Beamcore/projectorprotocol.h>
+#include <Trellis/htmlmessagebox.h>
 #include <Beamcore/projectorrequests.h>
 #include <Cantica/managedobject.h>
 #include <Trellis/cachedimage.h>
@@ -250,7 +251,8 @@ TEST_F(DisplayTest, OneCommandObjectsThatNoDisplayTakesAreFreed)
 }
 
 // A logo whose picture did not load has nothing to send: Logo sends nothing, what is live stays,
-// and the operator is told.
+// and the operator is told, by a notice that leaves the keyboard focus where it was (the
+// operator steps on with Space, which must not close it unread).
 TEST_F(DisplayTest, ALogoWhosePictureDidNotLoadSendsNothingAndIsTold)
 {
     Presenter& app = start();
@@ -258,10 +260,12 @@ TEST_F(DisplayTest, ALogoWhosePictureDidNotLoadSendsNothingAndIsTold)
     const ShownLayers before = app.liveDisplay().liveState().layers;
     ASSERT_TRUE(app.displayConfig().setLogo(VLString(path_("away/logo.png"))));
     script.questions.clear();
+    script.questionFlags.clear();
     app.onCommand(19); // Logo
     ASSERT_EQ(script.questions.size(), 1u);
     EXPECT_NE(script.questions[0].find("Nothing was sent: the logo's picture is not there"), std::string::npos)
         << script.questions[0];
+    EXPECT_TRUE(script.questionFlags[0] & MB_NOFOCUS);
     const ShownLayers after = app.liveDisplay().liveState().layers;
     EXPECT_EQ(after.body, before.body);
     EXPECT_FALSE(after.foreground);

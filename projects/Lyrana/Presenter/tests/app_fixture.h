@@ -43,6 +43,7 @@ public:
         std::vector<presenter::BackgroundChoice> offered; // what each background dialog started from
         std::deque<::DisplayFont> fonts;
         std::vector<std::string> questions; // the text of each question asked
+        std::vector<unsigned> questionFlags; // and its message-box flags
         std::deque<int> answers;            // message-box result ids; IDCANCEL when none is queued
         // The text item dialog's edit of its copy, true for OK; Cancel when empty.
         std::function<bool(presenter::PlaylistItem&)> editText;
@@ -56,9 +57,10 @@ public:
     {
         m_script.shown.push_back("message: " + text.toUtf8());
     }
-    int askQuestion(const vell::VLString& text, const vell::VLString&, unsigned, QWidget*) override
+    int askQuestion(const vell::VLString& text, const vell::VLString&, unsigned flags, QWidget*) override
     {
         m_script.questions.push_back(text.toUtf8());
+        m_script.questionFlags.push_back(flags);
         if (m_script.answers.empty())
             return IDCANCEL;
         const int answer = m_script.answers.front();

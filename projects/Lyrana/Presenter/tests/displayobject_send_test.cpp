@@ -246,6 +246,7 @@ TEST_F(SendTest, APictureWhoseFileWentIsSentAsItWasRead)
         }
     }
     // One that cannot go (more than a request carries) sends nothing, and the connection says why.
+    const presentertest::PicturesKeptWhole whole;
     const QString huge = m_folder.filePath(QStringLiteral("huge.bmp"));
     QImage big(2400, 2400, QImage::Format_RGB888); // stored uncompressed
     big.fill(Qt::red);
@@ -258,6 +259,32 @@ TEST_F(SendTest, APictureWhoseFileWentIsSentAsItWasRead)
     const cantica::DisplayConnection::UnsentPicture unsent = connection.takeUnsentPicture();
     EXPECT_EQ(unsent.file, VLString(huge.toStdString()));
     EXPECT_EQ(unsent.why, VL_STATUS_TOO_LARGE);
+}
+
+// A picture and its background picture that fit one request each but not both go in two, in
+// their order, the picture with the texts and settings; nothing is refused and the connection
+// stays. The picture format's background with a large photo took every display down.
+TEST_F(SendTest, APictureAndItsBackgroundOverOneRequestTogetherGoInTwo)
+{
+    const presentertest::PicturesKeptWhole whole;
+    const auto bmp = [&](const char* name, Qt::GlobalColor colour) {
+        QImage picture(1800, 1700, QImage::Format_RGB888); // 9.2 MB, stored uncompressed
+        picture.fill(colour);
+        const QString path = m_folder.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(picture.save(path, "BMP"));
+        return VLString(path.toStdString());
+    };
+    const VLString photo = bmp("photo.bmp", Qt::red);
+    const VLString back = bmp("back.bmp", Qt::blue);
+    DisplayObjectRef picture(new ImageDisplayObject({}, 0, theImageMgr.add(photo)));
+    picture->setBackgroundImage(back, 0);
+    bool sent = false;
+    EXPECT_EQ(send(*picture, &sent), (Names{"[bg]", "[fg text settings transition]"}));
+    EXPECT_TRUE(sent);
+    EXPECT_TRUE(connection.isConnected());
+    EXPECT_EQ(stub.connectionsAccepted(), 1);
+    EXPECT_EQ(stub.shown().background, back);
+    EXPECT_EQ(stub.shown().foreground, photo);
 }
 
 TEST_F(SendTest, OneCommandKinds)

@@ -21,28 +21,6 @@ using vell::VLString;
 
 namespace {
 
-// Most of the samples have the colour: a text over it covers a few.
-bool mostly(const std::vector<QColor>& samples, const QColor& colour)
-{
-    const auto near_ = std::count_if(samples.begin(), samples.end(), [&](const QColor& c) { return near(c, colour); });
-    return !samples.empty() && near_ * 4 >= long(samples.size()) * 3;
-}
-
-// The preview the display's row shows, sampled as ScreenSamples samples a screen.
-std::vector<QColor> previewSamples(const RemoteDisplay& display)
-{
-    const QImage picture = display.rowSnapshot()->preview->backBuffer().getImage();
-    std::vector<QColor> colours;
-    if (picture.width() < 16 || picture.height() < 16)
-        return colours;
-    const QRect inner = picture.rect().adjusted(4, 4, -4, -4);
-    for (int row = 0; row < 6; ++row)
-        for (int column = 0; column < 8; ++column)
-            colours.push_back(picture.pixelColor(inner.x() + column * (inner.width() - 1) / 7,
-                                                 inner.y() + row * (inner.height() - 1) / 5));
-    return colours;
-}
-
 TEST_F(PresenterEndToEnd, PicturesWhoseDriveWasPulledShowOnTheScreensAsOnThePreviews)
 {
     ASSERT_TRUE(runtime.isValid());

@@ -20,6 +20,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRect>
@@ -231,6 +232,28 @@ inline bool showsBlack(const std::vector<QColor>& samples)
 {
     return !samples.empty()
            && std::all_of(samples.begin(), samples.end(), [](const QColor& c) { return near(c, Qt::black); });
+}
+
+// Most of the samples have the colour: a text over it covers a few.
+inline bool mostly(const std::vector<QColor>& samples, const QColor& colour)
+{
+    const auto near_ = std::count_if(samples.begin(), samples.end(), [&](const QColor& c) { return near(c, colour); });
+    return !samples.empty() && near_ * 4 >= long(samples.size()) * 3;
+}
+
+// The preview the display's row shows, sampled as ScreenSamples samples a screen.
+inline std::vector<QColor> previewSamples(const presenter::RemoteDisplay& display)
+{
+    const QImage picture = display.rowSnapshot()->preview->backBuffer().getImage();
+    std::vector<QColor> colours;
+    if (picture.width() < 16 || picture.height() < 16)
+        return colours;
+    const QRect inner = picture.rect().adjusted(4, 4, -4, -4);
+    for (int row = 0; row < 6; ++row)
+        for (int column = 0; column < 8; ++column)
+            colours.push_back(picture.pixelColor(inner.x() + column * (inner.width() - 1) / 7,
+                                                 inner.y() + row * (inner.height() - 1) / 5));
+    return colours;
 }
 
 inline std::string describe(const std::vector<QColor>& samples)

@@ -512,6 +512,38 @@ TEST_F(PlaylistTest, EveryShapeOpenShowsIsShownAlikeAfterASaveAndAnOpen)
     }
 }
 
+// A hand-written item reads the same whatever the order of its elements: the item's settings
+// reach the sections whose texts come after them, and a section's own settings still win. A
+// background picture before the text showed a dark red page instead of the picture.
+TEST_F(PlaylistTest, AnItemsElementsAreReadInAnyOrder)
+{
+    const std::string picture = presentertest::writePng(m_folder, "back.png", Qt::blue).toUtf8();
+    const std::string texts = "<text><body>x</body></text><text><body>y</body></text>";
+    const std::string background = "<bgimage mode=\"tile\">" + picture + "</bgimage>";
+    const std::string section = "<section index=\"1\"><bgcolor>#ff0000</bgcolor></section>";
+    const auto item = [](const std::string& children) {
+        return "<?xml version=\"1.0\"?>\n<presenteritemlist><item type=\"text\" title=\"T\">" + children +
+               "</item></presenteritemlist>";
+    };
+    PlaylistModel written;
+    ASSERT_TRUE(written.read(touch("written.playlist", item(texts + background + section).c_str()), app.fileTypes(),
+                             lookup)
+                    .complete());
+    const PlaylistItem& first = *written.item(0);
+    ASSERT_EQ(first.objects().size(), 2u);
+    ASSERT_TRUE(first.objects()[0]->backgroundImage());
+    EXPECT_TRUE(first.objects()[0]->backgroundImage()->isLoaded());
+    EXPECT_EQ(first.objects()[1]->backgroundColor(), Color(0x0000FF)); // the section's red
+
+    for (const std::string& children : {background + texts + section, section + background + texts,
+                                        section + texts + background}) {
+        SCOPED_TRACE(children);
+        PlaylistModel opened;
+        ASSERT_TRUE(opened.read(touch("any.playlist", item(children).c_str()), app.fileTypes(), lookup).complete());
+        EXPECT_EQ(describeAsShown(opened), describeAsShown(written));
+    }
+}
+
 // An item whose song, passage, picture, medium, slide show or text file is missing when the
 // playlist is opened (the song database not readable yet, a bible not installed, a drive away)
 // is saved with what named its source and with its texts: opened again while the source is

@@ -59,6 +59,21 @@ inline void forgetUnheldPictures()
 }
 
 // A song of sections, each given as its target bits and its lines.
+// While it lives, pictures loaded are kept whole as their files are (as a projector's own
+// cache keeps them), whatever bound an earlier test's Presenter set: how a picture larger than
+// one request to a projector comes about.
+class PicturesKeptWhole {
+public:
+    PicturesKeptWhole() { theImageMgr.setPreparedBound(CSize(), SIZE_MAX); }
+    ~PicturesKeptWhole() { theImageMgr.setPreparedBound(m_bound, m_maxBytes); }
+    PicturesKeptWhole(const PicturesKeptWhole&) = delete;
+    PicturesKeptWhole& operator=(const PicturesKeptWhole&) = delete;
+
+private:
+    const CSize m_bound = theImageMgr.preparedBound();
+    const std::size_t m_maxBytes = theImageMgr.preparedMaxBytes();
+};
+
 inline cantica::SongRef makeSong(const char* title, const char* author, const char* copyright,
                                  const std::vector<std::pair<int, std::vector<const char*>>>& sections)
 {

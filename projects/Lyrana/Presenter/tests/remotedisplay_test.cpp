@@ -5,6 +5,7 @@
 #include "stubprojector.h"
 #include "workertestsupport.h"
 
+#include <Presenter/models/shownlayers.h>
 #include <Presenter/models/textobjects.h>
 #include <Presenter/workers/remotedisplay.h>
 #include <Presenter/workers/remotedisplaymanager.h>
@@ -128,6 +129,7 @@ TEST_F(RemoteDisplayTest, ARefusedSendIsRetriedOnANewConnectionAndDeliveredOnce)
 // the row tells why.
 TEST_F(RemoteDisplayTest, APictureThatCannotBeSentIsNoLostConnection)
 {
+    const presentertest::PicturesKeptWhole whole;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString huge = folder.filePath(QStringLiteral("huge.bmp"));
@@ -156,6 +158,40 @@ TEST_F(RemoteDisplayTest, APictureThatCannotBeSentIsNoLostConnection)
     EXPECT_FALSE(row->preview->getForegroundImage());
     display.stop(true);
     EXPECT_EQ(app.notes(), (std::vector<int>{kDisplayConnected, kDisplayContentChanged, kDisplayDisconnected}));
+}
+
+// A catch-up whose page could not be sent whole (a picture too large to send) reports failure:
+// the row says the display is not caught up and why, the rest of the page went, and the
+// display stays connected instead of connecting and catching up again without end.
+TEST_F(RemoteDisplayTest, ACatchUpThatCouldNotSendAPartOfThePageSaysSoAndStaysConnected)
+{
+    const presentertest::PicturesKeptWhole whole;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString huge = folder.filePath(QStringLiteral("huge.bmp"));
+    QImage big(2400, 2400, QImage::Format_RGB888); // stored uncompressed
+    big.fill(Qt::red);
+    ASSERT_TRUE(big.save(huge, "BMP"));
+    ShownLayers live;
+    live.foreground = theImageMgr.add(VLString(huge.toStdString()));
+    live.body = VLString("Amazing grace");
+    DisplayObjectRef catchUp(new CatchUpDisplayObject(live, true, false, ShownLayers()));
+    RemoteDisplay display(app, app.store(), stubAddress(stub), false);
+    display.setIdleCheckMs(0);
+    display.start();
+    ASSERT_TRUE(app.waitForNotes(1));
+
+    ASSERT_TRUE(display.queue(*catchUp));
+    ASSERT_TRUE(presentertest::waitUntil([&] { return display.waitsWithAllJobsDone(); }));
+    EXPECT_EQ(stub.connectionsAccepted(), 1);
+    EXPECT_EQ(stub.regionText(REGION_BODY), VLString("Amazing grace"));
+    const auto row = display.rowSnapshot();
+    EXPECT_TRUE(row->connected);
+    EXPECT_NE(row->notice.toUtf8().find("Not caught up with what is live: the picture " + huge.toStdString() +
+                                        " is too large to send"),
+              std::string::npos)
+        << row->notice.toUtf8();
+    display.stop(true);
 }
 
 TEST_F(RemoteDisplayTest, ARunOfQuickChangesIsSentInOrderAndPreviewedOnceAfterwards)

@@ -3,6 +3,7 @@
 // saved and opened again, the wheel, and saves and auto-saves that fail.
 #include "views_testsupport.h"
 #include "../../../../platform/vellrt/tests/atomicfilefaults.h"
+#include "../../Trellis/tests/imagefiles.h"
 
 #include <Trellis/gfont.h>
 #include <Trellis/htmlmessagebox.h>
@@ -285,6 +286,41 @@ TEST_F(PlaylistViewTest, OpenTellsOnceWhichRowsMissTheirSource)
     app.calls.clear();
     ASSERT_TRUE(playlist.readPlaylist(whole));
     EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "askQuestion"), 0);
+}
+
+// A picture whose file is there but cannot be shown is told with its reason, at Open and when
+// its row goes live, and not as a drive that may be away: a picture whose header says it is
+// 100000 x 100000 pixels is too large (and is refused before anything is decoded), a file of
+// words is no picture; only a file that is not there is told as missing.
+TEST_F(PlaylistViewTest, ARowWhosePictureCannotBeShownIsToldWhy)
+{
+    const QString huge = QString::fromStdString(path("huge.png").toUtf8());
+    const QString words = QString::fromStdString(path("words.png").toUtf8());
+    ASSERT_TRUE(writeBytes(huge, pngHeaderOnly(100000, 100000)));
+    ASSERT_TRUE(writeBytes(words, QByteArray("not a picture")));
+    const std::string content = "<?xml version=\"1.0\"?>\n<presenteritemlist>"
+                                "<item type=\"image\"><image>" + huge.toStdString() + "</image></item>"
+                                "<item type=\"image\"><image>" + words.toStdString() + "</image></item>"
+                                "<item type=\"image\"><image>/missing/gone.png</image></item></presenteritemlist>";
+    const VLString file = path("reasons.playlist");
+    ASSERT_EQ(vell::VLFile::writeAtomically(file, content.data(), content.size()), VL_STATUS_SUCCESS);
+    ASSERT_TRUE(playlist.readPlaylist(file));
+    ASSERT_EQ(model.count(), 3);
+    const std::string atOpen = app.lastQuestion.toUtf8();
+    for (const std::string& row : {"Row 1: picture " + huge.toStdString() + " is too large<br>",
+                                   "Row 2: picture " + words.toStdString() + " is not a picture this suite reads",
+                                   std::string("Row 3: picture /missing/gone.png<p>")})
+        EXPECT_NE(atOpen.find(row), std::string::npos) << row << " in " << atOpen;
+
+    playlist.select(0, GoLive::Yes);
+    const std::string notice = app.lastQuestion.toUtf8();
+    EXPECT_NE(notice.find("this row cannot show its picture " + huge.toStdString() + ": it is too large."),
+              std::string::npos)
+        << notice;
+    EXPECT_EQ(notice.find("may not be there"), std::string::npos) << notice;
+    playlist.select(2, GoLive::Yes);
+    EXPECT_NE(app.lastQuestion.toUtf8().find("misses its picture /missing/gone.png (a drive"), std::string::npos)
+        << app.lastQuestion.toUtf8();
 }
 
 // How wide the message box makes itself around text on a screen as wide as two monitors side

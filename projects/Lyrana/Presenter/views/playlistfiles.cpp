@@ -42,7 +42,8 @@ VLString missingSourcesMessage(const PlaylistModel& playlist)
         if (item.missingSource().isEmpty())
             continue;
         if (++missing <= kMissingRowsNamed)
-            rows += VLString::format("<br>Row %d: ", row + 1) + htmlEscape(item.missingSourceInMessage());
+            rows += VLString::format("<br>Row %d: ", row + 1) + htmlEscape(item.missingSourceInMessage()) +
+                    (item.missingReason().isEmpty() ? VLString() : VLString(" ") + htmlEscape(item.missingReason()));
     }
     if (missing == 0)
         return VLString();

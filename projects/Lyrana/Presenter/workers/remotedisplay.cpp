@@ -3,6 +3,8 @@
 #include <Presenter/workers/remotedisplay.h>
 
 #include <Presenter/ipresenter.h>
+#include <Presenter/models/picturesfordisplays.h>
+#include <Presenter/models/shownlayers.h>
 #include <Presenter/models/textobjects.h>
 #include <Presenter/workers/settingsname.h>
 
@@ -208,6 +210,8 @@ bool RemoteDisplay::connectDisplay()
         return false; // the projector took the connection but does not answer
     ++m_connectionsMade;
     m_followsUpTo.reset(); // until it is caught up
+    const DisplaySize size = m_connection.displayStatus().size();
+    PicturesForDisplays::displayConnected(CSize(size.width, size.height));
     m_connection.setFilter(m_store.getRegistryInteger(ownSection(), "Filter", 0));
     m_filterLoaded = true;
     noteMediaReport();
@@ -265,11 +269,18 @@ vell::VLString refusal(int32_t outcome, const vell::VLString& reason)
 
 const char* const kShowFailed = "The display could not show the slide show: it could not be converted";
 
-// Why a picture of the item never left this process, for the operator.
-vell::VLString unsentNotice(const cantica::DisplayConnection::UnsentPicture& unsent)
+// Why the item, or the part of a catch-up, was not sent while the connection stayed, for the
+// operator: a picture that never left this process and why, or a request too large to send.
+vell::VLString unsentNotice(const cantica::DisplayConnection::UnsentPicture& unsent, vl_status status, bool catchUp)
 {
-    const vell::VLString picture = vell::VLString("Nothing was shown: the picture ") + unsent.file;
-    return picture + vell::VLString(unsent.why == VL_STATUS_TOO_LARGE ? " is too large to send" : " is not there");
+    const vell::VLString what(catchUp ? "Not caught up with what is live: " : "Nothing was shown: ");
+    if (unsent.why == VL_STATUS_TOO_LARGE)
+        return what + vell::VLString("the picture ") + unsent.file + vell::VLString(" is too large to send");
+    if (unsent.why != VL_STATUS_SUCCESS)
+        return what + vell::VLString("the picture ") + unsent.file + vell::VLString(" ") + pictureProblem(unsent.why);
+    if (status == VL_STATUS_TOO_LARGE)
+        return what + vell::VLString("the page is too large to send");
+    return what + vell::VLString("the display did not take a part of the page");
 }
 
 } // namespace
@@ -295,13 +306,19 @@ void RemoteDisplay::sendObject(const DisplayObject& object, Clock::time_point qu
     m_connection.takeUnsentPicture();
     cantica::DisplayConnection::KeptImages keptBefore = m_connection.keptImages();
     bool sent = object.send(m_connection);
-    if (const auto unsent = m_connection.takeUnsentPicture(); !sent && unsent.why != VL_STATUS_SUCCESS
-                                                                && m_connection.isConnected()) {
-        // A picture that could not leave this process says nothing of the connection: the
-        // item sent nothing, so the display and its preview keep what they show, and the row
-        // tells why.
+    const cantica::DisplayConnection::UnsentPicture unsent = m_connection.takeUnsentPicture();
+    const bool catchUp = object.kind() == kKindCatchUp;
+    // A send that could not be made says nothing of the connection: a picture that could not
+    // leave this process, a request over one message's size, or a catch-up that could not send
+    // a part of the page (which counts as not caught up). The display stays connected, its
+    // preview keeps what it shows, and the row tells why; a connection made again would only
+    // fail the same way.
+    if (!sent && m_connection.isConnected()
+        && (unsent.why != VL_STATUS_SUCCESS || m_connection.status() == VL_STATUS_TOO_LARGE || catchUp)) {
         m_connection.restoreKeptImages(keptBefore);
-        m_notice = unsentNotice(unsent);
+        m_notice = unsentNotice(unsent, m_connection.status(), catchUp);
+        if (catchUp)
+            previewPartOfCatchUp(static_cast<const CatchUpDisplayObject&>(object), unsent);
         publishRow(false);
         m_app.onObjectSent(object, false);
         return;
@@ -349,6 +366,21 @@ void RemoteDisplay::sendObject(const DisplayObject& object, Clock::time_point qu
     m_previewStale = true;
     publishRow(false);
     m_app.onObjectSent(object, m_notice.isEmpty());
+}
+
+void RemoteDisplay::previewPartOfCatchUp(const CatchUpDisplayObject& catchUp,
+                                         const cantica::DisplayConnection::UnsentPicture& unsent)
+{
+    // The page went but for the picture that could not: the preview shows it without that
+    // picture, and the next item that has the picture sends it again.
+    catchUp.preview(m_preview, m_connection.getFilter());
+    const auto named = [&unsent](const CachedImageRef& image) { return image && image->filename() == unsent.file; };
+    if (named(catchUp.layers().foreground))
+        m_preview.clearForegroundImage();
+    if (named(catchUp.layers().background))
+        m_preview.clearBackgroundImage();
+    syncPreviewWithStatus();
+    m_previewStale = true;
 }
 
 void RemoteDisplay::previewOutcome(const DisplayObject& object, bool contentRefused, int32_t outcome,

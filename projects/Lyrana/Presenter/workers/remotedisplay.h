@@ -40,6 +40,7 @@ class VLAppConfig;
 
 namespace presenter {
 
+class CatchUpDisplayObject;
 class IPresenter;
 
 // Display codes of the display-control buttons and menu.
@@ -165,6 +166,10 @@ private:
     // the send, which it takes back for what the projector did not apply.
     void previewOutcome(const DisplayObject& object, bool contentRefused, int32_t outcome,
                         const cantica::DisplayConnection::KeptImages& keptBefore);
+    // A catch-up that sent the page but for a picture that could not go (unsent): the preview
+    // shows that page without the picture.
+    void previewPartOfCatchUp(const CatchUpDisplayObject& catchUp,
+                              const cantica::DisplayConnection::UnsentPicture& unsent);
     // A slide show the projector took but could not show: the row's notice tells it and the
     // preview shows the page the projector shows instead. failedBefore: the status before said
     // so already (a notice of it that no longer holds goes).

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
+
 #include <Trellis/trellisbase.h>
 
 namespace trellis::internal {
@@ -18,24 +20,78 @@ std::uint32_t readLE32(const QByteArray& bytes, int offset)
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
-DecodedImage decode(QIODevice& device)
+// Checks what the reader's header says before anything is decoded: a picture of a kind it
+// reads, of a size within the limits. The reader is then set to decode within the allocation
+// limit.
+vl_status checkHeader(QIODevice& device, QImageReader& reader)
+{
+    if (isMetafile(device.peek(64)))
+        return VL_STATUS_NOT_SUPPORTED;
+    reader.setDecideFormatFromContent(true);
+    reader.setAllocationLimit(kDecodeAllocationLimitMiB);
+    if (!reader.canRead())
+        return VL_STATUS_PARSE_ERROR;
+    const QSize size = reader.size();
+    // A format whose header tells no size is bounded by the allocation limit alone.
+    if (size.isValid()
+        && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide
+            || qint64(size.width()) * size.height() > kMaxPicturePixels))
+        return VL_STATUS_TOO_LARGE;
+    return VL_STATUS_SUCCESS;
+}
+
+// Whether a pixel of image is not opaque (a picture of a format with alpha often has none).
+bool hasTransparentPixels(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return false;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return true;
+    }
+    return false;
+}
+
+// Reads the picture the checked reader is set to, premultiplied; transparent (when given) tells
+// whether a pixel is not opaque.
+DecodedImage readChecked(QImageReader& reader, bool* transparent = nullptr)
 {
     DecodedImage result;
-    if (isMetafile(device.peek(64))) {
-        result.status = VL_STATUS_NOT_SUPPORTED;
-        return result;
-    }
-    QImageReader reader(&device);
-    reader.setDecideFormatFromContent(true);
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
-        result.status = VL_STATUS_PARSE_ERROR;
+        // A picture the allocation limit refused is too large, not broken.
+        const QSize size = reader.size();
+        const bool overLimit = size.isValid() && qint64(size.width()) * size.height() * 4
+                                                     > (qint64(kDecodeAllocationLimitMiB) << 20);
+        result.status = overLimit ? VL_STATUS_TOO_LARGE : VL_STATUS_PARSE_ERROR;
         return result;
     }
+    if (transparent)
+        *transparent = hasTransparentPixels(image);
     result.image = premultiplied(std::move(image));
     if (result.image.isNull())
         result.status = VL_STATUS_OUT_OF_MEMORY;
     return result;
+}
+
+DecodedImage decode(QIODevice& device)
+{
+    QImageReader reader(&device);
+    if (const vl_status checked = checkHeader(device, reader); checked != VL_STATUS_SUCCESS)
+        return {QImage(), checked};
+    return readChecked(reader);
+}
+
+// A JPEG ends with its end marker after its last scan; entropy-coded data never holds a marker
+// (a 0xFF there is followed by 0), so a file cut short has none after the last scan's start.
+// Bytes after the end marker (some cameras add their own) do not matter.
+bool jpegCutShort(const QByteArray& bytes)
+{
+    const qsizetype lastScan = bytes.lastIndexOf(QByteArrayView("\xFF\xDA"));
+    return lastScan < 0 || bytes.indexOf(QByteArrayView("\xFF\xD9"), lastScan) < 0;
 }
 
 } // namespace
@@ -71,6 +127,47 @@ DecodedImage decodeBytes(const QByteArray& bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     return decode(buffer);
+}
+
+QSize fittedSize(QSize size, QSize bound)
+{
+    if (bound.isEmpty() || size.isEmpty() || (size.width() <= bound.width() && size.height() <= bound.height()))
+        return size;
+    const qint64 w = size.width(), h = size.height();
+    if (h * bound.width() / w > bound.height())
+        return QSize(std::max<int>(1, int(w * bound.height() / h)), bound.height());
+    return QSize(bound.width(), std::max<int>(1, int(h * bound.width() / w)));
+}
+
+BoundedDecode decodeWithin(const QByteArray& bytes, QSize bound)
+{
+    BoundedDecode result;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    result.status = checkHeader(buffer, reader);
+    if (result.status != VL_STATUS_SUCCESS)
+        return result;
+    result.format = reader.format();
+    result.fileSize = reader.size();
+    if (result.format == "jpeg" && jpegCutShort(bytes)) {
+        result.status = VL_STATUS_PARSE_ERROR;
+        return result;
+    }
+    const QSize fitted = fittedSize(result.fileSize, bound);
+    if (fitted.isValid() && fitted != result.fileSize) {
+        // The JPEG decoder scales while it decodes; the others decode whole and are scaled
+        // here, within the same allocation limit.
+        reader.setScaledSize(fitted);
+        reader.setQuality(100); // smooth scaling, as the display would draw it
+    }
+    DecodedImage decoded = readChecked(reader, &result.transparent);
+    result.image = std::move(decoded.image);
+    result.status = decoded.status;
+    if (result.status == VL_STATUS_SUCCESS && !result.fileSize.isValid())
+        result.fileSize = result.image.size();
+    return result;
 }
 
 FoundResource findImageResource(UINT id, const QString& type)

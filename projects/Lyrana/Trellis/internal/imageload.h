@@ -21,12 +21,37 @@ struct DecodedImage {
     vl_status status = VL_STATUS_SUCCESS;
 };
 
+/* What a picture may claim before it is decoded: one whose header says more is refused
+ * before anything is allocated for it, so that a small file (a decompression bomb, or a header
+ * that says 100000 x 100000) cannot take the process's memory. An 8000 x 8000 scan fits. */
+inline constexpr int kMaxPictureSide = 32767;
+inline constexpr qint64 kMaxPicturePixels = qint64(64) << 20;
+/* The most one decode may allocate, in MiB (the decoder's own limit). */
+inline constexpr int kDecodeAllocationLimitMiB = 256;
+
 /* Decodes a file, the format taken from its content. VL_STATUS_NOT_FOUND when it cannot be
  * opened, VL_STATUS_NOT_SUPPORTED for a metafile, VL_STATUS_PARSE_ERROR for data no decoder
- * takes. */
+ * takes (empty, or not a picture), VL_STATUS_TOO_LARGE for a picture past the limits above. */
 DecodedImage decodeFile(const QString& path);
 /* The same for bytes in memory. */
 DecodedImage decodeBytes(const QByteArray& bytes);
+
+struct BoundedDecode {
+    QImage image;              // premultiplied ARGB, at most bound; null on failure
+    vl_status status = VL_STATUS_SUCCESS;
+    QSize fileSize;            // the picture's own size, as its header gives it
+    QByteArray format;         // the decoder's name of its format ("jpeg", "png", ...)
+    bool transparent = false;  // some pixel is not opaque
+};
+/* Decodes the bytes of a picture file at most at bound (aspect kept; an empty bound keeps its
+ * own size), scaled while decoding where the format allows (a JPEG is decoded at a fraction of
+ * its size), so that a large photo never takes its full size in memory. Checked first as
+ * decodeBytes does; a JPEG cut short (no end after its last scan) is VL_STATUS_PARSE_ERROR
+ * rather than a picture half grey. */
+BoundedDecode decodeWithin(const QByteArray& bytes, QSize bound);
+/* The size a picture of size takes within bound, aspect kept (each side at least 1); size
+ * itself when it fits or bound is empty. */
+QSize fittedSize(QSize size, QSize bound);
 
 /* True when the bytes start like a Windows metafile or enhanced metafile. */
 bool isMetafile(const QByteArray& head);

@@ -104,8 +104,9 @@ TEST_F(ImageCacheTest, KeepsRecentlyUsedImagesWithinTheBudget)
     writePng("a.png", 32);
     writePng("b.png", 32);
     writePng("c.png", 32);
-    // The pixels, and the file's bytes that an image keeps beside them (the three files are alike).
-    const std::size_t imageBytes = 32 * 32 * 4 + std::size_t(QFileInfo(qpath("a.png")).size());
+    // The bytes an image keeps to show and send it: the file's own here (the three files are
+    // alike); its pixels are counted by the prepared pictures' own budget.
+    const std::size_t imageBytes = std::size_t(QFileInfo(qpath("a.png")).size());
     CachedImageManager cache(2 * imageBytes);
     std::weak_ptr<const CachedImage> a;
     std::weak_ptr<const CachedImage> b;

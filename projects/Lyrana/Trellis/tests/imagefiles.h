@@ -57,6 +57,40 @@ inline QByteArray redPixelGif()
     return QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
+/* A PNG chunk: length, type, data and its CRC-32. */
+inline QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk = QByteArray(type) + data;
+    quint32 crc = 0xFFFFFFFFu;
+    for (char byte : chunk) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    QByteArray whole;
+    for (quint32 value : {quint32(data.size()), crc}) {
+        QByteArray bytes;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.append(char((value >> shift) & 0xFF));
+        whole = whole.isEmpty() ? bytes + chunk : whole + bytes;
+    }
+    return whole;
+}
+
+/* A PNG whose header says it is width x height, with almost no picture data after it: a small
+ * file that would take gigabytes when decoded. */
+inline QByteArray pngHeaderOnly(quint32 width, quint32 height)
+{
+    QByteArray header;
+    for (quint32 value : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(char((value >> shift) & 0xFF));
+    header.append("\x08\x06\x00\x00\x00", 5); // 8 bits, RGBA, deflate, no filter, no interlace
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
+           + pngChunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + pngChunk("IEND", QByteArray());
+}
+
 /* The first bytes of a placeable Windows metafile and of an enhanced metafile. */
 inline QByteArray placeableMetafileBytes()
 {

@@ -113,6 +113,34 @@ TEST_F(BeamlinkTest, TransactionIsOneRequestDrawnOnceWithItsTransition)
     EXPECT_FALSE(client.isInTransaction());
 }
 
+// A picture and its background picture, each within one message but over it together, go as
+// two requests in their order, each within the cap; only the last carries the transition, and
+// the connection stays.
+TEST_F(BeamlinkTest, TransactionOverOneMessageGoesAsSeveralInOrder)
+{
+    const vell::VLBytes nineMiB(9u * 1024u * 1024u, 0x5A);
+    ASSERT_TRUE(client.beginTransaction());
+    EXPECT_TRUE(client.setBackgroundImage(VLString("/pictures/back.png"), nineMiB, IMAGE_TILE));
+    EXPECT_TRUE(client.setForegroundImage(VLString("/pictures/photo.jpg"), nineMiB, IMAGE_FIT));
+    EXPECT_TRUE(client.setText(VLString(), VLString(), VLString()));
+    const DisplayTransition fade(TRANSITION_FADE, 500);
+    ASSERT_TRUE(client.endTransaction(&fade));
+
+    EXPECT_TRUE(client.isConnected());
+    EXPECT_EQ(stub.connectionsAccepted(), 1);
+    ASSERT_EQ(stub.requestCount(), 2u);
+    const std::vector<VLMsg> first = parseTransaction(requestNumber(1));
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].id(), CMD_SET_BACKGROUND_IMAGE);
+    const std::vector<VLMsg> second = parseTransaction(requestNumber(2));
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_EQ(second[0].id(), CMD_SET_FOREGROUND_IMAGE);
+    EXPECT_EQ(second[2].id(), CMD_SET_TRANSITION);
+    EXPECT_EQ(stub.lastRedrawTransition(), fade);
+    EXPECT_EQ(stub.shown().background.toUtf8(), "/pictures/back.png");
+    EXPECT_EQ(stub.shown().foreground.toUtf8(), "/pictures/photo.jpg");
+}
+
 TEST_F(BeamlinkTest, QueuedCommandsReportQueuedAndCancelSendsNothing)
 {
     stub.setMode(StubProjector::Mode::NoResult);

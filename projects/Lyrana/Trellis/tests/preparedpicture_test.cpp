@@ -1,0 +1,193 @@
+// Pictures prepared for the screens: decoded within the bound and encoded again when larger,
+// kept as they are when they fit, refused with a reason before decoding, and their pixels let go
+// within one budget.
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <Trellis/cachedimage.h>
+#include <desktop/testing/qtapptest.h>
+
+#include "canvas.h"
+#include "imagefiles.h"
+
+namespace {
+
+using vell::VLString;
+
+// A picture with detail everywhere (a plain one would compress to nothing).
+QImage detailedImage(int width, int height, bool transparent)
+{
+    return makeImage(width, height, [transparent](int x, int y) {
+        return QColor((x * 7) % 256, (y * 5) % 256, (x * y) % 256, transparent && x < 8 ? 100 : 255);
+    });
+}
+
+QImage decoded(const std::vector<std::uint8_t>& bytes, QByteArray* format = nullptr)
+{
+    QByteArray copy(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (format)
+        *format = reader.format();
+    return reader.read();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class PreparedPictureTest : public desktop::testing::QtAppTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
+    void TearDown() override { trellis::PreparedPicture::setPixelBudget(trellis::PreparedPicture::kDefaultPixelBudgetBytes); }
+    VLString path(const char* name) const { return VLString(qpath(name).toStdString()); }
+    QString qpath(const char* name) const { return m_folder.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir m_folder;
+};
+
+TEST_F(PreparedPictureTest, APictureLargerThanTheBoundIsDecodedAndSentAtTheSizeItTakesThere)
+{
+    ASSERT_TRUE(writeImage(qpath("photo.jpg"), detailedImage(400, 300, false), "JPEG"));
+    ASSERT_TRUE(writeImage(qpath("scan.png"), detailedImage(300, 400, false), "PNG"));
+    ASSERT_TRUE(writeImage(qpath("logo.png"), detailedImage(400, 100, true), "PNG"));
+    ASSERT_TRUE(writeImage(qpath("old.bmp"), detailedImage(400, 200, false), "BMP"));
+    const struct {
+        const char* file;
+        CSize prepared;
+        CSize own;
+        const char* format;
+        const char* sentAs;
+    } cases[] = {
+        {"photo.jpg", CSize(200, 150), CSize(400, 300), "jpeg", "photo.jpg"},
+        {"scan.png", CSize(150, 200), CSize(300, 400), "jpeg", "scan.png.jpg"}, // opaque: JPEG
+        {"logo.png", CSize(200, 50), CSize(400, 100), "png", "logo.png"},       // transparency kept
+        {"old.bmp", CSize(200, 100), CSize(400, 200), "jpeg", "old.bmp.jpg"},
+    };
+    CachedImageManager cache;
+    cache.setPreparedBound(CSize(200, 200), 1u << 20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const CachedImageRef image = cache.findOrCreate(path(c.file));
+        ASSERT_TRUE(image->isLoaded());
+        EXPECT_EQ(image->size(), c.prepared);
+        EXPECT_EQ(image->fileSize(), c.own);
+        EXPECT_EQ(image->filename(), path(c.file));
+        EXPECT_EQ(image->preparedName(), path(c.sentAs));
+        QByteArray format;
+        const QImage sent = decoded(image->preparedBytes(), &format);
+        EXPECT_EQ(format, QByteArray(c.format));
+        EXPECT_EQ(sent.size(), QSize(c.prepared.cx, c.prepared.cy));
+        EXPECT_EQ(image->image().size(), sent.size()); // the previews show what is sent
+    }
+}
+
+TEST_F(PreparedPictureTest, APictureThatFitsGoesAsItsFileUnlessItsBytesPassTheLimit)
+{
+    ASSERT_TRUE(writeImage(qpath("small.png"), detailedImage(120, 90, false), "PNG"));
+    const QByteArray own = fileBytes(qpath("small.png"));
+    CachedImageManager cache;
+    cache.setPreparedBound(CSize(200, 200), std::size_t(own.size()));
+    const CachedImageRef kept = cache.findOrCreate(path("small.png"));
+    ASSERT_TRUE(kept->isLoaded());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(kept->preparedBytes().data()),
+                         qsizetype(kept->preparedBytes().size())),
+              own);
+    EXPECT_EQ(kept->preparedName(), path("small.png"));
+
+    // A file whose bytes pass the limit (a picture stored uncompressed): encoded again at its
+    // own size, within the limit.
+    ASSERT_TRUE(writeImage(qpath("plain.bmp"), detailedImage(120, 90, false), "BMP"));
+    const std::size_t limit = std::size_t(fileBytes(qpath("plain.bmp")).size()) / 2;
+    CachedImageManager tight;
+    tight.setPreparedBound(CSize(200, 200), limit);
+    const CachedImageRef encoded = tight.findOrCreate(path("plain.bmp"));
+    ASSERT_TRUE(encoded->isLoaded()) << encoded->loadStatus();
+    EXPECT_LE(encoded->preparedBytes().size(), limit);
+    EXPECT_EQ(decoded(encoded->preparedBytes()).size(), QSize(120, 90));
+    EXPECT_EQ(encoded->preparedName(), path("plain.bmp.jpg"));
+
+    // Without a bound (a projector's own cache) every file goes as it is.
+    CachedImageManager plain;
+    EXPECT_EQ(plain.findOrCreate(path("small.png"))->preparedBytes().size(), std::size_t(own.size()));
+}
+
+// A large scan that decodes fine is shown at the bound, not told as a file that is not there.
+TEST_F(PreparedPictureTest, AnEightThousandPixelSquareScanIsShownWithinTheBound)
+{
+    QImage scan(8000, 8000, QImage::Format_Grayscale8); // a grey scan: a quarter of the memory
+    scan.fill(200);
+    ASSERT_TRUE(writeImage(qpath("scan.png"), scan, "PNG"));
+    CachedImageManager cache;
+    cache.setPreparedBound(CSize(1920, 1080), 12u << 20);
+    const CachedImageRef image = cache.findOrCreate(path("scan.png"));
+    ASSERT_TRUE(image->isLoaded()) << pictureProblem(image->loadStatus()).toUtf8();
+    EXPECT_EQ(image->size(), CSize(1080, 1080));
+    EXPECT_EQ(image->fileSize(), CSize(8000, 8000));
+    EXPECT_EQ(qGray(image->image().pixel(500, 500)), 200);
+}
+
+TEST_F(PreparedPictureTest, BadInputIsRefusedWithItsReasonBeforeItIsDecoded)
+{
+    ASSERT_TRUE(writeImage(qpath("whole.jpg"), detailedImage(200, 150, false), "JPEG"));
+    const QByteArray jpeg = fileBytes(qpath("whole.jpg"));
+    ASSERT_TRUE(writeBytes(qpath("empty.jpg"), QByteArray()));
+    ASSERT_TRUE(writeBytes(qpath("cut.jpg"), jpeg.left(jpeg.size() * 2 / 3)));
+    ASSERT_TRUE(writeBytes(qpath("notes.png"), QByteArray("these are words, not a picture")));
+    ASSERT_TRUE(writeBytes(qpath("bomb.png"), pngHeaderOnly(100000, 100000)));
+    ASSERT_TRUE(writeBytes(qpath("wide.png"), pngHeaderOnly(40000, 10)));
+    const struct {
+        const char* file;
+        vl_status why;
+        const char* told;
+    } cases[] = {
+        {"empty.jpg", VL_STATUS_PARSE_ERROR, "is not a picture this suite reads (or its file is cut short)"},
+        {"cut.jpg", VL_STATUS_PARSE_ERROR, "is not a picture this suite reads (or its file is cut short)"},
+        {"notes.png", VL_STATUS_PARSE_ERROR, "is not a picture this suite reads (or its file is cut short)"},
+        {"bomb.png", VL_STATUS_TOO_LARGE, "is too large"},
+        {"wide.png", VL_STATUS_TOO_LARGE, "is too large"},
+        {"gone.jpg", VL_STATUS_NOT_FOUND, "is not there"},
+    };
+    CachedImageManager cache;
+    cache.setPreparedBound(CSize(1920, 1080), 12u << 20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const CachedImageRef image = cache.findOrCreate(path(c.file));
+        ASSERT_NE(image, nullptr);
+        EXPECT_FALSE(image->isLoaded());
+        EXPECT_EQ(image->loadStatus(), c.why);
+        EXPECT_EQ(pictureProblem(image->loadStatus()).toUtf8(), c.told);
+        EXPECT_TRUE(image->preparedBytes().empty());
+    }
+    EXPECT_TRUE(cache.findOrCreate(path("whole.jpg"))->isLoaded()); // what the cut one was cut from
+}
+
+TEST_F(PreparedPictureTest, PixelsBeyondTheBudgetAreLetGoAndDecodedAgainWhenDrawn)
+{
+    ASSERT_TRUE(writeImage(qpath("a.png"), detailedImage(64, 64, false), "PNG"));
+    ASSERT_TRUE(writeImage(qpath("b.png"), detailedImage(64, 64, true), "PNG"));
+    trellis::PreparedPicture::setPixelBudget(64 * 64 * 4); // one picture's pixels
+    CachedImageManager cache;
+    const CachedImageRef a = cache.findOrCreate(path("a.png"));
+    const QImage first = a->image();
+    EXPECT_TRUE(a->holdsPixels());
+    const CachedImageRef b = cache.findOrCreate(path("b.png"));
+    EXPECT_TRUE(b->holdsPixels());
+    EXPECT_FALSE(a->holdsPixels()); // b's came later
+    EXPECT_LE(trellis::PreparedPicture::heldPixelBytes(), std::size_t(64 * 64 * 4));
+
+    // Drawn again, a's pixels are decoded again from what it keeps, as they were.
+    Canvas canvas(64, 64, Qt::black);
+    a->draw(canvas.xdc.get(), CRect(0, 0, 64, 64), XIMAGE_SCALE, 255);
+    EXPECT_TRUE(a->holdsPixels());
+    EXPECT_FALSE(b->holdsPixels());
+    EXPECT_EQ(canvas.finish().pixel(30, 20), first.pixel(30, 20));
+    EXPECT_EQ(a->image(), first);
+}
+
+} // namespace
