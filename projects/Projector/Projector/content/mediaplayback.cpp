@@ -407,6 +407,10 @@ void MediaPlayback::handleMessage(GstMessage* message)
         gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
         break;
     case GST_MESSAGE_ERROR: {
+        // The elements after the one that failed report their own, vaguer errors: the first
+        // tells why.
+        if (m_status == Status::Invalid)
+            break;
         GError* error = nullptr;
         gchar* detail = nullptr;
         gst_message_parse_error(message, &error, &detail);

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QTcpServer>
+#include <QTimer>
 #include <QWebEngineView>
 
 namespace {
@@ -31,6 +32,30 @@ QStringList strayWindows(const QWidget& own)
     }
     return stray;
 }
+
+// Closes every stray window as it appears, and keeps its name: a box of the engine's, which would
+// otherwise hold the test in its own event loop until someone answered it.
+class StrayWatch {
+public:
+    explicit StrayWatch(const QWidget& own) : m_own(own)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (const QString& name : strayWindows(m_own))
+                m_seen.append(name);
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget != &m_own && widget->isVisible())
+                    widget->close();
+            }
+        });
+        m_timer.start(100);
+    }
+    const QStringList& seen() const noexcept { return m_seen; }
+
+private:
+    const QWidget& m_own;
+    QTimer m_timer;
+    QStringList m_seen;
+};
 
 // A page that runs script and then names itself with what the script left in `done`.
 QByteArray pageRunning(const char* script)
@@ -73,6 +98,7 @@ TEST(WebDialogs, EveryQuestionOfAPageIsAnsweredAtOnceWithoutAWindowAndTold)
          QStringLiteral("the page asked for a login (refused)"),
          QStringLiteral("the page could not be loaded: the server answered 401")},
     };
+    const StrayWatch watch(window);
     projector::WebPage page(&window);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,7 +112,7 @@ TEST(WebDialogs, EveryQuestionOfAPageIsAnsweredAtOnceWithoutAWindowAndTold)
             },
             kWaitMs))
             << browser->view()->title().toStdString() << " / " << page.message().toStdString();
-        EXPECT_EQ(strayWindows(window), QStringList());
+        EXPECT_TRUE(watch.seen().isEmpty()) << watch.seen().join(QStringLiteral(", ")).toStdString();
         EXPECT_EQ(page.failure(), c.failure);
         EXPECT_EQ(browser->isVisible(), c.failure.isEmpty()) << "a page not loaded shows, or one loaded does not";
     }
@@ -94,7 +120,7 @@ TEST(WebDialogs, EveryQuestionOfAPageIsAnsweredAtOnceWithoutAWindowAndTold)
     EXPECT_EQ(page.browser(), nullptr);
     EXPECT_TRUE(page.message().isEmpty()) << "a closed page tells nothing";
     desktop::processEventsUntil([] { return false; }, 200);
-    EXPECT_EQ(strayWindows(window), QStringList());
+    EXPECT_TRUE(watch.seen().isEmpty()) << watch.seen().join(QStringLiteral(", ")).toStdString();
 }
 
 // A server that fails, or none at all: the engine's error page never shows, the page is hidden so
