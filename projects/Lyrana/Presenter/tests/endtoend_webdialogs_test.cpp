@@ -185,7 +185,8 @@ TEST_F(PresenterEndToEnd, ARefusedTextAndAMediumThatCannotPlayAreToldWithTheirRe
     EXPECT_NE(status.getMediaPlayState(), 3) << "reported as playing";
     EXPECT_TRUE(status.getMediaDuration().isEmpty()) << status.getMediaDuration().toUtf8();
     const RemoteDisplayRef display = app.displays().activeDisplays().front();
-    EXPECT_TRUE(display->rowSnapshot()->notice.toUtf8().starts_with(cannotPlay)) << display->rowSnapshot()->notice.toUtf8();
+    EXPECT_TRUE(display->rowSnapshot()->notice.toUtf8().starts_with(cannotPlay))
+        << display->rowSnapshot()->notice.toUtf8();
 
     // The next item leaves none of it behind.
     stepOnto(app, 0);

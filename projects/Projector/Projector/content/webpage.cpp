@@ -68,10 +68,11 @@ public:
                          [](QWebEngineClientCertificateSelection selection) { selection.selectNone(); });
         // An authenticator left empty cancels the login; the page then shows what its server
         // sends to those who did not log in.
-        QObject::connect(this, &QWebEnginePage::authenticationRequired, this, [this](const QUrl&, QAuthenticator* login) {
-            *login = QAuthenticator();
-            told(QStringLiteral("the page asked for a login (refused)"));
-        });
+        QObject::connect(this, &QWebEnginePage::authenticationRequired, this,
+                         [this](const QUrl&, QAuthenticator* login) {
+                             *login = QAuthenticator();
+                             told(QStringLiteral("the page asked for a login (refused)"));
+                         });
         QObject::connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
                          [this](const QUrl&, QAuthenticator* login, const QString&) {
                              *login = QAuthenticator();

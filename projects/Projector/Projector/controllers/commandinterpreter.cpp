@@ -238,7 +238,8 @@ CommandInterpreter::Step CommandInterpreter::refusal(const VLMsg& request, uint3
             const uint32_t itemCommand = commandOf(item.id());
             if (!m_filter.isCommandAllowed(itemCommand))
                 continue;
-            if (Step itemRefused = refusal(item, itemCommand, origin, depth + 1); itemRefused.outcome != OUTCOME_APPLIED)
+            Step itemRefused = refusal(item, itemCommand, origin, depth + 1);
+            if (itemRefused.outcome != OUTCOME_APPLIED)
                 return itemRefused;
         }
         return applied;

@@ -1,8 +1,8 @@
 // What a page asks of the browser engine, on a real engine and X server (run under xvfb-run): each
-// question a page can ask without the viewer's hand (alert, confirm, prompt, print, permissions, a
-// login) is answered at once without any window, the page runs on, and the words are kept for
-// the operator (a login refused leaves the server's answer, which does not show); a page that fails to load is hidden, with the reason kept; the page still closes
-// and opens again after all of them.
+// question a page can ask without the viewer's hand (alert, confirm, prompt, print, a new window,
+// a permission, a login) is answered at once without any window, the page runs on, and the words
+// are kept for the operator (a login refused leaves the server's refusal, which does not show); a
+// page that fails to load is hidden, with the reason kept, and the next page shows again.
 #include "pageserver.h"
 
 #include <Projector/content/webpage.h>
