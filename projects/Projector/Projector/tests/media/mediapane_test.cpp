@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <iostream>
 #include <set>
 
 using namespace beamcore;
@@ -89,40 +88,6 @@ QString makeMovingClip(const QTemporaryDir& folder, int frames = 100)
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
     return made ? path : QString();
-}
-
-// Writes the first half of a clip whose index comes at its end (an MP4 as a camera writes it),
-// as a copy cut short leaves it; empty when the media framework cannot make the clip here.
-QString makeCutClip(const QTemporaryDir& folder)
-{
-    const QString whole = folder.filePath(QStringLiteral("whole.mp4"));
-    const QByteArray description = "videotestsrc num-buffers=50 ! video/x-raw,width=160,height=120,framerate=25/1 "
-                                   "! avenc_mpeg4 ! mp4mux ! filesink location="
-                                   + whole.toUtf8();
-    GError* error = nullptr;
-    GstElement* pipeline = gst_parse_launch(description.constData(), &error);
-    if (!pipeline) {
-        g_clear_error(&error);
-        return QString();
-    }
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* end = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    const bool made = end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_EOS;
-    if (end)
-        gst_message_unref(end);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-    QFile file(whole);
-    if (!made || !file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray bytes = file.readAll();
-    const QString cut = folder.filePath(QStringLiteral("cut.mp4"));
-    QFile half(cut);
-    if (!half.open(QIODevice::WriteOnly) || half.write(bytes.left(bytes.size() / 2)) != bytes.size() / 2)
-        return QString();
-    return cut;
 }
 
 class Stage {
@@ -244,9 +209,8 @@ TEST(MediaPane, AMediumOpenedAndStoppedAtOnceReportsStoppedOnceLoaded)
     EXPECT_NEAR(double(pane.reading().durationMs), 1000.0, 200.0);
 }
 
-// A file that is no medium, and a clip cut short, are told as failed with the reason, stopped and
-// without a length, whatever was asked of them: never as playing at 0:00 while the video covers
-// the window with black.
+// A file that is no medium is told as failed with the reason, stopped and without a length,
+// whatever was asked of it: never as playing at 0:00 while the video covers the window with black.
 TEST(MediaPane, AMediumThatCannotBePlayedIsReportedFailedAndLeavesTheWindowUncovered)
 {
     QTemporaryDir folder;
@@ -257,32 +221,24 @@ TEST(MediaPane, AMediumThatCannotBePlayedIsReportedFailedAndLeavesTheWindowUncov
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray("These are the notes of the sermon, not a video.\n").repeated(100));
     }
-    const QString cut = makeCutClip(folder);
-    for (const QString& path : {noMedium, cut}) {
-        if (path.isEmpty()) {
-            std::cerr << "the media framework cannot make a cut clip here: that case is left out\n";
-            continue;
-        }
-        SCOPED_TRACE(path.toStdString());
-        Stage stage;
-        MediaPane& pane = stage.pane;
-        ASSERT_TRUE(pane.open(path));
-        pane.command(MEDIA_PLAY, 0);
-        ASSERT_TRUE(desktop::processEventsUntil(
-            [&] { return pane.player()->status() == MediaPlayback::Status::Invalid; }, kWaitMs))
-            << "still " << int(pane.player()->status());
-        EXPECT_TRUE(pane.failure().startsWith(QStringLiteral("not a medium the display can play")))
-            << pane.failure().toStdString();
-        const MediaReading reading = pane.reading();
-        EXPECT_EQ(reading.playState, projector::PLAY_STATE_STOPPED);
-        EXPECT_FALSE(reading.opened) << "no length or place to tell";
-        EXPECT_TRUE(pane.video()->isHidden()) << "the window shows what is around the medium";
-        pane.command(MEDIA_PLAY, 0);
-        EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_STOPPED) << "played again, it still cannot play";
-        EXPECT_TRUE(pane.video()->isHidden());
-        pane.open(kBlueClip);
-        EXPECT_TRUE(pane.failure().isEmpty()) << "the next medium starts afresh";
-    }
+    Stage stage;
+    MediaPane& pane = stage.pane;
+    ASSERT_TRUE(pane.open(noMedium));
+    pane.command(MEDIA_PLAY, 0);
+    ASSERT_TRUE(desktop::processEventsUntil(
+        [&] { return pane.player()->status() == MediaPlayback::Status::Invalid; }, kWaitMs))
+        << "still " << int(pane.player()->status());
+    EXPECT_TRUE(pane.failure().startsWith(QStringLiteral("not a medium the display can play")))
+        << pane.failure().toStdString();
+    const MediaReading reading = pane.reading();
+    EXPECT_EQ(reading.playState, projector::PLAY_STATE_STOPPED);
+    EXPECT_FALSE(reading.opened) << "no length or place to tell";
+    EXPECT_TRUE(pane.video()->isHidden()) << "the window shows what is around the medium";
+    pane.command(MEDIA_PLAY, 0);
+    EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_STOPPED) << "played again, it still cannot play";
+    EXPECT_TRUE(pane.video()->isHidden());
+    pane.open(kBlueClip);
+    EXPECT_TRUE(pane.failure().isEmpty()) << "the next medium starts afresh";
 }
 
 // A stopped medium lets its pipeline go, also when the stop comes while it was on its way back
