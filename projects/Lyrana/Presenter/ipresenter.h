@@ -65,11 +65,21 @@ public:
     // Any thread: posts a notification to the display list window (never waits).
     virtual void notifyDisplayList(DisplayNotification what) = 0;
     // A display thread, after it sent object (the snapshot it was queued): whether its display
-    // shows it (false: refused, or the send failed). Never waits.
-    virtual void onObjectSent(const DisplayObject& object, bool shown)
+    // shows it (false: refused, or the send failed), and the display's notice that says why
+    // (empty when it shows it, or is not connected). Never waits.
+    virtual void onObjectSent(const DisplayObject& object, bool shown, const vell::VLString& why)
     {
         (void)object;
         (void)shown;
+        (void)why;
+    }
+    // A display thread: the content live on a display told something new after it was sent:
+    // why it does not show (failed), or what its web page said or asked (answered by the
+    // projector). Never waits.
+    virtual void onContentNote(const vell::VLString& note, bool failed)
+    {
+        (void)note;
+        (void)failed;
     }
     // A display thread: a display that had every command reported the medium sent to it played
     // to its end, while the live medium runs. Never waits.

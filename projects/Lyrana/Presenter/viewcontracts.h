@@ -5,6 +5,8 @@
 
 #include <Cantica/songref.h>
 
+#include <vellrt/vlstring.h>
+
 #include <memory>
 
 namespace presenter {
@@ -75,6 +77,22 @@ public:
     // Marks the row of the leader's song section; a negative section takes the mark away.
     virtual void markLeaderSection(int songSection) = 0;
     virtual void repaint() = 0;
+    // No display shows source, an object of owner, and why: while owner's copy is the live
+    // item and source its live section, no section is marked live, and the pane tells why.
+    virtual void notShown(const PlaylistItem& owner, const DisplayObject* source, const vell::VLString& why)
+    {
+        (void)owner;
+        (void)source;
+        (void)why;
+    }
+    // What the live item's content told on a display (its web page's words, or why it does not
+    // show), shown in the pane until another item goes live. False when the pane shows those
+    // words already.
+    virtual bool showNote(const vell::VLString& note)
+    {
+        (void)note;
+        return false;
+    }
 };
 
 // The selected-item view holds the item and shows its sections as they are at each repaint.

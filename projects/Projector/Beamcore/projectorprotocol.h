@@ -21,6 +21,18 @@
  *                               read replies by field number), so a peer that finds none words
  *                               the outcome itself. A peer reads at most kMaxReasonChars UTF-16
  *                               code units of it, control characters as blanks (readOutcomeReason).
+ *   field 6 (FLD_CONTENT_FAILURE, text)  optional: why the medium or web page the projector
+ *                               opened last does not show, found after its request was applied
+ *                               ("not a medium the display can play", "the page could not be
+ *                               loaded: ..."); the screen shows what is around it instead.
+ *   field 7 (FLD_CONTENT_MESSAGE, text)  optional: what the web page shown said or asked last,
+ *                               answered by the projector itself ("the page said: one").
+ *                               Fields 6 and 7 go with every reply, a status query's too, for as
+ *                               long as they hold (until that content closes or other content
+ *                               opens), whatever the request's outcome. Added after field 5, in
+ *                               the same way: older projectors never send them, older peers skip
+ *                               them, and a peer reads them as it reads field 5
+ *                               (readContentFailure, readContentMessage).
  *   the projector's whole display status in its 69-field message form (displaystatus.cpp),
  *   as it stands after the request.
  * Every received message gets this reply: unknown commands, refused requests and messages
@@ -111,7 +123,7 @@ constexpr bool isReplyIdFor(uint32_t id, uint32_t command) noexcept
 inline constexpr int kMaxTextChars = 128 * 1024;
 inline constexpr int kMaxTextLines = 4096;
 inline constexpr int kMaxNameChars = 256;
-// What a peer reads of a refusal's reason (reply field 5).
+// What a peer reads of a refusal's reason (reply field 5) and of fields 6 and 7.
 inline constexpr int kMaxReasonChars = 512;
 
 // Commands.
@@ -152,6 +164,8 @@ inline constexpr uint32_t FLD_OUTCOME = 2;
 inline constexpr uint32_t FLD_VERSION_TEXT_1 = 3;
 inline constexpr uint32_t FLD_VERSION_TEXT_2 = 4;
 inline constexpr uint32_t FLD_OUTCOME_REASON = 5;
+inline constexpr uint32_t FLD_CONTENT_FAILURE = 6;
+inline constexpr uint32_t FLD_CONTENT_MESSAGE = 7;
 inline constexpr uint32_t FLD_SUBCOMMAND = 13;
 inline constexpr uint32_t FLD_VALUE = 14;
 inline constexpr uint32_t FLD_TYPE = 17;

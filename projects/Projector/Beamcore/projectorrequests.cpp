@@ -7,6 +7,7 @@
 #include <vellrt/vlmsgcodec.h>
 
 #include <algorithm>
+#include <string>
 
 namespace beamcore {
 
@@ -82,14 +83,18 @@ void appendTransactionItem(VLMsg& transaction, VLMsg request, uint32_t command)
 }
 
 VLMsg buildReply(uint32_t requestIdOfRequest, const DisplayStatus& status, RequestOutcome outcome,
-                 const VLString& reason)
+                 const VLString& reason, const ContentNotes& notes)
 {
     VLMsg reply(replyId(commandOf(requestIdOfRequest)));
-    reply.reserve(3 + DisplayStatus::kMessageFieldCount);
+    reply.reserve(5 + DisplayStatus::kMessageFieldCount);
     reply.add(FLD_RESULT, int32_t(0));
     reply.add(FLD_OUTCOME, int32_t(outcome));
     if (outcome != OUTCOME_APPLIED && !reason.isEmpty())
         reply.add(FLD_OUTCOME_REASON, reason);
+    if (!notes.failure.isEmpty())
+        reply.add(FLD_CONTENT_FAILURE, notes.failure);
+    if (!notes.message.isEmpty())
+        reply.add(FLD_CONTENT_MESSAGE, notes.message);
     status.writeToMsg(reply);
     return reply;
 }
@@ -104,6 +109,32 @@ bool isTextWithinLimits(const VLString& text) noexcept
             return false;
     }
     return true;
+}
+
+namespace {
+
+// 131072 as "131,072".
+std::string withThousands(long long number)
+{
+    std::string digits = std::to_string(number);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(size_t(at), 1, ',');
+    return digits;
+}
+
+} // namespace
+
+VLString textOverLimits(const VLString& text)
+{
+    if (isTextWithinLimits(text))
+        return VLString();
+    long long lines = 1;
+    for (int at = text.find(u'\n'); at >= 0; at = text.find(u'\n', at + 1))
+        ++lines;
+    const std::string told = lines > kMaxTextLines
+                                 ? withThousands(lines) + " lines, at most " + withThousands(kMaxTextLines)
+                                 : withThousands(text.length()) + " characters, at most " + withThousands(kMaxTextChars);
+    return VLString("too long for the display: " + told);
 }
 
 bool isNameWithinLimits(const VLString& name) noexcept { return name.length() <= kMaxNameChars; }
@@ -242,9 +273,12 @@ bool parseSubcommand(const VLMsg& request, int32_t& subcommand, VLValue& value)
     return true;
 }
 
-VLString readOutcomeReason(const VLMsg& reply)
+namespace {
+
+// A text of a reply for one line of the peer's screen (readOutcomeReason).
+VLString readReplyText(const VLMsg& reply, uint32_t field)
 {
-    const VLValue* value = reply.findValue(FLD_OUTCOME_REASON);
+    const VLValue* value = reply.findValue(field);
     if (!value || value->type() != VLValue::Type::String)
         return VLString();
     // The peer shows it on one line: no line breaks or other controls from the network.
@@ -253,6 +287,15 @@ VLString readOutcomeReason(const VLMsg& reply)
         text.pop_back(); // half of a character cut at the limit
     std::replace_if(text.begin(), text.end(), [](char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }, u' ');
     return VLString(std::move(text));
+}
+
+} // namespace
+
+VLString readOutcomeReason(const VLMsg& reply) { return readReplyText(reply, FLD_OUTCOME_REASON); }
+
+ContentNotes readContentNotes(const VLMsg& reply)
+{
+    return ContentNotes{readReplyText(reply, FLD_CONTENT_FAILURE), readReplyText(reply, FLD_CONTENT_MESSAGE)};
 }
 
 std::vector<VLMsg> parseTransaction(const VLMsg& request)

@@ -53,15 +53,25 @@ void buildSubcommand(vell::VLMsg& request, int32_t subcommand, const std::option
 // Appends request (whose id becomes the bare command) to a pending transaction as field 45.
 void appendTransactionItem(vell::VLMsg& transaction, vell::VLMsg request, uint32_t command);
 
+// What the content a projector shows told after its request was applied (reply fields 6, 7).
+struct ContentNotes {
+    vell::VLString failure; // field 6: why it does not show
+    vell::VLString message; // field 7: what its page said or asked last
+};
+
 // The reply to a request with this id: reply id, 1 = 0, 2 = outcome, 5 = reason when the
-// request was not applied and a reason is given, then the status.
+// request was not applied and a reason is given, 6 and 7 when the notes hold them, then the
+// status.
 vell::VLMsg buildReply(uint32_t requestId, const DisplayStatus& status, RequestOutcome outcome,
-                       const vell::VLString& reason = vell::VLString());
+                       const vell::VLString& reason = vell::VLString(), const ContentNotes& notes = {});
 
 // ---- Limits (projectorprotocol.h: what one request may put on screen) ----
 
 // At most kMaxTextChars code units on at most kMaxTextLines lines (line feeds + 1).
 bool isTextWithinLimits(const vell::VLString& text) noexcept;
+// Empty when isTextWithinLimits, else why not, for the operator: "too long for the display:
+// 5,000 lines, at most 4,096" (the lines when there are too many, else the characters).
+vell::VLString textOverLimits(const vell::VLString& text);
 // At most kMaxNameChars code units.
 bool isNameWithinLimits(const vell::VLString& name) noexcept;
 // Every region's face name of a status within isNameWithinLimits.
@@ -116,6 +126,8 @@ bool parseSubcommand(const vell::VLMsg& request, int32_t& subcommand, vell::VLVa
 // code units, control characters (line breaks included) as blanks; empty when the reply has
 // none (an older projector) or it is no text.
 vell::VLString readOutcomeReason(const vell::VLMsg& reply);
+// Reply fields 6 and 7, read as field 5 is.
+ContentNotes readContentNotes(const vell::VLMsg& reply);
 
 // 269: the carried requests in order. A field that holds no message (a nested message, or
 // bytes that decode as one within the frame caps) is skipped.

@@ -253,6 +253,7 @@ bool Beamlink::readResult(const VLMsg& reply)
         return setStatus(VL_STATUS_BAD_REPLY);
     m_lastOutcome = reply.getInt(FLD_OUTCOME, OUTCOME_APPLIED);
     m_lastOutcomeReason = readOutcomeReason(reply);
+    m_lastContentNotes = readContentNotes(reply);
     return setStatus(result->toUInt());
 }
 

@@ -31,6 +31,7 @@
 
 #include <Beamcore/displaystatus.h>
 #include <Beamcore/projectorprotocol.h>
+#include <Beamcore/projectorrequests.h>
 
 #include <Basalt/vl_status.h>
 #include <vellrt/vlmsg.h>
@@ -103,6 +104,10 @@ public:
     // by beamcore::readOutcomeReason); empty when it did not say, as older projectors never do.
     // The driving thread only.
     const vell::VLString& lastOutcomeReason() const noexcept { return m_lastOutcomeReason; }
+    // What the content the projector shows told, as the last reply said (reply fields 6 and 7,
+    // read by beamcore::readContentNotes): empty when it said nothing, as older projectors never
+    // do. The driving thread only.
+    const beamcore::ContentNotes& lastContentNotes() const noexcept { return m_lastContentNotes; }
     void setConnectTimeoutMs(int32_t ms) noexcept { m_connectTimeoutMs = ms; }
     void setReplyTimeoutMs(int32_t ms) noexcept { m_replyTimeoutMs = ms; }
     // For connections made after the call.
@@ -259,6 +264,7 @@ private:
     int32_t m_filter = 0;
     std::atomic<int32_t> m_lastOutcome{beamcore::OUTCOME_APPLIED};
     vell::VLString m_lastOutcomeReason;
+    beamcore::ContentNotes m_lastContentNotes;
     int32_t m_connectTimeoutMs = kDefaultConnectTimeoutMs;
     int32_t m_replyTimeoutMs = kDefaultReplyTimeoutMs;
     int32_t m_sendTimeoutMs = kDefaultSendTimeoutMs;

@@ -85,24 +85,30 @@ void LiveDisplay::queueToAll(const DisplayObject& object)
     // keeps the time the item went live however long they take. With no display it is
     // written at once, as it always was.
     if (displays > 0)
-        m_pendingRecords.push_back(PendingRecord{snapshot, std::move(owner), displays, false, wentLive});
+        m_pendingRecords.push_back(PendingRecord{snapshot, std::move(owner), &object, displays, false, wentLive, {}});
     else
         writeDisplayLog(*owner, true, wentLive);
 }
 
-void LiveDisplay::objectSent(const DisplayObject* sent, bool shown)
+std::optional<LiveDisplay::Unshown> LiveDisplay::objectSent(const DisplayObject* sent, bool shown,
+                                                             const vell::VLString& why)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
     const auto it = std::find_if(m_pendingRecords.begin(), m_pendingRecords.end(),
                                  [sent](const PendingRecord& record) { return record.snapshot.get() == sent; });
     if (it == m_pendingRecords.end())
-        return; // a catch-up or a command: no record waits for it
+        return std::nullopt; // a catch-up or a command: no record waits for it
     it->shown = it->shown || shown;
+    if (!shown && it->why.isEmpty())
+        it->why = why;
     if (--it->waiting > 0)
-        return;
+        return std::nullopt;
     const PendingRecord done = std::move(*it);
     m_pendingRecords.erase(it);
     writeDisplayLog(*done.owner, done.shown, done.wentLive);
+    if (done.shown || done.why.isEmpty())
+        return std::nullopt;
+    return Unshown{done.owner, done.source, done.why};
 }
 
 bool LiveDisplay::followMediumEnd(const MediumEnd& end)

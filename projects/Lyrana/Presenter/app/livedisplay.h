@@ -17,6 +17,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace cantica {
@@ -77,10 +78,16 @@ public:
     // The display log's folder: "Presenter" in the log files folder.
     vell::VLString displayLogFolder() const;
 
+    // An item's object that no display showed, and why (the first display's notice).
+    struct Unshown {
+        std::shared_ptr<PlaylistItem> owner;
+        const DisplayObject* source = nullptr; // the object of owner that was sent
+        vell::VLString why;
+    };
     // Window thread: a display sent the snapshot at `sent` (see IPresenter::onObjectSent).
     // Once every display it went to has, its item's display log record is written, as not
-    // shown when none showed it.
-    void objectSent(const DisplayObject* sent, bool shown);
+    // shown when none showed it; that object is returned then when a display said why.
+    std::optional<Unshown> objectSent(const DisplayObject* sent, bool shown, const vell::VLString& why);
 
     // Window thread: a display reported its medium played to its end; the live record follows
     // the live medium there (ShownLayers::followMediumEnd). True when it did.
@@ -108,9 +115,11 @@ private:
     struct PendingRecord {
         DisplayObjectRef snapshot; // held, so that its address names no other object meanwhile
         std::shared_ptr<PlaylistItem> owner;
+        const DisplayObject* source = nullptr; // the object of owner the snapshot was taken of
         size_t waiting = 0; // displays that have not answered
         bool shown = false; // some display shows it
         std::time_t wentLive = 0;
+        vell::VLString why; // the first display's reason for not showing it
     };
     std::vector<PendingRecord> m_pendingRecords;
     mutable std::mutex m_liveMutex; // guards m_live

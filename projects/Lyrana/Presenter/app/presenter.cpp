@@ -28,6 +28,7 @@
 #include <Cantica/songdatabase.h>
 #include <Panekit/pkcomponent.h>
 #include <Trellis/cachedimage.h>
+#include <Trellis/htmlescape.h>
 #include <Trellis/htmlmessagebox.h>
 #include <Trellis/qtext.h>
 
@@ -385,14 +386,35 @@ void Presenter::onDisplayConnected(RemoteDisplay& display)
     });
 }
 
-void Presenter::onObjectSent(const DisplayObject& object, bool shown)
+void Presenter::onObjectSent(const DisplayObject& object, bool shown, const vell::VLString& why)
 {
     // Display thread: only the address goes over, as the name of the snapshot the live
     // display holds until every display has answered.
     const DisplayObject* const sent = &object;
-    post([this, sent, shown] {
-        if (m_liveDisplay)
-            m_liveDisplay->objectSent(sent, shown);
+    post([this, sent, shown, why] {
+        if (!m_liveDisplay)
+            return;
+        const std::optional<LiveDisplay::Unshown> unshown = m_liveDisplay->objectSent(sent, shown, why);
+        if (!unshown)
+            return;
+        // No display shows it: the live pane does not show it as live, and the operator, who
+        // steps on a moment later, is told why by a notice that takes no keyboard focus.
+        if (m_liveView)
+            m_liveView->notShown(*unshown->owner, unshown->source, unshown->why);
+        askQuestion(htmlEscape(unshown->why) + vell::VLString("<p>What was live stays on the screens."),
+                    vell::VLString("Presenter"), MB_OK | MB_ICONWARNING | MB_NOFOCUS);
+    });
+}
+
+void Presenter::onContentNote(const vell::VLString& note, bool failed)
+{
+    // Display thread: the live pane tells it on the window thread. Each display tells the same
+    // words of the same content: they are told once.
+    post([this, note, failed] {
+        if (!m_liveView || !m_liveView->showNote(note))
+            return;
+        if (failed)
+            askQuestion(htmlEscape(note), vell::VLString("Presenter"), MB_OK | MB_ICONWARNING | MB_NOFOCUS);
     });
 }
 

@@ -77,7 +77,8 @@ public:
     // ---- IPresenter -----------------------------------------------------------------------
     void display(const DisplayObject& object, RemoteDisplay* display = nullptr) override;
     void onDisplayConnected(RemoteDisplay& display) override;
-    void onObjectSent(const DisplayObject& object, bool shown) override;
+    void onObjectSent(const DisplayObject& object, bool shown, const vell::VLString& why) override;
+    void onContentNote(const vell::VLString& note, bool failed) override;
     void onMediumEnded(const MediumEnd& end) override;
     void notifyDisplayList(DisplayNotification what) override;
     void onKey(int key) override;

@@ -160,10 +160,11 @@ public:
         spawn(m_port);
         return m_pid != 0;
     }
-    // True when the program ended by itself within the limit.
-    bool waitForEnd()
+    // True when the program ended by itself within the limit; its wait status goes to status
+    // when given.
+    bool waitForEnd(int* status = nullptr)
     {
-        const bool ended = waitForChildExit(m_pid, std::chrono::seconds(120));
+        const bool ended = waitForChildExit(m_pid, std::chrono::seconds(120), status);
         m_pid = 0;
         return ended;
     }

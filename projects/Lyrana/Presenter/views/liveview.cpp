@@ -19,6 +19,13 @@ namespace presenter {
 
 using vell::VLString;
 
+namespace {
+
+// The note line's colour (0x00BBGGRR): a dark red.
+constexpr uint32_t kNoteColor = 0x000000C0;
+
+} // namespace
+
 int liveRowState(int index, int liveSection, int leaderSection) noexcept
 {
     const bool live = index == liveSection;
@@ -51,6 +58,7 @@ void CurrentItemView::setItem(const PlaylistItem& item)
     PRESENTER_ASSERT_WINDOW_THREAD();
     m_item = PlaylistItem::copyShared(item);
     m_live = m_leaderSection = -1;
+    m_note.clear();
 }
 
 void CurrentItemView::selectSection(int index, RemoteDisplay* display)
@@ -113,6 +121,27 @@ void CurrentItemView::repaint()
     update();
 }
 
+void CurrentItemView::notShown(const PlaylistItem& owner, const DisplayObject* source, const vell::VLString& why)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    // An answer about an item or section that is no longer live changes nothing.
+    if (m_item.get() != &owner || m_live < 0 || m_item->objects()[size_t(m_live)].get() != source)
+        return;
+    m_live = -1;
+    m_note = why;
+    repaint();
+}
+
+bool CurrentItemView::showNote(const vell::VLString& note)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    if (!m_item || note.isEmpty() || note == m_note)
+        return false;
+    m_note = note;
+    repaint();
+    return true;
+}
+
 void CurrentItemView::leftButton(const QPoint& point)
 {
     if (!m_item)
@@ -147,6 +176,17 @@ void CurrentItemView::paintEvent(QPaintEvent*)
     dc.FillRect(&rest, config.mainBgColor);
     if (!m_item)
         return;
+    if (!m_note.isEmpty()) {
+        // One line, in the colour of a warning, over the sections.
+        GFont noteFont(config.listFace, config.listSize, GFONT_BOLD, kNoteColor);
+        CFont before = noteFont.select(dc);
+        const int lineHeight = dc.GetTextExtent(VLString("Xg")).cy + 4;
+        CRect line(2, rest.top, rest.right - 2, rest.top + lineHeight);
+        dc.SetTextColor(kNoteColor);
+        dc.drawText(m_note, line, XDC_VCENTER | XDC_NOWRAP);
+        dc.SelectObject(&before);
+        rest.top += lineHeight;
+    }
 
     GFont numberFont = config.sectionNumberFont;
     CFont previous = numberFont.select(dc);

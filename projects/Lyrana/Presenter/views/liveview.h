@@ -1,6 +1,8 @@
 // CurrentItemView, the "Live Item" pane: its own copy of the item that went live, the section
 // on the displays and the section a followed leader shows; choosing a section sends it to the
-// displays. Widgets: the window thread.
+// displays. A line under the header tells what the displays said of the live item: why none
+// shows the section sent (which is then not marked live), or what its content told. Widgets:
+// the window thread.
 #ifndef PRESENTER_VIEWS_LIVEVIEW_H
 #define PRESENTER_VIEWS_LIVEVIEW_H
 
@@ -27,6 +29,8 @@ public:
     cantica::SongRef liveSong() const override;
     void markLeaderSection(int songSection) override;
     void repaint() override;
+    void notShown(const PlaylistItem& owner, const DisplayObject* source, const vell::VLString& why) override;
+    bool showNote(const vell::VLString& note) override;
 
     // A press at point (client coordinates): the object drawn there is offered the click.
     void leftButton(const QPoint& point);
@@ -34,6 +38,8 @@ public:
     const PlaylistItemRef& item() const noexcept { return m_item; }
     int liveSection() const noexcept { return m_live; }
     int leaderSection() const noexcept { return m_leaderSection; }
+    // What the pane tells under the item's header (empty: nothing).
+    const vell::VLString& note() const noexcept { return m_note; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,6 +49,7 @@ private:
     PlaylistItemRef m_item;
     int m_live = -1;
     int m_leaderSection = -1;
+    vell::VLString m_note;
 };
 
 } // namespace presenter

@@ -123,7 +123,7 @@ vl_status RemoteDisplay::stop(bool wait)
         // Releases the references of what was never sent; a withdrawn display answers for it.
         for (const Job& job : m_queue.drain())
             if (job.object && m_withdrawn)
-                m_app.onObjectSent(*job.object, false);
+                m_app.onObjectSent(*job.object, false, vell::VLString());
         if (!m_closeOnExit)
             m_connection.disconnect();
     }
@@ -188,7 +188,7 @@ int32_t RemoteDisplay::run()
                 if (m_connection.isConnected())
                     sendObject(*job.object, job.queuedAt);
                 else
-                    m_app.onObjectSent(*job.object, false); // shows nothing, and says so now
+                    m_app.onObjectSent(*job.object, false, vell::VLString()); // shows nothing, and says so now
             } else {
                 runAction(job);
             }
@@ -239,6 +239,9 @@ void RemoteDisplay::loseConnection()
     m_followsUpTo.reset();
     // What the last item's notice said no longer holds: the row's "not connected" says the rest.
     m_notice.clear();
+    m_contentFailure.clear();
+    m_contentMessage.clear();
+    m_earlierFailure.clear();
     m_nextReconnect = Clock::now();
     publishRow(false);
     m_app.notifyDisplayList(kDisplayDisconnected);
@@ -268,6 +271,7 @@ vell::VLString refusal(int32_t outcome, const vell::VLString& reason)
 }
 
 const char* const kShowFailed = "The display could not show the slide show: it could not be converted";
+const char* const kContentFailed = "The display could not show it: ";
 
 // Why the item, or the part of a catch-up, was not sent while the connection stayed, for the
 // operator: a picture that never left this process and why, or a request too large to send.
@@ -285,25 +289,50 @@ vell::VLString unsentNotice(const cantica::DisplayConnection::UnsentPicture& uns
 
 } // namespace
 
-void RemoteDisplay::followShowFailure(bool failedBefore)
+void RemoteDisplay::followContent()
 {
-    // A slide show fails on the projector after it answered for it (the conversion runs on), so
-    // the item's own send could not tell; the projector's status does from then on.
-    if (!m_connection.displayStatus().isFlagSet(DS_SHOW_FAILED)) {
-        if (failedBefore && m_notice == vell::VLString(kShowFailed))
-            m_notice.clear();
-        return;
+    // A slide show, medium or web page fails on the projector after it answered for it (a
+    // conversion runs on, a medium or page loads on), and a page speaks when it likes, so the
+    // item's own send could not tell; every reply does from then on, for as long as it holds.
+    const beamcore::ContentNotes& notes = m_connection.lastContentNotes();
+    vell::VLString failure;
+    if (m_connection.displayStatus().isFlagSet(DS_SHOW_FAILED))
+        failure = vell::VLString(kShowFailed);
+    else if (!notes.failure.isEmpty())
+        failure = vell::VLString(kContentFailed) + notes.failure;
+    if (failure.isEmpty() || failure != m_earlierFailure)
+        m_earlierFailure.clear(); // that content went, or failed anew
+    else
+        failure.clear(); // an earlier item's, told then
+    if (!failure.isEmpty()) {
+        m_notice = failure;
+        // The screen shows the page around the content, without the content's stand-in picture.
+        if (!(m_connection.getFilter() & kFilterImages))
+            m_preview.clearForegroundImage();
+    } else if (!m_contentFailure.isEmpty() && m_notice == m_contentFailure) {
+        m_notice.clear(); // the failed content closed: its notice goes with it
     }
-    m_notice = vell::VLString(kShowFailed);
-    // The screen shows the page around the show, without the show's stand-in picture.
-    if (!(m_connection.getFilter() & kFilterImages))
-        m_preview.clearForegroundImage();
+    const bool newFailure = !failure.isEmpty() && failure != m_contentFailure;
+    const bool newMessage = !notes.message.isEmpty() && notes.message != m_contentMessage;
+    m_contentFailure = failure;
+    m_contentMessage = notes.message;
+    if (newFailure)
+        m_app.onContentNote(failure, true);
+    if (newMessage)
+        m_app.onContentNote(notes.message, false);
 }
 
 void RemoteDisplay::sendObject(const DisplayObject& object, Clock::time_point queuedAt)
 {
     m_connection.takeRefusal(); // what an earlier item left
     m_connection.takeUnsentPicture();
+    // A command to the content live (play, a slide step) is no item of its own.
+    const bool contentCommand = object.kind() == kKindMediaCommand || object.kind() == kKindSlideShowCommand
+                                || object.kind() == kKindBrowserCommand;
+    // A medium that was only opened stays on the projector under the next item's page, and so
+    // does its failure: what failed before a new item belongs to an earlier one.
+    if (!contentCommand)
+        m_earlierFailure = m_contentFailure;
     cantica::DisplayConnection::KeptImages keptBefore = m_connection.keptImages();
     bool sent = object.send(m_connection);
     const cantica::DisplayConnection::UnsentPicture unsent = m_connection.takeUnsentPicture();
@@ -320,7 +349,7 @@ void RemoteDisplay::sendObject(const DisplayObject& object, Clock::time_point qu
         if (catchUp)
             previewPartOfCatchUp(static_cast<const CatchUpDisplayObject&>(object), unsent);
         publishRow(false);
-        m_app.onObjectSent(object, false);
+        m_app.onObjectSent(object, false, m_notice);
         return;
     }
     if (!sent) {
@@ -335,7 +364,7 @@ void RemoteDisplay::sendObject(const DisplayObject& object, Clock::time_point qu
     }
     if (!sent) {
         // The display is not connected now, which its row shows; the log tells the item.
-        m_app.onObjectSent(object, false);
+        m_app.onObjectSent(object, false, vell::VLString());
         return;
     }
     const cantica::DisplayConnection::Refusal noted = m_connection.takeRefusal();
@@ -344,10 +373,8 @@ void RemoteDisplay::sendObject(const DisplayObject& object, Clock::time_point qu
     const vell::VLString itemNotice = std::move(m_notice);
     m_notice = refusal(outcome, contentRefused ? noted.reason : m_connection.lastOutcomeReason());
     previewOutcome(object, contentRefused, outcome, keptBefore);
-    // A command to the content live (play, a slide step) is no item of its own: applied, it
-    // leaves what the row tells of the item it follows (a clip whose file is not there).
-    const bool contentCommand = object.kind() == kKindMediaCommand || object.kind() == kKindSlideShowCommand
-                                || object.kind() == kKindBrowserCommand;
+    // Applied, a command to the content live leaves what the row tells of the item it follows
+    // (a clip whose file is not there).
     if (contentCommand && m_notice.isEmpty())
         m_notice = itemNotice;
     // A catch-up brings the projector to what is live when it was queued; what follows keeps it
@@ -356,7 +383,7 @@ void RemoteDisplay::sendObject(const DisplayObject& object, Clock::time_point qu
         m_followsUpTo = queuedAt;
     noteMediaReport();
     syncPreviewWithStatus();
-    followShowFailure(false);
+    followContent();
     if (object.kind() == kKindAlert && !(m_connection.getFilter() & kFilterAlerts)) {
         const int32_t displayMs = static_cast<const AlertDisplayObject&>(object).displayMs();
         m_alertEnds.reset();
@@ -365,7 +392,7 @@ void RemoteDisplay::sendObject(const DisplayObject& object, Clock::time_point qu
     }
     m_previewStale = true;
     publishRow(false);
-    m_app.onObjectSent(object, m_notice.isEmpty());
+    m_app.onObjectSent(object, m_notice.isEmpty(), m_notice);
 }
 
 void RemoteDisplay::previewPartOfCatchUp(const CatchUpDisplayObject& catchUp,
@@ -446,6 +473,7 @@ void RemoteDisplay::runAction(const Job& job)
         m_followsUpTo = job.queuedAt;
     noteMediaReport();
     syncPreviewWithStatus();
+    followContent();
     m_previewStale = true;
     publishRow(false);
 }
@@ -496,6 +524,7 @@ void RemoteDisplay::checkProjector()
 {
     m_lastExchange = Clock::now();
     const DisplayStatus before = m_connection.displayStatus();
+    const beamcore::ContentNotes notesBefore = m_connection.lastContentNotes();
     m_connection.updateDisplayStatus();
     if (!m_connection.isConnected()) {
         // The projector went away (a failed exchange closes the connection).
@@ -504,13 +533,15 @@ void RemoteDisplay::checkProjector()
     }
     noteMediaReport();
     const DisplayStatus& now = m_connection.displayStatus();
+    const beamcore::ContentNotes& notes = m_connection.lastContentNotes();
     if (now.flags() == before.flags() && now.colorPageBackground() == before.colorPageBackground()
-        && now.text() == before.text() && now.size() == before.size() && now.name() == before.name())
+        && now.text() == before.text() && now.size() == before.size() && now.name() == before.name()
+        && notes.failure == notesBefore.failure && notes.message == notesBefore.message)
         return;
-    // Changed by someone else (another client, or the projector's own menu), or a slide show
-    // that failed after its send.
+    // Changed by someone else (another client, or the projector's own menu), or content that
+    // failed or spoke after its send.
     syncPreviewWithStatus();
-    followShowFailure(before.isFlagSet(DS_SHOW_FAILED));
+    followContent();
     m_previewStale = true;
     publishRow(false);
 }

@@ -6,7 +6,7 @@
 // the size the row shows it.
 //
 // The preview follows what the projector reports with every reply (size, black, freeze, off,
-// page colour, fonts, body text, a slide show it took but could not show); the sent objects add
+// page colour, fonts, body text, content it took but could not show); the sent objects add
 // what a reply does not carry (header, footer, alert, images). While the queue is idle the
 // thread asks the projector for its status now and then, so that a projector that went away
 // is noticed; a lost projector is connected to again by itself and, once back, caught up with
@@ -170,10 +170,12 @@ private:
     // shows that page without the picture.
     void previewPartOfCatchUp(const CatchUpDisplayObject& catchUp,
                               const cantica::DisplayConnection::UnsentPicture& unsent);
-    // A slide show the projector took but could not show: the row's notice tells it and the
-    // preview shows the page the projector shows instead. failedBefore: the status before said
-    // so already (a notice of it that no longer holds goes).
-    void followShowFailure(bool failedBefore);
+    // Content the projector took but could not show (a slide show not converted, a medium it
+    // cannot play, a page that did not load), as its last reply tells: the row's notice tells
+    // it, the preview shows the page the projector shows instead, and a notice of a failure
+    // that no longer holds goes. A new failure, or new words of the page shown, go to the
+    // application (IPresenter::onContentNote).
+    void followContent();
     void runAction(const Job& job);
     // How long the queue may be waited on before idle has something to do.
     int32_t idleWaitMs() const;
@@ -210,6 +212,11 @@ private:
     bool m_previewStale = false; // the display thread's: m_preview changed since it was drawn
     uint64_t m_pictureNumber = 0; // the display thread's: counts the pictures asked for
     vell::VLString m_notice;      // the display thread's: the row's notice
+    vell::VLString m_contentFailure; // the display thread's: the notice the content's failure made
+    vell::VLString m_contentMessage; // the display thread's: what the page shown said last
+    // The display thread's: the failure told before the item sent last, which is no failure of
+    // that item (the content that failed stays under it), until the content goes or fails anew.
+    vell::VLString m_earlierFailure;
     Clock::time_point m_lastExchange;   // the display thread's
     Clock::time_point m_nextReconnect;  // the display thread's
     std::optional<Clock::time_point> m_alertEnds; // the display thread's: when the preview's alert goes

@@ -240,6 +240,50 @@ TEST(ProjectorProtocolTest, ARefusalsReasonTravelsInAFieldOlderPeersSkip)
         EXPECT_EQ(readOutcomeReason(replyWith(c.sent)), c.read) << c.what;
 }
 
+// What the content told travels in fields 6 and 7, with any outcome; a peer that does not know
+// them reads the reply as before, one that does reads them as it reads field 5.
+TEST(ProjectorProtocolTest, ContentNotesTravelInFieldsOlderPeersSkip)
+{
+    DisplayStatus status;
+    status.text(VLString("Welcome"));
+    const ContentNotes notes{VLString("the page could not be loaded:\nrefused"), VLString("the page said: one")};
+    VLMsg received;
+    ASSERT_EQ(vell::VLMsgCodec::decode(vell::VLMsgCodec::encode(buildReply(requestId(CMD_GET_STATUS), status,
+                                                                           OUTCOME_APPLIED, VLString(), notes)),
+                                       received),
+              VL_STATUS_SUCCESS);
+    EXPECT_EQ(readContentNotes(received).failure, VLString("the page could not be loaded: refused"));
+    EXPECT_EQ(readContentNotes(received).message, notes.message);
+    EXPECT_EQ(received.getInt(FLD_RESULT, -1), 0);
+    EXPECT_EQ(received.getInt(FLD_OUTCOME, -1), OUTCOME_APPLIED);
+    DisplayStatus back;
+    back.readFromMsg(received);
+    EXPECT_EQ(back.text().toUtf8(), "Welcome");
+
+    const VLMsg quiet = buildReply(requestId(CMD_GET_STATUS), status, OUTCOME_APPLIED);
+    EXPECT_EQ(quiet.getFieldCount(), 2 + DisplayStatus::kMessageFieldCount) << "nothing told, nothing sent";
+    EXPECT_TRUE(readContentNotes(quiet).failure.isEmpty());
+    EXPECT_TRUE(readContentNotes(quiet).message.isEmpty());
+}
+
+// A text over the limits is told with the limit it passes and by how much.
+TEST(ProjectorProtocolTest, ATextOverTheLimitsSaysWhichAndByHowMuch)
+{
+    const struct {
+        VLString text;
+        const char* told;
+    } cases[] = {
+        {VLString(std::string(size_t(kMaxTextChars), 'x')), ""},
+        {VLString(std::string(size_t(kMaxTextLines - 1), '\n')), ""},
+        {VLString(std::string(1000000, 'x')), "too long for the display: 1,000,000 characters, at most 131,072"},
+        {VLString(std::string(4999, '\n')), "too long for the display: 5,000 lines, at most 4,096"},
+        // Too many lines and too many characters: the lines are told.
+        {VLString(std::string(200000, '\n')), "too long for the display: 200,001 lines, at most 4,096"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(textOverLimits(c.text).toUtf8(), c.told) << c.text.length();
+}
+
 TEST(ProjectorProtocolTest, FilterKindsAndTheProjectorsAcceptFilter)
 {
     EXPECT_EQ(filterKindName(FILTER_TEXT_COLORS).toUtf8(), "Text Colours");

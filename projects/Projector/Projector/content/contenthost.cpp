@@ -56,7 +56,10 @@ bool ContentHost::mediaOpen(const vell::VLString& pathOrUrl)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     MediaPart* part = media();
-    return part && part->open(toQString(pathOrUrl));
+    if (!part || !part->open(toQString(pathOrUrl)))
+        return false;
+    m_opened = Opened::Media;
+    return true;
 }
 
 bool ContentHost::mediaCommand(int32_t subcommand, int32_t value)
@@ -64,6 +67,8 @@ bool ContentHost::mediaCommand(int32_t subcommand, int32_t value)
     VL_ASSERT_OWNING_THREAD(m_owner);
     // Nothing plays before a player was made: a stop (which clients send to be sure before
     // other content) makes none.
+    if (subcommand == MEDIA_STOP && m_opened == Opened::Media)
+        m_opened = Opened::None;
     if (subcommand == MEDIA_STOP && !m_media)
         return static_cast<bool>(m_factories.media);
     MediaPart* part = media();
@@ -97,6 +102,8 @@ bool ContentHost::mediaTimes(int64_t& durationMs, int64_t& positionMs)
 void ContentHost::closeSlideShow()
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
+    if (m_opened == Opened::Slides)
+        m_opened = Opened::None;
     if (m_slides)
         m_slides->close();
 }
@@ -115,7 +122,10 @@ bool ContentHost::slideShowCommand(int32_t subcommand, const vell::VLValue& valu
         stopMedia();
         closeSlideShow();
         SlidePart* part = slides();
-        return part && part->open(toQString(value.toString()));
+        if (!part || !part->open(toQString(value.toString())))
+            return false;
+        m_opened = Opened::Slides;
+        return true;
     }
     case PPT_CLOSE:
         closeSlideShow();
@@ -148,9 +158,14 @@ bool ContentHost::browserCommand(int32_t subcommand, const vell::VLValue& value)
         }
         stopMedia();
         closeSlideShow();
-        return part->open(toQString(value.toString()));
+        if (!part->open(toQString(value.toString())))
+            return false;
+        m_opened = Opened::Web;
+        return true;
     }
     case BROWSER_CLOSE:
+        if (m_opened == Opened::Web)
+            m_opened = Opened::None;
         if (m_web)
             m_web->close();
         return true;
@@ -166,12 +181,30 @@ vell::VLString ContentHost::webPageProblem()
     return part ? vell::VLString(part->startProblem().toStdString()) : vell::VLString();
 }
 
+vell::VLString ContentHost::contentFailure()
+{
+    VL_ASSERT_OWNING_THREAD(m_owner);
+    QString failure;
+    if (m_opened == Opened::Media && m_media)
+        failure = m_media->failure();
+    else if (m_opened == Opened::Web && m_web)
+        failure = m_web->failure();
+    return vell::VLString(failure.toStdString());
+}
+
+vell::VLString ContentHost::contentMessage()
+{
+    VL_ASSERT_OWNING_THREAD(m_owner);
+    return m_opened == Opened::Web && m_web ? vell::VLString(m_web->message().toStdString()) : vell::VLString();
+}
+
 void ContentHost::closeAll()
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     closeSlideShow();
     if (m_web)
         m_web->close();
+    m_opened = Opened::None;
 }
 
 } // namespace projector

@@ -40,6 +40,12 @@ public:
     bool browserCommand(int32_t subcommand, const vell::VLValue& value) override;
     // The web part's start problem (WebPart::startProblem); empty without a web part.
     vell::VLString webPageProblem() override;
+    // The failure of the medium or page opened last (MediaPart::failure, WebPart::failure)
+    // while it is the content shown: until it closes (a medium's stop included) or other
+    // content opens.
+    vell::VLString contentFailure() override;
+    // The page's message (WebPart::message) while a page is the content shown.
+    vell::VLString contentMessage() override;
 
     // Closes the slide show and the web page (the output window closes).
     void closeAll();
@@ -50,7 +56,11 @@ private:
     WebPart* web();
     void stopMedia();
 
+    // What was opened last and has not closed since, whose failure or message a reply tells.
+    enum class Opened { None, Media, Slides, Web };
+
     Factories m_factories;
+    Opened m_opened = Opened::None;
     std::unique_ptr<MediaPart> m_media;
     std::unique_ptr<SlidePart> m_slides;
     std::unique_ptr<WebPart> m_web;

@@ -43,6 +43,9 @@ public:
     // Subcommands 1..9 of the media command; others do nothing (and report true).
     virtual bool command(int32_t subcommand, int32_t value) = 0;
     virtual MediaReading reading() const = 0;
+    // Why the medium opened last cannot be played, found once the player tried (not a medium
+    // it can play, a clip cut short), in words for the operator; empty while it plays or loads.
+    virtual QString failure() const { return QString(); }
 };
 
 class SlidePart {
@@ -67,6 +70,12 @@ public:
     virtual QString startProblem() const { return QString(); }
     virtual bool open(const QString& url) = 0;
     virtual void close() = 0;
+    // What the open page said or asked last, in words for the operator; empty when nothing or
+    // no page is open.
+    virtual QString message() const { return QString(); }
+    // Why the open page is not shown (it failed to load), in words for the operator; empty
+    // while it loads or shows, and when no page is open.
+    virtual QString failure() const { return QString(); }
 };
 
 } // namespace projector

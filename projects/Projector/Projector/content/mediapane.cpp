@@ -31,6 +31,11 @@ MediaPane::MediaPane(QWidget* parent, std::function<void(bool)> coverChanged)
         m_player->expose();
         return m_player->hasPicture();
     };
+    // A medium that cannot be played leaves the screen to what is around it, not to black.
+    m_player->failed = [this] {
+        m_reverse->stop();
+        cover(false);
+    };
     m_reverse = new QTimer;
     m_reverse->setInterval(kReverseTickMs);
     QObject::connect(m_reverse, &QTimer::timeout, [this] { stepBack(); });
@@ -38,6 +43,7 @@ MediaPane::MediaPane(QWidget* parent, std::function<void(bool)> coverChanged)
 
 MediaPane::~MediaPane()
 {
+    m_player->failed = nullptr;
     delete m_reverse;
     // The pipeline ends before the window it draws into.
     m_player.reset();
@@ -110,10 +116,12 @@ bool MediaPane::command(int32_t subcommand, int32_t value)
 void MediaPane::play()
 {
     m_reverse->stop();
+    m_started = true;
+    if (m_player->status() == MediaPlayback::Status::Invalid)
+        return;
     m_player->setPlaybackRate(1.0);
     cover(true);
     m_player->play();
-    m_started = true;
 }
 
 void MediaPane::stop()
@@ -126,6 +134,8 @@ void MediaPane::stop()
 
 void MediaPane::startReverse()
 {
+    if (m_player->status() == MediaPlayback::Status::Invalid)
+        return;
     m_player->setPlaybackRate(1.0);
     cover(true);
     m_started = true;
@@ -162,6 +172,8 @@ void MediaPane::cover(bool on)
         m_coverChanged(on);
 }
 
+QString MediaPane::failure() const { return m_opened ? m_player->failure() : QString(); }
+
 MediaReading MediaPane::reading() const
 {
     MediaReading r;
@@ -171,6 +183,12 @@ MediaReading MediaPane::reading() const
     r.positionMs = m_player->positionMs();
     if (!m_opened || m_player->status() == MediaPlayback::Status::NoMedia) {
         r.playState = PLAY_STATE_NONE;
+        return r;
+    }
+    // Nothing plays, whatever was asked: stopped, without a length (failure() says why).
+    if (m_player->status() == MediaPlayback::Status::Invalid) {
+        r.playState = PLAY_STATE_STOPPED;
+        r.opened = false;
         return r;
     }
     if (m_reverse->isActive()) {

@@ -7,6 +7,9 @@
  * kReverseTickMs (the backends cannot play backwards). A medium has no playlist here, so next
  * and previous skip kSkipMs forward or back within it. Volume is clamped to 0..100.
  *
+ * A medium that cannot be played is reported stopped, without a length, with the player's
+ * reason (failure), and never covers the window.
+ *
  * Threads: the window thread only. */
 #ifndef PROJECTOR_MEDIAPANE_H
 #define PROJECTOR_MEDIAPANE_H
@@ -39,6 +42,7 @@ public:
     bool open(const QString& pathOrUrl) override;
     bool command(int32_t subcommand, int32_t value) override;
     MediaReading reading() const override;
+    QString failure() const override;
 
     MediaPlayback* player() const noexcept { return m_player.get(); }
     VideoSurface* video() const noexcept { return m_video.data(); }

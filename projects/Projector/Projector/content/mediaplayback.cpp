@@ -15,6 +15,7 @@ namespace projector {
 namespace {
 
 constexpr const char* kScaler = "videoconvertscale";
+const QString kNotPlayable = QStringLiteral("not a medium the display can play");
 
 GstElement* makeElement(const char* factory) { return gst_element_factory_make(factory, nullptr); }
 
@@ -167,9 +168,12 @@ void MediaPlayback::setSource(const QUrl& url)
     m_atStart = true;
     m_rate = 1.0;
     m_hasVideo = false;
+    m_failure.clear();
     if (!m_pipeline) {
-        if (!url.isEmpty())
+        if (!url.isEmpty()) {
             m_status = Status::Invalid;
+            m_failure = QStringLiteral("the display has no media player");
+        }
         return;
     }
     release();
@@ -177,12 +181,16 @@ void MediaPlayback::setSource(const QUrl& url)
         return;
     const QByteArray uri = url.toEncoded();
     g_object_set(m_pipeline, "uri", uri.constData(), nullptr);
-    if (!preroll())
+    if (!preroll()) {
         m_status = Status::Invalid;
+        m_failure = kNotPlayable;
+    }
 }
 
 void MediaPlayback::play()
 {
+    if (m_status == Status::Invalid)
+        return;
     m_state = PlaybackState::Playing;
     m_atStart = false;
     if (m_status == Status::Ended) {
@@ -194,6 +202,8 @@ void MediaPlayback::play()
 
 void MediaPlayback::pause()
 {
+    if (m_status == Status::Invalid)
+        return;
     m_state = PlaybackState::Paused;
     m_atStart = false;
     if (m_status == Status::Ended)
@@ -344,6 +354,22 @@ void MediaPlayback::queryVideo()
     m_hasVideo = videoStreams > 0;
 }
 
+void MediaPlayback::fail(const QString& why)
+{
+    m_status = Status::Invalid;
+    m_failure = why;
+    m_state = PlaybackState::Stopped;
+    m_prerolled = false;
+    m_prerolling = false;
+    m_pendingSeekMs = -1;
+    m_durationMs = 0;
+    m_lastPositionMs = 0;
+    m_atStart = true;
+    gst_element_set_state(m_pipeline, GST_STATE_READY);
+    if (failed)
+        failed();
+}
+
 void MediaPlayback::handleMessage(GstMessage* message)
 {
     switch (GST_MESSAGE_TYPE(message)) {
@@ -354,6 +380,13 @@ void MediaPlayback::handleMessage(GstMessage* message)
             m_status = Status::Loaded;
         queryDuration();
         queryVideo();
+        // A file whose length the framework cannot tell once it holds it is cut short (or
+        // broken): it would play as far as it goes with nothing to follow it by. A stream may
+        // have no length.
+        if (m_durationMs <= 0 && m_source.isLocalFile()) {
+            fail(kNotPlayable + QStringLiteral(" (its length cannot be told: it may be cut short)"));
+            break;
+        }
         if (m_pendingSeekMs >= 0) {
             const int64_t target = m_pendingSeekMs;
             m_pendingSeekMs = -1;
@@ -374,19 +407,20 @@ void MediaPlayback::handleMessage(GstMessage* message)
         gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
         break;
     case GST_MESSAGE_ERROR: {
+        // The elements after the one that failed report their own, vaguer errors: the first
+        // tells why.
+        if (m_status == Status::Invalid)
+            break;
         GError* error = nullptr;
         gchar* detail = nullptr;
         gst_message_parse_error(message, &error, &detail);
         qWarning("media: %s cannot be played: %s", qUtf8Printable(m_source.toDisplayString()),
                  error ? error->message : "unknown error");
+        const QString why = error && error->message ? QString::fromUtf8(error->message) : QString();
         if (error)
             g_error_free(error);
         g_free(detail);
-        m_status = Status::Invalid;
-        m_state = PlaybackState::Stopped;
-        m_prerolled = false;
-        m_prerolling = false;
-        gst_element_set_state(m_pipeline, GST_STATE_READY);
+        fail(why.isEmpty() ? kNotPlayable : kNotPlayable + QStringLiteral(" (") + why + QLatin1Char(')'));
         break;
     }
     default:

@@ -9,6 +9,10 @@
  * decoder or picture (its memory goes back) until it is played, paused or moved again; a medium
  * that played to its end is stopped with its last picture kept.
  *
+ * A medium the framework cannot play (not a medium at all, a clip cut short, one whose length
+ * cannot be told) is Invalid, with the reason (failure()), and stays stopped whatever is asked
+ * of it until another is opened; the failed hook tells the owner at once.
+ *
  * Without a window (no X11 platform, as with the offscreen platform of the unit tests) the
  * picture goes nowhere, while the clock, times and sound behave the same.
  *
@@ -20,8 +24,11 @@
 #include <QSize>
 #include <QUrl>
 
+#include <QString>
+
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 typedef struct _GstElement GstElement;
 typedef struct _GstMessage GstMessage;
@@ -57,6 +64,10 @@ public:
     double volume() const noexcept { return m_volume; }
 
     Status status() const noexcept { return m_status; }
+    // Why the medium is Invalid, in words for the operator; empty otherwise.
+    const QString& failure() const noexcept { return m_failure; }
+    // Called on the window thread when the medium opened turns out Invalid after it was opened.
+    std::function<void()> failed;
     PlaybackState playbackState() const noexcept { return m_state; }
     int64_t durationMs() const noexcept { return m_durationMs; }
     int64_t positionMs() const;
@@ -85,6 +96,8 @@ private:
     void seekTo(int64_t positionMs);
     void queryDuration();
     void queryVideo();
+    // The medium cannot be played: Invalid with the words, the pipeline let go.
+    void fail(const QString& why);
 
     uintptr_t m_window = 0;
     GstElement* m_pipeline = nullptr;
@@ -93,6 +106,7 @@ private:
     QObject m_receiver; // queued calls from the pipeline's bus land here
     QUrl m_source;
     Status m_status = Status::NoMedia;
+    QString m_failure;
     PlaybackState m_state = PlaybackState::Stopped;
     bool m_prerolled = false;       // the pipeline holds the medium at a position
     bool m_prerolling = false;      // ... and is on its way there

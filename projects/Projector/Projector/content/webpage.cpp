@@ -6,20 +6,85 @@
 
 #include <Projector/controllers/contentsources.h>
 
+#include <QAuthenticator>
+#include <QCoreApplication>
 #include <QVBoxLayout>
+#include <QWebEngineCertificateError>
+#include <QWebEngineClientCertificateSelection>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineQuotaRequest>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace projector {
 
 namespace {
 
-// Asks the browser's hook before every navigation and opens no windows.
+// The engine's error code of a navigation that was cancelled (a refused address, a page left
+// while it loaded): no failure of the page.
+constexpr int kAbortedLoad = -3;
+// What the operator reads of one thing the page said.
+constexpr qsizetype kMaxMessageChars = 200;
+
+QString shortened(const QString& text)
+{
+    QString line = text.simplified();
+    return line.size() > kMaxMessageChars ? line.left(kMaxMessageChars - 3) + QStringLiteral("...") : line;
+}
+
+// The engine asks a page's "leave this page?" (beforeunload) as a confirm with its own words.
+bool isLeaveQuestion(const QString& text)
+{
+    return text == QCoreApplication::translate("QWebEnginePage", "Are you sure you want to leave this page? Changes "
+                                                                 "that you made may not be saved.");
+}
+
+/* Asks the browser's hook before every navigation, opens no windows and answers the page's
+ * own dialogs at once without showing any (see the header comment). */
 class GuardedPage : public QWebEnginePage {
 public:
-    GuardedPage(QWebEngineProfile* profile, SimpleBrowser* browser) : QWebEnginePage(profile, browser), m_browser(browser) {}
+    GuardedPage(QWebEngineProfile* profile, SimpleBrowser* browser) : QWebEnginePage(profile, browser), m_browser(browser)
+    {
+        QObject::connect(this, &QWebEnginePage::featurePermissionRequested, this,
+                         [this](const QUrl& origin, Feature feature) {
+                             setFeaturePermission(origin, feature, PermissionDeniedByUser);
+                             told(QStringLiteral("the page asked for %1 (refused)").arg(featureName(feature)));
+                         });
+        QObject::connect(this, &QWebEnginePage::fullScreenRequested, this,
+                         [](QWebEngineFullScreenRequest request) { request.reject(); });
+        QObject::connect(this, &QWebEnginePage::quotaRequested, this,
+                         [](QWebEngineQuotaRequest request) { request.reject(); });
+        QObject::connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+                         [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+        QObject::connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+                         [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+        QObject::connect(this, &QWebEnginePage::selectClientCertificate, this,
+                         [](QWebEngineClientCertificateSelection selection) { selection.selectNone(); });
+        // An authenticator left empty cancels the login; the page then shows what its server
+        // sends to those who did not log in.
+        QObject::connect(this, &QWebEnginePage::authenticationRequired, this,
+                         [this](const QUrl&, QAuthenticator* login) {
+                             *login = QAuthenticator();
+                             told(QStringLiteral("the page asked for a login (refused)"));
+                         });
+        QObject::connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
+                         [this](const QUrl&, QAuthenticator* login, const QString&) {
+                             *login = QAuthenticator();
+                             told(QStringLiteral("the page asked for a proxy login (refused)"));
+                         });
+        QObject::connect(this, &QWebEnginePage::certificateError, this, [](const QWebEngineCertificateError& error) {
+            QWebEngineCertificateError refused = error;
+            refused.rejectCertificate(); // the load fails, and says why
+        });
+        QObject::connect(this, &QWebEnginePage::printRequested, this,
+                         [this] { told(QStringLiteral("the page asked to print (ignored)")); });
+    }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
@@ -27,10 +92,62 @@ protected:
         return !m_browser->onBeforeNavigate2(url.toString(QUrl::FullyEncoded), isMainFrame);
     }
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+    void javaScriptAlert(const QUrl&, const QString& text) override
+    {
+        told(QStringLiteral("the page said: ") + shortened(text));
+    }
+    bool javaScriptConfirm(const QUrl&, const QString& text) override
+    {
+        if (isLeaveQuestion(text))
+            return true; // a page cannot keep the projector from showing what comes next
+        told(QStringLiteral("the page asked: ") + shortened(text) + QStringLiteral(" (cancelled)"));
+        return false;
+    }
+    bool javaScriptPrompt(const QUrl&, const QString& text, const QString&, QString*) override
+    {
+        told(QStringLiteral("the page asked: ") + shortened(text) + QStringLiteral(" (cancelled)"));
+        return false;
+    }
+    QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override
+    {
+        told(QStringLiteral("the page asked for a file (refused)"));
+        return {};
+    }
+    // The page's console goes nowhere: it is no log of the projector's.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
 
 private:
+    static QString featureName(Feature feature)
+    {
+        switch (feature) {
+        case Notifications: return QStringLiteral("notifications");
+        case Geolocation: return QStringLiteral("the location");
+        case MediaAudioCapture: return QStringLiteral("the microphone");
+        case MediaVideoCapture: return QStringLiteral("the camera");
+        case MediaAudioVideoCapture: return QStringLiteral("the camera and microphone");
+        case MouseLock: return QStringLiteral("the mouse");
+        case DesktopVideoCapture:
+        case DesktopAudioVideoCapture: return QStringLiteral("the screen");
+        }
+        return QStringLiteral("a permission");
+    }
+    void told(const QString& words) { m_browser->onPageMessage(words); }
+
     SimpleBrowser* m_browser;
 };
+
+// Why a load failed, for the operator.
+QString failureWords(const QWebEngineLoadingInfo& info)
+{
+    // The engine's words for a status code are advice to a visitor ("contact the site owner"):
+    // the code says more to the operator.
+    QString why = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain
+                      ? QStringLiteral("the server answered %1").arg(info.errorCode())
+                      : info.errorString();
+    if (why.isEmpty())
+        why = QStringLiteral("error %1").arg(info.errorCode());
+    return QStringLiteral("the page could not be loaded: ") + shortened(why);
+}
 
 } // namespace
 
@@ -45,6 +162,13 @@ SimpleBrowser::SimpleBrowser(QWidget* parent) : QWidget(parent)
     m_page = page;
     m_view->setPage(page);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    // The audience's screen never takes the keyboard from the operator's desktop.
+    m_view->setFocusPolicy(Qt::NoFocus);
+    QWebEngineSettings* settings = page->settings();
+    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
@@ -58,6 +182,15 @@ SimpleBrowser::SimpleBrowser(QWidget* parent) : QWidget(parent)
         onDownloadComplete();
         onDocumentComplete(page->url().toString());
     });
+    QObject::connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.errorCode() != kAbortedLoad)
+            onLoadFailed(failureWords(info));
+    });
+    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, this,
+                     [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                         if (status != QWebEnginePage::NormalTerminationStatus)
+                             onLoadFailed(QStringLiteral("the page stopped: the browser engine's page process ended"));
+                     });
     QObject::connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) { onNavigateComplete2(url.toString()); });
     QObject::connect(page, &QWebEnginePage::linkHovered, this, [this](const QString& url) { onStatusTextChange(url); });
     QObject::connect(page, &QWebEnginePage::titleChanged, this, [this](const QString& title) { onTitleChange(title); });
@@ -73,6 +206,8 @@ SimpleBrowser::~SimpleBrowser()
 void SimpleBrowser::navigate(const QString& url)
 {
     m_documentReady = false;
+    m_pageMessage.clear();
+    m_loadFailure.clear();
     m_view->setUrl(QUrl(url));
 }
 
@@ -87,6 +222,14 @@ void SimpleBrowser::onNavigateComplete2(const QString&) {}
 void SimpleBrowser::onStatusTextChange(const QString&) {}
 
 void SimpleBrowser::onTitleChange(const QString&) {}
+
+void SimpleBrowser::onPageMessage(const QString& words) { m_pageMessage = words; }
+
+void SimpleBrowser::onLoadFailed(const QString& words)
+{
+    m_loadFailure = words;
+    hide();
+}
 
 WebPage::WebPage(QWidget* parent) : m_parent(parent) {}
 
@@ -107,6 +250,10 @@ bool WebPage::open(const QString& url)
     m_browser->navigate(url);
     return true;
 }
+
+QString WebPage::message() const { return m_browser ? m_browser->pageMessage() : QString(); }
+
+QString WebPage::failure() const { return m_browser ? m_browser->loadFailure() : QString(); }
 
 void WebPage::close()
 {

@@ -7,6 +7,18 @@
  * downloads are cancelled and pages cannot open windows. The page runs in a private profile
  * that keeps nothing on disk.
  *
+ * Nobody sits at a projector to answer a page, and a box of the page's own would show on the
+ * audience's screen, take the keyboard of a desktop it shares with the operator and hold the
+ * window thread in its own event loop (which every request then re-enters). So the page answers
+ * every question a web page can ask itself, at once and without a window: an alert is taken,
+ * a confirm or prompt is cancelled (leaving the page is always allowed), and a file chooser,
+ * login, permission, full screen, certificate error, client certificate, protocol handler,
+ * storage or file system request is refused, a print request ignored. What the page said or
+ * asked is kept for the operator (pageMessage). A page that fails to load (an unreachable or
+ * failing server, a refused certificate) or whose renderer ends is hidden, so that the
+ * screen shows the output window underneath instead of the engine's error page, and the
+ * reason is kept (loadFailure).
+ *
  * Threads: the window thread only. */
 #ifndef PROJECTOR_WEBPAGE_H
 #define PROJECTOR_WEBPAGE_H
@@ -46,12 +58,25 @@ public:
     virtual void onTitleChange(const QString& text);
     virtual void onPrintTemplateInstantiation() {}
     virtual void onPrintTemplateTeardown() {}
+    // The page said or asked something (already answered), in words for the operator: "the
+    // page said: one". Its default keeps the words (pageMessage).
+    virtual void onPageMessage(const QString& words);
+    // The page did not load, or its renderer ended: the words say why. Its default hides the
+    // browser and keeps the words (loadFailure).
+    virtual void onLoadFailed(const QString& words);
+
+    // What the page said or asked last since the last navigate; empty when nothing.
+    const QString& pageMessage() const noexcept { return m_pageMessage; }
+    // Why the page navigated to last is not shown; empty while it loads or shows.
+    const QString& loadFailure() const noexcept { return m_loadFailure; }
 
 private:
     QWebEngineProfile* m_profile = nullptr;
     QWebEngineView* m_view = nullptr;
     QWebEnginePage* m_page = nullptr;
     bool m_documentReady = false;
+    QString m_pageMessage;
+    QString m_loadFailure;
 };
 
 class WebPage : public WebPart {
@@ -64,6 +89,8 @@ public:
     // False, and the engine untouched, when startProblem is not empty.
     bool open(const QString& url) override;
     void close() override;
+    QString message() const override;
+    QString failure() const override;
     SimpleBrowser* browser() const noexcept { return m_browser.data(); }
 
 private:

@@ -69,9 +69,13 @@ VLMsg CommandInterpreter::handleRequest(const VLMsg& message, const RequestOrigi
     }
     // A slide show fails after its request was answered (its conversion runs on): every reply
     // tells it from then on, a status query's too, whatever a 530 carried.
-    const ForeignContent* content = m_host.foreignContent();
+    ForeignContent* content = m_host.foreignContent();
     m_display.status().setFlag(DS_SHOW_FAILED, content && content->slideShowFailed());
-    return buildReply(message.id(), m_display.status(), step.outcome, step.reason);
+    // So do a medium or web page that turn out not to show, and what a page said.
+    ContentNotes notes;
+    if (content)
+        notes = ContentNotes{content->contentFailure(), content->contentMessage()};
+    return buildReply(message.id(), m_display.status(), step.outcome, step.reason, notes);
 }
 
 void CommandInterpreter::addDisplayStatus(VLMsg& reply) const { m_display.status().writeToMsg(reply); }
@@ -183,9 +187,11 @@ CommandInterpreter::Step CommandInterpreter::transaction(const VLMsg& request, c
     // nothing, as a refused request on its own changes nothing.
     for (const VLMsg& item : parseTransaction(request)) {
         const uint32_t command = commandOf(item.id());
-        if (m_filter.isCommandAllowed(command) && refusal(item, command, origin, depth + 1) != OUTCOME_APPLIED) {
+        if (!m_filter.isCommandAllowed(command))
+            continue;
+        if (Step refused = refusal(item, command, origin, depth + 1); refused.outcome != OUTCOME_APPLIED) {
             trace("TRANSACTION - refused, item %d", int(command));
-            return Step{false, false, OUTCOME_REFUSED_UNSAFE};
+            return refused;
         }
     }
     trace("BEGIN TRANSACTION");
@@ -207,92 +213,105 @@ CommandInterpreter::Step CommandInterpreter::transaction(const VLMsg& request, c
     return step;
 }
 
-RequestOutcome CommandInterpreter::refusal(const VLMsg& request, uint32_t command, const RequestOrigin& origin,
-                                           int depth) const
+CommandInterpreter::Step CommandInterpreter::refusal(const VLMsg& request, uint32_t command,
+                                                     const RequestOrigin& origin, int depth) const
 {
-    constexpr RequestOutcome refused = OUTCOME_REFUSED_UNSAFE;
+    const Step refused{false, false, OUTCOME_REFUSED_UNSAFE};
+    const Step applied;
+    const auto tooLong = [&](const VLString& text) {
+        Step step = refused;
+        step.reason = textOverLimits(text);
+        return step;
+    };
     const auto badRegion = [&] {
         return request.hasField(FLD_REGION) && !DisplayRegion::isValid(request.getInt(FLD_REGION));
     };
     switch (command) {
     case CMD_SHUTDOWN:
-        return origin.localHost ? OUTCOME_APPLIED : refused;
+        return origin.localHost ? applied : refused;
     case CMD_TRANSACTION: {
         if (request.getFieldCount() == 0)
-            return OUTCOME_APPLIED;
+            return applied;
         if (depth >= kMaxTransactionDepth)
             return refused;
         for (const VLMsg& item : parseTransaction(request)) {
             const uint32_t itemCommand = commandOf(item.id());
-            if (m_filter.isCommandAllowed(itemCommand) && refusal(item, itemCommand, origin, depth + 1) != OUTCOME_APPLIED)
-                return refused;
+            if (!m_filter.isCommandAllowed(itemCommand))
+                continue;
+            Step itemRefused = refusal(item, itemCommand, origin, depth + 1);
+            if (itemRefused.outcome != OUTCOME_APPLIED)
+                return itemRefused;
         }
-        return OUTCOME_APPLIED;
+        return applied;
     }
     case CMD_SET_TEXT: {
         std::vector<RegionText> texts;
         bool outOfRange = false;
         if (!parseSetText(request, texts, &outOfRange))
-            return OUTCOME_APPLIED;
-        const bool overLimits = std::any_of(texts.begin(), texts.end(),
-                                            [](const RegionText& text) { return !isTextWithinLimits(text.text); });
-        return outOfRange || overLimits ? refused : OUTCOME_APPLIED;
+            return applied;
+        if (outOfRange)
+            return refused;
+        for (const RegionText& text : texts) {
+            if (!isTextWithinLimits(text.text))
+                return tooLong(text.text);
+        }
+        return applied;
     }
     case CMD_SET_TEXT_COLOR:
     case CMD_SET_HALIGN:
     case CMD_SET_VALIGN:
-        return badRegion() ? refused : OUTCOME_APPLIED;
+        return badRegion() ? refused : applied;
     case CMD_SET_TEXT_STYLE: {
         TextStyleRequest style;
         if (badRegion())
             return refused;
-        return parseTextStyle(request, style) && !isNameWithinLimits(style.face) ? refused : OUTCOME_APPLIED;
+        return parseTextStyle(request, style) && !isNameWithinLimits(style.face) ? refused : applied;
     }
     case CMD_SET_SETTINGS: {
         if (request.getFieldCount() == 0)
-            return OUTCOME_APPLIED;
+            return applied;
         DisplayStatus status;
         status.readFromMsg(request);
-        return areFaceNamesWithinLimits(status) ? OUTCOME_APPLIED : refused;
+        return areFaceNamesWithinLimits(status) ? applied : refused;
     }
     case CMD_SHOW_ALERT: {
         AlertRequest alert;
         if (!parseAlert(request, alert) || !alert.text)
-            return OUTCOME_APPLIED;
-        return isTextWithinLimits(*alert.text) ? OUTCOME_APPLIED : refused;
+            return applied;
+        return isTextWithinLimits(*alert.text) ? applied : tooLong(*alert.text);
     }
     case CMD_SET_BACKGROUND_IMAGE:
     case CMD_SET_FOREGROUND_IMAGE: {
         ImageRequest image;
         if (!parseImage(request, image))
-            return OUTCOME_APPLIED;
-        return allowedImageExtension(image.path).isEmpty() ? refused : OUTCOME_APPLIED;
+            return applied;
+        return allowedImageExtension(image.path).isEmpty() ? refused : applied;
     }
     case CMD_SET_LOCAL_BACKGROUND_IMAGE: {
         ImageRequest image;
         if (!parseLocalImage(request, image))
-            return OUTCOME_APPLIED;
-        return isExistingRegularFile(image.path, kMaxLocalImageBytes) ? OUTCOME_APPLIED : refused;
+            return applied;
+        return isExistingRegularFile(image.path, kMaxLocalImageBytes) ? applied : refused;
     }
     case CMD_MEDIA_OPEN: {
         VLValue value;
         if (!parseValue(request, value))
-            return OUTCOME_APPLIED;
-        return isAllowedMediaSource(value.toString().toUtf8()) ? OUTCOME_APPLIED : refused;
+            return applied;
+        return isAllowedMediaSource(value.toString().toUtf8()) ? applied : refused;
     }
     case CMD_PPT_COMMAND:
     case CMD_BROWSER_COMMAND: {
         int32_t subcommand = 0;
         VLValue value;
         if (!parseSubcommand(request, subcommand, value))
-            return OUTCOME_APPLIED;
+            return applied;
         const std::string target = value.toString().toUtf8();
         if (command == CMD_PPT_COMMAND)
-            return subcommand == PPT_OPEN && !isAllowedSlideShowFile(target) ? refused : OUTCOME_APPLIED;
-        return subcommand == BROWSER_OPEN && !isAllowedWebPage(target) ? refused : OUTCOME_APPLIED;
+            return subcommand == PPT_OPEN && !isAllowedSlideShowFile(target) ? refused : applied;
+        return subcommand == BROWSER_OPEN && !isAllowedWebPage(target) ? refused : applied;
     }
     default:
-        return OUTCOME_APPLIED;
+        return applied;
     }
 }
 
@@ -310,7 +329,9 @@ CommandInterpreter::Step CommandInterpreter::setText(const VLMsg& request)
         if (!isTextWithinLimits(text.text)) {
             trace("SET TEXT - refused, region %d: more than %d characters or %d lines", int(text.region),
                   kMaxTextChars, kMaxTextLines);
-            return Step{false, false, OUTCOME_REFUSED_UNSAFE};
+            Step refused{false, false, OUTCOME_REFUSED_UNSAFE};
+            refused.reason = textOverLimits(text.text);
+            return refused;
         }
     }
     for (const RegionText& text : texts) {
@@ -458,7 +479,9 @@ CommandInterpreter::Step CommandInterpreter::alert(const VLMsg& request)
         return Step{false, false, OUTCOME_IGNORED};
     if (alert.text && !isTextWithinLimits(*alert.text)) {
         trace("SHOW ALERT - refused: more than %d characters or %d lines", kMaxTextChars, kMaxTextLines);
-        return Step{false, false, OUTCOME_REFUSED_UNSAFE};
+        Step refused{false, false, OUTCOME_REFUSED_UNSAFE};
+        refused.reason = textOverLimits(*alert.text);
+        return refused;
     }
     // Black stays: the alert is drawn over it, and the operator's screen still counts the
     // display as black.

@@ -12,8 +12,10 @@
  *     refreshes once (so a transaction is drawn as one change with one transition);
  *   - the reply: field 1 always 0 (peers reconnect on anything else), field 2 the outcome
  *     (beamcore::RequestOutcome), field 5 the reason where the projector can say why it did
- *     not apply the request (a web page the browser engine cannot show here), then the whole
- *     display status as it stands now.
+ *     not apply the request (a web page the browser engine cannot show here, a text over the
+ *     limits and by how much), fields 6 and 7 what the content shown told since it was opened
+ *     (ForeignContent::contentFailure, contentMessage), then the whole display status as it
+ *     stands now.
  *
  * Rules beyond the plain command table, so no peer can do harm:
  *   - transactions nest at most kMaxTransactionDepth deep; deeper items are not applied;
@@ -113,11 +115,11 @@ private:
     Step apply(const vell::VLMsg* request, const RequestOrigin& origin, int depth);
     Step dispatch(const vell::VLMsg& request, uint32_t command, const RequestOrigin& origin, int depth);
     Step transaction(const vell::VLMsg& request, const RequestOrigin& origin, int depth);
-    /* OUTCOME_REFUSED_UNSAFE when the request would be refused by a rule that needs nothing
-     * applied to decide it (a limit, a region, a path or address, the peer, the nesting), else
-     * OUTCOME_APPLIED. Changes nothing. */
-    beamcore::RequestOutcome refusal(const vell::VLMsg& request, uint32_t command, const RequestOrigin& origin,
-                                     int depth) const;
+    /* Outcome OUTCOME_REFUSED_UNSAFE when the request would be refused by a rule that needs
+     * nothing applied to decide it (a limit, a region, a path or address, the peer, the
+     * nesting), with the reason where one says more (a text over the limits, and by how much),
+     * else OUTCOME_APPLIED. Changes nothing. */
+    Step refusal(const vell::VLMsg& request, uint32_t command, const RequestOrigin& origin, int depth) const;
     Step setText(const vell::VLMsg& request);
     Step regionValue(const vell::VLMsg& request, uint32_t command);
     Step flag(const vell::VLMsg& request, uint32_t bit, const char* onLine, const char* offLine, bool setWhenTrue);

@@ -40,6 +40,13 @@ public:
     // Why no web page can be shown in this process, in words for the operator (the reply to a
     // refused page carries it); empty when one can, or when no more is known.
     virtual vell::VLString webPageProblem() { return vell::VLString(); }
+    // Why the medium or web page opened last does not show, found after it was opened (not a
+    // medium the player can play, a page that did not load), in words for the operator; empty
+    // while it shows, once it closed or other content opened.
+    virtual vell::VLString contentFailure() { return vell::VLString(); }
+    // What the web page shown said or asked last (answered already), in words for the operator;
+    // empty when nothing, or no page is shown.
+    virtual vell::VLString contentMessage() { return vell::VLString(); }
 };
 
 class OutputHost {

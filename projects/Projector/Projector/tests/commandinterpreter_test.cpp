@@ -479,19 +479,27 @@ TEST_F(CommandInterpreterTest, TextsAndNamesPastTheLimitsAreRefusedAndTheScreenS
         const char* what;
         VLMsg message;
         RequestOutcome outcome;
+        const char* reason; // reply field 5: what the operator reads
     } cases[] = {
-        {"longest text", textRequest({{0, longWord(kMaxTextChars)}}), OUTCOME_APPLIED},
-        {"text one unit too long", textRequest({{0, longWord(kMaxTextChars + 1)}}), OUTCOME_REFUSED_UNSAFE},
-        {"a frame-sized word", textRequest({{0, longWord(16 * 1024 * 1024 - 200)}}), OUTCOME_REFUSED_UNSAFE},
-        {"most lines", textRequest({{0, manyLines(kMaxTextLines)}}), OUTCOME_APPLIED},
-        {"one line too many", textRequest({{0, manyLines(kMaxTextLines + 1)}}), OUTCOME_REFUSED_UNSAFE},
-        {"a million line feeds", textRequest({{0, VLString(std::string(1 << 20, '\n'))}}), OUTCOME_REFUSED_UNSAFE},
+        {"longest text", textRequest({{0, longWord(kMaxTextChars)}}), OUTCOME_APPLIED, ""},
+        {"text one unit too long", textRequest({{0, longWord(kMaxTextChars + 1)}}), OUTCOME_REFUSED_UNSAFE,
+         "too long for the display: 131,073 characters, at most 131,072"},
+        {"a frame-sized word", textRequest({{0, longWord(16 * 1024 * 1024 - 200)}}), OUTCOME_REFUSED_UNSAFE,
+         "too long for the display: 16,777,016 characters, at most 131,072"},
+        {"most lines", textRequest({{0, manyLines(kMaxTextLines)}}), OUTCOME_APPLIED, ""},
+        {"one line too many", textRequest({{0, manyLines(kMaxTextLines + 1)}}), OUTCOME_REFUSED_UNSAFE,
+         "too long for the display: 4,097 lines, at most 4,096"},
+        {"a million line feeds", textRequest({{0, VLString(std::string(1 << 20, '\n'))}}), OUTCOME_REFUSED_UNSAFE,
+         "too long for the display: 1,048,577 lines, at most 4,096"},
         {"long footer beside a short body", textRequest({{0, VLString("ok")}, {2, longWord(kMaxTextChars + 1)}}),
-         OUTCOME_REFUSED_UNSAFE},
-        {"inside a transaction", transactionOf({textRequest({{1, manyLines(kMaxTextLines + 1)}})}), OUTCOME_REFUSED_UNSAFE},
-        {"long alert", alert(std::string(size_t(kMaxTextChars + 1), 'a').c_str(), 1000), OUTCOME_REFUSED_UNSAFE},
-        {"longest face", textStyle(0, std::string(size_t(kMaxNameChars), 'f').c_str(), 0, 30.0), OUTCOME_APPLIED},
-        {"long face", textStyle(0, std::string(size_t(kMaxNameChars + 1), 'f').c_str(), 0, 30.0), OUTCOME_REFUSED_UNSAFE},
+         OUTCOME_REFUSED_UNSAFE, "too long for the display: 131,073 characters, at most 131,072"},
+        {"inside a transaction", transactionOf({textRequest({{1, manyLines(kMaxTextLines + 1)}})}), OUTCOME_REFUSED_UNSAFE,
+         "too long for the display: 4,097 lines, at most 4,096"},
+        {"long alert", alert(std::string(size_t(kMaxTextChars + 1), 'a').c_str(), 1000), OUTCOME_REFUSED_UNSAFE,
+         "too long for the display: 131,073 characters, at most 131,072"},
+        {"longest face", textStyle(0, std::string(size_t(kMaxNameChars), 'f').c_str(), 0, 30.0), OUTCOME_APPLIED, ""},
+        {"long face", textStyle(0, std::string(size_t(kMaxNameChars + 1), 'f').c_str(), 0, 30.0), OUTCOME_REFUSED_UNSAFE,
+         ""},
         {"long face in the settings", [] {
              DisplayStatus wanted;
              DisplayFont font;
@@ -500,7 +508,7 @@ TEST_F(CommandInterpreterTest, TextsAndNamesPastTheLimitsAreRefusedAndTheScreenS
              VLMsg msg = request(CMD_SET_SETTINGS);
              wanted.writeToMsg(msg);
              return msg;
-         }(), OUTCOME_REFUSED_UNSAFE},
+         }(), OUTCOME_REFUSED_UNSAFE, ""},
     };
     for (const auto& c : cases) {
         InterpreterBench bench;
@@ -510,6 +518,7 @@ TEST_F(CommandInterpreterTest, TextsAndNamesPastTheLimitsAreRefusedAndTheScreenS
         const VLMsg reply = bench.interpreter.handleRequest(c.message, kLocal);
         EXPECT_EQ(reply.getInt(FLD_OUTCOME, -1), int(c.outcome)) << c.what;
         EXPECT_EQ(reply.getInt(FLD_RESULT, -1), 0) << c.what;
+        EXPECT_EQ(readOutcomeReason(reply).toUtf8(), c.reason) << c.what;
         // Every reply carries the status: it must always fit a frame.
         EXPECT_FALSE(vell::VLMsgCodec::encode(reply).empty()) << c.what;
         if (c.outcome == OUTCOME_APPLIED)
@@ -520,6 +529,28 @@ TEST_F(CommandInterpreterTest, TextsAndNamesPastTheLimitsAreRefusedAndTheScreenS
         EXPECT_TRUE(bench.display.status().isFlagSet(DS_BLACK)) << "black stays on, " << c.what;
         for (int region = 0; region < REGION_COUNT; ++region)
             EXPECT_EQ(bench.display.status().displayFont(region).name(), before.displayFont(region).name()) << c.what;
+    }
+}
+
+// What the content told after it was opened goes with every reply while it holds, whatever the
+// request and its outcome, so that a peer that only asks for the status learns it too.
+TEST_F(CommandInterpreterTest, WhatTheContentToldGoesWithEveryReply)
+{
+    InterpreterBench bench;
+    FakeContent content;
+    bench.host.content = &content;
+    const VLMsg quiet = bench.interpreter.handleRequest(request(CMD_GET_STATUS), kLocal);
+    EXPECT_FALSE(quiet.hasField(FLD_CONTENT_FAILURE));
+    EXPECT_FALSE(quiet.hasField(FLD_CONTENT_MESSAGE));
+
+    content.failure = VLString("not a medium the display can play");
+    content.message = VLString("the page said: one");
+    const VLMsg requests[] = {request(CMD_GET_STATUS), textRequest({{0, VLString("Verse 1")}}),
+                              textRequest({{0, manyLines(kMaxTextLines + 1)}}), request(0x12345)};
+    for (const VLMsg& message : requests) {
+        const ContentNotes notes = readContentNotes(bench.interpreter.handleRequest(message, kLocal));
+        EXPECT_EQ(notes.failure, content.failure) << message.id();
+        EXPECT_EQ(notes.message, content.message) << message.id();
     }
 }
 

@@ -44,6 +44,9 @@ struct Journal {
     std::string pageShown;
     MediaReading reading;
     QString webProblem; // the web part's start problem
+    QString mediaFailure; // the media part's failure
+    QString webFailure;   // the web part's failure and message
+    QString webMessage;
 };
 
 class FakeMedia : public projector::MediaPart {
@@ -63,6 +66,7 @@ public:
         return true;
     }
     MediaReading reading() const override { return m.reading; }
+    QString failure() const override { return m.mediaFailure; }
 
 private:
     Journal& m;
@@ -106,6 +110,8 @@ public:
         m.calls.push_back("web close");
         m.pageShown.clear();
     }
+    QString failure() const override { return m.webFailure; }
+    QString message() const override { return m.webMessage; }
 
 private:
     Journal& m;
@@ -300,6 +306,42 @@ TEST_F(ContentHostTest, ASlideShowThatFailedAfterItWasTakenIsToldInEveryReplyUnt
         EXPECT_TRUE(b.replyTellsShowFailed(message)) << commandOf(message.id());
     EXPECT_FALSE(b.replyTellsShowFailed(subcommand(CMD_PPT_COMMAND, PPT_CLOSE)));
     EXPECT_FALSE(b.replyTellsShowFailed(VLMsg(requestId(CMD_GET_STATUS))));
+}
+
+// A medium or page that fails, and what a page says, are told in every reply while that content
+// is the one opened last, and no longer once it closed (a medium's stop included) or other
+// content opened: a failure never outlives its item.
+TEST_F(ContentHostTest, WhatTheOpenedContentToldGoesWithItsRepliesUntilItCloses)
+{
+    ContentBench b;
+    b.journal.mediaFailure = QStringLiteral("not a medium the display can play");
+    b.journal.webFailure = QStringLiteral("the page could not be loaded: refused");
+    b.journal.webMessage = QStringLiteral("the page said: one");
+    const auto notes = [&](const VLMsg& message) {
+        return readContentNotes(b.bench.interpreter.handleRequest(message, kLocal));
+    };
+    const VLMsg status(requestId(CMD_GET_STATUS));
+    EXPECT_TRUE(notes(status).failure.isEmpty()) << "nothing opened yet";
+
+    b.send(valueRequest(CMD_MEDIA_OPEN, text("https://media.example/clip.ogv")));
+    EXPECT_EQ(notes(VLMsg(requestId(CMD_MEDIA_PLAY))).failure, VLString("not a medium the display can play"));
+    EXPECT_TRUE(notes(status).message.isEmpty()) << "a medium has no page";
+    EXPECT_TRUE(notes(subcommand(CMD_MEDIA_COMMAND, MEDIA_STOP)).failure.isEmpty()) << "stopped, it is done with";
+
+    b.send(subcommand(CMD_BROWSER_COMMAND, BROWSER_OPEN, text("https://example.org/")));
+    ContentNotes told = notes(status);
+    EXPECT_EQ(told.failure, VLString("the page could not be loaded: refused"));
+    EXPECT_EQ(told.message, VLString("the page said: one"));
+    b.send(subcommand(CMD_PPT_COMMAND, PPT_OPEN, text(b.presentation)));
+    told = notes(status);
+    EXPECT_TRUE(told.failure.isEmpty()) << "a slide show opened after the page";
+    EXPECT_TRUE(told.message.isEmpty());
+
+    b.send(subcommand(CMD_BROWSER_COMMAND, BROWSER_OPEN, text("https://example.org/")));
+    EXPECT_FALSE(notes(status).message.isEmpty());
+    told = notes(subcommand(CMD_BROWSER_COMMAND, BROWSER_CLOSE));
+    EXPECT_TRUE(told.failure.isEmpty());
+    EXPECT_TRUE(told.message.isEmpty());
 }
 
 TEST_F(ContentHostTest, ACloseThenAnOpenInOneTransactionLeavesTheNewContentShown)

@@ -52,6 +52,11 @@ public:
     {
         return record("browser " + std::to_string(sub) + " " + value.toString().toUtf8());
     }
+    vell::VLString contentFailure() override { return failure; }
+    vell::VLString contentMessage() override { return message; }
+
+    vell::VLString failure; // what contentFailure tells
+    vell::VLString message; // what contentMessage tells
 
 private:
     bool record(const std::string& call)

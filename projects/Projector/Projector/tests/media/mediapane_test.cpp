@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QImage>
 #include <QOpenGLWidget>
 #include <QPixmap>
@@ -206,6 +207,38 @@ TEST(MediaPane, AMediumOpenedAndStoppedAtOnceReportsStoppedOnceLoaded)
     ASSERT_TRUE(loaded) << "still opening";
     EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_STOPPED);
     EXPECT_NEAR(double(pane.reading().durationMs), 1000.0, 200.0);
+}
+
+// A file that is no medium is told as failed with the reason, stopped and without a length,
+// whatever was asked of it: never as playing at 0:00 while the video covers the window with black.
+TEST(MediaPane, AMediumThatCannotBePlayedIsReportedFailedAndLeavesTheWindowUncovered)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString noMedium = folder.filePath(QStringLiteral("sermon.mp4"));
+    {
+        QFile file(noMedium);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("These are the notes of the sermon, not a video.\n").repeated(100));
+    }
+    Stage stage;
+    MediaPane& pane = stage.pane;
+    ASSERT_TRUE(pane.open(noMedium));
+    pane.command(MEDIA_PLAY, 0);
+    ASSERT_TRUE(desktop::processEventsUntil(
+        [&] { return pane.player()->status() == MediaPlayback::Status::Invalid; }, kWaitMs))
+        << "still " << int(pane.player()->status());
+    EXPECT_TRUE(pane.failure().startsWith(QStringLiteral("not a medium the display can play")))
+        << pane.failure().toStdString();
+    const MediaReading reading = pane.reading();
+    EXPECT_EQ(reading.playState, projector::PLAY_STATE_STOPPED);
+    EXPECT_FALSE(reading.opened) << "no length or place to tell";
+    EXPECT_TRUE(pane.video()->isHidden()) << "the window shows what is around the medium";
+    pane.command(MEDIA_PLAY, 0);
+    EXPECT_EQ(pane.reading().playState, projector::PLAY_STATE_STOPPED) << "played again, it still cannot play";
+    EXPECT_TRUE(pane.video()->isHidden());
+    pane.open(kBlueClip);
+    EXPECT_TRUE(pane.failure().isEmpty()) << "the next medium starts afresh";
 }
 
 // A stopped medium lets its pipeline go, also when the stop comes while it was on its way back

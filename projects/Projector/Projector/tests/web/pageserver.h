@@ -1,5 +1,6 @@
 /* A web server of one page on a loopback port, served by this thread's event loop: every request
- * gets the same page. For the tests of the web page over a real browser engine. */
+ * gets the same answer (by default "200 OK" with the page; a test may give another status and
+ * more header lines). For the tests of the web page over a real browser engine. */
 #ifndef PROJECTOR_TESTS_WEB_PAGESERVER_H
 #define PROJECTOR_TESTS_WEB_PAGESERVER_H
 
@@ -13,7 +14,8 @@ namespace projectortest {
 
 class PageServer {
 public:
-    explicit PageServer(QByteArray body) : m_body(std::move(body))
+    explicit PageServer(QByteArray body, QByteArray status = "200 OK", QByteArray headers = QByteArray())
+        : m_body(std::move(body)), m_status(std::move(status)), m_headers(std::move(headers))
     {
         m_server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
@@ -21,7 +23,8 @@ public:
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     if (!socket->readAll().contains("\r\n\r\n"))
                         return;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
+                    socket->write("HTTP/1.1 " + m_status + "\r\n" + m_headers
+                                  + "Content-Type: text/html\r\nConnection: close\r\nContent-Length: "
                                   + QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
                     socket->disconnectFromHost();
                 });
@@ -33,6 +36,8 @@ public:
 
 private:
     const QByteArray m_body;
+    const QByteArray m_status;
+    const QByteArray m_headers; // whole lines, each ending in CR LF
     QTcpServer m_server;
 };
 
