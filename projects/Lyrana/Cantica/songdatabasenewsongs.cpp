@@ -12,6 +12,12 @@
 #include <vellrt/vlfile.h>
 #include <vellrt/vltempfile.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using vell::VLString;
@@ -19,6 +25,39 @@ using vell::VLString;
 namespace cantica {
 
 namespace {
+
+namespace fs = std::filesystem;
+
+bool sameFile(const struct stat& file, const std::string& path)
+{
+    struct stat other {};
+    return ::stat(path.c_str(), &other) == 0 && other.st_dev == file.st_dev && other.st_ino == file.st_ino;
+}
+
+// Whether a process of this computer has the file among its arguments (however its path is
+// written), as the editor has the new song it is started on from its start, before it has
+// written its lock beside the song.
+bool isArgumentOfARunningProcess(const VLString& filePath)
+{
+    const std::string path = filePath.toUtf8();
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0)
+        return false;
+    const std::string name = fs::path(path).filename().string();
+    std::error_code error;
+    for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {
+        const std::string pid = process.path().filename().string();
+        if (!std::all_of(pid.begin(), pid.end(), [](unsigned char c) { return std::isdigit(c); }))
+            continue;
+        std::ifstream commandLine(process.path() / "cmdline", std::ios::binary);
+        std::string argument;
+        while (std::getline(commandLine, argument, '\0')) {
+            if (argument.ends_with(name) && sameFile(file, argument))
+                return true;
+        }
+    }
+    return false;
+}
 
 // Whether the file is a song without a title or a line, as the empty song made for the editor
 // stays when it is never saved.
@@ -62,8 +101,9 @@ VLString SongDatabase::makeNewSongFile() const
 bool SongDatabase::isNewSongOpenInEditor(const VLString& path)
 {
     // The editor's lock beside the song says so, for an editor on this computer or another one
-    // that shares the folder.
-    return SongEditLock::isOpenElsewhere(path);
+    // that shares the folder. An editor of this computer that has not written its lock yet (it
+    // is starting) has the song among its arguments from its start.
+    return SongEditLock::isOpenElsewhere(path) || isArgumentOfARunningProcess(path);
 }
 
 SongDBFileEntry* SongDatabase::takeInNewSong(const VLString& path, IndexWrite indexWrite)
