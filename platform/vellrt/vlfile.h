@@ -181,6 +181,8 @@ public:
     bool printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 private:
+    // Forgets what an earlier open held and takes the path and mode of a new one.
+    void startOver(const VLString& path, int mode);
     bool writeBytes(const std::string& bytes);
     bool fail(vl_status status);
 

@@ -140,10 +140,8 @@ VLTextFile::~VLTextFile()
         close();
 }
 
-vl_status VLTextFile::open(const VLString& path, int mode)
+void VLTextFile::startOver(const VLString& path, int mode)
 {
-    if (m_open)
-        return vl_status_setLastError(VL_STATUS_ALREADY_OPEN);
     m_path = path;
     m_mode = mode;
     m_status = VL_STATUS_SUCCESS;
@@ -151,6 +149,13 @@ vl_status VLTextFile::open(const VLString& path, int mode)
     m_text.clear();
     m_length = 0;
     m_position = 0;
+}
+
+vl_status VLTextFile::open(const VLString& path, int mode)
+{
+    if (m_open)
+        return vl_status_setLastError(VL_STATUS_ALREADY_OPEN);
+    startOver(path, mode);
     std::string target = path.toUtf8();
     if (target.empty())
         return vl_status_setLastError(static_cast<vl_status>(ENOENT));
@@ -200,13 +205,7 @@ vl_status VLTextFile::openNew(const VLString& pathInFolder, int mode)
         return vl_status_setLastError(VL_STATUS_ALREADY_OPEN);
     if ((mode & ModeWrite) == 0 || (mode & ModeAppend) != 0)
         return vl_status_setLastError(VL_STATUS_INVALID_ARGUMENT);
-    m_path = pathInFolder;
-    m_mode = mode;
-    m_status = VL_STATUS_SUCCESS;
-    m_markWritten = false;
-    m_text.clear();
-    m_length = 0;
-    m_position = 0;
+    startOver(pathInFolder, mode);
     const vl_status status = m_atomic.beginNew(pathInFolder);
     if (status != VL_STATUS_SUCCESS)
         return vl_status_setLastError(status);
