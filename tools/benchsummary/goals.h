@@ -1,8 +1,10 @@
 // The goals a benchmark program judged, and its exit status from them. A summary records each
-// goal's verdict as it prints it: "met", "missed" or "not judged" (its cases did not run, which
-// is neither). At the end the program lists every goal with its verdict; its last line says which
-// goals were missed, and its exit status is 1 when one was, so that a run (scripts/bench) fails
-// on a missed goal by its status.
+// goal's verdict as it prints it: "met", "missed" (a case of it failed, or a figure was over its
+// limit) or "not judged" (the run's filter left its cases out, which is neither). At the end the
+// program lists every goal with its verdict; its last line says which goals were missed, and its
+// exit status is 1 when one was, so that a run (scripts/bench) fails on a missed goal by its
+// status. Each goal has a name of its own: one judged under a name already used is missed under
+// that name with a note, so that the last line never leaves unclear which goal it means.
 #ifndef TOOLS_BENCHSUMMARY_GOALS_H
 #define TOOLS_BENCHSUMMARY_GOALS_H
 
@@ -18,6 +20,11 @@ public:
     // the summary line that shows it.
     std::string judge(const std::string& name, const std::string& verdict)
     {
+        for (const Judged& goal : m_judged)
+            if (goal.name == name) {
+                m_judged.push_back({name + " (a second goal of this name)", "missed"});
+                return "missed";
+            }
         m_judged.push_back({name, verdict});
         return verdict;
     }

@@ -170,7 +170,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_step.empty() && g_bare.empty()) {
-        benchsummary::goals().judge("text change p99 under 1000 us and within 2x the bare round trip", "not judged");
+        benchsummary::goals().judge("text change p99 under 1000 us and within 2x the bare round trip",
+                                    benchsummary::withoutFigures("TextChangeAndStatus|BarePingPong"));
         return benchsummary::finish();
     }
     using benchsummary::show;
