@@ -6,6 +6,7 @@
 #define TOOLS_BENCHSUMMARY_H
 
 #include "figure.h"
+#include "goals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,7 +99,8 @@ inline void initialize(int* argc, char** argv)
 
 // Shows results as the console reporter does and keeps, per benchmark (by its name without
 // the aggregate suffix), the CPU time of each repetition and the median the library computed,
-// and which benchmarks failed (skipped with an error) in any repetition.
+// and which benchmarks failed (skipped with an error) in any repetition; a failed one makes the
+// program's run fail (Goals::caseFailed). Every benchmark program runs its cases through one.
 class Collector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -106,7 +108,9 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred) {
-                m_failed.insert(nameWithoutRepeats(run.run_name.str()));
+                const std::string name = nameWithoutRepeats(run.run_name.str());
+                m_failed.insert(name);
+                goals().caseFailed(name);
                 continue;
             }
             const double seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);

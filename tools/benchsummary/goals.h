@@ -28,19 +28,33 @@ public:
         m_judged.push_back({name, verdict});
         return verdict;
     }
-    // Every goal with its verdict, one a line, in the order judged.
+    // Records that a benchmark case failed (skipped with an error): the run fails, whatever the
+    // goals judged from what the case left say. Once per case.
+    void caseFailed(const std::string& name)
+    {
+        for (const std::string& failed : m_failedCases)
+            if (failed == name)
+                return;
+        m_failedCases.push_back(name);
+    }
+    // Every goal with its verdict, one a line, in the order judged, then the cases that failed.
     void print() const
     {
         std::printf("\ngoals:\n");
         for (const Judged& goal : m_judged)
             std::printf("  %-10s %s\n", goal.verdict.c_str(), goal.name.c_str());
+        for (const std::string& name : m_failedCases)
+            std::printf("  %-10s case %s\n", "failed", name.c_str());
     }
+    // The goals missed, then "case NAME failed" for each case that failed.
     std::vector<std::string> missed() const
     {
         std::vector<std::string> names;
         for (const Judged& goal : m_judged)
             if (goal.verdict == "missed")
                 names.push_back(goal.name);
+        for (const std::string& name : m_failedCases)
+            names.push_back("case " + name + " failed");
         return names;
     }
     // "goals missed: a; b", else "goals met: N of M judged" (with those not judged named).
@@ -75,6 +89,7 @@ private:
         std::string verdict;
     };
     std::vector<Judged> m_judged;
+    std::vector<std::string> m_failedCases;
 };
 
 // The program's goals.

@@ -164,6 +164,10 @@ TEST(BenchSummaryCollector, CaseLeftOutByTheFilterIsNotJudgedAndOneThatFailedMis
     goals.judge("failed within 100 ms", verdict(results.ms(failed), 100.0));
     EXPECT_EQ(goals.exitStatus(), 1);
     EXPECT_EQ(goals.lastLine(), "goals missed: failed within 100 ms");
+    // Whatever goals a program judges from it, a case that failed fails the program's run.
+    EXPECT_EQ(benchsummary::goals().exitStatus(), 1);
+    EXPECT_NE(benchsummary::goals().lastLine().find("case " + failed + " failed"), std::string::npos)
+        << benchsummary::goals().lastLine();
 }
 
 TEST(BenchSummaryChild, ColdCaseProcessGetsEveryArgumentInOrder)

@@ -231,7 +231,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&restCount, rest.data());
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    // A case that fails fails the run (the collector tells the goals).
+    benchsummary::Collector results;
+    benchmark::RunSpecifiedBenchmarks(&results);
     benchmark::Shutdown();
     selectflood::printSummary();
     benchsummary::Goals& goals = benchsummary::goals();
