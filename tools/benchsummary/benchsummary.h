@@ -6,6 +6,7 @@
 #define TOOLS_BENCHSUMMARY_H
 
 #include "figure.h"
+#include "goals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +24,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,15 +98,21 @@ inline void initialize(int* argc, char** argv)
 }
 
 // Shows results as the console reporter does and keeps, per benchmark (by its name without
-// the aggregate suffix), the CPU time of each repetition and the median the library computed.
+// the aggregate suffix), the CPU time of each repetition and the median the library computed,
+// and which benchmarks failed (skipped with an error) in any repetition; a failed one makes the
+// program's run fail (Goals::caseFailed). Every benchmark program runs its cases through one.
 class Collector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred)
+            if (run.error_occurred) {
+                const std::string name = nameWithoutRepeats(run.run_name.str());
+                m_failed.insert(name);
+                goals().caseFailed(name);
                 continue;
+            }
             const double seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             const std::string name = nameWithoutRepeats(run.run_name.str());
             if (run.run_type == Run::RT_Iteration)
@@ -126,9 +134,12 @@ public:
     }
 
     // The median CPU seconds of one iteration of the benchmark; none when it did not run (a
-    // filtered run leaves cases out, and they must not read as taking no time).
+    // filtered run leaves cases out, and they must not read as taking no time), failed when one
+    // of its repetitions failed (what the others measured does not make it a success).
     Figure seconds(const std::string& name) const
     {
+        if (m_failed.count(name))
+            return Figure::failure();
         if (const auto it = m_medians.find(name); it != m_medians.end())
             return it->second;
         const auto it = m_samples.find(name);
@@ -138,20 +149,28 @@ public:
     Figure us(const std::string& name) const { return seconds(name) * 1e6; }
 
     bool ran(const std::string& name) const { return seconds(name).ran(); }
+    bool failed(const std::string& name) const { return m_failed.count(name) > 0; }
 
 private:
     std::map<std::string, std::vector<double>> m_samples;
     std::map<std::string, double> m_medians;
+    std::set<std::string> m_failed;
 };
 
 // A goal judged on the worst median of its benchmarks, from only those that ran: a summary
-// says so when some or all of a goal's cases did not run instead of counting them as 0.
+// says so when some or all of a goal's cases did not run instead of counting them as 0. A case
+// that failed misses the goal.
 class Worst {
 public:
-    // Counts the benchmark's median in when it ran; returns it (none when it did not run).
+    // Counts the benchmark's median in when it ran; returns it (none when it did not run,
+    // failed when it failed).
     Figure add(const Collector& results, const std::string& name)
     {
         const Figure ms = results.ms(name);
+        if (ms.failed()) {
+            ++m_failed;
+            return ms;
+        }
         if (!ms.ran()) {
             ++m_missing;
             return ms;
@@ -163,11 +182,17 @@ public:
     double ms() const noexcept { return m_worstMs; }
     int ran() const noexcept { return m_ran; }
     int missing() const noexcept { return m_missing; }
+    int failed() const noexcept { return m_failed; }
     // "worst 12.34 ms: within 100 ms", with the cases that did not run named by their number;
-    // "not judged" when none ran.
+    // "not judged" when none ran; the number of cases that failed when one did.
     std::string verdict(double goalMs) const
     {
         char text[160];
+        if (m_failed > 0) {
+            std::snprintf(text, sizeof text, "%d of the %d cases of the %g ms goal failed: missed", m_failed,
+                          m_failed + m_ran + m_missing, goalMs);
+            return text;
+        }
         if (m_ran == 0) {
             std::snprintf(text, sizeof text, "none of the %d cases of the %g ms goal ran: not judged", m_missing, goalMs);
             return text;
@@ -183,9 +208,12 @@ public:
         return verdict;
     }
 
-    // "met" when the worst is within goalMs, "missed" when over, "not judged" when none ran.
+    // "met" when the worst is within goalMs, "missed" when over or a case failed, "not judged"
+    // when none ran.
     std::string judged(double goalMs) const
     {
+        if (m_failed > 0)
+            return "missed";
         return m_ran == 0 ? "not judged" : m_worstMs <= goalMs ? "met" : "missed";
     }
 
@@ -193,6 +221,7 @@ private:
     double m_worstMs = 0.0;
     int m_ran = 0;
     int m_missing = 0;
+    int m_failed = 0;
 };
 
 // How late a 1 ms sleep wakes up at the 99th percentile, in milliseconds: latencies closer
@@ -283,6 +312,13 @@ inline bool selected(const std::string& name, std::string filter = benchmark::Ge
     }
 }
 
+// The verdict of a goal whose case left no figures: "not judged" when the run's filter left the
+// case out, else "missed" (it was asked for and failed, which is never a success).
+inline std::string withoutFigures(const std::string& caseName)
+{
+    return selected(caseName) ? "missed" : "not judged";
+}
+
 // For a listing run: the cases a summary measures itself that the filter selects, one name a
 // line, as the library lists its own.
 inline void listCases(const std::vector<std::string>& names)
@@ -313,15 +349,16 @@ inline double childMedianMs(const std::string& program, const std::string& argum
 }
 
 // A case measured in new processes, named `name` for the filter: the median over `processes`
-// new processes of the number each printed; none when the filter leaves it out (no process is
-// started), when a process failed, or when one said its result does not count.
+// new processes of the number each printed; none when the filter leaves it out or the run only
+// lists the cases (no process is started); failed when a process failed or said its result
+// does not count.
 inline Figure childCase(const std::string& name, const std::string& program, const std::vector<std::string>& arguments,
                         int processes)
 {
-    if (!selected(name))
+    if (!selected(name) || listing())
         return {};
     const double value = childMedianMs(program, arguments, processes);
-    return value > 0 ? Figure(value) : Figure();
+    return value > 0 ? Figure(value) : Figure::failure();
 }
 inline Figure childCase(const std::string& name, const std::string& program, const std::string& argument, int processes)
 {

@@ -108,7 +108,7 @@ int main(int argc, char** argv)
     benchsummary::Goals& goals = benchsummary::goals();
     const benchsummary::Figure ownFigure = results.seconds("sha256/Basalt");
     if (!ownFigure.ran()) {
-        goals.judge("SHA-256 speed not below sha256sum's", "not judged");
+        goals.judge("SHA-256 speed not below sha256sum's", ownFigure.failed() ? "missed" : "not judged");
         return benchsummary::finish();
     }
     const double own = ownFigure.value();
@@ -134,7 +134,8 @@ int main(int argc, char** argv)
     std::printf("\nSHA-256 of %.0f MiB, median CPU time: Basalt %.1f MiB/s", mib, mib / own);
     if (times.empty()) {
         std::printf("; sha256sum could not be run\n");
-        goals.judge("SHA-256 speed not below sha256sum's", "not judged");
+        // A peer that did not run gives no comparison: the goal is not met.
+        goals.judge("SHA-256 speed not below sha256sum's", "missed");
         return benchsummary::finish();
     }
     std::sort(times.begin(), times.end());

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class Connection; // a leader or projector found through discovery (TesselBase)
 class XImage;
@@ -21,6 +22,7 @@ class DisplayObject;
 class FileTypes;
 class Options;
 class PlaylistItem;
+struct PlaylistLookup;
 struct MediumEnd;
 class IPlaylistView;
 class ICurrentItemView;
@@ -129,6 +131,27 @@ public:
     {
         (void)songs;
         (void)passages;
+    }
+
+    // Window thread: what the playlist and the selections read rows with: the installed songs and
+    // bibles, and pictures loaded as they are read. The application reads them without waiting
+    // for a picture (PlaylistLookup::withoutWaiting) and prepares them beside the work.
+    virtual PlaylistLookup playlistLookup() const;
+    // Window thread: the rows among items that wait for their pictures
+    // (PlaylistItem::awaitedPicture) are prepared beside the work, in their order, and each
+    // takes its picture once it is prepared. With newPlaylist, the pictures queued for the rows
+    // of the playlist before are dropped first.
+    virtual void awaitPictures(const std::vector<std::shared_ptr<PlaylistItem>>& items, bool newPlaylist)
+    {
+        (void)items;
+        (void)newPlaylist;
+    }
+    // Window thread: item, a row that waits for its picture, goes live at section once the
+    // picture is prepared, which goes before every other; a later row taken live replaces it.
+    virtual void goLiveWhenPrepared(PlaylistItem& item, int section)
+    {
+        (void)item;
+        (void)section;
     }
 
     // Window thread: the dialog seam. A question with message-box style bits, answered with a

@@ -133,7 +133,11 @@ bool CachedImageManager::isHeld(const Entry& entry) const
 
 bool CachedImageManager::needsReload(const Entry& entry) const
 {
-    return entry.image && !entry.image->isLoaded() && stampOf(entry.key) != entry.stamp;
+    if (!entry.image)
+        return false;
+    // A loaded picture whose file went (a drive pulled) keeps what it was read as.
+    const FileStamp now = stampOf(entry.key);
+    return now != entry.stamp && (now.exists || !entry.image->isLoaded());
 }
 
 CachedImageRef CachedImageManager::hit(Entry& entry)
@@ -253,6 +257,33 @@ CachedImageRef CachedImageManager::find(const vell::VLString& file)
     if (!entry || entry->loading || !entry->image)
         return {};
     return hit(*entry);
+}
+
+CachedImageRef CachedImageManager::findPrepared(const vell::VLString& file)
+{
+    if (file.isEmpty())
+        return {};
+    const vell::VLString key = canonicalKey(file);
+    std::lock_guard lock(m_mutex);
+    Entry* entry = lookupLocked(file, key);
+    if (!entry || entry->loading || !entry->image || needsReload(*entry))
+        return {};
+    return hit(*entry);
+}
+
+bool CachedImageManager::changedOnDisk(const CachedImageRef& image)
+{
+    if (!image || !image->isLoaded())
+        return false;
+    const vell::VLString key = canonicalKey(image->filename());
+    std::lock_guard lock(m_mutex);
+    const auto it = m_entries.find(key);
+    if (it == m_entries.end() || it->second->loading)
+        return false;
+    const FileStamp now = stampOf(key);
+    const Entry& entry = *it->second;
+    // The image given before the entry was loaded again is older still.
+    return entry.image != image || (now.exists && now != entry.stamp);
 }
 
 void CachedImageManager::remove(CachedImageRef& image)

@@ -13,7 +13,10 @@
  * Files: entries are keyed by the file's canonical path, so two names of one file share one
  * image. A file that fails to load gives a handle to an image that is not loaded (id 0); the
  * next request of that file loads it again once it has appeared or its modification time or
- * size has changed. Ids run from 1 in the order of successful loads and are never reused.
+ * size has changed. So does a loaded one whose file is still there with another modification
+ * time or size (the operator saved a new version): the next request prepares it again, while
+ * the handles given before keep the old image. Ids run from 1 in the order of successful loads
+ * and are never reused.
  * Pictures are prepared for the screens they go to (setPreparedBound): one larger than the
  * bound is decoded at the size it takes within it (a JPEG scaled while it is decoded, never
  * held at its full size), and kept as the bytes that go to a display: the file's own bytes
@@ -102,6 +105,14 @@ public:
     static constexpr unsigned kPrepareThreads = 4;
     /* The cached image of file without loading anything; null when it is not cached. */
     CachedImageRef find(const vell::VLString& file);
+    /* The image of file as the next request would give it, without loading anything: null
+     * when it is not cached, still loading, or would be loaded again (its file changed since).
+     * A failed load is given while its file stays as it was. */
+    CachedImageRef findPrepared(const vell::VLString& file);
+    /* Whether the file of a loaded image was changed on disk since it was read (it is there
+     * with another modification time or size): the next request prepares it again. False for
+     * null, for an image that did not load and for one the cache no longer keeps. */
+    bool changedOnDisk(const CachedImageRef& image);
     /* Gives the reference back (the handle becomes null) and frees what the budget no longer
      * allows. */
     void remove(CachedImageRef& image);

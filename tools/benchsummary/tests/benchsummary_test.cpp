@@ -1,9 +1,11 @@
 // Summary figures: a case left out of a run prints as not run and decides no goal, whatever
-// arithmetic a summary does with it; the collector tells the cases that ran from those that
-// did not; cold cases' processes get all their arguments, and a filter names the cases a summary
+// arithmetic a summary does with it, while a case that failed misses its goal and makes the run
+// fail; the collector tells the cases that ran from those that did not and those that failed;
+// cold cases' processes get all their arguments, and a filter names the cases a summary
 // measures outside the library as it names the library's own; a listing run is told as the
 // library tells it and starts no process; a scratch folder that cannot be made or filled says so;
-// a missed goal makes the run fail and is named on its last line.
+// a missed goal makes the run fail and is named on its last line, and so does a second goal of
+// one name.
 #include <benchsummary.h>
 #include <goals.h>
 #include <scratchfolder.h>
@@ -45,6 +47,10 @@ TEST(BenchSummaryFigure, CaseThatDidNotRunPrintsAsNotRunThroughAnyArithmetic)
         {"larger of two missing cases", benchsummary::larger(missing, missing), "%.1f", "not run"},
         {"median of no samples", benchsummary::median({}), "%.1f", "not run"},
         {"median of samples", benchsummary::median({3.0, 1.0, 4.0, 2.0}), "%.1f", "2.5"},
+        {"failed", Figure::failure(), "%9.2f ms", "      failed"},
+        {"ratio against a failed peer", measured / Figure::failure(), "%.2fx", "failed"},
+        {"sum of a missing and a failed case", missing + Figure::failure(), "%.2f", "failed"},
+        {"larger of a failed and a measured case", benchsummary::larger(Figure::failure(), measured), "%.1f", "failed"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(show(c.figure, c.format), c.shown) << c.what;
@@ -63,6 +69,12 @@ TEST(BenchSummaryFigure, GoalIsJudgedOnlyOnMeasuredFigures)
     EXPECT_EQ(verdict({{Figure(1.0), 2.0}, {Figure(1.0), 3.0}}), "met");
     EXPECT_EQ(verdict({{Figure(1.0), 2.0}, {missing, 3.0}}), "not judged");
     EXPECT_EQ(verdict({{Figure(5.0), 2.0}, {missing, 3.0}}), "missed");
+    // A case that failed is a missed goal, alone, in a ratio, or beside one that did not run.
+    EXPECT_EQ(verdict(Figure::failure(), 2.0), "missed");
+    EXPECT_EQ(verdict(Figure(1.0) / Figure::failure(), 2.0), "missed");
+    EXPECT_EQ(verdict({{missing, 2.0}, {Figure::failure(), 3.0}}), "missed");
+    EXPECT_EQ(benchsummary::verdictAtLeast(Figure::failure(), 1.0), "missed");
+    EXPECT_EQ(benchsummary::verdictAtLeast(missing, 1.0), "not judged");
 }
 
 namespace {
@@ -108,7 +120,7 @@ void initializeWith(std::vector<std::string> flags = {"--benchmark_list_tests=fa
 
 } // namespace
 
-TEST(BenchSummaryCollector, CasesLeftOutByTheFilterOrFailedHaveNoFigure)
+TEST(BenchSummaryCollector, CaseLeftOutByTheFilterIsNotJudgedAndOneThatFailedMissesItsGoal)
 {
     // A case with its iterations set in code is named ".../iterations:N", and one with its
     // repetitions set ".../repeats:N", which the summary leaves out.
@@ -124,16 +136,38 @@ TEST(BenchSummaryCollector, CasesLeftOutByTheFilterOrFailedHaveNoFigure)
     EXPECT_TRUE(results.ran(measured));
     EXPECT_GT(results.ms(measured).value(), 0.0);
     EXPECT_TRUE(results.ran("summary/repeated/iterations:10"));
-    for (const char* name : {"summary/failed/iterations:1", "summary/filtered/iterations:10"}) {
+    const std::string failed = "summary/failed/iterations:1", filtered = "summary/filtered/iterations:10";
+    for (const std::string& name : {failed, filtered})
         EXPECT_FALSE(results.ran(name)) << name;
-        EXPECT_EQ(show(results.ms(name), "%.3f ms"), "not run") << name;
-        EXPECT_EQ(verdict(results.ms(measured) / results.ms(name), 2.0), "not judged") << name;
-    }
+    EXPECT_TRUE(results.failed(failed));
+    EXPECT_FALSE(results.failed(filtered));
+    EXPECT_EQ(show(results.ms(filtered), "%.3f ms"), "not run");
+    EXPECT_EQ(verdict(results.ms(measured) / results.ms(filtered), 2.0), "not judged");
+    EXPECT_EQ(show(results.ms(failed), "%.3f ms"), "failed");
+    EXPECT_EQ(verdict(results.ms(measured) / results.ms(failed), 2.0), "missed");
 
     benchsummary::Worst worst;
     worst.add(results, measured);
-    EXPECT_FALSE(worst.add(results, "summary/filtered/iterations:10").ran());
+    EXPECT_FALSE(worst.add(results, filtered).ran());
     EXPECT_NE(worst.verdict(100.0).find("judged on 1 of 2 cases"), std::string::npos) << worst.verdict(100.0);
+    EXPECT_EQ(worst.judged(100.0), "met");
+    worst.add(results, failed);
+    EXPECT_EQ(worst.judged(100.0), "missed");
+    EXPECT_NE(worst.verdict(100.0).find("failed"), std::string::npos) << worst.verdict(100.0);
+
+    // The run of a program whose case failed fails, naming the goal; one whose case was left out
+    // by the filter does not.
+    benchsummary::Goals goals;
+    goals.judge("measured within 100 ms", verdict(results.ms(measured), 100.0));
+    goals.judge("filtered within 100 ms", verdict(results.ms(filtered), 100.0));
+    EXPECT_EQ(goals.exitStatus(), 0) << goals.lastLine();
+    goals.judge("failed within 100 ms", verdict(results.ms(failed), 100.0));
+    EXPECT_EQ(goals.exitStatus(), 1);
+    EXPECT_EQ(goals.lastLine(), "goals missed: failed within 100 ms");
+    // Whatever goals a program judges from it, a case that failed fails the program's run.
+    EXPECT_EQ(benchsummary::goals().exitStatus(), 1);
+    EXPECT_NE(benchsummary::goals().lastLine().find("case " + failed + " failed"), std::string::npos)
+        << benchsummary::goals().lastLine();
 }
 
 TEST(BenchSummaryChild, ColdCaseProcessGetsEveryArgumentInOrder)
@@ -183,8 +217,9 @@ TEST(BenchSummaryFilter, CaseInNewProcessesRunsOnlyWhenTheFilterNamesIt)
     EXPECT_EQ(processes, 3);
 
     // A process that failed, or said its number does not count, leaves its case not run.
-    EXPECT_FALSE(benchsummary::childCase("first-slide/a", "/bin/sh", std::vector<std::string>{"-c", "exit 1"}, 3).ran());
-    EXPECT_FALSE(benchsummary::childCase("first-slide/b", "/bin/sh", std::vector<std::string>{"-c", "echo -1"}, 3).ran());
+    // A process that failed, or said its result does not count, fails the case.
+    EXPECT_TRUE(benchsummary::childCase("first-slide/a", "/bin/sh", std::vector<std::string>{"-c", "exit 1"}, 3).failed());
+    EXPECT_TRUE(benchsummary::childCase("first-slide/b", "/bin/sh", std::vector<std::string>{"-c", "echo -1"}, 3).failed());
     benchmark::SetBenchmarkFilter(before);
     std::filesystem::remove(mark);
 }
@@ -350,6 +385,10 @@ TEST(BenchSummaryGoals, AMissedGoalMakesTheRunFailAndIsNamedOnItsLastLine)
          "goals missed: 1080p30 frames shown; 720p30 frames shown"},
         {{{"1080p30 frames shown", "met"}, {"1080p30 CPU", "not judged"}}, 0, "goals met: 1 of 2 (not judged: 1080p30 CPU)"},
         {{}, 0, "goals met: 0 of 0"},
+        // Two goals of one name: the last line would not tell which one missed.
+        {{{"first slide under 8 ms", "met"}, {"first slide under 8 ms", "met"}},
+         1,
+         "goals missed: first slide under 8 ms (a second goal of this name)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lastLine);

@@ -504,9 +504,12 @@ void printSongDatabaseColdSummary(const std::string& program)
                     keys[keys.size() / 2], keys[keys.size() * 99 / 100], keys.back(),
                     benchsummary::goals().judge("every keystroke of typed filters at " + std::to_string(kLargeSongCount) + " songs under 5 ms", benchsummary::verdict(keys.back(), 5.0)).c_str());
     } else {
-        std::printf("  keystrokes of typed filters at %d songs (warm): %s\n", kLargeSongCount, benchsummary::kNotRun);
+        // Asked for, the case failed when its library could not be made.
+        const std::string verdict = benchsummary::withoutFigures(caseName(kKeystrokesKind, kLargeSongCount));
+        std::printf("  keystrokes of typed filters at %d songs (warm): %s\n", kLargeSongCount,
+                    verdict == "missed" ? benchsummary::kFailed : benchsummary::kNotRun);
         benchsummary::goals().judge("every keystroke of typed filters at " + std::to_string(kLargeSongCount) + " songs under 5 ms",
-                                    "not judged");
+                                    verdict);
     }
     const auto memory = [&program](const std::string& kind) {
         const std::string name = caseName(kind, kSongCount);

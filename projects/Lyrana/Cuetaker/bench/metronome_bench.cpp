@@ -231,13 +231,16 @@ int main(int argc, char** argv)
     benchmark::Initialize(&restCount, rest.data());
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    // A case that fails fails the run (the collector tells the goals).
+    benchsummary::Collector results;
+    benchmark::RunSpecifiedBenchmarks(&results);
     benchmark::Shutdown();
     selectflood::printSummary();
     benchsummary::Goals& goals = benchsummary::goals();
     if (g_metronome.beats.empty()) {
-        goals.judge("metronome drift at most 2 ms", "not judged");
-        goals.judge("metronome p99 jitter at most 2x the bare loop's", "not judged");
+        const std::string verdict = benchsummary::withoutFigures("BM_MetronomeAt120");
+        goals.judge("metronome drift at most 2 ms", verdict);
+        goals.judge("metronome p99 jitter at most 2x the bare loop's", verdict);
         return benchsummary::finish();
     }
     const double metronomeJitter = p99JitterMs(g_metronome), bareJitter = p99JitterMs(g_bare);

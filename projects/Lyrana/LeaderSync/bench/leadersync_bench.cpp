@@ -331,7 +331,9 @@ int main(int argc, char** argv)
     benchsummary::initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    // A case that fails fails the run (the collector tells the goals).
+    benchsummary::Collector results;
+    benchmark::RunSpecifiedBenchmarks(&results);
     benchmark::Shutdown();
     if (benchsummary::listing())
         return 0;

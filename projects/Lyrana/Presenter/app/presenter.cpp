@@ -97,6 +97,13 @@ Presenter::Presenter(cantica::SongConfig& config, std::unique_ptr<PresenterDialo
     , m_songConfig(config)
     , m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<DesktopDialogs>(config))
     , m_poster(std::make_unique<QObject>())
+    , m_awaitedPictures(
+          *this, m_picturesForDisplays,
+          [this](const vell::VLString& progress) {
+              if (m_mainWnd)
+                  m_mainWnd->showProgress(progress);
+          },
+          [this] { repaintViews(); })
     , m_displayConfig(&config)
     , m_fileTypes(config)
     , m_options(config)
@@ -108,6 +115,8 @@ Presenter::Presenter(cantica::SongConfig& config, std::unique_ptr<PresenterDialo
         *this, *m_dialogs, config, vell::VLString("options/") + vell::VLString(kProgramName));
     m_scopeCommands = std::make_unique<ScopeCommands>(*this, m_displayConfig, *m_dialogs, [this] { repaintViews(); });
     m_launcher = std::make_unique<SystemProcessLauncher>();
+    m_picturesForDisplays.setPrepared(
+        [this](const vell::VLString& file, const CachedImageRef&) { m_awaitedPictures.prepared(file); });
 }
 
 Presenter::~Presenter()
@@ -258,6 +267,7 @@ void Presenter::stopWorkers()
         m_localProjectors->stopCounting();
     stopThreads();
     m_displays->stopAll();
+    m_picturesForDisplays.stop();
 }
 
 QWidget* Presenter::dialogParent() const
@@ -428,6 +438,16 @@ void Presenter::onMediumEnded(const MediumEnd& end)
     });
 }
 
+void Presenter::awaitPictures(const std::vector<PlaylistItemRef>& items, bool newPlaylist)
+{
+    m_awaitedPictures.await(items, newPlaylist);
+}
+
+void Presenter::goLiveWhenPrepared(PlaylistItem& item, int section)
+{
+    m_awaitedPictures.goLiveWhenPrepared(item, section);
+}
+
 void Presenter::post(std::function<void()> fn)
 {
     QMetaObject::invokeMethod(m_poster.get(), std::move(fn), Qt::QueuedConnection);
@@ -493,8 +513,9 @@ void Presenter::onCommand(int id)
         vell::VLString file;
         if (!m_dialogs->choosePicture(file, dialogParent()))
             break;
+        // The row is there at once; its picture is prepared beside the work.
         auto item = PlaylistItem::create();
-        if (item->buildFromImage(theImageMgr.findOrCreate(file)) && m_playlistView) {
+        if (item->buildFromPictureFile(file, PlaylistLookup::withoutWaiting()) && m_playlistView) {
             m_playlistView->addItem(item, AddedRow::Unselected);
             m_playlistView->autosave();
         }

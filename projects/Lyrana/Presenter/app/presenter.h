@@ -13,6 +13,7 @@
 #include <Presenter/models/displayconfig.h>
 #include <Presenter/models/displayobject.h>
 #include <Presenter/models/filetypes.h>
+#include <Presenter/app/awaitedpictures.h>
 #include <Presenter/models/picturesfordisplays.h>
 #include <Presenter/models/playlistmodel.h>
 #include <Presenter/models/uiimages.h>
@@ -104,6 +105,10 @@ public:
     void removeLeader(const Connection& connection) override;
     int askQuestion(const vell::VLString& text, const vell::VLString& caption, unsigned style) override;
     bool editTextItem(PlaylistItem& item) override;
+    PlaylistLookup playlistLookup() const override { return PlaylistLookup::withoutWaiting(); }
+    void awaitPictures(const std::vector<PlaylistItemRef>& items, bool newPlaylist) override;
+    void goLiveWhenPrepared(PlaylistItem& item, int section) override;
+    PicturesForDisplays& picturesForDisplays() noexcept { return m_picturesForDisplays; }
     void findSourcesAgain(bool songs, bool passages) override;
 
     // ---- commands and keys --------------------------------------------------------------------
@@ -161,6 +166,7 @@ private:
     std::unique_ptr<QObject> m_poster; // the window thread's target of post()
     // Before the display configuration, which loads the logo and background pictures.
     PicturesForDisplays m_picturesForDisplays;
+    AwaitedPictures m_awaitedPictures;
     std::unique_ptr<MainWnd> m_mainWnd;
     PresentationPane* m_presentationPane = nullptr;
     SelectionPane* m_selectionPane = nullptr;

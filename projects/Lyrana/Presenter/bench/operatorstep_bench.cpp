@@ -7,17 +7,24 @@
 // medians over the repetitions, p50 and p99 per step to the frame and to the reply, the CPU
 // time per step of this process and of the projector, then the ratio.
 //
-// Large photos, with the same Presenter and projector: a row of a 24-megapixel JPEG going live
-// (the key to the frame painted) beside a row of a 1080p JPEG in the same run; Open of a
-// playlist of 20 such photos, cold (none prepared yet) and warm, beside decoding the same files
-// whole one after another (what loading them whole costs); and the resident memory of this
-// process holding the playlist of 20, and one of 500 photos of 12 megapixels. Each with its goal.
+// Each repetition of the step starts from the text row live again: the photo cases, whose
+// repetitions take turns with its own, leave a picture live.
+//
+// Large photos, with the same Presenter and projector: a new 24-megapixel JPEG added as a row
+// and taken live at once, each step another photo never prepared before, with the default
+// transition (from the adding to the first frame of the transition painted, and to its last),
+// beside a new 1080p JPEG taken live the same way in the same run; Open of a playlist of 20 such
+// photos, cold (none prepared yet) and warm, beside decoding the same files whole one after
+// another (what loading them whole costs); and the resident memory of this process holding the
+// playlist of 20, and one of 500 photos of 12 megapixels. Each with its goal. A case that fails
+// misses its goals.
 #include "app_fixture.h"
 #include "projectorprocess.h"
 
 #include <Presenter/models/displayconfig.h>
 #include <Presenter/models/filetypes.h>
 #include <Presenter/models/playlistitem.h>
+#include <Presenter/views/liveview.h>
 #include <Presenter/workers/localprojectors.h>
 #include <Presenter/workers/remotedisplaymanager.h>
 
@@ -42,6 +49,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +104,29 @@ void pauseBetweenSteps()
     }
 }
 
+// The results of the cases that failed (skipped with an error): their goals are missed.
+std::set<const void*> g_failed;
+
+void fail(benchmark::State& state, const void* results, const char* why)
+{
+    g_failed.insert(results);
+    state.SkipWithError(why);
+}
+
+// Runs the window thread until done() or the limit; whether done() came true.
+template <class Done>
+bool runWindowThreadUntil(Done done, std::chrono::seconds limit = std::chrono::seconds(30))
+{
+    const auto end = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > end)
+            return false;
+        QCoreApplication::processEvents();
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 // The frames the projector program reports: one line per painted frame, nanoseconds of the
 // monotonic clock (steady_clock here).
 class FrameTimes {
@@ -123,6 +154,27 @@ public:
             std::this_thread::yield();
         }
         return -1.0;
+    }
+
+    // Milliseconds from begin to the last frame painted before none came for quiet (a
+    // transition's last); negative when none came within the limit.
+    double msToLastFrameAfter(Clock::time_point begin, std::chrono::milliseconds quiet,
+                              std::chrono::seconds limit = std::chrono::seconds(20))
+    {
+        const long long from = std::chrono::duration_cast<std::chrono::nanoseconds>(begin.time_since_epoch()).count();
+        const auto end = Clock::now() + limit;
+        long long last = -1;
+        auto lastSeen = Clock::now();
+        while (Clock::now() < end && Clock::now() - lastSeen < quiet) {
+            for (long long painted; nextFrame(painted);) {
+                if (painted >= from) {
+                    last = painted;
+                    lastSeen = Clock::now();
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return last < 0 ? -1.0 : double(last - from) / 1e6;
     }
 
 private:
@@ -230,6 +282,7 @@ Setup* setup()
 
 struct Repetition {
     double p50Ms, p99Ms, replyP50Ms, replyP99Ms, cpuUs, projectorCpuUs;
+    double wholeP50Ms = 0; // to the last frame of the transition, when the case waits for it
 };
 std::vector<Repetition> g_step, g_bare;
 std::vector<double> g_keyMs; // the window thread's part of each step: the Space key's handling
@@ -242,23 +295,24 @@ double percentileOf(std::vector<double> values, double p)
 
 // Times kSteps changes (each one call of change, which returns once its reply is in, then the
 // wait for its frame, then the pause) and keeps the percentiles and the CPU time per change of
-// both processes (of this one up to the reply).
+// both processes (of this one up to the reply). With whole, each change is followed until its
+// frames stop (a transition's), which is timed too.
 template <class Change>
-void measure(benchmark::State& state, std::vector<Repetition>& into, Change change)
+void measure(benchmark::State& state, std::vector<Repetition>& into, Change change, bool whole = false)
 {
     Setup* s = setup();
     if (!s) {
-        state.SkipWithError("no running Presenter with a connected projector");
+        fail(state, &into, "no running Presenter with a connected projector");
         return;
     }
-    std::vector<double> frameMs, replyMs;
+    std::vector<double> frameMs, replyMs, wholeMs;
     double cpu = 0.0;
     const double projectorStart = childCpuSeconds(s->projector->pid());
     for (auto _ : state) {
         const double cpuStart = processCpuSeconds();
         const auto begin = Clock::now();
         if (!change(*s, int(frameMs.size()))) {
-            state.SkipWithError("the change was not answered");
+            fail(state, &into, "the change was not answered");
             return;
         }
         replyMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
@@ -266,23 +320,42 @@ void measure(benchmark::State& state, std::vector<Repetition>& into, Change chan
         cpu += processCpuSeconds() - cpuStart;
         const double painted = s->frames->msToFrameAfter(begin);
         if (painted < 0) {
-            state.SkipWithError("the projector painted no frame for the change");
+            fail(state, &into, "the projector painted no frame for the change");
             return;
         }
         frameMs.push_back(painted);
+        if (whole)
+            wholeMs.push_back(std::max(painted, s->frames->msToLastFrameAfter(begin, std::chrono::milliseconds(300))));
         pauseBetweenSteps();
     }
     const double projectorCpu = childCpuSeconds(s->projector->pid()) - projectorStart;
     const double n = double(frameMs.size());
     into.push_back({percentileOf(frameMs, 0.5), percentileOf(frameMs, 0.99), percentileOf(replyMs, 0.5),
-                    percentileOf(replyMs, 0.99), cpu * 1e6 / n, projectorCpu * 1e6 / n});
+                    percentileOf(replyMs, 0.99), cpu * 1e6 / n, projectorCpu * 1e6 / n,
+                    wholeMs.empty() ? 0.0 : percentileOf(wholeMs, 0.5)});
     state.counters["p99_ms"] = into.back().p99Ms;
+}
+
+// The text row goes live again at its first section, its frames painted.
+bool textRowLive(Setup& s)
+{
+    s.app->playlistView()->select(0, presenter::GoLive::No);
+    s.app->playlistView()->goLive(presenter::LeaderRow::Ignore);
+    s.live = 0;
+    if (!runWindowThreadUntil([&s] { return s.shown() == kSections[0] && s.display->allJobsDone(); }))
+        return false;
+    s.frames->msToLastFrameAfter(Clock::now() - std::chrono::seconds(1), std::chrono::milliseconds(300));
+    return true;
 }
 
 // Space in the live view; the reply is in when the display has published it, which reports the
 // new section as the body text the projector shows; then the frame.
 void OperatorStepToProjectorFrame(benchmark::State& state)
 {
+    if (Setup* s = setup(); s && !textRowLive(*s)) {
+        fail(state, &g_step, "the text row did not go live again");
+        return;
+    }
     measure(state, g_step, [](Setup& s, int) {
         s.live = (s.live + 1) % 3;
         const std::string expected = kSections[s.live];
@@ -338,9 +411,10 @@ QImage photoLike(int width, int height, uint32_t seed)
     return image;
 }
 
-// The photo files, written once: two of each size to step between, and the playlists of 20
-// (24 megapixels) and 500 (12 megapixels) photos, links to one file each under their own
-// names (the image cache takes every name as a file of its own, as it does distinct photos).
+// The photo files, written once: one of each size, taken live under a new name each step, and
+// the playlists of 20 (24 megapixels) and 500 (12 megapixels) photos, links to one file each
+// under their own names (the image cache takes every name as a file of its own, as it does
+// distinct photos: each is prepared as a new photo is).
 struct Photos {
     Photos()
     {
@@ -350,10 +424,10 @@ struct Photos {
             photoLike(width, height, seed).save(QString::fromStdString(path), "JPEG", 92);
             return path;
         };
-        large = {write("large-1.jpg", 6000, 4000, 1), write("large-2.jpg", 6000, 4000, 2)};
-        hd = {write("hd-1.jpg", 1920, 1080, 3), write("hd-2.jpg", 1920, 1080, 4)};
+        large = write("large.jpg", 6000, 4000, 1);
+        hd = write("hd.jpg", 1920, 1080, 3);
         const std::string twelve = write("twelve.jpg", 4000, 3000, 5);
-        largeBytes = double(fs::file_size(large[0]));
+        largeBytes = double(fs::file_size(large));
         twelveBytes = double(fs::file_size(twelve));
         const auto playlist = [&](const char* name, const std::string& source, int count) {
             std::string text = "<?xml version=\"1.0\"?>\n<presenteritemlist>\n";
@@ -369,12 +443,22 @@ struct Photos {
             std::ofstream(path) << text;
             return VLString(path);
         };
-        open20 = playlist("open", large[0], kOpenPhotos);
+        open20 = playlist("open", large, kOpenPhotos);
         many = playlist("many", twelve, kManyPhotos);
     }
 
+    // A name of source never used before: a photo the Presenter has not prepared.
+    std::string newPhoto(const std::string& source)
+    {
+        const std::string linked = source + "-" + std::to_string(++made) + ".jpg";
+        std::error_code error;
+        std::filesystem::create_hard_link(source, linked, error);
+        return error ? std::string() : linked;
+    }
+
     QTemporaryDir folder;
-    std::vector<std::string> large, hd;
+    std::string large, hd;
+    int made = 0;
     std::map<std::string, std::vector<std::string>> files;
     VLString open20, many;
     double largeBytes = 0, twelveBytes = 0;
@@ -391,42 +475,49 @@ Photos& photos()
 
 std::vector<Repetition> g_largeLive, g_hdLive;
 
-// Rows of the playlist that show pictures, added once (prepared as the operator adds them).
-int pictureRow(Setup& s, const std::string& file)
+int g_pictureTransitionType = -1, g_pictureTransitionMs = -1;
+
+// The live view's item: the one the displays show.
+const presenter::PlaylistItemRef* liveItem(Setup& s)
 {
-    static std::map<std::string, int> rows;
-    if (const auto found = rows.find(file); found != rows.end())
-        return found->second;
-    presenter::PlaylistItemRef item = presenter::PlaylistItem::create();
-    item->buildFromImage(theImageMgr.findOrCreate(VLString(file)));
-    s.app->playlistView()->addItem(item, presenter::AddedRow::Unselected);
-    return rows[file] = s.app->playlist().count() - 1;
+    const auto* live = dynamic_cast<const presenter::CurrentItemView*>(s.app->liveView());
+    return live && live->item() ? &live->item() : nullptr;
 }
 
-// A picture row goes live (the first section at once, as the option says); the reply is in when
-// the display did every job, then the frame.
-void livePictures(benchmark::State& state, std::vector<Repetition>& into, const std::vector<std::string>& files)
+// A photo never prepared before is added as a row, as the operator adds one, and taken live at
+// once (the first section, as the option says), with the transition its row has by default; the
+// reply is in when the live item is that photo and the display did every job, then the frame.
+// The window thread runs meanwhile: the photo is prepared beside it.
+void liveNewPhotos(benchmark::State& state, std::vector<Repetition>& into, const std::string& source)
 {
-    Setup* s = setup();
-    if (!s) {
-        state.SkipWithError("no running Presenter with a connected projector");
-        return;
-    }
-    const int rows[] = {pictureRow(*s, files[0]), pictureRow(*s, files[1])};
-    measure(state, into, [&rows](Setup& setup, int step) {
-        setup.app->playlistView()->select(rows[step % 2], presenter::GoLive::Yes);
-        const auto limit = Clock::now() + std::chrono::seconds(10);
-        while (!setup.display->allJobsDone()) {
-            if (Clock::now() > limit)
+    measure(
+        state, into,
+        [&source](Setup& s, int) {
+            const std::string file = photos().newPhoto(source);
+            presenter::PlaylistItemRef item = presenter::PlaylistItem::create();
+            if (file.empty() || !item->buildFromPictureFile(VLString(file), presenter::PlaylistLookup::withoutWaiting()))
                 return false;
-            std::this_thread::yield();
-        }
-        return true;
-    });
+            s.app->playlistView()->addItem(item, presenter::AddedRow::Unselected);
+            s.app->playlistView()->select(s.app->playlist().count() - 1, presenter::GoLive::Yes);
+            const VLString name(file);
+            const bool shown = runWindowThreadUntil(
+                [&] {
+                    const presenter::PlaylistItemRef* live = liveItem(s);
+                    return live && (*live)->source() == name && s.display->allJobsDone();
+                },
+                std::chrono::seconds(20));
+            if (shown && !item->objects().empty()) {
+                const presenter::EffectiveFormat format = item->objects().front()->effectiveFormat(s.app->displayConfig());
+                g_pictureTransitionType = format.transition.type();
+                g_pictureTransitionMs = format.transition.duration();
+            }
+            return shown;
+        },
+        true);
 }
 
-void LargePhotoLiveToProjectorFrame(benchmark::State& state) { livePictures(state, g_largeLive, photos().large); }
-void FullHdPictureLiveToProjectorFrame(benchmark::State& state) { livePictures(state, g_hdLive, photos().hd); }
+void LargePhotoLiveToProjectorFrame(benchmark::State& state) { liveNewPhotos(state, g_largeLive, photos().large); }
+void FullHdPictureLiveToProjectorFrame(benchmark::State& state) { liveNewPhotos(state, g_hdLive, photos().hd); }
 
 BENCHMARK(LargePhotoLiveToProjectorFrame)
     ->Iterations(kPhotoSteps)
@@ -458,14 +549,14 @@ void timeOpen(benchmark::State& state, OpenTimes& into, Run run)
 {
     Setup* s = setup();
     if (!s) {
-        state.SkipWithError("no running Presenter with a connected projector");
+        fail(state, &into, "no running Presenter with a connected projector");
         return;
     }
     for (auto _ : state) {
         const double cpuStart = processCpuSeconds();
         const auto begin = Clock::now();
         if (!run(*s)) {
-            state.SkipWithError("the playlist did not open whole");
+            fail(state, &into, "the playlist did not open whole");
             return;
         }
         into.wallS.push_back(std::chrono::duration<double>(Clock::now() - begin).count());
@@ -520,21 +611,30 @@ BENCHMARK(OpenTwentyLargePhotosCold)->Iterations(1)->Repetitions(kPhotoRepetitio
 BENCHMARK(OpenTwentyLargePhotosWarm)->Iterations(1)->Repetitions(kPhotoRepetitions)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeTwentyLargePhotosWhole)->Iterations(1)->Repetitions(kPhotoRepetitions)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The median of each figure over the repetitions; none when the case did not run.
+// The median of each figure over the repetitions; none when the case did not run, failed when
+// one of its repetitions failed.
 struct Medians {
-    benchsummary::Figure p50Ms, p99Ms, replyP50Ms, replyP99Ms, cpuUs, projectorCpuUs;
+    benchsummary::Figure p50Ms, p99Ms, replyP50Ms, replyP99Ms, cpuUs, projectorCpuUs, wholeP50Ms;
 };
 
 Medians median(const std::vector<Repetition>& runs)
 {
     auto mid = [&runs](double Repetition::*field) {
+        if (g_failed.count(&runs))
+            return benchsummary::Figure::failure();
         std::vector<double> values;
         for (const Repetition& r : runs)
             values.push_back(r.*field);
         return benchsummary::median(values);
     };
-    return {mid(&Repetition::p50Ms),      mid(&Repetition::p99Ms), mid(&Repetition::replyP50Ms),
-            mid(&Repetition::replyP99Ms), mid(&Repetition::cpuUs), mid(&Repetition::projectorCpuUs)};
+    return {mid(&Repetition::p50Ms), mid(&Repetition::p99Ms),          mid(&Repetition::replyP50Ms),
+            mid(&Repetition::replyP99Ms), mid(&Repetition::cpuUs), mid(&Repetition::projectorCpuUs),
+            mid(&Repetition::wholeP50Ms)};
+}
+
+benchsummary::Figure median(const OpenTimes& times, const std::vector<double>& values)
+{
+    return g_failed.count(&times) ? benchsummary::Figure::failure() : benchsummary::median(values);
 }
 
 void printSteps(const char* label, const Medians& m)
@@ -562,11 +662,11 @@ benchsummary::Figure residentWithPlaylist(const VLString& file, int count)
 {
     Setup* s = setup();
     if (!s)
-        return {};
+        return benchsummary::Figure::failure();
     forgetPictures();
     presenter::PlaylistModel model;
     if (!model.read(file, s->app->fileTypes(), {}).complete() || model.count() != count)
-        return {};
+        return benchsummary::Figure::failure();
     for (int row = 0; row < 3; ++row) {
         presenter::PlaylistItemRef item = model.item(row);
         const presenter::DisplayObjectRef shown = item->objects().front();
@@ -582,19 +682,23 @@ void printLargePhotoRows()
 {
     using benchsummary::show;
     using benchsummary::verdict;
-    if (g_largeLive.empty() && g_hdLive.empty() && g_openCold.wallS.empty())
+    if (g_largeLive.empty() && g_hdLive.empty() && g_openCold.wallS.empty() && g_failed.empty())
         return;
     const Medians large = median(g_largeLive), hd = median(g_hdLive);
-    const auto mid = [](const std::vector<double>& values) { return benchsummary::median(values); };
-    const benchsummary::Figure cold = mid(g_openCold.wallS), warm = mid(g_openWarm.wallS), whole = mid(g_decodeWhole.wallS);
+    const benchsummary::Figure cold = median(g_openCold, g_openCold.wallS), warm = median(g_openWarm, g_openWarm.wallS),
+                               whole = median(g_decodeWhole, g_decodeWhole.wallS);
     std::printf("\nLarge photos, medians over %d repetitions, the same projector (a %.1f MB JPEG of 6000x4000, a "
-                "%.1f MB one of 4000x3000):\n",
-                kPhotoRepetitions, photos().largeBytes / 1e6, photos().twelveBytes / 1e6);
-    printSteps("24-megapixel row live, to the frame:", large);
-    printSteps("1080p row live, to the frame:       ", hd);
+                "%.1f MB one of 4000x3000); each step a photo never prepared before, added and taken live at once, "
+                "its row's default transition (type %d, %d ms):\n",
+                kPhotoRepetitions, photos().largeBytes / 1e6, photos().twelveBytes / 1e6, g_pictureTransitionType,
+                g_pictureTransitionMs);
+    printSteps("new 24-megapixel photo live, to the first frame:", large);
+    printSteps("new 1080p photo live, to the first frame:       ", hd);
+    std::printf("  to the transition's last frame (the whole picture), p50: 24 megapixels %s, 1080p %s\n",
+                show(large.wholeP50Ms, "%.1f ms").c_str(), show(hd.wholeP50Ms, "%.1f ms").c_str());
     const benchsummary::Figure ratio = large.p50Ms / hd.p50Ms;
-    const std::string liveRatio = benchsummary::goals().judge("24-megapixel row live within 5x a 1080p row", verdict(ratio, 5.0));
-    const std::string liveMs = benchsummary::goals().judge("24-megapixel row live at most 500 ms", verdict(large.p50Ms, 500.0));
+    const std::string liveRatio = benchsummary::goals().judge("new 24-megapixel photo live within 5x a new 1080p photo", verdict(ratio, 5.0));
+    const std::string liveMs = benchsummary::goals().judge("new 24-megapixel photo live at most 500 ms", verdict(large.p50Ms, 500.0));
     std::printf("  goal: 24 megapixels within 5x the 1080p picture: p50 ratio %s, %s\n", show(ratio, "%.2f").c_str(),
                 liveRatio.c_str());
     std::printf("  goal: 24 megapixels live at most 500 ms (p50): %s, %s\n", show(large.p50Ms, "%.1f ms").c_str(),
@@ -602,7 +706,7 @@ void printLargePhotoRows()
     const std::string openGoal = benchsummary::goals().judge("Open of 20 large photos within 5 s", verdict(cold, 5.0));
     std::printf("  Open of %d such photos: cold %s (CPU %s), warm %s; peer, the same files decoded whole one after "
                 "another: %s\n",
-                kOpenPhotos, show(cold, "%.2f s").c_str(), show(mid(g_openCold.cpuS), "%.2f s").c_str(),
+                kOpenPhotos, show(cold, "%.2f s").c_str(), show(median(g_openCold, g_openCold.cpuS), "%.2f s").c_str(),
                 show(warm, "%.3f s").c_str(), show(whole, "%.2f s").c_str());
     std::printf("  goal: Open of %d photos within 5 s (cold, wall): %s\n", kOpenPhotos, openGoal.c_str());
     const double before = residentMB();
@@ -623,7 +727,7 @@ void printLargePhotoRows()
 // Presenter and its projector end here, while the application object still exists.
 void printOperatorStepSummary()
 {
-    if (!g_step.empty() || !g_bare.empty()) {
+    if (!g_step.empty() || !g_bare.empty() || g_failed.count(&g_step) || g_failed.count(&g_bare)) {
         using benchsummary::show;
         const Medians step = median(g_step), bare = median(g_bare);
         std::printf("\nOperator step, medians over %d repetitions of %d steps, a projector program on loopback, "

@@ -18,6 +18,7 @@
 #include <desktop/offscreenapp.h>
 
 #include <benchmark/benchmark.h>
+#include <benchsummary.h>
 #include <figure.h>
 #include <goals.h>
 
@@ -188,10 +189,14 @@ private:
 
 // Back to back: the three paths take turns within each iteration, so that all of them meet the
 // same load of a shared machine.
+// Whether a repetition of SlideChanges failed: its goals are missed then.
+bool g_slideChangesFailed = false;
+
 void SlideChanges(benchmark::State& state)
 {
     SlidePaths paths;
     if (!paths.connected()) {
+        g_slideChangesFailed = true;
         state.SkipWithError("no connection");
         return;
     }
@@ -211,6 +216,7 @@ void SlideChanges(benchmark::State& state)
         displayStart = processCpuSeconds();
         cpuSeconds[2] += displayStart - next;
         if (!okDirect || !okBare || !paths.queueToDisplay(shown)) {
+            g_slideChangesFailed = true;
             state.SkipWithError("a change failed");
             return;
         }
@@ -289,8 +295,14 @@ void printParts(const std::vector<Repetition>& runs)
 // Printed by the benchmark program's main (playlist_bench.cpp) after every benchmark ran.
 void printRemoteDisplaySummary()
 {
-    if (g_display.empty() || g_bare.empty())
+    if (g_slideChangesFailed || g_display.empty() || g_bare.empty()) {
+        const std::string verdict = g_slideChangesFailed ? "missed" : benchsummary::withoutFigures("SlideChanges");
+        if (verdict == "missed")
+            std::printf("\nSlide changes to a display: failed\n");
+        benchsummary::goals().judge("display change p99 within 1.1x the bare setText's", verdict);
+        benchsummary::goals().judge("display change p99 within one 60 Hz frame", verdict);
         return;
+    }
     std::printf("\nMedians over %d repetitions of %d changes, loopback projector stand-in:\n", kRepetitions,
                 kChanges);
     printLine("queued to a display:", g_display);

@@ -11,7 +11,10 @@
 
 #include <vellrt/vlmsg.h>
 
+#include <Trellis/qtext.h>
+
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QWidget>
 
@@ -100,6 +103,34 @@ void MainWnd::onSize(UINT type, int cx, int cy)
         m_splitter->setSize(cx, cy, true);
     }
     PKManagerWnd::onSize(type, cx, cy);
+    if (m_progress)
+        m_progress->move(0, std::max(0, cy - m_progress->height()));
+}
+
+void MainWnd::showProgress(const vell::VLString& text)
+{
+    QWidget* window = widget();
+    if (!window)
+        return;
+    if (!m_progress) {
+        m_progress = new QLabel(window);
+        m_progress->setAutoFillBackground(true);
+        m_progress->setContentsMargins(6, 2, 6, 2);
+    }
+    if (text.isEmpty()) {
+        m_progress->hide();
+        return;
+    }
+    m_progress->setText(trellis::toQString(text));
+    m_progress->adjustSize();
+    m_progress->move(0, std::max(0, window->height() - m_progress->height()));
+    m_progress->raise();
+    m_progress->show();
+}
+
+vell::VLString MainWnd::progressText() const
+{
+    return m_progress && !m_progress->isHidden() ? trellis::toVLString(m_progress->text()) : vell::VLString();
 }
 
 CRect MainWnd::windowRect() const
@@ -132,6 +163,7 @@ void MainWnd::onClose()
     PKManagerWnd::onClose();
     m_splitter = nullptr;
     m_columns = nullptr;
+    m_progress = nullptr;
     if (onClosed)
         onClosed();
 }

@@ -12,6 +12,7 @@
 #include <functional>
 
 class PKSplitterWnd;
+class QLabel;
 
 namespace presenter {
 
@@ -50,6 +51,9 @@ public:
     const Placement& placement() const noexcept { return m_placement; }
     // The window's frame on the screen.
     CRect windowRect() const;
+    // The status line at the window's foot (how far the pictures are prepared); empty hides it.
+    void showProgress(const vell::VLString& text);
+    vell::VLString progressText() const;
     // Called once the window has closed (the program then ends).
     std::function<void()> onClosed;
 
@@ -58,6 +62,7 @@ private:
     Placement m_placement;
     PKSplitterWnd* m_splitter = nullptr; // a child, owned by the manager
     PresentationPane* m_columns = nullptr;
+    QLabel* m_progress = nullptr; // a child of the window's widget, over the columns' foot
 };
 
 // The virtual screen and the primary screen's work area.

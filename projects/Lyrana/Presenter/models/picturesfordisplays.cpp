@@ -1,23 +1,157 @@
-// The bound of the pictures prepared for the displays, in the process's image cache.
+// The bound of the pictures prepared for the displays, in the process's image cache, and the
+// workers that prepare them beside the operator's work.
 #include <Presenter/models/picturesfordisplays.h>
 
 #include <Beamlink/beamlink.h>
-#include <Trellis/cachedimage.h>
 
 #include <vellrt/vlmsgcodec.h>
 
+#include <QMetaObject>
+#include <QObject>
+
+#include <algorithm>
+
 namespace presenter {
 
-PicturesForDisplays::PicturesForDisplays()
+PicturesForDisplays::PicturesForDisplays() : m_receiver(std::make_unique<QObject>())
 {
     theImageMgr.setPreparedBound(CSize(kDefaultWidth, kDefaultHeight),
                                  vell::VLMsgCodec::kMaxFrameBytes - Beamlink::kImageFrameReserve);
+}
+
+PicturesForDisplays::~PicturesForDisplays()
+{
+    stop();
+    // Results posted but not delivered go with their target.
+    m_receiver.reset();
+}
+
+void PicturesForDisplays::stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_queue.clear();
+    }
+    m_wake.notify_all();
+    for (std::thread& worker : m_workers)
+        worker.join();
+    m_workers.clear();
 }
 
 void PicturesForDisplays::displayConnected(CSize size)
 {
     if (size.cx > 0 && size.cy > 0)
         theImageMgr.widenPreparedBound(size);
+}
+
+void PicturesForDisplays::setPrepared(Prepared prepared)
+{
+    m_prepared = std::move(prepared);
+}
+
+void PicturesForDisplays::prepare(const std::vector<vell::VLString>& files)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            return;
+        for (const vell::VLString& file : files) {
+            if (file.isEmpty() || std::find(m_queue.begin(), m_queue.end(), file) != m_queue.end()
+                || std::find(m_running.begin(), m_running.end(), file) != m_running.end())
+                continue;
+            m_queue.push_back(file);
+            ++m_progress.total;
+        }
+        startWorkers();
+    }
+    m_wake.notify_all();
+}
+
+void PicturesForDisplays::prepareFirst(const vell::VLString& file)
+{
+    if (file.isEmpty())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping || std::find(m_running.begin(), m_running.end(), file) != m_running.end())
+            return;
+        if (const auto queued = std::find(m_queue.begin(), m_queue.end(), file); queued != m_queue.end())
+            m_queue.erase(queued);
+        else
+            ++m_progress.total;
+        m_queue.push_front(file);
+        startWorkers();
+    }
+    m_wake.notify_all();
+}
+
+void PicturesForDisplays::forgetQueued()
+{
+    std::lock_guard lock(m_mutex);
+    m_queue.clear();
+    m_progress.total = m_progress.done + int(m_running.size());
+}
+
+PicturesForDisplays::Progress PicturesForDisplays::progress() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_progress;
+}
+
+bool PicturesForDisplays::pending(const vell::VLString& file) const
+{
+    std::lock_guard lock(m_mutex);
+    return std::find(m_queue.begin(), m_queue.end(), file) != m_queue.end()
+           || std::find(m_running.begin(), m_running.end(), file) != m_running.end();
+}
+
+void PicturesForDisplays::startWorkers()
+{
+    // Started at the first need: a Presenter that shows no picture runs no worker.
+    while (!m_queue.empty() && m_workers.size() < kWorkers)
+        m_workers.emplace_back([this] { work(); });
+}
+
+void PicturesForDisplays::work()
+{
+    for (;;) {
+        vell::VLString file;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping)
+                return;
+            file = m_queue.front();
+            m_queue.pop_front();
+            m_running.push_back(file);
+        }
+        // A file changed since it was read is read again; one prepared before is a cache hit.
+        CachedImageRef image = theImageMgr.findOrCreate(file);
+        finished(file, image);
+    }
+}
+
+void PicturesForDisplays::finished(const vell::VLString& file, const CachedImageRef& image)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_running.erase(std::find(m_running.begin(), m_running.end(), file));
+        m_progress.done = std::min(m_progress.done + 1, m_progress.total);
+        if (m_stopping)
+            return;
+    }
+    // The call carries copies of the name and the counted handle, never this worker's own.
+    QMetaObject::invokeMethod(
+        m_receiver.get(),
+        [this, file, image] {
+            if (m_prepared)
+                m_prepared(file, image);
+            std::lock_guard lock(m_mutex);
+            if (m_queue.empty() && m_running.empty() && m_progress.done >= m_progress.total)
+                m_progress = Progress();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace presenter

@@ -242,6 +242,7 @@ void PlaylistItem::clear()
     m_missingSource = VLString();
     m_missingReason = VLString();
     m_missingKind = MissingSource::None;
+    m_awaitedPicture = VLString();
     m_keptSections.clear();
     m_kind = kItemSong;
     m_textType = kFormatSong;
@@ -450,6 +451,7 @@ void PlaylistItem::copyFrom(const PlaylistItem& other)
     m_missingSource = other.m_missingSource;
     m_missingReason = other.m_missingReason;
     m_missingKind = other.m_missingKind;
+    m_awaitedPicture = other.m_awaitedPicture;
     for (const auto& [index, section] : other.m_keptSections)
         m_keptSections[index] = DisplayObjectRef(section->playlistCopy(self()));
     for (const DisplayObjectRef& object : other.m_objects) {
@@ -619,9 +621,26 @@ void PlaylistItem::select(IPresenter& app, GoLive goLiveToo, int section, int so
         goLive(app, section);
 }
 
+bool PlaylistItem::awaitChangedPicture()
+{
+    if (m_kind != kItemImage || !m_awaitedPicture.isEmpty() || !theImageMgr.changedOnDisk(m_ownImage))
+        return false;
+    // It keeps showing the picture read before in the lists until the new one is prepared; then
+    // it is read back from its element with every setting it has.
+    m_awaitedPicture = m_ownImage->filename();
+    return true;
+}
+
 void PlaylistItem::goLive(IPresenter& app, int section)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
+    // A picture that is not prepared yet, or whose file changed since it was, is prepared first
+    // (before the pictures that wait beside it) and goes live once it is: the window never
+    // waits for it, and what was live stays on the screens until then.
+    if (!m_awaitedPicture.isEmpty() || awaitChangedPicture()) {
+        app.goLiveWhenPrepared(*this, section);
+        return;
+    }
     // Taken live, such a row would name itself in the Live Item pane while the screens and
     // previews kept what was live before, and the operator would not know why. The operator
     // steps on with Space a moment later: the notice's button takes no keyboard focus, so that

@@ -55,11 +55,17 @@ enum PlaylistOverride { kOverrideBgColor = 1, kOverrideBgImage = 2, kOverrideFon
 using BiblePassageRef = std::shared_ptr<cantica::BibleObject>;
 
 // What reading a playlist looks things up in: songs by UUID and installed bibles by title.
-// The defaults use theSongDB and theBibleDB.
+// The defaults use theSongDB and theBibleDB. Pictures: without picturePrepared each is loaded
+// as it is read (the reader waits); with it, a picture that is not prepared yet (null) makes a
+// row that waits for it (PlaylistItem::awaitedPicture), and the reader never waits.
 struct PlaylistLookup {
     std::function<cantica::SongRef(const vell::VLString& uuid)> songByUuid;
     std::function<cantica::Bible*(const vell::VLString& title)> bibleByTitle;
+    std::function<CachedImageRef(const vell::VLString& file)> picturePrepared;
     static PlaylistLookup installed();
+    // installed(), with the pictures the image cache holds prepared now (never decoding one; a
+    // file that is not there is given as the picture that did not load).
+    static PlaylistLookup withoutWaiting();
 };
 
 // Window thread only. Items live in std::shared_ptr (presenterrules.h rule 1): their display
@@ -83,6 +89,9 @@ public:
     bool buildFromSong(const cantica::SongRef& song);
     bool buildFromBible(BiblePassageRef passage);
     bool buildFromImage(const CachedImageRef& image);
+    // A picture row of file: built from its image when lookup has it prepared (or loads it,
+    // without picturePrepared), else a row that waits for it; false for an empty name.
+    bool buildFromPictureFile(const vell::VLString& file, const PlaylistLookup& lookup);
     bool buildFromFile(const FileTypes& types, const vell::VLString& path);
     bool buildFromUrl(const FileTypes& types, const vell::VLString& url);
     bool buildFromText(int textType, const vell::VLString& title, const vell::VLString& text,
@@ -121,7 +130,8 @@ public:
     // a media item starting at section 0 is sent the play command. A row whose source is
     // missing and that holds nothing in its place (a background picture never has anything)
     // sends nothing and leaves the live view as it is (so the Live Item pane, the previews and
-    // the screens keep showing the same); the operator is told.
+    // the screens keep showing the same); the operator is told. A picture row whose picture is
+    // not prepared yet, or whose file changed since, is handed to app.goLiveWhenPrepared instead.
     void goLive(IPresenter& app, int section);
     // Song, text file and text items become text items through the text item dialog, after a
     // Yes to the question for songs and text files. A converted item no longer mirrors a
@@ -173,6 +183,13 @@ public:
     // Why a picture or background picture whose file is there could not be shown, as words
     // that follow its name ("is too large"); empty when it is not there, or for other sources.
     const vell::VLString& missingReason() const noexcept { return m_missingReason; }
+    // The picture file the row waits for while it is prepared (it is then a picture row without
+    // sections that misses that picture); empty otherwise. Taken live, such a row goes live once
+    // its picture is prepared (IPresenter::goLiveWhenPrepared).
+    const vell::VLString& awaitedPicture() const noexcept { return m_awaitedPicture; }
+    // A picture row whose file was changed on disk since its picture was read waits for it again.
+    // True when it does now.
+    bool awaitChangedPicture();
     // The settings read for the sections of a missing source that the item does not hold, by
     // section index: written back with it, and the sections' own once the source is found.
     const std::map<int, DisplayObjectRef>& keptSections() const noexcept { return m_keptSections; }
@@ -192,6 +209,8 @@ private:
     void appendText(int textType, const vell::VLString& body, const vell::VLString& header, const vell::VLString& footer);
     void resetRects();
     void setBackgroundPicture(const CachedImageRef& image, const vell::VLString& file, int32_t mode);
+    // Makes the row one that waits for the picture of file (a picture row without sections).
+    void awaitPicture(const vell::VLString& file);
     // What conversion to text keeps of a section it rebuilds, and gives one it adds.
     static void keepOwnSettings(TextDisplayObject& section, const TextDisplayObject& previous);
     void giveOverrides(TextDisplayObject& section) const;
@@ -241,6 +260,7 @@ private:
     vell::VLString m_missingSource;
     vell::VLString m_missingReason;
     MissingSource m_missingKind = MissingSource::None;
+    vell::VLString m_awaitedPicture;
     // Sections without text: they hold only settings, and are never shown or sent.
     std::map<int, DisplayObjectRef> m_keptSections;
     mutable cantica::SongRef m_songXmlOf; // the song m_songXml was made from

@@ -2,6 +2,7 @@
 // reading one back, bible passages included.
 #include <Presenter/models/playlistitem.h>
 
+#include <Presenter/ipresenter.h>
 #include <Presenter/models/textobjects.h>
 #include <Presenter/models/xmltextout.h>
 
@@ -23,9 +24,11 @@
 #include <vellrt/vluuid.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <functional>
 #include <string_view>
+#include <system_error>
 
 using vell::VLString;
 
@@ -203,6 +206,53 @@ PlaylistLookup PlaylistLookup::installed()
         return nullptr;
     };
     return lookup;
+}
+
+PlaylistLookup IPresenter::playlistLookup() const
+{
+    return PlaylistLookup::installed();
+}
+
+PlaylistLookup PlaylistLookup::withoutWaiting()
+{
+    PlaylistLookup lookup = installed();
+    lookup.picturePrepared = [](const VLString& file) {
+        if (CachedImageRef prepared = theImageMgr.findPrepared(file))
+            return prepared;
+        // A file that is not there is told missing at once, as the reader always told it:
+        // finding that out reads nothing.
+        std::error_code error;
+        return std::filesystem::is_regular_file(file.toUtf8(), error) ? CachedImageRef() : theImageMgr.add(file);
+    };
+    return lookup;
+}
+
+void PlaylistItem::awaitPicture(const VLString& file)
+{
+    m_kind = kItemImage;
+    m_textType = formatOfKind(kItemImage);
+    m_source = file;
+    if (!m_titleElement)
+        m_displayTitle = VLString("Image: ") + VLString(std::filesystem::path(file.toUtf8()).filename().string());
+    m_unfoundSource.clear();
+    XmlTextOut out(m_unfoundSource);
+    out.element("\t", "image", file);
+    m_missingSource = VLString("picture ") + file;
+    m_missingReason = VLString();
+    m_missingKind = MissingSource::Picture;
+    m_awaitedPicture = file;
+}
+
+bool PlaylistItem::buildFromPictureFile(const VLString& file, const PlaylistLookup& lookup)
+{
+    if (file.isEmpty())
+        return false;
+    const CachedImageRef image = lookup.picturePrepared ? lookup.picturePrepared(file) : theImageMgr.add(file);
+    if (image)
+        return buildFromImage(image);
+    clear();
+    awaitPicture(file);
+    return true;
 }
 
 void PlaylistItem::appendPassageXml(XmlTextOut& out) const
@@ -501,9 +551,15 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
             }
         } else if (name.equalsNoCase(VLString("image"))) {
             const VLString file = textOf(child);
-            const CachedImageRef image = theImageMgr.add(file);
-            if (!builder(buildFromImage(image)))
+            const CachedImageRef image =
+                lookup.picturePrepared ? lookup.picturePrepared(file) : theImageMgr.add(file);
+            if (!image && lookup.picturePrepared && !file.isEmpty() && !built) {
+                // Prepared beside the work: the row is there at once and waits for it.
+                unfoundElement(MissingSource::Picture, "image", "picture ", file);
+                awaitPicture(file);
+            } else if (!builder(buildFromImage(image))) {
                 unfoundElement(MissingSource::Picture, "image", "picture ", file, reasonNotShown(image));
+            }
         } else if (name.equalsNoCase(VLString("media"))) {
             const VLString file = textOf(child);
             if (!builder(buildFromFile(types, file)))

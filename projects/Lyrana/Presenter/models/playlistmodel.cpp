@@ -132,7 +132,8 @@ int PlaylistModel::findMissingSources(const FileTypes& types, const PlaylistLook
     PRESENTER_ASSERT_WINDOW_THREAD();
     int found = 0;
     for (PlaylistItemRef& item : m_items) {
-        if (item->missingKind() == MissingSource::None)
+        // A picture being prepared beside the work is not loaded here, on the window thread.
+        if (item->missingKind() == MissingSource::None || !item->awaitedPicture().isEmpty())
             continue;
         // The row is written as a save would write it, so read again it is the row the saved
         // playlist gives: the same settings, and its source when that is there.
@@ -147,6 +148,20 @@ int PlaylistModel::findMissingSources(const FileTypes& types, const PlaylistLook
         }
     }
     return found;
+}
+
+bool PlaylistModel::readAgain(PlaylistItem& item, const FileTypes& types, const PlaylistLookup& lookup)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    std::string bytes = "<?xml version=\"1.0\"?>\n<presenteritemlist>\n";
+    item.appendXml(bytes);
+    bytes += "</presenteritemlist>\n";
+    PlaylistModel again;
+    again.readBytes(bytes, types, lookup);
+    if (again.count() != 1)
+        return false;
+    item.copyFrom(*again.item(0));
+    return true;
 }
 
 PlaylistReadResult PlaylistModel::readText(const VLString& text, const FileTypes& types, const PlaylistLookup& lookup)
@@ -174,10 +189,11 @@ PlaylistReadResult PlaylistModel::readBytes(std::string_view bytes, const FileTy
         result.status = VL_STATUS_PARSE_ERROR;
         return result;
     }
-    // Its pictures are prepared for the displays first, several at once: a playlist of large
-    // photos opens in the time a few of them take. The handles hold them until the items did.
+    // A reader that waits for its pictures has them prepared for the displays first, several at
+    // once: a playlist of large photos opens in the time a few of them take. The handles hold
+    // them until the items did. One that does not wait gets rows that wait for them instead.
     std::vector<VLString> pictures;
-    for (auto it = root->elements(); it.hasNext();) {
+    for (auto it = root->elements(); it.hasNext() && !lookup.picturePrepared;) {
         const xml::XmlObject* child = it.next();
         if (child->type() == xml::XmlObject::Element
             && static_cast<const xml::XmlNode*>(child)->name().equalsNoCase(VLString("item")))

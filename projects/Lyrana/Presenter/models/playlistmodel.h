@@ -61,6 +61,9 @@ public:
     // Each row that misses its song, passage, picture or file is read again from what it would
     // write, and replaced by what that gives when its source is found now. The rows found.
     int findMissingSources(const FileTypes& types, const PlaylistLookup& lookup);
+    // Reads item again from what it would write, in place (its identity kept): a row that waited
+    // for its picture takes it once it is prepared. False when that gave no item.
+    static bool readAgain(PlaylistItem& item, const FileTypes& types, const PlaylistLookup& lookup);
     // The same from text already in memory (nothing is backed up).
     PlaylistReadResult readText(const vell::VLString& text, const FileTypes& types, const PlaylistLookup& lookup);
 

@@ -104,8 +104,8 @@ PlaylistItemRef FolderSelectionItem::build(IPresenter& app)
     if (m_folder)
         return nullptr;
     PlaylistItemRef item = PlaylistItem::create();
-    // The one full decode of a picture: the item needs the image itself.
-    const bool built = m_kind == kImageFile ? item->buildFromImage(theImageMgr.findOrCreate(m_path))
+    // A picture not prepared yet gives a row that waits for it, prepared beside the work.
+    const bool built = m_kind == kImageFile ? item->buildFromPictureFile(m_path, app.playlistLookup())
                                             : item->buildFromFile(app.fileTypes(), m_path);
     return built ? item : nullptr;
 }

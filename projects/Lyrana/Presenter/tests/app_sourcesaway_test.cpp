@@ -101,6 +101,16 @@ protected:
         return *view;
     }
     void stopProgram() { app->ExitInstance(); }
+    // The rows that wait for their pictures took them (they are prepared beside the window).
+    static bool picturesTaken(const PlaylistView& playlist)
+    {
+        return desktop::processEventsUntil(
+            [&] {
+                return std::none_of(playlist.model().items().begin(), playlist.model().items().end(),
+                                    [](const PlaylistItemRef& item) { return !item->awaitedPicture().isEmpty(); });
+            },
+            60000);
+    }
 
     // The folders the sources are in, moved away as an unmounted drive or database folder is,
     // and back; a start meanwhile made the data folders again, empty.
@@ -229,6 +239,7 @@ TEST_F(SourcesAwayTest, APlaylistOpenedWhileItsSourcesAreAwayKeepsEveryItemAndFo
         script.questions.clear();
         playlist.runCommand(kPlaylistOpen); // the list was just saved: nothing is asked first
         EXPECT_TRUE(script.questions.empty()) << script.questions.front();
+        ASSERT_TRUE(picturesTaken(playlist));
         EXPECT_EQ(describeAsShown(playlist.model()), shown);
         // The song list and the bible tree list what came back.
         auto* songs = dynamic_cast<SongSelectionView*>(app->selectionPane()->view(0));
@@ -244,12 +255,14 @@ TEST_F(SourcesAwayTest, APlaylistOpenedWhileItsSourcesAreAwayKeepsEveryItemAndFo
         script.shown.clear();
         PlaylistView& playlist = startProgram();
         EXPECT_EQ(messagesShown(script.shown), 0);
+        ASSERT_TRUE(picturesTaken(playlist));
         EXPECT_EQ(describeAsShown(playlist.model()), shown);
         playlist.chooseOpenPath = [&](QWidget*) { return VLString(service); };
         script.questions.clear();
         script.answers = {IDNO};
         playlist.runCommand(kPlaylistOpen);
         EXPECT_EQ(script.questions.size(), 1u);
+        ASSERT_TRUE(picturesTaken(playlist));
         EXPECT_EQ(describeAsShown(playlist.model()), shown);
         ASSERT_EQ(playlist.model().count(), 6);
         EXPECT_EQ(playlist.model().item(0)->song()->uuid(), made->uuid());

@@ -39,7 +39,7 @@ VLString missingSourcesMessage(const PlaylistModel& playlist)
     int missing = 0;
     for (int row = 0; row < playlist.count(); ++row) {
         const PlaylistItem& item = *playlist.item(row);
-        if (item.missingSource().isEmpty())
+        if (item.missingSource().isEmpty() || !item.awaitedPicture().isEmpty())
             continue;
         if (++missing <= kMissingRowsNamed)
             rows += VLString::format("<br>Row %d: ", row + 1) + htmlEscape(item.missingSourceInMessage()) +
@@ -84,7 +84,9 @@ void PlaylistView::autosave()
 
 void PlaylistView::loadAutosave()
 {
-    m_model.read(autosavePath(), m_app.fileTypes(), PlaylistLookup::installed());
+    // At start-up too, the window opens with the rows and their pictures follow.
+    m_model.read(autosavePath(), m_app.fileTypes(), m_app.playlistLookup());
+    m_app.awaitPictures(m_model.items(), true);
     m_selected = m_leader = -1;
     m_scroll = 0;
     // A restored list was never saved as a playlist file; an empty start has nothing to save.
@@ -151,6 +153,7 @@ void PlaylistView::newPlaylist()
     clearSelection();
     m_fileName = VLString();
     m_model.clear();
+    m_app.awaitPictures({}, true);
     m_leader = -1;
     m_scroll = 0;
     vell::VLFile::remove(vell::VLFilename::concatPaths(dataFolder(), VLString("playlist.txt")));
@@ -179,7 +182,9 @@ bool PlaylistView::findMissingSources(bool songs, bool passages)
 
 bool PlaylistView::readPlaylist(const VLString& path)
 {
-    const PlaylistReadResult result = m_model.read(path, m_app.fileTypes(), PlaylistLookup::installed());
+    // The rows are there at once; their pictures are prepared beside the work.
+    const PlaylistReadResult result = m_model.read(path, m_app.fileTypes(), m_app.playlistLookup());
+    m_app.awaitPictures(m_model.items(), true);
     // The read has just looked for the pictures and files; the song database or bibles read at
     // start-up may have come back since (a drive mounted late, a folder put back).
     const auto misses = [this](MissingSource kind) {

@@ -122,7 +122,8 @@ void PlaylistView::select(int index, GoLive goLive)
     // late serves the rest of the service. A row found keeps every setting it was read with and
     // is written as before, so the autosave file waits for the next change.
     if (const PlaylistItemRef going = m_model.item(index);
-        goLive == GoLive::Yes && going && going->missingKind() != MissingSource::None)
+        goLive == GoLive::Yes && going && going->missingKind() != MissingSource::None
+        && going->awaitedPicture().isEmpty())
         findMissingSources(going->missingKind() == MissingSource::Song, going->missingKind() == MissingSource::Passage);
     if (PlaylistItemRef item = m_model.item(index)) {
         m_selected = index;
@@ -154,6 +155,8 @@ void PlaylistView::markLeaderItem(const cantica::SongRef& song, LeaderRefresh re
 
 void PlaylistView::appendItem(PlaylistItemRef item, AddedRow row)
 {
+    if (!item->awaitedPicture().isEmpty())
+        m_app.awaitPictures({item}, false);
     m_model.append(item);
     m_model.setModified(true);
     updateControls();

@@ -164,6 +164,34 @@ TEST_F(ImageCacheTest, FileThatFailedIsLoadedOnceItAppearsOrChanges)
     EXPECT_TRUE(cache.findOrCreate(path("broken.png"))->isLoaded());
 }
 
+TEST_F(ImageCacheTest, PictureChangedOnDiskIsPreparedAgainAndOneThatWentIsKept)
+{
+    writePng("photo.png", 8, Qt::red);
+    CachedImageManager cache;
+    const CachedImageRef first = cache.findOrCreate(path("photo.png"));
+    ASSERT_TRUE(first->isLoaded());
+    EXPECT_FALSE(cache.changedOnDisk(first));
+    EXPECT_EQ(cache.findPrepared(path("photo.png")), first);
+
+    // The operator saves a new version (another size): the next request prepares it again,
+    // while the handle held keeps the picture read before.
+    writePng("photo.png", 12, Qt::blue);
+    EXPECT_TRUE(cache.changedOnDisk(first));
+    EXPECT_EQ(cache.findPrepared(path("photo.png")), nullptr) << "a changed picture was given as prepared";
+    const CachedImageRef again = cache.findOrCreate(path("photo.png"));
+    ASSERT_NE(again, first);
+    EXPECT_EQ(again->width(), 12);
+    EXPECT_EQ(first->width(), 8);
+    EXPECT_TRUE(cache.changedOnDisk(first)) << "the handle given before shows the old picture";
+    EXPECT_FALSE(cache.changedOnDisk(again));
+    EXPECT_EQ(cache.findPrepared(path("photo.png")), again);
+
+    // A file that went (a drive pulled) keeps what it was read as.
+    ASSERT_TRUE(QFile::remove(qpath("photo.png")));
+    EXPECT_FALSE(cache.changedOnDisk(again));
+    EXPECT_EQ(cache.findOrCreate(path("photo.png")), again);
+}
+
 TEST_F(ImageCacheTest, ConcurrentRequestsShareOneLoadPerFile)
 {
     const char* names[] = {"t0.png", "t1.png", "t2.png"};

@@ -448,8 +448,17 @@ int drawFirstShrunkSlide(bool busy, int extraLines)
 }
 
 
+// The goal a line judges, named by its text without the indent that groups it under the line
+// above: each line's text is its own, so that the goal names are.
+std::string goalName(const char* what)
+{
+    const std::string name = what;
+    return name.substr(std::min(name.size(), name.find_first_not_of(' ')));
+}
+
 // A line of the table, beside its peer when it has one; a figure whose case did not run (left
-// out by the filter, or failed) prints as not run, and judges nothing.
+// out by the filter) prints as not run and judges nothing; one whose case failed prints as
+// failed and misses its goal.
 void printLine(const char* what, benchsummary::Figure ms, const benchsummary::Figure* plain, double goalMs)
 {
     using benchsummary::show;
@@ -458,7 +467,7 @@ void printLine(const char* what, benchsummary::Figure ms, const benchsummary::Fi
         std::printf(" %s %s", show(*plain, "%8.2f ms").c_str(), show(ms / *plain, "%7.2fx").c_str());
     else
         std::printf(" %11s %8s", "", "");
-    std::printf("  goal under %.0f ms: %s\n", goalMs, benchsummary::goals().judge(std::string(what) + " under " + std::to_string(int(goalMs)) + " ms", benchsummary::verdict(ms, goalMs)).c_str());
+    std::printf("  goal under %.0f ms: %s\n", goalMs, benchsummary::goals().judge(goalName(what) + " under " + std::to_string(int(goalMs)) + " ms", benchsummary::verdict(ms, goalMs)).c_str());
 }
 void printLine(const char* what, benchsummary::Figure ms, benchsummary::Figure plain, double goalMs)
 {
@@ -507,16 +516,16 @@ int main(int argc, char** argv)
     const auto plain = results.ms("slide/plain");
     std::printf("\nprojector display at 1080p, median CPU time per frame (renderer | plain drawText | ratio)\n");
     printLine("first slide in a new process", child("first-slide/renderer"), firstPlain, 8);
-    printLine("  the same, no idle time before it", child("first-slide/busy"), firstPlain, 8);
+    printLine("  first slide, no idle time before it", child("first-slide/busy"), firstPlain, 8);
     printLine("slide, new lyrics each frame", results.ms("slide/lyrics"), plain, 8);
     printLine("slide, a new body size each frame", results.ms("slide/size"), plain, 8);
     printLine("slide, a new text colour each frame", results.ms("slide/colour"), plain, 8);
     printLine("slide, the same lyrics again (warm)", results.ms("slide/warm"), plain, 8);
     printLine("16 lines shrunk to a new size (cold)", results.ms("slide/shrink"), plain, 8);
     printLine("the same, first in a new process", child("first-slide/shrunk"), firstPlain, 8);
-    printLine("  the same, no idle time before it", child("first-slide/shrunk-busy"), firstPlain, 8);
+    printLine("  16 lines shrunk, no idle time before", child("first-slide/shrunk-busy"), firstPlain, 8);
     printLine("18 lines to 32 pt, first in a process", child("first-slide/shrunk-more"), firstPlain, 8);
-    printLine("  the same, no idle time before it", child("first-slide/shrunk-more-busy"), firstPlain, 8);
+    printLine("  18 lines to 32 pt, no idle time before", child("first-slide/shrunk-more-busy"), firstPlain, 8);
     printLine("cross-fade tick", results.ms("fade"), nullptr, 4);
     printLine("fitting eight lines from 200 pt to 24", results.ms("fit"), nullptr, 2);
     std::printf("first slides: median of %d processes each (a slide that shows no lyrics does not count)\n",

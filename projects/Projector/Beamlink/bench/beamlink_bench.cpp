@@ -167,10 +167,13 @@ int main(int argc, char** argv)
     benchsummary::initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    // A case that fails fails the run (the collector tells the goals).
+    benchsummary::Collector results;
+    benchmark::RunSpecifiedBenchmarks(&results);
     benchmark::Shutdown();
     if (g_step.empty() && g_bare.empty()) {
-        benchsummary::goals().judge("text change p99 under 1000 us and within 2x the bare round trip", "not judged");
+        benchsummary::goals().judge("text change p99 under 1000 us and within 2x the bare round trip",
+                                    benchsummary::withoutFigures("TextChangeAndStatus|BarePingPong"));
         return benchsummary::finish();
     }
     using benchsummary::show;

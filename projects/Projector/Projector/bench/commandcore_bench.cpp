@@ -520,7 +520,7 @@ int main(int argc, char** argv)
     const double noise = benchsummary::sleepOvershootP99Ms();
     if (g_commandCore.empty()) {
         std::printf("\nlive text step: did not run\n");
-        benchsummary::goals().judge("live text step", "not judged");
+        benchsummary::goals().judge("live text step", benchsummary::withoutFigures("BM_LiveStepTakingTurns"));
     } else {
         const double coreP50 = medianOf(g_commandCore, &Percentiles::p50), coreP99 = medianOf(g_commandCore, &Percentiles::p99);
         const double aloneP50 = medianOf(g_renderer, &Percentiles::p50), aloneP99 = medianOf(g_renderer, &Percentiles::p99);

@@ -88,7 +88,7 @@ void printSlideStepSummary(const benchsummary::Collector& results)
     const auto render = results.ms("BM_SlidePageRendered");
     if (!step.ran() && !render.ran()) {
         std::printf("\nslide step: not run\n");
-        benchsummary::goals().judge("slide step", "not judged");
+        benchsummary::goals().judge("slide step", step.failed() || render.failed() ? "missed" : "not judged");
         return;
     }
     std::printf("\nslide step at 1080p, median CPU time\n");

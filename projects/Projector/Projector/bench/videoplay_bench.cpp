@@ -145,7 +145,7 @@ void printVideoPlaySummary()
     benchsummary::Goals& goals = benchsummary::goals();
     if (g_runs.empty()) {
         std::printf("\nvideo played live: not run\n");
-        goals.judge("video played live", "not judged");
+        goals.judge("video played live", benchsummary::withoutFigures("BM_VideoPlayedBesideAMediaPipeline"));
         return;
     }
     std::printf("\nvideo played live on a full-screen 1920x1080 Projector beside the GStreamer pipeline\n"

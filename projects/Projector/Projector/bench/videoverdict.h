@@ -5,7 +5,11 @@
 // show, within an allowance. Against a pipeline that a busy machine held back too, that ratio
 // says little: a floor of its own is judged besides (at 30 frames a second at least 98% of the
 // frames, at 60 at least 95%, and no frame held over 100 ms). The Projector's CPU is at most 1.5
-// times the pipeline's. A figure that was not measured leaves its goal not judged.
+// times the pipeline's. The comparisons need a pipeline that played the clip: one that did not
+// run, gave no figures, or was seen to show under a quarter of the frames (it failed to start,
+// or the reading lost it) gives no comparison, and the goals judged against it are missed, never
+// met on a ratio against next to nothing. A figure of the Projector's that was not measured
+// leaves its goal not judged.
 #ifndef PROJECTOR_BENCH_VIDEOVERDICT_H
 #define PROJECTOR_BENCH_VIDEOVERDICT_H
 
@@ -47,6 +51,8 @@ struct PlayedVerdict {
 };
 
 inline constexpr double kCpuRatioGoal = 1.5;
+// Under this share of the frames seen, the pipeline did not play the clip.
+inline constexpr double kPeerPlayedPercent = 25.0;
 inline constexpr double kLongestFrameGoalMs = 100.0;
 
 // The share of the frames a clip must show on its own: at 60 frames a second a frame lasts
@@ -62,10 +68,12 @@ inline PlayedVerdict judgePlayed(const PlayedFigures& figures)
     PlayedVerdict verdict;
     verdict.shownFloorPercent = shownFloorPercent(figures.framesPerSecond);
     verdict.framesMissedAllowed = 100.0 - verdict.shownFloorPercent;
-    // A pipeline seen to show nothing gives no share to judge against.
-    const Figure seen = figures.peerShown.ran() && figures.peerShown.value() > 0 ? figures.peerShown : Figure();
+    // A pipeline that did not play the clip gives nothing to judge against: the comparisons fail.
+    const bool peerPlayed = figures.peerShown.ran() && figures.peerShown.value() >= kPeerPlayedPercent;
+    const Figure seen = peerPlayed ? figures.peerShown : Figure::failure();
+    const Figure peerCpu = peerPlayed && figures.peerCpu.ran() ? figures.peerCpu : Figure::failure();
     verdict.framesMissedPercent = Figure(100.0) - figures.shown / seen * Figure(100.0);
-    verdict.cpuRatio = figures.cpu / figures.peerCpu;
+    verdict.cpuRatio = figures.cpu / peerCpu;
     const Figure notShown = Figure(100.0) - figures.shown;
     verdict.framesAgainstPeer = benchsummary::verdict(verdict.framesMissedPercent, verdict.framesMissedAllowed);
     verdict.framesFloor = benchsummary::verdict(notShown, 100.0 - verdict.shownFloorPercent);

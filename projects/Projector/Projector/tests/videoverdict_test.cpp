@@ -1,8 +1,10 @@
 // The video benchmark's verdict on the figures of runs: a Projector that drops frames misses the
 // goal, also beside a pipeline that a busy machine held back further (a Projector stopped for
 // 60 ms of every 100 ms showed 59.7% of the frames while the pipeline was seen to show 40.0%);
-// one that shows what the pipeline was seen to show meets it; a goal whose figures were not
-// measured is not judged.
+// one that shows what the pipeline was seen to show meets it; beside a pipeline that did not
+// play the clip (it did not run, or was seen to show 0.3% of the frames) the comparisons are
+// missed, never met on a ratio against next to nothing; a goal of the Projector's figures that
+// were not measured is not judged.
 #include <Projector/bench/videoverdict.h>
 
 #include <gtest/gtest.h>
@@ -40,12 +42,16 @@ TEST(VideoVerdict, JudgesTheFramesAgainstThePipelineAndAFloorOfTheirOwnAndTheCpu
         {"60 frames a second, 10% dropped", {88.0, 98.0, 30.0, 24.0, 60, 40.0}, "missed", "missed", "met", "met",
          "missed"},
         {"every frame at 1.6 times the CPU", {98.0, 98.0, 38.4, 24.0, 30, 40.0}, "met", "met", "met", "missed", "missed"},
-        {"the pipeline did not run", {98.0, Figure(), 24.0, Figure(), 30, 40.0}, "not judged", "met", "met",
-         "not judged", "not judged"},
-        {"the pipeline was seen to show nothing", {98.0, 0.0, 24.0, 24.0, 30, 40.0}, "not judged", "met", "met", "met",
-         "not judged"},
+        {"the pipeline did not run", {98.0, Figure(), 24.0, Figure(), 30, 40.0}, "missed", "met", "met", "missed",
+         "missed"},
+        {"the pipeline was seen to show nothing", {98.0, 0.0, 24.0, 24.0, 30, 40.0}, "missed", "met", "met", "missed",
+         "missed"},
+        {"the pipeline was seen to show 0.3% of the frames", {1.0, 0.3, 24.0, 24.0, 30, 40.0}, "missed", "missed",
+         "met", "missed", "missed"},
         {"frames dropped, the pipeline's CPU unread", {78.7, 98.3, 19.0, Figure(), 30, 93.0}, "missed", "missed", "met",
-         "not judged", "missed"},
+         "missed", "missed"},
+        {"the Projector's longest frame unread", {98.3, 98.3, 24.0, 24.0, 30, Figure()}, "met", "met", "not judged",
+         "met", "not judged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.run);
@@ -60,6 +66,7 @@ TEST(VideoVerdict, JudgesTheFramesAgainstThePipelineAndAFloorOfTheirOwnAndTheCpu
     ASSERT_TRUE(paused.framesMissedPercent.ran());
     EXPECT_NEAR(paused.framesMissedPercent.value(), 100.0 * (1.0 - 80.0 / 98.3), 1e-9);
     EXPECT_NEAR(judgePlayed(cases[9].figures).cpuRatio.value(), 1.6, 1e-9);
+    EXPECT_TRUE(judgePlayed(cases[12].figures).framesMissedPercent.failed());
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <vellrt/vlsocket.h>
 
 #include <benchmark/benchmark.h>
+#include <benchsummary.h>
 #include <figure.h>
 #include <goals.h>
 
@@ -622,7 +623,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    // A case that fails fails the run (the collector tells the goals).
+    benchsummary::Collector results;
+    benchmark::RunSpecifiedBenchmarks(&results);
     benchmark::Shutdown();
     benchsummary::Goals& goals = benchsummary::goals();
     goals.judge("datagram to the last watcher p99 under 5 ms", benchsummary::verdict(g_discovery.lastWatcherP99Ms, 5.0));

@@ -1,0 +1,122 @@
+// Pictures prepared beside the operator's work: a playlist of 200 photos opens with every row
+// there at once, and the window thread keeps answering (a timer on it keeps firing) while the
+// workers prepare them, with how far they are at the window's foot; each row takes its picture
+// once it is prepared.
+#include "app_fixture.h"
+
+#include <Presenter/mainwnd/mainwnd.h>
+#include <Presenter/views/playlistview.h>
+
+#include <Trellis/cachedimage.h>
+#include <vellrt/vlfile.h>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace presenter;
+using vell::VLString;
+
+namespace {
+
+constexpr int kPhotos = 200;
+// Far more than the window thread ever needs between two ticks of its timer, far less than
+// preparing the photos takes: only a wait for the workers (or a hang) passes it.
+constexpr qint64 kBlockedAtMostMs = 3000;
+
+class PreparingTest : public presentertest::AppFixture {};
+
+// A photo-like JPEG (colour fields with a grain) under count names of its own: the image cache
+// takes each name as a photo of its own, as it does distinct photos.
+std::vector<std::string> writePhotos(const std::string& folder, int count)
+{
+    std::filesystem::create_directories(folder);
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    uint32_t state = 7;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = int(state >> 28);
+            line[x] = qRgb(x * 240 / image.width() + grain, y * 240 / image.height() + grain, 90 + grain);
+        }
+    }
+    const std::string source = folder + "/photo.jpg";
+    EXPECT_TRUE(image.save(QString::fromStdString(source), "JPEG", 90));
+    std::vector<std::string> files;
+    for (int i = 0; i < count; ++i) {
+        files.push_back(folder + "/photo-" + std::to_string(i) + ".jpg");
+        std::filesystem::create_hard_link(source, files.back());
+    }
+    return files;
+}
+
+std::string writePlaylist(const std::string& path, const std::vector<std::string>& files)
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<presenteritemlist>\n";
+    for (const std::string& file : files)
+        text += "<item type=\"image\"><image>" + file + "</image></item>\n";
+    text += "</presenteritemlist>\n";
+    EXPECT_EQ(vell::VLFile::writeAtomically(VLString(path), text.data(), text.size()), VL_STATUS_SUCCESS);
+    return path;
+}
+
+int rowsWithoutPicture(const PlaylistModel& playlist)
+{
+    return int(std::count_if(playlist.items().begin(), playlist.items().end(), [](const PlaylistItemRef& item) {
+        return !item->ownImage() || !item->ownImage()->isLoaded();
+    }));
+}
+
+TEST_F(PreparingTest, PlaylistOfTwoHundredPhotosOpensAtOnceAndTheWindowAnswersWhileTheyArePrepared)
+{
+    Presenter& app = start();
+    ASSERT_TRUE(app.initialised());
+    const std::string playlist = writePlaylist(path_("service.playlist"), writePhotos(path_("photos"), kPhotos));
+    auto& view = dynamic_cast<PlaylistView&>(*app.playlistView());
+
+    // A timer on the window thread: the longest it waited between two ticks.
+    QElapsedTimer clock;
+    qint64 lastTick = 0, longestGap = 0;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+    clock.start();
+    ticks.start();
+
+    // Open returns before the pictures are prepared: every row is there, and the window's foot
+    // tells how far the preparing is.
+    ASSERT_TRUE(view.readPlaylist(VLString(playlist)));
+    ASSERT_EQ(view.model().count(), kPhotos);
+    EXPECT_GT(rowsWithoutPicture(view.model()), 0) << "Open waited until every picture was prepared";
+    const std::string progress = app.mainWnd()->progressText().toUtf8();
+    EXPECT_NE(progress.find(" of 200"), std::string::npos) << progress;
+
+    // The workers prepare them while the window thread goes on; each row takes its picture.
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return rowsWithoutPicture(view.model()) == 0; }, 600000))
+        << rowsWithoutPicture(view.model()) << " rows never took their picture";
+    const qint64 now = clock.elapsed();
+    longestGap = std::max(longestGap, now - lastTick);
+    EXPECT_LT(longestGap, kBlockedAtMostMs) << "the window thread did not answer for " << longestGap << " ms";
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return app.mainWnd()->progressText().isEmpty(); }, 10000))
+        << app.mainWnd()->progressText().toUtf8();
+    for (const PlaylistItemRef& item : view.model().items()) {
+        EXPECT_EQ(item->kind(), kItemImage);
+        EXPECT_TRUE(item->missingSource().isEmpty()) << item->missingSource().toUtf8();
+        EXPECT_TRUE(item->awaitedPicture().isEmpty());
+        EXPECT_EQ(item->objects().size(), 1u);
+    }
+    // Nothing waited for is asked to be saved: the rows are the playlist's file as it was read.
+    EXPECT_FALSE(view.model().modified());
+}
+
+} // namespace
