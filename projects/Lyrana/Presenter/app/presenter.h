@@ -104,6 +104,7 @@ public:
     // Advert listener thread: posted to the window thread.
     void addLeader(const Connection& connection) override;
     void removeLeader(const Connection& connection) override;
+    // Window thread: told in the notice area (notices()).
     void tell(const vell::VLString& text) override;
     void onLiveItem(const PlaylistItem* item) override;
     int askQuestion(const vell::VLString& text, const vell::VLString& caption, unsigned style) override;

@@ -87,7 +87,8 @@ std::vector<Notice> NoticeBoard::recent() const
 
 const Notice* NoticeBoard::find(uint64_t id) const
 {
-    const auto it = std::find_if(m_notices.begin(), m_notices.end(), [id](const Notice& notice) { return notice.id == id; });
+    const auto it =
+        std::find_if(m_notices.begin(), m_notices.end(), [id](const Notice& notice) { return notice.id == id; });
     return it == m_notices.end() ? nullptr : &*it;
 }
 
@@ -95,7 +96,8 @@ void NoticeBoard::trim()
 {
     // Closed notices go oldest first; open ones go only when there are more than the board keeps.
     while (m_notices.size() > kKept) {
-        auto oldest = std::find_if(m_notices.begin(), m_notices.end(), [](const Notice& notice) { return !notice.open; });
+        const auto oldest =
+            std::find_if(m_notices.begin(), m_notices.end(), [](const Notice& notice) { return !notice.open; });
         m_notices.erase(oldest != m_notices.end() ? oldest : m_notices.begin());
     }
 }

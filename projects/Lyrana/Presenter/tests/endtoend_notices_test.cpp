@@ -105,7 +105,8 @@ TEST_F(NoticesEndToEnd, AFailureTwoDisplaysTellIsOneNoticeThatHoldsNoControl)
     EXPECT_NE(notice.text.toUtf8().find(reason), std::string::npos) << notice.text.toUtf8();
     for (const RemoteDisplayRef& display : app.displays().activeDisplays()) {
         const std::string name = display->rowSnapshot()->title().toUtf8();
-        EXPECT_NE(notice.describe().toUtf8().find(name), std::string::npos) << name << " in " << notice.describe().toUtf8();
+        EXPECT_NE(notice.describe().toUtf8().find(name), std::string::npos)
+            << name << " in " << notice.describe().toUtf8();
     }
     auto* area = dynamic_cast<NoticeArea*>(
         app.mainWnd()->widget()->findChild<QWidget*>(QString::fromLatin1(NoticeArea::kObjectName)));

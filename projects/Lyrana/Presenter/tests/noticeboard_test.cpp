@@ -58,7 +58,8 @@ TEST_F(NoticeBoardTest, ANoticeStaysUntilClosedOrItsContentGoesAndIsKeptForReadi
     const uint64_t clip = board.tell(VLString("the clip ended early"), kClip, VLString("Left"));
     board.liveContentIs(kClip);
     EXPECT_EQ(described(board.openNotices()),
-              (std::vector<std::string>{"Nothing was sent: this row misses its picture", "the clip ended early (Left)"}));
+              (std::vector<std::string>{"Nothing was sent: this row misses its picture",
+                                        "the clip ended early (Left)"}));
     EXPECT_TRUE(board.close(row));
     EXPECT_FALSE(board.close(row)) << "closed already";
     EXPECT_FALSE(board.close(page)) << "closed with its content";
