@@ -68,20 +68,24 @@ public:
     virtual void notifyDisplayList(DisplayNotification what) = 0;
     // A display thread, after it sent object (the snapshot it was queued): whether its display
     // shows it (false: refused, or the send failed), and the display's notice that says why
-    // (empty when it shows it, or is not connected). Never waits.
-    virtual void onObjectSent(const DisplayObject& object, bool shown, const vell::VLString& why)
+    // (empty when it shows it, or is not connected); display: the display's name for the
+    // operator. Never waits.
+    virtual void onObjectSent(const DisplayObject& object, bool shown, const vell::VLString& why,
+                              const vell::VLString& display)
     {
         (void)object;
         (void)shown;
         (void)why;
+        (void)display;
     }
     // A display thread: the content live on a display told something new after it was sent:
     // why it does not show (failed), or what its web page said or asked (answered by the
-    // projector). Never waits.
-    virtual void onContentNote(const vell::VLString& note, bool failed)
+    // projector); display: the display's name for the operator. Never waits.
+    virtual void onContentNote(const vell::VLString& note, bool failed, const vell::VLString& display)
     {
         (void)note;
         (void)failed;
+        (void)display;
     }
     // A display thread: a display that had every command reported the medium sent to it played
     // to its end, while the live medium runs. Never waits.
@@ -153,9 +157,17 @@ public:
         (void)item;
         (void)section;
     }
+    // Window thread: tells the operator text (plain text) that asks nothing, in the main
+    // window's notice area, which never takes the keyboard or holds a control (NoticeBoard). It
+    // stays until the operator closes it.
+    virtual void tell(const vell::VLString& text) { (void)text; }
+    // Window thread: item (the live view's own copy) went live; the notices about what was live
+    // before close.
+    virtual void onLiveItem(const PlaylistItem* item) { (void)item; }
 
     // Window thread: the dialog seam. A question with message-box style bits, answered with a
-    // message-box result id; no lock may be held across it.
+    // message-box result id; no lock may be held across it. Only for what the operator's own
+    // action asks (save? remove?): what merely tells goes through tell().
     virtual int askQuestion(const vell::VLString& text, const vell::VLString& caption, unsigned style) = 0;
     // Window thread: the text item dialog edits item, a copy the caller owns; true on OK.
     virtual bool editTextItem(PlaylistItem& item) = 0;

@@ -25,8 +25,13 @@
  *                               opened last does not show, found after its request was applied
  *                               ("not a medium the display can play", "the page could not be
  *                               loaded: ..."); the screen shows what is around it instead.
- *   field 7 (FLD_CONTENT_MESSAGE, text)  optional: what the web page shown said or asked last,
- *                               answered by the projector itself ("the page said: one").
+ *   field 7 (FLD_CONTENT_MESSAGE, text)  optional: what the web page shown said or asked,
+ *                               answered by the projector itself, or did that the audience
+ *                               cannot see (a download, a refused address, a slow load): each
+ *                               thing once, oldest first, joined by "; " ("the page said: one;
+ *                               the page asked for the camera (refused)"), the newest that fit
+ *                               in kMaxReasonChars after "..." for older ones. Older projectors
+ *                               send the last thing alone; a peer shows it as it comes.
  *                               Fields 6 and 7 go with every reply, a status query's too, for as
  *                               long as they hold (until that content closes or other content
  *                               opens), whatever the request's outcome. Added after field 5, in

@@ -56,7 +56,7 @@ void appendTransactionItem(vell::VLMsg& transaction, vell::VLMsg request, uint32
 // What the content a projector shows told after its request was applied (reply fields 6, 7).
 struct ContentNotes {
     vell::VLString failure; // field 6: why it does not show
-    vell::VLString message; // field 7: what its page said or asked last
+    vell::VLString message; // field 7: what its page said or asked, each thing once
 };
 
 // The reply to a request with this id: reply id, 1 = 0, 2 = outcome, 5 = reason when the

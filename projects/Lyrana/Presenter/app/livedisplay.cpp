@@ -91,7 +91,7 @@ void LiveDisplay::queueToAll(const DisplayObject& object)
 }
 
 std::optional<LiveDisplay::Unshown> LiveDisplay::objectSent(const DisplayObject* sent, bool shown,
-                                                             const vell::VLString& why)
+                                                             const vell::VLString& why, const vell::VLString& display)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
     const auto it = std::find_if(m_pendingRecords.begin(), m_pendingRecords.end(),
@@ -99,16 +99,16 @@ std::optional<LiveDisplay::Unshown> LiveDisplay::objectSent(const DisplayObject*
     if (it == m_pendingRecords.end())
         return std::nullopt; // a catch-up or a command: no record waits for it
     it->shown = it->shown || shown;
-    if (!shown && it->why.isEmpty())
-        it->why = why;
+    if (!shown && !why.isEmpty())
+        it->refusals.push_back(Refusal{why, display});
     if (--it->waiting > 0)
         return std::nullopt;
     const PendingRecord done = std::move(*it);
     m_pendingRecords.erase(it);
     writeDisplayLog(*done.owner, done.shown, done.wentLive);
-    if (done.shown || done.why.isEmpty())
+    if (done.shown || done.refusals.empty())
         return std::nullopt;
-    return Unshown{done.owner, done.source, done.why};
+    return Unshown{done.owner, done.source, done.refusals.front().why, done.refusals};
 }
 
 bool LiveDisplay::followMediumEnd(const MediumEnd& end)

@@ -78,16 +78,24 @@ public:
     // The display log's folder: "Presenter" in the log files folder.
     vell::VLString displayLogFolder() const;
 
-    // An item's object that no display showed, and why (the first display's notice).
+    // One display's reason for not showing an object.
+    struct Refusal {
+        vell::VLString why;
+        vell::VLString display; // the display's name for the operator
+    };
+    // An item's object that no display showed, and why (the first display's notice), with
+    // every display's reason in the order they answered.
     struct Unshown {
         std::shared_ptr<PlaylistItem> owner;
         const DisplayObject* source = nullptr; // the object of owner that was sent
         vell::VLString why;
+        std::vector<Refusal> refusals;
     };
     // Window thread: a display sent the snapshot at `sent` (see IPresenter::onObjectSent).
     // Once every display it went to has, its item's display log record is written, as not
     // shown when none showed it; that object is returned then when a display said why.
-    std::optional<Unshown> objectSent(const DisplayObject* sent, bool shown, const vell::VLString& why);
+    std::optional<Unshown> objectSent(const DisplayObject* sent, bool shown, const vell::VLString& why,
+                                      const vell::VLString& display = {});
 
     // Window thread: a display reported its medium played to its end; the live record follows
     // the live medium there (ShownLayers::followMediumEnd). True when it did.
@@ -119,7 +127,7 @@ private:
         size_t waiting = 0; // displays that have not answered
         bool shown = false; // some display shows it
         std::time_t wentLive = 0;
-        vell::VLString why; // the first display's reason for not showing it
+        std::vector<Refusal> refusals; // the displays' reasons for not showing it
     };
     std::vector<PendingRecord> m_pendingRecords;
     mutable std::mutex m_liveMutex; // guards m_live

@@ -28,7 +28,6 @@
 #include <Cantica/songdatabase.h>
 #include <Panekit/pkcomponent.h>
 #include <Trellis/cachedimage.h>
-#include <Trellis/htmlescape.h>
 #include <Trellis/htmlmessagebox.h>
 #include <Trellis/qtext.h>
 
@@ -40,6 +39,7 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QTextDocumentFragment>
 
 #include <atomic>
 #include <cmath>
@@ -180,16 +180,17 @@ bool Presenter::InitInstance()
     updateTitle();
     m_localProjectors->autoStart(desktop::monitorRects(), m_mainWnd->windowRect());
     vell::VLString notice = startupNotices.text();
-    auto tell = [&notice](const vell::VLString& text) {
+    auto add = [&notice](const vell::VLString& text) {
         notice += (notice.isEmpty() ? vell::VLString() : vell::VLString("<p>")) + text;
     };
     if (!songsOpened)
-        tell(vell::VLString("The song database could not be opened."));
+        add(vell::VLString("The song database could not be opened."));
     if (const vell::VLString missing = missingSourcesMessage(m_playlist); !missing.isEmpty())
-        tell(missing);
+        add(missing);
+    // A notice, not a box: a Presenter started again during a service must not hold the
+    // controls until the operator has read what it found.
     if (!notice.isEmpty())
-        m_dialogs->showMessage(notice, startupNotices.style() == cantica::kNoticeError ? MB_ICONERROR : MB_ICONWARNING,
-                               dialogParent());
+        tell(trellis::toVLString(QTextDocumentFragment::fromHtml(trellis::toQString(notice)).toPlainText()));
     // Registered now, so that it runs before the globals made so far go (exit handlers and
     // globals are undone in the reverse order of their making): the display objects' manager,
     // and the toolkit's fonts and images that a display's last preview still draws with.
@@ -396,36 +397,53 @@ void Presenter::onDisplayConnected(RemoteDisplay& display)
     });
 }
 
-void Presenter::onObjectSent(const DisplayObject& object, bool shown, const vell::VLString& why)
+void Presenter::onObjectSent(const DisplayObject& object, bool shown, const vell::VLString& why,
+                             const vell::VLString& display)
 {
     // Display thread: only the address goes over, as the name of the snapshot the live
     // display holds until every display has answered.
     const DisplayObject* const sent = &object;
-    post([this, sent, shown, why] {
+    post([this, sent, shown, why, display] {
         if (!m_liveDisplay)
             return;
-        const std::optional<LiveDisplay::Unshown> unshown = m_liveDisplay->objectSent(sent, shown, why);
+        const std::optional<LiveDisplay::Unshown> unshown = m_liveDisplay->objectSent(sent, shown, why, display);
         if (!unshown)
             return;
-        // No display shows it: the live pane does not show it as live, and the operator, who
-        // steps on a moment later, is told why by a notice that takes no keyboard focus.
+        // No display shows it: the live pane does not show it as live, and the operator is told
+        // why by a notice that takes nothing from the controls: each reason once, naming the
+        // displays that gave it.
         if (m_liveView)
             m_liveView->notShown(*unshown->owner, unshown->source, unshown->why);
-        askQuestion(htmlEscape(unshown->why) + vell::VLString("<p>What was live stays on the screens."),
-                    vell::VLString("Presenter"), MB_OK | MB_ICONWARNING | MB_NOFOCUS);
+        const uintptr_t content = reinterpret_cast<uintptr_t>(unshown->owner.get());
+        for (const LiveDisplay::Refusal& refusal : unshown->refusals)
+            m_notices.tell(refusal.why + vell::VLString(". What was live stays on the screens."), content,
+                           refusal.display, content == m_liveContent);
     });
 }
 
-void Presenter::onContentNote(const vell::VLString& note, bool failed)
+void Presenter::onContentNote(const vell::VLString& note, bool failed, const vell::VLString& display)
 {
-    // Display thread: the live pane tells it on the window thread. Each display tells the same
-    // words of the same content: they are told once.
-    post([this, note, failed] {
-        if (!m_liveView || !m_liveView->showNote(note))
-            return;
+    // Display thread: the live pane and the notices tell it on the window thread. A failure is
+    // about what is live now; each display that tells it joins the one notice.
+    post([this, note, failed, display] {
+        if (m_liveView)
+            m_liveView->showNote(note);
         if (failed)
-            askQuestion(htmlEscape(note), vell::VLString("Presenter"), MB_OK | MB_ICONWARNING | MB_NOFOCUS);
+            m_notices.tell(note, m_liveContent, display);
     });
+}
+
+void Presenter::tell(const vell::VLString& text)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    m_notices.tell(text);
+}
+
+void Presenter::onLiveItem(const PlaylistItem* item)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    m_liveContent = reinterpret_cast<uintptr_t>(item);
+    m_notices.liveContentIs(m_liveContent);
 }
 
 void Presenter::onMediumEnded(const MediumEnd& end)
@@ -526,16 +544,14 @@ void Presenter::onCommand(int id)
     case kCmdClear: m_liveDisplay->clearText(); break;
     case kCmdLogo:
         // A logo whose picture did not load (its drive away at start) has nothing to send: as
-        // for a row that misses its source, nothing is sent and the operator is told, and the
-        // notice leaves the keyboard where it was, as theirs does.
+        // for a row that misses its source, nothing is sent and the operator is told by a notice
+        // that leaves the keyboard and the controls alone.
         if (const CachedImageRef& logo = m_displayConfig.logo(); logo && !logo->isLoaded())
-            askQuestion(logo->loadStatus() == VL_STATUS_NOT_FOUND
-                            ? vell::VLString("Nothing was sent: the logo's picture is not there (a drive may not be "
-                                             "there).<p>What was live stays on the screens.")
-                            : vell::VLString("Nothing was sent: the logo's picture ") +
-                                  pictureProblem(logo->loadStatus()) +
-                                  vell::VLString(".<p>What was live stays on the screens."),
-                        vell::VLString("Presenter"), MB_OK | MB_ICONWARNING | MB_NOFOCUS);
+            tell(logo->loadStatus() == VL_STATUS_NOT_FOUND
+                     ? vell::VLString("Nothing was sent: the logo's picture is not there (a drive may not be "
+                                      "there). What was live stays on the screens.")
+                     : vell::VLString("Nothing was sent: the logo's picture ") + pictureProblem(logo->loadStatus()) +
+                           vell::VLString(". What was live stays on the screens."));
         else
             m_liveDisplay->showLogo();
         break;

@@ -14,6 +14,7 @@
 #include <Presenter/models/displayobject.h>
 #include <Presenter/models/filetypes.h>
 #include <Presenter/app/awaitedpictures.h>
+#include <Presenter/models/noticeboard.h>
 #include <Presenter/models/picturesfordisplays.h>
 #include <Presenter/models/playlistmodel.h>
 #include <Presenter/models/uiimages.h>
@@ -78,8 +79,9 @@ public:
     // ---- IPresenter -----------------------------------------------------------------------
     void display(const DisplayObject& object, RemoteDisplay* display = nullptr) override;
     void onDisplayConnected(RemoteDisplay& display) override;
-    void onObjectSent(const DisplayObject& object, bool shown, const vell::VLString& why) override;
-    void onContentNote(const vell::VLString& note, bool failed) override;
+    void onObjectSent(const DisplayObject& object, bool shown, const vell::VLString& why,
+                      const vell::VLString& display) override;
+    void onContentNote(const vell::VLString& note, bool failed, const vell::VLString& display) override;
     void onMediumEnded(const MediumEnd& end) override;
     void notifyDisplayList(DisplayNotification what) override;
     void onKey(int key) override;
@@ -103,6 +105,9 @@ public:
     // Advert listener thread: posted to the window thread.
     void addLeader(const Connection& connection) override;
     void removeLeader(const Connection& connection) override;
+    // Window thread: told in the notice area (notices()).
+    void tell(const vell::VLString& text) override;
+    void onLiveItem(const PlaylistItem* item) override;
     int askQuestion(const vell::VLString& text, const vell::VLString& caption, unsigned style) override;
     bool editTextItem(PlaylistItem& item) override;
     PlaylistLookup playlistLookup() const override { return PlaylistLookup::withoutWaiting(); }
@@ -147,6 +152,8 @@ public:
     PlaylistModel& playlist() noexcept { return m_playlist; }
     cantica::SongConfig& songConfig() noexcept { return m_songConfig; }
     PresenterDialogs& dialogs() noexcept { return *m_dialogs; }
+    // What the operator is told without a question, shown beside the Live Item pane.
+    NoticeBoard& notices() noexcept { return m_notices; }
     // Repaints the defaults, playlist, live and selected-item views.
     void repaintViews();
 
@@ -183,6 +190,8 @@ private:
     Options m_options;
     UIImages m_images;
     PlaylistModel m_playlist;
+    NoticeBoard m_notices;
+    uintptr_t m_liveContent = 0; // the live view's item, which the notices about it close with
     std::unique_ptr<RemoteDisplayManager> m_displays;
     // One object per concern; each lives as long as the application object.
     std::unique_ptr<LiveDisplay> m_liveDisplay;

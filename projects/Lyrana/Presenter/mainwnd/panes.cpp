@@ -234,7 +234,7 @@ void CurrentPane::onCreate()
     addCaption(*this, m_app, "Live Item", headerHeight);
     Presenter& app = m_app;
     addColumnPane(*this,
-                  new HostWnd([&app](QWidget* parent) { return createLiveView(app, parent); },
+                  new HostWnd([&app](QWidget* parent) { return createLiveView(app, &app.notices(), parent); },
                               CSize(width, std::max(0, height - headerHeight))),
                   height - headerHeight, false);
 }

@@ -10,14 +10,15 @@ namespace presenter {
 
 class IPresenter;
 class LocalProjectors;
+class NoticeBoard;
 class PlaylistModel;
 class RemoteDisplayManager;
 class SelectionView;
 
 // The playlist, over the application's playlist model.
 QWidget* createPlaylistView(IPresenter& app, PlaylistModel& model, QWidget* parent);
-// The live item's sections (ICurrentItemView).
-QWidget* createLiveView(IPresenter& app, QWidget* parent);
+// The live item's sections (ICurrentItemView), under the area that shows notices when given.
+QWidget* createLiveView(IPresenter& app, NoticeBoard* notices, QWidget* parent);
 // The selected item's preview (ISelectedItemView).
 QWidget* createSelectedItemView(IPresenter& app, QWidget* parent);
 // One row per projector connection; the local projectors' rows are removed through them.

@@ -8,8 +8,6 @@
 #include <Presenter/models/textobjects.h>
 #include <Presenter/presenterrules.h>
 
-#include <Trellis/htmlescape.h>
-#include <Trellis/htmlmessagebox.h>
 
 #include <Cantica/bible.h>
 #include <Cantica/biblebook.h>
@@ -643,19 +641,16 @@ void PlaylistItem::goLive(IPresenter& app, int section)
     }
     // Taken live, such a row would name itself in the Live Item pane while the screens and
     // previews kept what was live before, and the operator would not know why. The operator
-    // steps on with Space a moment later: the notice's button takes no keyboard focus, so that
-    // the step does not close it unread.
+    // steps on a moment later: they are told by a notice that takes no key and holds no control.
     if (!m_missingSource.isEmpty() && (m_objects.empty() || m_missingKind == MissingSource::Background)) {
         // A picture whose file is there but cannot be shown is told why; any other source is
         // missing, as its drive or database may be away.
         const VLString why = m_missingReason.isEmpty()
-                                 ? VLString("misses its ") + htmlEscape(missingSourceInMessage()) +
+                                 ? VLString("misses its ") + missingSourceInMessage() +
                                        VLString(" (a drive, the song database or a bible may not be there)")
-                                 : VLString("cannot show its ") + htmlEscape(missingSourceInMessage()) +
-                                       VLString(": it ") + htmlEscape(m_missingReason);
-        app.askQuestion(VLString("Nothing was sent: this row ") + why +
-                            VLString(".<p>What was live stays on the screens."),
-                        VLString("Presenter"), MB_OK | MB_ICONWARNING | MB_NOFOCUS);
+                                 : VLString("cannot show its ") + missingSourceInMessage() + VLString(": it ") +
+                                       m_missingReason;
+        app.tell(VLString("Nothing was sent: this row ") + why + VLString(". What was live stays on the screens."));
         return;
     }
     if (section < 0 && app.options().liveAutoSelect())

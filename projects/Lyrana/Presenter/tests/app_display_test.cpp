@@ -251,8 +251,7 @@ TEST_F(DisplayTest, OneCommandObjectsThatNoDisplayTakesAreFreed)
 }
 
 // A logo whose picture did not load has nothing to send: Logo sends nothing, what is live stays,
-// and the operator is told, by a notice that leaves the keyboard focus where it was (the
-// operator steps on with Space, which must not close it unread).
+// and the operator is told by a notice, not by a box that would hold the keys until closed.
 TEST_F(DisplayTest, ALogoWhosePictureDidNotLoadSendsNothingAndIsTold)
 {
     Presenter& app = start();
@@ -260,12 +259,12 @@ TEST_F(DisplayTest, ALogoWhosePictureDidNotLoadSendsNothingAndIsTold)
     const ShownLayers before = app.liveDisplay().liveState().layers;
     ASSERT_TRUE(app.displayConfig().setLogo(VLString(path_("away/logo.png"))));
     script.questions.clear();
-    script.questionFlags.clear();
+    newNotices();
     app.onCommand(19); // Logo
-    ASSERT_EQ(script.questions.size(), 1u);
-    EXPECT_NE(script.questions[0].find("Nothing was sent: the logo's picture is not there"), std::string::npos)
-        << script.questions[0];
-    EXPECT_TRUE(script.questionFlags[0] & MB_NOFOCUS);
+    EXPECT_TRUE(script.questions.empty()) << "a notice, no box: " << script.questions.front();
+    const std::vector<std::string> told = newNotices();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Nothing was sent: the logo's picture is not there"), std::string::npos) << told[0];
     const ShownLayers after = app.liveDisplay().liveState().layers;
     EXPECT_EQ(after.body, before.body);
     EXPECT_FALSE(after.foreground);

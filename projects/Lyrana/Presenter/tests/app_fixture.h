@@ -269,6 +269,7 @@ public:
         else
             opened = std::make_unique<RecordingDialogs>(script);
         app = std::make_unique<presenter::Presenter>(*config, std::move(opened));
+        m_noticesRead = 0;
         return *app;
     }
 
@@ -282,6 +283,21 @@ public:
 
     std::string path_(const char* relative) const { return m_home.filePath(QString::fromUtf8(relative)).toStdString(); }
 
+    // The notices the application told since the last call, oldest first, as the notice area
+    // words them.
+    std::vector<std::string> newNotices()
+    {
+        std::vector<std::string> told;
+        const std::vector<presenter::Notice> kept = app->notices().recent();
+        for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+            if (it->id > m_noticesRead) {
+                told.push_back(it->describe().toUtf8());
+                m_noticesRead = it->id;
+            }
+        }
+        return told;
+    }
+
     RecordingDialogs::Script script;
     std::unique_ptr<cantica::SongConfig> config;
     std::unique_ptr<presenter::Presenter> app;
@@ -289,6 +305,7 @@ public:
 private:
     QTemporaryDir m_home;
     cantica::Cantica m_module;
+    uint64_t m_noticesRead = 0;
     std::vector<std::pair<std::string, std::optional<std::string>>> m_savedEnv;
 };
 

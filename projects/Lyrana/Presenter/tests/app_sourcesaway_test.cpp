@@ -205,8 +205,10 @@ TEST_F(SourcesAwayTest, APlaylistOpenedWhileItsSourcesAreAwayKeepsEveryItemAndFo
         // The current playlist at start-up keeps every row, and the operator is told once.
         PlaylistView& playlist = startProgram();
         ASSERT_EQ(playlist.model().count(), 6);
-        ASSERT_EQ(messagesShown(script.shown), 1);
-        const std::string told = script.shown.back();
+        EXPECT_EQ(messagesShown(script.shown), 0) << "a notice, no box";
+        const std::vector<std::string> atStart = newNotices();
+        ASSERT_EQ(atStart.size(), 1u);
+        const std::string told = atStart.back();
         EXPECT_NE(told.find("6 items"), std::string::npos) << told;
         EXPECT_NE(told.find("Row 1: song Amazing"), std::string::npos) << told;
         EXPECT_EQ(playlist.model().item(0)->displayTitle(), VLString("Missing song Amazing"));
@@ -231,7 +233,8 @@ TEST_F(SourcesAwayTest, APlaylistOpenedWhileItsSourcesAreAwayKeepsEveryItemAndFo
             EXPECT_FALSE(item->missingSource().isEmpty()) << item->displayTitle().toUtf8();
         ASSERT_TRUE(playlist.save());
         EXPECT_EQ(readBytes(service), written);
-        EXPECT_EQ(messagesShown(script.shown), 1);
+        EXPECT_EQ(messagesShown(script.shown), 0);
+        EXPECT_TRUE(newNotices().empty()) << "the start-up's notice told again";
 
         // The song database and the bibles back while the program runs (a drive mounted late):
         // Open finds every item's source, and names no row as missing.
@@ -256,6 +259,7 @@ TEST_F(SourcesAwayTest, APlaylistOpenedWhileItsSourcesAreAwayKeepsEveryItemAndFo
         PlaylistView& playlist = startProgram();
         EXPECT_EQ(messagesShown(script.shown), 0);
         ASSERT_TRUE(picturesTaken(playlist));
+        EXPECT_TRUE(newNotices().empty()) << newNotices().front();
         EXPECT_EQ(describeAsShown(playlist.model()), shown);
         playlist.chooseOpenPath = [&](QWidget*) { return VLString(service); };
         script.questions.clear();
@@ -296,11 +300,14 @@ TEST_F(SourcesAwayTest, ARowWhoseSourceIsMissingIsNotSentAndGoesLiveOnceItsSourc
     ASSERT_TRUE(live.item());
     ASSERT_EQ(app->liveDisplay().liveState().layers.body, VLString("Amazing grace"));
     script.questions.clear();
+    newNotices();
     playlist.select(1, GoLive::Yes);
-    ASSERT_EQ(script.questions.size(), 1u);
-    EXPECT_NE(script.questions[0].find("Nothing was sent"), std::string::npos) << script.questions[0];
-    EXPECT_NE(script.questions[0].find(namedInMessage(playlist.model().item(1), "picture " + picture)), std::string::npos)
-        << script.questions[0];
+    EXPECT_TRUE(script.questions.empty()) << "a notice, no box";
+    std::vector<std::string> told = newNotices();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Nothing was sent"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(namedInMessage(playlist.model().item(1), "picture " + picture)), std::string::npos)
+        << told[0];
     // The Live Item pane names what the screens and previews still show.
     ASSERT_TRUE(live.item());
     EXPECT_EQ(live.item()->displayTitle(), VLString("Hymn"));
@@ -311,9 +318,8 @@ TEST_F(SourcesAwayTest, ARowWhoseSourceIsMissingIsNotSentAndGoesLiveOnceItsSourc
     QImage red(8, 8, QImage::Format_RGB32);
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(QString::fromStdString(picture), "PNG"));
-    script.questions.clear();
     playlist.select(1, GoLive::Yes);
-    EXPECT_TRUE(script.questions.empty());
+    EXPECT_TRUE(newNotices().empty());
     ASSERT_TRUE(live.item());
     EXPECT_EQ(live.item()->kind(), kItemImage);
     EXPECT_EQ(playlist.model().item(1)->missingKind(), MissingSource::None);
@@ -354,12 +360,15 @@ TEST_F(SourcesAwayTest, ATextRowWhoseBackgroundPictureIsAwayIsToldAndGoesLiveOnc
     playlist.select(0, GoLive::Yes);
     ASSERT_EQ(app->liveDisplay().liveState().layers.body, VLString("Amazing grace"));
     script.questions.clear();
+    newNotices();
     playlist.select(1, GoLive::Yes);
-    ASSERT_EQ(script.questions.size(), 1u);
-    EXPECT_NE(script.questions[0].find("Nothing was sent"), std::string::npos) << script.questions[0];
-    EXPECT_NE(script.questions[0].find(namedInMessage(playlist.model().item(1), "background picture " + picture)),
+    EXPECT_TRUE(script.questions.empty()) << "a notice, no box";
+    std::vector<std::string> told = newNotices();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Nothing was sent"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(namedInMessage(playlist.model().item(1), "background picture " + picture)),
               std::string::npos)
-        << script.questions[0];
+        << told[0];
     ASSERT_TRUE(live.item());
     EXPECT_EQ(live.item()->displayTitle(), VLString("Hymn"));
     EXPECT_EQ(app->liveDisplay().liveState().layers.body, VLString("Amazing grace"));
@@ -369,9 +378,8 @@ TEST_F(SourcesAwayTest, ATextRowWhoseBackgroundPictureIsAwayIsToldAndGoesLiveOnc
     QImage red(8, 8, QImage::Format_RGB32);
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(QString::fromStdString(picture), "PNG"));
-    script.questions.clear();
     playlist.select(1, GoLive::Yes);
-    EXPECT_TRUE(script.questions.empty());
+    EXPECT_TRUE(newNotices().empty());
     EXPECT_EQ(playlist.model().item(1)->missingKind(), MissingSource::None);
     const ShownLayers shown = app->liveDisplay().liveState().layers;
     EXPECT_EQ(shown.body, VLString("The Lord is my shepherd"));
@@ -380,10 +388,11 @@ TEST_F(SourcesAwayTest, ATextRowWhoseBackgroundPictureIsAwayIsToldAndGoesLiveOnc
     EXPECT_EQ(shown.background->filename(), VLString(picture));
 }
 
-// The notice of a row that sends nothing is the toolkit's message box over the program. The
-// operator steps on a moment later with Space, the arrows or a digit, typed where the keyboard
-// focus is: the notice stays open through them, unread until then, and closes with Return.
-TEST_F(SourcesAwayTest, TheNoticeOfARowNotSentStaysOpenThroughTheKeysTheOperatorStepsWith)
+// The notice of a row that sends nothing is no box, with the toolkit's own dialogs too: it
+// shows in the main window's notice area, and the keys the operator steps on with, typed into
+// the Live Item pane, act at once (Space sends the live section again, Escape blacks the
+// screens) while it stays up.
+TEST_F(SourcesAwayTest, TheNoticeOfARowNotSentHoldsNoKeyTheOperatorStepsWith)
 {
     const std::string picture = stick + "/welcome.png";
     const std::string service = path_("service.playlist");
@@ -399,35 +408,35 @@ TEST_F(SourcesAwayTest, TheNoticeOfARowNotSentStaysOpenThroughTheKeysTheOperator
     ASSERT_TRUE(app->InitInstance()) << app->failure().toUtf8();
     auto& playlist = dynamic_cast<PlaylistView&>(*app->playlistView());
     playlist.chooseOpenPath = [&](QWidget*) { return VLString(service); };
+    // Open answers the operator's command: what it met is still a box.
     desktop::testing::onNextModal<CHtmlMessageBox>([](CHtmlMessageBox* box) { typeInto(*box, Qt::Key_Return); });
-    playlist.runCommand(kPlaylistOpen); // it tells of the missing picture first
+    playlist.runCommand(kPlaylistOpen);
     ASSERT_EQ(playlist.model().count(), 2);
     playlist.select(0, GoLive::Yes);
     ASSERT_EQ(app->liveDisplay().liveState().layers.body, VLString("Amazing grace"));
+    newNotices();
 
-    std::string told;
-    std::vector<std::string> closedBy;
-    bool closedByReturn = false;
-    desktop::testing::onNextModal<CHtmlMessageBox>([&](CHtmlMessageBox* box) {
-        told = box->textControl()->GetWindowText().toUtf8();
-        for (const auto& [key, name] : {std::pair{Qt::Key_Space, "Space"}, std::pair{Qt::Key_Down, "Down"},
-                                        std::pair{Qt::Key_Up, "Up"}, std::pair{Qt::Key_2, "2"}}) {
-            typeInto(*box, key);
-            if (!box->isVisible())
-                closedBy.push_back(name);
-        }
-        if (closedBy.empty()) {
-            typeInto(*box, Qt::Key_Return);
-            closedByReturn = !box->isVisible();
-        }
-        if (box->isVisible())
-            box->done(IDCANCEL); // the expectations below say what went wrong
-    });
+    // A box here would be a modal dialog the watch does not expect, which fails the test.
     playlist.select(1, GoLive::Yes);
-    EXPECT_NE(told.find("Nothing was sent"), std::string::npos) << told;
-    EXPECT_TRUE(closedBy.empty()) << "closed by " << closedBy.front();
-    EXPECT_TRUE(closedByReturn);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const std::vector<std::string> told = newNotices();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Nothing was sent"), std::string::npos) << told[0];
+
+    auto* live = dynamic_cast<QWidget*>(app->liveView());
+    ASSERT_NE(live, nullptr);
+    const auto type = [live](Qt::Key key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+        QApplication::sendEvent(live, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(live, &release);
+    };
+    type(Qt::Key_Escape);
+    EXPECT_TRUE(app->liveDisplay().liveState().layers.black) << "Escape did not black the screens";
+    type(Qt::Key_Space);
+    EXPECT_FALSE(app->liveDisplay().liveState().layers.black) << "Space did not send the live section again";
     EXPECT_EQ(app->liveDisplay().liveState().layers.body, VLString("Amazing grace"));
+    EXPECT_EQ(app->notices().openNotices().size(), 1u) << "the notice went unread";
 }
 
 } // namespace

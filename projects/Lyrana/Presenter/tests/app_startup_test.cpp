@@ -161,7 +161,7 @@ public:
     LibraryNoticesShown& operator=(const LibraryNoticesShown&) = delete;
 };
 
-TEST_F(StartupTest, SongDatabaseFolderThatCannotBeMadeIsToldInOneMessage)
+TEST_F(StartupTest, SongDatabaseFolderThatCannotBeMadeIsToldInOneNotice)
 {
     build();
     // A file where the song database's folder should be: the folder cannot be made, nor the
@@ -171,8 +171,10 @@ TEST_F(StartupTest, SongDatabaseFolderThatCannotBeMadeIsToldInOneMessage)
     config->setRegistryString(VLString(), VLString("SongDatabaseDir"), VLString(blocker + "/Song Database"));
     const LibraryNoticesShown notices(script.shown);
     Presenter& app = start();
-    ASSERT_EQ(script.shown.size(), 1u);
-    const std::string& told = script.shown.back();
+    EXPECT_TRUE(script.shown.empty()) << "a box: " << script.shown.front();
+    const std::vector<std::string> notes = newNotices();
+    ASSERT_EQ(notes.size(), 1u);
+    const std::string& told = notes.back();
     EXPECT_NE(told.find("A data folder could not be created"), std::string::npos) << told;
     EXPECT_NE(told.find(blocker + "/Song Database"), std::string::npos) << told;
     EXPECT_NE(told.find("song database could not be opened"), std::string::npos) << told;

@@ -56,10 +56,10 @@ std::string noteOf(Presenter& app)
     return live ? live->note().toUtf8() : std::string("(no live view)");
 }
 
-bool askedAbout(const RecordingDialogs::Script& script, const std::string& words)
+bool toldAbout(Presenter& app, const std::string& words)
 {
-    for (const std::string& question : script.questions)
-        if (question.find(words) != std::string::npos)
+    for (const Notice& notice : app.notices().recent())
+        if (notice.text.toUtf8().find(words) != std::string::npos)
             return true;
     return false;
 }
@@ -113,7 +113,8 @@ TEST_F(PresenterEndToEnd, PagesThatAskQuestionsAreAnsweredByTheProjectorWhichSho
     stepOnto(app, int(asking.size()));
     EXPECT_TRUE(waitForShown(*reader, noticeBody.c_str(), false, kStartMs)) << shown(*reader);
     EXPECT_TRUE(noteIs(app, "")) << "the next item starts without the page's words: " << noteOf(app);
-    EXPECT_TRUE(script.questions.empty()) << "a page's words are no failure: " << script.questions.front();
+    EXPECT_TRUE(script.questions.empty()) << "a page's words are no question: " << script.questions.front();
+    EXPECT_TRUE(app.notices().recent().empty()) << "a page's words are no failure";
 
     // The page that repeats its alerts again, then the stop signal while it runs.
     stepOnto(app, int(asking.size()) - 1);
@@ -171,7 +172,7 @@ TEST_F(PresenterEndToEnd, ARefusedTextAndAMediumThatCannotPlayAreToldWithTheirRe
     const std::string tooLong = "Refused by the display: too long for the display: 5,000 lines, at most 4,096";
     EXPECT_TRUE(desktop::processEventsUntil([&] { return noteIs(app, tooLong); }, kDeadlineMs)) << noteOf(app);
     EXPECT_EQ(dynamic_cast<const CurrentItemView&>(*app.liveView()).liveSection(), -1) << "the refused text is live";
-    EXPECT_TRUE(askedAbout(script, "too long for the display: 5,000 lines, at most 4,096"));
+    EXPECT_TRUE(toldAbout(app, "too long for the display: 5,000 lines, at most 4,096"));
     EXPECT_TRUE(waitForShown(*reader, welcomeBody.c_str(), false)) << shown(*reader);
 
     // The file that is no medium: never playing, and told.
@@ -179,7 +180,7 @@ TEST_F(PresenterEndToEnd, ARefusedTextAndAMediumThatCannotPlayAreToldWithTheirRe
     const std::string cannotPlay = "The display could not show it: not a medium the display can play";
     EXPECT_TRUE(desktop::processEventsUntil([&] { return noteOf(app).starts_with(cannotPlay); }, kStartMs))
         << noteOf(app);
-    EXPECT_TRUE(askedAbout(script, cannotPlay));
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return toldAbout(app, cannotPlay); }, kDeadlineMs));
     DisplayStatus status;
     ASSERT_TRUE(readStatus(*reader, status));
     EXPECT_NE(status.getMediaPlayState(), 3) << "reported as playing";

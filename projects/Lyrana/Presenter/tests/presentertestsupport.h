@@ -141,9 +141,15 @@ public:
         calls.push_back("editTextItem");
         return acceptTextItem;
     }
+    void tell(const vell::VLString& text) override
+    {
+        calls.push_back("tell");
+        lastNotice = text;
+    }
 
     util::VLAppConfig& store() { return *m_store; }
     vell::VLString lastQuestion; // in the message box's HTML subset
+    vell::VLString lastNotice;   // plain text
 
     std::vector<std::string> calls;
     int mediaStateValue = 0;

@@ -1,5 +1,6 @@
 // The live and selected-item views: wrapping through sections, sections beyond the item, the
-// leader's section and its row state, and a selected-item view that outlives its item.
+// leader's section and its row state, the note wrapped at the pane's width, and a selected-item
+// view that outlives its item.
 #include "views_testsupport.h"
 
 #include <Trellis/gfont.h>
@@ -111,6 +112,24 @@ TEST_F(LiveViewTest, AClickOnASectionSendsIt)
     live.leftButton(QPoint(second.left + 2, second.top + 2));
     EXPECT_EQ(live.liveSection(), 1);
     EXPECT_EQ(displayed(), 1u);
+}
+
+// The note the displays made is read whole: one longer than the pane is wide wraps onto more
+// lines, and the sections start under it.
+TEST_F(LiveViewTest, ANoteLongerThanThePaneIsWideWraps)
+{
+    goLiveWith(2);
+    live.resize(160, 400);
+    ASSERT_TRUE(live.showNote(VLString("Refused")));
+    live.grab();
+    const int oneLine = live.noteRect().Height();
+    ASSERT_GT(oneLine, 0);
+    const VLString reason("The display could not show it: the page could not be loaded: the server answered 503");
+    ASSERT_TRUE(live.showNote(reason));
+    live.grab();
+    EXPECT_GT(live.noteRect().Height(), oneLine * 3 / 2) << "cut at the pane's width";
+    EXPECT_LE(live.noteRect().right, 160);
+    EXPECT_GE(live.item()->objects()[0]->drawnRect().top, live.noteRect().bottom);
 }
 
 TEST_F(LiveViewTest, TheSelectedItemViewOutlivesItsItemsRemoval)

@@ -313,14 +313,14 @@ TEST_F(PlaylistViewTest, ARowWhosePictureCannotBeShownIsToldWhy)
         EXPECT_NE(atOpen.find(row), std::string::npos) << row << " in " << atOpen;
 
     playlist.select(0, GoLive::Yes);
-    const std::string notice = app.lastQuestion.toUtf8();
+    const std::string notice = app.lastNotice.toUtf8();
     EXPECT_NE(notice.find("this row cannot show its picture " + huge.toStdString() + ": it is too large."),
               std::string::npos)
         << notice;
     EXPECT_EQ(notice.find("may not be there"), std::string::npos) << notice;
     playlist.select(2, GoLive::Yes);
-    EXPECT_NE(app.lastQuestion.toUtf8().find("misses its picture /missing/gone.png (a drive"), std::string::npos)
-        << app.lastQuestion.toUtf8();
+    EXPECT_NE(app.lastNotice.toUtf8().find("misses its picture /missing/gone.png (a drive"), std::string::npos)
+        << app.lastNotice.toUtf8();
 }
 
 // How wide the message box makes itself around text on a screen as wide as two monitors side
@@ -371,17 +371,15 @@ TEST_F(PlaylistViewTest, AVeryLongNameKeepsTheMessagesNarrowerThanASmallScreen)
     ASSERT_EQ(model.count(), 12);
     const VLString atOpen = app.lastQuestion;
     playlist.select(1, GoLive::Yes);
-    const VLString notice = app.lastQuestion;
+    const std::string notice = app.lastNotice.toUtf8();
 
-    for (const auto& [message, names] :
-         {std::pair{atOpen,
-                    std::vector<std::string>{"Row 1: song WWWW", "WWWW<br>Row 2: picture /media/stick/", "/welcome.png"}},
-          std::pair{notice, std::vector<std::string>{"misses its picture /media/stick/", "/welcome.png ("}}}) {
-        SCOPED_TRACE(message.toUtf8());
-        for (const std::string& name : names)
-            EXPECT_NE(message.toUtf8().find(name), std::string::npos) << name;
-        EXPECT_LE(messageBoxWidthOnAWideScreen(message), 1280);
-    }
+    SCOPED_TRACE(atOpen.toUtf8());
+    for (const std::string& name : {"Row 1: song WWWW", "WWWW<br>Row 2: picture /media/stick/", "/welcome.png"})
+        EXPECT_NE(atOpen.toUtf8().find(name), std::string::npos) << name;
+    EXPECT_LE(messageBoxWidthOnAWideScreen(atOpen), 1280);
+    // The notice is no box: the notice area wraps it at the pane's width.
+    for (const std::string& name : {"misses its picture /media/stick/", "/welcome.png ("})
+        EXPECT_NE(notice.find(name), std::string::npos) << name << " in " << notice;
 }
 
 // A row that misses its source is safe wherever a row is used: going live shows the texts it
@@ -408,7 +406,8 @@ TEST_F(PlaylistViewTest, ARowMissingItsSourceIsSafeToUse)
         playlist.select(row, GoLive::Yes);
         ASSERT_NE(live.item(), nullptr);
         EXPECT_EQ(live.item()->displayTitle(), VLString("Before"));
-        EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "askQuestion"), 1);
+        EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "tell"), 1);
+        EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "askQuestion"), 0) << "a notice, no box";
         EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "display"), 0) << "nothing is sent";
         EXPECT_EQ(selected.item(), model.item(row));
     }

@@ -59,6 +59,7 @@ void CurrentItemView::setItem(const PlaylistItem& item)
     m_item = PlaylistItem::copyShared(item);
     m_live = m_leaderSection = -1;
     m_note.clear();
+    m_app.onLiveItem(m_item.get());
 }
 
 void CurrentItemView::selectSection(int index, RemoteDisplay* display)
@@ -176,16 +177,19 @@ void CurrentItemView::paintEvent(QPaintEvent*)
     dc.FillRect(&rest, config.mainBgColor);
     if (!m_item)
         return;
+    m_noteRect = CRect(0, rest.top, rest.right, rest.top);
     if (!m_note.isEmpty()) {
-        // One line, in the colour of a warning, over the sections.
+        // In the colour of a warning, over the sections, wrapped at the pane's width: a reason
+        // is read whole however narrow the pane.
         GFont noteFont(config.listFace, config.listSize, GFONT_BOLD, kNoteColor);
         CFont before = noteFont.select(dc);
-        const int lineHeight = dc.GetTextExtent(VLString("Xg")).cy + 4;
-        CRect line(2, rest.top, rest.right - 2, rest.top + lineHeight);
+        const int textWidth = std::max(1, int(rest.right) - 4);
+        CRect text(2, rest.top + 2, 2 + textWidth, rest.top + 2 + dc.getTextHeight(m_note, textWidth, 0));
         dc.SetTextColor(kNoteColor);
-        dc.drawText(m_note, line, XDC_VCENTER | XDC_NOWRAP);
+        dc.drawText(m_note, text, 0);
         dc.SelectObject(&before);
-        rest.top += lineHeight;
+        m_noteRect.bottom = text.bottom + 2;
+        rest.top = m_noteRect.bottom;
     }
 
     GFont numberFont = config.sectionNumberFont;

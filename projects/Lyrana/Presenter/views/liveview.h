@@ -1,13 +1,15 @@
 // CurrentItemView, the "Live Item" pane: its own copy of the item that went live, the section
 // on the displays and the section a followed leader shows; choosing a section sends it to the
-// displays. A line under the header tells what the displays said of the live item: why none
-// shows the section sent (which is then not marked live), or what its content told. Widgets:
-// the window thread.
+// displays. A note under the header tells what the displays said of the live item: why none
+// shows the section sent (which is then not marked live), or what its content told, wrapped at
+// the pane's width. Widgets: the window thread.
 #ifndef PRESENTER_VIEWS_LIVEVIEW_H
 #define PRESENTER_VIEWS_LIVEVIEW_H
 
 #include <Presenter/viewcontracts.h>
 #include <Presenter/views/viewbase.h>
+
+#include <desktop/wintypes.h>
 
 namespace presenter {
 
@@ -38,8 +40,10 @@ public:
     const PlaylistItemRef& item() const noexcept { return m_item; }
     int liveSection() const noexcept { return m_live; }
     int leaderSection() const noexcept { return m_leaderSection; }
-    // What the pane tells under the item's header (empty: nothing).
+    // What the pane tells under the item's header (empty: nothing), and where it was drawn last
+    // (as wide as the pane, empty without a note).
     const vell::VLString& note() const noexcept { return m_note; }
+    const CRect& noteRect() const noexcept { return m_noteRect; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,6 +54,7 @@ private:
     int m_live = -1;
     int m_leaderSection = -1;
     vell::VLString m_note;
+    CRect m_noteRect;
 };
 
 } // namespace presenter

@@ -1,11 +1,14 @@
 // The views the main window's panes hold: the playlist (with its autosave file read), the live
-// item, the selected item and the display list.
+// item under its notices, the selected item and the display list.
 #include <Presenter/mainwnd/paneviews.h>
 
 #include <Presenter/displaylist/remotedisplaywnd.h>
 #include <Presenter/views/liveview.h>
+#include <Presenter/views/noticearea.h>
 #include <Presenter/views/playlistview.h>
 #include <Presenter/views/selecteditemview.h>
+
+#include <QVBoxLayout>
 
 namespace presenter {
 
@@ -16,9 +19,19 @@ QWidget* createPlaylistView(IPresenter& app, PlaylistModel& model, QWidget* pare
     return view;
 }
 
-QWidget* createLiveView(IPresenter& app, QWidget* parent)
+QWidget* createLiveView(IPresenter& app, NoticeBoard* notices, QWidget* parent)
 {
-    return new CurrentItemView(app, parent);
+    if (!notices)
+        return new CurrentItemView(app, parent);
+    // The notices over the live item, which takes the rest of the height.
+    auto* column = new QWidget(parent);
+    column->setFocusPolicy(Qt::NoFocus);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new NoticeArea(*notices, column));
+    layout->addWidget(new CurrentItemView(app, column), 1);
+    return column;
 }
 
 QWidget* createSelectedItemView(IPresenter& app, QWidget* parent)

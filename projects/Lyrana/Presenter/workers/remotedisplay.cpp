@@ -27,11 +27,21 @@ uint64_t packedSize(int width, int height)
 
 } // namespace
 
-vell::VLString DisplayRowSnapshot::title() const
+vell::VLString displayTitle(const DisplayStatus& status, const Connection& address)
 {
     if (!status.name().isEmpty())
         return status.name();
     return address.hostname() + vell::VLString(" on port ") + vell::VLString::number(address.port());
+}
+
+vell::VLString DisplayRowSnapshot::title() const
+{
+    return displayTitle(status, address);
+}
+
+vell::VLString RemoteDisplay::title() const
+{
+    return displayTitle(m_connection.displayStatus(), m_address);
 }
 
 RemoteDisplay::RemoteDisplay(IPresenter& app, util::VLAppConfig& store, const Connection& address, bool closeOnExit)
@@ -123,7 +133,7 @@ vl_status RemoteDisplay::stop(bool wait)
         // Releases the references of what was never sent; a withdrawn display answers for it.
         for (const Job& job : m_queue.drain())
             if (job.object && m_withdrawn)
-                m_app.onObjectSent(*job.object, false, vell::VLString());
+                m_app.onObjectSent(*job.object, false, vell::VLString(), vell::VLString());
         if (!m_closeOnExit)
             m_connection.disconnect();
     }
@@ -188,7 +198,7 @@ int32_t RemoteDisplay::run()
                 if (m_connection.isConnected())
                     sendObject(*job.object, job.queuedAt);
                 else
-                    m_app.onObjectSent(*job.object, false, vell::VLString()); // shows nothing, and says so now
+                    m_app.onObjectSent(*job.object, false, vell::VLString(), vell::VLString()); // shows nothing, and says so now
             } else {
                 runAction(job);
             }
@@ -317,9 +327,9 @@ void RemoteDisplay::followContent()
     m_contentFailure = failure;
     m_contentMessage = notes.message;
     if (newFailure)
-        m_app.onContentNote(failure, true);
+        m_app.onContentNote(failure, true, title());
     if (newMessage)
-        m_app.onContentNote(notes.message, false);
+        m_app.onContentNote(notes.message, false, title());
 }
 
 void RemoteDisplay::sendObject(const DisplayObject& object, Clock::time_point queuedAt)
@@ -349,7 +359,7 @@ void RemoteDisplay::sendObject(const DisplayObject& object, Clock::time_point qu
         if (catchUp)
             previewPartOfCatchUp(static_cast<const CatchUpDisplayObject&>(object), unsent);
         publishRow(false);
-        m_app.onObjectSent(object, false, m_notice);
+        m_app.onObjectSent(object, false, m_notice, title());
         return;
     }
     if (!sent) {
@@ -364,7 +374,7 @@ void RemoteDisplay::sendObject(const DisplayObject& object, Clock::time_point qu
     }
     if (!sent) {
         // The display is not connected now, which its row shows; the log tells the item.
-        m_app.onObjectSent(object, false, vell::VLString());
+        m_app.onObjectSent(object, false, vell::VLString(), vell::VLString());
         return;
     }
     const cantica::DisplayConnection::Refusal noted = m_connection.takeRefusal();
@@ -392,7 +402,7 @@ void RemoteDisplay::sendObject(const DisplayObject& object, Clock::time_point qu
     }
     m_previewStale = true;
     publishRow(false);
-    m_app.onObjectSent(object, m_notice.isEmpty(), m_notice);
+    m_app.onObjectSent(object, m_notice.isEmpty(), m_notice, title());
 }
 
 void RemoteDisplay::previewPartOfCatchUp(const CatchUpDisplayObject& catchUp,

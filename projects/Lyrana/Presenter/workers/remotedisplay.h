@@ -63,6 +63,9 @@ struct DisplayRowSnapshot {
     vell::VLString title() const;
 };
 
+// A display's name for the operator: the name it reports, or its host " on port " its port.
+vell::VLString displayTitle(const DisplayStatus& status, const Connection& address);
+
 // A request of the window thread, run on the display thread with the connection and the
 // preview (which it may change to show the same).
 using DisplayAction = std::function<void(cantica::DisplayConnection&, ProjectorDisplay&)>;
@@ -198,6 +201,8 @@ private:
     void showPreview(std::shared_ptr<const ProjectorDisplay> picture, uint64_t number);
     void finish();
     vell::VLString ownSection() const;
+    // The display thread's: the display's name for the operator (displayTitle).
+    vell::VLString title() const;
 
     IPresenter& m_app;
     util::VLAppConfig& m_store;

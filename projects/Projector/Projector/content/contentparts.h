@@ -70,8 +70,8 @@ public:
     virtual QString startProblem() const { return QString(); }
     virtual bool open(const QString& url) = 0;
     virtual void close() = 0;
-    // What the open page said or asked last, in words for the operator; empty when nothing or
-    // no page is open.
+    // What the open page said or asked (and did unseen: a download, a refused address, a slow
+    // load), each thing once, in words for the operator; empty when nothing or no page is open.
     virtual QString message() const { return QString(); }
     // Why the open page is not shown (it failed to load), in words for the operator; empty
     // while it loads or shows, and when no page is open.

@@ -2,6 +2,7 @@
 #include "mediaplayback.h"
 
 #include <QDebug>
+#include <QImageReader>
 
 #include <algorithm>
 #include <malloc.h>
@@ -16,6 +17,15 @@ namespace {
 
 constexpr const char* kScaler = "videoconvertscale";
 const QString kNotPlayable = QStringLiteral("not a medium the display can play");
+// How far short of its stated length a file may end and still count as played to its end.
+constexpr int64_t kEndToleranceMs = 1000;
+
+// 83000 ms as "1:23".
+QString clockTime(int64_t ms)
+{
+    const int64_t seconds = ms / 1000;
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
 
 GstElement* makeElement(const char* factory) { return gst_element_factory_make(factory, nullptr); }
 
@@ -164,6 +174,7 @@ void MediaPlayback::setSource(const QUrl& url)
     m_prerolled = false;
     m_pendingSeekMs = -1;
     m_durationMs = 0;
+    m_statedDurationMs = 0;
     m_lastPositionMs = 0;
     m_atStart = true;
     m_rate = 1.0;
@@ -380,13 +391,19 @@ void MediaPlayback::handleMessage(GstMessage* message)
             m_status = Status::Loaded;
         queryDuration();
         queryVideo();
-        // A file whose length the framework cannot tell once it holds it is cut short (or
-        // broken): it would play as far as it goes with nothing to follow it by. A stream may
-        // have no length.
+        // A file whose length the framework cannot tell once it holds it is a picture under a
+        // medium's name, or cut short (or broken): it would play as far as it goes with nothing
+        // to follow it by. A stream may have no length.
         if (m_durationMs <= 0 && m_source.isLocalFile()) {
-            fail(kNotPlayable + QStringLiteral(" (its length cannot be told: it may be cut short)"));
+            const QByteArray picture = QImageReader::imageFormat(m_source.toLocalFile());
+            fail(kNotPlayable + (picture.isEmpty()
+                                     ? QStringLiteral(" (its length cannot be told: it may be cut short)")
+                                     : QStringLiteral(": it is a picture (%1), not a medium")
+                                           .arg(QString::fromLatin1(picture.toUpper()))));
             break;
         }
+        if (m_statedDurationMs <= 0)
+            m_statedDurationMs = m_durationMs;
         if (m_pendingSeekMs >= 0) {
             const int64_t target = m_pendingSeekMs;
             m_pendingSeekMs = -1;
@@ -397,7 +414,19 @@ void MediaPlayback::handleMessage(GstMessage* message)
     case GST_MESSAGE_DURATION_CHANGED:
         queryDuration();
         break;
-    case GST_MESSAGE_EOS:
+    case GST_MESSAGE_EOS: {
+        // A file that ends well before the length it states was cut short: it is told as such,
+        // not as a medium that played to its end.
+        gint64 reached = 0;
+        if (m_rate > 0 && m_source.isLocalFile() && m_statedDurationMs > 0
+            && gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &reached) && reached > 0) {
+            const int64_t reachedMs = reached / GST_MSECOND;
+            if (m_statedDurationMs - reachedMs > std::max<int64_t>(kEndToleranceMs, m_statedDurationMs / 20)) {
+                fail(QStringLiteral("the medium ended early, at %1 of the %2 it states (it may be cut short)")
+                         .arg(clockTime(reachedMs), clockTime(m_statedDurationMs)));
+                break;
+            }
+        }
         // Stopped at its end with the last picture kept on the window.
         m_status = Status::Ended;
         m_state = PlaybackState::Stopped;
@@ -406,6 +435,7 @@ void MediaPlayback::handleMessage(GstMessage* message)
         m_lastPositionMs = m_durationMs;
         gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
         break;
+    }
     case GST_MESSAGE_ERROR: {
         // The elements after the one that failed report their own, vaguer errors: the first
         // tells why.

@@ -9,9 +9,10 @@
  * decoder or picture (its memory goes back) until it is played, paused or moved again; a medium
  * that played to its end is stopped with its last picture kept.
  *
- * A medium the framework cannot play (not a medium at all, a clip cut short, one whose length
- * cannot be told) is Invalid, with the reason (failure()), and stays stopped whatever is asked
- * of it until another is opened; the failed hook tells the owner at once.
+ * A medium the framework cannot play (not a medium at all, a picture under a medium's name, one
+ * whose length cannot be told, a clip that ends well before the length it states) is Invalid,
+ * with the reason (failure()), and stays stopped whatever is asked of it until another is
+ * opened; the failed hook tells the owner at once.
  *
  * Without a window (no X11 platform, as with the offscreen platform of the unit tests) the
  * picture goes nowhere, while the clock, times and sound behave the same.
@@ -112,6 +113,7 @@ private:
     bool m_prerolling = false;      // ... and is on its way there
     int64_t m_pendingSeekMs = -1;   // a position asked for before the pipeline could take it
     int64_t m_durationMs = 0;
+    int64_t m_statedDurationMs = 0; // the length the file stated when it was first held
     int64_t m_lastPositionMs = 0;
     bool m_atStart = true;          // opened or stopped, not moved since: at 0 whatever the pipeline says
     double m_rate = 1.0;

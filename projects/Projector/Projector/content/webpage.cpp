@@ -8,6 +8,7 @@
 
 #include <QAuthenticator>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineCertificateError>
 #include <QWebEngineClientCertificateSelection>
@@ -19,6 +20,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineQuotaRequest>
 #include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -31,6 +34,30 @@ namespace {
 constexpr int kAbortedLoad = -3;
 // What the operator reads of one thing the page said.
 constexpr qsizetype kMaxMessageChars = 200;
+// What the operator reads of everything the page said (a peer reads at most 512 characters).
+constexpr qsizetype kMaxMessagesChars = 500;
+// How long a page may load before the operator is told that it still does.
+constexpr int kSlowLoadMs = 10000;
+
+// Run before the page's own scripts, in a world of their own that the page cannot reach: a link
+// or form to a "javascript:" address does nothing (the engine runs such addresses itself,
+// without asking the page's navigation hook).
+const char* const kNoScriptAddresses =
+    "(function() {"
+    "  function scripted(address) { return /^\\s*javascript:/i.test(address || ''); }"
+    "  function stop(event) { event.preventDefault(); event.stopImmediatePropagation(); }"
+    "  ['click', 'auxclick'].forEach(function(type) {"
+    "    window.addEventListener(type, function(event) {"
+    "      var link = event.target && event.target.closest ? event.target.closest('a[href], area[href]') : null;"
+    "      if (link && scripted(link.getAttribute('href'))) stop(event);"
+    "    }, true);"
+    "  });"
+    "  window.addEventListener('submit', function(event) {"
+    "    if (event.target && scripted(event.target.getAttribute('action'))) stop(event);"
+    "  }, true);"
+    "})();";
+
+QString slowLoadWords() { return QStringLiteral("the page is still loading after %1 s").arg(kSlowLoadMs / 1000); }
 
 QString shortened(const QString& text)
 {
@@ -89,7 +116,11 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
     {
-        return !m_browser->onBeforeNavigate2(url.toString(QUrl::FullyEncoded), isMainFrame);
+        if (!m_browser->onBeforeNavigate2(url.toString(QUrl::FullyEncoded), isMainFrame))
+            return true;
+        // The operator learns why a link of the page led nowhere.
+        told(QStringLiteral("the page tried to open a %1: address (refused)").arg(url.scheme()));
+        return false;
     }
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
     void javaScriptAlert(const QUrl&, const QString& text) override
@@ -155,8 +186,20 @@ SimpleBrowser::SimpleBrowser(QWidget* parent) : QWidget(parent)
 {
     // No storage name: an off-the-record profile, nothing written to disk.
     m_profile = new QWebEngineProfile(this);
-    QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, this,
-                     [](QWebEngineDownloadRequest* download) { download->cancel(); });
+    QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest* download) {
+        const QString name = download->downloadFileName();
+        download->cancel();
+        onPageMessage(QStringLiteral("the page started a download") +
+                      (name.isEmpty() ? QString() : QStringLiteral(" of ") + shortened(name)) +
+                      QStringLiteral(" (refused)"));
+    });
+    QWebEngineScript noScriptAddresses;
+    noScriptAddresses.setName(QStringLiteral("no script addresses"));
+    noScriptAddresses.setSourceCode(QString::fromLatin1(kNoScriptAddresses));
+    noScriptAddresses.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    noScriptAddresses.setWorldId(QWebEngineScript::ApplicationWorld);
+    noScriptAddresses.setRunsOnSubFrames(true);
+    m_profile->scripts()->insert(noScriptAddresses);
     m_view = new QWebEngineView(this);
     auto* page = new GuardedPage(m_profile, this);
     m_page = page;
@@ -173,14 +216,23 @@ SimpleBrowser::SimpleBrowser(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
 
+    m_slowLoad = new QTimer(this);
+    m_slowLoad->setSingleShot(true);
+    m_slowLoad->setInterval(kSlowLoadMs);
+    QObject::connect(m_slowLoad, &QTimer::timeout, this, [this] {
+        if (!m_painted && m_loadFailure.isEmpty())
+            onPageMessage(slowLoadWords());
+    });
     QObject::connect(page, &QWebEnginePage::loadStarted, this, [this] {
         m_documentReady = false;
         onDownloadBegin();
     });
     QObject::connect(page, &QWebEnginePage::loadProgress, this, [this](int progress) { onProgressChange(progress, 100); });
-    QObject::connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool) {
+    QObject::connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool loaded) {
         onDownloadComplete();
         onDocumentComplete(page->url().toString());
+        if (loaded && m_loadFailure.isEmpty() && page->url().toString() != QStringLiteral("about:blank"))
+            onPainted();
     });
     QObject::connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.errorCode() != kAbortedLoad)
@@ -206,9 +258,24 @@ SimpleBrowser::~SimpleBrowser()
 void SimpleBrowser::navigate(const QString& url)
 {
     m_documentReady = false;
-    m_pageMessage.clear();
+    m_painted = false;
+    m_pageMessages.clear();
     m_loadFailure.clear();
+    m_slowLoad->start();
     m_view->setUrl(QUrl(url));
+}
+
+QString SimpleBrowser::pageMessage() const
+{
+    // The newest words that fit, after the older ones that do not as "...".
+    QString joined;
+    for (qsizetype i = m_pageMessages.size() - 1; i >= 0; --i) {
+        const QString& words = m_pageMessages[i];
+        if (!joined.isEmpty() && joined.size() + words.size() + 2 > kMaxMessagesChars)
+            return QStringLiteral("...; ") + joined;
+        joined = joined.isEmpty() ? words : words + QStringLiteral("; ") + joined;
+    }
+    return joined;
 }
 
 bool SimpleBrowser::onBeforeNavigate2(const QString& url, bool) { return !isAllowedNavigation(url.toStdString()); }
@@ -223,12 +290,28 @@ void SimpleBrowser::onStatusTextChange(const QString&) {}
 
 void SimpleBrowser::onTitleChange(const QString&) {}
 
-void SimpleBrowser::onPageMessage(const QString& words) { m_pageMessage = words; }
+void SimpleBrowser::onPageMessage(const QString& words)
+{
+    // A page that says the same again (an alert every second) is told once.
+    if (!m_pageMessages.contains(words))
+        m_pageMessages.append(words);
+}
 
 void SimpleBrowser::onLoadFailed(const QString& words)
 {
+    m_slowLoad->stop();
     m_loadFailure = words;
     hide();
+}
+
+void SimpleBrowser::onPainted()
+{
+    m_slowLoad->stop();
+    // Loaded after all (a busy machine may run the timer late): no longer true, no longer told.
+    m_pageMessages.removeAll(slowLoadWords());
+    m_painted = true;
+    show();
+    raise();
 }
 
 WebPage::WebPage(QWidget* parent) : m_parent(parent) {}
@@ -245,8 +328,9 @@ bool WebPage::open(const QString& url)
         m_browser = new SimpleBrowser(m_parent);
         keepCoveringParent(m_browser);
     }
-    m_browser->show();
-    m_browser->raise();
+    // The screen shows what was there until the page has loaded (onPainted), never the
+    // engine's empty page.
+    m_browser->hide();
     m_browser->navigate(url);
     return true;
 }

@@ -308,7 +308,12 @@ CommandInterpreter::Step CommandInterpreter::refusal(const VLMsg& request, uint3
         const std::string target = value.toString().toUtf8();
         if (command == CMD_PPT_COMMAND)
             return subcommand == PPT_OPEN && !isAllowedSlideShowFile(target) ? refused : applied;
-        return subcommand == BROWSER_OPEN && !isAllowedWebPage(target) ? refused : applied;
+        if (subcommand != BROWSER_OPEN || isAllowedWebPage(target))
+            return applied;
+        // The operator reads why a page was not shown ("not a file: address").
+        Step notAPage = refused;
+        notAPage.reason = VLString(webPageRefusal(target));
+        return notAPage;
     }
     default:
         return applied;
@@ -532,8 +537,13 @@ CommandInterpreter::Step CommandInterpreter::foreign(const VLMsg& request, uint3
                        || (command == CMD_BROWSER_COMMAND && subcommand == BROWSER_OPEN);
     if (opens) {
         const std::string target = value.toString().toUtf8();
-        if (command == CMD_PPT_COMMAND ? !isAllowedSlideShowFile(target) : !isAllowedWebPage(target))
-            return Step{false, false, OUTCOME_REFUSED_UNSAFE};
+        if (command == CMD_PPT_COMMAND ? !isAllowedSlideShowFile(target) : !isAllowedWebPage(target)) {
+            Step refused{false, false, OUTCOME_REFUSED_UNSAFE};
+            // The operator reads why a page was not shown ("not a file: address").
+            if (command == CMD_BROWSER_COMMAND)
+                refused.reason = VLString(webPageRefusal(target));
+            return refused;
+        }
     }
     bool done = false;
     if (content) {

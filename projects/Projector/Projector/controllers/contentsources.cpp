@@ -111,4 +111,14 @@ bool isAllowedWebPage(const std::string& url) { return isNetworkUrl(url, {"http"
 
 bool isAllowedNavigation(const std::string& url) { return url == "about:blank" || isAllowedWebPage(url); }
 
+std::string webPageRefusal(const std::string& url)
+{
+    if (isAllowedWebPage(url))
+        return std::string();
+    const std::string scheme = schemeOf(url);
+    if (scheme.empty() || scheme == "http" || scheme == "https")
+        return "only http and https pages are shown, and this is no such address";
+    return "only http and https pages are shown, not a " + scheme + ": address";
+}
+
 } // namespace projector

@@ -19,6 +19,9 @@ std::string localPathOf(const std::string& pathOrUrl);
 bool isAllowedMediaSource(const std::string& pathOrUrl);
 bool isAllowedSlideShowFile(const std::string& path);
 bool isAllowedWebPage(const std::string& url);
+// Why a web page at url is not opened, for the operator ("only http and https pages are shown,
+// not a file: address"); empty when isAllowedWebPage.
+std::string webPageRefusal(const std::string& url);
 // http and https (and the empty page the browser starts with) may be navigated to.
 bool isAllowedNavigation(const std::string& url);
 

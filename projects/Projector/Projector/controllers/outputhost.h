@@ -44,8 +44,8 @@ public:
     // medium the player can play, a page that did not load), in words for the operator; empty
     // while it shows, once it closed or other content opened.
     virtual vell::VLString contentFailure() { return vell::VLString(); }
-    // What the web page shown said or asked last (answered already), in words for the operator;
-    // empty when nothing, or no page is shown.
+    // What the web page shown said or asked (answered already), each thing once, in words for
+    // the operator; empty when nothing, or no page is shown.
     virtual vell::VLString contentMessage() { return vell::VLString(); }
 };
 

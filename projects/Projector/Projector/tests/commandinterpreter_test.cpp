@@ -641,6 +641,32 @@ TEST_F(CommandInterpreterTest, AMediumWhoseFileIsNotThereIsToldAsGone)
     }
 }
 
+// A web page at an address of another scheme is refused and told why, whatever the scheme.
+TEST_F(CommandInterpreterTest, AWebPageOfAnotherSchemeIsRefusedWithItsReason)
+{
+    const struct {
+        const char* address;
+        const char* reason;
+    } cases[] = {
+        {"file:///etc/passwd", "only http and https pages are shown, not a file: address"},
+        {"data:text/html,<script>alert(1)</script>", "only http and https pages are shown, not a data: address"},
+        {"javascript:alert(1)", "only http and https pages are shown, not a javascript: address"},
+        {"http:///no-host", "only http and https pages are shown, and this is no such address"},
+        {"/home/ministry/page.html", "only http and https pages are shown, and this is no such address"},
+    };
+    for (const auto& c : cases) {
+        InterpreterBench bench;
+        FakeContent content;
+        bench.host.content = &content;
+        VLMsg open = request(CMD_BROWSER_COMMAND);
+        buildSubcommand(open, BROWSER_OPEN, VLValue(VLString(c.address)));
+        const VLMsg reply = bench.interpreter.handleRequest(open, kLocal);
+        EXPECT_EQ(reply.getInt(FLD_OUTCOME, -1), int(OUTCOME_REFUSED_UNSAFE)) << c.address;
+        EXPECT_EQ(readOutcomeReason(reply).toUtf8(), c.reason) << c.address;
+        EXPECT_TRUE(content.calls.empty()) << c.address;
+    }
+}
+
 TEST_F(CommandInterpreterTest, MediaCommandsReachThePlayerAndItsStateIsReported)
 {
     InterpreterBench bench;

@@ -63,15 +63,16 @@ bool isBlack(const QImage& image)
 }
 
 // A moving test picture of frames / 25 seconds, made for the test: every frame differs from the
-// last.
-QString makeMovingClip(const QTemporaryDir& folder, int frames = 100)
+// last. In a Matroska file (muxer "matroskamux", name "moving.mkv") its length is written in the
+// file's header.
+QString makeMovingClip(const QTemporaryDir& folder, int frames = 100, const char* muxer = "oggmux",
+                       const char* name = "moving.ogv")
 {
-    const QString path = folder.filePath(QStringLiteral("moving.ogv"));
+    const QString path = folder.filePath(QString::fromLatin1(name));
     const QByteArray description = "videotestsrc num-buffers=" + QByteArray::number(frames)
                                    + " pattern=smpte horizontal-speed=6 "
-                                   "! video/x-raw,width=320,height=240,framerate=25/1 ! theoraenc ! oggmux "
-                                   "! filesink location="
-                                   + path.toUtf8();
+                                   "! video/x-raw,width=320,height=240,framerate=25/1 ! theoraenc ! "
+                                   + QByteArray(muxer) + " ! filesink location=" + path.toUtf8();
     GError* error = nullptr;
     GstElement* pipeline = gst_parse_launch(description.constData(), &error);
     if (!pipeline) {
@@ -239,6 +240,62 @@ TEST(MediaPane, AMediumThatCannotBePlayedIsReportedFailedAndLeavesTheWindowUncov
     EXPECT_TRUE(pane.video()->isHidden());
     pane.open(kBlueClip);
     EXPECT_TRUE(pane.failure().isEmpty()) << "the next medium starts afresh";
+}
+
+// A file that is no medium is told with its real reason: a picture under a medium's name is
+// a picture, not a file whose length cannot be told.
+TEST(MediaPane, APictureUnderAMediumsNameIsToldAsAPicture)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString picture = folder.filePath(QStringLiteral("welcome.mp4"));
+    QImage blue(64, 48, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(picture, "PNG"));
+    Stage stage;
+    MediaPane& pane = stage.pane;
+    ASSERT_TRUE(pane.open(picture));
+    pane.command(MEDIA_PLAY, 0);
+    ASSERT_TRUE(desktop::processEventsUntil(
+        [&] { return pane.player()->status() == MediaPlayback::Status::Invalid; }, kWaitMs))
+        << "still " << int(pane.player()->status());
+    EXPECT_EQ(pane.failure(), QStringLiteral("not a medium the display can play: it is a picture (PNG), not a medium"));
+}
+
+// A clip cut short (the first 30% of its file) ends well before the length its header states:
+// told as a failure, not as a medium that played to its end.
+TEST(MediaPane, AClipThatEndsBeforeItsStatedLengthIsToldCutShort)
+{
+    const QTemporaryDir folder;
+    const QString whole = makeMovingClip(folder, 250, "matroskamux", "whole.mkv");
+    if (whole.isEmpty())
+        GTEST_SKIP() << "the media framework cannot make the test clip here";
+    QFile source(whole);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    const QString cut = folder.filePath(QStringLiteral("cut.mkv"));
+    QFile target(cut);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write(bytes.left(bytes.size() * 3 / 10));
+    target.close();
+
+    Stage stage;
+    if (!stage.play(cut))
+        GTEST_SKIP() << "no media framework plays the clip here";
+    MediaPane& pane = stage.pane;
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return pane.player()->durationMs() > 0; }, kWaitMs));
+    EXPECT_EQ(pane.player()->durationMs() / 1000, 10) << "the header states ten seconds";
+    ASSERT_TRUE(desktop::processEventsUntil(
+        [&] {
+            const MediaPlayback::Status status = pane.player()->status();
+            return status == MediaPlayback::Status::Invalid || status == MediaPlayback::Status::Ended;
+        },
+        kWaitMs));
+    EXPECT_EQ(pane.player()->status(), MediaPlayback::Status::Invalid) << "told as played to its end";
+    EXPECT_TRUE(pane.failure().startsWith(QStringLiteral("the medium ended early, at 0:0")))
+        << pane.failure().toStdString();
+    EXPECT_TRUE(pane.failure().endsWith(QStringLiteral(" of the 0:10 it states (it may be cut short)")))
+        << pane.failure().toStdString();
 }
 
 // A stopped medium lets its pipeline go, also when the stop comes while it was on its way back

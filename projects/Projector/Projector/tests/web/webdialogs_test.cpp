@@ -2,7 +2,8 @@
 // question a page can ask without the viewer's hand (alert, confirm, prompt, print, a new window,
 // a permission, a login) is answered at once without any window, the page runs on, and the words
 // are kept for the operator (a login refused leaves the server's refusal, which does not show); a
-// page that fails to load is hidden, with the reason kept, and the next page shows again.
+// page that fails to load is hidden, with the reason kept, and the next page shows again; a
+// download and a slow load are told, and a page shows only once it has loaded.
 #include "pageserver.h"
 
 #include <Projector/content/webpage.h>
@@ -108,7 +109,7 @@ TEST(WebDialogs, EveryQuestionOfAPageIsAnsweredAtOnceWithoutAWindowAndTold)
         EXPECT_TRUE(desktop::processEventsUntil(
             [&] {
                 return browser->view()->title() == c.title && page.message() == c.message
-                       && page.failure() == c.failure;
+                       && page.failure() == c.failure && (browser->painted() || !c.failure.isEmpty());
             },
             kWaitMs))
             << browser->view()->title().toStdString() << " / " << page.message().toStdString();
@@ -148,8 +149,50 @@ TEST(WebDialogs, APageThatFailsToLoadIsHiddenAndTheReasonKept)
     projectortest::PageServer working(QByteArray("<html><head><title>Welcome</title></head></html>"));
     ASSERT_TRUE(page.open(working.url()));
     EXPECT_TRUE(page.failure().isEmpty());
-    EXPECT_TRUE(page.browser()->isVisible());
     EXPECT_TRUE(desktop::processEventsUntil(
-        [&] { return page.browser()->view()->title() == QStringLiteral("Welcome"); }, kWaitMs));
+        [&] { return page.browser()->view()->title() == QStringLiteral("Welcome") && page.browser()->isVisible(); },
+        kWaitMs));
     EXPECT_TRUE(page.failure().isEmpty());
+}
+
+// Everything a page says is kept, each thing once and in order; what it does that the audience
+// cannot see is told in words: a download it starts, a load that goes on past 10 s. Until a
+// page has loaded the browser stays hidden, so the screen keeps what it showed, never the
+// engine's empty page.
+TEST(WebDialogs, EverythingAPageSaysIsKeptAndWhatNoOneSeesIsTold)
+{
+    QWidget window;
+    window.resize(320, 240);
+    window.show();
+    const StrayWatch watch(window);
+    projector::WebPage page(&window);
+
+    projectortest::PageServer talking(
+        pageRunning("alert('one'); confirm('Delete it?'); Notification.requestPermission(); alert('one'); done = 'on'"));
+    ASSERT_TRUE(page.open(talking.url()));
+    EXPECT_FALSE(page.browser()->isVisible()) << "shown before it loaded";
+    const QString everything = QStringLiteral(
+        "the page said: one; the page asked: Delete it? (cancelled); the page asked for notifications (refused)");
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return page.message() == everything; }, kWaitMs))
+        << page.message().toStdString();
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return page.browser()->isVisible(); }, kWaitMs));
+
+    projectortest::PageServer download("hymns", "200 OK", "Content-Disposition: attachment; filename=\"hymns.zip\"\r\n");
+    ASSERT_TRUE(page.open(download.url()));
+    EXPECT_TRUE(desktop::processEventsUntil(
+        [&] { return page.message() == QStringLiteral("the page started a download of hymns.zip (refused)"); }, kWaitMs))
+        << page.message().toStdString();
+    desktop::processEventsUntil([] { return false; }, 500);
+    EXPECT_FALSE(page.browser()->isVisible()) << "the engine's empty page shows";
+
+    // A server that takes the connection and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(page.open(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())));
+    EXPECT_TRUE(desktop::processEventsUntil(
+        [&] { return page.message() == QStringLiteral("the page is still loading after 10 s"); }, kWaitMs))
+        << page.message().toStdString();
+    EXPECT_FALSE(page.browser()->isVisible()) << "the engine's empty page shows";
+    EXPECT_TRUE(page.failure().isEmpty());
+    EXPECT_TRUE(watch.seen().isEmpty()) << watch.seen().join(QStringLiteral(", ")).toStdString();
 }

@@ -1,6 +1,6 @@
 // The web page over a real browser engine, on an X server of its own (run under xvfb-run):
 // a page served on loopback loads with its title; other schemes are refused, also when the
-// page itself tries them.
+// page itself tries them, and the operator is told.
 #include "pageserver.h"
 
 #include <Projector/content/webpage.h>
@@ -22,9 +22,11 @@ namespace {
 
 constexpr int kWaitMs = 60000;
 
-// The page has a link to a file, which it must not be able to follow.
+// The page has a link to a file and one to a script address, which it must not be able to
+// follow.
 const QByteArray kFixturePage = "<html><head><title>Fixture page</title></head><body>"
-                                "<a id='f' href='file:///etc/hostname'>f</a></body></html>";
+                                "<a id='f' href='file:///etc/hostname'>f</a>"
+                                "<a id='j' href=\"javascript:document.title='ran'\">j</a></body></html>";
 
 } // namespace
 
@@ -47,12 +49,20 @@ TEST(WebPage, ALoopbackPageLoadsWithItsTitleAndOtherSchemesAreRefused)
         EXPECT_TRUE(browser->onBeforeNavigate2(QString::fromLatin1(refused), true)) << refused;
     EXPECT_FALSE(browser->onBeforeNavigate2(server.url(), true));
 
-    // The page's own attempt at a file URL goes nowhere.
-    browser->view()->page()->runJavaScript(QStringLiteral("document.getElementById('f').click();"));
+    // The page's own attempts at a file URL and a script address go nowhere.
+    browser->view()->page()->runJavaScript(
+        QStringLiteral("document.getElementById('f').click(); document.getElementById('j').click();"));
     bool settled = false;
     browser->view()->page()->runJavaScript(QStringLiteral("1"), [&](const QVariant&) { settled = true; });
     ASSERT_TRUE(desktop::processEventsUntil([&] { return settled; }, kWaitMs));
     desktop::processEventsUntil([] { return false; }, 500);
+    EXPECT_EQ(browser->view()->url().scheme(), QStringLiteral("http"));
+    EXPECT_EQ(browser->view()->title(), QStringLiteral("Fixture page")) << "the script address ran";
+    // An address of another scheme that reaches the browser is refused there and told.
+    browser->view()->page()->setUrl(QUrl(QStringLiteral("data:text/html,x")));
+    EXPECT_TRUE(desktop::processEventsUntil(
+        [&] { return page.message() == QStringLiteral("the page tried to open a data: address (refused)"); }, kWaitMs))
+        << page.message().toStdString();
     EXPECT_EQ(browser->view()->url().scheme(), QStringLiteral("http"));
 
     page.close();
