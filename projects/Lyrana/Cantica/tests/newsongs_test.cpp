@@ -4,6 +4,7 @@
 
 #include <Cantica/songdatabase.h>
 
+#include "editlockholder.h"
 #include "songdbtesthelpers.h"
 #include "../../../../platform/vellrt/tests/atomicfilefaults.h"
 
@@ -422,6 +423,27 @@ TEST_F(NewSongsTest, TwoProgramsNeverBothImportOneNewSong)
         EXPECT_EQ(songFilesByUuid()[uuid.toUtf8()], 1);
         EXPECT_EQ(newSongsLeft(), std::vector<std::string>{});
     }
+}
+
+// Editors killed while they had new songs open leave their locks beside the drafts: a lock goes
+// with its draft when the draft is taken in, and one whose draft was taken in before goes at the
+// next open. A live editor's lock and draft stay.
+TEST_F(NewSongsTest, LocksOfKilledEditorsGoWithTheirDrafts)
+{
+    leaveNewSong("tmpKilled.song", tinySong(VLString("Killed"), {"kept words"}));
+    leaveNewSong("tmpLive.song", tinySong(VLString("Live"), {"still typed"}));
+    {
+        cantica_testing::EditLockHolder killed(newSongPath("tmpKilled.song"));
+        cantica_testing::EditLockHolder killedEarlier(newSongPath("tmpTakenBefore.song"));
+        ASSERT_TRUE(killed.holding() && killedEarlier.holding());
+    }
+    cantica_testing::EditLockHolder live(newSongPath("tmpLive.song"));
+    ASSERT_TRUE(live.holding());
+
+    SongDatabase database;
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    EXPECT_NE(database.findEntryByFilename(VLString("Killed.song")), nullptr);
+    EXPECT_EQ(newSongsLeft(), (std::vector<std::string>{".tmpLive.song.editing", "tmpLive.song"}));
 }
 
 // On a file system that cannot refuse a rename (most network file systems) a song is claimed by
