@@ -511,8 +511,9 @@ TEST(VersewrightDocument, SaveOfAFileRemovedMeanwhileAsksToSaveItBack)
 
 // Another editor's lock beside the song, held by a live process of its own: the song opens with
 // a word that says who has it, and that lock stays. Once its holder is gone the lock is stale and
-// taken over, and closing the song gives it up. A lock that cannot be read never keeps the song
-// from opening: a word says it could not be locked.
+// taken over, and closing the song gives it up. A lock file with garbage in it, which no editor
+// wrote, is taken over too. A lock that cannot be read (a folder) never keeps the song from
+// opening: a word says it could not be locked.
 TEST(VersewrightDocument, ASongOpenInAnotherEditorOpensWithAWordAndItsLockStays)
 {
     DocFixture f;
@@ -551,10 +552,20 @@ TEST(VersewrightDocument, ASongOpenInAnotherEditorOpensWithAWordAndItsLockStays)
     document = f.open(path);
     ASSERT_NE(document, nullptr);
     ASSERT_EQ(f.fileWords.size(), 1u);
+    EXPECT_TRUE(f.fileWords[0].contains(QStringLiteral("stale lock was taken over"))) << f.fileWords[0].toStdString();
+    EXPECT_TRUE(document->lock().held());
+    EXPECT_TRUE(f.closeWindow(*document));
+    EXPECT_FALSE(std::filesystem::exists(lockPath.toUtf8()));
+
+    f.fileWords.clear();
+    std::filesystem::create_directory(lockPath.toUtf8());
+    document = f.open(path);
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(f.fileWords.size(), 1u);
     EXPECT_TRUE(f.fileWords[0].contains(QStringLiteral("could not be locked"))) << f.fileWords[0].toStdString();
     EXPECT_FALSE(document->lock().held());
     EXPECT_TRUE(f.closeWindow(*document));
-    EXPECT_EQ(readBytes(lockPath), std::string("\x01\x02 not a record \xff", 17));
+    EXPECT_TRUE(std::filesystem::is_directory(lockPath.toUtf8()));
 }
 
 // A ".cur" file of one 2 x 2 32-bit image with the given hot spot.
