@@ -87,17 +87,20 @@ public:
     // written (a read-only folder).
     Result take(VLHolder& holder)
     {
-        const vl_status written = VLHolder::current().writeExclusive(m_path);
-        if (written == VL_STATUS_SUCCESS) {
-            m_held = true;
-            return Result::taken;
+        // Twice at most: once as it is, once after a turn left by an editor that is gone.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const vl_status written = VLHolder::current().writeExclusive(m_path);
+            if (written == VL_STATUS_SUCCESS) {
+                m_held = true;
+                return Result::taken;
+            }
+            if (written != vl_status_getFileErrorStatusForCode(EEXIST))
+                return Result::failed;
+            Bytes bytes;
+            if (readLock(m_path, bytes, holder) == LockFile::missing ||
+                !holder.isGone(SongEditLock::kTurnStaleOnOtherHostSeconds) || !removeIfStill(m_path, bytes))
+                break;
         }
-        if (written != vl_status_getFileErrorStatusForCode(EEXIST))
-            return Result::failed;
-        Bytes bytes;
-        if (readLock(m_path, bytes, holder) != LockFile::missing &&
-            holder.isGone(SongEditLock::kTurnStaleOnOtherHostSeconds))
-            removeIfStill(m_path, bytes);
         return Result::busy;
     }
     // Waits until no turn is there or the time is up.

@@ -158,6 +158,24 @@ TEST_F(SongEditLockTest, GarbageLockIsReplacedAndAnUnreadableOneIsLeft)
     }
 }
 
+// An editor killed in its turn (while it replaced a stale lock) leaves the turn file: the next
+// editor takes it away and the stale lock over, and leaves neither behind.
+TEST_F(SongEditLockTest, ATurnLeftByAKilledEditorIsTakenAway)
+{
+    ASSERT_NO_FATAL_FAILURE(leaveStaleLock());
+    const VLString turn = lockPath() + VLString(".turn");
+    vell::VLFile::copy(lockPath(), turn);
+    ASSERT_TRUE(vell::VLFileInfo::exists(turn));
+    {
+        SongEditLock lock;
+        EXPECT_EQ(lock.take(song()), SongEditLock::Outcome::taken);
+        EXPECT_TRUE(lock.tookOverStale());
+        EXPECT_FALSE(vell::VLFileInfo::exists(turn));
+    }
+    EXPECT_FALSE(vell::VLFileInfo::exists(lockPath()));
+    EXPECT_FALSE(vell::VLFileInfo::exists(turn));
+}
+
 // A release removes the lock only while it is this editor's own: a lock another editor holds
 // now (one that replaced it) stays.
 TEST_F(SongEditLockTest, ReleaseRemovesOnlyItsOwnLock)
