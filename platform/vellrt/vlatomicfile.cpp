@@ -102,21 +102,44 @@ void removeStaleTemporariesIn(const std::string& folder)
 }
 
 // rename that never replaces: the file system refuses an existing name with EEXIST. Where it
-// cannot refuse (EINVAL: the flag is unknown to it, as on some network file systems), a hard
-// link does the same, since link() never replaces either.
+// cannot refuse (EINVAL: the flag is unknown to it, as on most network file systems), the file
+// is moved by linking (VLAtomicFile::moveByLinking).
 int renameWithoutReplacing(const char* from, const char* to)
 {
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
         return -1;
-    if (::link(from, to) != 0)
-        return -1;
-    ::unlink(from);
-    return 0;
+    return VLAtomicFile::moveByLinking(from, to);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 } // namespace
+
+int VLAtomicFile::moveByLinking(const char* from, const char* to)
+{
+    // link() never replaces, so to is this file's or nobody's. But two movers can both link one
+    // file, each under a name of its own, before either removes the original: only the one
+    // whose removal of the original succeeds has moved it; the others let go of their copies.
+    if (systemCalls().link(from, to) != 0)
+        return -1;
+    struct stat linked {};
+    struct stat original {};
+    // A file put under the original's name after another mover took the original is not this
+    // one's to remove.
+    const bool stillThere =
+        ::lstat(to, &linked) == 0 && ::lstat(from, &original) == 0 && sameFile(original, linked);
+    if (stillThere && ::unlink(from) == 0)
+        return 0;
+    const int error = stillThere ? errno : ENOENT;
+    ::unlink(to);
+    errno = error;
+    return -1;
+}
 
 void VLAtomicFile::removeStaleTemporaries(const VLString& folder)
 {
@@ -127,7 +150,7 @@ void VLAtomicFile::removeStaleTemporaries(const VLString& folder)
 
 VLAtomicFile::SystemCalls& VLAtomicFile::systemCalls()
 {
-    static SystemCalls calls{::write, ::fsync, ::rename, renameWithoutReplacing};
+    static SystemCalls calls{::write, ::fsync, ::rename, renameWithoutReplacing, ::link};
     return calls;
 }
 

@@ -18,7 +18,8 @@
  *
  * commitAsNew publishes a new file instead of replacing one: under the first name of the
  * caller's sequence ("Morning Light.song", "Morning Light 2.song", ...) that no file holds, by
- * a rename that refuses to replace (or a hard link where the file system cannot refuse), so
+ * a rename that refuses to replace (or a hard link where the file system cannot refuse:
+ * moveByLinking), so
  * that a name another process took in the meantime is never overwritten: the next one is
  * tried. Begin such a file with beginNew (the first name's checks do not apply to a file that
  * is never replaced).
@@ -109,10 +110,20 @@ public:
         std::function<int(int fd)> fsync; // the temporary file's, then the folder's after the rename
         std::function<int(const char* from, const char* to)> rename;
         // Moves from to to only when to does not exist (EEXIST otherwise): renameat2 with
-        // RENAME_NOREPLACE, or link and unlink where the file system does not support it.
+        // RENAME_NOREPLACE, or moveByLinking where the file system does not support it. A test
+        // sets moveByLinking here to run as on such a file system.
         std::function<int(const char* from, const char* to)> renameNoReplace;
+        // The hard link that moveByLinking makes.
+        std::function<int(const char* from, const char* to)> link;
     };
     static SystemCalls& systemCalls();
+
+    // Moves from to to without ever replacing a file, on a file system that cannot refuse a
+    // rename (as most network file systems): links the file under to, then removes from. Of
+    // several processes that move one file at once, exactly one gets it: a mover that finds the
+    // original gone (another removed it first) removes its own link again and fails with ENOENT.
+    // 0, or -1 with errno (EEXIST when to is there).
+    static int moveByLinking(const char* from, const char* to);
 
     // The log of failed saves (name "save"): one error line per failed save with the file and
     // the status. Standard output until the program gives it another handler; never destroyed,

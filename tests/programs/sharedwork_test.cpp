@@ -1,5 +1,5 @@
 // Work that two programs, or two computers sharing a song folder, could both write, started for
-// real. A second Presenter of the user on the same desktop hands its start to the first and ends
+// real. A second Presenter of the user, on any display, hands its start to the first and ends
 // (both would write one auto-saved playlist). A new song that an editor has open in the
 // database's "New Songs" folder is not taken in by another computer that opens the database: that
 // computer has another host name and does not see the editor among its processes (a process in a
@@ -53,10 +53,20 @@ protected:
     QMap<QString, QString> m_variables;
 };
 
-TEST_F(SharedWork, ASecondPresenterHandsItsStartToTheFirstAndEnds)
+// One Presenter per user, whatever its display is called: a second start on the same display
+// written another way, or on another display or login of the user, hands its start to the first
+// and ends, so that the first one's playlist is the only one saved.
+TEST_F(SharedWork, ASecondPresenterOfTheUserOnAnyDisplayHandsItsStartToTheFirstAndEnds)
 {
+    const auto onDisplay = [&](const char* display, const char* session) {
+        QMap<QString, QString> variables = m_variables;
+        variables.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        variables.insert(QStringLiteral("XDG_SESSION_ID"), QString::fromLatin1(session));
+        variables.insert(QStringLiteral("WAYLAND_DISPLAY"), QString());
+        return variables;
+    };
     StartedProgram first;
-    ASSERT_TRUE(first.start(QStringLiteral("Presenter"), {}, m_variables, path("errors-1.txt")));
+    ASSERT_TRUE(first.start(QStringLiteral("Presenter"), {}, onDisplay(":0.0", ""), path("errors-1.txt")));
     // The first holds the instance once its hand-over socket is there.
     ASSERT_TRUE(suite_testing::waitUntil(
         [&] {
@@ -66,11 +76,19 @@ TEST_F(SharedWork, ASecondPresenterHandsItsStartToTheFirstAndEnds)
         kDeadline));
     ASSERT_TRUE(first.running()) << first.errors().toStdString();
 
-    StartedProgram second;
-    ASSERT_TRUE(second.start(QStringLiteral("Presenter"), {}, m_variables, path("errors-2.txt")));
-    EXPECT_EQ(second.end(), "exit 0") << second.errors().toStdString();
-    EXPECT_TRUE(second.errors().contains(QStringLiteral("a Presenter already runs on this desktop")))
-        << second.errors().toStdString();
+    const struct {
+        const char* display;
+        const char* session;
+    } seconds[] = {{":0.0", ""}, {":0", ""}, {":1", "2"}};
+    for (const auto& start : seconds) {
+        SCOPED_TRACE(start.display);
+        StartedProgram second;
+        ASSERT_TRUE(second.start(QStringLiteral("Presenter"), {}, onDisplay(start.display, start.session),
+                                 path("errors-2.txt")));
+        EXPECT_EQ(second.end(), "exit 0") << second.errors().toStdString();
+        EXPECT_TRUE(second.errors().contains(QStringLiteral("a Presenter already runs for this user")))
+            << second.errors().toStdString();
+    }
     EXPECT_TRUE(first.running()) << first.errors().toStdString();
     EXPECT_EQ(first.stop(), 0) << first.errors().toStdString();
 }

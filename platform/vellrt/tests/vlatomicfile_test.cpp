@@ -348,6 +348,78 @@ TEST_F(AtomicFile, WritersAtOnceNeverTakeOneName)
     EXPECT_TRUE(VLFileInfo::exists(path("Hymn 120.song")));
 }
 
+// A move that must not replace, on a file system that cannot refuse a rename: the file is
+// linked under its new name and the original removed. Another mover may link the same file
+// between the two steps; only the one whose removal of the original succeeds keeps its copy.
+TEST_F(AtomicFile, MoveByLinkingGivesTheFileToOneMoverOnly)
+{
+    enum class Meanwhile { nothing, otherMovedIt, otherMovedItAndANewFileTookItsName };
+    struct Case {
+        const char* name;
+        bool targetExists;
+        Meanwhile meanwhile;
+        int expectedErrno; // 0: moved
+    };
+    const Case cases[] = {
+        {"a free name", false, Meanwhile::nothing, 0},
+        {"a name that is taken", true, Meanwhile::nothing, EEXIST},
+        {"another mover took it after the link", false, Meanwhile::otherMovedIt, ENOENT},
+        {"a new file under the old name after another took it", false,
+         Meanwhile::otherMovedItAndANewFileTookItsName, ENOENT},
+    };
+    const std::string from = path("Hymn.song").toUtf8();
+    const std::string to = path("claim-1.song").toUtf8();
+    const std::string other = path("claim-2.song").toUtf8();
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        for (const std::string& file : {from, to, other})
+            ::unlink(file.c_str());
+        write(path("Hymn.song"), "words");
+        if (test.targetExists)
+            write(path("claim-1.song"), "someone else's");
+        const VLAtomicFile::SystemCalls saved = VLAtomicFile::systemCalls();
+        VLAtomicFile::systemCalls().link = [&](const char* source, const char* target) {
+            const int linked = ::link(source, target);
+            // The other mover, between this one's link and its removal of the original.
+            if (linked == 0 && test.meanwhile != Meanwhile::nothing)
+            {
+                EXPECT_EQ(::link(source, other.c_str()), 0);
+                EXPECT_EQ(::unlink(source), 0);
+                if (test.meanwhile == Meanwhile::otherMovedItAndANewFileTookItsName)
+                    write(path("Hymn.song"), "a new song");
+            }
+            return linked;
+        };
+        errno = 0;
+        const int moved = VLAtomicFile::moveByLinking(from.c_str(), to.c_str());
+        const int error = errno;
+        VLAtomicFile::systemCalls() = saved;
+
+        EXPECT_EQ(moved, test.expectedErrno == 0 ? 0 : -1);
+        if (test.expectedErrno != 0)
+        {
+            EXPECT_EQ(error, test.expectedErrno);
+        }
+        switch (test.meanwhile)
+        {
+        case Meanwhile::nothing:
+            EXPECT_EQ(readFileBytes(path("claim-1.song")), test.targetExists ? "someone else's" : "words");
+            EXPECT_EQ(VLFileInfo::exists(path("Hymn.song")), test.targetExists);
+            break;
+        case Meanwhile::otherMovedIt:
+        case Meanwhile::otherMovedItAndANewFileTookItsName:
+            EXPECT_FALSE(VLFileInfo::exists(path("claim-1.song")));
+            EXPECT_EQ(readFileBytes(path("claim-2.song")), "words");
+            break;
+        }
+        if (test.meanwhile == Meanwhile::otherMovedItAndANewFileTookItsName)
+        {
+            EXPECT_EQ(readFileBytes(path("Hymn.song")), "a new song");
+        }
+    }
+}
+
 // A failed new file leaves nothing: no temporary file, no name taken; the status says why.
 TEST_F(AtomicFile, NewFileThatFailsLeavesNothing)
 {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <sched.h>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -35,6 +36,22 @@ protected:
 
     ScopedTempFolder m_temp{"vlholder"};
 };
+
+// A process's start time as /proc shows it, a zombie's too (field 22 of /proc/<pid>/stat,
+// counted after the command's closing parenthesis); 0 when it cannot be read.
+uint64_t startTimeInProc(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+        return 0;
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    std::string field;
+    for (int number = 3; number <= 22 && fields >> field; ++number)
+        if (number == 22)
+            return std::stoull(field);
+    return 0;
+}
 
 TEST_F(Holder, ThisProcessIsWrittenAndReadBack)
 {
@@ -150,6 +167,8 @@ TEST_F(Holder, HolderOnThisComputerIsGoneWithItsProcess)
     ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(zombie), &info, WEXITED | WNOWAIT), 0);
 
     const uint64_t myStart = VLHolder::processStartOf(::getpid());
+    ASSERT_NE(startTimeInProc(zombie), 0u);
+    EXPECT_EQ(startTimeInProc(::getpid()), myStart);
     const struct {
         const char* what;
         pid_t pid;
@@ -158,7 +177,8 @@ TEST_F(Holder, HolderOnThisComputerIsGoneWithItsProcess)
     } cases[] = {
         {"a live process", ::getpid(), myStart, false},
         {"an ended process", ended, 1, true},
-        {"a zombie", zombie, 1, true},
+        // Judged with its real start time: the record is the zombie's own.
+        {"a zombie", zombie, startTimeInProc(zombie), true},
         {"another process under the same id", ::getpid(), myStart + 1, true},
     };
     for (const auto& test : cases)

@@ -209,7 +209,7 @@ SongDBFileEntry* SongDatabase::importSong(const VLString& path, IndexWrite index
     vl_status status = vell::VLFolder::create(m_filesDir);
     VLString target;
     if (status == VL_STATUS_SUCCESS)
-        status = saveSongToNewFile(song, songFileNames(name), target);
+        status = saveSongToNewFile(song, songFileNames(name), kSongFileSong, target);
     if (status != VL_STATUS_SUCCESS) {
         canticaLog().warning("song \"%s\" could not be written to \"%s\": status 0x%08X", path.toUtf8().c_str(),
                              m_filesDir.toUtf8().c_str(), status);

@@ -67,6 +67,20 @@ bool holdsNothingToList(const VLString& path)
     return song.loadFromFile(path) == VL_STATUS_SUCCESS && !SongDBFileEntry::hasListedText(song);
 }
 
+// The draft whose editor's lock the file name is (".<draft>.editing", SongEditLock::lockPathOf),
+// empty for any other name.
+VLString draftOfLock(const VLString& folder, const VLString& name)
+{
+    static const VLString kLockEnd(".editing");
+    if (!name.startsWith(VLString(".")) || !name.endsWith(kLockEnd) || name.length() <= 1 + kLockEnd.length())
+        return VLString();
+    const VLString draft = name.mid(1, name.length() - 1 - kLockEnd.length());
+    if (!draft.endsWith(".song", false))
+        return VLString();
+    const VLString path = vell::VLFilename::concatPaths(folder, draft);
+    return SongEditLock::lockPathOf(path) == vell::VLFilename::concatPaths(folder, name) ? path : VLString();
+}
+
 } // namespace
 
 VLString SongDatabase::newSongsDir() const
@@ -112,6 +126,7 @@ SongDBFileEntry* SongDatabase::takeInNewSong(const VLString& path, IndexWrite in
     VLString claimed;
     if (!claim.make() || !claim.take(path, claimed))
         return nullptr;
+    SongEditLock::removeIfStale(path);
     return takeInClaimedSong(claim, claimed, indexWrite);
 }
 
@@ -146,6 +161,8 @@ void SongDatabase::takeInLeftNewSongs()
         const VLString path = vell::VLFilename::concatPaths(folder, name);
         if (name.endsWith(".song", false) && !isNewSongOpenInEditor(path))
             waiting.push_back(path);
+        else if (const VLString draft = draftOfLock(folder, name); !draft.isEmpty() && !vell::VLFileInfo::exists(draft))
+            SongEditLock::removeIfStale(draft); // its draft was taken in after its editor was killed
     }
     if (waiting.empty() && !claim.staleClaimsExist())
         return;
@@ -158,8 +175,11 @@ void SongDatabase::takeInLeftNewSongs()
         scanSongFolder();
     for (const VLString& path : waiting) {
         VLString taken;
-        if (claim.take(path, taken))
+        if (claim.take(path, taken)) {
             claimed.push_back(taken);
+            // The lock an editor killed while it had the draft open goes with the draft.
+            SongEditLock::removeIfStale(path);
+        }
     }
     for (const VLString& path : claimed)
         takeInClaimedSong(claim, path, IndexWrite::later);

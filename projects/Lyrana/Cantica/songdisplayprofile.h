@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 class GFont;
 
@@ -212,6 +213,10 @@ public:
     vl_status save() const;
     // Makes path the file name, then save().
     vl_status saveToFile(const vell::VLString& path);
+    // Writes saveToText() as a new file under the first of nameFor(0), nameFor(1), ... that no
+    // file holds, never over one another program put there meanwhile (VLAtomicFile::commitAsNew),
+    // and makes it the file name. 0, or the failure (nothing is left, the file name unchanged).
+    vl_status saveToNewFile(const std::function<vell::VLString(int attempt)>& nameFor);
     // Reads the "profile" child element of node (a parsed document) over a cleared profile;
     // VL_STATUS_BAD_REPLY when there is none. A profile read always has its ten line colours
     // and twelve chord sets: what the file lacks comes from the built-in tables.

@@ -1,14 +1,121 @@
 // The lock beside a song open in the editor: taking it, taking over a stale one, reading it.
 #include <Cantica/songeditlock.h>
 
+#include <vellrt/vlatomicfile.h>
 #include <vellrt/vlfile.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 using vell::VLHolder;
 using vell::VLString;
 
 namespace cantica {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// How long a take or a release waits for another editor's turn (see the header comment) to end:
+// a turn lasts a few writes.
+constexpr std::chrono::milliseconds kTurnWait{1000};
+
+VLString turnPathOf(const VLString& lockPath)
+{
+    return lockPath + VLString(".turn");
+}
+
+// What a lock file holds: its bytes, and whether they are a record at all.
+enum class LockFile { missing, record, garbage, unreadable };
+
+LockFile readLock(const VLString& lockPath, Bytes& bytes, VLHolder& holder)
+{
+    bytes.clear();
+    const vl_status read = vell::VLFile::readAll(lockPath, bytes, VLHolder::kMaxRecordBytes);
+    if (read == vl_status_getFileErrorStatusForCode(ENOENT))
+        return LockFile::missing;
+    // Too large for a record, or a regular file that holds none: nothing any editor wrote (a
+    // record is written whole before it is given its name).
+    if (read == VL_STATUS_TOO_LARGE)
+        return LockFile::garbage;
+    if (read != VL_STATUS_SUCCESS)
+        return LockFile::unreadable; // no permission, or a folder, pipe or device
+    return VLHolder::read(lockPath, holder) ? LockFile::record : LockFile::garbage;
+}
+
+// Moves the file at path aside and removes it when it still holds bytes; one that took its place
+// meanwhile is put back. Only for the turn file: a turn left by an editor that is gone.
+bool removeIfStill(const VLString& path, const Bytes& bytes)
+{
+    static std::atomic<unsigned> counter{0};
+    const std::string from = path.toUtf8();
+    const std::string aside = from + ".~gone-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    if (::rename(from.c_str(), aside.c_str()) != 0)
+        return false;
+    Bytes moved;
+    const VLString asidePath = VLString::fromUtf8(aside);
+    if (vell::VLFile::readAll(asidePath, moved, VLHolder::kMaxRecordBytes) == VL_STATUS_SUCCESS && moved == bytes) {
+        vell::VLFile::remove(asidePath);
+        return true;
+    }
+    if (vell::VLAtomicFile::systemCalls().renameNoReplace(aside.c_str(), from.c_str()) != 0)
+        vell::VLFile::remove(asidePath);
+    return false;
+}
+
+// The turn: a file beside the lock that one editor at a time holds while it replaces or removes
+// the lock (see the header comment). Given up when it goes.
+class Turn {
+public:
+    explicit Turn(const VLString& lockPath) : m_path(turnPathOf(lockPath)) {}
+    ~Turn()
+    {
+        if (m_held)
+            vell::VLFile::remove(m_path);
+    }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+
+    enum class Result { taken, busy, failed };
+    // Takes the turn. busy while another editor has it (holder says whose, when it can be read);
+    // a turn left by an editor that is gone is taken away first. failed when no turn can be
+    // written (a read-only folder).
+    Result take(VLHolder& holder)
+    {
+        // Twice at most: once as it is, once after a turn left by an editor that is gone.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const vl_status written = VLHolder::current().writeExclusive(m_path);
+            if (written == VL_STATUS_SUCCESS) {
+                m_held = true;
+                return Result::taken;
+            }
+            if (written != vl_status_getFileErrorStatusForCode(EEXIST))
+                return Result::failed;
+            Bytes bytes;
+            if (readLock(m_path, bytes, holder) == LockFile::missing ||
+                !holder.isGone(SongEditLock::kTurnStaleOnOtherHostSeconds) || !removeIfStill(m_path, bytes))
+                break;
+        }
+        return Result::busy;
+    }
+    // Waits until no turn is there or the time is up.
+    void waitForOthers(std::chrono::steady_clock::time_point until) const
+    {
+        while (vell::VLFileInfo::exists(m_path) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+private:
+    VLString m_path;
+    bool m_held = false;
+};
+
+} // namespace
 
 SongEditLock::~SongEditLock()
 {
@@ -52,8 +159,10 @@ SongEditLock::Outcome SongEditLock::take(const VLString& songPath)
     m_status = VL_STATUS_SUCCESS;
     const VLString lockPath = lockPathOf(songPath);
     const VLHolder self = VLHolder::current();
-    // Twice at most: once as it is, once after a stale lock was taken away.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    // The lock may go or change between the steps, and another editor may be taking it over:
+    // judged again each time, within a short time.
+    const auto until = std::chrono::steady_clock::now() + kTurnWait;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
         m_status = self.writeExclusive(lockPath);
         if (m_status == VL_STATUS_SUCCESS) {
             m_lockPath = lockPath;
@@ -61,13 +170,17 @@ SongEditLock::Outcome SongEditLock::take(const VLString& songPath)
         }
         if (m_status != vl_status_getFileErrorStatusForCode(EEXIST))
             return Outcome::notLocked;
+        Bytes judged;
         VLHolder found;
-        if (!VLHolder::read(lockPath, found)) {
-            // Garbage or no permission to read: who holds it cannot be told, and editing goes on.
+        const LockFile lock = readLock(lockPath, judged, found);
+        if (lock == LockFile::missing)
+            continue; // released meanwhile
+        if (lock == LockFile::unreadable) {
+            // No permission to read, or not a file: who holds it cannot be told, and editing goes on.
             m_status = VL_STATUS_OPERATION_FAILED;
             return Outcome::notLocked;
         }
-        if (found.isThisProcess()) {
+        if (lock == LockFile::record && found.isThisProcess()) {
             // Left by this process (the same song opened again): rewritten as this one's.
             m_status = self.write(lockPath);
             if (m_status != VL_STATUS_SUCCESS)
@@ -76,15 +189,37 @@ SongEditLock::Outcome SongEditLock::take(const VLString& songPath)
             return Outcome::taken;
         }
         m_holder = found;
-        if (!found.isGone(kStaleOnOtherHostSeconds))
+        if (lock == LockFile::record && !found.isGone(kStaleOnOtherHostSeconds))
             return Outcome::heldByOther;
-        // Stale: its holder is gone. Taken away only while it is still that record, so that a
-        // lock another editor took over meanwhile stays.
-        VLHolder again;
-        if (VLHolder::read(lockPath, again) && again.pid() == found.pid() && again.host() == found.host() &&
-            again.sinceSeconds() == found.sinceSeconds())
-            vell::VLFile::remove(lockPath);
+        // Stale, or garbage no editor wrote: replaced in this editor's turn, and only while it is
+        // still what was judged, so that of several editors that judged it at once one takes it
+        // and a live lock is never replaced.
+        Turn turn(lockPath);
+        VLHolder turnHolder;
+        const Turn::Result turnTaken = turn.take(turnHolder);
+        if (turnTaken == Turn::Result::failed) {
+            m_status = VL_STATUS_OPERATION_FAILED;
+            return Outcome::notLocked;
+        }
+        if (turnTaken == Turn::Result::busy) {
+            // Another editor's turn: it is taking the lock over, or looking at it, for a moment.
+            if (std::chrono::steady_clock::now() >= until) {
+                m_holder = turnHolder;
+                return Outcome::heldByOther;
+            }
+            turn.waitForOthers(until);
+            continue;
+        }
+        Bytes now;
+        VLHolder unused;
+        if (readLock(lockPath, now, unused) != lock || now != judged)
+            continue; // another editor took it over, or it was released: judged again
+        m_status = self.write(lockPath);
+        if (m_status != VL_STATUS_SUCCESS)
+            return Outcome::notLocked;
+        m_lockPath = lockPath;
         m_tookOverStale = true;
+        return Outcome::taken;
     }
     m_status = vl_status_getFileErrorStatusForCode(EEXIST);
     return Outcome::notLocked;
@@ -94,12 +229,43 @@ void SongEditLock::release()
 {
     if (m_lockPath.isEmpty())
         return;
-    // Only this process's record: a lock another took over (after this one was taken for stale)
-    // stays.
-    VLHolder found;
-    if (VLHolder::read(m_lockPath, found) && found.isThisProcess())
-        vell::VLFile::remove(m_lockPath);
+    const VLString lockPath = m_lockPath;
     m_lockPath = VLString();
+    // Only this process's record, removed in this editor's turn: no other editor replaces the
+    // lock between the look and the removal. A turn that stays taken (its editor hangs) leaves
+    // the lock, stale once this process has ended.
+    Turn turn(lockPath);
+    VLHolder other;
+    const auto until = std::chrono::steady_clock::now() + kTurnWait;
+    for (Turn::Result taken = turn.take(other); taken != Turn::Result::taken; taken = turn.take(other)) {
+        if (taken == Turn::Result::failed || std::chrono::steady_clock::now() >= until)
+            return;
+        turn.waitForOthers(until);
+    }
+    VLHolder found;
+    if (VLHolder::read(lockPath, found) && found.isThisProcess())
+        vell::VLFile::remove(lockPath);
+}
+
+bool SongEditLock::removeIfStale(const VLString& songPath)
+{
+    const VLString lockPath = lockPathOf(songPath);
+    Bytes judged;
+    VLHolder found;
+    const LockFile lock = readLock(lockPath, judged, found);
+    if (lock == LockFile::missing)
+        return true;
+    if (lock == LockFile::unreadable || (lock == LockFile::record && !found.isGone(kStaleOnOtherHostSeconds)))
+        return false;
+    Turn turn(lockPath);
+    VLHolder turnHolder;
+    if (turn.take(turnHolder) != Turn::Result::taken)
+        return false;
+    Bytes now;
+    VLHolder unused;
+    if (readLock(lockPath, now, unused) != lock || now != judged)
+        return false;
+    return vell::VLFile::remove(lockPath) == VL_STATUS_SUCCESS;
 }
 
 } // namespace cantica

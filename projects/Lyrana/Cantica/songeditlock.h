@@ -3,8 +3,17 @@
  * its start, since when). A second editor, a removal and the take-in of a new song read it, on
  * this computer and on another one that shares the folder. A lock whose process is gone (on this
  * computer), or that is older than a day on another computer, is stale and is taken over or
- * ignored. A lock that cannot be written (a read-only folder) or read (garbage, no permission)
- * never keeps anyone from editing: the editor is told it could not lock and goes on.
+ * ignored; a lock file that holds no record (garbage: no editor wrote it, since a record is
+ * written whole before it gets its name) is replaced too. A lock that cannot be written (a
+ * read-only folder) or read (no permission, a folder or pipe) never keeps anyone from editing:
+ * the editor is told it could not lock and goes on.
+ *
+ * Replacing or removing a lock that is there is done in turn: the editor first creates the file
+ * ".<file name>.editing.turn" beside it (a record of its own, created only where none is), then
+ * looks at the lock again and replaces or removes it only while it is what it judged (the stale
+ * record, or its own), and then removes the turn. So of ten editors that find one stale lock at
+ * once exactly one takes it over, and a release never removes a lock another editor holds. A
+ * turn whose editor is gone (on this computer, or a minute old on another one) is taken away.
  *
  * One object per open song; window thread of its program. */
 #ifndef CANTICA_SONGEDITLOCK_H
@@ -22,6 +31,8 @@ class SongEditLock {
 public:
     // How long a lock of another computer holds without its holder being seen: a day.
     static constexpr int64_t kStaleOnOtherHostSeconds = 24 * 60 * 60;
+    // How long a turn of another computer holds: a turn lasts a few writes.
+    static constexpr int64_t kTurnStaleOnOtherHostSeconds = 60;
 
     // What take found.
     enum class Outcome {
@@ -48,10 +59,15 @@ public:
     static vell::VLString refusalToRemove(const vell::VLString& songPath);
 
     /* Gives up a lock held and locks songPath: a lock that is there already is taken over only
-     * when it is stale. status() says why a lock could not be written or read. */
+     * when it is stale or garbage (heldByOther, with its editor, while another editor takes it
+     * over). status() says why a lock could not be written or read. */
     Outcome take(const vell::VLString& songPath);
     // Deletes the lock file when this object holds it (only a record of this process).
     void release();
+    /* Removes the lock of songPath when it is stale or garbage, as a song taken into the song
+     * database from its New Songs folder takes the lock its killed editor left with it. True when
+     * no lock is left. */
+    static bool removeIfStale(const vell::VLString& songPath);
 
     bool held() const noexcept { return !m_lockPath.isEmpty(); }
     // Whether take replaced a stale lock (holder() says whose).

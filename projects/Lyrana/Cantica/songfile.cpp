@@ -235,10 +235,11 @@ VLString saveSongToText(Song& song, int type, bool withProlog)
     }
 }
 
-vl_status saveSongToFile(Song& song, const VLString& path, int type)
+namespace {
+
+// The text of a song file of form type and the text file mode it is written in.
+VLString songFileText(Song& song, int type, int& mode)
 {
-    if (!isWritableSongFileType(type))
-        return VL_STATUS_NOT_SUPPORTED;
     VLString text = saveSongToText(song, type, true);
     if (type != kSongFileSong)
         text.replace(u"\n", u"\r\n");
@@ -246,12 +247,23 @@ vl_status saveSongToFile(Song& song, const VLString& path, int type)
     // or a "song" start tag after blank lines) are written in UTF-16 with its mark, where only
     // "<?xml" at the very start counts; the writer has already put a blank before a first line
     // that begins with the declaration.
-    int mode = type == kSongFileSng ? vell::VLTextFile::ModeWriteUnicode : vell::VLTextFile::ModeWriteText;
+    mode = type == kSongFileSng ? vell::VLTextFile::ModeWriteUnicode : vell::VLTextFile::ModeWriteText;
     if (type == kSongFileText) {
         const std::string bytes = text.toUtf8();
         if (beginsWithXmlDeclaration(bytes.data(), bytes.size()) || beginsWithSongElement(bytes.data(), bytes.size()))
             mode = vell::VLTextFile::ModeWriteUnicode;
     }
+    return text;
+}
+
+} // namespace
+
+vl_status saveSongToFile(Song& song, const VLString& path, int type)
+{
+    if (!isWritableSongFileType(type))
+        return VL_STATUS_NOT_SUPPORTED;
+    int mode = 0;
+    const VLString text = songFileText(song, type, mode);
     // The text file writes through the atomic file: a temporary file renamed into place only
     // when every byte was written, a symbolic link followed and kept, a read-only file refused.
     vell::VLTextFile file;
@@ -266,15 +278,19 @@ vl_status saveSongToFile(Song& song, const VLString& path, int type)
     return file.close();
 }
 
-vl_status saveSongToNewFile(Song& song, const std::function<VLString(int attempt)>& nameFor, VLString& chosenPath)
+vl_status saveSongToNewFile(Song& song, const std::function<VLString(int attempt)>& nameFor, int type,
+                            VLString& chosenPath)
 {
-    const std::string bytes = saveSongToText(song, kSongFileSong, true).toUtf8();
-    vell::VLAtomicFile file;
-    vl_status status = file.beginNew(nameFor(0));
-    if (status != VL_STATUS_SUCCESS)
-        return status;
-    file.write(bytes);
-    return file.commitAsNew(nameFor, chosenPath);
+    if (!isWritableSongFileType(type))
+        return VL_STATUS_NOT_SUPPORTED;
+    int mode = 0;
+    const VLString text = songFileText(song, type, mode);
+    vell::VLTextFile file;
+    const vl_status opened = file.openNew(nameFor(0), mode);
+    if (opened != VL_STATUS_SUCCESS)
+        return opened;
+    file.write(text);
+    return file.closeAsNew(nameFor, chosenPath);
 }
 
 vl_status songReadFailureStatus(vl_status status)

@@ -62,10 +62,10 @@ inline constexpr size_t kMaxSongBytes = size_t(1) << 20;
 // run on the calling thread and change only the song they are given.
 vell::VLString saveSongToText(Song& song, int type, bool withProlog);
 vl_status saveSongToFile(Song& song, const vell::VLString& path, int type);
-// Writes the song in the suite's own form (1) as a new file under the first of nameFor(0),
+// Writes the song in form type (as saveSongToFile) as a new file under the first of nameFor(0),
 // nameFor(1), ... that nothing holds, never over a file another program put there meanwhile
 // (VLAtomicFile::commitAsNew). 0 with chosenPath set, or the failure (nothing is left).
-vl_status saveSongToNewFile(Song& song, const std::function<vell::VLString(int attempt)>& nameFor,
+vl_status saveSongToNewFile(Song& song, const std::function<vell::VLString(int attempt)>& nameFor, int type,
                             vell::VLString& chosenPath);
 vl_status loadSongFromFile(Song& song, const vell::VLString& path);
 vl_status loadSongFromText(Song& song, const vell::VLString& text);

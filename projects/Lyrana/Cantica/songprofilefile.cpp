@@ -198,6 +198,20 @@ vl_status SongDisplayProfile::saveToFile(const VLString& path)
     return save();
 }
 
+vl_status SongDisplayProfile::saveToNewFile(const std::function<VLString(int attempt)>& nameFor)
+{
+    vell::VLTextFile file;
+    const vl_status opened = file.openNew(nameFor(0), vell::VLTextFile::ModeWriteText);
+    if (opened != VL_STATUS_SUCCESS)
+        return opened;
+    file.write(saveToText());
+    VLString chosen;
+    const vl_status status = file.closeAsNew(nameFor, chosen);
+    if (status == VL_STATUS_SUCCESS)
+        m_filename = chosen;
+    return status;
+}
+
 vl_status SongDisplayProfile::loadFromXml(const xml::XmlNode* node)
 {
     clear();

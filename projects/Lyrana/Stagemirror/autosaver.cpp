@@ -2,6 +2,7 @@
 #include <Stagemirror/autosaver.h>
 
 #include <Cantica/song.h>
+#include <Cantica/songfile.h>
 #include <Hearth/appconfig.h>
 #include <vellrt/vlfile.h>
 #include <Cantica/canticalog.h>
@@ -80,11 +81,14 @@ VLString AutoSaver::autoSaveSong(cantica::Song& song)
         return VLString();
     const VLString base = vell::VLFilename::concatPaths(m_options.folder, fileBaseForTitle(song.info().title()));
     const VLString extension = cantica::Song::getFileExtension(m_options.fileType);
-    VLString path = base + extension;
-    for (int n = 2; vell::VLFileInfo::exists(path); ++n)
-        path = base + VLString::number(n) + extension;
-    if (song.saveToFile(path, m_options.fileType) != VL_STATUS_SUCCESS) {
-        cantica::canticaLog().warning("could not auto-save a received song as %s", path.toUtf8().c_str());
+    // The first free name, taken where it is written: another follower that saves a song of the
+    // same title into the folder at once gets another one.
+    VLString path;
+    const auto nameFor = [&](int attempt) {
+        return attempt == 0 ? base + extension : base + VLString::number(attempt + 1) + extension;
+    };
+    if (cantica::saveSongToNewFile(song, nameFor, m_options.fileType, path) != VL_STATUS_SUCCESS) {
+        cantica::canticaLog().warning("could not auto-save a received song as %s", nameFor(0).toUtf8().c_str());
         return VLString();
     }
     SavedFile saved;

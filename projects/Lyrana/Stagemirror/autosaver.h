@@ -1,5 +1,7 @@
 /* AutoSaver: Stagemirror's auto-save. Every song that arrives is written once (by its uuid) as
- * a song file into the chosen folder, named after its title; the files of a song set are
+ * a song file into the chosen folder, named after its title (the first name no file holds,
+ * taken by the write itself, so that a file another program saves there at once is never
+ * replaced: VLAtomicFile::commitAsNew); the files of a song set are
  * deleted when the set goes, unless they are to be kept. Only files this program wrote are
  * ever deleted: a save that fails records nothing (it is logged), and a recorded file that was
  * replaced or changed since (another inode or time) is left alone. Window thread only. */

@@ -24,10 +24,10 @@ VLString profileNameProblem(const VLString& name)
     return VLString();
 }
 
-VLString freeProfilePath(const VLString& folder, const VLString& name)
+std::function<VLString(int attempt)> newProfilePaths(const VLString& folder, const VLString& name)
 {
-    VLString path = vell::VLFilename::concatPaths(folder, name + ".sdp");
-    for (int n = 2; vell::VLFileInfo::exists(path); ++n)
-        path = vell::VLFilename::concatPaths(folder, name + "-" + VLString::number(n) + ".sdp");
-    return path;
+    return [folder, name](int attempt) {
+        return vell::VLFilename::concatPaths(
+            folder, attempt == 0 ? name + ".sdp" : name + "-" + VLString::number(attempt + 1) + ".sdp");
+    };
 }

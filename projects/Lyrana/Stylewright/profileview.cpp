@@ -1,9 +1,11 @@
 // ProfileView: the display profile rows and the commands that add, edit and remove profiles.
 #include "profileview.h"
 
+#include <Cantica/songdbfileentry.h>
 #include <Cantica/songdisplayprofile.h>
 #include <Trellis/htmlescape.h>
 #include <Trellis/htmlmessagebox.h>
+#include <vellrt/vlfile.h>
 
 #include "profileentry.h"
 #include "profilenaming.h"
@@ -89,11 +91,54 @@ void ProfileView::onEdit()
     if (!row)
         return;
     SongDisplayProfile* profile = row->profile();
+    const VLString path = profile->filename();
+    // The file as it is while the profile is edited: what the save may write over unasked.
+    cantica::SongFileStamp agreed = cantica::SongFileStamp::of(path);
     if (m_wizard(*profile, widget()) != IDOK)
         return;
+    // Checked at the write: another program may have saved the profile while it was edited here,
+    // or while the question below was open (then it is asked again).
+    for (cantica::SongFileStamp now = cantica::SongFileStamp::of(path); !isSameFile(agreed, now);
+         now = cantica::SongFileStamp::of(path)) {
+        const int answer = m_messageBox(
+            VLString("<b>The profile \"") + htmlEscape(profile->name()) +
+                VLString("\" was changed by another program while you edited it.</b><p>") + htmlEscape(path) +
+                VLString("<p>Yes: your changes replace the other version.<br>No: keep both: your changes become a "
+                         "new profile, and the other version stays.<br>Cancel: save nothing."),
+            MB_YESNOCANCEL | MB_ICONWARNING);
+        if (answer == IDYES) {
+            agreed = now;
+        } else if (answer == IDNO) {
+            keepBoth(*profile);
+            return;
+        } else {
+            refreshAfterChange();
+            return;
+        }
+    }
     const vl_status status = profile->save();
     if (status != VL_STATUS_SUCCESS)
         m_messageBox(saveFailure(*profile, profile->filename(), status), MB_OK | MB_ICONERROR);
+    refreshAfterChange();
+}
+
+bool ProfileView::isSameFile(const cantica::SongFileStamp& before, const cantica::SongFileStamp& now)
+{
+    return before.identified == now.identified && (!before.identified || before.matches(now));
+}
+
+void ProfileView::keepBoth(SongDisplayProfile& profile)
+{
+    SongDisplayProfile mine = profile;
+    const VLString path = profile.filename();
+    // The list shows the other version again, as its file holds it.
+    profile.loadFromFile(path);
+    const auto paths = newProfilePaths(vell::VLFilename::getFolder(path), mine.name());
+    const vl_status status = mine.saveToNewFile(paths);
+    if (status != VL_STATUS_SUCCESS)
+        m_messageBox(saveFailure(mine, paths(0), status), MB_OK | MB_ICONERROR);
+    else
+        SongDisplayProfile::addProfile(mine);
     refreshAfterChange();
 }
 
@@ -103,11 +148,11 @@ void ProfileView::onAdd()
     makeNewProfile(profile);
     if (m_wizard(profile, widget()) != IDOK)
         return;
-    const VLString path = freeProfilePath(m_profilesFolder, profile.name());
-    const vl_status status = m_profilesFolder.isEmpty() ? VL_STATUS_NOT_FOUND : profile.saveToFile(path);
+    const auto paths = newProfilePaths(m_profilesFolder, profile.name());
+    const vl_status status = m_profilesFolder.isEmpty() ? VL_STATUS_NOT_FOUND : profile.saveToNewFile(paths);
     if (status != VL_STATUS_SUCCESS) {
         // A profile that is not on disk would be gone at the next start: it gets no row.
-        m_messageBox(saveFailure(profile, path, status), MB_OK | MB_ICONERROR);
+        m_messageBox(saveFailure(profile, paths(0), status), MB_OK | MB_ICONERROR);
         return;
     }
     SongDisplayProfile::addProfile(profile);

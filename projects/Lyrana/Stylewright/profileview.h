@@ -1,6 +1,9 @@
 /* ProfileView: the list of display profiles, one row per profile of the process-wide list, and
- * the commands Add, Edit and Remove. The wizard and the message box are reached through
- * functions that tests replace. Window thread. */
+ * the commands Add, Edit and Remove. A new profile takes the first free file name with its write;
+ * an edited one is written over its file only while the file is as it was when the edit began
+ * (or as it was when the user chose to replace another program's version), else the user is
+ * asked: replace, keep both (the edit becomes a new profile), or save nothing. The wizard and the
+ * message box are reached through functions that tests replace. Window thread. */
 #ifndef STYLEWRIGHT_PROFILEVIEW_H
 #define STYLEWRIGHT_PROFILEVIEW_H
 
@@ -10,6 +13,7 @@
 
 namespace cantica {
 class SongDisplayProfile;
+struct SongFileStamp;
 }
 
 inline constexpr int ID_PROFILE_EDIT = 40008;
@@ -46,6 +50,11 @@ protected:
 private:
     /* The rows afresh after the list changed, measured, nothing selected, repainted. */
     void refreshAfterChange();
+    /* Whether a file's stamps are of one unchanged file (or of no file both). */
+    static bool isSameFile(const cantica::SongFileStamp& before, const cantica::SongFileStamp& now);
+    /* Saves the edited profile as a new profile beside the other version, which the list shows
+     * again as its file holds it. */
+    void keepBoth(cantica::SongDisplayProfile& profile);
 
     vell::VLString m_profilesFolder;
     WizardRunner m_wizard;

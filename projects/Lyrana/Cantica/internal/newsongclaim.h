@@ -1,7 +1,9 @@
 /* A claim on new songs: a folder of the "New Songs" folder, ".taking-<host>-<pid>-<n>", holding
  * the record of the program that made it ("holder", vlholder.h) and the song files it is taking
  * into the database. A song file is claimed by renaming it into the folder, which only one
- * program can do, so two programs never both take one song in. A claim whose holder is gone (a
+ * program can do, so two programs never both take one song in (where the file system cannot
+ * refuse a rename, it is linked into the folder and removed from New Songs, and a program whose
+ * removal fails, since another removed it first, lets go of its link: VLAtomicFile::moveByLinking). A claim whose holder is gone (a
  * program killed or crashed, a computer switched off) is taken over by the next program that
  * takes songs in: it moves the claim's files into its own claim, one rename each, so two
  * programs that find it at once share its files and never both get one.

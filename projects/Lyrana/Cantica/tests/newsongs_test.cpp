@@ -4,6 +4,7 @@
 
 #include <Cantica/songdatabase.h>
 
+#include "editlockholder.h"
 #include "songdbtesthelpers.h"
 #include "../../../../platform/vellrt/tests/atomicfilefaults.h"
 
@@ -422,6 +423,84 @@ TEST_F(NewSongsTest, TwoProgramsNeverBothImportOneNewSong)
         EXPECT_EQ(songFilesByUuid()[uuid.toUtf8()], 1);
         EXPECT_EQ(newSongsLeft(), std::vector<std::string>{});
     }
+}
+
+// Editors killed while they had new songs open leave their locks beside the drafts: a lock goes
+// with its draft when the draft is taken in, and one whose draft was taken in before goes at the
+// next open. A live editor's lock and draft stay.
+TEST_F(NewSongsTest, LocksOfKilledEditorsGoWithTheirDrafts)
+{
+    leaveNewSong("tmpKilled.song", tinySong(VLString("Killed"), {"kept words"}));
+    leaveNewSong("tmpLive.song", tinySong(VLString("Live"), {"still typed"}));
+    {
+        cantica_testing::EditLockHolder killed(newSongPath("tmpKilled.song"));
+        cantica_testing::EditLockHolder killedEarlier(newSongPath("tmpTakenBefore.song"));
+        ASSERT_TRUE(killed.holding() && killedEarlier.holding());
+    }
+    cantica_testing::EditLockHolder live(newSongPath("tmpLive.song"));
+    ASSERT_TRUE(live.holding());
+
+    SongDatabase database;
+    ASSERT_EQ(database.open(folder.databaseDir()), VL_STATUS_SUCCESS);
+    EXPECT_NE(database.findEntryByFilename(VLString("Killed.song")), nullptr);
+    EXPECT_EQ(newSongsLeft(), (std::vector<std::string>{".tmpLive.song.editing", "tmpLive.song"}));
+}
+
+// On a file system that cannot refuse a rename (most network file systems) a song is claimed by
+// linking it into the claim and removing it from New Songs. Two programs can both link it before
+// either removes it: here the first links it, the second claims and takes it in whole, and then
+// the first, whose removal of the original fails, lets go of its copy. The song is taken in once.
+TEST_F(NewSongsTest, TwoProgramsWithoutNoReplaceRenamesTakeOneSongOnce)
+{
+    const std::string name = "tmpOnce.song";
+    const VLString uuid("d0d0d0d0-0000-4000-8000-000000000001");
+    leaveNewSong(name, tinySong(VLString("Once"), {"one song"}, uuid));
+    const auto onFileSystemWithoutNoReplace = [] {
+        vell::VLAtomicFile::systemCalls().renameNoReplace = vell::VLAtomicFile::moveByLinking;
+    };
+
+    int linked[2], goOn[2];
+    ASSERT_EQ(::pipe(linked), 0);
+    ASSERT_EQ(::pipe(goOn), 0);
+    const pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        ::close(linked[0]);
+        ::close(goOn[1]);
+        onFileSystemWithoutNoReplace();
+        vell::VLAtomicFile::systemCalls().link = [&](const char* from, const char* to) {
+            const int result = ::link(from, to);
+            // Holds still between its link of the song and its removal of the original.
+            if (result == 0 && std::string(from).ends_with(name)) {
+                char byte = 1;
+                (void)!::write(linked[1], &byte, 1);
+                (void)!::read(goOn[0], &byte, 1);
+            }
+            return result;
+        };
+        SongDatabase database;
+        ::_exit(database.open(folder.databaseDir()) == VL_STATUS_SUCCESS ? 0 : 1);
+    }
+    ::close(linked[1]);
+    ::close(goOn[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(linked[0], &byte, 1), 1) << "the first program never linked the song";
+
+    const pid_t second = ::fork();
+    ASSERT_GE(second, 0);
+    if (second == 0) {
+        onFileSystemWithoutNoReplace();
+        SongDatabase database;
+        ::_exit(database.open(folder.databaseDir()) == VL_STATUS_SUCCESS ? 0 : 1);
+    }
+    EXPECT_EQ(exitCodeOf(second), 0);
+    (void)!::write(goOn[1], &byte, 1);
+    EXPECT_EQ(exitCodeOf(first), 0);
+    ::close(linked[0]);
+    ::close(goOn[1]);
+
+    EXPECT_EQ(songFilesByUuid(), (std::map<std::string, int>{{uuid.toUtf8(), 1}}));
+    EXPECT_EQ(newSongsLeft(), std::vector<std::string>{});
 }
 
 } // namespace

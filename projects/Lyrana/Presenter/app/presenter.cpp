@@ -136,11 +136,12 @@ bool Presenter::InitInstance()
         m_failure = vell::VLString("the application could not start");
         return false;
     }
-    // One Presenter per user and desktop: a second would write the same auto-saved playlist. It
-    // hands its start to the first, which comes to the front, and ends.
-    if (!EnsureSingleInstance(vell::VLString(kProgramName), ExclusionDesktop)) {
-        m_failure = handedOver() ? vell::VLString("a Presenter already runs on this desktop; it was brought to the front")
-                                 : vell::VLString("a Presenter already runs on this desktop but did not answer");
+    // One Presenter per user, on whichever display: a second, on another display too, would
+    // write the same auto-saved playlist. It hands its start to the first, which comes to the
+    // front, and ends.
+    if (!EnsureSingleInstance(vell::VLString(kProgramName), ExclusionUser)) {
+        m_failure = handedOver() ? vell::VLString("a Presenter already runs for this user; it was brought to the front")
+                                 : vell::VLString("a Presenter already runs for this user but did not answer");
         return false;
     }
     // What start-up meets is told once the program runs, in one message: the notices of the

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -134,6 +135,13 @@ public:
     {
         calls.push_back("askQuestion");
         lastQuestion = text;
+        if (whileAsked)
+            std::exchange(whileAsked, nullptr)();
+        if (!answers.empty()) {
+            const int next = answers.front();
+            answers.erase(answers.begin());
+            return next;
+        }
         return answer;
     }
     bool editTextItem(presenter::PlaylistItem&) override
@@ -155,6 +163,8 @@ public:
     int mediaStateValue = 0;
     bool slideShowOpenValue = false;
     int answer = 1;
+    std::vector<int> answers;           // answered in turn before answer
+    std::function<void()> whileAsked;   // happens while the next question is open, once
     bool acceptTextItem = false; // the text item dialog's OK
 
 private:

@@ -463,6 +463,71 @@ TEST_F(PlaylistViewTest, AFailingAutosaveIsLoggedAndShownInTheTitleUntilOneWorks
     EXPECT_EQ(log.lines(), 3);
 }
 
+// Another program (a Presenter on another computer) saves the playlist file while it is open
+// here: Save never writes over that version unasked. Yes replaces the version asked about (asked
+// again when it changes during the question), No saves this list under another name, Cancel
+// saves nothing. A file nobody changed is saved without a question.
+TEST_F(PlaylistViewTest, SaveNeverWritesOverAnotherProgramsVersionUnasked)
+{
+    const auto playlistText = [](const char* title) {
+        return std::string("<?xml version=\"1.0\"?>\n<presenteritemlist xmlns=\"orvanta/presenteritemlist\">\n"
+                           "<item type=\"text\" texttype=\"text\" title=\"") +
+               title + "\"><text><body>Words</body></text></item>\n</presenteritemlist>\n";
+    };
+    struct Case {
+        const char* name;
+        bool changed;
+        std::vector<int> answers;
+        bool savedAgainWhileAsked;
+        bool saved;
+        const char* fileHolds;
+    };
+    const Case cases[] = {
+        {"unchanged", false, {}, false, true, "Mine"},
+        {"cancel", true, {IDCANCEL}, false, false, "Theirs"},
+        {"replace", true, {IDYES}, false, true, "Mine"},
+        {"replace, saved again while asked, then cancel", true, {IDYES, IDCANCEL}, true, false, "Theirs again"},
+        {"another name", true, {IDNO}, false, true, "Theirs"},
+    };
+    const auto readFileBytes = [](const VLString& file) {
+        std::vector<uint8_t> bytes;
+        vell::VLFile::readAll(file, bytes);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const VLString file = path("service.playlist");
+        const std::string opened = playlistText("Opened");
+        ASSERT_EQ(vell::VLFile::writeAtomically(file, opened.data(), opened.size()), VL_STATUS_SUCCESS);
+        vell::VLFile::remove(path("other.playlist"));
+        playlist.chooseOpenPath = [&](QWidget*) { return file; };
+        playlist.chooseSavePath = [&](QWidget*) { return path("other.playlist"); };
+        model.setModified(false);
+        playlist.runCommand(kPlaylistOpen);
+        ASSERT_EQ(titles(), std::vector<std::string>{"Opened"});
+        model.item(0)->setTitle(VLString("Mine"));
+        const auto saveAsAnotherProgram = [&](const char* title) {
+            const std::string theirs = playlistText(title);
+            ASSERT_EQ(vell::VLFile::writeAtomically(file, theirs.data(), theirs.size()), VL_STATUS_SUCCESS);
+        };
+        if (test.changed)
+            saveAsAnotherProgram("Theirs");
+        app.calls.clear();
+        app.answers = test.answers;
+        if (test.savedAgainWhileAsked)
+            app.whileAsked = [&] { saveAsAnotherProgram("Theirs again"); };
+
+        EXPECT_EQ(playlist.save(), test.saved);
+        EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "askQuestion"),
+                  static_cast<std::ptrdiff_t>(test.answers.size()));
+        EXPECT_NE(readFileBytes(file).find(test.fileHolds), std::string::npos) << readFileBytes(file);
+        if (test.answers == std::vector<int>{IDNO}) {
+            EXPECT_NE(readFileBytes(path("other.playlist")).find("Mine"), std::string::npos);
+        }
+        app.whileAsked = nullptr;
+    }
+}
+
 TEST_F(PlaylistViewTest, AFailedSaveIsToldAndKeepsTheListUnsaved)
 {
     fill({"A"});

@@ -31,6 +31,12 @@ constexpr int kAnswerNo = 7;
 // Rows named in the message; a longer list is counted, so that the box stays on the screen.
 constexpr int kMissingRowsNamed = 12;
 
+// Whether two stamps are of one unchanged file, or of no file both.
+bool isSameFile(const cantica::SongFileStamp& before, const cantica::SongFileStamp& now)
+{
+    return before.identified == now.identified && (!before.identified || before.matches(now));
+}
+
 } // namespace
 
 VLString missingSourcesMessage(const PlaylistModel& playlist)
@@ -117,7 +123,27 @@ bool PlaylistView::save()
 {
     if (m_fileName.isEmpty())
         return saveAs();
-    return writeOrTell(m_fileName);
+    // Checked at the write, and again after the question: another program (a Presenter on
+    // another computer) may have saved the playlist since.
+    for (cantica::SongFileStamp now = cantica::SongFileStamp::of(m_fileName); !isSameFile(m_fileStamp, now);
+         now = cantica::SongFileStamp::of(m_fileName)) {
+        const int answer = m_app.askQuestion(
+            VLString("The playlist \"") + htmlEscape(m_fileName) +
+                VLString("\" was changed or removed by another program since it was opened or saved here.<p>"
+                         "Yes: this list replaces it.<br>No: this list is saved under another name, and the "
+                         "other version stays.<br>Cancel: nothing is saved."),
+            VLString("Presenter"), MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == kAnswerYes)
+            m_fileStamp = now;
+        else if (answer == kAnswerNo)
+            return saveAs();
+        else
+            return false;
+    }
+    if (!writeOrTell(m_fileName))
+        return false;
+    m_fileStamp = cantica::SongFileStamp::of(m_fileName);
+    return true;
 }
 
 bool PlaylistView::saveAs()
@@ -128,6 +154,7 @@ bool PlaylistView::saveAs()
     if (!writeOrTell(path))
         return false;
     m_fileName = path;
+    m_fileStamp = cantica::SongFileStamp::of(path);
     updateControls();
     return true;
 }
@@ -152,6 +179,7 @@ void PlaylistView::newPlaylist()
         return;
     clearSelection();
     m_fileName = VLString();
+    m_fileStamp = cantica::SongFileStamp();
     m_model.clear();
     m_app.awaitPictures({}, true);
     m_leader = -1;
@@ -182,6 +210,8 @@ bool PlaylistView::findMissingSources(bool songs, bool passages)
 
 bool PlaylistView::readPlaylist(const VLString& path)
 {
+    // Taken before the reading: a file changed while it is read is no longer the one read.
+    const cantica::SongFileStamp stamp = cantica::SongFileStamp::of(path);
     // The rows are there at once; their pictures are prepared beside the work.
     const PlaylistReadResult result = m_model.read(path, m_app.fileTypes(), m_app.playlistLookup());
     m_app.awaitPictures(m_model.items(), true);
@@ -199,6 +229,7 @@ bool PlaylistView::readPlaylist(const VLString& path)
     // writes over it (the reader kept a backup of what it read).
     const bool read = result.status == VL_STATUS_SUCCESS;
     m_fileName = read ? path : VLString();
+    m_fileStamp = read ? stamp : cantica::SongFileStamp();
     autosave();
     m_model.setModified(!read);
     updateControls();

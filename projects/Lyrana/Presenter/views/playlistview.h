@@ -9,6 +9,7 @@
 #include <Presenter/viewcontracts.h>
 #include <Presenter/views/viewbase.h>
 
+#include <Cantica/songdbfileentry.h>
 #include <vellrt/vlstring.h>
 
 #include <functional>
@@ -66,6 +67,9 @@ public:
     void newPlaylist();
     void open();
     // False when nothing was written (cancelled, or the write failed and the operator was told).
+    // Save writes over the playlist file only while it is the one opened or last saved here, or
+    // the version the operator chose to replace: one another program changed is asked about
+    // (replace, save under another name, or cancel), again when it changes during the question.
     bool save();
     bool saveAs();
     // True when the list may be dropped: not modified, or Yes (saved) or No to the question.
@@ -145,6 +149,7 @@ private:
     int m_selected = -1;
     int m_leader = -1;
     vell::VLString m_fileName;
+    cantica::SongFileStamp m_fileStamp; // m_fileName as read or last written here
     vell::VLString m_dataFolder;
     vell::VLString m_autosaveFailure;
     int m_scroll = 0;

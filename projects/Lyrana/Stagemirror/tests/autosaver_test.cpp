@@ -12,7 +12,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace stagemirror;
 using vell::VLString;
@@ -86,6 +90,54 @@ TEST_F(AutoSaverTest, SongsOfOneTitleAreNumberedAndEachIsSavedOnce)
     EXPECT_FALSE(fs::exists(file("Holy" + extension.toUtf8())));
     EXPECT_FALSE(fs::exists(file("Holy2" + extension.toUtf8())));
     EXPECT_EQ(saver.savedCount(), 0u);
+}
+
+// Two followers auto-save songs of one title into one folder at once (two processes): every
+// song keeps a file of its own, none is written over by the other's.
+TEST_F(AutoSaverTest, FollowersSavingOneTitleAtOnceKeepEverySong)
+{
+    constexpr int kFollowers = 2;
+    constexpr int kSongsEach = 20;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> followers;
+    for (int follower = 0; follower < kFollowers; ++follower) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(go[1]);
+            char start = 0;
+            (void)!::read(go[0], &start, 1); // all start together when the pipe closes
+            AutoSaver own;
+            own.setOptions(saver.options());
+            for (int n = 0; n < kSongsEach; ++n) {
+                cantica::Song holy = song("Holy");
+                holy.info().setAuthor(VLString::format("follower %d song %d", follower, n));
+                if (own.autoSaveSong(holy).isEmpty())
+                    ::_exit(1);
+            }
+            ::_exit(0); // the files stay: the program keeps them while it runs
+        }
+        followers.push_back(child);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    for (const pid_t follower : followers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(follower, &status, 0), follower);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    std::set<std::string> authors;
+    int files = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.path().toStdString())) {
+        cantica::Song saved;
+        ASSERT_EQ(saved.loadFromFile(VLString(entry.path().string())), VL_STATUS_SUCCESS) << entry.path();
+        authors.insert(saved.info().author().toUtf8());
+        ++files;
+    }
+    EXPECT_EQ(files, kFollowers * kSongsEach);
+    EXPECT_EQ(authors.size(), static_cast<size_t>(kFollowers * kSongsEach));
 }
 
 TEST_F(AutoSaverTest, KeptFilesStayAndLaterSavesNumberPastThem)

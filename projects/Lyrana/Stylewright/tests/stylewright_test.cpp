@@ -173,6 +173,67 @@ TEST_F(StylewrightTest, EditRewritesTheProfilesFile)
     EXPECT_EQ(view->state().selection(), -1);
 }
 
+// Another program saves a profile while it is edited here (and maybe again while the question is
+// open): the edit never writes over it unasked. Yes replaces the version asked about, No keeps
+// both (the edit becomes a new profile), Cancel saves nothing.
+TEST_F(StylewrightTest, AnEditNeverWritesOverAnotherProgramsSaveUnasked)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> answers;
+        bool savedAgainWhileAsked;
+        const char* fileTitle;    // Chords.sdp's title afterwards
+        bool keptApart;           // the edit became Chords-2.sdp
+    };
+    const Case cases[] = {
+        {"cancel", {IDCANCEL}, false, "Theirs", false},
+        {"replace", {IDYES}, false, "Edited Title", false},
+        {"replace, saved again while asked, then cancel", {IDYES, IDCANCEL}, true, "Theirs again", false},
+        {"replace, saved again while asked, then replace", {IDYES, IDYES}, true, "Edited Title", false},
+        {"keep both", {IDNO}, false, "Theirs", true},
+    };
+    const VLString path = trellis::toVLString(folder.filePath(QStringLiteral("Chords.sdp")));
+    const auto saveAsAnotherProgram = [&](const char* title) {
+        SongDisplayProfile theirs;
+        ASSERT_EQ(theirs.loadFromFile(path), VL_STATUS_SUCCESS);
+        theirs.title(title);
+        ASSERT_EQ(theirs.saveToFile(path), VL_STATUS_SUCCESS);
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        SongDisplayProfile::loadProfileList(trellis::toVLString(folder.path()));
+        QFile::remove(folder.filePath(QStringLiteral("Chords-2.sdp")));
+        view->rebuildRows();
+        const int before = SongDisplayProfile::getProfileCount();
+        view->setWizardRunner([&](SongDisplayProfile& profile, QWidget*) {
+            profile.title("Edited Title");
+            saveAsAnotherProgram("Theirs");
+            return IDOK;
+        });
+        size_t asked = 0;
+        view->setMessageBox([&](const VLString& text, UINT) {
+            messages.push_back(text);
+            if (asked == 0 && test.savedAgainWhileAsked)
+                saveAsAnotherProgram("Theirs again");
+            return asked < test.answers.size() ? test.answers[asked++] : IDCANCEL;
+        });
+        ASSERT_TRUE(selectProfile("Chords"));
+        view->onEdit();
+
+        EXPECT_EQ(asked, test.answers.size());
+        SongDisplayProfile read;
+        ASSERT_EQ(read.loadFromFile(path), VL_STATUS_SUCCESS);
+        EXPECT_EQ(read.title(), VLString(test.fileTitle));
+        EXPECT_EQ(exists("Chords-2.sdp"), test.keptApart) << QDir(folder.path()).entryList().join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(SongDisplayProfile::getProfileCount(), before + (test.keptApart ? 1 : 0));
+        if (test.keptApart) {
+            ASSERT_EQ(read.loadFromFile(trellis::toVLString(folder.filePath(QStringLiteral("Chords-2.sdp")))),
+                      VL_STATUS_SUCCESS);
+            EXPECT_EQ(read.title(), VLString("Edited Title"));
+        }
+    }
+}
+
 TEST_F(StylewrightTest, RemoveAsksThenDeletesTheFileAndTheProfile)
 {
     const int before = SongDisplayProfile::getProfileCount();

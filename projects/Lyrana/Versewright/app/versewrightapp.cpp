@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSessionManager>
@@ -213,6 +214,19 @@ void Versewright::OnStopSignal()
     CVellApp::OnStopSignal();
 }
 
+bool Versewright::isRecoveredCopy(const QString& path) const
+{
+    if (path.isEmpty())
+        return false;
+    const QString folder = QFileInfo(path).absolutePath();
+    for (const QString& recovery :
+         {recoveredWork().folder(), trellis::RecoveredWork::temporaryFolderFor(QStringLiteral("Versewright"))}) {
+        if (!recovery.isEmpty() && QFileInfo(recovery).absoluteFilePath() == folder)
+            return true;
+    }
+    return false;
+}
+
 bool Versewright::keepUnsavedSongs()
 {
     bool allKept = true;
@@ -251,6 +265,10 @@ bool Versewright::keepUnsavedSongs()
         });
         const QString title = QLatin1Char('"') + document->GetTitle() + QLatin1Char('"');
         if (status == VL_STATUS_SUCCESS) {
+            // A recovered copy that was opened and changed is followed by its new copy, which is
+            // offered at the next start: it does not stay as one more copy of the same work.
+            if (isRecoveredCopy(document->GetPathName()) && QFileInfo(document->GetPathName()) != QFileInfo(path))
+                QFile::remove(document->GetPathName());
             lines << QStringLiteral("Versewright: the unsaved changes of %1 were kept in %2").arg(title, path);
         } else {
             allKept = false;

@@ -37,7 +37,8 @@ public:
      * data folder ("Versewright/Recovered"; when that cannot be written, "Versewright Recovered"
      * in the temporary folder), and once every copy is kept they are named on standard error,
      * since no one is there to answer the save question; then the frame closes as on Exit.
-     * The song's own file is left as it was.
+     * The song's own file is left as it was; a recovered copy that was opened and changed is
+     * replaced by its new copy (one copy of the work, offered again at the next start).
      * A change that could be kept nowhere makes the exit status kExitWorkLost. An X server that
      * goes away under the program keeps the same copies (DisplayLoss) and ends it with status 1
      * (the toolkit's), or kExitWorkLost. */
@@ -71,6 +72,8 @@ private:
     MainFrame::Services defaultServices();
     // Keeps each changed song in a recovery copy; false when one could be kept nowhere.
     bool keepUnsavedSongs();
+    // Whether path is a copy in a recovery folder (one opened from there after a start).
+    bool isRecoveredCopy(const QString& path) const;
     // At every start: tells of copies an earlier stop kept and opens them when asked to (in
     // exclusive mode in an editor of their own).
     void offerRecoveredWork();

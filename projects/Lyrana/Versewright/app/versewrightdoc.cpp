@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace versewright {
 
 using trellis::toQString;
@@ -115,48 +117,81 @@ void VersewrightDoc::lockFile(const QString& path)
 void VersewrightDoc::tookFile(const QString& path)
 {
     m_diskStamp = cantica::SongFileStamp::of(toVLString(path));
+    m_agreedStamp.reset();
     lockFile(path);
 }
 
 VersewrightDoc::DiskCheck VersewrightDoc::checkFileOnDisk()
 {
+    m_agreedStamp.reset();
     const QString path = GetPathName();
     if (path.isEmpty() || m_diskStamp.bytes < 0)
         return DiskCheck::save;
-    const cantica::SongFileStamp now = cantica::SongFileStamp::of(toVLString(path));
-    if (!now.identified && !vell::VLFileInfo::exists(toVLString(path))) {
-        return prompts().confirm(dialogParent(),
-                                 QStringLiteral("The song file \"%1\" was removed since it was opened here (from the song "
-                                                "database or by another program). Save it back?")
-                                     .arg(path))
-                   ? DiskCheck::save
-                   : DiskCheck::cancel;
-    }
-    if (m_diskStamp.matches(now))
-        return DiskCheck::save;
-    const QString text = QStringLiteral("\"%1\" was changed by another editor or program since it was opened here.\n\n"
-                                        "Keep both: your changes become a new song named after its title, and the other "
-                                        "version stays.\nReplace: your changes take the other version's place.")
-                             .arg(QFileInfo(path).fileName());
+    bool changedAgain = false;
     for (;;) {
-        switch (filePrompts.askChanged(dialogParent(), text)) {
-        case SongFilePrompts::KeepBoth:
-            return DiskCheck::keepBoth;
-        case SongFilePrompts::Replace:
+        cantica::SongFileStamp asked = cantica::SongFileStamp::of(toVLString(path));
+        if (!asked.identified && !vell::VLFileInfo::exists(toVLString(path))) {
+            if (!prompts().confirm(dialogParent(),
+                                   QStringLiteral("The song file \"%1\" was removed since it was opened here (from the "
+                                                  "song database or by another program). Save it back?")
+                                       .arg(path)))
+                return DiskCheck::cancel;
+            if (vell::VLFileInfo::exists(toVLString(path))) {
+                changedAgain = true; // written again while the question was open
+                continue;
+            }
+            m_agreedStamp = asked;
             return DiskCheck::save;
-        case SongFilePrompts::Cancel:
-            return DiskCheck::cancel;
-        case SongFilePrompts::ShowOther: {
-            cantica::Song other;
-            const QString shown = other.loadFromFile(toVLString(path)) == VL_STATUS_SUCCESS
-                                      ? toQString(other.saveToText(2, cantica::XmlProlog::omit))
-                                      : QStringLiteral("The other version could not be read.");
-            filePrompts.showOther(dialogParent(), QStringLiteral("The other version of %1").arg(QFileInfo(path).fileName()),
-                                  shown);
-            break;
         }
+        if (m_diskStamp.matches(asked))
+            return DiskCheck::save;
+        const QString text = QStringLiteral("\"%1\" was changed by another editor or program %2.\n\n"
+                                            "Keep both: your changes become a new song named after its title, and the "
+                                            "other version stays.\nReplace: your changes take the other version's place.")
+                                 .arg(QFileInfo(path).fileName(),
+                                      changedAgain ? QStringLiteral("again while you were asked")
+                                                   : QStringLiteral("since it was opened here"));
+        bool answered = false;
+        while (!answered) {
+            switch (filePrompts.askChanged(dialogParent(), text)) {
+            case SongFilePrompts::KeepBoth:
+                return DiskCheck::keepBoth;
+            case SongFilePrompts::Cancel:
+                return DiskCheck::cancel;
+            case SongFilePrompts::Replace:
+                answered = true;
+                break;
+            case SongFilePrompts::ShowOther: {
+                // What is shown is what a Replace may then write over.
+                asked = cantica::SongFileStamp::of(toVLString(path));
+                cantica::Song other;
+                const QString shown = other.loadFromFile(toVLString(path)) == VL_STATUS_SUCCESS
+                                          ? toQString(other.saveToText(2, cantica::XmlProlog::omit))
+                                          : QStringLiteral("The other version could not be read.");
+                filePrompts.showOther(dialogParent(),
+                                      QStringLiteral("The other version of %1").arg(QFileInfo(path).fileName()), shown);
+                break;
+            }
+            }
         }
+        // Replace writes over the version asked about, never over one saved while the question
+        // was open: that one is asked about again.
+        if (asked.identified && asked.matches(cantica::SongFileStamp::of(toVLString(path)))) {
+            m_agreedStamp = asked;
+            return DiskCheck::save;
+        }
+        changedAgain = true;
     }
+}
+
+bool VersewrightDoc::isFileAsAgreed(const QString& path) const
+{
+    if (m_diskStamp.bytes < 0)
+        return true;
+    const cantica::SongFileStamp now = cantica::SongFileStamp::of(toVLString(path));
+    if (!now.identified && !vell::VLFileInfo::exists(toVLString(path)))
+        return m_agreedStamp && !m_agreedStamp->identified;
+    return m_diskStamp.matches(now) || (m_agreedStamp && m_agreedStamp->identified && m_agreedStamp->matches(now));
 }
 
 bool VersewrightDoc::keepBothVersions()
@@ -212,6 +247,18 @@ bool VersewrightDoc::OnSaveDocument(const QString& path)
                                    .arg(form, what, path)))
             return false;
     }
+    // Checked again at the write: another program may have saved while a question was open.
+    if (QFileInfo(path).absoluteFilePath() == GetPathName() && !isFileAsAgreed(path)) {
+        switch (checkFileOnDisk()) {
+        case DiskCheck::save:
+            break;
+        case DiskCheck::keepBoth:
+            m_keepBothInstead = true;
+            return false;
+        case DiskCheck::cancel:
+            return false;
+        }
+    }
     const vl_status status = m_editor.song.saveToFile(toVLString(path), m_editor.fileType);
     if (status != VL_STATUS_SUCCESS) {
         prompts().showError(dialogParent(), QStringLiteral("The song could not be saved to \"%1\": %2. Your changes "
@@ -241,7 +288,10 @@ bool VersewrightDoc::DoFileSave()
         return DoSaveAs();
     switch (checkFileOnDisk()) {
     case DiskCheck::save:
-        return CVellDoc::DoFileSave();
+        m_keepBothInstead = false;
+        if (CVellDoc::DoFileSave())
+            return true;
+        return std::exchange(m_keepBothInstead, false) && keepBothVersions();
     case DiskCheck::keepBoth:
         return keepBothVersions();
     case DiskCheck::cancel:

@@ -12,7 +12,9 @@
  * nanosecond and identity): one changed since asks whether to keep both (this edit becomes a
  * new song named after its title, in the song database's "New Songs" folder for a song of its
  * "Song Files" folder, else beside the file; the other version stays), show the other version,
- * replace it, or save nothing; one removed since asks whether to save it back. Window thread. */
+ * replace it, or save nothing; one removed since asks whether to save it back. Replace writes
+ * over the version the user was asked about only: a file saved again by another program while
+ * the question was open, or before the write, is asked about again. Window thread. */
 #ifndef VERSEWRIGHT_APP_VERSEWRIGHTDOC_H
 #define VERSEWRIGHT_APP_VERSEWRIGHTDOC_H
 
@@ -24,6 +26,7 @@
 #include <Trellis/document/mdidocument.h>
 
 #include <functional>
+#include <optional>
 
 namespace versewright {
 
@@ -70,8 +73,11 @@ public:
 private:
     enum class DiskCheck { save, keepBoth, cancel };
     // Whether the file at the document's path is still the one opened or saved here, and when
-    // not, what the user wants done.
+    // not, what the user wants done (a Replace is agreed for the version asked about only).
     DiskCheck checkFileOnDisk();
+    // Whether the file at path is still the one opened or saved here, or the one the user agreed
+    // to write over (or, removed, to save back).
+    bool isFileAsAgreed(const QString& path) const;
     // Saves this edit as a new song beside the other version (see the header comment).
     bool keepBothVersions();
     // Takes the lock of path (giving up the one held) and tells the user when another editor has
@@ -86,6 +92,11 @@ private:
     QString m_reloadPath;
     cantica::SongEditLock m_lock;
     cantica::SongFileStamp m_diskStamp; // the file as opened or last saved here; unknown: none
+    // During a save: the other version the user chose to replace (not identified: a removed file
+    // to be saved back).
+    std::optional<cantica::SongFileStamp> m_agreedStamp;
+    // Set by a save whose last check found the file changed again and the user chose Keep both.
+    bool m_keepBothInstead = false;
     QString m_lockedPath;
 };
 

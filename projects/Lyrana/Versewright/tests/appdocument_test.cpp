@@ -116,6 +116,10 @@ struct DocFixture {
         SongFilePrompts prompts;
         prompts.askChanged = [this](QWidget*, const QString& text) {
             fileWords.push_back(text);
+            if (!whileAsked.empty()) {
+                whileAsked.front()();
+                whileAsked.pop_front();
+            }
             const auto choice = changeAnswers.empty() ? SongFilePrompts::Cancel : changeAnswers.front();
             if (!changeAnswers.empty())
                 changeAnswers.pop_front();
@@ -138,6 +142,7 @@ struct DocFixture {
     TempFolder folder;
     ScriptedPrompts script;
     std::deque<SongFilePrompts::Choice> changeAnswers;
+    std::deque<std::function<void()>> whileAsked; // what happens while each question is open
     std::vector<QString> fileWords;     // changed-file questions and words about the lock
     std::vector<QString> otherVersions; // the other versions shown
     QMdiArea area;
@@ -414,6 +419,46 @@ TEST(VersewrightDocument, SaveOfAFileAnotherProgramChangedAsksAndNeverOverwrites
     }
 }
 
+// Another program saves the song again while the question about its first change is open, and
+// the user, who compared with the version before, answers Replace: the newer version is never
+// written over unseen. The question comes again, saying so, and its answer decides. A version
+// the user was shown is the one a Replace then writes over.
+TEST(VersewrightDocument, ReplaceAfterAnotherSaveDuringTheQuestionAsksAgain)
+{
+    struct Case {
+        const char* name;
+        std::deque<SongFilePrompts::Choice> answers;
+        bool askedAgain;
+        bool saved;
+        const char* fileHolds;
+    };
+    const Case cases[] = {
+        {"replace, then cancel", {SongFilePrompts::Replace, SongFilePrompts::Cancel}, true, false, "Saved while asked"},
+        {"replace, then replace the newer", {SongFilePrompts::Replace, SongFilePrompts::Replace}, true, true, "broken again"},
+        {"replace, then keep both", {SongFilePrompts::Replace, SongFilePrompts::KeepBoth}, true, true, "Saved while asked"},
+        {"the newer shown, then replace", {SongFilePrompts::ShowOther, SongFilePrompts::Replace}, false, true, "broken again"},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        DocFixture f;
+        const VLString path = f.folder.file("first.song");
+        writeChordSong(path);
+        VersewrightDoc* document = f.open(path);
+        ASSERT_NE(document, nullptr);
+        f.edit(*document);
+        ASSERT_NO_FATAL_FAILURE(saveAsAnotherProgram(path, u"Saved by the other editor"));
+        f.changeAnswers = item.answers;
+        f.whileAsked = {[&] { saveAsAnotherProgram(path, u"Saved while asked"); }};
+
+        EXPECT_EQ(document->DoFileSave(), item.saved);
+        ASSERT_EQ(f.fileWords.size(), item.answers.size());
+        EXPECT_EQ(f.fileWords.back().contains(QStringLiteral("again while you were asked")), item.askedAgain)
+            << f.fileWords.back().toStdString();
+        EXPECT_NE(readBytes(path).find(item.fileHolds), std::string::npos) << readBytes(path);
+        EXPECT_EQ(document->IsModified(), !item.saved);
+    }
+}
+
 // The kept song of a song of the song database goes to its "New Songs" folder, where the
 // database takes new songs in from, under a name no other file has.
 TEST(VersewrightDocument, KeepBothPutsASongOfTheDatabaseAmongItsNewSongs)
@@ -466,8 +511,9 @@ TEST(VersewrightDocument, SaveOfAFileRemovedMeanwhileAsksToSaveItBack)
 
 // Another editor's lock beside the song, held by a live process of its own: the song opens with
 // a word that says who has it, and that lock stays. Once its holder is gone the lock is stale and
-// taken over, and closing the song gives it up. A lock that cannot be read never keeps the song
-// from opening: a word says it could not be locked.
+// taken over, and closing the song gives it up. A lock file with garbage in it, which no editor
+// wrote, is taken over too. A lock that cannot be read (a folder) never keeps the song from
+// opening: a word says it could not be locked.
 TEST(VersewrightDocument, ASongOpenInAnotherEditorOpensWithAWordAndItsLockStays)
 {
     DocFixture f;
@@ -506,10 +552,20 @@ TEST(VersewrightDocument, ASongOpenInAnotherEditorOpensWithAWordAndItsLockStays)
     document = f.open(path);
     ASSERT_NE(document, nullptr);
     ASSERT_EQ(f.fileWords.size(), 1u);
+    EXPECT_TRUE(f.fileWords[0].contains(QStringLiteral("stale lock was taken over"))) << f.fileWords[0].toStdString();
+    EXPECT_TRUE(document->lock().held());
+    EXPECT_TRUE(f.closeWindow(*document));
+    EXPECT_FALSE(std::filesystem::exists(lockPath.toUtf8()));
+
+    f.fileWords.clear();
+    std::filesystem::create_directory(lockPath.toUtf8());
+    document = f.open(path);
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(f.fileWords.size(), 1u);
     EXPECT_TRUE(f.fileWords[0].contains(QStringLiteral("could not be locked"))) << f.fileWords[0].toStdString();
     EXPECT_FALSE(document->lock().held());
     EXPECT_TRUE(f.closeWindow(*document));
-    EXPECT_EQ(readBytes(lockPath), std::string("\x01\x02 not a record \xff", 17));
+    EXPECT_TRUE(std::filesystem::is_directory(lockPath.toUtf8()));
 }
 
 // A ".cur" file of one 2 x 2 32-bit image with the given hot spot.

@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -291,6 +292,37 @@ TEST_F(ProgramFixture, TheNextStartTellsOfRecoveredCopiesOnceAndOpensEveryOneWhe
     EXPECT_EQ(m_app->docTemplate()->documentCount(), 0);
     for (const QString& copy : copies)
         EXPECT_TRUE(QFile::exists(copy));
+}
+
+// A recovered copy opened, changed and ended by a stop signal again is followed by one copy
+// with both changes, offered at the next start: not by one more copy of the same work.
+TEST_F(ProgramFixture, ARecoveredCopyOpenedAndEndedAgainStaysOneCopy)
+{
+    writeChordSong(folder.file("one.song"));
+    start({file("one.song")});
+    runPosted();
+    QTest::keyClicks(frame().activeView(), QStringLiteral("Zebra"));
+    m_app->OnStopSignal();
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return !frame().isVisible(); }, 10000));
+    const QStringList first = m_app->recoveredWork().unannounced();
+    ASSERT_EQ(first.size(), 1);
+    m_app.reset();
+
+    openRecovered = true;
+    Versewright& again = start({});
+    runPosted();
+    ASSERT_EQ(again.docTemplate()->documentCount(), 1);
+    QTest::keyClicks(frame().activeView(), QStringLiteral("Quokka"));
+    m_app->OnStopSignal();
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return !frame().isVisible(); }, 10000));
+
+    const QString recovered = trellis::toQString(m_config->getUserDataDir()) + QStringLiteral("/Versewright/Recovered");
+    const QStringList copies = QDir(recovered).entryList(QDir::Files);
+    ASSERT_EQ(copies.size(), 1) << copies.join(QLatin1Char(' ')).toStdString();
+    const std::string text = readText(trellis::toVLString(recovered + QLatin1Char('/') + copies[0]));
+    EXPECT_NE(text.find("Zebra"), std::string::npos);
+    EXPECT_NE(text.find("Quokka"), std::string::npos);
+    EXPECT_EQ(m_app->recoveredWork().unannounced().size(), 1) << "offered at the next start";
 }
 
 // The Presenter and Hymnarium start the editor for one song (exclusive mode): copies an earlier
