@@ -253,12 +253,12 @@ void protectAll()
     }
     if (!drained[0] && !drained[1])
         return;
-    if (drained[1] && g_originals[1].fd >= 0 && __sanitizer_set_report_fd) {
+    const bool running = startDrainThread();
+    if (running && drained[1] && g_originals[1].fd >= 0 && __sanitizer_set_report_fd) {
         // A report is the last thing a dying process writes: it goes straight to the original,
         // not through a pipe whose reader dies with the process.
         __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(g_originals[1].fd)));
     }
-    const bool running = startDrainThread();
     for (int i = 0; i < 2; ++i) {
         if (!drained[i])
             continue;
