@@ -71,12 +71,13 @@ public:
     const VLServiceManagerPaths& managerPaths() const { return m_paths; }
 
     /* Writes "<name>.service" for the running executable into the unit folder, reloads
-     * systemd and, for kServiceAutoStart, enables the unit. False (and nothing left behind)
+     * systemd and, for kServiceAutoStart, enables and starts the unit (as an installed
+     * automatic service runs from then on). False (and nothing left behind)
      * when the unit exists already, the name is not a valid unit name, the file cannot be
      * written or systemctl fails. The service runs as a dynamic user, never as root. */
     bool install(uint32_t startType);
-    // Disables the unit, removes its file and reloads systemd; false when it is not installed
-    // or a step fails.
+    // Stops and disables the unit, removes its file and reloads systemd; false when it is not
+    // installed or a step fails.
     bool uninstall();
     // Why the last install() or uninstall() failed, in words for a console ("the unit file
     // /etc/systemd/system/x.service could not be written: Permission denied", or systemctl's

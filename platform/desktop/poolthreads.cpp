@@ -17,6 +17,7 @@
 #include <QThreadPool>
 
 #include <vellrt/vlchildstreams.h>
+#include <vellrt/vlstdstreams.h>
 
 namespace desktop {
 
@@ -82,10 +83,12 @@ int endOfMain(int status)
     endPoolThreads();
     // The children that run on (an editor, a full-screen Projector) write into nothing from now.
     vell::endChildOutputForwarding();
-    // Every thread but Qt's bus thread, which only Qt's teardown ends (waited for at exit).
+    // Every thread but Qt's bus thread, which only Qt's teardown ends (waited for at exit), and
+    // the standard streams' drain, which serves the children to the process's very end.
     const auto othersThanBus = [] {
         std::vector<std::string> names = otherThreads();
         std::erase(names, std::string(kBusThreadName));
+        std::erase(names, std::string(vell::kStreamDrainThreadName));
         return names;
     };
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -18,7 +18,8 @@ void endPoolThreads();
  * leak checker that runs after main must find none still leaving. A thread that is still there
  * then is named on standard error after kThreadsLeftLine. Qt's session bus thread, which only
  * Qt's own teardown after main ends, is waited for then instead (this library makes sure it has
- * gone before the leak checker starts). Returns status. */
+ * gone before the leak checker starts), and the standard streams' drain (vlstdstreams.h), which
+ * runs to the process's end blocked in a poll, is passed over. Returns status. */
 int endOfMain(int status);
 inline constexpr const char* kThreadsLeftLine = "threads still running at the end of main:";
 

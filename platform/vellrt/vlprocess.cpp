@@ -45,18 +45,19 @@ vl_status spawnProgram(const std::string& program, const std::vector<std::string
     if (!workingDir.empty())
         posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
 
-    // A stop signal blocked on the calling thread (the service host blocks them) or ignored here
-    // must not stay so in the program.
+    // Whatever this process blocks (the service host blocks its stop signals) or ignores (a
+    // launcher such as nohup or a session manager may have left SIGTERM, SIGQUIT or SIGPIPE
+    // ignored) must not pass on: a converter that ignores SIGTERM could not be stopped. The child
+    // starts as a shell starts a program, with no signal blocked and every one at its default
+    // handling (a caught one has it anyway after exec; an ignored one would stay ignored).
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signalNumber : {SIGPIPE, SIGTERM, SIGINT, SIGHUP})
-        sigaddset(&defaults, signalNumber);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    sigset_t every;
+    sigfillset(&every);
+    posix_spawnattr_setsigdefault(&attributes, &every);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     const int result = program.find('/') == std::string::npos

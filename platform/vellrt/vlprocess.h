@@ -21,8 +21,8 @@ namespace vell {
 
 /* Starts program (a path; a bare name is looked up in PATH) with the arguments (argv[1] on)
  * and streams[0..2] as its standard input, output and error; it inherits no other descriptor
- * of this process, and starts with no signal blocked and SIGPIPE, SIGTERM, SIGINT and SIGHUP at
- * their default handling, as a shell starts a program. workingDir empty: the caller's.
+ * of this process, and starts with no signal blocked and every signal at its default handling,
+ * whatever this process blocks or ignores, as a shell starts a program. workingDir empty: the caller's.
  * errno of the failed start (ENOENT for a missing program) when it cannot start. */
 vl_status spawnProgram(const std::string& program, const std::vector<std::string>& arguments,
                        const int streams[3], pid_t& pid, const std::string& workingDir = std::string());

@@ -1,18 +1,24 @@
-// Standard output and standard error that neither end the program (SIGPIPE) nor hold it (a full
-// pipe, socket or terminal).
+// Standard output and standard error that neither end the program (SIGPIPE) nor hold it or any
+// process started after it (a full pipe, socket or terminal).
 #include "vlstdstreams.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <mutex>
+#include <poll.h>
+#include <pthread.h>
 #include <stdio_ext.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// Present in sanitized builds only: where their reports go.
+extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
 
 namespace vell {
 namespace {
@@ -38,70 +44,234 @@ bool sameObject(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The descriptor replaced by a non-blocking description of its own on the same pipe or terminal.
-void replaceWithOwnDescription(int fd, int flags, const struct stat& inherited)
+// fd, or a new descriptor of the same file at 3 or more and close-on-exec in its place: 0, 1 and
+// 2 are the standard streams, and none of them may end up being one of this file's.
+int aboveStandardStreams(int fd)
 {
-    // Opening the descriptor's /proc entry opens the pipe or terminal itself anew (a FIFO whose
-    // reader has gone refuses with ENXIO: a write then fails with EPIPE at once anyway). Never
-    // as a controlling terminal: a process without one would take it.
+    if (fd < 0 || fd > STDERR_FILENO)
+        return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(fd);
+    return moved;
+}
+
+// A non-blocking description of the process's own on the pipe or terminal that fd is, at 3 or
+// more and close-on-exec; -1 when there is none. Opening the descriptor's /proc entry opens the
+// pipe or terminal itself anew (a FIFO whose reader has gone refuses with ENXIO: nothing can be
+// written to it anyway). Never as a controlling terminal: a process without one would take it.
+int openOwnDescription(int fd, int flags, const struct stat& inherited)
+{
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     const int own = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (flags & O_APPEND));
     if (own < 0)
-        return;
+        return -1;
     struct stat opened {};
-    if (::fstat(own, &opened) == 0 && sameObject(inherited, opened))
-        ::dup2(own, fd); // without close-on-exec, as the inherited one
-    ::close(own);
+    if (::fstat(own, &opened) != 0 || !sameObject(inherited, opened)) {
+        ::close(own);
+        return -1;
+    }
+    return aboveStandardStreams(own);
 }
 
-// The write of a stream on a socket: what the socket takes at once. A short count makes stdio
-// drop the rest, as EAGAIN from a non-blocking pipe does.
-ssize_t sendWithoutWaiting(void* cookie, const char* data, size_t size)
+// Where standard output or standard error really goes, written to without waiting. Plain data
+// only: the drain thread reads it until the process ends, after every destructor.
+struct Original {
+    int fd = -1;         // -1: nothing takes the output any more
+    bool socket = false; // sent to with MSG_DONTWAIT; else a non-blocking description
+};
+
+Original g_originals[2];
+
+// What the original takes at once of data; -1 (errno set) when it takes nothing.
+ssize_t writeWithoutWaiting(const Original& original, const char* data, size_t size)
 {
-    const int fd = static_cast<int>(reinterpret_cast<intptr_t>(cookie));
-    size_t sent = 0;
-    while (sent < size) {
-        const ssize_t count = ::send(fd, data + sent, size - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (original.fd < 0) {
+        errno = EPIPE;
+        return -1;
+    }
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t count = original.socket
+                                  ? ::send(original.fd, data + written, size - written, MSG_DONTWAIT | MSG_NOSIGNAL)
+                                  : ::write(original.fd, data + written, size - written);
         if (count > 0)
-            sent += static_cast<size_t>(count);
+            written += static_cast<size_t>(count);
         else if (count == 0 || errno != EINTR)
             break;
     }
-    return sent > 0 ? static_cast<ssize_t>(sent) : -1;
+    return written > 0 ? static_cast<ssize_t>(written) : -1;
 }
 
-// stream, which writes to the socket fd, replaced by one that sends without waiting.
-void replaceWithSendingStream(int fd, std::FILE*& stream)
+// The write of a stdio stream on an original. A short count or -1 makes stdio drop the rest.
+ssize_t streamWrite(void* cookie, const char* data, size_t size)
+{
+    return writeWithoutWaiting(*static_cast<const Original*>(cookie), data, size);
+}
+
+// stream, which writes to descriptor 1 or 2, replaced by one that writes into its original.
+void replaceStream(std::FILE*& stream, Original& original)
 {
     cookie_io_functions_t functions {};
-    functions.write = sendWithoutWaiting;
-    std::FILE* sending = ::fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(fd)), "w", functions);
-    if (!sending)
+    functions.write = streamWrite;
+    std::FILE* direct = ::fopencookie(&original, "w", functions);
+    if (!direct)
         return;
     std::FILE* old = stream;
-    if (fd == STDERR_FILENO)
-        std::setvbuf(sending, nullptr, _IONBF, 0);
+    if (&stream == &stderr)
+        std::setvbuf(direct, nullptr, _IONBF, 0);
     // What the program wrote before and the old stream still holds goes on ahead of what follows,
     // without waiting either. The old stream stays open: code may still hold it.
     ::flockfile(old);
     if (const size_t pending = ::__fpending(old))
-        std::fwrite(old->_IO_write_base, 1, pending, sending);
+        std::fwrite(old->_IO_write_base, 1, pending, direct);
     ::__fpurge(old);
     ::funlockfile(old);
-    stream = sending;
+    stream = direct;
 }
 
-void protect(int fd, std::FILE*& stream)
+// The reading ends of the pipes that took the place of descriptors 1 and 2 (-1: not replaced).
+int g_drained[2] = {-1, -1};
+
+// Reads the pipes as fast as anything writes into them, and passes on what the originals take.
+extern "C" void* drainPipes(void*)
 {
-    struct stat inherited {};
-    const int flags = ::fcntl(fd, F_GETFL);
-    // Already non-blocking (for whoever shares it), or not for writing at all: nothing to gain.
-    if (::fstat(fd, &inherited) != 0 || flags < 0 || (flags & O_NONBLOCK) || (flags & O_ACCMODE) == O_RDONLY)
+    ::pthread_setname_np(::pthread_self(), kStreamDrainThreadName);
+    const sigset_t brokenPipe = [] {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGPIPE);
+        return set;
+    }();
+    pollfd polled[2] = {{g_drained[0], POLLIN, 0}, {g_drained[1], POLLIN, 0}};
+    static char buffer[65536]; // one thread: not on its stack, which a sanitizer may keep small
+    for (;;) {
+        if (polled[0].fd < 0 && polled[1].fd < 0)
+            return nullptr;
+        if (::poll(polled, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return nullptr;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (polled[i].fd < 0 || polled[i].revents == 0)
+                continue;
+            const ssize_t count = ::read(polled[i].fd, buffer, sizeof buffer);
+            if (count < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (count <= 0) {
+                // Every writer has closed it (the program closed its descriptor, no child holds it).
+                ::close(polled[i].fd);
+                polled[i].fd = -1;
+                continue;
+            }
+            if (writeWithoutWaiting(g_originals[i], buffer, size_t(count)) < 0 && errno == EPIPE) {
+                // The reader has gone: the SIGPIPE that a write to a pipe raised, blocked here,
+                // is taken, so that none waits on this thread.
+                const timespec now {};
+                ::sigtimedwait(&brokenPipe, nullptr, &now);
+            }
+        }
+    }
+}
+
+// A detached thread with every signal blocked (a signal meant for the program must never end up
+// here). False when it could not start.
+bool startDrainThread()
+{
+    sigset_t all;
+    sigset_t old;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &old);
+    pthread_attr_t attributes;
+    ::pthread_attr_init(&attributes);
+    ::pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    const bool started = ::pthread_create(&thread, &attributes, drainPipes, nullptr) == 0;
+    ::pthread_attr_destroy(&attributes);
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return started;
+}
+
+// Whether fd is a pipe or socket that this process writes to and that may make a write wait.
+bool canHold(const struct stat& inherited, int flags)
+{
+    return (S_ISFIFO(inherited.st_mode) || S_ISSOCK(inherited.st_mode)) && !(flags & O_NONBLOCK)
+           && (flags & O_ACCMODE) != O_RDONLY;
+}
+
+// The original of fd (a pipe or socket that can hold) and a pipe that takes its place once the
+// drain thread runs; false when there is none (the descriptor then stays as it is).
+bool prepareDrain(int fd, const struct stat& inherited, int flags, int pipeEnds[2])
+{
+    Original& original = g_originals[fd - STDOUT_FILENO];
+    original.socket = S_ISSOCK(inherited.st_mode);
+    original.fd = original.socket ? ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)
+                                  : openOwnDescription(fd, flags, inherited);
+    if (original.socket && original.fd < 0)
+        return false;
+    // A pipe whose reader has gone has no description left to open: everything is dropped.
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        if (original.fd >= 0)
+            ::close(original.fd);
+        original.fd = -1;
+        return false;
+    }
+    pipeEnds[0] = aboveStandardStreams(pipeEnds[0]);
+    pipeEnds[1] = aboveStandardStreams(pipeEnds[1]);
+    if (pipeEnds[0] < 0 || pipeEnds[1] < 0) {
+        for (const int fd : {pipeEnds[0], pipeEnds[1], original.fd})
+            if (fd >= 0)
+                ::close(fd);
+        original.fd = -1;
+        return false;
+    }
+    // The thread takes what is there and goes back to its poll: it never waits on one pipe.
+    ::fcntl(pipeEnds[0], F_SETFL, ::fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
+    g_drained[fd - STDOUT_FILENO] = pipeEnds[0];
+    return true;
+}
+
+void protectAll()
+{
+    catchBrokenPipe();
+    int pipes[2][2] = {{-1, -1}, {-1, -1}};
+    bool drained[2] = {false, false};
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat inherited {};
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (::fstat(fd, &inherited) != 0 || flags < 0)
+            continue;
+        if (canHold(inherited, flags)) {
+            drained[fd - 1] = prepareDrain(fd, inherited, flags, pipes[fd - 1]);
+        } else if (::isatty(fd) && !(flags & O_NONBLOCK)) {
+            const int own = openOwnDescription(fd, flags, inherited);
+            if (own >= 0) {
+                ::dup2(own, fd); // without close-on-exec, as the inherited one
+                ::close(own);
+            }
+        }
+    }
+    if (!drained[0] && !drained[1])
         return;
-    if (S_ISFIFO(inherited.st_mode) || ::isatty(fd))
-        replaceWithOwnDescription(fd, flags, inherited);
-    else if (S_ISSOCK(inherited.st_mode))
-        replaceWithSendingStream(fd, stream);
+    const bool running = startDrainThread();
+    if (running && drained[1] && g_originals[1].fd >= 0 && __sanitizer_set_report_fd) {
+        // A report is the last thing a dying process writes: it goes straight to the original,
+        // not through a pipe whose reader dies with the process.
+        __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(g_originals[1].fd)));
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (!drained[i])
+            continue;
+        if (running) {
+            replaceStream(i == 0 ? stdout : stderr, g_originals[i]);
+            ::dup2(pipes[i][1], STDOUT_FILENO + i); // without close-on-exec: every child inherits it
+        } else {
+            ::close(pipes[i][0]);
+            if (g_originals[i].fd >= 0)
+                ::close(g_originals[i].fd);
+        }
+        ::close(pipes[i][1]);
+    }
 }
 
 } // namespace
@@ -109,11 +279,14 @@ void protect(int fd, std::FILE*& stream)
 void protectStandardStreams()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        catchBrokenPipe();
-        protect(STDOUT_FILENO, stdout);
-        protect(STDERR_FILENO, stderr);
-    });
+    std::call_once(once, protectAll);
+}
+
+bool writeStandardOutput(const std::string& text)
+{
+    std::FILE* stream = stdout;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    return std::fflush(stream) == 0 && written && !std::ferror(stream);
 }
 
 } // namespace vell

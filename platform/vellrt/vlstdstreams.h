@@ -1,35 +1,55 @@
-/* Standard output and standard error that can neither end nor hold a program. A program that
- * holds the user's work must be free to say what it did with it, and one that serves others to
- * log what it does, whatever its standard streams are: a terminal (one on hold too), a pipe into
- * `tee` or a logger that ended with the desktop, a full pipe that nobody reads, or a session
- * journal's socket that takes no more. Any thread. */
+/* Standard output and standard error that can neither end nor hold a program, nor any process
+ * started after it by whoever starts it. A program that holds the user's work must be free to
+ * say what it did with it, and one that serves others to log what it does, whatever its standard
+ * streams are: a terminal (one on hold too), a pipe into `tee` or a logger that ended with the
+ * desktop, a full pipe that nobody reads, or a session journal's socket that takes no more. And
+ * the processes that libraries start for it (the browser engine's page processes, the toolkit's
+ * `xdg-open`, the media framework's and the office suite's helpers) inherit descriptors 1 and 2
+ * as they are, and write into them without any care. Any thread. */
 #ifndef VELLRT_VLSTDSTREAMS_H
 #define VELLRT_VLSTDSTREAMS_H
 
+#include <cstdio>
+#include <string>
+
 namespace vell {
 
-/* Makes standard output and standard error safe for the rest of the process; a second call
- * changes nothing. Called once per program, where it sets up its stop signals.
+/* Makes standard output and standard error safe for the rest of the process and for every
+ * process started later; a second call changes nothing. Called first in main, before any thread
+ * or child starts.
  * - SIGPIPE, while it has its default handling, gets a handler that does nothing: a write to a
  *   pipe or socket whose reader has gone fails with EPIPE instead of ending the process. A caught
  *   signal has its default handling again in programs started later (exec), an ignored one would
  *   stay ignored in them.
- * - A descriptor (1 or 2) that is a pipe (or FIFO) or a terminal is replaced by a description of
- *   the process's own, opened anew on the same pipe or terminal with O_NONBLOCK: a write that
- *   would wait fails with EAGAIN, and what it held is dropped. The flag belongs to the open file
- *   description, which the shell, the terminal, `tee` or the parent share with the descriptor the
- *   process inherited (a dup shares it too); the process's own leaves theirs blocking. Programs
- *   started later inherit the new one.
- * - A socket (a session journal's) cannot be opened anew, and O_NONBLOCK on it would change it
- *   for everyone who shares it. Its stdio stream (stdout or stderr, through which the program and
- *   the toolkit's messages write) is replaced by one that sends with MSG_DONTWAIT: what the
- *   socket cannot take at once is dropped. What the old stream held goes first. Standard error's
- *   stays unbuffered. A write to the descriptor itself, or through a stream bound to the old one
- *   (std::cout and std::cerr), still waits.
+ * - A descriptor (1 or 2) that is a pipe (or FIFO) or a socket, whose writes can wait, is
+ *   replaced by the writing end of a pipe of the process's own, which a thread of the process
+ *   drains as fast as anything writes into it: what the original takes at once goes there, the
+ *   rest is dropped, and once the original's reader has gone everything is. Every process
+ *   started later inherits that pipe, which is read as long as this process lives; one that
+ *   outlives it gets EPIPE (or SIGPIPE) on its next write. The thread blocks every signal, never
+ *   waits on the original, and ends with the process.
+ * - The process's own stdio stream (stdout or stderr) writes into the original itself, without
+ *   waiting: what the original cannot take at once is dropped, and a write to an original whose
+ *   reader has gone fails, so that a program can tell whether its output arrived. What the old
+ *   stream held goes first; standard error's stays unbuffered. A stream bound to the old one
+ *   (std::cout and std::cerr) writes into the drained pipe. The original's own description is
+ *   never changed: a pipe is opened anew with O_NONBLOCK (a description of the process's own),
+ *   a socket is sent to with MSG_DONTWAIT.
+ * - A terminal gets a description of the process's own, opened anew with O_NONBLOCK on the same
+ *   terminal (one on hold then drops what it cannot take, and a child still sees a terminal).
  * A regular file never waits for a reader and stays as it is (a description of its own would
  * write at an offset of its own). A message that could be written still is, whole or as much as
- * the stream takes. */
+ * the original takes. Sanitizer reports go to the original itself, whole. */
 void protectStandardStreams();
+
+// The kernel's name of the thread that drains the pipes: it runs until the process ends, and a
+// check for threads left at the end of main passes it over.
+inline constexpr const char* kStreamDrainThreadName = "stream drain";
+
+/* Writes text to standard output and flushes it: false when not all of it arrived (its reader
+ * has gone, or it could not take it), so that a program's "--help" does not end with success
+ * when nothing was written. Any thread. */
+bool writeStandardOutput(const std::string& text);
 
 } // namespace vell
 

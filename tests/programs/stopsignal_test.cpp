@@ -3,7 +3,8 @@
 // path of its Exit (also when a second signal comes during the exit), leave nothing in its
 // runtime folder, close what it has open over its window first, and have no thread left when
 // main returns. A standard output that takes nothing holds none of them, and none is ended by its
-// usage written to a reader that has gone. Every process the tests start they end by its own pid.
+// usage written to a reader that has gone, nor ends with success then. Every process the tests
+// start they end by its own pid.
 #include "standardstream.h"
 #include "startedprogram.h"
 
@@ -521,10 +522,11 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // "--help" with its reader gone (a pipe into `head` that ended, a closed terminal): the usage
-// is written before anything else, and its failed write must not end the program by SIGPIPE.
+// is written before anything else, and its failed write must neither end the program by SIGPIPE
+// nor end it with success, since nothing was written.
 class UsageWithReaderGone : public StopSignalTest, public ::testing::WithParamInterface<Case> {};
 
-TEST_P(UsageWithReaderGone, EndsWithStatusZero)
+TEST_P(UsageWithReaderGone, EndsWithAFailureStatus)
 {
     programs_testing::StandardStream output(StreamState::readerGone, STDOUT_FILENO);
     ASSERT_TRUE(output.made());
@@ -533,7 +535,7 @@ TEST_P(UsageWithReaderGone, EndsWithStatusZero)
     ASSERT_TRUE(program.start(QString::fromLatin1(GetParam().program), {QStringLiteral("--help")},
                               {{QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime().string())}},
                               QString::fromStdString(errors().string()), output.childSetUp()));
-    EXPECT_EQ(program.end(), "exit 0") << readFile(errors());
+    EXPECT_EQ(program.end(), "exit 1") << readFile(errors());
 }
 
 INSTANTIATE_TEST_SUITE_P(Help, UsageWithReaderGone, ::testing::ValuesIn(kPrograms),

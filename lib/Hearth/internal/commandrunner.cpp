@@ -1,4 +1,4 @@
-/* A program started with pipes for standard output and error and a time limit on the child. */
+/* A program started with pipes for standard output and error and a time limit on its exit. */
 #include "commandrunner.h"
 
 #include <vellrt/vlprocess.h>
@@ -25,22 +25,42 @@ int remainingMs(Clock::time_point deadline)
     return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
-// Waits for the child within the deadline; kills it when the deadline passes.
-bool reapChild(pid_t pid, Clock::time_point deadline, int& waitStatus)
+// How often the program's exit is looked for while its pipes stay quiet.
+constexpr int kExitCheckMs = 10;
+
+// Whether the child has exited (its wait status then in waitStatus, and it is reaped). One
+// reaped elsewhere counts as failed with status 255.
+bool childExited(pid_t pid, int& waitStatus)
 {
-    for (;;) {
-        const pid_t done = ::waitpid(pid, &waitStatus, WNOHANG);
-        if (done == pid)
-            return true;
-        if (done < 0 && errno != EINTR)
-            return false;
-        if (remainingMs(deadline) == 0) {
-            ::kill(pid, SIGKILL);
-            while (::waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
+    pid_t done;
+    while ((done = ::waitpid(pid, &waitStatus, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (done < 0)
+        waitStatus = 255 << 8;
+    return done == pid || done < 0;
+}
+
+// Reads what the pipes hold now, up to each one's cap (the rest is read and dropped); a pipe
+// whose writers have all gone is closed.
+void readAvailable(pollfd streams[2], std::string* texts[2], const size_t caps[2])
+{
+    char chunk[4096];
+    for (int i = 0; i < 2; ++i) {
+        // Bounded: a helper that writes on and on cannot keep the runner here.
+        for (int turn = 0; streams[i].fd >= 0 && turn < 1024; ++turn) {
+            const ssize_t count = ::read(streams[i].fd, chunk, sizeof chunk);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                break; // EAGAIN: nothing more for now
+            if (count == 0) {
+                ::close(streams[i].fd);
+                streams[i].fd = -1; // poll skips a negative descriptor
+                break;
             }
-            return false;
+            const size_t room = caps[i] - texts[i]->size();
+            texts[i]->append(chunk, std::min(room, static_cast<size_t>(count)));
         }
-        ::usleep(10 * 1000);
     }
 }
 
@@ -84,46 +104,35 @@ CommandResult runCommand(const std::string& program, const std::vector<std::stri
         return result;
     }
 
-    // Both pipes are read as they fill: a child that writes much to one while the other is
-    // not read would otherwise block and run into the time limit.
+    // Both pipes are read as they fill (a child that writes much to one while the other is not
+    // read would otherwise block and run into the time limit), until the program itself has
+    // exited: a helper it left running (systemctl's pager or agent, a daemon it started) may hold
+    // the pipes open for good, so their end is never waited for.
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    bool timedOut = false;
-    char chunk[4096];
     pollfd streams[2] = {{outFds[0], POLLIN, 0}, {errFds[0], POLLIN, 0}};
     std::string* texts[2] = {&result.output, &result.errorOutput};
     const size_t caps[2] = {kMaxOutputBytes, kMaxErrorBytes};
-    while (streams[0].fd >= 0 || streams[1].fd >= 0) {
-        const int ready = ::poll(streams, 2, remainingMs(deadline));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready == 0) {
-            timedOut = true;
-            break;
-        }
-        if (ready < 0)
-            break;
-        for (int i = 0; i < 2; ++i) {
-            if (streams[i].fd < 0 || streams[i].revents == 0)
-                continue;
-            const ssize_t count = ::read(streams[i].fd, chunk, sizeof chunk);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0) {
-                ::close(streams[i].fd);
-                streams[i].fd = -1; // poll skips a negative descriptor
-                continue;
-            }
-            const size_t room = caps[i] - texts[i]->size();
-            texts[i]->append(chunk, std::min(room, static_cast<size_t>(count)));
-        }
+    for (pollfd& stream : streams)
+        ::fcntl(stream.fd, F_SETFL, ::fcntl(stream.fd, F_GETFL) | O_NONBLOCK);
+    int waitStatus = 0;
+    bool exited = false;
+    while (!exited && remainingMs(deadline) > 0) {
+        // Short turns: the exit is noticed soon also while nothing is written.
+        const int ready = ::poll(streams, 2, std::min(remainingMs(deadline), kExitCheckMs));
+        if (ready > 0)
+            readAvailable(streams, texts, caps);
+        exited = childExited(pid, waitStatus);
     }
+    // What the program wrote before it exited is in the pipes now.
+    if (exited)
+        readAvailable(streams, texts, caps);
     for (pollfd& stream : streams)
         if (stream.fd >= 0)
             ::close(stream.fd);
-
-    int waitStatus = 0;
-    const bool exited = reapChild(pid, timedOut ? Clock::now() : deadline, waitStatus);
-    if (timedOut || !exited) {
+    if (!exited) {
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
+        }
         result.status = VL_STATUS_TIMEOUT;
         return result;
     }

@@ -23,9 +23,11 @@ inline constexpr size_t kMaxOutputBytes = 256 * 1024;
 inline constexpr size_t kMaxErrorBytes = 4 * 1024;
 
 /* Starts `program` (an absolute path: never looked up in PATH) with `arguments` (argv[1..]),
- * standard input from /dev/null. A program that cannot be started, exits non-zero, dies on a
- * signal or outlives timeoutMs (it is then killed) gives VL_STATUS_OPERATION_FAILED, or
- * VL_STATUS_TIMEOUT for the time limit. */
+ * standard input from /dev/null, and waits for its exit, not for the end of its output: what it
+ * wrote until it exited is collected, and a helper it left holding its streams holds nothing
+ * here. A program that cannot be started, exits non-zero, dies on a signal or has not exited
+ * within timeoutMs (it is then killed) gives VL_STATUS_OPERATION_FAILED, or VL_STATUS_TIMEOUT
+ * for the time limit. */
 CommandResult runCommand(const std::string& program, const std::vector<std::string>& arguments,
                          int timeoutMs);
 

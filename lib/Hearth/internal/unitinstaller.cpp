@@ -79,11 +79,17 @@ bool installUnit(const UnitPlacement& placement, const std::string& serviceName,
         status != VL_STATUS_SUCCESS)
         return fail(problem, "the unit file " + path + " could not be written: " + vl_status_getText(status));
     std::string why;
-    if (systemctl(placement, {"daemon-reload"}, why)
-        && (!enable || systemctl(placement, {"enable", "--", unit}, why)))
+    if (!systemctl(placement, {"daemon-reload"}, why)) {
+        ::unlink(path.c_str());
+        return fail(problem, why);
+    }
+    // An automatic service runs from its install on, as it will after every boot.
+    if (!enable || systemctl(placement, {"enable", "--now", "--", unit}, why))
         return true;
-    ::unlink(path.c_str());
+    // Enabled but not started leaves links to the unit: they go before it does.
     std::string ignored;
+    systemctl(placement, {"disable", "--now", "--", unit}, ignored);
+    ::unlink(path.c_str());
     systemctl(placement, {"daemon-reload"}, ignored);
     return fail(problem, why);
 }
@@ -98,10 +104,11 @@ bool uninstallUnit(const UnitPlacement& placement, const std::string& serviceNam
         return fail(problem, "the unit file " + path + " does not exist (not installed)");
     if (!systemctlPresent(placement, problem))
         return false;
-    // Disabling needs the file ([Install] names the links to remove), so it comes first.
+    // Disabling needs the file ([Install] names the links to remove), so it comes first; the
+    // running service stops with it.
     std::string disableProblem;
     std::string reloadProblem;
-    const bool disabled = systemctl(placement, {"disable", "--", unit}, disableProblem);
+    const bool disabled = systemctl(placement, {"disable", "--now", "--", unit}, disableProblem);
     const int unlinkError = ::unlink(path.c_str()) == 0 ? 0 : errno;
     const bool reloaded = systemctl(placement, {"daemon-reload"}, reloadProblem);
     // The first step that failed says why.

@@ -17,13 +17,13 @@ struct UnitPlacement {
 std::string ownExecutablePath();
 
 /* Writes <root>/<unit> (through a temporary file and a rename), runs daemon-reload and, when
- * enable is true, enable. Refuses an existing unit and, writing nothing, a missing
+ * enable is true, enable --now (enables and starts it). Refuses an existing unit and, writing nothing, a missing
  * systemctl; on any failure removes what it wrote. On failure, problem (when given) says why
  * in words for a console: the file error, or systemctl's own error line. */
 bool installUnit(const UnitPlacement& placement, const std::string& serviceName,
                  const std::string& displayName, const std::string& executable, bool enable,
                  std::string* problem = nullptr);
-/* Disables the unit, removes its file and runs daemon-reload; false when the file is
+/* Stops and disables the unit (disable --now), removes its file and runs daemon-reload; false when the file is
  * missing, systemctl is missing (nothing is removed) or a step fails; problem as above. */
 bool uninstallUnit(const UnitPlacement& placement, const std::string& serviceName,
                    std::string* problem = nullptr);

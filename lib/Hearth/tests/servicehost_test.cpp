@@ -69,7 +69,7 @@ TEST(VLServiceApp, InstallWritesAUnitThatDoesNotRunAsRootAndUninstallRemovesIt)
           std::string("WantedBy=multi-user.target\n")})
         EXPECT_NE(unit.find(line), std::string::npos) << line << " missing from\n" << unit;
     EXPECT_EQ(unit.find("User=root"), std::string::npos);
-    EXPECT_EQ(manager.calls(), "daemon-reload\nenable -- sample-server.service\n");
+    EXPECT_EQ(manager.calls(), "daemon-reload\nenable --now -- sample-server.service\n");
 
     // An installed unit is never overwritten.
     EXPECT_FALSE(service.install(util::kServiceAutoStart));
@@ -77,7 +77,7 @@ TEST(VLServiceApp, InstallWritesAUnitThatDoesNotRunAsRootAndUninstallRemovesIt)
     manager.clearCalls();
     EXPECT_TRUE(service.uninstall());
     EXPECT_FALSE(std::filesystem::exists(unitPath));
-    EXPECT_EQ(manager.calls(), "disable -- sample-server.service\ndaemon-reload\n");
+    EXPECT_EQ(manager.calls(), "disable --now -- sample-server.service\ndaemon-reload\n");
     EXPECT_FALSE(service.uninstall());
 }
 
@@ -146,7 +146,7 @@ TEST(VLServiceApp, FailedInstallSaysWhy)
          [](FakeServiceManager& manager, util::VLServiceManagerPaths&) {
              manager.failVerb("enable", "Failed to enable unit: Access denied");
          },
-         "systemctl enable sample-server.service failed (exit status 1): Failed to enable unit: Access denied"},
+         "systemctl enable --now sample-server.service failed (exit status 1): Failed to enable unit: Access denied"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,7 +170,7 @@ TEST(VLServiceApp, FailedInstallSaysWhy)
     EXPECT_TRUE(service.lastProblem().isEmpty());
     manager.failVerb("disable", "Failed to disable unit: Access denied");
     EXPECT_FALSE(service.uninstall());
-    EXPECT_NE(service.lastProblem().toUtf8().find("systemctl disable sample-server.service failed (exit status 1): "
+    EXPECT_NE(service.lastProblem().toUtf8().find("systemctl disable --now sample-server.service failed (exit status 1): "
                                                   "Failed to disable unit: Access denied"),
               std::string::npos)
         << service.lastProblem().toUtf8();

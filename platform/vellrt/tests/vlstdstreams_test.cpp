@@ -2,6 +2,8 @@
 // whose reader has gone fails instead of ending the child, one to a full pipe or socket is
 // dropped instead of waited for, one with room still arrives, and none of it changes the
 // description that the parent (a shell, a terminal, `tee`, a journal) shares with the child.
+// A process that the child starts later as a library would, inheriting its descriptors as they
+// are, goes on too, and what it writes arrives where there is room.
 #include <vellrt/vlstdstreams.h>
 
 #include "childstreams.h"
@@ -13,10 +15,14 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -136,6 +142,85 @@ TEST(VLStandardStreams, AFileKeepsItsDescriptionAndOffset)
         // The child wrote after what was there, through the description the test holds.
         EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 12);
         ::close(fd);
+    }
+}
+
+/* Runs a child whose standard output and standard error are fd: it makes them safe, starts the
+ * script as a library starts a helper (posix_spawn, descriptors inherited as they are), waits
+ * for it, and then for the test's word (release closed) before it ends. Its pid; the script's
+ * wait status becomes its exit status (100 when it did not end in time). */
+pid_t runStarter(int fd, const std::string& script, const int release[2])
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(release[1]);
+        if (::dup2(fd, STDOUT_FILENO) != STDOUT_FILENO || ::dup2(fd, STDERR_FILENO) != STDERR_FILENO)
+            ::_exit(101);
+        vell::protectStandardStreams();
+        const char* argv[] = {"sh", "-c", script.c_str(), nullptr};
+        pid_t helper = -1;
+        if (::posix_spawn(&helper, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            ::_exit(102);
+        const int status = waitForChild(helper);
+        char byte;
+        while (::read(release[0], &byte, 1) > 0) {
+        }
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 100);
+    }
+    return pid;
+}
+
+// What the reading end gives within a minute until it holds expected.
+std::string readUntil(int readEnd, const std::string& expected)
+{
+    std::string text;
+    char buffer[4096];
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (text.find(expected) == std::string::npos && std::chrono::steady_clock::now() < end) {
+        pollfd polled {readEnd, POLLIN, 0};
+        if (::poll(&polled, 1, 100) <= 0)
+            continue;
+        const ssize_t count = ::read(readEnd, buffer, sizeof buffer);
+        if (count <= 0)
+            break;
+        text.append(buffer, size_t(count));
+    }
+    return text;
+}
+
+TEST(VLStandardStreams, AProcessStartedLaterNeverWaitsOnThemAndWhatItWritesArrivesWhereThereIsRoom)
+{
+    // As a browser engine's page process or a converter that warns on and on: far more than any
+    // pipe or socket holds, on both streams.
+    const std::string flood = "i=0; while [ $i -lt 3000 ]; do echo \"warning $i: a font was replaced\" >&2;"
+                              " echo \"note $i\"; i=$((i+1)); done";
+    for (const Case& item : kCases) {
+        SCOPED_TRACE(item.name);
+        int ends[2] = {-1, -1};
+        ASSERT_EQ(item.kind == Kind::socket ? ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends)
+                                            : ::pipe2(ends, O_CLOEXEC),
+                  0);
+        if (item.reader == Reader::gone) {
+            ::close(ends[0]);
+        } else if (item.reader == Reader::full) {
+            ASSERT_TRUE(fill(item.kind, ends[1]));
+        }
+        int release[2];
+        ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
+        const bool room = item.reader == Reader::room;
+        const pid_t starter = runStarter(ends[1], room ? "echo from the helper >&2" : flood, release);
+        ::close(release[0]);
+        ::close(ends[1]);
+        if (room) {
+            EXPECT_NE(readUntil(ends[0], "from the helper\n").find("from the helper\n"), std::string::npos);
+        }
+        ::close(release[1]);
+        const int status = waitForChild(starter);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+        if (item.reader != Reader::gone)
+            ::close(ends[0]);
     }
 }
 

@@ -1,6 +1,7 @@
 // The musicians' screen's start-up, command line and exit.
 #include "cuetakerapp.h"
 
+#include <vellrt/vlstdstreams.h>
 #include <Cantica/songconfig.h>
 #include <Hearth/appconfig.h>
 #include <Panekit/pkmessages.h>
@@ -81,8 +82,8 @@ int cuetakerMain(int argc, char** argv)
 {
     const CommandLine options = parseCommandLine(argc, argv);
     if (options.help) {
-        std::fputs(usageText(), stdout);
-        return 0;
+        // Nothing written (its reader gone, or no room) is no success.
+        return vell::writeStandardOutput(usageText()) ? 0 : 1;
     }
     if (!options.error.empty()) {
         std::fprintf(stderr, "Cuetaker: %s\n%s", options.error.c_str(), usageText());

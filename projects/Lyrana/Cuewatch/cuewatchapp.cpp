@@ -1,4 +1,5 @@
 // The traffic monitor's start-up, threads and exit.
+#include <vellrt/vlstdstreams.h>
 #include <Cuewatch/cuewatchapp.h>
 
 #include <Cuewatch/tracetext.h>
@@ -131,8 +132,8 @@ int cuewatchMain(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(usageText(), stdout);
-            return 0;
+            // Nothing written (its reader gone, or no room) is no success.
+            return vell::writeStandardOutput(usageText()) ? 0 : 1;
         }
         std::fprintf(stderr, "Cuewatch: unknown option %s\n%s", argv[i], usageText());
         return 2;

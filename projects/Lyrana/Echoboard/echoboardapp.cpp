@@ -1,6 +1,7 @@
 // The stage screen's start-up and exit.
 #include "echoboardapp.h"
 
+#include <vellrt/vlstdstreams.h>
 #include <Stanzaview/profilelistwnd.h>
 
 #include <Cantica/songconfig.h>
@@ -55,8 +56,8 @@ int echoboardMain(int argc, char** argv)
 {
     const CommandLine options = parseCommandLine(argc, argv);
     if (options.help) {
-        std::fputs(usageText(), stdout);
-        return 0;
+        // Nothing written (its reader gone, or no room) is no success.
+        return vell::writeStandardOutput(usageText()) ? 0 : 1;
     }
     EchoboardApp app(cantica::theAppConfig());
     app.setCommandLine(options);

@@ -1,6 +1,7 @@
 // Hymnarium: the song database program's start, frame and end.
 #include "hymnarium.h"
 
+#include <vellrt/vlstdstreams.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,12 +86,14 @@ int hymnariumMain(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs("Usage: Hymnarium [--help]\n\nLists every title, first line and index text of the song "
+            // Nothing written (its reader gone, or no room) is no success.
+            return vell::writeStandardOutput(
+                       "Usage: Hymnarium [--help]\n\nLists every title, first line and index text of the song "
                        "database; type to filter the list, click a column header to sort it. Songs are edited "
                        "in Versewright and viewed in Lyricglass; new songs, song files and folders are added "
-                       "from the menus.\n",
-                       stdout);
-            return 0;
+                       "from the menus.\n")
+                       ? 0
+                       : 1;
         }
     }
     // The suite's windows live on X11; a -platform option or the environment still wins.

@@ -1,6 +1,7 @@
 // CLyricglassApp: the viewer's start, hand-over, song windows and application commands.
 #include "lyricglassapp.h"
 
+#include <vellrt/vlstdstreams.h>
 #include <cstdio>
 #include <cstdlib>
 
@@ -198,8 +199,8 @@ int lyricglassMain(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     if (wantsHelp(arguments)) {
-        std::fputs(usageText(), stdout);
-        return 0;
+        // Nothing written (its reader gone, or no room) is no success.
+        return vell::writeStandardOutput(usageText()) ? 0 : 1;
     }
     // Bringing the running viewer to the front works on X11 only: under a Wayland session use
     // its X server. A -platform option or the environment still wins.

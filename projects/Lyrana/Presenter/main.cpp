@@ -27,8 +27,8 @@ int runPresenter(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
+            // Nothing written (its reader gone, or no room) is no success.
+            return vell::writeStandardOutput(kUsage) ? 0 : 1;
         }
     }
     // Placement and "stay on top" need X11: under a Wayland session use its X server.

@@ -1,4 +1,5 @@
 // AppSetup: the setup programs' start and end sequence.
+#include <vellrt/vlstdstreams.h>
 #include <SetupShell/appsetup.h>
 
 #include <cstdio>
@@ -97,8 +98,8 @@ int setupProgramMain(int argc, char** argv, const char* programName, const char*
                      const std::function<std::unique_ptr<AppSetup>(util::VLAppConfig&, SetupStore&)>& make)
 {
     if (setupAsksForHelp(argc, argv)) {
-        std::fputs(setupUsageText(VLString(programName), VLString(what)).toUtf8().c_str(), stdout);
-        return 0;
+        // Nothing written (its reader gone, or no room) is no success.
+        return vell::writeStandardOutput(setupUsageText(VLString(programName), VLString(what)).toUtf8().c_str()) ? 0 : 1;
     }
     // The suite's windows live on X11; a -platform option or the environment still wins.
     ::setenv("QT_QPA_PLATFORM", "xcb", 0);

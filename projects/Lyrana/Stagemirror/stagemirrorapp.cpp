@@ -1,4 +1,5 @@
 // The words follower's start-up, command line and exit.
+#include <vellrt/vlstdstreams.h>
 #include <Stagemirror/stagemirrorapp.h>
 
 #include <Cantica/songconfig.h>
@@ -76,8 +77,8 @@ int stagemirrorMain(int argc, char** argv)
 {
     const CommandLine options = parseCommandLine(argc, argv);
     if (options.help) {
-        std::fputs(usageText(), stdout);
-        return 0;
+        // Nothing written (its reader gone, or no room) is no success.
+        return vell::writeStandardOutput(usageText()) ? 0 : 1;
     }
     if (!options.error.empty()) {
         std::fprintf(stderr, "Stagemirror: %s\n%s", options.error.c_str(), usageText());

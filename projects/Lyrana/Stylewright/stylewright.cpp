@@ -1,6 +1,7 @@
 // Stylewright: the display profile program's start, frame and end.
 #include "stylewright.h"
 
+#include <vellrt/vlstdstreams.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,10 +72,12 @@ int stylewrightMain(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs("Usage: Stylewright [--help]\n\nLists the display profiles of the suite (how songs look on "
-                       "screens, on paper and on the projectors) and adds, edits and removes them.\n",
-                       stdout);
-            return 0;
+            // Nothing written (its reader gone, or no room) is no success.
+            return vell::writeStandardOutput(
+                       "Usage: Stylewright [--help]\n\nLists the display profiles of the suite (how songs look on "
+                       "screens, on paper and on the projectors) and adds, edits and removes them.\n")
+                       ? 0
+                       : 1;
         }
     }
     // The suite's windows live on X11; a -platform option or the environment still wins.

@@ -21,8 +21,8 @@ int runVersewright(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     if (versewright::parseCommandLine(arguments).help) {
-        std::fputs(versewright::usageText(), stdout);
-        return 0;
+        // Nothing written (its reader gone, or no room) is no success.
+        return vell::writeStandardOutput(versewright::usageText()) ? 0 : 1;
     }
     // The lock indicators read the X server's keyboard: under a Wayland session use its X
     // server.

@@ -1,6 +1,7 @@
 // The Projector application object: instance, command line, window and server.
 #include "projector.h"
 
+#include "content/officesocket.h"
 #include "content/slideconverter.h"
 #include "controllers/receivedimages.h"
 #include "mainwin.h"
@@ -14,6 +15,7 @@
 #include <vellrt/vllog.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -61,7 +63,10 @@ bool Projector::InitInstance()
         m_port = *m_options.port;
     // What Projectors that were killed could not remove themselves.
     sweepLeftoverFolders(ReceivedImages::defaultParentFolder(), kReceivedImagesPrefix);
-    sweepLeftoverFolders(SlideConverter::defaultCacheFolder().toStdString(), kSlideWorkPrefix);
+    sweepLeftoverFolders(SlideConverter::defaultCacheFolder().toStdString(), kSlideWorkPrefix,
+                         [](const std::string& folder) {
+                             removeOfficeSocketFiles(QFile::decodeName(QByteArray::fromStdString(folder)) + QStringLiteral("/profile"));
+                         });
     if (m_options.commandTrace()) {
         m_log->setHandler(VLString("file:") + m_options.logFile);
         // Every line reaches the file at once, so the trace can be followed during a service.

@@ -4,6 +4,7 @@
 #include "commandline.h"
 #include "projector.h"
 
+#include <vellrt/vlstdstreams.h>
 #include <Projector/content/mediathreads.h>
 
 #include <BeamcoreUi/projectorconfig.h>
@@ -49,8 +50,8 @@ int projectorMain(int argc, char** argv)
         line += vell::VLString(argv[i]) + vell::VLString(" ");
     const CommandLineOptions options = parseCommandLine(line);
     if (options.help) {
-        std::fputs(usageText().c_str(), stdout);
-        return 0;
+        // Nothing written (its reader gone, or no room) is no success.
+        return vell::writeStandardOutput(usageText().c_str()) ? 0 : 1;
     }
     if (!options.error.empty()) {
         std::fprintf(stderr, "Projector: %s\n", options.error.c_str());

@@ -4,6 +4,7 @@
 #include "commandline.h"
 #include "reelcast.h"
 
+#include <vellrt/vlstdstreams.h>
 #include <BeamcoreUi/projectorconfig.h>
 
 #include <QStringList>
@@ -19,8 +20,8 @@ int reelcastMain(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         words.append(QString::fromLocal8Bit(argv[i]));
     if (parseCommandLine(words).help) {
-        std::fputs(usageText().c_str(), stdout);
-        return 0;
+        // Nothing written (its reader gone, or no room) is no success.
+        return vell::writeStandardOutput(usageText().c_str()) ? 0 : 1;
     }
     // The window is placed where it was left: that needs X11, so under a Wayland session use
     // its X server.

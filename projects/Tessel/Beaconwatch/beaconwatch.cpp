@@ -2,6 +2,7 @@
 // and reader.
 #include "beaconwatch.h"
 
+#include <vellrt/vlstdstreams.h>
 #include <desktop/exitsignals.h>
 #include <desktop/poolthreads.h>
 #include <desktop/testhooks.h>
@@ -54,8 +55,8 @@ int beaconwatchMain(int argc, char** argv)
     const std::vector<std::string> raw(argv, argv + argc);
     const std::string programName = raw.empty() ? std::string("Beaconwatch") : raw[0];
     if (asksForHelp(raw)) {
-        std::fputs(usageText(programName).c_str(), stdout);
-        return 0;
+        // Nothing written (its reader gone, or no room) is no success.
+        return vell::writeStandardOutput(usageText(programName).c_str()) ? 0 : 1;
     }
     // The suite's windows live on X11; a -platform option still wins over this.
     ::setenv("QT_QPA_PLATFORM", "xcb", 0);

@@ -80,15 +80,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
 
 namespace {
 
-void printUsage(const std::string& program)
+// False when the usage did not arrive (its reader gone, or no room).
+bool printUsage(const std::string& program)
 {
-    std::printf("usage: %s --install | --uninstall | --test\n"
+    return std::printf("usage: %s --install | --uninstall | --test\n"
                 "       [--advert-port N] [--request-port N] [--notify-port N]\n"
                 "  --install    install the discovery service as a system service and start it\n"
                 "  --uninstall  stop the system service and remove it\n"
                 "  --test       run the service in this console until Ctrl+C\n"
                 "  without an argument it runs as the system service starts it\n",
-                program.c_str());
+                program.c_str()) > 0
+           && std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
 } // namespace
@@ -101,10 +103,8 @@ int tesselMain(const std::vector<std::string>& args, const util::VLServiceManage
         printUsage(line.programName);
         return 2;
     }
-    if (line.mode == CommandLine::Mode::Usage) {
-        printUsage(line.programName);
-        return 0;
-    }
+    if (line.mode == CommandLine::Mode::Usage)
+        return printUsage(line.programName) ? 0 : 1;
 
     vell::VLLog log;
     log.setHandler("stdout:");

@@ -1,4 +1,5 @@
 // CuecallerApp: the leader's start-up, hand-over, dialogs and exit.
+#include <vellrt/vlstdstreams.h>
 #include <Cuecaller/app/cuecallerapp.h>
 
 #include <Cuecaller/app/commandline.h>
@@ -279,8 +280,8 @@ int cuecallerMain(int argc, char** argv)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const LeaderCommandLine line = parseLeaderCommandLine(arguments);
     if (line.help) {
-        std::fputs(leaderUsageText(), stdout);
-        return 0;
+        // Nothing written (its reader gone, or no room) is no success.
+        return vell::writeStandardOutput(leaderUsageText()) ? 0 : 1;
     }
     if (!line.error.isEmpty()) {
         std::fprintf(stderr, "Cuecaller: %s\n%s", line.error.toLocal8Bit().constData(), leaderUsageText());

@@ -72,15 +72,40 @@ private:
     };
 };
 
+// The most displays a case starts: they take the base port and the ones after it.
+constexpr int kPortsUsed = 4;
+
+// The first of count loopback ports in a row that were all free a moment ago: each is held while
+// the next is tried, since a port that another process holds (one after a free port too) is
+// found only by trying to take it. 0 when no such run was found.
+int freePortRun(int count)
+{
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        std::vector<std::unique_ptr<vell::VLTcpSocket>> held;
+        held.push_back(std::make_unique<vell::VLTcpSocket>());
+        if (held.back()->listen(VLString("127.0.0.1"), 0) != VL_STATUS_SUCCESS)
+            return 0;
+        const int first = held.back()->localPort();
+        bool free = first + count - 1 <= 65535;
+        for (int port = first + 1; free && port < first + count; ++port) {
+            held.push_back(std::make_unique<vell::VLTcpSocket>());
+            free = held.back()->listen(VLString("127.0.0.1"), uint16_t(port)) == VL_STATUS_SUCCESS;
+        }
+        if (free)
+            return first;
+    }
+    return 0;
+}
+
 class LocalProjectorsTest : public desktop::testing::QtAppTest {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
-        // A free loopback port as the base, so the displays never reach a stranger's service.
-        vell::VLTcpSocket probe;
-        ASSERT_EQ(probe.listen(VLString("127.0.0.1"), 0), VL_STATUS_SUCCESS);
-        base = probe.localPort();
+        // A base port with the ports after it that the displays take free as well, so that no
+        // display reaches a stranger's service and no started projector finds its port taken.
+        base = freePortRun(kPortsUsed);
+        ASSERT_NE(base, 0) << "no run of free loopback ports";
         app.store().setRegistryInteger(VLString(Options::kGroup), VLString(LocalProjectors::kBasePortSetting), base);
         manager.setDisplayTimeouts(500, 2000);
     }

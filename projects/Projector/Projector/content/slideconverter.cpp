@@ -1,6 +1,7 @@
 // The presentation-to-PDF conversion, run as a child process with a time limit.
 #include "slideconverter.h"
 
+#include <Projector/content/officesocket.h>
 #include <Projector/workers/guardedgroup.h>
 #include <Projector/workers/leftovers.h>
 
@@ -99,7 +100,7 @@ QString SlideConverter::pdfPathOf(const QString& file) const
 QStringList SlideConverter::argumentsFor(const QString& file, const QString& workFolder) const
 {
     const QString profile = workFolder + QStringLiteral("/profile");
-    return {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
+    return {QStringLiteral("-env:UserInstallation=") + officeProfileUrl(profile),
             QStringLiteral("--headless"),
             QStringLiteral("--convert-to"),
             QStringLiteral("pdf"),
@@ -266,6 +267,8 @@ void SlideConverter::endTry(bool fromItsSignal)
     // Ends what still runs of the group and reaps it (a group that ended was reaped already).
     m_group.reset();
     if (!m_workFolder.isEmpty()) {
+        // The one file of the try outside its folder: a killed office suite leaves it.
+        removeOfficeSocketFiles(m_workFolder + QStringLiteral("/profile"));
         // A helper of the killed group may still have finished writing a file after the first
         // pass: a second one takes it.
         if (!QDir(m_workFolder).removeRecursively())

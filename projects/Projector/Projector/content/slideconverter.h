@@ -5,7 +5,8 @@
  * neither an office session the user has open nor another Projector converting the same file
  * at the same time takes the job over or removes its files ("work-" + the process id +
  * "-XXXXXX" under the cache folder, removed when its run of the converter ends; the converter's
- * temporary files go inside it too). The converter runs in a process group of its own that
+ * temporary files go inside it too, and the office suite's socket file, which it makes in /tmp
+ * whatever TMPDIR says, goes with it: see officesocket.h). The converter runs in a process group of its own that
  * ends with the Projector, even one killed outright (see workers/guardedgroup.h).
  *
  * Results are kept in the cache folder under a name made from the file's path, size and

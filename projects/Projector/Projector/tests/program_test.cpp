@@ -31,6 +31,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -175,10 +176,10 @@ protected:
 } // namespace
 
 // Starts the program on port with the arguments (and --no-advertise --no-save-position), its
-// standard error into errorFile when given, else errorFd when given; 0 when it could not be
-// started.
+// standard error into errorFile when given, else errorFd when given, and its standard output
+// into outputFd when given; 0 when it could not be started.
 pid_t startProgram(uint16_t port, std::vector<std::string> arguments, const std::string& errorFile = std::string(),
-                   int errorFd = -1)
+                   int errorFd = -1, int outputFd = -1)
 {
     std::vector<std::string> words = {kProgram, "--port", std::to_string(port), "--no-advertise", "--no-save-position"};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -192,6 +193,8 @@ pid_t startProgram(uint16_t port, std::vector<std::string> arguments, const std:
         ::posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     else if (errorFd >= 0)
         ::posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
+    if (outputFd >= 0)
+        ::posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
     pid_t pid = 0;
     const bool started = ::posix_spawn(&pid, kProgram.c_str(), &actions, nullptr, argv.data(), environ) == 0;
     ::posix_spawn_file_actions_destroy(&actions);
@@ -202,11 +205,11 @@ pid_t startProgram(uint16_t port, std::vector<std::string> arguments, const std:
 // its own socket listens there. Another process may take the port first; the program then
 // cannot listen, and is stopped and started again on another port. 0 when it never listened.
 pid_t startListening(const std::vector<std::string>& arguments, uint16_t& port, const std::string& errorFile = std::string(),
-                     int errorFd = -1)
+                     int errorFd = -1, int outputFd = -1)
 {
     for (int attempt = 0; attempt < 5; ++attempt) {
         port = freePort();
-        const pid_t pid = startProgram(port, arguments, errorFile, errorFd);
+        const pid_t pid = startProgram(port, arguments, errorFile, errorFd, outputFd);
         if (pid == 0)
             return 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -375,6 +378,107 @@ TEST_F(ProgramTest, OnAnXServerWithoutOpenGlAWebPageIsRefusedWithTheReasonAndThe
     std::ifstream file(errors);
     const std::string said((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(said.find("the web page cannot be shown: the browser engine needs OpenGL"), std::string::npos) << said;
+}
+
+// A web server of one page on a loopback port, on a thread of its own: every request gets the
+// page. Ends with the object.
+class OnePageServer {
+public:
+    explicit OnePageServer(std::string page) : m_page(std::move(page))
+    {
+        if (m_listener.listen(VLString("127.0.0.1"), 0) != VL_STATUS_SUCCESS)
+            return;
+        m_thread = std::thread([this] {
+            for (;;) {
+                vell::VLTcpSocket client;
+                const vl_status accepted = m_listener.accept(client, 200);
+                if (m_stop.load())
+                    return;
+                if (accepted == VL_STATUS_SUCCESS)
+                    answer(client);
+            }
+        });
+    }
+    ~OnePageServer()
+    {
+        m_stop.store(true);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_listener.localPort()) + "/"; }
+
+private:
+    void answer(vell::VLTcpSocket& client)
+    {
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            size_t count = 0;
+            if (client.receive(buffer, sizeof buffer, count, 5000) != VL_STATUS_SUCCESS || count == 0)
+                return;
+            request.append(buffer, count);
+        }
+        const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
+                                     "Content-Length: " + std::to_string(m_page.size()) + "\r\n\r\n" + m_page;
+        client.send(response.data(), response.size());
+    }
+
+    const std::string m_page;
+    vell::VLTcpSocket m_listener;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// A web page shows on the screen, as fast as otherwise, when the program's standard output and
+// error are a socket that takes nothing more (a session journal that stopped reading): the
+// browser engine's page processes, which the engine starts itself and which inherit both, must
+// not wait on them while they draw.
+TEST_F(ProgramTest, OnAnXServerAWebPageShowsWithTheProgramsStandardStreamsAFullSocket)
+{
+    projectortest::XServer server;
+    if (!server.start())
+        GTEST_SKIP() << "no X server could be started (Xvfb)";
+    // The browser engine draws with OpenGL, as on a desktop.
+    const projectortest::XClientScope client(server, projectortest::XClientScope::Gl::Driver);
+    // The browser engine leaves process-wide objects for the process's end and frees some of its
+    // own with a sized delete of another size (see the web page tests): no leak check, whose
+    // report would wait on the full socket too.
+    const ScopedVariable sanitizer("ASAN_OPTIONS",
+                                   "detect_leaks=0:strict_string_checks=0:new_delete_type_mismatch=0:check_initialization_order=1");
+    std::optional<ScopedVariable> sandbox;
+    if (::geteuid() == 0)
+        sandbox.emplace("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    OnePageServer page("<html><head><title>Green</title></head><body style=\"background: #00ff00\"></body></html>");
+    int journal[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, journal), 0);
+    const std::unique_ptr<int[], void (*)(int*)> closer(journal, [](int* ends) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+    });
+    const char block[4096] = {};
+    while (::send(journal[1], block, sizeof block, MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+    }
+    ASSERT_EQ(errno, EAGAIN);
+
+    uint16_t port = 0;
+    const pid_t pid = startListening({}, port, std::string(), journal[1], journal[1]);
+    ASSERT_NE(pid, 0);
+    Beamlink link;
+    ASSERT_TRUE(connectWhenListening(link, port));
+    ASSERT_TRUE(link.browserOpen(VLString(page.url())));
+    // The middle of the program's window on the screen turns the page's colour.
+    std::optional<uint32_t> colour;
+    const bool shown = waitUntil([&] {
+        const std::vector<projectortest::XArea> windows = server.shownWindowsOf(pid);
+        if (windows.empty())
+            return false;
+        const projectortest::XArea& top = windows.back();
+        colour = server.colourAt(top.x + top.width / 2, top.y + top.height / 2);
+        return colour == 0x00ff00u;
+    }, std::chrono::seconds(120));
+    EXPECT_TRUE(shown) << "the page was not shown; the screen shows " << std::hex << colour.value_or(0xffffffffu);
+    EXPECT_TRUE(link.shutdown());
+    EXPECT_EQ(waitForExit(pid, std::chrono::seconds(60)), 0);
 }
 
 // The names the kernel keeps of a process's threads.

@@ -2,7 +2,8 @@
 // stand-in converter script (its arguments, profile, two conversions of one file at once, a
 // second try with a fresh profile after a crash, failure, time limit, a close during either
 // try and a late result, a failure told in the projector's replies), and through the office
-// suite on a small presentation for two shows at once when it is installed.
+// suite on a small presentation for two shows at once when it is installed, where a conversion
+// ended half-way leaves nothing of it behind, in its cache folder or in /tmp.
 #include "projectortesting.h"
 
 #include <Projector/content/contenthost.h>
@@ -27,7 +28,10 @@
 #include <QTextStream>
 #include <QWidget>
 
+#include <map>
 #include <optional>
+
+#include <unistd.h>
 
 using projector::SlideConverter;
 using projector::SlidePages;
@@ -502,4 +506,72 @@ TEST_F(SlideShowTest, TheOfficeSuiteConvertsARealPresentationForTwoShowsAtOnce)
     EXPECT_TRUE(closeTo(centreOf(other.pages().currentImage()), Qt::red)) << "the first slide on both";
     show.next();
     EXPECT_TRUE(closeTo(centreOf(show.pages().currentImage()), Qt::green));
+}
+
+namespace {
+
+// The paths of the bound Unix sockets whose path holds part, each with its inode.
+std::map<QString, QString> boundSockets(const QString& part)
+{
+    std::map<QString, QString> sockets;
+    QFile table(QStringLiteral("/proc/net/unix"));
+    if (!table.open(QIODevice::ReadOnly))
+        return sockets;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 8 && fields[7].contains(part.toUtf8()))
+            sockets[QString::fromUtf8(fields[7])] = QString::fromLatin1(fields[6]);
+    }
+    return sockets;
+}
+
+// Whether a process whose command line mentions text holds the socket with this inode.
+bool heldByProcessMentioning(const QString& inode, const QString& text)
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile command(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (entry.toInt() <= 0 || !command.open(QIODevice::ReadOnly) || !command.readAll().contains(text.toUtf8()))
+            continue;
+        const QString fds = QStringLiteral("/proc/") + entry + QStringLiteral("/fd");
+        const QByteArray wanted = "socket:[" + inode.toLatin1() + "]";
+        for (const QString& fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            char target[64];
+            const ssize_t length = ::readlink(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), target, sizeof target);
+            if (length > 0 && QByteArray(target, length) == wanted)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(SlideShowTest, TheOfficeSuitesConversionEndedHalfWayLeavesNothingBehindInTmp)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "the office suite is not installed";
+    const QString fixture = m_dir.filePath(QStringLiteral("twoslides.odp"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SUITE_TEST_DATA_DIR "/twoslides.odp"), fixture));
+    // The office suite makes a socket file of its own while it runs, outside every folder the
+    // conversion gives it; a conversion that ends first is tried again.
+    QString socket;
+    for (int attempt = 0; attempt < 5 && socket.isEmpty(); ++attempt) {
+        const std::map<QString, QString> before = boundSockets(QStringLiteral("SingleOfficeIPC"));
+        SlideConverter converter(options(QStringLiteral("soffice"), 300000));
+        ASSERT_TRUE(converter.convert(fixture, [](SlideConverter::Outcome, const QString&) {}));
+        desktop::processEventsUntil([&] {
+            const QStringList work = workFolders(options(QString()).cacheFolder);
+            for (const auto& [path, inode] : boundSockets(QStringLiteral("SingleOfficeIPC"))) {
+                if (!before.contains(path) && !work.isEmpty() && heldByProcessMentioning(inode, work.front()))
+                    socket = path;
+            }
+            return !socket.isEmpty() || !converter.running();
+        }, kWaitMs);
+        // Ended half-way, as a time limit, a close or a stop signal ends it.
+        converter.cancel();
+        EXPECT_EQ(workFolders(options(QString()).cacheFolder), QStringList());
+        QDir(options(QString()).cacheFolder).removeRecursively();
+    }
+    ASSERT_FALSE(socket.isEmpty()) << "the office suite never made its socket file";
+    EXPECT_FALSE(QFileInfo::exists(socket)) << socket.toStdString();
 }

@@ -224,6 +224,24 @@ std::vector<XArea> XServer::shownWindowsOf(pid_t pid) const
     return areas;
 }
 
+std::optional<uint32_t> XServer::colourAt(int x, int y) const
+{
+    Connection connection(xcb_connect(m_display.c_str(), nullptr), &xcb_disconnect);
+    if (!connection || xcb_connection_has_error(connection.get()))
+        return std::nullopt;
+    xcb_connection_t* c = connection.get();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    ReplyPtr<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(x), int16_t(y), 1, 1, ~0u),
+                            nullptr),
+        &std::free);
+    // Xvfb's screen is 24 bits deep in 32-bit pixels, blue first.
+    if (!image || xcb_get_image_data_length(image.get()) < 4)
+        return std::nullopt;
+    const uint8_t* pixel = xcb_get_image_data(image.get());
+    return uint32_t(pixel[2]) << 16 | uint32_t(pixel[1]) << 8 | pixel[0];
+}
+
 XClientScope::XClientScope(const XServer& server, Gl gl)
 {
     const std::pair<const char*, std::optional<std::string>> values[] = {

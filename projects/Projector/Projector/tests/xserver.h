@@ -5,6 +5,7 @@
 #ifndef PROJECTOR_TESTS_XSERVER_H
 #define PROJECTOR_TESTS_XSERVER_H
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -49,6 +50,10 @@ public:
     /* The shown top-level windows of the process pid, in the stacking order from the bottom
      * (the last is on top). Empty when the server cannot be reached. */
     std::vector<XArea> shownWindowsOf(pid_t pid) const;
+
+    // The colour (0xRRGGBB) shown on the screen at x, y of the root window, as a viewer of the
+    // screen sees it; nothing when the server cannot be reached.
+    std::optional<uint32_t> colourAt(int x, int y) const;
 
 private:
     bool startServer(const XArea& screen, bool glx = true);

@@ -115,7 +115,8 @@ std::string ownedFolderTemplate(const std::string& parent, const char* prefix)
     return parent + "/" + prefix + std::to_string(::getpid()) + "-XXXXXX";
 }
 
-int sweepLeftoverFolders(const std::string& parent, const char* prefix)
+int sweepLeftoverFolders(const std::string& parent, const char* prefix,
+                         const std::function<void(const std::string& folder)>& beforeRemoval)
 {
     const size_t prefixLength = std::strlen(prefix);
     std::vector<std::string> gone;
@@ -137,6 +138,8 @@ int sweepLeftoverFolders(const std::string& parent, const char* prefix)
         // What still runs there would write the folder again after its removal.
         if (!endProcessesWorkingIn(folder))
             continue;
+        if (beforeRemoval)
+            beforeRemoval(folder);
         // remove_all removes links inside without following them.
         std::error_code error;
         if (std::filesystem::remove_all(folder, error) != static_cast<std::uintmax_t>(-1) && !error)

@@ -16,6 +16,7 @@
 #ifndef PROJECTOR_LEFTOVERS_H
 #define PROJECTOR_LEFTOVERS_H
 
+#include <functional>
 #include <string>
 
 namespace projector {
@@ -29,9 +30,10 @@ inline constexpr const char* kSlideWorkPrefix = "work-";
 std::string ownedFolderTemplate(const std::string& parent, const char* prefix);
 
 // Removes, with what they hold, the folders of parent named prefix + pid + "-" + anything whose
-// process pid no longer runs, after ending the work still running in them. The number of
-// folders removed.
-int sweepLeftoverFolders(const std::string& parent, const char* prefix);
+// process pid no longer runs, after ending the work still running in them; beforeRemoval (when
+// given) removes what belongs to a folder outside it first. The number of folders removed.
+int sweepLeftoverFolders(const std::string& parent, const char* prefix,
+                         const std::function<void(const std::string& folder)>& beforeRemoval = {});
 
 // Ends the process groups of this user's processes whose TMPDIR is folder or lies inside it,
 // and waits a little until none is left. False when some are still there.

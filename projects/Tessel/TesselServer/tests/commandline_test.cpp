@@ -1,4 +1,6 @@
-// The command line: modes, port options, and install/uninstall outcomes as exit codes.
+// The command line: modes, port options, and install/uninstall outcomes as exit codes; install
+// starts the service and uninstall stops it, also when systemctl leaves a helper holding its
+// output.
 #include <TesselServer/commandline.h>
 #include <TesselServer/serverconfig.h>
 
@@ -6,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 
 using tessel::CommandLine;
@@ -50,23 +54,38 @@ TEST(CommandLineParse, ModesAndPortOptions)
 
 namespace {
 
-// A unit folder and a stand-in systemctl that succeeds, or fails with failing = true.
+// A unit folder and a stand-in systemctl that records its arguments and succeeds, fails as on a
+// machine that was not started with systemd, or succeeds leaving a helper that holds its
+// standard output and error (as an agent or a started daemon can).
 class FakeSystemd {
 public:
-    explicit FakeSystemd(bool failing)
+    enum class Behaviour { succeeds, failsWithoutSystemd, leavesHelper };
+
+    explicit FakeSystemd(bool failing) : FakeSystemd(failing ? Behaviour::failsWithoutSystemd : Behaviour::succeeds) {}
+    explicit FakeSystemd(Behaviour behaviour)
     {
         char pattern[] = "/tmp/tessel-unitsXXXXXX";
         m_root = ::mkdtemp(pattern);
         std::filesystem::create_directories(m_root + "/units");
-        // Failing as systemctl does on a machine that was not started with systemd.
-        std::ofstream(m_root + "/systemctl")
-            << "#!/bin/sh\n"
-            << (failing ? "echo \"System has not been booted with systemd as init system (PID 1). Can't operate.\" >&2\n"
-                          "exit 1\n"
-                        : "exit 0\n");
+        std::ofstream script(m_root + "/systemctl");
+        script << "#!/bin/sh\necho \"$*\" >> '" << m_root << "/calls.log'\n";
+        if (behaviour == Behaviour::failsWithoutSystemd)
+            script << "echo \"System has not been booted with systemd as init system (PID 1). Can't operate.\" >&2\n"
+                      "exit 1\n";
+        else if (behaviour == Behaviour::leavesHelper)
+            script << "echo \"done\"\nsleep 300 &\necho $! >> '" << m_root << "/helpers'\nexit 0\n";
+        else
+            script << "exit 0\n";
+        script.close();
         ::chmod((m_root + "/systemctl").c_str(), 0755);
     }
-    ~FakeSystemd() { std::filesystem::remove_all(m_root); }
+    ~FakeSystemd()
+    {
+        std::ifstream helpers(m_root + "/helpers");
+        for (pid_t pid = 0; helpers >> pid;)
+            ::kill(pid, SIGKILL);
+        std::filesystem::remove_all(m_root);
+    }
 
     util::VLServiceManagerPaths paths() const
     {
@@ -76,6 +95,13 @@ public:
         return paths;
     }
     std::string unitFile() const { return m_root + "/units/TesselServer.service"; }
+    std::string calls() const
+    {
+        std::ifstream log(m_root + "/calls.log");
+        std::ostringstream text;
+        text << log.rdbuf();
+        return text.str();
+    }
 
 private:
     std::string m_root;
@@ -117,6 +143,22 @@ TEST(CommandLineRun, InstallAndUninstallReportTheirOutcome)
     EXPECT_NE(output.find("Service NOT uninstalled: the unit file " + systemd.unitFile() + " does not exist"),
               std::string::npos)
         << output;
+}
+
+TEST(CommandLineRun, InstallStartsTheServiceAndUninstallStopsItThoughSystemctlLeavesAHelperHoldingItsOutput)
+{
+    FakeSystemd systemd(FakeSystemd::Behaviour::leavesHelper);
+    util::VLServiceManagerPaths paths = systemd.paths();
+    paths.commandTimeoutMs = 30000; // far beyond a program's exit, short of the helper's end
+    std::string output;
+    EXPECT_EQ(runCaptured({"TesselServer", "--install"}, paths, output), 0) << output;
+    EXPECT_NE(output.find("Service successfully installed"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::exists(systemd.unitFile()));
+    EXPECT_EQ(runCaptured({"TesselServer", "--uninstall"}, paths, output), 0) << output;
+    EXPECT_NE(output.find("Service successfully uninstalled"), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(systemd.unitFile()));
+    EXPECT_EQ(systemd.calls(), "daemon-reload\nenable --now -- TesselServer.service\n"
+                               "disable --now -- TesselServer.service\ndaemon-reload\n");
 }
 
 TEST(CommandLineRun, FailedInstallExitsNonZeroAndSaysWhy)
