@@ -71,7 +71,8 @@ qint64 bytesPerPixel(const QImageReader& reader)
 // A PNG of 16 bits a channel, which the image plugin would decode at 8 bytes a pixel.
 bool isDeepPng(const QImageReader& reader) { return reader.format() == "png" && bytesPerPixel(reader) > 4; }
 
-// Whether the reader's picture is shown turned or mirrored from how its pixels are stored.
+// Whether the reader's picture is shown turned a quarter from how its pixels are stored: its
+// width and height swap.
 bool isSideways(const QImageReader& reader)
 {
     return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
