@@ -14,29 +14,33 @@
 #include <vector>
 
 /* Writes a width x height RGBA PNG of 16 bits a channel whose row y is colour(y) (a row of one
- * colour compresses to almost nothing); false when it cannot. */
-inline bool writeDeepPng(const std::string& path, int width, int height, const std::function<QColor(int)>& colour)
+ * colour compresses to almost nothing), RGB without alpha when opaque; false when it cannot. */
+inline bool writeDeepPng(const std::string& path, int width, int height, const std::function<QColor(int)>& colour,
+                         bool opaque = false)
 {
+    const int channelCount = opaque ? 3 : 4;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    std::vector<png_byte> row(size_t(width) * 8);
+    std::vector<png_byte> row(size_t(width) * size_t(channelCount) * 2);
     bool written = false;
     if (info && !setjmp(png_jmpbuf(png))) {
         png_init_io(png, file);
         png_set_compression_level(png, 1);
-        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 16, PNG_COLOR_TYPE_RGB_ALPHA,
+        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 16,
+                     opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         for (int y = 0; y < height; ++y) {
             const QRgba64 c = colour(y).rgba64();
             const quint16 channels[4] = {c.red(), c.green(), c.blue(), c.alpha()};
+            png_byte* out = row.data();
             for (int x = 0; x < width; ++x)
-                for (int i = 0; i < 4; ++i) {
-                    row[size_t(x) * 8 + size_t(i) * 2] = png_byte(channels[i] >> 8); // big-endian
-                    row[size_t(x) * 8 + size_t(i) * 2 + 1] = png_byte(channels[i] & 0xFF);
+                for (int i = 0; i < channelCount; ++i) {
+                    *out++ = png_byte(channels[i] >> 8); // big-endian
+                    *out++ = png_byte(channels[i] & 0xFF);
                 }
             png_write_row(png, row.data());
         }

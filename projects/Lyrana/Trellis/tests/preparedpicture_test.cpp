@@ -205,6 +205,7 @@ TEST_F(PreparedPictureTest, APngOfSixteenBitsAChannelIsShownAtTheBoundWhateverIt
                              [&](int y) { return y < 3000 ? above : below; }));
     ASSERT_TRUE(writeDeepPng(qpath("small.png").toStdString(), 64, 48,
                              [&](int y) { return y < 24 ? above : QColor(230, 120, 20, 0); }));
+    ASSERT_TRUE(writeDeepPng(qpath("opaque.png").toStdString(), 64, 48, [&](int) { return below; }, true));
     const auto near = [](QRgb pixel, QColor colour) {
         return std::abs(qRed(pixel) - colour.red()) <= 1 && std::abs(qGreen(pixel) - colour.green()) <= 1
                && std::abs(qBlue(pixel) - colour.blue()) <= 1 && std::abs(qAlpha(pixel) - colour.alpha()) <= 1;
@@ -227,6 +228,10 @@ TEST_F(PreparedPictureTest, APngOfSixteenBitsAChannelIsShownAtTheBoundWhateverIt
     EXPECT_EQ(small->size(), CSize(64, 48));
     EXPECT_TRUE(near(small->image().pixel(10, 10), above));
     EXPECT_EQ(qAlpha(small->image().pixel(10, 40)), 0);
+    // Without alpha, opaque.
+    const CachedImageRef opaque = own.findOrCreate(path("opaque.png"));
+    ASSERT_TRUE(opaque->isLoaded()) << pictureProblem(opaque->loadStatus()).toUtf8();
+    EXPECT_TRUE(near(opaque->image().pixel(10, 10), below)) << std::hex << opaque->image().pixel(10, 10);
 }
 
 // A large scan that decodes fine is shown at the bound, not told as a file that is not there.
