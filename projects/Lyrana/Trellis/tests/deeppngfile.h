@@ -14,9 +14,10 @@
 #include <vector>
 
 /* Writes a width x height RGBA PNG of 16 bits a channel whose row y is colour(y) (a row of one
- * colour compresses to almost nothing), RGB without alpha when opaque; false when it cannot. */
+ * colour compresses to almost nothing), RGB without alpha when opaque, its rows in the seven
+ * passes of Adam7 when interlaced; false when it cannot. */
 inline bool writeDeepPng(const std::string& path, int width, int height, const std::function<QColor(int)>& colour,
-                         bool opaque = false)
+                         bool opaque = false, bool interlaced = false)
 {
     const int channelCount = opaque ? 3 : 4;
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -31,10 +32,12 @@ inline bool writeDeepPng(const std::string& path, int width, int height, const s
         png_set_compression_level(png, 1);
         png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 16,
                      opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                     interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
-        for (int y = 0; y < height; ++y) {
-            const QRgba64 c = colour(y).rgba64();
+        const int passes = png_set_interlace_handling(png);
+        for (int y = 0; y < height * passes; ++y) {
+            const QRgba64 c = colour(y % height).rgba64();
             const quint16 channels[4] = {c.red(), c.green(), c.blue(), c.alpha()};
             png_byte* out = row.data();
             for (int x = 0; x < width; ++x)

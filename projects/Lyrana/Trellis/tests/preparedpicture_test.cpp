@@ -206,6 +206,8 @@ TEST_F(PreparedPictureTest, APngOfSixteenBitsAChannelIsShownAtTheBoundWhateverIt
     ASSERT_TRUE(writeDeepPng(qpath("small.png").toStdString(), 64, 48,
                              [&](int y) { return y < 24 ? above : QColor(230, 120, 20, 0); }));
     ASSERT_TRUE(writeDeepPng(qpath("opaque.png").toStdString(), 64, 48, [&](int) { return below; }, true));
+    ASSERT_TRUE(writeDeepPng(qpath("interlaced.png").toStdString(), 400, 300,
+                             [&](int y) { return y < 150 ? above : below; }, false, true));
     const auto near = [](QRgb pixel, QColor colour) {
         return std::abs(qRed(pixel) - colour.red()) <= 1 && std::abs(qGreen(pixel) - colour.green()) <= 1
                && std::abs(qBlue(pixel) - colour.blue()) <= 1 && std::abs(qAlpha(pixel) - colour.alpha()) <= 1;
@@ -232,6 +234,14 @@ TEST_F(PreparedPictureTest, APngOfSixteenBitsAChannelIsShownAtTheBoundWhateverIt
     const CachedImageRef opaque = own.findOrCreate(path("opaque.png"));
     ASSERT_TRUE(opaque->isLoaded()) << pictureProblem(opaque->loadStatus()).toUtf8();
     EXPECT_TRUE(near(opaque->image().pixel(10, 10), below)) << std::hex << opaque->image().pixel(10, 10);
+    // Interlaced (its rows come in passes): read whole, then scaled.
+    CachedImageManager bounded;
+    bounded.setPreparedBound(CSize(200, 200), 1u << 20);
+    const CachedImageRef interlaced = bounded.findOrCreate(path("interlaced.png"));
+    ASSERT_TRUE(interlaced->isLoaded()) << pictureProblem(interlaced->loadStatus()).toUtf8();
+    EXPECT_EQ(interlaced->size(), CSize(200, 150));
+    EXPECT_TRUE(near(interlaced->image().pixel(100, 20), above)) << std::hex << interlaced->image().pixel(100, 20);
+    EXPECT_TRUE(near(interlaced->image().pixel(100, 130), below)) << std::hex << interlaced->image().pixel(100, 130);
 }
 
 // A large scan that decodes fine is shown at the bound, not told as a file that is not there.
