@@ -42,6 +42,21 @@ bool hasExtension(const vell::VLString& file, std::initializer_list<const char*>
     return false;
 }
 
+// The name bytes of format go under: file's own when its extension names the format as every
+// display knows it, else with that extension added ("photo.jfif.jpg", "download.jpg.png"), so
+// that a display that goes by the name takes them as what they are.
+vell::VLString nameOfFormat(const vell::VLString& file, const QByteArray& format)
+{
+    if (format == "jpeg")
+        return hasExtension(file, {".jpg", ".jpeg"}) ? file : file + vell::VLString(".jpg");
+    for (const char* known : {"png", "gif", "bmp"}) {
+        const std::string extension = std::string(".") + known;
+        if (format == known)
+            return hasExtension(file, {extension.c_str()}) ? file : file + vell::VLString(extension);
+    }
+    return file;
+}
+
 } // namespace
 
 vell::VLString pictureProblem(vl_status status)
@@ -73,10 +88,11 @@ bool CachedImage::prepare(const vell::VLString& file, CSize bound, std::size_t m
     if (decoded.status != VL_STATUS_SUCCESS)
         return loadFailed(file, decoded.status);
 
-    vell::VLString name = file;
-    if (decoded.image.size() != decoded.fileSize || bytes.size() > maxBytes) {
+    QByteArray format = decoded.format;
+    if (decoded.image.size() != decoded.fileSize || bytes.size() > maxBytes || decoded.turned) {
         // Encoded again at the size the displays need: what goes is what they show, never more
-        // than one message holds.
+        // than one message holds. A photo whose file says to turn it goes turned, without the
+        // tag, so that every display shows it upright and none turns it twice.
         const bool png = decoded.transparent;
         QByteArray encoded;
         QBuffer buffer(&encoded);
@@ -87,12 +103,11 @@ bool CachedImage::prepare(const vell::VLString& file, CSize bound, std::size_t m
             return loadFailed(file, VL_STATUS_TOO_LARGE);
         // A vector of its own: the file's bytes (far more) go instead of staying as its capacity.
         bytes = std::vector<std::uint8_t>(encoded.begin(), encoded.end());
-        if (png ? !hasExtension(file, {".png"}) : !hasExtension(file, {".jpg", ".jpeg"}))
-            name += vell::VLString(png ? ".png" : ".jpg");
+        format = png ? "png" : "jpeg";
     }
     const CSize prepared(decoded.image.width(), decoded.image.height());
     m_fileSize = CSize(decoded.fileSize.width(), decoded.fileSize.height());
-    m_preparedName = name;
+    m_preparedName = nameOfFormat(file, format);
     m_prepared = trellis::PreparedPicture::make(std::move(bytes), std::move(decoded.image));
     loadDeferred(m_prepared, prepared, file, 0);
     return true;

@@ -19,9 +19,10 @@
  * and are never reused.
  * Pictures are prepared for the screens they go to (setPreparedBound): one larger than the
  * bound is decoded at the size it takes within it (a JPEG scaled while it is decoded, never
- * held at its full size), and kept as the bytes that go to a display: the file's own bytes
- * when the picture fits the bound and the byte limit, else the picture encoded again at that
- * size (PNG where it has transparency, else JPEG). The file is checked before it is decoded
+ * held at its full size), turned as its file says (EXIF orientation), and kept as the bytes
+ * that go to a display: the file's own bytes when the picture fits the bound and the byte
+ * limit and is stored as it is shown, else the picture encoded again at that size and upright
+ * (PNG where it has transparency, else JPEG), under a name whose extension names its format. The file is checked before it is decoded
  * (a kind of picture the suite reads, a size within the limits, a JPEG not cut short): what
  * fails tells why in loadStatus (pictureProblem). A loaded image keeps those bytes, and so
  * shows and sends what it was read as, whether or not the file is still there (a drive pulled,
@@ -60,8 +61,8 @@ public:
     /* The picture as it goes to a display: the file's bytes as they were read, or the picture
      * encoded again at its prepared size; empty when it did not load. */
     const std::vector<std::uint8_t>& preparedBytes() const noexcept;
-    /* The name those bytes go under: the file's name, with the extension of the format they
-     * were encoded in added when that is not the file's own. */
+    /* The name those bytes go under: the file's name, with the extension of their format
+     * added when the file's own does not name it (".jfif", none, a PNG named ".jpg"). */
     const vell::VLString& preparedName() const noexcept { return m_preparedName; }
     /* The picture's size in its file; (0, 0) when it did not load. */
     CSize fileSize() const noexcept { return m_fileSize; }

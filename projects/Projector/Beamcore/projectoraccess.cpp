@@ -4,6 +4,7 @@
 #include "projectorprotocol.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace beamcore {
 
@@ -63,6 +64,29 @@ VLString allowedImageExtension(const VLString& path)
         if (extension == VLString(allowed))
             return extension;
     }
+    return VLString();
+}
+
+VLString imageContentExtension(const vell::VLBytes& bytes)
+{
+    const auto startsWith = [&bytes](size_t offset, std::string_view magic) {
+        return bytes.size() >= offset + magic.size()
+               && std::equal(magic.begin(), magic.end(), bytes.begin() + std::ptrdiff_t(offset),
+                             [](char a, uint8_t b) { return uint8_t(a) == b; });
+    };
+    using namespace std::string_view_literals;
+    if (startsWith(0, "\xFF\xD8\xFF"sv))
+        return VLString("jpg");
+    if (startsWith(0, "\x89PNG\r\n\x1A\n"sv))
+        return VLString("png");
+    if (startsWith(0, "GIF87a"sv) || startsWith(0, "GIF89a"sv))
+        return VLString("gif");
+    if (startsWith(0, "BM"sv))
+        return VLString("bmp");
+    if (startsWith(0, "II*\0"sv) || startsWith(0, "MM\0*"sv))
+        return VLString("tif");
+    if (startsWith(0, "RIFF"sv) && startsWith(8, "WEBP"sv))
+        return VLString("webp");
     return VLString();
 }
 

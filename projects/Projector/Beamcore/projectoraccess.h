@@ -5,8 +5,9 @@
  *    addresses and CIDR ranges (the setting "AllowedClients" of group "options"); the local
  *    host is always allowed;
  *  - the shutdown command (257) is taken only from the local host;
- *  - an image sent whole (520, 532) is stored only under an extension of the image
- *    allow-list, never under a name that came over the network.
+ *  - an image sent whole (520, 532) is taken by its content, whatever the sender named it,
+ *    and stored only under the extension of its type on the image allow-list, never under a
+ *    name that came over the network.
  * Any thread; no state beyond the value. */
 #ifndef BEAMCORE_PROJECTORACCESS_H
 #define BEAMCORE_PROJECTORACCESS_H
@@ -14,6 +15,7 @@
 #include <vellrt/vladdressrange.h>
 #include <vellrt/vlsocket.h>
 #include <vellrt/vlstring.h>
+#include <vellrt/vlvalue.h>
 
 #include <cstdint>
 #include <vector>
@@ -59,6 +61,11 @@ private:
 // The lower-case extension (without the dot) of a sender's image path when it is one of the
 // image types a projector stores (bmp, gif, jpeg, jpg, png, tif, tiff, webp); else empty.
 vell::VLString allowedImageExtension(const vell::VLString& path);
+
+// The extension (without the dot) of the image type that bytes hold, told by their first bytes
+// and never by a name (a browser's ".jfif", a camera's file without one): jpg, png, gif, bmp,
+// tif or webp; empty when they hold none of these.
+vell::VLString imageContentExtension(const vell::VLBytes& bytes);
 
 } // namespace beamcore
 

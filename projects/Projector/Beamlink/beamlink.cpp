@@ -286,6 +286,8 @@ bool Beamlink::collect(VLMsg& request, uint32_t command)
             m_pendingSendFailed = true;
         if (!isConnected())
             return false;
+        if (!m_refusedPart && (status() != VL_STATUS_SUCCESS || m_lastOutcome != OUTCOME_APPLIED))
+            m_refusedPart = PartAnswer{status(), m_lastOutcome, m_lastOutcomeReason};
     }
     appendTransactionItem(m_pending, std::move(request), command);
     m_pendingBytes += itemBytes;
@@ -703,6 +705,7 @@ bool Beamlink::beginTransaction()
     m_pending = VLMsg();
     m_pendingBytes = vell::VLMsgCodec::kHeaderBytes;
     m_pendingSendFailed = false;
+    m_refusedPart.reset();
     m_beforeTransaction = m_cached;
     m_inTransaction = true;
     return true;
@@ -728,5 +731,11 @@ bool Beamlink::endTransaction(const DisplayTransition* transition)
     // A request that never reached the projector changed nothing there.
     if (!ok && !isConnected())
         m_cached = m_beforeTransaction;
+    // A part refused before the last tells the outcome: the projector lacks what it carried.
+    if (const std::optional<PartAnswer> refused = std::exchange(m_refusedPart, std::nullopt); refused && ok) {
+        m_lastOutcome = refused->outcome;
+        m_lastOutcomeReason = refused->reason;
+        setStatus(refused->status);
+    }
     return ok && !std::exchange(m_pendingSendFailed, false);
 }

@@ -199,7 +199,10 @@ public:
     // go as several requests 269 in their order, each within the cap: what was collected
     // before a command that would not fit is sent first, and only the last carries the
     // transition. A collected command that already went cannot be cancelled, and a request
-    // that failed on the way makes end report failure.
+    // that failed on the way makes end report failure. The first of those requests that was
+    // not applied answers for the whole, as the projector's first item not applied answers for
+    // one request: end leaves its status, lastOutcome and lastOutcomeReason, whatever the
+    // later ones answered.
     // While they are collected, the cached status's black flag follows them as the projector
     // will apply them: a collected command that ends black (beamcore::endsBlack) clears it, so
     // a 530 built from the cached status after it brings no black back. Cancel, and an end
@@ -260,6 +263,13 @@ private:
     vell::VLMsg m_pending;
     uint64_t m_pendingBytes = 0;   // the frame bytes of m_pending, as measured item by item
     bool m_pendingSendFailed = false; // a part of the open transaction went and failed
+    // The answer of the first part of the open transaction that went and was not applied.
+    struct PartAnswer {
+        vl_status status = VL_STATUS_SUCCESS;
+        int32_t outcome = beamcore::OUTCOME_APPLIED;
+        vell::VLString reason;
+    };
+    std::optional<PartAnswer> m_refusedPart;
     bool m_inTransaction = false;
     int32_t m_filter = 0;
     std::atomic<int32_t> m_lastOutcome{beamcore::OUTCOME_APPLIED};

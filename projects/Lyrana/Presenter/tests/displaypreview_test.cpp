@@ -306,7 +306,7 @@ TEST_F(DisplayPreviewTest, ThePreviewFollowsWhatTheProjectorAppliedForEveryOutco
     ASSERT_TRUE(folder.isValid());
     const QString received = folder.filePath(QStringLiteral("received"));
     const VLString photo = presentertest::writePng(folder, "photo.png", QColor(200, 0, 0), 32, 24);
-    const VLString notAllowed = presentertest::writePng(folder, "photo.txt", QColor(200, 0, 0), 32, 24);
+    const VLString misnamed = presentertest::writePng(folder, "photo.txt", QColor(200, 0, 0), 32, 24);
     const VLString backdrop = presentertest::writePng(folder, "backdrop.png", QColor(0, 0, 200), 32, 24);
     const QString talk = folder.filePath(QStringLiteral("talk.pptx"));
     {
@@ -350,10 +350,11 @@ TEST_F(DisplayPreviewTest, ThePreviewFollowsWhatTheProjectorAppliedForEveryOutco
         {"not stored: a picture", picture(photo), "Refused by the display: it could not store the picture", "", "",
          "", false},
         {"applied: the text again", announcements, "", "Welcome", "Announcements", "Church office", false},
-        // Nothing applied: the text stays.
-        {"refused: a picture of a type the projector does not take", picture(notAllowed),
-         "Refused by the display: a value, file or address it does not allow", "Welcome", "Announcements",
-         "Church office", false},
+        // A picture whose name says another type is taken by what it is, not refused for its
+        // name: here it too cannot be stored.
+        {"not stored: a picture named as text", picture(misnamed),
+         "Refused by the display: it could not store the picture", "", "", "", false},
+        {"applied: the text again", announcements, "", "Welcome", "Announcements", "Church office", false},
         // The show is refused, the page around it cleared.
         {"missing: a slide show",
          [&talk]() -> DisplayObject* { return new PowerpointDisplayObject({}, VLString(talk.toStdString()), nullptr); },

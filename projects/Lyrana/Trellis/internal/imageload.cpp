@@ -1,9 +1,12 @@
 // Decoding images from files, bytes and resources into premultiplied ARGB.
 #include "imageload.h"
 
+#include "deeppng.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QTransform>
 
 #include <algorithm>
 
@@ -29,6 +32,9 @@ vl_status checkHeader(QIODevice& device, QImageReader& reader)
         return VL_STATUS_NOT_SUPPORTED;
     reader.setDecideFormatFromContent(true);
     reader.setAllocationLimit(kDecodeAllocationLimitMiB);
+    // A photo is shown as its file says it was taken (a phone stores a portrait photo on its
+    // side with the turn in its EXIF orientation).
+    reader.setAutoTransform(true);
     if (!reader.canRead())
         return VL_STATUS_PARSE_ERROR;
     const QSize size = reader.size();
@@ -55,16 +61,56 @@ bool hasTransparentPixels(const QImage& image)
     return false;
 }
 
-// Reads the picture the checked reader is set to, premultiplied; transparent (when given) tells
-// whether a pixel is not opaque.
+// The bytes a pixel of the format the reader decodes into takes (4 when it does not say).
+qint64 bytesPerPixel(const QImageReader& reader)
+{
+    const int bits = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
+    return bits > 0 ? (bits + 7) / 8 : 4;
+}
+
+// A PNG of 16 bits a channel, which the image plugin would decode at 8 bytes a pixel.
+bool isDeepPng(const QImageReader& reader) { return reader.format() == "png" && bytesPerPixel(reader) > 4; }
+
+// Whether the reader's picture is shown turned a quarter from how its pixels are stored: its
+// width and height swap.
+bool isSideways(const QImageReader& reader)
+{
+    return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+}
+
+// The image turned as transformation says (what the reader does itself for the pictures it
+// decodes).
+QImage transformed(QImage image, QImageIOHandler::Transformations transformation)
+{
+    if (transformation.testFlag(QImageIOHandler::TransformationMirror)
+        || transformation.testFlag(QImageIOHandler::TransformationFlip))
+        image.mirror(transformation.testFlag(QImageIOHandler::TransformationMirror),
+                     transformation.testFlag(QImageIOHandler::TransformationFlip));
+    if (transformation.testFlag(QImageIOHandler::TransformationRotate90))
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+// Reads the picture the checked reader is set to, premultiplied and turned as its file says;
+// transparent (when given) tells whether a pixel is not opaque.
 DecodedImage readChecked(QImageReader& reader, bool* transparent = nullptr)
 {
     DecodedImage result;
     QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        // A picture the allocation limit refused is too large, not broken.
+    if (isDeepPng(reader)) {
+        // Read at 8 bits a channel and at the size asked, row by row, within the limit.
+        QIODevice& device = *reader.device();
+        if (device.seek(0))
+            image = transformed(readDeepPng(device, reader.scaledSize()), reader.transformation());
+        if (image.isNull()) {
+            result.status = VL_STATUS_PARSE_ERROR;
+            return result;
+        }
+    } else if (!reader.read(&image) || image.isNull()) {
+        // A picture the allocation limit refused is too large, not broken: judged at the bytes
+        // a pixel its decoder takes.
         const QSize size = reader.size();
-        const bool overLimit = size.isValid() && qint64(size.width()) * size.height() * 4
+        const bool overLimit = size.isValid() && qint64(size.width()) * size.height() * bytesPerPixel(reader)
                                                      > (qint64(kDecodeAllocationLimitMiB) << 20);
         result.status = overLimit ? VL_STATUS_TOO_LARGE : VL_STATUS_PARSE_ERROR;
         return result;
@@ -150,16 +196,20 @@ BoundedDecode decodeWithin(const QByteArray& bytes, QSize bound)
     if (result.status != VL_STATUS_SUCCESS)
         return result;
     result.format = reader.format();
-    result.fileSize = reader.size();
+    result.turned = reader.transformation() != QImageIOHandler::TransformationNone;
+    // The size it is shown at: a photo stored on its side has its sides swapped.
+    const bool sideways = isSideways(reader);
+    result.fileSize = sideways ? reader.size().transposed() : reader.size();
     if (result.format == "jpeg" && jpegCutShort(bytes)) {
         result.status = VL_STATUS_PARSE_ERROR;
         return result;
     }
     const QSize fitted = fittedSize(result.fileSize, bound);
     if (fitted.isValid() && fitted != result.fileSize) {
-        // The JPEG decoder scales while it decodes; the others decode whole and are scaled
-        // here, within the same allocation limit.
-        reader.setScaledSize(fitted);
+        // The JPEG decoder scales while it decodes, and so do PNGs of 16 bits a channel; the
+        // others decode whole and are scaled here, within the same allocation limit. The
+        // decoders scale the pixels as stored, before they are turned.
+        reader.setScaledSize(sideways ? fitted.transposed() : fitted);
         reader.setQuality(100); // smooth scaling, as the display would draw it
     }
     DecodedImage decoded = readChecked(reader, &result.transparent);

@@ -29,7 +29,8 @@ inline constexpr qint64 kMaxPicturePixels = qint64(64) << 20;
 /* The most one decode may allocate, in MiB (the decoder's own limit). */
 inline constexpr int kDecodeAllocationLimitMiB = 256;
 
-/* Decodes a file, the format taken from its content. VL_STATUS_NOT_FOUND when it cannot be
+/* Decodes a file, the format taken from its content, turned as its file says (EXIF
+ * orientation). VL_STATUS_NOT_FOUND when it cannot be
  * opened, VL_STATUS_NOT_SUPPORTED for a metafile, VL_STATUS_PARSE_ERROR for data no decoder
  * takes (empty, or not a picture), VL_STATUS_TOO_LARGE for a picture past the limits above. */
 DecodedImage decodeFile(const QString& path);
@@ -39,13 +40,15 @@ DecodedImage decodeBytes(const QByteArray& bytes);
 struct BoundedDecode {
     QImage image;              // premultiplied ARGB, at most bound; null on failure
     vl_status status = VL_STATUS_SUCCESS;
-    QSize fileSize;            // the picture's own size, as its header gives it
+    QSize fileSize;            // the picture's own size, as its header gives it, turned as shown
     QByteArray format;         // the decoder's name of its format ("jpeg", "png", ...)
     bool transparent = false;  // some pixel is not opaque
+    bool turned = false;       // its file says it is shown turned or mirrored (EXIF orientation)
 };
 /* Decodes the bytes of a picture file at most at bound (aspect kept; an empty bound keeps its
  * own size), scaled while decoding where the format allows (a JPEG is decoded at a fraction of
- * its size), so that a large photo never takes its full size in memory. Checked first as
+ * its size, a PNG of 16 bits a channel row by row), so that a large photo never takes its full
+ * size in memory. Checked first as
  * decodeBytes does; a JPEG cut short (no end after its last scan) is VL_STATUS_PARSE_ERROR
  * rather than a picture half grey. */
 BoundedDecode decodeWithin(const QByteArray& bytes, QSize bound);

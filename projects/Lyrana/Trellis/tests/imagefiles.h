@@ -5,6 +5,7 @@
 #include <functional>
 #include <ostream>
 
+#include <QBuffer>
 #include <QColor>
 #include <QFile>
 #include <QImage>
@@ -89,6 +90,25 @@ inline QByteArray pngHeaderOnly(quint32 width, quint32 height)
     header.append("\x08\x06\x00\x00\x00", 5); // 8 bits, RGBA, deflate, no filter, no interlace
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
            + pngChunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + pngChunk("IEND", QByteArray());
+}
+
+/* A JPEG of image whose EXIF block (APP1) says how it is shown: orientation 6 turns it a
+ * quarter clockwise, as a phone stores a photo taken upright. */
+inline QByteArray jpegWithOrientation(const QImage& image, int orientation)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPEG", 95))
+        return QByteArray();
+    // A little-endian TIFF header and one IFD entry: tag 0x0112, type SHORT, count 1.
+    const unsigned char exif[] = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0,
+                                  1, 0, 0, 0, static_cast<unsigned char>(orientation), 0, 0, 0, 0, 0, 0, 0};
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char(0));
+    segment.append(char(sizeof exif + 2));
+    segment.append(reinterpret_cast<const char*>(exif), sizeof exif);
+    return jpeg.left(2) + segment + jpeg.mid(2); // right after the start of image
 }
 
 /* The first bytes of a placeable Windows metafile and of an enhanced metafile. */

@@ -1,6 +1,7 @@
 // Pictures prepared for the screens: decoded within the bound and encoded again when larger,
-// kept as they are when they fit, refused with a reason before decoding, and their pixels let go
-// within one budget.
+// kept as they are when they fit, turned as their files say, named after their format, read at
+// any bit depth, refused with a reason before decoding, and their pixels let go within one
+// budget.
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -10,6 +11,7 @@
 #include <desktop/testing/qtapptest.h>
 
 #include "canvas.h"
+#include "deeppngfile.h"
 #include "imagefiles.h"
 
 namespace {
@@ -115,6 +117,131 @@ TEST_F(PreparedPictureTest, APictureThatFitsGoesAsItsFileUnlessItsBytesPassTheLi
     // Without a bound (a projector's own cache) every file goes as it is.
     CachedImageManager plain;
     EXPECT_EQ(plain.findOrCreate(path("small.png"))->preparedBytes().size(), std::size_t(own.size()));
+}
+
+// A phone's portrait photo: stored on its side, with EXIF orientation 6 (turn a quarter
+// clockwise). The previews show it upright, and so does what goes to the displays: encoded
+// again upright and without the tag, so that a display that reads no tag shows it upright and
+// one that does never turns it twice. A projector's own cache (no bound) turns it too.
+TEST_F(PreparedPictureTest, APhotoStoredOnItsSideIsPreparedUprightAndSentWithoutItsTurn)
+{
+    // As stored: 60 x 40, its left half blue and right half red; shown: 40 x 60, blue above red.
+    const QImage stored = makeImage(60, 40, [](int x, int) { return x < 30 ? QColor(Qt::blue) : QColor(Qt::red); });
+    ASSERT_TRUE(writeBytes(qpath("portrait.jpg"), jpegWithOrientation(stored, 6)));
+    const auto upright = [](const QImage& image) {
+        const auto near = [](QRgb pixel, QColor colour) {
+            return std::abs(qRed(pixel) - colour.red()) < 40 && std::abs(qGreen(pixel) - colour.green()) < 40
+                   && std::abs(qBlue(pixel) - colour.blue()) < 40;
+        };
+        const int x = image.width() / 2;
+        return !image.isNull() && near(image.pixel(x, image.height() / 5), Qt::blue)
+               && near(image.pixel(x, image.height() * 4 / 5), Qt::red);
+    };
+    const struct {
+        const char* what;
+        CSize bound;
+        std::size_t maxBytes;
+        CSize prepared;
+    } cases[] = {
+        {"within the bound", CSize(200, 200), 1u << 20, CSize(40, 60)},
+        {"larger than the bound", CSize(30, 30), 1u << 20, CSize(20, 30)},
+        {"a projector's own cache", CSize(0, 0), SIZE_MAX, CSize(40, 60)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CachedImageManager cache;
+        cache.setPreparedBound(c.bound, c.maxBytes);
+        const CachedImageRef image = cache.findOrCreate(path("portrait.jpg"));
+        ASSERT_TRUE(image->isLoaded()) << pictureProblem(image->loadStatus()).toUtf8();
+        EXPECT_EQ(image->fileSize(), CSize(40, 60));
+        EXPECT_EQ(image->size(), c.prepared);
+        EXPECT_TRUE(upright(image->image())) << "the preview";
+        const QImage sent = decoded(image->preparedBytes()); // read as a display that reads no tag
+        EXPECT_EQ(sent.size(), QSize(c.prepared.cx, c.prepared.cy));
+        EXPECT_TRUE(upright(sent)) << "what goes to the displays";
+        EXPECT_EQ(image->preparedName(), path("portrait.jpg"));
+    }
+}
+
+// A picture goes under a name whose extension says its format, so that a display that goes by
+// names takes it: a browser's ".jfif", a file without an extension, a PNG saved as ".jpg".
+// Its bytes are the file's own.
+TEST_F(PreparedPictureTest, APictureGoesUnderANameThatSaysItsFormat)
+{
+    const QImage picture = detailedImage(40, 30, false);
+    const struct {
+        const char* file;
+        const char* format;
+        const char* sentAs;
+    } cases[] = {
+        {"download.jfif", "JPEG", "download.jfif.jpg"},
+        {"IMG_0001", "JPEG", "IMG_0001.jpg"},
+        {"Cross.JPEG", "JPEG", "Cross.JPEG"},
+        {"saved.jpg", "PNG", "saved.jpg.png"},
+        {"logo.png", "PNG", "logo.png"},
+        {"old.bmp", "BMP", "old.bmp"},
+    };
+    CachedImageManager cache;
+    cache.setPreparedBound(CSize(200, 200), 1u << 20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(writeImage(qpath(c.file), picture, c.format));
+        const CachedImageRef image = cache.findOrCreate(path(c.file));
+        ASSERT_TRUE(image->isLoaded()) << pictureProblem(image->loadStatus()).toUtf8();
+        EXPECT_EQ(image->preparedName(), path(c.sentAs));
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image->preparedBytes().data()),
+                             qsizetype(image->preparedBytes().size())),
+                  fileBytes(qpath(c.file)));
+    }
+}
+
+// A PNG of 16 bits a channel within the limits is shown whatever its size: its decoder would
+// take 8 bytes a pixel (288 MB for 36 megapixels, past the allocation limit), so it is read at
+// 8 bits and at the bound, row by row. A projector's own cache reads one of display size whole.
+TEST_F(PreparedPictureTest, APngOfSixteenBitsAChannelIsShownAtTheBoundWhateverItsSize)
+{
+    const QColor above(40, 160, 220), below(230, 120, 20);
+    ASSERT_TRUE(writeDeepPng(qpath("deep.png").toStdString(), 6000, 6000,
+                             [&](int y) { return y < 3000 ? above : below; }));
+    ASSERT_TRUE(writeDeepPng(qpath("small.png").toStdString(), 64, 48,
+                             [&](int y) { return y < 24 ? above : QColor(230, 120, 20, 0); }));
+    ASSERT_TRUE(writeDeepPng(qpath("opaque.png").toStdString(), 64, 48, [&](int) { return below; }, true));
+    ASSERT_TRUE(writeDeepPng(qpath("interlaced.png").toStdString(), 400, 300,
+                             [&](int y) { return y < 150 ? above : below; }, false, true));
+    const auto near = [](QRgb pixel, QColor colour) {
+        return std::abs(qRed(pixel) - colour.red()) <= 1 && std::abs(qGreen(pixel) - colour.green()) <= 1
+               && std::abs(qBlue(pixel) - colour.blue()) <= 1 && std::abs(qAlpha(pixel) - colour.alpha()) <= 1;
+    };
+    CachedImageManager cache;
+    cache.setPreparedBound(CSize(1920, 1080), 12u << 20);
+    const CachedImageRef deep = cache.findOrCreate(path("deep.png"));
+    ASSERT_TRUE(deep->isLoaded()) << pictureProblem(deep->loadStatus()).toUtf8();
+    EXPECT_EQ(deep->fileSize(), CSize(6000, 6000));
+    EXPECT_EQ(deep->size(), CSize(1080, 1080));
+    const QImage shown = deep->image();
+    EXPECT_TRUE(near(shown.pixel(540, 100), above)) << std::hex << shown.pixel(540, 100);
+    EXPECT_TRUE(near(shown.pixel(540, 1000), below)) << std::hex << shown.pixel(540, 1000);
+    EXPECT_EQ(decoded(deep->preparedBytes()).size(), QSize(1080, 1080));
+
+    // At its own size, with the transparency of its lower half.
+    CachedImageManager own;
+    const CachedImageRef small = own.findOrCreate(path("small.png"));
+    ASSERT_TRUE(small->isLoaded()) << pictureProblem(small->loadStatus()).toUtf8();
+    EXPECT_EQ(small->size(), CSize(64, 48));
+    EXPECT_TRUE(near(small->image().pixel(10, 10), above));
+    EXPECT_EQ(qAlpha(small->image().pixel(10, 40)), 0);
+    // Without alpha, opaque.
+    const CachedImageRef opaque = own.findOrCreate(path("opaque.png"));
+    ASSERT_TRUE(opaque->isLoaded()) << pictureProblem(opaque->loadStatus()).toUtf8();
+    EXPECT_TRUE(near(opaque->image().pixel(10, 10), below)) << std::hex << opaque->image().pixel(10, 10);
+    // Interlaced (its rows come in passes): read whole, then scaled.
+    CachedImageManager bounded;
+    bounded.setPreparedBound(CSize(200, 200), 1u << 20);
+    const CachedImageRef interlaced = bounded.findOrCreate(path("interlaced.png"));
+    ASSERT_TRUE(interlaced->isLoaded()) << pictureProblem(interlaced->loadStatus()).toUtf8();
+    EXPECT_EQ(interlaced->size(), CSize(200, 150));
+    EXPECT_TRUE(near(interlaced->image().pixel(100, 20), above)) << std::hex << interlaced->image().pixel(100, 20);
+    EXPECT_TRUE(near(interlaced->image().pixel(100, 130), below)) << std::hex << interlaced->image().pixel(100, 130);
 }
 
 // A large scan that decodes fine is shown at the bound, not told as a file that is not there.

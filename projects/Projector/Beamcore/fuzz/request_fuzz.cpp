@@ -36,8 +36,10 @@ void readRequest(const vell::VLMsg& request, int depth)
     if (parseTextStyle(request, style))
         check(DisplayRegion::isValid(style.region));
     ImageRequest image;
-    if (parseImage(request, image))
+    if (parseImage(request, image)) {
         allowedImageExtension(image.path);
+        imageContentExtension(image.bytes);
+    }
     parseLocalImage(request, image);
     DisplayTransition transition;
     parseSetTransition(request, transition, value);

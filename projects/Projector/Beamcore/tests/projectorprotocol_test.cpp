@@ -365,3 +365,26 @@ TEST(ProjectorAccessTest, ImageExtensionsComeFromTheAllowList)
     for (const auto& c : cases)
         EXPECT_EQ(allowedImageExtension(VLString(c.path)).toUtf8(), c.extension) << c.path;
 }
+
+TEST(ProjectorAccessTest, ImageTypesAreToldByTheirFirstBytes)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* extension;
+    } cases[] = {
+        {"JPEG (JFIF)", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10), "jpg"},
+        {"JPEG (EXIF)", std::string("\xFF\xD8\xFF\xE1\x00\x20", 6), "jpg"},
+        {"PNG", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16), "png"},
+        {"GIF", "GIF89a\x01\x00", "gif"},
+        {"BMP", "BM\x36\x00", "bmp"},
+        {"TIFF", std::string("II*\0\x08\0\0\0", 8), "tif"},
+        {"WebP", std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), "webp"},
+        {"a script", "#!/bin/sh\n", ""},
+        {"a PNG cut before its signature ends", "\x89PNG", ""},
+        {"RIFF of a sound", std::string("RIFF\x10\0\0\0WAVEfmt ", 16), ""},
+        {"nothing", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(imageContentExtension(vell::VLBytes(c.bytes.begin(), c.bytes.end())).toUtf8(), c.extension) << c.what;
+}

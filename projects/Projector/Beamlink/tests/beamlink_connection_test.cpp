@@ -141,6 +141,50 @@ TEST_F(BeamlinkTest, TransactionOverOneMessageGoesAsSeveralInOrder)
     EXPECT_EQ(stub.shown().foreground.toUtf8(), "/pictures/photo.jpg");
 }
 
+// The first of several requests refused while the connection stays (its picture of a type the
+// projector does not take, or answered with a failure): the transaction reports it, although
+// the last request was applied.
+TEST_F(BeamlinkTest, APartRefusedBeforeTheLastAnswersForTheTransaction)
+{
+    const vell::VLBytes nineMiB(9u * 1024u * 1024u, 0x5A);
+    const struct {
+        const char* what;
+        const char* background;
+        size_t refusedRequest;
+        bool ends;
+        vl_status status;
+        int32_t outcome;
+    } cases[] = {
+        {"a picture not taken", "/pictures/back.exe", 0, true, VL_STATUS_SUCCESS, OUTCOME_REFUSED_UNSAFE},
+        {"a failure answered", "/pictures/back.png", 1, false, VL_STATUS_OPERATION_FAILED, OUTCOME_IGNORED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StubProjector projector;
+        Beamlink link;
+        ASSERT_TRUE(link.connect(VLString("127.0.0.1"), projector.port()));
+        projector.refuseRequest(c.refusedRequest);
+        ASSERT_TRUE(link.beginTransaction());
+        EXPECT_TRUE(link.setBackgroundImage(VLString(c.background), nineMiB, IMAGE_TILE));
+        EXPECT_TRUE(link.setForegroundImage(VLString("/pictures/photo.jpg"), nineMiB, IMAGE_FIT));
+        EXPECT_TRUE(link.setText(VLString("Amazing grace"), VLString(), VLString()));
+        EXPECT_EQ(link.endTransaction(), c.ends);
+
+        EXPECT_EQ(projector.requestCount(), 2u);
+        EXPECT_TRUE(projector.shown().background.isEmpty());
+        EXPECT_EQ(projector.shown().foreground.toUtf8(), "/pictures/photo.jpg");
+        EXPECT_TRUE(link.isConnected());
+        EXPECT_EQ(link.status(), c.status);
+        EXPECT_EQ(link.lastOutcome(), c.outcome);
+
+        // The next transaction starts afresh.
+        ASSERT_TRUE(link.beginTransaction());
+        EXPECT_TRUE(link.setText(VLString("Verse 2"), VLString(), VLString()));
+        EXPECT_TRUE(link.endTransaction());
+        EXPECT_EQ(link.lastOutcome(), OUTCOME_APPLIED);
+    }
+}
+
 TEST_F(BeamlinkTest, QueuedCommandsReportQueuedAndCancelSendsNothing)
 {
     stub.setMode(StubProjector::Mode::NoResult);

@@ -41,6 +41,9 @@ std::string minutesAndSeconds(int64_t ms)
 
 std::string colorText(uint32_t color) { return util::GetColorName(color, true).toUtf8(); }
 
+// Why an image sent whole is refused: its bytes are of no image type it stores, whatever its name.
+const char* const kNoPictureTaken = "what was sent as a picture is no picture it takes";
+
 } // namespace
 
 CommandInterpreter::CommandInterpreter(Display& display, OutputHost& host, const CommandFilter& filter,
@@ -285,7 +288,11 @@ CommandInterpreter::Step CommandInterpreter::refusal(const VLMsg& request, uint3
         ImageRequest image;
         if (!parseImage(request, image))
             return applied;
-        return allowedImageExtension(image.path).isEmpty() ? refused : applied;
+        if (!imageContentExtension(image.bytes).isEmpty())
+            return applied;
+        Step step = refused;
+        step.reason = VLString(kNoPictureTaken);
+        return step;
     }
     case CMD_SET_LOCAL_BACKGROUND_IMAGE: {
         ImageRequest image;
@@ -390,9 +397,14 @@ CommandInterpreter::Step CommandInterpreter::receivedImage(const VLMsg& request,
         return Step{false, false, OUTCOME_IGNORED};
     trace(foreground ? "SET FOREGROUND IMAGE" : "SET BACKGROUND IMAGE");
     VLString path;
-    const ReceivedImages::Result result = m_images.store(image.path, image.bytes, path);
+    const ReceivedImages::Result result = m_images.store(image.bytes, path);
+    if (result == ReceivedImages::Result::RefusedType) {
+        Step refused{false, false, OUTCOME_REFUSED_UNSAFE};
+        refused.reason = VLString(kNoPictureTaken);
+        return refused;
+    }
     if (result != ReceivedImages::Result::Stored)
-        return Step{false, false, result == ReceivedImages::Result::RefusedType ? OUTCOME_REFUSED_UNSAFE : OUTCOME_NOT_STORED};
+        return Step{false, false, OUTCOME_NOT_STORED};
     VLString& previous = foreground ? m_foregroundFile : m_backgroundFile;
     m_images.remove(previous);
     previous = path;

@@ -55,11 +55,11 @@ bool ReceivedImages::makeFolder()
     return true;
 }
 
-ReceivedImages::Result ReceivedImages::store(const VLString& senderPath, const vell::VLBytes& bytes, VLString& path)
+ReceivedImages::Result ReceivedImages::store(const vell::VLBytes& bytes, VLString& path)
 {
     VL_ASSERT_OWNING_THREAD(m_owner);
     path.clear();
-    const VLString extension = beamcore::allowedImageExtension(senderPath);
+    const VLString extension = beamcore::imageContentExtension(bytes);
     if (extension.isEmpty())
         return Result::RefusedType;
     if (!makeFolder())

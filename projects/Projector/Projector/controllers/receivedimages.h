@@ -2,9 +2,10 @@
  * folder of this process that only its user can open (mode 0700, named "projector-images-" +
  * the process id + "-XXXXXX", see leftovers.h), under a name the Projector
  * makes itself: "tmp" + a number never used twice in the process + "." + the extension of the
- * sender's path, and only when that extension names an image type of the allow-list
- * (beamcore::allowedImageExtension; at most 8 letters and digits). Nothing that came over the
- * network ever becomes part of a path.
+ * image type its bytes hold, and only when they hold one of the allow-list
+ * (beamcore::imageContentExtension): a JPEG named ".jfif" or with no extension is stored as
+ * ".jpg", and what the sender named it never counts. Nothing that came over the network ever
+ * becomes part of a path.
  *
  * The pictures are loaded through a cache of their own that keeps nothing nobody holds: a
  * replaced image is freed as soon as the display lets it go, and since no name comes back, a
@@ -35,8 +36,9 @@ public:
     ~ReceivedImages();
 
     enum class Result { Stored, RefusedType, NotStored };
-    // Writes bytes into a new file; its path goes to path.
-    Result store(const vell::VLString& senderPath, const vell::VLBytes& bytes, vell::VLString& path);
+    // Writes bytes into a new file; its path goes to path. RefusedType when they hold no image
+    // type of the allow-list.
+    Result store(const vell::VLBytes& bytes, vell::VLString& path);
     // Deletes the file (when it is one of ours) and empties path; the folder goes with its
     // last file.
     void remove(vell::VLString& path);

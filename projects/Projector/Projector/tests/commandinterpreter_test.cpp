@@ -3,6 +3,8 @@
 // shutdown rule, received and local images, media refresh and the alert timer.
 #include "projectortesting.h"
 
+#include "../../../Lyrana/Trellis/tests/imagefiles.h"
+
 #include <Beamcore/projectorrequests.h>
 #include <vellrt/vlmsgcodec.h>
 
@@ -102,15 +104,24 @@ VLMsg imageRequest(uint32_t command, const char* senderPath, vell::VLBytes bytes
     return msg;
 }
 
-vell::VLBytes pngBytes(int width, int height, QColor color)
+vell::VLBytes imageBytes(int width, int height, QColor color, const char* format)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(color);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("p.png"));
-    image.save(path, "PNG");
+    const QString path = dir.filePath(QStringLiteral("p"));
+    image.save(path, format);
     std::ifstream in(path.toStdString(), std::ios::binary);
     return vell::VLBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+vell::VLBytes pngBytes(int width, int height, QColor color) { return imageBytes(width, height, color, "PNG"); }
+
+// Bytes that are no picture, whatever they are named.
+vell::VLBytes scriptBytes()
+{
+    const std::string script = "#!/bin/sh\nrm -rf ~\n";
+    return vell::VLBytes(script.begin(), script.end());
 }
 
 struct Case {
@@ -370,20 +381,28 @@ TEST_F(CommandInterpreterTest, ReceivedImagesAreStoredPrivatelyAndReplaced)
     InterpreterBench bench(320, 240, parent.path().toStdString());
     const vell::VLBytes red = pngBytes(8, 8, Qt::red);
     const vell::VLBytes blue = pngBytes(8, 8, Qt::blue);
+    const vell::VLBytes green = imageBytes(8, 8, Qt::green, "JPEG");
+    const vell::VLBytes script = scriptBytes();
 
-    // The byte count below the field cuts the bytes; above it never reads past them.
+    // The byte count below the field cuts the bytes; above it never reads past them. A picture
+    // is taken by its content and stored under its type's extension: the sender's name never
+    // counts (a browser's ".jfif", a camera's file without an extension, a name that climbs).
     struct {
         const char* path;
         vell::VLBytes bytes;
         uint64_t declared;
         RequestOutcome outcome;
         bool loaded;
+        const char* extension;
     } cases[] = {
-        {"C:\\Pictures\\Red.PNG", red, red.size(), OUTCOME_APPLIED, true},
-        {"/home/op/blue.png", blue, blue.size() + 5000, OUTCOME_APPLIED, true},
-        {"cut.png", red, 10, OUTCOME_APPLIED, false},
-        {"../../.bashrc", red, red.size(), OUTCOME_REFUSED_UNSAFE, true},
-        {"evil.png/../../x.sh", red, red.size(), OUTCOME_REFUSED_UNSAFE, true},
+        {"C:\\Pictures\\Red.PNG", red, red.size(), OUTCOME_APPLIED, true, ".png"},
+        {"/home/op/blue.png", blue, blue.size() + 5000, OUTCOME_APPLIED, true, ".png"},
+        {"cut.png", red, 10, OUTCOME_APPLIED, false, ".png"},
+        {"download.jfif", green, green.size(), OUTCOME_APPLIED, true, ".jpg"},
+        {"IMG_0001", green, green.size(), OUTCOME_APPLIED, true, ".jpg"},
+        {"../../.bashrc", red, red.size(), OUTCOME_APPLIED, true, ".png"},
+        {"run.png", script, script.size(), OUTCOME_REFUSED_UNSAFE, true, ""},
+        {"evil.png/../../x.sh", script, script.size(), OUTCOME_REFUSED_UNSAFE, true, ""},
     };
     for (const auto& c : cases) {
         const VLString before = bench.interpreter.receivedBackgroundFile();
@@ -392,11 +411,12 @@ TEST_F(CommandInterpreterTest, ReceivedImagesAreStoredPrivatelyAndReplaced)
         const VLString file = bench.interpreter.receivedBackgroundFile();
         if (c.outcome != OUTCOME_APPLIED) {
             EXPECT_EQ(file, before) << c.path;
+            EXPECT_EQ(readOutcomeReason(reply).toUtf8(), "what was sent as a picture is no picture it takes") << c.path;
             continue;
         }
         const std::string path = file.toUtf8();
         EXPECT_EQ(path.rfind(bench.images.folder() + "/tmp", 0), 0u) << path;
-        EXPECT_EQ(path.substr(path.size() - 4), ".png");
+        EXPECT_EQ(path.substr(path.size() - 4), c.extension) << c.path;
         EXPECT_EQ(QFileInfo(QString::fromStdString(path)).size(), qint64(std::min<uint64_t>(c.declared, c.bytes.size())));
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(before.toUtf8()))) << "the previous file is deleted";
         ASSERT_TRUE(bench.display.getBackgroundImage());
@@ -413,6 +433,27 @@ TEST_F(CommandInterpreterTest, ReceivedImagesAreStoredPrivatelyAndReplaced)
     // The next image makes a folder again.
     bench.interpreter.handleRequest(imageRequest(CMD_SET_BACKGROUND_IMAGE, "again.png", red, red.size()), kLocal);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(bench.interpreter.receivedBackgroundFile().toUtf8())).isFile());
+}
+
+// A phone's portrait photo sent as its file (stored on its side, EXIF orientation 6, named as a
+// browser names it) is shown upright.
+TEST_F(CommandInterpreterTest, AReceivedPhotoIsShownAsItsFileSaysItWasTaken)
+{
+    InterpreterBench bench(64, 64);
+    const QImage stored = makeImage(60, 40, [](int x, int) { return x < 30 ? QColor(Qt::blue) : QColor(Qt::red); });
+    const QByteArray jpeg = jpegWithOrientation(stored, 6);
+    const VLMsg reply = bench.interpreter.handleRequest(
+        imageRequest(CMD_SET_FOREGROUND_IMAGE, "portrait.jfif", vell::VLBytes(jpeg.begin(), jpeg.end()), jpeg.size()),
+        kLocal);
+    EXPECT_EQ(reply.getInt(FLD_OUTCOME, -1), int(OUTCOME_APPLIED));
+    ASSERT_TRUE(bench.display.getForegroundImage());
+    const QImage shown = bench.display.getForegroundImage()->image();
+    ASSERT_EQ(shown.size(), QSize(40, 60));
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
+    };
+    EXPECT_TRUE(near(shown.pixelColor(20, 10), Qt::blue)) << shown.pixelColor(20, 10).name().toStdString();
+    EXPECT_TRUE(near(shown.pixelColor(20, 50), Qt::red)) << shown.pixelColor(20, 50).name().toStdString();
 }
 
 TEST_F(CommandInterpreterTest, ANewImageIsNeverMistakenForAnOldOne)
@@ -556,8 +597,8 @@ TEST_F(CommandInterpreterTest, WhatTheContentToldGoesWithEveryReply)
 
 TEST_F(CommandInterpreterTest, ATransactionWithOneRefusedItemChangesNothing)
 {
-    const vell::VLBytes png = pngBytes(4, 4, Qt::red);
-    const VLMsg badImage = imageRequest(CMD_SET_BACKGROUND_IMAGE, "run.exe", png, png.size());
+    const vell::VLBytes script = scriptBytes();
+    const VLMsg badImage = imageRequest(CMD_SET_BACKGROUND_IMAGE, "picture.png", script, script.size());
     VLMsg missingLocal = request(CMD_SET_LOCAL_BACKGROUND_IMAGE);
     buildLocalImage(missingLocal, VLString("/nonexistent/folder/picture.png"));
     auto subcommand = [](uint32_t command, int32_t sub, const char* target) {
