@@ -216,6 +216,22 @@ SaveAnswer CuecallerApp::askSave(const VLString& question)
     return answer == IDYES ? SaveAnswer::Yes : answer == IDNO ? SaveAnswer::No : SaveAnswer::Cancel;
 }
 
+SaveAnswer CuecallerApp::askReplaceChangedFile(const VLString& path)
+{
+    // Ending on a stop signal nobody answers: nothing is written over the other version.
+    if (stopSignalled())
+        return SaveAnswer::Cancel;
+    const int answer = HtmlMessageBox(
+        VLString("The song set \"") + htmlEscape(path) +
+            VLString("\" was changed or removed by another program since it was opened or saved here.<p>"
+                     "Yes: this set replaces it.<br>No: this set is saved under another name, and the other "
+                     "version stays.<br>Cancel: nothing is saved."),
+        MB_YESNOCANCEL | MB_ICONQUESTION, 0, 10.0, widgetOf(m_main.get()));
+    if (stopSignalled())
+        return SaveAnswer::Cancel;
+    return answer == IDYES ? SaveAnswer::Yes : answer == IDNO ? SaveAnswer::No : SaveAnswer::Cancel;
+}
+
 VLString CuecallerApp::chooseSongSetToOpen(const VLString& folder)
 {
     return trellis::toVLString(QFileDialog::getOpenFileName(

@@ -65,6 +65,7 @@ public:
 
     // ---- LeaderDialogs ---------------------------------------------------------------------
     SaveAnswer askSave(const vell::VLString& question) override;
+    SaveAnswer askReplaceChangedFile(const vell::VLString& path) override;
     vell::VLString chooseSongSetToOpen(const vell::VLString& folder) override;
     vell::VLString chooseSongSetToSave(const vell::VLString& folder) override;
     cantica::SongRef loadSongFile(const vell::VLString& folder) override;

@@ -76,6 +76,10 @@ public:
     virtual ~LeaderDialogs() = default;
 
     virtual SaveAnswer askSave(const vell::VLString& question) = 0;
+    // The set's file was changed or removed by another program since it was read or saved
+    // here: Yes, the set replaces it; No, the set is saved under another name and the other
+    // version stays; Cancel, nothing is saved.
+    virtual SaveAnswer askReplaceChangedFile(const vell::VLString& path) = 0;
     // Empty when cancelled.
     virtual vell::VLString chooseSongSetToOpen(const vell::VLString& folder) = 0;
     virtual vell::VLString chooseSongSetToSave(const vell::VLString& folder) = 0;

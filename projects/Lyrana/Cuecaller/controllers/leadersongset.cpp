@@ -9,6 +9,7 @@
 #include <Cantica/songdatabase.h>
 #include <Cantica/songdbfileentry.h>
 #include <Cantica/songdisplayprofile.h>
+#include <Cantica/unchangedfile.h>
 
 #include <LeaderSync/leaderprotocol.h>
 
@@ -123,6 +124,7 @@ void LeaderSongSet::newSongSet(AskToSave ask)
     selectSong(-1, ask == AskToSave::yes ? Remember::yes : Remember::no);
     m_broadcast.sendLeaderMessage(ACTION_CLEAR_SONGS, 0, 0);
     m_songSetFile = VLString();
+    m_fileStamp = cantica::SongFileStamp();
     setModified(false);
     if (ask == AskToSave::yes)
         m_options.set(kOptionSelectedSongSet, VLString());
@@ -133,6 +135,8 @@ bool LeaderSongSet::loadSongSet(const VLString& path, Remember remember)
     VL_ASSERT_OWNING_THREAD(m_owner);
     // Read first: a set that cannot be read leaves the current one as it is, and its path is
     // neither adopted nor stored, so no later Save overwrites the file with a partial set.
+    // Taken before the reading: a file changed while it is read is no longer the one read.
+    const cantica::SongFileStamp stamp = cantica::SongFileStamp::of(path);
     cantica::SongSet loaded;
     const vl_status status = loaded.loadFromFile(path);
     if (status != 0) {
@@ -144,6 +148,8 @@ bool LeaderSongSet::loadSongSet(const VLString& path, Remember remember)
         return false;
     newSongSet(AskToSave::no);
     adoptLoadedSet(loaded, path, remember);
+    if (!m_songSetFile.isEmpty())
+        m_fileStamp = stamp;
     return true;
 }
 
@@ -208,6 +214,21 @@ bool LeaderSongSet::saveSongSet(SaveTarget target)
         path = m_dialogs.chooseSongSetToSave(m_songSetFolder);
         if (path.isEmpty())
             return false;
+    } else {
+        // Checked at the write, and again after the question: another program (a leader on
+        // another computer) may have saved the set since it was read or saved here.
+        for (cantica::SongFileStamp now = cantica::SongFileStamp::of(path); !cantica::isSameFile(m_fileStamp, now);
+             now = cantica::SongFileStamp::of(path)) {
+            switch (m_dialogs.askReplaceChangedFile(path)) {
+            case SaveAnswer::Yes:
+                m_fileStamp = now;
+                break;
+            case SaveAnswer::No:
+                return saveSongSet(SaveTarget::newFile);
+            case SaveAnswer::Cancel:
+                return false;
+            }
+        }
     }
     const bool bundle = path.endsWith(VLString(".songbundle"), false);
     const vl_status status =
@@ -218,6 +239,7 @@ bool LeaderSongSet::saveSongSet(SaveTarget target)
         return false;
     }
     m_songSetFile = path;
+    m_fileStamp = cantica::SongFileStamp::of(path);
     m_songSetFolder = folderOf(path);
     setModified(false);
     m_options.set(kOptionSelectedSongSet, path);
@@ -231,13 +253,23 @@ VLString LeaderSongSet::keepInRecoveryFile(const VLString& folder, const VLStrin
     status = VL_STATUS_SUCCESS;
     if (!m_modified)
         return VLString();
-    const VLString path = vell::VLFilename::concatPaths(
-        folder, vell::VLFilename::makeSafeFileName(VLString("Recovered ") + stamp) + VLString(".songbundle"));
+    const VLString baseName = vell::VLFilename::makeSafeFileName(VLString("Recovered ") + stamp);
+    const auto nameFor = [&](int attempt) {
+        return vell::VLFilename::concatPaths(folder, baseName + VLString::format("-%d.songbundle", attempt));
+    };
     status = vell::VLFolder::create(folder);
-    // Songs from files inside: the file does not depend on them staying where they are.
+    // Each copy takes a name no other copy has, of this program or of another that ends in the
+    // same second. Songs from files inside: the file does not depend on them staying where
+    // they are.
+    vell::VLTextFile file;
     if (status == VL_STATUS_SUCCESS)
-        status = m_set.saveToFile(path, cantica::OwnSongs::embedded);
-    return path;
+        status = file.openNew(nameFor(0), vell::VLTextFile::ModeWriteText);
+    if (status != VL_STATUS_SUCCESS)
+        return nameFor(0);
+    file.write(m_set.toText(cantica::OwnSongs::embedded, nameFor(0)));
+    VLString chosen;
+    status = file.closeAsNew(nameFor, chosen);
+    return status == VL_STATUS_SUCCESS ? chosen : nameFor(0);
 }
 
 // ---- songs of the set ----------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <Cuecaller/controllers/leaderoptions.h>
 #include <Cuecaller/controllers/leaderports.h>
 
+#include <Cantica/songdbfileentry.h>
 #include <Cantica/songset.h>
 
 #include <vellrt/vlstring.h>
@@ -66,12 +67,15 @@ public:
     bool querySaveSongSet();
     void openSongSetFile(const vell::VLString& path);
     void chooseSongSetFile();
-    // True when the set was written.
+    /* True when the set was written. The set's own file is written over only while it is the
+     * one read or last saved here (or the version the operator chose to replace); otherwise the
+     * operator is asked, again when it changes during the question. */
     bool saveSongSet(SaveTarget target);
     /* For a program that ends with no one to answer the save question: a modified set is
      * written as a song bundle (songs from files inside, database songs by reference) to
-     * "Recovered <stamp>.songbundle" in folder (made when missing), which is returned. The set
-     * stays modified and its window as it was (a window that changes can end a program whose X
+     * "Recovered <stamp>-0.songbundle" in folder (made when missing), or "-1", "-2" ... when
+     * another copy took that name (a copy never replaces another), whose path is returned. The
+     * set stays modified and its window as it was (a window that changes can end a program whose X
      * server went before the copy is named), as do the set's own file and the remembered set.
      * Empty when the set was not modified; status says why a write failed. */
     vell::VLString keepInRecoveryFile(const vell::VLString& folder, const vell::VLString& stamp, vl_status& status);
@@ -138,6 +142,7 @@ private:
     LeaderSelection m_selection;
     cantica::SongDisplayProfile* m_profile = nullptr;
     vell::VLString m_songSetFile;
+    cantica::SongFileStamp m_fileStamp; // m_songSetFile as read or last written here
     vell::VLString m_songSetFolder;
     bool m_liveMode = true;
     bool m_modified = false;

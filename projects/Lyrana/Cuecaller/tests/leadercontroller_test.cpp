@@ -132,7 +132,7 @@ TEST(LeaderSongSet, ARecoveryFileKeepsAModifiedSetWithoutAsking)
     ASSERT_TRUE(rig.songs().isModified());
     const VLString path = rig.songs().keepInRecoveryFile(VLString(rig.path("kept")), VLString("2026-01-02 030405"), status);
     EXPECT_EQ(status, VL_STATUS_SUCCESS);
-    EXPECT_EQ(path, VLString(rig.path("kept/Recovered 2026-01-02 030405.songbundle")));
+    EXPECT_EQ(path, VLString(rig.path("kept/Recovered 2026-01-02 030405-0.songbundle")));
     EXPECT_TRUE(rig.songs().isModified()); // the window stays as it was
     EXPECT_EQ(rig.dialogs.questions, 0);
     // The set's one entry, as a set file holds it (a database song by reference).
@@ -144,9 +144,91 @@ TEST(LeaderSongSet, ARecoveryFileKeepsAModifiedSetWithoutAsking)
     // A folder that cannot be made: the set stays modified, and the save question still comes.
     rig.songs().addSongFromDatabase();
     ASSERT_TRUE(rig.songs().isModified());
-    rig.songs().keepInRecoveryFile(VLString(rig.path("kept/Recovered 2026-01-02 030405.songbundle/sub")),
+    rig.songs().keepInRecoveryFile(VLString(rig.path("kept/Recovered 2026-01-02 030405-0.songbundle/sub")),
                                    VLString("x"), status);
     EXPECT_NE(status, VL_STATUS_SUCCESS);
+    EXPECT_TRUE(rig.songs().isModified());
+}
+
+TEST(LeaderSongSet, RecoveryFilesOfOneSecondAreAllKept)
+{
+    // Two leaders (or one twice) ending in the same second: neither copy replaces the other.
+    LeaderRig rig;
+    rig.dialogs.databaseSong = makeSong("One");
+    rig.songs().addSongFromDatabase();
+    vl_status status = VL_STATUS_OPERATION_FAILED;
+    const VLString folder(rig.path("kept"));
+    const VLString first = rig.songs().keepInRecoveryFile(folder, VLString("2026-01-02 030405"), status);
+    ASSERT_EQ(status, VL_STATUS_SUCCESS);
+    rig.songs().addSongFromDatabase();
+    const VLString second = rig.songs().keepInRecoveryFile(folder, VLString("2026-01-02 030405"), status);
+    ASSERT_EQ(status, VL_STATUS_SUCCESS);
+    EXPECT_EQ(second, VLString(rig.path("kept/Recovered 2026-01-02 030405-1.songbundle")));
+    cantica::SongSet kept;
+    ASSERT_EQ(kept.loadFromFile(first), 0);
+    EXPECT_EQ(kept.size() + kept.leftOut().size(), 1);
+    ASSERT_EQ(kept.loadFromFile(second), 0);
+    EXPECT_EQ(kept.size() + kept.leftOut().size(), 2);
+}
+
+// The text of a file, empty when it cannot be read.
+std::string fileText(const VLString& path)
+{
+    std::ifstream in(path.toUtf8());
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(LeaderSongSet, SaveOverASetChangedElsewhereAsksFirst)
+{
+    struct Case {
+        cuecaller::SaveAnswer answer; // to "changed by another program since"
+        bool written;      // the set's own file holds this set afterwards
+        bool savedAsOther; // the set went to the file chosen in the save dialog
+    };
+    using cuecaller::SaveAnswer;
+    for (const Case& c : {Case{SaveAnswer::Cancel, false, false}, Case{SaveAnswer::No, false, true},
+                          Case{SaveAnswer::Yes, true, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        LeaderRig rig;
+        const VLString set = rig.writeSet("a.songset", {makeSong("Mine")});
+        ASSERT_TRUE(rig.songs().loadSongSet(set, Remember::yes));
+        rig.dialogs.databaseSong = makeSong("Added");
+        rig.songs().addSongFromDatabase();
+        // Unchanged since it was read: saved without a question.
+        ASSERT_TRUE(rig.songs().saveSongSet(SaveTarget::currentFile));
+        EXPECT_EQ(rig.dialogs.changedFileQuestions, 0);
+
+        rig.songs().addSongFromDatabase();
+        rig.writeSet("a.songset", {makeSong("Theirs")}); // another program saves the set
+        rig.dialogs.changedFileAnswer = c.answer;
+        rig.dialogs.savePath = VLString(rig.path("other.songset"));
+        EXPECT_EQ(rig.songs().saveSongSet(SaveTarget::currentFile), c.written || c.savedAsOther);
+        EXPECT_EQ(rig.dialogs.changedFileQuestions, 1);
+        EXPECT_EQ(fileText(set).find("Theirs") != std::string::npos, !c.written);
+        EXPECT_EQ(rig.songs().isModified(), !c.written && !c.savedAsOther);
+        EXPECT_EQ(rig.songs().songSetFile(), c.savedAsOther ? rig.dialogs.savePath : set);
+    }
+}
+
+TEST(LeaderSongSet, ASetChangedDuringTheQuestionIsAskedAboutAgain)
+{
+    LeaderRig rig;
+    const VLString set = rig.writeSet("a.songset", {makeSong("Mine")});
+    ASSERT_TRUE(rig.songs().loadSongSet(set, Remember::yes));
+    rig.dialogs.databaseSong = makeSong("Added");
+    rig.songs().addSongFromDatabase();
+    rig.writeSet("a.songset", {makeSong("Theirs")});
+    // The operator chooses to replace the version they compared with; another program saves a
+    // newer one while the question is open: that one is asked about too, and stays on Cancel.
+    rig.dialogs.whileAskingAboutChange = [&](const VLString&) {
+        const bool first = rig.dialogs.changedFileQuestions == 1;
+        if (first)
+            rig.writeSet("a.songset", {makeSong("Newer")});
+        rig.dialogs.changedFileAnswer = first ? cuecaller::SaveAnswer::Yes : cuecaller::SaveAnswer::Cancel;
+    };
+    EXPECT_FALSE(rig.songs().saveSongSet(SaveTarget::currentFile));
+    EXPECT_EQ(rig.dialogs.changedFileQuestions, 2);
+    EXPECT_NE(fileText(set).find("Newer"), std::string::npos);
     EXPECT_TRUE(rig.songs().isModified());
 }
 

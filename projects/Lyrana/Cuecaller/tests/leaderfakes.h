@@ -89,6 +89,13 @@ struct FakeDialogs : cuecaller::LeaderDialogs {
         ++questions;
         return answer;
     }
+    cuecaller::SaveAnswer askReplaceChangedFile(const vell::VLString& path) override
+    {
+        ++changedFileQuestions;
+        if (whileAskingAboutChange)
+            whileAskingAboutChange(path);
+        return changedFileAnswer;
+    }
     vell::VLString chooseSongSetToOpen(const vell::VLString&) override { return openPath; }
     vell::VLString chooseSongSetToSave(const vell::VLString&) override { return savePath; }
     cantica::SongRef loadSongFile(const vell::VLString&) override { return fileSong; }
@@ -105,6 +112,9 @@ struct FakeDialogs : cuecaller::LeaderDialogs {
 
     cuecaller::SaveAnswer answer = cuecaller::SaveAnswer::Yes;
     int questions = 0;
+    cuecaller::SaveAnswer changedFileAnswer = cuecaller::SaveAnswer::Yes;
+    int changedFileQuestions = 0;
+    std::function<void(const vell::VLString& path)> whileAskingAboutChange; // runs while it is asked
     vell::VLString openPath, savePath;
     cantica::SongRef fileSong, databaseSong;
     int profileChoice = -1;
