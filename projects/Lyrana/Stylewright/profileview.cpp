@@ -3,6 +3,7 @@
 
 #include <Cantica/songdbfileentry.h>
 #include <Cantica/songdisplayprofile.h>
+#include <Cantica/unchangedfile.h>
 #include <Trellis/htmlescape.h>
 #include <Trellis/htmlmessagebox.h>
 #include <vellrt/vlfile.h>
@@ -98,7 +99,7 @@ void ProfileView::onEdit()
         return;
     // Checked at the write: another program may have saved the profile while it was edited here,
     // or while the question below was open (then it is asked again).
-    for (cantica::SongFileStamp now = cantica::SongFileStamp::of(path); !isSameFile(agreed, now);
+    for (cantica::SongFileStamp now = cantica::SongFileStamp::of(path); !cantica::isSameFile(agreed, now);
          now = cantica::SongFileStamp::of(path)) {
         const int answer = m_messageBox(
             VLString("<b>The profile \"") + htmlEscape(profile->name()) +
@@ -120,11 +121,6 @@ void ProfileView::onEdit()
     if (status != VL_STATUS_SUCCESS)
         m_messageBox(saveFailure(*profile, profile->filename(), status), MB_OK | MB_ICONERROR);
     refreshAfterChange();
-}
-
-bool ProfileView::isSameFile(const cantica::SongFileStamp& before, const cantica::SongFileStamp& now)
-{
-    return before.identified == now.identified && (!before.identified || before.matches(now));
 }
 
 void ProfileView::keepBoth(SongDisplayProfile& profile)

@@ -50,8 +50,6 @@ protected:
 private:
     /* The rows afresh after the list changed, measured, nothing selected, repainted. */
     void refreshAfterChange();
-    /* Whether a file's stamps are of one unchanged file (or of no file both). */
-    static bool isSameFile(const cantica::SongFileStamp& before, const cantica::SongFileStamp& now);
     /* Saves the edited profile as a new profile beside the other version, which the list shows
      * again as its file holds it. */
     void keepBoth(cantica::SongDisplayProfile& profile);

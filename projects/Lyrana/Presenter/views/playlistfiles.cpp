@@ -13,6 +13,7 @@
 #include <Trellis/htmlescape.h>
 
 #include <Cantica/cantica.h>
+#include <Cantica/unchangedfile.h>
 
 #include <Basalt/vl_status.h>
 #include <desktop/wintypes.h>
@@ -30,12 +31,6 @@ constexpr int kAnswerYes = 6;
 constexpr int kAnswerNo = 7;
 // Rows named in the message; a longer list is counted, so that the box stays on the screen.
 constexpr int kMissingRowsNamed = 12;
-
-// Whether two stamps are of one unchanged file, or of no file both.
-bool isSameFile(const cantica::SongFileStamp& before, const cantica::SongFileStamp& now)
-{
-    return before.identified == now.identified && (!before.identified || before.matches(now));
-}
 
 } // namespace
 
@@ -125,7 +120,7 @@ bool PlaylistView::save()
         return saveAs();
     // Checked at the write, and again after the question: another program (a Presenter on
     // another computer) may have saved the playlist since.
-    for (cantica::SongFileStamp now = cantica::SongFileStamp::of(m_fileName); !isSameFile(m_fileStamp, now);
+    for (cantica::SongFileStamp now = cantica::SongFileStamp::of(m_fileName); !cantica::isSameFile(m_fileStamp, now);
          now = cantica::SongFileStamp::of(m_fileName)) {
         const int answer = m_app.askQuestion(
             VLString("The playlist \"") + htmlEscape(m_fileName) +
