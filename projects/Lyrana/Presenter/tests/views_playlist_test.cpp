@@ -374,11 +374,11 @@ TEST_F(PlaylistViewTest, AVeryLongNameKeepsTheMessagesNarrowerThanASmallScreen)
     const std::string notice = app.lastNotice.toUtf8();
 
     SCOPED_TRACE(atOpen.toUtf8());
-    for (const std::string& name : {"Row 1: song WWWW", "WWWW<br>Row 2: picture /media/stick/", "/welcome.png"})
+    for (const char* name : {"Row 1: song WWWW", "WWWW<br>Row 2: picture /media/stick/", "/welcome.png"})
         EXPECT_NE(atOpen.toUtf8().find(name), std::string::npos) << name;
     EXPECT_LE(messageBoxWidthOnAWideScreen(atOpen), 1280);
     // The notice is no box: the notice area wraps it at the pane's width.
-    for (const std::string& name : {"misses its picture /media/stick/", "/welcome.png ("})
+    for (const char* name : {"misses its picture /media/stick/", "/welcome.png ("})
         EXPECT_NE(notice.find(name), std::string::npos) << name << " in " << notice;
 }
 
