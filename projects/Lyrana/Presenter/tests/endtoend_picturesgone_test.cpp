@@ -29,15 +29,10 @@ TEST_F(PresenterEndToEnd, PicturesWhoseDriveWasPulledShowOnTheScreensAsOnThePrev
         GTEST_SKIP() << "no X server could be started (Xvfb)";
     const std::string folder = runtime.path().toStdString();
     const std::vector<std::string> environment = projectorEnvironmentOn(server, folder);
-    const QRect areas[] = {QRect(0, 0, 320, 240), QRect(400, 0, 320, 240)};
-    ProjectorProcess first(folder, {"--rect", "0,0,240,320"}, environment);
-    ProjectorProcess second(folder, {"--rect", "0,400,240,720"}, environment);
+    SideBySideProjectors screens(folder, environment);
     Presenter& app = start();
     ASSERT_TRUE(app.initialised());
-    Beamlink firstReader, secondReader;
-    addDisplay(app, first, firstReader);
-    ASSERT_FALSE(HasFatalFailure());
-    addDisplay(app, second, secondReader);
+    addDisplays(app, screens);
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<RemoteDisplayRef> displays = app.displays().activeDisplays();
     ASSERT_EQ(displays.size(), 2u);
@@ -78,7 +73,7 @@ TEST_F(PresenterEndToEnd, PicturesWhoseDriveWasPulledShowOnTheScreensAsOnThePrev
         connections.push_back(display->connectionsMade());
     const auto onEveryScreenAndPreview = [&](const char* what, const std::function<bool(const std::vector<QColor>&)>& shows) {
         for (int i = 0; i < 2; ++i) {
-            const ScreenSamples screen(server.display(), areas[i]);
+            const ScreenSamples screen(server.display(), screens.areas[i]);
             std::vector<QColor> samples;
             EXPECT_TRUE(desktop::processEventsUntil([&] { return shows(samples = screen.take()); }, kDeadlineMs))
                 << what << " on projector " << i + 1 << ": " << describe(samples);
@@ -114,11 +109,11 @@ TEST_F(PresenterEndToEnd, PicturesWhoseDriveWasPulledShowOnTheScreensAsOnThePrev
         EXPECT_EQ(displays[i]->connectionsMade(), connections[i]) << "projector " << i + 1 << " connected again";
     }
 
-    firstReader.disconnect();
-    secondReader.disconnect();
+    screens.firstReader.disconnect();
+    screens.secondReader.disconnect();
     app.ExitInstance();
-    EXPECT_TRUE(first.waitForEnd());
-    EXPECT_TRUE(second.waitForEnd());
+    EXPECT_TRUE(screens.first.waitForEnd());
+    EXPECT_TRUE(screens.second.waitForEnd());
 }
 
 } // namespace

@@ -39,6 +39,21 @@ namespace presentertest {
 
 inline constexpr int kDeadlineMs = 60000;
 
+/* Two projector programs side by side on an X server, each window at a place of its own (areas:
+ * where each shows on the screen), with a client of the test's own that reads what each reports. */
+struct SideBySideProjectors {
+    SideBySideProjectors(const std::string& folder, const std::vector<std::string>& environment)
+        : first(folder, {"--rect", "0,0,240,320"}, environment),
+          second(folder, {"--rect", "0,400,240,720"}, environment)
+    {
+    }
+    const QRect areas[2] = {QRect(0, 0, 320, 240), QRect(400, 0, 320, 240)};
+    ProjectorProcess first;
+    ProjectorProcess second;
+    Beamlink firstReader;
+    Beamlink secondReader;
+};
+
 class PresenterEndToEnd : public AppFixture {
 protected:
     // The projector added as a local display through the application's display manager, once
@@ -53,6 +68,15 @@ protected:
         ASSERT_TRUE(desktop::processEventsUntil([&] { return display->rowSnapshot()->connected; }, kDeadlineMs))
             << "the display never connected";
         ASSERT_TRUE(reader.connect(vell::VLString("127.0.0.1"), projector.port()));
+    }
+
+    // Both projectors added as local displays, each with its reader connected.
+    void addDisplays(presenter::Presenter& app, SideBySideProjectors& screens)
+    {
+        addDisplay(app, screens.first, screens.firstReader);
+        if (HasFatalFailure())
+            return;
+        addDisplay(app, screens.second, screens.secondReader);
     }
 
     /* Asks the projector for its status. A projector that starts a component (the browser

@@ -149,19 +149,14 @@ TEST_F(PresenterEndToEnd, ASlideShowGivesWayToTheNextTextAndToBlackOnEveryProjec
     std::vector<std::string> environment = projectorEnvironmentOn(server, folder);
     ASSERT_TRUE(provideSlideConverter(runtime, environment));
     // Side by side, each window at a place of its own on the screen.
-    const QRect areas[] = {QRect(0, 0, 320, 240), QRect(400, 0, 320, 240)};
-    ProjectorProcess first(folder, {"--rect", "0,0,240,320"}, environment);
-    ProjectorProcess second(folder, {"--rect", "0,400,240,720"}, environment);
+    SideBySideProjectors screens(folder, environment);
     Presenter& app = start();
     ASSERT_TRUE(app.initialised());
-    Beamlink firstReader, secondReader;
-    addDisplay(app, first, firstReader);
-    ASSERT_FALSE(HasFatalFailure());
-    addDisplay(app, second, secondReader);
+    addDisplays(app, screens);
     ASSERT_FALSE(HasFatalFailure());
     const auto onEvery = [&](const char* what, const std::function<bool(const std::vector<QColor>&)>& shows) {
         for (int i = 0; i < 2; ++i) {
-            const ScreenSamples screen(server.display(), areas[i]);
+            const ScreenSamples screen(server.display(), screens.areas[i]);
             std::vector<QColor> samples;
             EXPECT_TRUE(desktop::processEventsUntil([&] { return shows(samples = screen.take()); }, 180000))
                 << what << " on projector " << i + 1 << ": " << describe(samples);
@@ -184,13 +179,14 @@ TEST_F(PresenterEndToEnd, ASlideShowGivesWayToTheNextTextAndToBlackOnEveryProjec
 
     app.playlistView()->goLive(LeaderRow::Ignore);
     // A slow conversion may have kept the readers idle past the projector's idle limit.
-    for (auto [reader, projector] : {std::pair{&firstReader, &first}, std::pair{&secondReader, &second}}) {
+    for (auto [reader, projector] :
+         {std::pair{&screens.firstReader, &screens.first}, std::pair{&screens.secondReader, &screens.second}}) {
         reader->disconnect();
         ASSERT_TRUE(reader->connect(VLString("127.0.0.1"), projector->port()));
         EXPECT_TRUE(waitForShown(*reader, kSections[0], false)) << shown(*reader);
     }
     DisplayStatus status;
-    ASSERT_TRUE(firstReader.getDisplayStatus(status, true));
+    ASSERT_TRUE(screens.firstReader.getDisplayStatus(status, true));
     const QColor page = fromDisplayColor(status.colorPageBackground());
     ASSERT_FALSE(near(page, Qt::black)) << "the text's page must tell apart from black";
     onEvery("the text's page", [&page](const std::vector<QColor>& samples) { return showsPage(samples, page); });
@@ -199,11 +195,11 @@ TEST_F(PresenterEndToEnd, ASlideShowGivesWayToTheNextTextAndToBlackOnEveryProjec
     app.onCommand(17);
     onEvery("black", showsBlack);
 
-    firstReader.disconnect();
-    secondReader.disconnect();
+    screens.firstReader.disconnect();
+    screens.secondReader.disconnect();
     app.ExitInstance();
-    EXPECT_TRUE(first.waitForEnd()) << "the first projector outlived the application";
-    EXPECT_TRUE(second.waitForEnd()) << "the second projector outlived the application";
+    EXPECT_TRUE(screens.first.waitForEnd()) << "the first projector outlived the application";
+    EXPECT_TRUE(screens.second.waitForEnd()) << "the second projector outlived the application";
 }
 
 // The operator starts a Projector of the build with Start Local Projector while a picture is
