@@ -63,7 +63,11 @@ TEST(WebPage, ALoopbackPageLoadsWithItsTitleAndOtherSchemesAreRefused)
     EXPECT_TRUE(desktop::processEventsUntil(
         [&] { return page.message() == QStringLiteral("the page tried to open a data: address (refused)"); }, kWaitMs))
         << page.message().toStdString();
-    EXPECT_EQ(browser->view()->url().scheme(), QStringLiteral("http"));
+    // The view names the refused address until the engine has cancelled its navigation.
+    EXPECT_TRUE(desktop::processEventsUntil(
+        [&] { return browser->view()->url().scheme() == QStringLiteral("http"); }, kWaitMs))
+        << browser->view()->url().toString().toStdString();
+    EXPECT_EQ(browser->view()->title(), QStringLiteral("Fixture page"));
 
     page.close();
     EXPECT_EQ(page.browser(), nullptr);
