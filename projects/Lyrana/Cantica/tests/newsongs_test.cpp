@@ -632,7 +632,7 @@ TEST_F(NewSongsTest, ProgramHeldOrKilledWhileClaimingASongLeavesItTakenInOnce)
         const char* what;
         bool killed;
         int rounds;
-    } cases[] = {{"goes on", false, 2}, {"killed", true, 10}};
+    } cases[] = {{"goes on", false, 2}, {"killed", true, 16}};
     int round = 0;
     for (const auto& test : cases) {
         for (int i = 0; i < test.rounds; ++i, ++round) {
