@@ -27,6 +27,8 @@ const VLString kClaimPrefix(".taking-");
 const VLString kHolderName("holder");
 // A claim taken over whole: the folder of the claim, moved into its taker's claim.
 const VLString kTakenPrefix(".taken-");
+// A song of the claim on its way back to New Songs (see giveBack).
+const VLString kGivingBackPrefix(".giving-back-");
 // How many other names a moved file may take when its own is in use where it goes.
 constexpr int kMaxOtherNames = 1000;
 
@@ -72,12 +74,11 @@ VLString moveIntoOwnFolder(const VLString& path, const VLString& ownFolder, cons
     return VLString();
 }
 
-// Moves a file of the claim into folder (where other programs put files too) under its own
-// name or the next free one of nameAt's sequence, never onto a file that is there. The path it
-// got, or empty (errno set).
-VLString moveWithoutReplacing(const VLString& path, const VLString& folder)
+// Moves a file of the claim into folder (where other programs put files too) under name or the
+// next free one of nameAt's sequence, never onto a file that is there. The path it got, or empty
+// (errno set).
+VLString moveWithoutReplacing(const VLString& path, const VLString& folder, const VLString& name)
 {
-    const VLString name = vell::VLFilename::getFileName(path);
     const std::string from = path.toUtf8();
     for (int attempt = 0; attempt <= kMaxOtherNames; ++attempt) {
         const VLString target = inFolder(folder, nameAt(name, attempt));
@@ -103,22 +104,11 @@ void removeEmptyFolder(const VLString& folder)
     }
 }
 
-// Whether the song file, in a claim taken over, is also a file of the New Songs folder: the
-// claim's maker was giving it back where a rename cannot refuse (a link in New Songs, then the
-// removal of its own), or an earlier version claimed it so, and was killed in between. The
-// file in New Songs is the song, and is taken in as any other there.
-bool isAlsoANewSong(const VLString& path, const VLString& newSongsDir)
+// How many names the file has.
+nlink_t linkCount(const VLString& path)
 {
     struct stat file {};
-    if (::lstat(path.toUtf8().c_str(), &file) != 0 || !S_ISREG(file.st_mode) || file.st_nlink < 2)
-        return false;
-    for (const VLString& name : vell::VLFolder::list(newSongsDir, true, false)) {
-        struct stat other {};
-        if (::lstat(inFolder(newSongsDir, name).toUtf8().c_str(), &other) == 0 && other.st_dev == file.st_dev &&
-            other.st_ino == file.st_ino)
-            return true;
-    }
-    return false;
+    return ::lstat(path.toUtf8().c_str(), &file) == 0 ? file.st_nlink : 0;
 }
 
 // This computer's name as claim names carry it.
@@ -262,13 +252,20 @@ void NewSongClaim::takeSongsOf(const VLString& takenClaim, std::vector<VLString>
     // Claims that its own maker had taken over lie in it as folders.
     for (const VLString& name : vell::VLFolder::list(takenClaim, false, true))
         takeSongsOf(inFolder(takenClaim, name), taken);
-    for (const VLString& name : vell::VLFolder::list(takenClaim, true, false)) {
+    for (VLString name : vell::VLFolder::list(takenClaim, true, false)) {
         if (!name.endsWith(".song", false))
             continue; // a claim holds new songs only; anything else is its own
         const VLString file = inFolder(takenClaim, name);
-        if (isAlsoANewSong(file, m_newSongsDir)) {
-            vell::VLFile::remove(file); // a name of this claim's own: the song stays in New Songs
-            continue;
+        if (name.startsWith(kGivingBackPrefix)) {
+            // Its maker was killed while it gave the song back. With a name in New Songs too, the
+            // song is that one, whoever has taken it since: this name of the claim's own goes.
+            // With this name only, it was never linked there (or the one there has been taken
+            // in since, which the look at Song Files after a takeover finds): a song as any other.
+            if (linkCount(file) > 1) {
+                vell::VLFile::remove(file);
+                continue;
+            }
+            name = name.mid(kGivingBackPrefix.length());
         }
         const VLString moved = moveIntoOwnFolder(file, m_folder, name);
         if (!moved.isEmpty())
@@ -282,7 +279,17 @@ void NewSongClaim::takeSongsOf(const VLString& takenClaim, std::vector<VLString>
 
 bool NewSongClaim::giveBack(const VLString& claimedPath)
 {
-    return !moveWithoutReplacing(claimedPath, m_newSongsDir).isEmpty();
+    // Where a rename cannot refuse, the file is linked into New Songs and then removed here: it
+    // is marked as on its way back first, so that a program killed in between leaves in its claim
+    // a name that whoever takes the claim over knows for the other one's (takeSongsOf).
+    const VLString name = vell::VLFilename::getFileName(claimedPath);
+    const VLString marked = moveIntoOwnFolder(claimedPath, m_folder, kGivingBackPrefix + name);
+    if (marked.isEmpty())
+        return false;
+    if (!moveWithoutReplacing(marked, m_newSongsDir, name).isEmpty())
+        return true;
+    moveIntoOwnFolder(marked, m_folder, name);
+    return false;
 }
 
 void NewSongClaim::release()

@@ -11,9 +11,9 @@
  * over by the next program that takes songs in: it renames the whole claim into its own first
  * (".taken-<n>" there), one rename that only one program can make, then moves the claim's songs
  * beside its own and removes the rest of it. A claim taken over so by a program that was killed
- * in turn lies in that program's claim, and is taken over with it. A song that is also a file of
- * New Songs (a claim's maker killed while it gave the song back by linking, or an earlier version
- * that claimed by linking) is left to New Songs only.
+ * in turn lies in that program's claim, and is taken over with it. A song on its way back to New
+ * Songs (".giving-back-<name>", see giveBack) whose maker was killed after it linked the song
+ * there is left to New Songs only.
  *
  * When a holder counts as gone: on this computer, once its process has ended; on another
  * computer that shares the folder, kMaxAgeOnOtherHostSeconds after the claim was made (a claim
@@ -55,7 +55,9 @@ public:
     // Whether a claim of another program lies in the folder whose holder is gone.
     bool staleClaimsExist() const;
     // Puts a claimed file back into the New Songs folder under its name (another free one
-    // when that name was taken meanwhile); false when it stays in the claim.
+    // when that name was taken meanwhile), never onto a file that is there; false when it stays
+    // in the claim. Where a rename cannot refuse, the file is renamed ".giving-back-<name>" in
+    // the claim first, then linked into New Songs and removed from the claim.
     bool giveBack(const vell::VLString& claimedPath);
     // Removes the holder record and the folder once nothing else is in it. A file that could
     // not be given back stays, with the record: the claim is taken over after this program.

@@ -691,6 +691,52 @@ TEST_F(NewSongsTest, ProgramHeldOrKilledWhileClaimingASongLeavesItTakenInOnce)
     }
 }
 
+// What killed programs leave, found by two programs that open the database at once: a song
+// under two names, in New Songs and in a dead program's claim (a program killed while it gave a
+// song back by linking, where a rename cannot refuse), and a dead claim that a program killed in
+// turn had taken over whole into its own. Each song is taken in once and nothing stays behind.
+TEST_F(NewSongsTest, WhatKilledProgramsLeftIsTakenInOnceByProgramsAtOnce)
+{
+    const pid_t ended = atomicfaults::endedProcessId();
+    ASSERT_GT(ended, 0);
+    const std::string record = holderRecord(vell::VLHolder::thisHost().toUtf8(), ended, 1, 5);
+    const struct {
+        const char* what;
+        std::function<void(const std::string& name, const VLString& claim)> leave;
+    } cases[] = {
+        {"given back by linking",
+         [&](const std::string& name, const VLString& claim) {
+             ASSERT_EQ(::link(newSongPath(name).toUtf8().c_str(),
+                              vell::VLFilename::concatPaths(claim, VLString(".giving-back-" + name)).toUtf8().c_str()),
+                       0);
+         }},
+        {"in a claim taken over whole by a program killed in turn",
+         [&](const std::string& name, const VLString& claim) {
+             const std::string taken = claim.toUtf8() + "/.taken-0";
+             fs::create_directories(taken);
+             writeBytes(VLString(taken + "/holder"), record);
+             fs::rename(newSongPath(name).toUtf8(), taken + "/" + name);
+         }},
+    };
+    int round = 0;
+    for (const auto& test : cases) {
+        for (int i = 0; i < 8; ++i, ++round) {
+            SCOPED_TRACE(std::string(test.what) + ", round " + std::to_string(round));
+            const std::string name = "tmpLeft" + std::to_string(round) + ".song";
+            const VLString uuid = VLString::format("f1f1f1f1-0000-4000-8000-%012d", round);
+            leaveNewSong(name, tinySong(VLString::format("Left %d", round), {"left by the killed"}, uuid));
+            const VLString claim = leaveClaim(".taking-gone-" + std::to_string(round), record);
+            test.leave(name, claim);
+            for (const pid_t other : openInProcessesAtOnce(2, folder.databaseDir()))
+                EXPECT_EQ(exitCodeOf(other), 0);
+            EXPECT_EQ(songFilesByUuid()[uuid.toUtf8()], 1);
+            EXPECT_EQ(newSongsLeft(), std::vector<std::string>{});
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
 // A program taking a song in wrote it into Song Files and was killed before it removed the
 // song's file from its claim, while this program opened the database: after this one's look at
 // Song Files, before it took that claim over. The claim's song is that song, and is not taken
