@@ -135,8 +135,10 @@ int g_drained[2] = {-1, -1};
 // Both non-blocking and close-on-exec, made before the thread starts and never closed.
 int g_flushAsked[2] = {-1, -1};
 int g_flushDone[2] = {-1, -1};
-// The drain thread's kernel id while it runs; 0 once it has ended. Read by signal handlers.
+// The drain thread's kernel id while it runs; 0 once it has ended. Read by signal handlers. A
+// process forked from this one (without exec) has no drain thread of its own.
 std::atomic<pid_t> g_drainThread {0};
+pid_t g_drainProcess = 0;
 // How long an ending process waits for what the pipes hold to be passed on.
 constexpr int kFlushLimitMs = 3000;
 
@@ -151,12 +153,13 @@ const sigset_t& brokenPipeSignal()
     return set;
 }
 
-// Reads what pipe i holds (at most one buffer, or all of it) and passes it on to the original.
-// False once every writer has closed it.
+// Reads what pipe i holds (one buffer, or all of it: at most what a pipe can hold however big it
+// was made, so that a child that never stops writing cannot keep it here) and passes it on to the
+// original. False once every writer has closed it.
 bool passOn(int i, int fd, bool all)
 {
     static char buffer[65536]; // one thread: not on its stack, which a sanitizer may keep small
-    do {
+    for (int buffers = all ? 16 : 1; buffers > 0; --buffers) {
         const ssize_t count = ::read(fd, buffer, sizeof buffer);
         if (count < 0 && errno == EINTR)
             continue;
@@ -170,7 +173,7 @@ bool passOn(int i, int fd, bool all)
             const timespec now {};
             ::sigtimedwait(&brokenPipeSignal(), nullptr, &now);
         }
-    } while (all);
+    }
     return true;
 }
 
@@ -218,7 +221,7 @@ extern "C" void* drainPipes(void*)
 void flushDrainedPipes()
 {
     const pid_t drain = g_drainThread;
-    if (drain == 0 || drain == ::gettid())
+    if (drain == 0 || drain == ::gettid() || ::getpid() != g_drainProcess)
         return;
     char byte;
     while (::read(g_flushDone[0], &byte, 1) > 0) {
@@ -305,6 +308,7 @@ bool startDrainThread()
     ::pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
     pthread_t thread;
     // Set before the thread runs, taken back if it never does.
+    g_drainProcess = ::getpid();
     g_drainThread = -1;
     const bool started = ::pthread_create(&thread, &attributes, drainPipes, nullptr) == 0;
     ::pthread_attr_destroy(&attributes);
