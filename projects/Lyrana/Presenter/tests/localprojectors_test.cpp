@@ -650,7 +650,7 @@ TEST_F(LocalProjectorProgramsTest, ACrashedProjectorsPortTakenByAnotherIsNeverRe
     ASSERT_TRUE(desktop::processEventsUntil(
         [&] { return system.last->hasEnded() && !display->rowSnapshot()->connected; }, 60000));
 
-    StrangerService stranger(uint16_t(base));
+    StrangerService stranger{uint16_t(base)};
     ASSERT_TRUE(stranger.listening());
     // The display would have tried again several times by now.
     desktop::processEventsUntil([] { return false; }, 6 * RemoteDisplay::kReconnectMs);
