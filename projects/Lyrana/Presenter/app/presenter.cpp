@@ -43,6 +43,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -144,6 +145,8 @@ bool Presenter::InitInstance()
                                  : vell::VLString("a Presenter already runs for this user but did not answer");
         return false;
     }
+    if (!takeAutosaveLock())
+        return false;
     // What start-up meets is told once the program runs, in one message: the notices of the
     // configuration (a data folder that could not be created) join what the Presenter finds.
     cantica::NoticeGathering startupNotices;
@@ -233,6 +236,47 @@ void Presenter::stopThreads()
     m_displays->stop(true);
 }
 
+bool Presenter::takeAutosaveLock()
+{
+    // The single-instance lock above lives in this computer's runtime folder: a Presenter on
+    // another computer that shares this home (a roaming home) would write the same auto-saved
+    // playlist. The lock beside it keeps them apart; one that cannot be written keeps nobody
+    // from starting.
+    const vell::VLString playlist = PlaylistView::autosavePathIn(PlaylistView::defaultDataFolder());
+    switch (m_autosaveLock.take(playlist)) {
+    case AutosaveLock::Outcome::heldByOther:
+        m_failure = vell::VLString("a Presenter of ") + m_autosaveLock.holder().describe() +
+                    vell::VLString(" (process ") + vell::VLString::number(m_autosaveLock.holder().pid()) +
+                    vell::VLString(") already keeps this user's auto-saved playlist \"") + playlist +
+                    vell::VLString("\" (a home shared by two computers); close it there first");
+        return false;
+    case AutosaveLock::Outcome::notLocked:
+        std::fprintf(stderr, "Presenter: the auto-saved playlist \"%s\" could not be locked (%s): a Presenter on "
+                             "another computer that shares this home will not know it is kept here\n",
+                     playlist.toUtf8().c_str(), vl_status_getText(m_autosaveLock.status()));
+        return true;
+    case AutosaveLock::Outcome::taken:
+        break;
+    }
+    if (m_autosaveLock.tookOverStale())
+        std::fprintf(stderr, "Presenter: the auto-saved playlist \"%s\" was still locked by the Presenter of %s, which "
+                             "has ended (or, on another computer, not been heard of for %d minutes); the stale lock "
+                             "was taken over\n",
+                     playlist.toUtf8().c_str(), m_autosaveLock.holder().describe().toUtf8().c_str(),
+                     int(AutosaveLock::kStaleOnOtherHostSeconds / 60));
+    m_autosaveLockTimer = std::make_unique<QTimer>();
+    QObject::connect(m_autosaveLockTimer.get(), &QTimer::timeout, [this] {
+        if (!m_autosaveLock.refresh()) {
+            m_autosaveLockTimer->stop();
+            std::fprintf(stderr, "Presenter: the lock of the auto-saved playlist was taken over by the Presenter of "
+                                 "%s\n",
+                         m_autosaveLock.holder().describe().toUtf8().c_str());
+        }
+    });
+    m_autosaveLockTimer->start(AutosaveLock::kRefreshSeconds * 1000);
+    return true;
+}
+
 int Presenter::ExitInstance()
 {
     if (m_exited)
@@ -255,6 +299,9 @@ int Presenter::ExitInstance()
     m_advertListener.reset();
     m_handover.reset();
     m_liveDisplay->release();
+    // After the last write of the auto-saved playlist (the window's close above).
+    m_autosaveLockTimer.reset();
+    m_autosaveLock.release();
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #ifndef PRESENTER_APP_PRESENTER_H
 #define PRESENTER_APP_PRESENTER_H
 
+#include <Presenter/app/autosavelock.h>
 #include <Presenter/app/presenterdialogs.h>
 #include <Presenter/ipresenter.h>
 #include <Presenter/models/displayconfig.h>
@@ -23,6 +24,7 @@
 #include <Trellis/vellapp.h>
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -158,6 +160,9 @@ public:
     void repaintViews();
 
 private:
+    // Takes the lock beside the auto-saved playlist (autosavelock.h) and keeps it touched; false,
+    // with the failure, when a Presenter elsewhere keeps that playlist.
+    bool takeAutosaveLock();
     // Runs fn on the window thread soon (dropped once the application object is gone).
     void post(std::function<void()> fn);
     void selectView(int index);
@@ -206,6 +211,10 @@ private:
     bool m_threadsStarted = false;
     bool m_workersStopped = false;
     bool m_exited = false;
+    // Keeps a Presenter on another computer that shares this home from the same auto-saved
+    // playlist; touched by m_autosaveLockTimer while the program runs.
+    AutosaveLock m_autosaveLock;
+    std::unique_ptr<QTimer> m_autosaveLockTimer;
     vell::VLString m_failure;
 
     std::atomic<bool> m_initialised{false};

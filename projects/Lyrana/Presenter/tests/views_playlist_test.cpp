@@ -466,7 +466,9 @@ TEST_F(PlaylistViewTest, AFailingAutosaveIsLoggedAndShownInTheTitleUntilOneWorks
 // Another program (a Presenter on another computer) saves the playlist file while it is open
 // here: Save never writes over that version unasked. Yes replaces the version asked about (asked
 // again when it changes during the question), No saves this list under another name, Cancel
-// saves nothing. A file nobody changed is saved without a question.
+// saves nothing. A file nobody changed is saved without a question. The same holds for a save
+// that the question before a list is dropped (New) leads to, also when the other program saved
+// while that question was open.
 TEST_F(PlaylistViewTest, SaveNeverWritesOverAnotherProgramsVersionUnasked)
 {
     const auto playlistText = [](const char* title) {
@@ -481,6 +483,7 @@ TEST_F(PlaylistViewTest, SaveNeverWritesOverAnotherProgramsVersionUnasked)
         bool savedAgainWhileAsked;
         bool saved;
         const char* fileHolds;
+        bool beforeNew = false; // saved through the question before a new list
     };
     const Case cases[] = {
         {"unchanged", false, {}, false, true, "Mine"},
@@ -488,6 +491,10 @@ TEST_F(PlaylistViewTest, SaveNeverWritesOverAnotherProgramsVersionUnasked)
         {"replace", true, {IDYES}, false, true, "Mine"},
         {"replace, saved again while asked, then cancel", true, {IDYES, IDCANCEL}, true, false, "Theirs again"},
         {"another name", true, {IDNO}, false, true, "Theirs"},
+        {"before New: save, then cancel", true, {IDYES, IDCANCEL}, false, false, "Theirs", true},
+        {"before New: saved while asked to save, then cancel", false, {IDYES, IDCANCEL}, true, false, "Theirs again",
+         true},
+        {"before New: saved while asked to save, then replace", false, {IDYES, IDYES}, true, true, "Mine", true},
     };
     const auto readFileBytes = [](const VLString& file) {
         std::vector<uint8_t> bytes;
@@ -517,7 +524,12 @@ TEST_F(PlaylistViewTest, SaveNeverWritesOverAnotherProgramsVersionUnasked)
         if (test.savedAgainWhileAsked)
             app.whileAsked = [&] { saveAsAnotherProgram("Theirs again"); };
 
-        EXPECT_EQ(playlist.save(), test.saved);
+        if (test.beforeNew) {
+            model.setModified(true);
+            EXPECT_EQ(playlist.confirmDiscard(true), test.saved);
+        } else {
+            EXPECT_EQ(playlist.save(), test.saved);
+        }
         EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "askQuestion"),
                   static_cast<std::ptrdiff_t>(test.answers.size()));
         EXPECT_NE(readFileBytes(file).find(test.fileHolds), std::string::npos) << readFileBytes(file);

@@ -108,6 +108,10 @@ public:
     void setDataFolder(const vell::VLString& folder) { m_dataFolder = folder; }
     vell::VLString dataFolder() const;
     vell::VLString autosavePath() const;
+    // "Lyrana" of the user's documents folder, where the Presenter keeps its auto-saved playlist
+    // unless a folder was set; and the auto-saved playlist in a data folder.
+    static vell::VLString defaultDataFolder();
+    static vell::VLString autosavePathIn(const vell::VLString& dataFolder);
 
     // The file choosers (the platform's dialogs; tests replace them): the chosen path, empty
     // on cancel.
