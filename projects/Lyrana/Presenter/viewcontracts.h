@@ -93,6 +93,9 @@ public:
         (void)note;
         return false;
     }
+    // item, a row taken live, waits for its picture and goes live once it is prepared: the pane
+    // says so while what is live stays. Null: no row waits (it went live, or was forgotten).
+    virtual void preparing(const PlaylistItem* item) { (void)item; }
 };
 
 // The selected-item view holds the item and shows its sections as they are at each repaint.

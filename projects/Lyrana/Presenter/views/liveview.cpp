@@ -23,6 +23,8 @@ namespace {
 
 // The note line's colour (0x00BBGGRR): a dark red.
 constexpr uint32_t kNoteColor = 0x000000C0;
+// The line of the row being prepared: a dark blue, news rather than a warning.
+constexpr uint32_t kPreparingColor = 0x00A04000;
 
 } // namespace
 
@@ -143,6 +145,17 @@ bool CurrentItemView::showNote(const vell::VLString& note)
     return true;
 }
 
+void CurrentItemView::preparing(const PlaylistItem* item)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    const VLString text = item ? VLString("Being prepared, goes live once its picture is ready: ") + item->displayTitle()
+                               : VLString();
+    if (text == m_preparing)
+        return;
+    m_preparing = text;
+    repaint();
+}
+
 void CurrentItemView::leftButton(const QPoint& point)
 {
     if (!m_item)
@@ -172,6 +185,20 @@ void CurrentItemView::paintEvent(QPaintEvent*)
     XDC dc(cdc);
     const DisplayConfig& config = m_app.displayConfig();
     CRect rest(0, 0, width(), height());
+    if (!m_preparing.isEmpty()) {
+        // Above what is live, which stays on the screens until the row goes live.
+        GFont font(config.listFace, config.listSize, GFONT_BOLD, kPreparingColor);
+        CFont before = font.select(dc);
+        const int textWidth = std::max(1, int(rest.right) - 4);
+        const int textHeight = dc.getTextHeight(m_preparing, textWidth, 0);
+        CRect line(0, 0, rest.right, textHeight + 4);
+        dc.FillRect(&line, config.mainBgColor);
+        CRect text(2, 2, 2 + textWidth, 2 + textHeight);
+        dc.SetTextColor(kPreparingColor);
+        dc.drawText(m_preparing, text, 0);
+        dc.SelectObject(&before);
+        rest.top = line.bottom;
+    }
     if (m_item)
         rest.top += m_item->drawHeader(m_app, kViewLive, dc, rest, false, false);
     dc.FillRect(&rest, config.mainBgColor);
