@@ -78,7 +78,8 @@ public:
     virtual void markLeaderSection(int songSection) = 0;
     virtual void repaint() = 0;
     // No display shows source, an object of owner, and why: while owner's copy is the live
-    // item and source its live section, no section is marked live, and the pane tells why.
+    // item and source its live section, the pane goes back to the item and section the screens
+    // kept (none marked live when nothing was shown before), and tells why.
     virtual void notShown(const PlaylistItem& owner, const DisplayObject* source, const vell::VLString& why)
     {
         (void)owner;

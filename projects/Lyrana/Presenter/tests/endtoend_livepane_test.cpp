@@ -1,8 +1,8 @@
 // The Live Item pane tells what the screens show: the whole application on Projectors of the
 // build, on an X server of the test's own. A picture that every display refuses (a kind the
-// Presenter reads and the Projector does not take) is not marked live and the pane says why,
-// while the screens keep what was live; a web page whose server refuses the connection is told in
-// the pane.
+// Presenter reads and the Projector does not take) is not shown as live: the pane shows again
+// what the screens kept, and says which row was not shown and why; a web page whose server
+// refuses the connection is told in the pane.
 #include "endtoend_reference_support.h"
 #include "endtoend_support.h"
 
@@ -57,7 +57,7 @@ private:
     uint16_t m_port = 0;
 };
 
-TEST_F(PresenterEndToEnd, APictureEveryDisplayRefusesIsNotMarkedLiveAndThePaneSaysWhy)
+TEST_F(PresenterEndToEnd, APictureEveryDisplayRefusesIsNotShownAsLiveAndThePaneSaysWhy)
 {
     ASSERT_TRUE(runtime.isValid());
     projectortest::XServer server;
@@ -103,10 +103,15 @@ TEST_F(PresenterEndToEnd, APictureEveryDisplayRefusesIsNotMarkedLiveAndThePaneSa
         ASSERT_TRUE(waitForShown(screens.secondReader, welcomeBody.c_str(), false)) << shown(screens.secondReader);
         ASSERT_EQ(liveView(app).liveSection(), 0);
         stepOnto(app, row);
-        // Refused by both: the pane marks no section live and says why; the screens keep the text.
+        // Refused by both: the pane shows again the text the screens keep, and says which row was
+        // not shown and why.
         EXPECT_TRUE(desktop::processEventsUntil([&] { return !liveView(app).note().isEmpty(); }, kDeadlineMs))
             << "nothing told in the live pane";
-        EXPECT_EQ(liveView(app).liveSection(), -1) << "the refused picture is marked live: " << liveView(app).note().toUtf8();
+        const std::string note = liveView(app).note().toUtf8();
+        EXPECT_NE(note.find(" was not shown. Refused by the display: "), std::string::npos) << note;
+        ASSERT_NE(liveView(app).item(), nullptr);
+        EXPECT_EQ(liveView(app).item()->title().toUtf8(), "Welcome") << "the refused picture is shown as live";
+        EXPECT_EQ(liveView(app).liveSection(), 0);
         EXPECT_TRUE(waitForShown(screens.firstReader, welcomeBody.c_str(), false)) << shown(screens.firstReader);
         EXPECT_TRUE(waitForShown(screens.secondReader, welcomeBody.c_str(), false)) << shown(screens.secondReader);
     }
@@ -128,14 +133,31 @@ TEST_F(PresenterEndToEnd, APageWhoseServerRefusesTheConnectionIsToldInTheLivePan
     addDisplay(app, projector, reader);
     ASSERT_FALSE(HasFatalFailure());
 
-    PlaylistItemRef page = PlaylistItem::create();
-    ASSERT_TRUE(page->buildFromUrl(app.fileTypes(),
-                                   VLString("http://127.0.0.1:" + std::to_string(refusing.port()) + "/order.html")));
-    app.playlistView()->addItem(page, AddedRow::Selected);
-    stepOnto(app, 0);
-    EXPECT_TRUE(desktop::processEventsUntil([&] { return !liveView(app).note().isEmpty(); }, kStartMs))
-        << "nothing told in the live pane";
-    EXPECT_NE(liveView(app).note().toUtf8().find("refused"), std::string::npos) << liveView(app).note().toUtf8();
+    // Two pages on the refusing server, and a text between them.
+    for (const char* name : {"order.html", "notices.html"}) {
+        PlaylistItemRef page = PlaylistItem::create();
+        ASSERT_TRUE(page->buildFromUrl(
+            app.fileTypes(), VLString("http://127.0.0.1:" + std::to_string(refusing.port()) + "/" + name)));
+        app.playlistView()->addItem(page, AddedRow::Selected);
+    }
+    PlaylistItemRef welcome = PlaylistItem::create();
+    ASSERT_TRUE(welcome->buildFromText(kFormatText, VLString("Welcome"), VLString("Welcome to the service"), {}, {}));
+    app.playlistView()->addItem(welcome, AddedRow::Selected);
+    const std::string welcomeBody = static_cast<const TextDisplayObject&>(*welcome->objects().front()).body().toUtf8();
+
+    // Each time a page goes live, the same page again after the text and the other page too.
+    for (const int row : {0, 2, 0, 1, 1}) {
+        SCOPED_TRACE(row);
+        stepOnto(app, row);
+        if (row == 2) {
+            EXPECT_TRUE(waitForShown(reader, welcomeBody.c_str(), false, kStartMs)) << shown(reader);
+            continue;
+        }
+        EXPECT_TRUE(desktop::processEventsUntil([&] { return !liveView(app).note().isEmpty(); }, kStartMs))
+            << "nothing told in the live pane";
+        EXPECT_NE(liveView(app).note().toUtf8().find("could not be loaded"), std::string::npos)
+            << liveView(app).note().toUtf8();
+    }
 }
 
 } // namespace

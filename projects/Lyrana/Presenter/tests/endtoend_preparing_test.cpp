@@ -103,9 +103,9 @@ TEST_F(PresenterEndToEnd, WhatIsChosenAfterARowThatWaitsForItsPictureStaysLive)
         GTEST_SKIP() << "no X server could be started (Xvfb)";
     const std::string folder = runtime.path().toStdString();
     ProjectorProcess projector(folder, {"--rect", "0,0,240,320"}, projectorEnvironmentOn(server, folder));
-    config->setRegistryInteger(VLString(Options::kGroup), VLString("LiveAutoSelect"), 1);
     Presenter& app = start();
     ASSERT_TRUE(app.initialised());
+    config->setRegistryInteger(VLString(Options::kGroup), VLString("LiveAutoSelect"), 1);
     Beamlink reader;
     addDisplay(app, projector, reader);
     ASSERT_FALSE(HasFatalFailure());

@@ -58,6 +58,11 @@ CurrentItemView::~CurrentItemView()
 void CurrentItemView::setItem(const PlaylistItem& item)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
+    // What the screens show until a section of the new item is shown.
+    if (m_item && m_live >= 0) {
+        m_shownBefore = m_item;
+        m_shownBeforeSection = m_live;
+    }
     m_item = PlaylistItem::copyShared(item);
     m_live = m_leaderSection = -1;
     m_note.clear();
@@ -75,6 +80,10 @@ void CurrentItemView::selectSection(int index, RemoteDisplay* display)
     }
     if (index >= int(m_item->objects().size()))
         return;
+    if (!display && m_live >= 0) {
+        m_shownBefore = m_item;
+        m_shownBeforeSection = m_live;
+    }
     m_live = index;
     m_leaderSection = -1;
     m_app.display(*m_item->objects()[size_t(index)], display);
@@ -130,8 +139,19 @@ void CurrentItemView::notShown(const PlaylistItem& owner, const DisplayObject* s
     // An answer about an item or section that is no longer live changes nothing.
     if (m_item.get() != &owner || m_live < 0 || m_item->objects()[size_t(m_live)].get() != source)
         return;
-    m_live = -1;
-    m_note = why;
+    // The screens keep what they showed before: the pane shows that again, and says which row was
+    // not shown and why. Without anything shown before, nothing is marked live.
+    vell::VLString note = why;
+    if (m_shownBefore && m_shownBefore != m_item) {
+        const VLString title = owner.displayTitle().isEmpty() ? owner.title() : owner.displayTitle();
+        note = title + VLString(" was not shown. ") + why;
+    }
+    m_item = m_shownBefore ? m_shownBefore : m_item;
+    m_live = m_shownBefore ? m_shownBeforeSection : -1;
+    m_leaderSection = -1;
+    m_shownBefore.reset();
+    m_shownBeforeSection = -1;
+    m_note = note;
     repaint();
 }
 

@@ -1,8 +1,8 @@
 // CurrentItemView, the "Live Item" pane: its own copy of the item that went live, the section
 // on the displays and the section a followed leader shows; choosing a section sends it to the
 // displays. A note under the header tells what the displays said of the live item: why none
-// shows the section sent (which is then not marked live), or what its content told, wrapped at
-// the pane's width. Above it, the row taken live that waits for its picture is named until it
+// shows the section sent (the pane then shows again what the screens kept, and names the row
+// that was not shown), or what its content told, wrapped at the pane's width. Above it, the row taken live that waits for its picture is named until it
 // goes live or is forgotten. Widgets: the window thread.
 #ifndef PRESENTER_VIEWS_LIVEVIEW_H
 #define PRESENTER_VIEWS_LIVEVIEW_H
@@ -61,6 +61,10 @@ private:
     vell::VLString m_note;
     CRect m_noteRect;
     vell::VLString m_preparing;
+    // The item and section the screens showed before the last section sent from the pane, which
+    // they keep when every display refuses it.
+    PlaylistItemRef m_shownBefore;
+    int m_shownBeforeSection = -1;
 };
 
 } // namespace presenter
