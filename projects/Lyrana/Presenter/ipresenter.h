@@ -157,6 +157,9 @@ public:
         (void)item;
         (void)section;
     }
+    // Window thread: the operator chose what goes live (a row that needs no waiting, or one that
+    // cannot be shown): a row that waits for its picture to go live no longer does.
+    virtual void liveChosen() {}
     // Window thread: tells the operator text (plain text) that asks nothing, in the main
     // window's notice area, which never takes the keyboard or holds a control (NoticeBoard). It
     // stays until the operator closes it.

@@ -99,7 +99,7 @@ Presenter::Presenter(cantica::SongConfig& config, std::unique_ptr<PresenterDialo
     , m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<DesktopDialogs>(config))
     , m_poster(std::make_unique<QObject>())
     , m_awaitedPictures(
-          *this, m_picturesForDisplays,
+          *this, m_playlist, m_picturesForDisplays,
           [this](const vell::VLString& progress) {
               if (m_mainWnd)
                   m_mainWnd->showProgress(progress);
@@ -118,6 +118,7 @@ Presenter::Presenter(cantica::SongConfig& config, std::unique_ptr<PresenterDialo
     m_launcher = std::make_unique<SystemProcessLauncher>();
     m_picturesForDisplays.setPrepared(
         [this](const vell::VLString& file, const CachedImageRef&) { m_awaitedPictures.prepared(file); });
+    m_awaitedPictures.setKeyLive([this](int key) { onKey(key); });
 }
 
 Presenter::~Presenter()
@@ -326,6 +327,9 @@ QWidget* Presenter::dialogParent() const
 
 void Presenter::updateTitle()
 {
+    // Asked by the playlist view after each change of its rows: a row waiting to go live that was
+    // removed or changed is forgotten now, and the Live Item pane stops naming it.
+    m_awaitedPictures.forgetChangedLive();
     if (!m_mainWnd || !m_mainWnd->widget())
         return;
     // The playlist view knows the list's file name; without it the list is a new one.
@@ -383,7 +387,25 @@ void Presenter::findSourcesAgain(bool songs, bool passages)
 
 void Presenter::display(const DisplayObject& object, RemoteDisplay* target)
 {
+    // A section sent to the screens (a click in the Live Item pane, a followed leader's step) is
+    // a later choice than a row that waits for its picture; a command to the live content or an
+    // alert over it is not.
+    if (!target) {
+        switch (object.kind()) {
+        case kKindText:
+        case kKindImage:
+        case kKindMedia:
+        case kKindSlideShow:
+        case kKindWebpage: m_awaitedPictures.cancelLive(); break;
+        default: break;
+        }
+    }
     m_liveDisplay->display(object, target);
+}
+
+void Presenter::liveChosen()
+{
+    m_awaitedPictures.cancelLive();
 }
 
 int Presenter::mediaState() const
@@ -521,6 +543,8 @@ void Presenter::post(std::function<void()> fn)
 
 void Presenter::repaintViews()
 {
+    // After an edit of a row (its effect, font, background).
+    m_awaitedPictures.forgetChangedLive();
     if (m_defaultsView)
         m_defaultsView->invalidate();
     if (m_playlistView)
@@ -588,9 +612,16 @@ void Presenter::onCommand(int id)
         break;
     }
     case kCmdSelectLeader: m_leaderFollower->selectLeader(dialogParent()); break;
-    case kCmdBlack: m_liveDisplay->black(); break;
-    case kCmdClear: m_liveDisplay->clearText(); break;
+    case kCmdBlack:
+        m_awaitedPictures.cancelLive();
+        m_liveDisplay->black();
+        break;
+    case kCmdClear:
+        m_awaitedPictures.cancelLive();
+        m_liveDisplay->clearText();
+        break;
     case kCmdLogo:
+        m_awaitedPictures.cancelLive();
         // A logo whose picture did not load (its drive away at start) has nothing to send: as
         // for a row that misses its source, nothing is sent and the operator is told by a notice
         // that leaves the keyboard and the controls alone.
@@ -603,7 +634,10 @@ void Presenter::onCommand(int id)
         else
             m_liveDisplay->showLogo();
         break;
-    case kCmdOnOff: m_liveDisplay->toggleActive(); break;
+    case kCmdOnOff:
+        m_awaitedPictures.cancelLive();
+        m_liveDisplay->toggleActive();
+        break;
     case kCmdFreeze: m_liveDisplay->toggleFrozen(); break;
     case kCmdAlert: {
         AlertRequest request;
@@ -640,6 +674,7 @@ void Presenter::onKey(int key)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
     if (key == int(VK_ESCAPE)) {
+        m_awaitedPictures.cancelLive();
         m_liveDisplay->black();
         return;
     }
@@ -649,6 +684,11 @@ void Presenter::onKey(int key)
         return;
     }
     if (!m_liveView)
+        return;
+    // While a row waits for its picture to go live, the section keys are that row's: kept, and
+    // applied once it is live.
+    const bool sectionKey = key == ' ' || key == int(VK_DOWN) || key == int(VK_UP) || (key >= '1' && key <= '9');
+    if (sectionKey && m_awaitedPictures.keepKey(key))
         return;
     if (key == ' ' || key == int(VK_DOWN))
         m_liveView->nextSection(nullptr);

@@ -115,6 +115,9 @@ public:
     PlaylistLookup playlistLookup() const override { return PlaylistLookup::withoutWaiting(); }
     void awaitPictures(const std::vector<PlaylistItemRef>& items, bool newPlaylist) override;
     void goLiveWhenPrepared(PlaylistItem& item, int section) override;
+    void liveChosen() override;
+    // The rows that wait for their pictures, and the one that waits to go live.
+    const AwaitedPictures& awaitedPictures() const noexcept { return m_awaitedPictures; }
     PicturesForDisplays& picturesForDisplays() noexcept { return m_picturesForDisplays; }
     void findSourcesAgain(bool songs, bool passages) override;
 

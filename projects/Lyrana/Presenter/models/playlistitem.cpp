@@ -639,6 +639,8 @@ void PlaylistItem::goLive(IPresenter& app, int section)
         app.goLiveWhenPrepared(*this, section);
         return;
     }
+    // This row is the operator's choice now, whether or not it can be shown.
+    app.liveChosen();
     // Taken live, such a row would name itself in the Live Item pane while the screens and
     // previews kept what was live before, and the operator would not know why. The operator
     // steps on a moment later: they are told by a notice that takes no key and holds no control.
