@@ -190,12 +190,12 @@ bool Presenter::InitInstance()
     };
     if (!songsOpened)
         add(vell::VLString("The song database could not be opened."));
-    if (const vell::VLString missing = missingSourcesMessage(m_playlist); !missing.isEmpty())
-        add(missing);
-    // A notice, not a box: a Presenter started again during a service must not hold the
-    // controls until the operator has read what it found.
+    // Notices, not a box: a Presenter started again during a service must not hold the
+    // controls until the operator has read what it found. The rows that miss their source are
+    // one notice naming each in full.
     if (!notice.isEmpty())
         tell(trellis::toVLString(QTextDocumentFragment::fromHtml(trellis::toQString(notice)).toPlainText()));
+    m_notices.tellAboutRows(kMissingAtStart, missingSourceRows(m_playlist));
     // Registered now, so that it runs before the globals made so far go (exit handlers and
     // globals are undone in the reverse order of their making): the display objects' manager,
     // and the toolkit's fonts and images that a display's last preview still draws with.
@@ -507,6 +507,19 @@ void Presenter::tell(const vell::VLString& text)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
     m_notices.tell(text);
+}
+
+void Presenter::tellAboutRow(const PlaylistItem& item, const vell::VLString& text, const vell::VLString& what)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    for (int row = 0; row < m_playlist.count(); ++row) {
+        if (m_playlist.item(row).get() == &item) {
+            m_notices.tellAboutRows(text, {NoticeRow{row + 1, what}});
+            return;
+        }
+    }
+    // A row no longer in the playlist: told with what it was about.
+    m_notices.tell(text + vell::VLString("\n") + what);
 }
 
 void Presenter::onLiveItem(const PlaylistItem* item)

@@ -109,6 +109,7 @@ public:
     void removeLeader(const Connection& connection) override;
     // Window thread: told in the notice area (notices()).
     void tell(const vell::VLString& text) override;
+    void tellAboutRow(const PlaylistItem& item, const vell::VLString& text, const vell::VLString& what) override;
     void onLiveItem(const PlaylistItem* item) override;
     int askQuestion(const vell::VLString& text, const vell::VLString& caption, unsigned style) override;
     bool editTextItem(PlaylistItem& item) override;

@@ -314,13 +314,12 @@ TEST_F(PlaylistViewTest, ARowWhosePictureCannotBeShownIsToldWhy)
 
     playlist.select(0, GoLive::Yes);
     const std::string notice = app.lastNotice.toUtf8();
-    EXPECT_NE(notice.find("this row cannot show its picture " + huge.toStdString() + ": it is too large."),
-              std::string::npos)
-        << notice;
+    EXPECT_NE(notice.find("the row cannot show its source: it is too large."), std::string::npos) << notice;
+    EXPECT_NE(notice.find("\npicture " + huge.toStdString()), std::string::npos) << notice;
     EXPECT_EQ(notice.find("may not be there"), std::string::npos) << notice;
     playlist.select(2, GoLive::Yes);
-    EXPECT_NE(app.lastNotice.toUtf8().find("misses its picture /missing/gone.png (a drive"), std::string::npos)
-        << app.lastNotice.toUtf8();
+    EXPECT_NE(app.lastNotice.toUtf8().find("misses its source (a drive"), std::string::npos) << app.lastNotice.toUtf8();
+    EXPECT_NE(app.lastNotice.toUtf8().find("\npicture /missing/gone.png"), std::string::npos) << app.lastNotice.toUtf8();
 }
 
 // How wide the message box makes itself around text on a screen as wide as two monitors side
@@ -377,9 +376,8 @@ TEST_F(PlaylistViewTest, AVeryLongNameKeepsTheMessagesNarrowerThanASmallScreen)
     for (const char* name : {"Row 1: song WWWW", "WWWW<br>Row 2: picture /media/stick/", "/welcome.png"})
         EXPECT_NE(atOpen.toUtf8().find(name), std::string::npos) << name;
     EXPECT_LE(messageBoxWidthOnAWideScreen(atOpen), 1280);
-    // The notice is no box: the notice area wraps it at the pane's width.
-    for (const char* name : {"misses its picture /media/stick/", "/welcome.png ("})
-        EXPECT_NE(notice.find(name), std::string::npos) << name << " in " << notice;
+    // The notice is no box: the notice area wraps it at the pane's width, the file's name in full.
+    EXPECT_NE(notice.find("picture " + folders + "welcome.png"), std::string::npos) << notice;
 }
 
 // A row that misses its source is safe wherever a row is used: going live shows the texts it

@@ -58,6 +58,20 @@ VLString missingSourcesMessage(const PlaylistModel& playlist)
                     "it again when it goes live or the playlist is opened again.");
 }
 
+std::vector<NoticeRow> missingSourceRows(const PlaylistModel& playlist)
+{
+    std::vector<NoticeRow> rows;
+    for (int row = 0; row < playlist.count(); ++row) {
+        const PlaylistItem& item = *playlist.item(row);
+        if (item.missingSource().isEmpty() || !item.awaitedPicture().isEmpty())
+            continue;
+        rows.push_back(NoticeRow{row + 1, item.missingSource() + (item.missingReason().isEmpty()
+                                                                      ? VLString()
+                                                                      : VLString(" ") + item.missingReason())});
+    }
+    return rows;
+}
+
 VLString PlaylistView::defaultDataFolder()
 {
     // Never a folder relative to wherever the program was started.
