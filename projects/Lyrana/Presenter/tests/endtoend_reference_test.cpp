@@ -257,6 +257,11 @@ protected:
     // catch-up and for the next run's first steps, which the reference, long warm, did in no
     // time: where the returning one is started again it is given at least this long.
     static constexpr auto kFreshQuiet = std::chrono::seconds(30);
+    // A web page is painted by the browser engine's own processes, after the display reported
+    // its job done: on a loaded machine a returning Projector's first paint of it, after its
+    // catch-up, can take far longer than the reference's did, so it is given as long as a fresh
+    // start.
+    static constexpr auto kWebPageQuiet = kFreshQuiet;
     // Every conversion of a slide show starts the office suite cold, in a profile of its own,
     // and on a loaded machine one can take several times as long as the one before it: a run
     // with a slide show waits for the returning Projector's as long as its converter may take
@@ -624,6 +629,8 @@ protected:
         Clock::duration quiet = m_away == Away::Restart ? std::max<Clock::duration>(m_quiet, kFreshQuiet) : m_quiet;
         if (m_convertsSlides)
             quiet = std::max<Clock::duration>(quiet, kConversionQuiet);
+        if (m_live == Kind::WebPage)
+            quiet = std::max<Clock::duration>(quiet, kWebPageQuiet);
         std::string differing = "the returning display never connected";
         Seen previousReturning, lastReference;
         int agreeing = 0;
