@@ -5,6 +5,7 @@
 #include "vlfile.h"
 #include "vltime.h"
 
+#include <atomic>
 #include <cerrno>
 #include <algorithm>
 #include <climits>
@@ -207,6 +208,37 @@ VLString VLHolder::describe() const
                                                         since.day(), since.hour(), since.minute()).toUtf8();
     const VLString user = m_user.isEmpty() ? VLString("someone") : m_user;
     return VLString::format("%s on %s since %s", user.toUtf8().c_str(), m_host.toUtf8().c_str(), when.c_str());
+}
+
+VLHolder::LockFile VLHolder::readLock(const VLString& path, std::vector<uint8_t>& bytes, VLHolder& holder)
+{
+    bytes.clear();
+    const vl_status read = VLFile::readAll(path, bytes, kMaxRecordBytes);
+    if (read == vl_status_getFileErrorStatusForCode(ENOENT))
+        return LockFile::missing;
+    if (read == VL_STATUS_TOO_LARGE)
+        return LockFile::garbage;
+    if (read != VL_STATUS_SUCCESS)
+        return LockFile::unreadable;
+    return VLHolder::read(path, holder) ? LockFile::record : LockFile::garbage;
+}
+
+bool VLHolder::removeIfStill(const VLString& path, const std::vector<uint8_t>& bytes)
+{
+    static std::atomic<unsigned> counter{0};
+    const std::string from = path.toUtf8();
+    const std::string aside = from + ".~gone-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    if (::rename(from.c_str(), aside.c_str()) != 0)
+        return false;
+    std::vector<uint8_t> moved;
+    const VLString asidePath = VLString::fromUtf8(aside);
+    if (VLFile::readAll(asidePath, moved, kMaxRecordBytes) == VL_STATUS_SUCCESS && moved == bytes) {
+        VLFile::remove(asidePath);
+        return true;
+    }
+    if (VLAtomicFile::systemCalls().renameNoReplace(aside.c_str(), from.c_str()) != 0)
+        VLFile::remove(asidePath);
+    return false;
 }
 
 } // namespace vell

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <sys/types.h>
+#include <vector>
 
 namespace vell {
 
@@ -39,6 +40,17 @@ public:
     // record nobody can read still grows old), else since 0.
     static bool read(const VLString& path, VLHolder& holder);
 
+    // What a lock file holds. garbage: a regular file too large for a record or that holds none
+    // (a record is written whole before it is given its name: nothing any holder wrote);
+    // unreadable: no permission, or a folder, pipe or device.
+    enum class LockFile { missing, record, garbage, unreadable };
+    // Reads the lock file at path: what it is, its bytes (to tell later whether it changed since
+    // it was judged) and, for a record, its holder.
+    static LockFile readLock(const VLString& path, std::vector<uint8_t>& bytes, VLHolder& holder);
+    // Moves the file at path aside and removes it when it still holds bytes (those judged); one
+    // that took its place meanwhile is put back. So of two that judged one stale file at once,
+    // one removes it, and a file made since is never removed.
+    static bool removeIfStill(const VLString& path, const std::vector<uint8_t>& bytes);
     // Creates the record at path only when no file is there, whole or not at all: 0, the errno
     // EEXIST when someone holds it already (or any other failure's status).
     vl_status writeExclusive(const VLString& path) const;

@@ -5,7 +5,6 @@
 #include <vellrt/vlfile.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -37,23 +36,7 @@ VLString turnPathOf(const VLString& lockPath)
     return lockPath + VLString(".turn");
 }
 
-// What a lock file holds: its bytes, and whether they are a record at all.
-enum class LockFile { missing, record, garbage, unreadable };
-
-LockFile readLock(const VLString& lockPath, Bytes& bytes, VLHolder& holder)
-{
-    bytes.clear();
-    const vl_status read = vell::VLFile::readAll(lockPath, bytes, VLHolder::kMaxRecordBytes);
-    if (read == vl_status_getFileErrorStatusForCode(ENOENT))
-        return LockFile::missing;
-    // Too large for a record, or a regular file that holds none: nothing any editor wrote (a
-    // record is written whole before it is given its name).
-    if (read == VL_STATUS_TOO_LARGE)
-        return LockFile::garbage;
-    if (read != VL_STATUS_SUCCESS)
-        return LockFile::unreadable; // no permission, or a folder, pipe or device
-    return VLHolder::read(lockPath, holder) ? LockFile::record : LockFile::garbage;
-}
+using LockFile = VLHolder::LockFile;
 
 // Whether the file last changed longer than age ago, or that far ahead of this computer's clock
 // (the clock of the computer that serves the folder is wrong): false when it cannot be looked at.
@@ -72,26 +55,6 @@ bool unchangedFor(const VLString& path, std::chrono::milliseconds age)
 bool removeLockFile(const VLString& lockPath)
 {
     return vell::VLAtomicFile::systemCalls().unlink(lockPath.toUtf8().c_str()) == 0;
-}
-
-// Moves the file at path aside and removes it when it still holds bytes; one that took its place
-// meanwhile is put back. Only for the turn file: a turn left by an editor that is gone.
-bool removeIfStill(const VLString& path, const Bytes& bytes)
-{
-    static std::atomic<unsigned> counter{0};
-    const std::string from = path.toUtf8();
-    const std::string aside = from + ".~gone-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    if (::rename(from.c_str(), aside.c_str()) != 0)
-        return false;
-    Bytes moved;
-    const VLString asidePath = VLString::fromUtf8(aside);
-    if (vell::VLFile::readAll(asidePath, moved, VLHolder::kMaxRecordBytes) == VL_STATUS_SUCCESS && moved == bytes) {
-        vell::VLFile::remove(asidePath);
-        return true;
-    }
-    if (vell::VLAtomicFile::systemCalls().renameNoReplace(aside.c_str(), from.c_str()) != 0)
-        vell::VLFile::remove(asidePath);
-    return false;
 }
 
 // The turn: a file beside the lock that one editor at a time holds while it replaces or removes
@@ -125,12 +88,12 @@ public:
             if (written != vl_status_getFileErrorStatusForCode(EEXIST))
                 return Result::failed;
             Bytes bytes;
-            const LockFile turn = readLock(m_path, bytes, holder);
+            const LockFile turn = VLHolder::readLock(m_path, bytes, holder);
             if (turn == LockFile::missing)
                 continue;
             const bool leftBehind = turn == LockFile::record ? holder.isGone(SongEditLock::kTurnStaleOnOtherHostSeconds)
                                                              : turn == LockFile::garbage && unchangedFor(m_path, kGarbageTurnAge);
-            if (!leftBehind || !removeIfStill(m_path, bytes))
+            if (!leftBehind || !VLHolder::removeIfStill(m_path, bytes))
                 break;
         }
         return Result::busy;
@@ -169,7 +132,7 @@ bool SongEditLock::isOpenElsewhere(const VLString& songPath, VLHolder* holder)
         return false;
     Bytes bytes;
     VLHolder found;
-    const LockFile lock = readLock(lockPath, bytes, found);
+    const LockFile lock = VLHolder::readLock(lockPath, bytes, found);
     // Garbage is no editor's (editors replace it), as no lock at all.
     if (lock == LockFile::missing || lock == LockFile::garbage)
         return false;
@@ -212,7 +175,7 @@ SongEditLock::Outcome SongEditLock::take(const VLString& songPath)
             return Outcome::notLocked;
         Bytes judged;
         VLHolder found;
-        const LockFile lock = readLock(lockPath, judged, found);
+        const LockFile lock = VLHolder::readLock(lockPath, judged, found);
         if (lock == LockFile::missing)
             continue; // released meanwhile
         if (lock == LockFile::unreadable) {
@@ -252,7 +215,7 @@ SongEditLock::Outcome SongEditLock::take(const VLString& songPath)
         }
         Bytes now;
         VLHolder unused;
-        if (readLock(lockPath, now, unused) != lock || now != judged)
+        if (VLHolder::readLock(lockPath, now, unused) != lock || now != judged)
             continue; // another editor took it over, or it was released: judged again
         m_status = self.write(lockPath);
         if (m_status != VL_STATUS_SUCCESS)
@@ -292,7 +255,7 @@ bool SongEditLock::removeIfStale(const VLString& songPath)
     const VLString lockPath = lockPathOf(songPath);
     Bytes judged;
     VLHolder found;
-    const LockFile lock = readLock(lockPath, judged, found);
+    const LockFile lock = VLHolder::readLock(lockPath, judged, found);
     if (lock == LockFile::missing)
         return true;
     if (lock == LockFile::unreadable || (lock == LockFile::record && !found.isGone(kStaleOnOtherHostSeconds)))
@@ -303,7 +266,7 @@ bool SongEditLock::removeIfStale(const VLString& songPath)
         return false;
     Bytes now;
     VLHolder unused;
-    if (readLock(lockPath, now, unused) != lock || now != judged)
+    if (VLHolder::readLock(lockPath, now, unused) != lock || now != judged)
         return false;
     return removeLockFile(lockPath);
 }

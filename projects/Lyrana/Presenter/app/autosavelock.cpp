@@ -1,11 +1,9 @@
 // The lock beside the auto-saved playlist: taking it, taking over a stale one, the sign of life.
 #include <Presenter/app/autosavelock.h>
 
-#include <vellrt/vlatomicfile.h>
 #include <vellrt/vlfile.h>
 #include <vellrt/vltime.h>
 
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -22,22 +20,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// What a lock file holds: its bytes, and whether they are a record at all.
-enum class LockFile { missing, record, garbage, unreadable };
-
-LockFile readLock(const VLString& lockPath, Bytes& bytes, VLHolder& holder)
-{
-    bytes.clear();
-    const vl_status read = vell::VLFile::readAll(lockPath, bytes, VLHolder::kMaxRecordBytes);
-    if (read == vl_status_getFileErrorStatusForCode(ENOENT))
-        return LockFile::missing;
-    // A record is written whole before it gets its name: anything else no Presenter wrote.
-    if (read == VL_STATUS_TOO_LARGE)
-        return LockFile::garbage;
-    if (read != VL_STATUS_SUCCESS)
-        return LockFile::unreadable;
-    return VLHolder::read(lockPath, holder) ? LockFile::record : LockFile::garbage;
-}
+using LockFile = VLHolder::LockFile;
 
 // Whether the Presenter of a lock can no longer keep the playlist: its process is gone (this
 // computer), or its lock was not touched for too long (another computer, whose clock may also
@@ -51,26 +34,6 @@ bool isStale(LockFile lock, const VLHolder& holder, const VLString& lockPath)
     const int64_t touched = vell::VLFileInfo::getModifiedTime(lockPath);
     const int64_t age = vell::VLTime::now().seconds() - touched;
     return touched < 0 || age > AutosaveLock::kStaleOnOtherHostSeconds || age < -AutosaveLock::kStaleOnOtherHostSeconds;
-}
-
-// Moves the lock at path aside and removes it while it still holds the bytes judged stale; one
-// that took its place meanwhile is put back. So of two Presenters that judged one stale lock at
-// once, one removes it, and a lock made since is never removed.
-bool removeIfStill(const VLString& path, const Bytes& bytes)
-{
-    static std::atomic<unsigned> counter{0};
-    const std::string from = path.toUtf8();
-    const std::string aside = from + ".~gone-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    if (::rename(from.c_str(), aside.c_str()) != 0)
-        return false;
-    Bytes moved;
-    const VLString asidePath = VLString::fromUtf8(aside);
-    const bool same = vell::VLFile::readAll(asidePath, moved, VLHolder::kMaxRecordBytes) == VL_STATUS_SUCCESS &&
-                      moved == bytes;
-    if (!same && vell::VLAtomicFile::systemCalls().renameNoReplace(aside.c_str(), from.c_str()) == 0)
-        return false;
-    vell::VLFile::remove(asidePath);
-    return same;
 }
 
 } // namespace
@@ -110,7 +73,7 @@ AutosaveLock::Outcome AutosaveLock::take(const VLString& playlistPath)
             return Outcome::notLocked;
         Bytes judged;
         VLHolder found;
-        const LockFile lock = readLock(lockPath, judged, found);
+        const LockFile lock = VLHolder::readLock(lockPath, judged, found);
         if (lock == LockFile::missing)
             continue; // given up meanwhile
         if (lock == LockFile::unreadable) {
@@ -124,7 +87,7 @@ AutosaveLock::Outcome AutosaveLock::take(const VLString& playlistPath)
         m_holder = found;
         if (!isStale(lock, found, lockPath))
             return Outcome::heldByOther;
-        removedStale = removeIfStill(lockPath, judged) || removedStale;
+        removedStale = VLHolder::removeIfStill(lockPath, judged) || removedStale;
     }
     m_status = vl_status_getFileErrorStatusForCode(EEXIST);
     return Outcome::notLocked;
