@@ -8,6 +8,7 @@
 #include <Beamcore/projectorprotocol.h>
 #include <Cantica/cantica.h>
 #include <Cantica/songconfig.h>
+#include <desktop/testing/reservedports.h>
 #include <LeaderSync/followermanager.h>
 #include <LeaderSync/leaderprotocol.h>
 #include <TesselBase/tesselprotocol.h>
@@ -24,6 +25,7 @@
 #include <QDirIterator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -38,7 +40,7 @@ using suite_testing::TestNetwork;
 struct Service {
     const char* name;
     const char* program;
-    // The arguments; "PORT" becomes the port served, "OTHER" another free port.
+    // The arguments; "PORT" becomes the port served, "OTHER" another port of its own.
     std::vector<std::string> arguments;
     // Clients served at once, how many of them one remote host may hold, and how many stay
     // kept for clients on this host.
@@ -63,15 +65,6 @@ const Service kServices[] = {
      {"--test", "--advert-port", "OTHER", "--request-port", "PORT", "--notify-port", "OTHER"}, 128, 16, 16,
      tessel::MSG_SERVER_INFO},
 };
-
-// A port of this thread's network that nothing listens on; in a network of the test's own no
-// other process can take it.
-uint16_t freePort()
-{
-    vell::VLTcpSocket probe;
-    EXPECT_EQ(probe.listen(vell::VLString(), 0), VL_STATUS_SUCCESS);
-    return probe.localPort();
-}
 
 // A connection to the service from address (any of this thread's network when empty).
 std::unique_ptr<vell::VLMsgSocket> connectFrom(const std::string& address, const char* host, uint16_t port)
@@ -106,18 +99,26 @@ bool served(vell::VLMsgSocket& connection, uint32_t request, int32_t* noPlace = 
     return false;
 }
 
-// The service's program, started on this host of the test network; it listens on port.
+// The service's program, started on this host of the test network, where it listens on port().
+// Its ports are held together until it starts: in a network of the test's own no other
+// process can take them, and held at once they are distinct.
 class RunningService {
 public:
-    RunningService(const Service& service, uint16_t port)
+    explicit RunningService(const Service& service)
     {
         EXPECT_TRUE(m_folder.isValid());
         const QString runtime = m_folder.filePath(QStringLiteral("run"));
         EXPECT_TRUE(programs_testing::makeFolder(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        desktop::testing::ReservedPorts ports(
+            1 + int(std::count(service.arguments.begin(), service.arguments.end(), "OTHER")));
+        EXPECT_NE(ports.first(), 0);
+        m_port = ports.first();
+        const uint16_t port = m_port;
+        int other = 1;
         QStringList arguments;
         for (const std::string& argument : service.arguments) {
             arguments << (argument == "PORT"    ? QString::number(port)
-                          : argument == "OTHER" ? QString::number(freePort())
+                          : argument == "OTHER" ? QString::number(ports[other++])
                                                 : QString::fromStdString(argument));
         }
         {
@@ -127,6 +128,7 @@ public:
                                       vell::VLString(leadersync::kFollowerPortSetting), port);
         }
         // Started from this host's thread, the program runs on this host.
+        ports.release();
         m_started = m_program.start(QString::fromLatin1(service.program), arguments,
                                     {{QStringLiteral("XDG_RUNTIME_DIR"), runtime}},
                                     m_folder.filePath(QStringLiteral("errors.txt")));
@@ -139,11 +141,13 @@ public:
     }
 
     bool started() const { return m_started; }
+    uint16_t port() const { return m_port; }
     StartedProgram& program() { return m_program; }
 
 private:
     QTemporaryDir m_folder;
     StartedProgram m_program;
+    uint16_t m_port = 0;
     bool m_started = false;
 };
 
@@ -171,8 +175,8 @@ TEST_P(RemoteHosts, OneHostHoldsOnlyItsShareWhileThisHostAndAnotherAreServed)
 {
     const Service& service = GetParam();
     suite_testing::onTestNetwork(2, [&](TestNetwork& network) {
-        const uint16_t port = freePort();
-        RunningService running(service, port);
+        RunningService running(service);
+        const uint16_t port = running.port();
         StartedProgram& program = running.program();
         ASSERT_TRUE(running.started()) << program.errors().toStdString();
 
@@ -224,8 +228,8 @@ TEST_P(RemoteHosts, RemoteHostsTakeEveryRemotePlaceWhileThisHostKeepsItsOwn)
     // theirs too.
     const size_t hosts = (service.places + service.share - 1) / service.share;
     suite_testing::onTestNetwork(int(hosts), [&](TestNetwork& network) {
-        const uint16_t port = freePort();
-        RunningService running(service, port);
+        RunningService running(service);
+        const uint16_t port = running.port();
         StartedProgram& program = running.program();
         ASSERT_TRUE(running.started()) << program.errors().toStdString();
 

@@ -13,6 +13,7 @@
 #include <desktop/exitsignals.h>
 #include <desktop/poolthreads.h>
 #include <desktop/testhooks.h>
+#include <desktop/testing/reservedports.h>
 #include <TesselBase/tesselprotocol.h>
 #include <vellrt/vlmsg.h>
 #include <vellrt/vlmsgsocket.h>
@@ -20,13 +21,10 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <csignal>
 #include <cstdlib>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/inotify.h>
-#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -57,23 +55,6 @@ using programs_testing::StartedProgram;
 bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds limit = kDeadline)
 {
     return suite_testing::waitUntil(condition, limit);
-}
-
-// A TCP port of loopback that was free a moment ago; the programs that listen on it go on when
-// another process took it first, so no retry is needed.
-uint16_t freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    uint16_t port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
 }
 
 std::string readFile(const fs::path& path)
@@ -114,26 +95,19 @@ std::vector<std::string> runtimeEntries(const fs::path& folder)
 
 struct Case {
     const char* program;
-    // The arguments; "PORT" becomes a free port of loopback.
+    // The arguments; "PORT" becomes a TCP port of loopback and "UDP_PORT" a UDP one, each held
+    // free until the program starts.
     std::vector<std::string> arguments;
     // The program keeps a hand-over socket in its runtime folder while it runs (single
     // instance): it is waited for before the signal, and must be gone after.
     bool handOverSocket = false;
 };
 
-QStringList withPorts(const std::vector<std::string>& arguments)
-{
-    QStringList words;
-    for (const std::string& argument : arguments)
-        words << (argument == "PORT" ? QString::number(freePort()) : QString::fromStdString(argument));
-    return words;
-}
-
 // Each one's arguments keep it on loopback: no advert goes to the machine's subnets.
 const Case kPrograms[] = {
     {"Presenter", {}, true},
     {"Projector", {"--port", "PORT", "--no-advertise", "--no-save-position"}},
-    {"TesselServer", {"--test", "--advert-port", "PORT", "--request-port", "PORT", "--notify-port", "PORT"}},
+    {"TesselServer", {"--test", "--advert-port", "UDP_PORT", "--request-port", "PORT", "--notify-port", "PORT"}},
     {"Beaconwatch", {"--port", "PORT", "127.0.0.1"}},
     {"Cuecaller", {"--no-advertise"}, true},
     {"Cuetaker", {}},
@@ -222,10 +196,11 @@ class StopSignalTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        // The followers ask a discovery service on loopback, where none listens.
+        // The followers ask a discovery service on loopback, where none listened a moment ago.
         cantica::SongConfig config(vell::VLString(SUITE_BIN_DIR), cantica::theBaseApp);
         config.setRegistryString(vell::VLString("options"), vell::VLString("DiscoveryHost"), vell::VLString("127.0.0.1"));
-        config.setRegistryInteger(vell::VLString("options"), vell::VLString("DiscoveryPort"), freePort());
+        config.setRegistryInteger(vell::VLString("options"), vell::VLString("DiscoveryPort"),
+                                  desktop::testing::ReservedPorts(1).first());
     }
 
     void SetUp() override
@@ -245,7 +220,9 @@ protected:
     fs::path errors() const { return m_folder / "errors.txt"; }
 
     // Starts the program and waits until it has taken the stop signals (and, where it keeps
-    // one, made its hand-over socket); childSetUp as StartedProgram::start.
+    // one, made its hand-over socket); childSetUp as StartedProgram::start. Its ports are held
+    // until it starts; tcpPorts() then names the TCP ones in the order of its arguments. A
+    // program that finds one taken all the same goes on without it, so it is not started again.
     void startAndWait(StartedProgram& program, const Case& item,
                       const std::map<std::string, std::string>& variables = {},
                       const std::function<void()>& childSetUp = {})
@@ -254,7 +231,25 @@ protected:
         for (const auto& [key, value] : variables)
             overrides.insert(QString::fromStdString(key), QString::fromStdString(value));
         overrides.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime().string()));
-        ASSERT_TRUE(program.start(QString::fromLatin1(item.program), withPorts(item.arguments), overrides,
+        const auto count = [&](const char* word) {
+            return int(std::count(item.arguments.begin(), item.arguments.end(), word));
+        };
+        using desktop::testing::ReservedPorts;
+        ReservedPorts tcp(count("PORT")), udp(count("UDP_PORT"), ReservedPorts::Kind::Udp);
+        ASSERT_EQ(tcp.count(), count("PORT"));
+        ASSERT_EQ(udp.count(), count("UDP_PORT"));
+        QStringList arguments;
+        m_tcpPorts.clear();
+        int nextTcp = 0, nextUdp = 0;
+        for (const std::string& argument : item.arguments) {
+            const uint16_t port = argument == "PORT" ? tcp[nextTcp++] : argument == "UDP_PORT" ? udp[nextUdp++] : 0;
+            if (argument == "PORT")
+                m_tcpPorts.push_back(port);
+            arguments << (port != 0 ? QString::number(port) : QString::fromStdString(argument));
+        }
+        tcp.release();
+        udp.release();
+        ASSERT_TRUE(program.start(QString::fromLatin1(item.program), arguments, overrides,
                                   QString::fromStdString(errors().string()), childSetUp));
         ASSERT_TRUE(waitUntil([&] {
             return !program.running()
@@ -263,9 +258,11 @@ protected:
         }));
         ASSERT_TRUE(program.running()) << item.program << " ended by itself\n" << readFile(errors());
     }
+    const std::vector<uint16_t>& tcpPorts() const { return m_tcpPorts; }
 
 private:
     fs::path m_folder;
+    std::vector<uint16_t> m_tcpPorts;
 };
 
 struct SignalCase {
@@ -544,12 +541,12 @@ TEST_P(HeldStandardOutput, HoldsNoProgram)
         EXPECT_NE(readFile(errors()).find(desktop::kTestNestedLoopOpenLine), std::string::npos) << readFile(errors());
         EXPECT_NE(readFile(logFile).find("Empty.song\" is not indexed"), std::string::npos) << readFile(logFile);
     } else {
-        const uint16_t port = freePort();
         const Case service{"TesselServer",
-                           {"--test", "--advert-port", "PORT", "--request-port", std::to_string(port), "--notify-port", "PORT"}};
+                           {"--test", "--advert-port", "UDP_PORT", "--request-port", "PORT", "--notify-port", "PORT"}};
         startAndWait(program, service, {}, output.childSetUp());
         if (HasFatalFailure())
             return;
+        const uint16_t port = tcpPorts().front(); // the request port
         EXPECT_TRUE(waitUntil([&] { return !program.running() || answers(port); })) << readFile(errors());
         EXPECT_TRUE(program.running()) << readFile(errors());
     }

@@ -5,6 +5,8 @@
 
 #include <Hearth/msgclient.h>
 
+#include <desktop/testing/reservedports.h>
+
 #include <gtest/gtest.h>
 
 using msgtest::ScriptedListener;
@@ -165,7 +167,7 @@ TEST_F(VLMsgClientTest, FailedConnectLeavesTheClientClosedAndReusable)
         vl_status expected;
     };
     const Case cases[] = {
-        {"nothing listens", [] {}, [](uint16_t) { return msgtest::unusedPort(); }, 0},
+        {"nothing listens", [] {}, [](uint16_t) { return desktop::testing::ReservedPorts(1).first(); }, 0},
         {"handshake refused", [this] { script.handshakeStatus = 5; }, [](uint16_t p) { return p; }, 5u},
         {"login query unanswered", [this] { script.omitLoginRequiredField = true; },
          [](uint16_t p) { return p; }, VL_STATUS_BAD_REPLY},

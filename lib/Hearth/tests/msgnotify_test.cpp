@@ -5,6 +5,8 @@
 
 #include <Hearth/msgnotify.h>
 
+#include <desktop/testing/reservedports.h>
+
 #include <vellrt/vlmsgsocket.h>
 
 #include <gtest/gtest.h>
@@ -285,9 +287,14 @@ TEST(VLMsgNotifyClient, MessageOfAnotherClassIsDroppedAndTheConnectionKept)
 
 TEST(VLMsgNotifyClient, ThreadSubscribesWhenTheServerComesAndAgainAfterItReturns)
 {
-    const uint16_t port = msgtest::unusedPort();
+    // The listener's port is held until the subscriber starts trying it (a held port would
+    // take its connection, so it is let go then).
+    desktop::testing::ReservedPorts reserved(1);
+    const uint16_t port = reserved.first();
+    ASSERT_NE(port, 0);
     CollectingSubscriber subscriber;
     subscriber.setConnectionParameters("127.0.0.1", port, 0x5);
+    reserved.release();
     ASSERT_EQ(subscriber.start(), VL_STATUS_SUCCESS);
 
     for (uint32_t id : {0x30000001u, 0x30000002u})

@@ -171,16 +171,6 @@ inline bool waitFor(const std::function<bool()>& done, int32_t timeoutMs = 5000)
     return done();
 }
 
-// A loopback port that nothing listens on (it was free a moment ago).
-inline uint16_t unusedPort()
-{
-    vell::VLTcpSocket probe;
-    EXPECT_EQ(probe.listen("127.0.0.1", 0), VL_STATUS_SUCCESS);
-    const uint16_t port = probe.localPort();
-    probe.close();
-    return port;
-}
-
 // A log written to a file of its own in a temporary folder, read back whole.
 class CapturedLog {
 public:

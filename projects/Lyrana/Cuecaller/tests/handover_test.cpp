@@ -13,6 +13,7 @@
 #include <LeaderSync/leaderprotocol.h>
 #include <desktop/offscreenapp.h>
 #include <desktop/testing/listeningport.h>
+#include <desktop/testing/reservedports.h>
 
 #include <QDir>
 #include <QFile>
@@ -117,16 +118,20 @@ TEST(LeaderProgram, SecondStartHandsItsFilesOverAndEnds)
     env.insert("XDG_RUNTIME_DIR", runtime.path());
     env.insert("VL_REGISTRY_DIR", registry.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    // The port was free a moment ago; another process may take it before the leader listens
-    // there. The leader then runs without its follower server: start it again on another port.
+    // The port is held until the leader starts; another process may still take it before the
+    // leader listens there. The leader then runs without its follower server: start it again on
+    // another port.
     QProcess leader;
     leader.setProcessEnvironment(env);
     uint16_t port = 0;
     bool listening = false;
     for (int attempt = 0; attempt < 5 && !listening; ++attempt) {
         endByPid(leader);
-        port = leadertest::freePort();
+        desktop::testing::ReservedPorts reserved(1);
+        port = reserved.first();
+        ASSERT_NE(port, 0);
         setFollowerPort(port);
+        reserved.release();
         leader.start(kProgram, {"--no-advertise"});
         ASSERT_TRUE(leader.waitForStarted(60000));
         const pid_t pid = pid_t(leader.processId());

@@ -13,7 +13,6 @@
 #include <Cantica/songsection.h>
 #include <Hearth/appconfig.h>
 #include <LeaderSync/leaderprotocol.h>
-#include <vellrt/vlsocket.h>
 
 #include <deque>
 #include <filesystem>
@@ -126,14 +125,6 @@ struct FakeDialogs : cuecaller::LeaderDialogs {
     std::vector<vell::VLString> editedPaths;
     std::vector<vell::VLString> errors;
 };
-
-// A TCP port of loopback that was free a moment ago, for a leader started with its port setting.
-inline uint16_t freePort()
-{
-    vell::VLTcpSocket probe;
-    EXPECT_EQ(probe.listen(vell::VLString("127.0.0.1"), 0), VL_STATUS_SUCCESS);
-    return probe.localPort();
-}
 
 // A song with sections V1, C1, V2 and the given key and tempo.
 inline cantica::SongRef makeSong(const char* title, const char* key = "G", int tempo = 0)

@@ -17,6 +17,7 @@
 #include <Trellis/qtext.h>
 #include <desktop/offscreenapp.h>
 #include <desktop/testing/modaldriver.h>
+#include <desktop/testing/reservedports.h>
 #include <vellrt/vlconfigfile.h>
 #include <vellrt/vlvalue.h>
 
@@ -60,9 +61,6 @@ protected:
         product.append("PRODUCT_NAME", vell::VLValue(VLString("Lyrana")));
         ASSERT_EQ(product.save(VLString(bin + "/product.bcf")), VL_STATUS_SUCCESS);
         m_config = std::make_unique<cantica::SongConfig>(VLString(bin), m_module);
-        // The follower server listens on loopback on a port that was free a moment ago.
-        m_config->setRegistryInteger(VLString("options/Cuecaller"), VLString(leadersync::kFollowerPortSetting),
-                                     leadertest::freePort());
     }
 
     void TearDown() override
@@ -77,10 +75,16 @@ protected:
         }
     }
 
-    // Starts the program without files and runs what its start-up posted (the question).
+    // Starts the program without files and runs what its start-up posted (the question). Its
+    // follower server listens on loopback, on a port held until the program starts.
     cuecaller::CuecallerApp& start()
     {
+        desktop::testing::ReservedPorts followerPort(1);
+        EXPECT_NE(followerPort.first(), 0);
+        m_config->setRegistryInteger(VLString("options/Cuecaller"), VLString(leadersync::kFollowerPortSetting),
+                                     followerPort.first());
         m_app = std::make_unique<cuecaller::CuecallerApp>(*m_config, m_songDB, false);
+        followerPort.release();
         EXPECT_TRUE(m_app->InitInstance());
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();

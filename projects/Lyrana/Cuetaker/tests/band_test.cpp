@@ -16,6 +16,7 @@
 
 #include <Hearth/appconfig.h>
 #include <desktop/testing/qtapptest.h>
+#include <desktop/testing/reservedports.h>
 #include <vellrt/vlmsgcodec.h>
 #include <vellrt/vlmsgsocket.h>
 #include <vellrt/vlsocket.h>
@@ -39,14 +40,6 @@ constexpr int kWaitMs = 20000;
 bool waitFor(const std::function<bool()>& condition)
 {
     return desktop::processEventsUntil(condition, kWaitMs);
-}
-
-uint16_t freePort()
-{
-    vell::VLTcpSocket probe;
-    probe.open();
-    probe.bind(VLString("127.0.0.1"), 0);
-    return probe.localPort();
 }
 
 // The leader's side: a song set as the follower server syncs it, the owner's thread being
@@ -91,9 +84,11 @@ protected:
     {
         store.removeRegistryKey(VLString("options/Cuetaker"));
         store.removeRegistryKey(VLString("windows/Cuetaker"));
-        // No discovery service here: the leader is announced by hand.
+        // No discovery service here (none listened on its port a moment ago): the leader is
+        // announced by hand.
         store.setRegistryInteger(VLString(followercore::AdvertListener::kSettingsGroup),
-                                 VLString(followercore::AdvertListener::kPortSetting), freePort());
+                                 VLString(followercore::AdvertListener::kPortSetting),
+                                 desktop::testing::ReservedPorts(1).first());
         CommandLine options;
         options.tracePath = folder.path().toStdString() + "/trace.txt";
         app = std::make_unique<CuetakerApp>(store, VLString("CuetakerBandTest-{instances}"));
@@ -201,8 +196,8 @@ TEST_F(BandTest, ALeaderGoneSilentWithoutClosingIsLostWithinTheListenersLimit)
 
 TEST_F(BandTest, AFollowerTheLeaderHasNoPlaceForSaysSoUntilAPlaceComesFree)
 {
-    const int port = freePort();
-    ScriptedLeader leader(port, 1);
+    ScriptedLeader leader(0, 1);
+    const int port = leader.manager->port();
     leader.addSong("Welcome", "C");
     auto taken = std::make_unique<vell::VLTcpSocket>();
     ASSERT_EQ(taken->connect(VLString("127.0.0.1"), port), VL_STATUS_SUCCESS);

@@ -100,13 +100,17 @@ TEST_F(ReelcastApp, TwoRegistryEntriesGiveTwoRecordsAndTheButtonsActOnTheFirst)
 TEST_F(ReelcastApp, WithoutAProjectorOneIsStartedBesideTheProgramAndReachedOnItsInstancePort)
 {
     // The stand-in publishes its entry at once but listens only a second later, as a starting
-    // Projector does: one attempt straight after the start would find nobody.
-    const uint16_t port = reeltest::freePort();
+    // Projector does: one attempt straight after the start would find nobody. Its port is held
+    // until the remote starts it.
+    desktop::testing::ReservedPorts reserved(1);
+    const uint16_t port = reserved.first();
+    ASSERT_NE(port, 0);
     writeProjectorScript(m_programDir, "exec \"" REELCAST_STANDIN "\" \"" + m_base.toUtf8() + "\" "
                                            + std::to_string(port) + " 1000");
     reelcast::ReelcastOptions generous = options();
     generous.startWindowMs = 30000; // the stand-in may be slow to start on a loaded machine
     auto app = std::make_unique<Reelcast>(theAppConfig(), generous);
+    reserved.release();
     ASSERT_TRUE(app->InitInstance());
     const int64_t pid = app->startedPid();
     ASSERT_GT(pid, 0);
@@ -185,7 +189,9 @@ TEST_F(ReelcastApp, AStartedProjectorThatIgnoresSigtermIsKilledAndCollected)
 // client to lose: the remote ends it all the same.
 TEST_F(ReelcastApp, AStartedProjectorNeverReachedEndsWithTheRemote)
 {
-    const uint16_t port = reeltest::freePort();
+    // The stand-in's entry names a port where nothing listened a moment ago; it would listen
+    // there only after the test.
+    const uint16_t port = desktop::testing::ReservedPorts(1).first();
     writeProjectorScript(m_programDir, "exec \"" REELCAST_STANDIN "\" \"" + m_base.toUtf8() + "\" "
                                            + std::to_string(port) + " 120000");
     reelcast::ReelcastOptions hasty = options();

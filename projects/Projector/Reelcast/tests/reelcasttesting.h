@@ -1,7 +1,7 @@
 // Shared pieces of Reelcast's tests: a runtime folder of the tests' own (so instance
 // registries never meet a running Projector), an instance registry per test, published
-// entries, free loopback ports, the application made with the tests' options, and the media
-// commands a recording stand-in projector received.
+// entries, the application made with the tests' options, and the media commands a recording
+// stand-in projector received.
 #ifndef REELCAST_TESTS_REELCASTTESTING_H
 #define REELCAST_TESTS_REELCASTTESTING_H
 
@@ -12,6 +12,7 @@
 #include <BeamcoreUi/projectorconfig.h>
 #include <Projector/workers/instanceregistry.h>
 #include <desktop/testing/qtapptest.h>
+#include <desktop/testing/reservedports.h>
 #include <vellrt/vlsocket.h>
 
 #include <QTemporaryDir>
@@ -25,14 +26,6 @@
 namespace reeltest {
 
 using vell::VLString;
-
-// A port that was free a moment ago.
-inline uint16_t freePort()
-{
-    vell::VLTcpSocket probe;
-    EXPECT_EQ(probe.listen(VLString("127.0.0.1"), 0), VL_STATUS_SUCCESS);
-    return probe.localPort();
-}
 
 // One running Projector as its registry shows it: an instance number held and a port published.
 struct PublishedEntry {
@@ -85,7 +78,9 @@ protected:
         reelcast::ReelcastOptions o;
         o.instanceBase = m_base;
         o.imageFolder = VLString(REELCAST_IMAGE_DIR);
-        o.fallbackPort = freePort();
+        // Where nothing listened a moment ago: the record made when no Projector could be
+        // started finds nobody there.
+        o.fallbackPort = desktop::testing::ReservedPorts(1).first();
         o.chooseFile = [this](QWidget*) { return m_chosenFile; };
         return o;
     }

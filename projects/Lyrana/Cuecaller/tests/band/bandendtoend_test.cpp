@@ -13,6 +13,7 @@
 #include <Hearth/advertiser.h>
 #include <LeaderSync/leaderprotocol.h>
 #include <desktop/testing/listeningport.h>
+#include <desktop/testing/reservedports.h>
 #include <vellrt/vlsocket.h>
 
 #include <gtest/gtest.h>
@@ -66,13 +67,6 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds limi
                std::chrono::milliseconds step = 100ms)
 {
     return suite_testing::waitUntil(condition, limit, step);
-}
-
-uint16_t freePort()
-{
-    vell::VLTcpSocket probe;
-    EXPECT_EQ(probe.listen(VLString("127.0.0.1"), 0), VL_STATUS_SUCCESS);
-    return probe.localPort();
 }
 
 std::vector<std::string> readLines(const fs::path& path)
@@ -367,9 +361,10 @@ TEST(BandEndToEnd, OneLeaderDrivesTheFollowersThroughACrash)
     const std::string bin = SUITE_BIN_DIR;
     ::setenv("VL_REGISTRY_DIR", (root / "registry").c_str(), 1);
 
-    // Ports are picked free, but another process may take one before the program listens
-    // there: a program counts as started once its own sockets listen on its TCP ports, and is
-    // started again on new ports when it ended or another process holds one of them.
+    // Ports are held free until the program starts, but another process may still take one
+    // before the program listens there: a program counts as started once its own sockets listen
+    // on its TCP ports, and is started again on new ports when it ended or another process holds
+    // one of them.
     const auto startOnFreePorts = [](Child& child, const std::function<bool()>& start,
                                      const std::vector<uint16_t>& tcpPorts) {
         if (!start())
@@ -391,12 +386,17 @@ TEST(BandEndToEnd, OneLeaderDrivesTheFollowersThroughACrash)
     uint16_t advertPort = 0, notifyPort = 0;
     bool discoveryUp = false;
     for (int attempt = 0; attempt < 5 && !discoveryUp; ++attempt) {
-        advertPort = freePort();
-        const uint16_t requestPort = freePort();
-        notifyPort = freePort();
+        desktop::testing::ReservedPorts advert(1, desktop::testing::ReservedPorts::Kind::Udp);
+        desktop::testing::ReservedPorts streams(2); // the request port, the notify port
+        ASSERT_TRUE(advert.first() != 0 && streams.first() != 0);
+        advertPort = advert.first();
+        const uint16_t requestPort = streams[0];
+        notifyPort = streams[1];
         discoveryUp = startOnFreePorts(
             discovery,
             [&] {
+                advert.release();
+                streams.release();
                 return discovery.start({bin + "/TesselServer", "--test", "--advert-port", std::to_string(advertPort),
                                         "--request-port", std::to_string(requestPort), "--notify-port",
                                         std::to_string(notifyPort)},
@@ -431,13 +431,21 @@ TEST(BandEndToEnd, OneLeaderDrivesTheFollowersThroughACrash)
     bool leaderUp = false;
     auto since = Clock::now();
     for (int attempt = 0; attempt < 5 && !leaderUp; ++attempt) {
-        leaderPort = freePort();
+        desktop::testing::ReservedPorts reserved(1);
+        ASSERT_NE(reserved.first(), 0);
+        leaderPort = reserved.first();
         {
             cantica::SongConfig config(VLString(SUITE_BIN_DIR), cantica::theBaseApp);
             config.setRegistryInteger(VLString("options/Cuecaller"), VLString("FollowerPort"), leaderPort);
         }
         since = Clock::now();
-        leaderUp = startOnFreePorts(leader, startLeader, {leaderPort});
+        leaderUp = startOnFreePorts(
+            leader,
+            [&] {
+                reserved.release();
+                return startLeader();
+            },
+            {leaderPort});
     }
     ASSERT_TRUE(leaderUp) << "the leader never listened";
 

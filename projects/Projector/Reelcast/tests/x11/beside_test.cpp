@@ -23,7 +23,6 @@
 namespace {
 
 using projectortest::XArea;
-using reelcastx11::freePort;
 using vell::VLString;
 
 constexpr int kWaitMs = 60000;
@@ -44,17 +43,23 @@ std::string describe(const XArea& area)
 
 TEST(ReelcastOnX11, TheStartedProjectorOpensBesideTheRemote)
 {
-    // Reelcast starts the "Projector" beside its program: here, the build's Projector on a free
-    // port (its own would be the first instance's fixed one).
+    // Reelcast starts the "Projector" beside its program: here, the build's Projector on a port
+    // held free until the remote starts it (its own would be the first instance's fixed one).
+    desktop::testing::ReservedPorts projectorPort(1);
+    ASSERT_NE(projectorPort.first(), 0);
     const std::string script = vell::VLFilename::getProgramDir().toUtf8() + "/Projector";
-    std::ofstream(script) << "#!/bin/sh\nexec \"" SUITE_BIN_DIR "/Projector\" \"$@\" --port " << freePort() << "\n";
+    std::ofstream(script) << "#!/bin/sh\nexec \"" SUITE_BIN_DIR "/Projector\" \"$@\" --port " << projectorPort.first()
+                          << "\n";
     ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
 
     reelcast::ReelcastOptions options;
     options.imageFolder = VLString(REELCAST_IMAGE_DIR);
-    options.fallbackPort = freePort();
+    // Where nothing listened a moment ago: the record's port until the started Projector's
+    // entry names its own.
+    options.fallbackPort = desktop::testing::ReservedPorts(1).first();
     options.startWindowMs = kWaitMs; // a loaded machine may be slow to start the Projector
     auto app = std::make_unique<reelcast::Reelcast>(theAppConfig(), options);
+    projectorPort.release();
     ASSERT_TRUE(app->InitInstance());
     const pid_t projector = pid_t(app->startedPid());
     ASSERT_GT(projector, 0);

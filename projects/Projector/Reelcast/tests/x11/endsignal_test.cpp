@@ -1,8 +1,8 @@
 // The Reelcast program, run as a user runs it, ended by SIGHUP (its terminal or session closed)
 // at several moments of its start: the Projector it started never outlives it, wherever its start
 // had got to. The "Projector" beside a copy of the program is a script that runs the build's
-// Projector on a free port, and that can be held before it does, as a Projector slow to start on
-// a loaded machine is.
+// Projector on a port held free until the remote starts, and that can be held before it does, as
+// a Projector slow to start on a loaded machine is.
 #include "x11testing.h"
 
 #include <QDir>
@@ -56,6 +56,7 @@ public:
     {
         const std::string folder = m_folder.path().toStdString();
         const std::string bin = SUITE_BIN_DIR;
+        EXPECT_NE(m_projectorPort.first(), 0);
         std::error_code error;
         std::filesystem::copy_file(bin + "/Reelcast", folder + "/Reelcast", error);
         EXPECT_FALSE(error) << error.message();
@@ -74,7 +75,7 @@ public:
         std::ofstream(script) << "#!/bin/sh\necho $$ > '" << m_pidFile << ".new' && mv '" << m_pidFile << ".new' '"
                               << m_pidFile << "'\n"
                               << "if [ -p '" << m_hold << "' ]; then read go < '" << m_hold << "'; fi\n"
-                              << "exec '" << bin << "/Projector' \"$@\" --port " << reelcastx11::freePort() << "\n";
+                              << "exec '" << bin << "/Projector' \"$@\" --port " << m_projectorPort.first() << "\n";
         EXPECT_EQ(::chmod(script.c_str(), 0755), 0);
     }
     ~RemoteRun()
@@ -90,6 +91,7 @@ public:
     RemoteRun(const RemoteRun&) = delete;
     RemoteRun& operator=(const RemoteRun&) = delete;
 
+    // Starts the remote, letting the Projector's port go for the Projector it starts.
     bool start()
     {
         const std::string folder = m_folder.path().toStdString();
@@ -111,6 +113,7 @@ public:
         posix_spawnattr_init(&attributes);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
         posix_spawnattr_setpgroup(&attributes, 0);
+        m_projectorPort.release();
         const int result = ::posix_spawn(&m_pid, program.c_str(), nullptr, &attributes, argv, envp.data());
         posix_spawnattr_destroy(&attributes);
         if (result != 0)
@@ -171,6 +174,8 @@ public:
 
 private:
     QTemporaryDir m_folder;
+    // The Projector's port, held until the remote starts: another test cannot take it first.
+    desktop::testing::ReservedPorts m_projectorPort{1};
     std::string m_pidFile;
     std::string m_hold;
     pid_t m_pid = 0;
