@@ -157,6 +157,9 @@ public:
         (void)item;
         (void)section;
     }
+    // Window thread: the pixels of image, which a view draws larger than its preview, are
+    // decoded beside the work; the views are drawn again once they are (drawViewPicture).
+    virtual void wantPixels(const CachedImageRef& image) { (void)image; }
     // Window thread: tells the operator text (plain text) that asks nothing, in the main
     // window's notice area, which never takes the keyboard or holds a control (NoticeBoard). It
     // stays until the operator closes it.

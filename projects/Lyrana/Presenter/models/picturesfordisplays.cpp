@@ -13,14 +13,26 @@
 
 namespace presenter {
 
+namespace {
+
+// The one that prepares pictures asked for by pictureSoon: the first made and still there.
+// Window thread only.
+PicturesForDisplays* g_soon = nullptr;
+
+} // namespace
+
 PicturesForDisplays::PicturesForDisplays() : m_receiver(std::make_unique<QObject>())
 {
+    if (g_soon == nullptr)
+        g_soon = this;
     theImageMgr.setPreparedBound(CSize(kDefaultWidth, kDefaultHeight),
                                  vell::VLMsgCodec::kMaxFrameBytes - Beamlink::kImageFrameReserve);
 }
 
 PicturesForDisplays::~PicturesForDisplays()
 {
+    if (g_soon == this)
+        g_soon = nullptr;
     stop();
     // Results posted but not delivered go with their target.
     m_receiver.reset();
@@ -32,11 +44,24 @@ void PicturesForDisplays::stop()
         std::lock_guard lock(m_mutex);
         m_stopping = true;
         m_queue.clear();
+        m_pixelQueue.clear();
     }
     m_wake.notify_all();
     for (std::thread& worker : m_workers)
         worker.join();
     m_workers.clear();
+}
+
+CachedImageRef PicturesForDisplays::pictureSoon(const vell::VLString& file)
+{
+    if (file.isEmpty())
+        return nullptr;
+    if (g_soon == nullptr)
+        return theImageMgr.findOrCreate(file);
+    CachedImageRef image = theImageMgr.preparedOrPending(file);
+    if (image->pending())
+        g_soon->prepare({file});
+    return image;
 }
 
 void PicturesForDisplays::displayConnected(CSize size)
@@ -48,6 +73,26 @@ void PicturesForDisplays::displayConnected(CSize size)
 void PicturesForDisplays::setPrepared(Prepared prepared)
 {
     m_prepared = std::move(prepared);
+}
+
+void PicturesForDisplays::setPixelsDecoded(std::function<void()> decoded)
+{
+    m_pixelsDecoded = std::move(decoded);
+}
+
+void PicturesForDisplays::decodePixels(const CachedImageRef& image)
+{
+    if (!image)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping || std::find(m_pixelsAsked.begin(), m_pixelsAsked.end(), image.get()) != m_pixelsAsked.end())
+            return;
+        m_pixelQueue.push_back(image);
+        m_pixelsAsked.push_back(image.get());
+        startWorkers();
+    }
+    m_wake.notify_all();
 }
 
 void PicturesForDisplays::prepare(const std::vector<vell::VLString>& files)
@@ -109,7 +154,7 @@ bool PicturesForDisplays::pending(const vell::VLString& file) const
 void PicturesForDisplays::startWorkers()
 {
     // Started at the first need: a Presenter that shows no picture runs no worker.
-    while (!m_queue.empty() && m_workers.size() < kWorkers)
+    while ((!m_queue.empty() || !m_pixelQueue.empty()) && m_workers.size() < kWorkers)
         m_workers.emplace_back([this] { work(); });
 }
 
@@ -119,9 +164,16 @@ void PicturesForDisplays::work()
         vell::VLString file;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty() || !m_pixelQueue.empty(); });
             if (m_stopping)
                 return;
+            if (!m_pixelQueue.empty()) {
+                CachedImageRef image = std::move(m_pixelQueue.front());
+                m_pixelQueue.pop_front();
+                lock.unlock();
+                decoded(std::move(image));
+                continue;
+            }
             file = m_queue.front();
             m_queue.pop_front();
             m_running.push_back(file);
@@ -130,6 +182,26 @@ void PicturesForDisplays::work()
         CachedImageRef image = theImageMgr.findOrCreate(file);
         finished(file, image);
     }
+}
+
+void PicturesForDisplays::decoded(CachedImageRef image)
+{
+    (void)image->image(); // decodes the pixels, which the picture keeps while its budget allows
+    std::lock_guard lock(m_mutex);
+    if (m_stopping)
+        return;
+    // The handle goes with the call: the picture is asked for again only once this was told.
+    QMetaObject::invokeMethod(
+        m_receiver.get(),
+        [this, image] {
+            {
+                std::lock_guard told(m_mutex);
+                m_pixelsAsked.erase(std::find(m_pixelsAsked.begin(), m_pixelsAsked.end(), image.get()));
+            }
+            if (m_pixelsDecoded)
+                m_pixelsDecoded();
+        },
+        Qt::QueuedConnection);
 }
 
 void PicturesForDisplays::finished(const vell::VLString& file, const CachedImageRef& image)

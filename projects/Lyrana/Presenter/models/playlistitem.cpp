@@ -4,6 +4,7 @@
 
 #include <Presenter/ipresenter.h>
 #include <Presenter/models/filetypes.h>
+#include <Presenter/models/picturesfordisplays.h>
 #include <Presenter/models/mediaobjects.h>
 #include <Presenter/models/textobjects.h>
 #include <Presenter/presenterrules.h>
@@ -529,7 +530,7 @@ void PlaylistItem::setBackgroundImage(const CachedImageRef& image, int32_t mode)
 
 void PlaylistItem::setBackgroundImageFile(const VLString& path, int32_t mode)
 {
-    setBackgroundPicture(path.isEmpty() ? CachedImageRef() : theImageMgr.add(path), path, mode);
+    setBackgroundPicture(path.isEmpty() ? CachedImageRef() : PicturesForDisplays::pictureSoon(path), path, mode);
 }
 
 void PlaylistItem::setBackgroundPicture(const CachedImageRef& image, const VLString& file, int32_t mode)
@@ -563,8 +564,10 @@ void PlaylistItem::clearBackgroundImage()
 
 VLString PlaylistItem::unloadedBackground(vl_status* why) const
 {
-    const auto unloaded = [why](const CachedImageRef& image) {
-        if (!image || image->isLoaded())
+    const auto unloaded = [why](const CachedImageRef& given) {
+        // A picture still being prepared is not told as missing.
+        const CachedImageRef image = theImageMgr.current(given);
+        if (!image || image->isLoaded() || image->pending())
             return false;
         if (why)
             *why = image->loadStatus();

@@ -26,6 +26,12 @@ std::vector<std::string> names(const FolderSelectionView& view)
     return out;
 }
 
+// Waits until the view has read its folder: it is read beside the work.
+void listed(const FolderSelectionView& view)
+{
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return view.listingCount() > 0 && !view.listingPending(); }, kWaitMs));
+}
+
 class FolderViewTest : public desktop::testing::QtAppTest {
 protected:
     void SetUp() override
@@ -72,6 +78,7 @@ TEST(FolderListing, PicturesOfEveryTypeAProjectorTakesAreListed)
 TEST_F(FolderViewTest, ListingsOfBothViews)
 {
     ImageSelectionView images(app, rootPath(), nullptr);
+    listed(images);
     images.resize(300, 400);
     (void)images.grab();
     images.scrollDown(); // everything fits: no movement
@@ -79,16 +86,22 @@ TEST_F(FolderViewTest, ListingsOfBothViews)
     // Folders first, then pictures by their header (capitals too), hidden names never.
     EXPECT_EQ(names(images), (std::vector<std::string>{"Nature/", "C.PNG", "b.png"}));
     MediaSelectionView media(app, rootPath(), nullptr);
+    listed(media);
     EXPECT_EQ(names(media), (std::vector<std::string>{"Nature/", "C.PNG", "b.png", "fake.png", "notes.txt"}));
 
     // A double click on a folder opens it, ".." first; ".." goes back to the top.
     images.selectItem(0, GoLive::Yes, OpenNode::Toggle);
     EXPECT_EQ(images.currentFolder(), VLString("Nature"));
+    EXPECT_TRUE(images.items().empty()); // until the folder is read, nothing to click
+    listed(images);
     EXPECT_EQ(names(images), (std::vector<std::string>{"../", "Trees/", "leaf.png"}));
     images.selectItem(1, GoLive::Yes, OpenNode::Toggle);
+    listed(images);
     EXPECT_EQ(names(images), (std::vector<std::string>{"../"}));
     images.selectItem(0, GoLive::Yes, OpenNode::Toggle);
+    listed(images);
     images.selectItem(0, GoLive::Yes, OpenNode::Toggle);
+    listed(images);
     EXPECT_EQ(images.currentFolder(), VLString());
     EXPECT_EQ(names(images), (std::vector<std::string>{"Nature/", "C.PNG", "b.png"}));
 }
@@ -96,6 +109,7 @@ TEST_F(FolderViewTest, ListingsOfBothViews)
 TEST_F(FolderViewTest, WatcherRelistsAfterChangesBelowAndWatchesNewFolders)
 {
     ImageSelectionView view(app, rootPath(), nullptr);
+    listed(view);
     ASSERT_TRUE(view.watcher()->complete());
     const int watched = view.watcher()->watchedFolderCount();
     EXPECT_EQ(watched, 4); // the top, Nature, Nature/Trees and .cache
@@ -119,20 +133,25 @@ TEST_F(FolderViewTest, WatcherRelistsAfterChangesBelowAndWatchesNewFolders)
 TEST_F(FolderViewTest, SelectionFollowsItsNameAcrossListingsAndThePreviewKeepsItsItem)
 {
     ImageSelectionView view(app, rootPath(), nullptr);
+    listed(view);
     view.selectItem(indexOf(view, "b.png"), GoLive::No, OpenNode::Toggle);
     ASSERT_TRUE(app.preview.item);
     EXPECT_EQ(app.preview.source, -1);
     const PlaylistItemRef previewed = app.preview.item;
 
     presentertest::writePng(root, "A.png", Qt::white); // sorts before b.png
+    int listings = view.listingCount();
     view.relist();
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return view.listingCount() > listings; }, kWaitMs));
     EXPECT_EQ(view.selectedIndex(), indexOf(view, "b.png"));
     EXPECT_EQ(view.items()[size_t(view.selectedIndex())]->name(), VLString("b.png"));
     EXPECT_EQ(app.preview.item, previewed);
     EXPECT_EQ(previewed->kind(), kItemImage);
 
     ASSERT_TRUE(QFile::remove(root.filePath(QStringLiteral("b.png"))));
+    listings = view.listingCount();
     view.relist();
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return view.listingCount() > listings; }, kWaitMs));
     EXPECT_EQ(view.selectedIndex(), -1);
 }
 
@@ -141,6 +160,7 @@ TEST_F(FolderViewTest, GridKeysAndInsert)
     for (const char* name : {"d.png", "e.png", "f.png", "g.png"})
         presentertest::writePng(root, name, Qt::gray);
     MediaSelectionView view(app, rootPath(), nullptr);
+    listed(view);
     app.displayConfig().thumbnailMaxWidth = 96;
     app.displayConfig().thumbnailPadding = 2;
     view.resize(220, 400);
@@ -190,6 +210,7 @@ TEST_F(FolderViewTest, MenuOfPictures)
     EXPECT_EQ(selectionMenuLines(kMenuSongItem, false, false).size(), 7u);
 
     ImageSelectionView view(app, rootPath(), nullptr);
+    listed(view);
     view.selectItem(indexOf(view, "b.png"), GoLive::No, OpenNode::Toggle);
     view.onMenuCommand(kCmdSongBgTile);
     const DisplayFormat& song = app.displayConfig().format(kFormatSong);
