@@ -66,7 +66,8 @@ Listing readFolder(FolderSelectionItem::Kind kind, const VLString& root, const V
 
     const QDir dir(folder);
     for (const QFileInfo& info : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (info.fileName().startsWith(QLatin1Char('.')))
+        // The filter also passes a link to what is neither file nor folder (a pipe): no folder.
+        if (info.fileName().startsWith(QLatin1Char('.')) || !info.isDir())
             continue;
         listing.push_back({true, VLString(info.fileName().toStdString()), VLString(info.filePath().toStdString()), 0});
     }

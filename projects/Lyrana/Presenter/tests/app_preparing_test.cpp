@@ -163,9 +163,14 @@ TEST_F(PreparingTest, ThePlaylistAndTheLivePaneDrawPhotosWithoutDecodingThemOnTh
     letPixelsGo(image(kRows - 1));
     live->resize(640, 480);
     (void)live->grab();
-    EXPECT_FALSE(image(0)->holdsPixels()) << "the live pane decoded the photo to draw it";
     EXPECT_TRUE(desktop::processEventsUntil([&] { return image(0)->holdsPixels(); }, 60000));
     EXPECT_LT(answers.longestGapMs(), presentertest::kWindowBlockedAtMostMs);
+
+    // Without the workers, the pane goes on with the preview: the window thread decodes nothing.
+    app.picturesForDisplays().stop();
+    letPixelsGo(image(kRows - 1));
+    (void)live->grab();
+    EXPECT_FALSE(image(0)->holdsPixels()) << "the live pane decoded the photo to draw it";
 }
 
 TEST_F(PreparingTest, ALogoAndABackgroundPictureArePreparedBesideTheWork)

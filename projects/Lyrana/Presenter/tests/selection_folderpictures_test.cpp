@@ -134,7 +134,7 @@ TEST_F(FolderPicturesTest, ThumbnailsOfLargePhotosAreMadeBesideTheWorkOnceForEac
 
 // A picture on a drive that takes seconds to open (a regular file whose opens the kernel holds),
 // and a link to a pipe nobody writes: both views list and draw while they wait, the slow picture
-// comes when its file answers, and the pipe is never opened as a picture.
+// comes when its file answers, and the pipe is never opened as a picture nor listed as a folder.
 TEST_F(FolderPicturesTest, FilesThatTakeSecondsToOpenHoldNoWindow)
 {
     presentertest::writePng(root, "a.png", Qt::blue);
