@@ -44,6 +44,8 @@ void PicturesForDisplays::stop()
         std::lock_guard lock(m_mutex);
         m_stopping = true;
         m_queue.clear();
+        m_queued.clear();
+        m_uncounted.clear();
         m_pixelQueue.clear();
     }
     m_wake.notify_all();
@@ -60,7 +62,7 @@ CachedImageRef PicturesForDisplays::pictureSoon(const vell::VLString& file)
         return theImageMgr.findOrCreate(file);
     CachedImageRef image = theImageMgr.preparedOrPending(file);
     if (image->pending())
-        g_soon->prepare({file});
+        g_soon->prepareUncounted(file);
     return image;
 }
 
@@ -102,12 +104,29 @@ void PicturesForDisplays::prepare(const std::vector<vell::VLString>& files)
         if (m_stopping)
             return;
         for (const vell::VLString& file : files) {
-            if (file.isEmpty() || std::find(m_queue.begin(), m_queue.end(), file) != m_queue.end()
+            // A set of the names queued: a playlist of hundreds of photos is queued at once.
+            if (file.isEmpty() || m_queued.count(file) != 0
                 || std::find(m_running.begin(), m_running.end(), file) != m_running.end())
                 continue;
             m_queue.push_back(file);
+            m_queued.insert(file);
             ++m_progress.total;
         }
+        startWorkers();
+    }
+    m_wake.notify_all();
+}
+
+void PicturesForDisplays::prepareUncounted(const vell::VLString& file)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping || m_queued.count(file) != 0
+            || std::find(m_running.begin(), m_running.end(), file) != m_running.end())
+            return;
+        m_queue.push_back(file);
+        m_queued.insert(file);
+        m_uncounted.insert(file);
         startWorkers();
     }
     m_wake.notify_all();
@@ -121,11 +140,12 @@ void PicturesForDisplays::prepareFirst(const vell::VLString& file)
         std::lock_guard lock(m_mutex);
         if (m_stopping || std::find(m_running.begin(), m_running.end(), file) != m_running.end())
             return;
-        if (const auto queued = std::find(m_queue.begin(), m_queue.end(), file); queued != m_queue.end())
-            m_queue.erase(queued);
+        if (m_queued.count(file) != 0)
+            m_queue.erase(std::find(m_queue.begin(), m_queue.end(), file));
         else
             ++m_progress.total;
         m_queue.push_front(file);
+        m_queued.insert(file);
         startWorkers();
     }
     m_wake.notify_all();
@@ -134,8 +154,12 @@ void PicturesForDisplays::prepareFirst(const vell::VLString& file)
 void PicturesForDisplays::forgetQueued()
 {
     std::lock_guard lock(m_mutex);
-    m_queue.clear();
-    m_progress.total = m_progress.done + int(m_running.size());
+    // A background's or the logo's picture stays queued: its holders wait for it.
+    std::erase_if(m_queue, [this](const vell::VLString& file) { return m_uncounted.count(file) == 0; });
+    m_queued = std::unordered_set<vell::VLString>(m_queue.begin(), m_queue.end());
+    const auto counted = std::count_if(m_running.begin(), m_running.end(),
+                                       [this](const vell::VLString& file) { return m_uncounted.count(file) == 0; });
+    m_progress.total = m_progress.done + int(counted);
 }
 
 PicturesForDisplays::Progress PicturesForDisplays::progress() const
@@ -147,7 +171,7 @@ PicturesForDisplays::Progress PicturesForDisplays::progress() const
 bool PicturesForDisplays::pending(const vell::VLString& file) const
 {
     std::lock_guard lock(m_mutex);
-    return std::find(m_queue.begin(), m_queue.end(), file) != m_queue.end()
+    return m_queued.count(file) != 0
            || std::find(m_running.begin(), m_running.end(), file) != m_running.end();
 }
 
@@ -176,6 +200,7 @@ void PicturesForDisplays::work()
             }
             file = m_queue.front();
             m_queue.pop_front();
+            m_queued.erase(file);
             m_running.push_back(file);
         }
         // A file changed since it was read is read again; one prepared before is a cache hit.
@@ -209,7 +234,8 @@ void PicturesForDisplays::finished(const vell::VLString& file, const CachedImage
     {
         std::lock_guard lock(m_mutex);
         m_running.erase(std::find(m_running.begin(), m_running.end(), file));
-        m_progress.done = std::min(m_progress.done + 1, m_progress.total);
+        if (m_uncounted.erase(file) == 0)
+            m_progress.done = std::min(m_progress.done + 1, m_progress.total);
         if (m_stopping)
             return;
     }

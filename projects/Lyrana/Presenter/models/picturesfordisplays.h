@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 class QObject;
@@ -87,6 +88,8 @@ public:
     bool pending(const vell::VLString& file) const;
 
 private:
+    // Queues file, not counted in progress(), unless it is queued or being prepared.
+    void prepareUncounted(const vell::VLString& file);
     // With m_mutex held.
     void startWorkers();
     void work();
@@ -96,6 +99,9 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<vell::VLString> m_queue;
+    std::unordered_set<vell::VLString> m_queued; // the names in m_queue
+    // Queued for a background or the logo (pictureSoon): not counted in the rows' progress.
+    std::unordered_set<vell::VLString> m_uncounted;
     // Pictures whose pixels are asked for (queued or being decoded).
     std::deque<CachedImageRef> m_pixelQueue;
     std::vector<const CachedImage*> m_pixelsAsked;
