@@ -77,7 +77,8 @@ public:
      * written or systemctl fails. The service runs as a dynamic user, never as root. */
     bool install(uint32_t startType);
     // Stops and disables the unit, removes its file and reloads systemd; false when it is not
-    // installed or a step fails.
+    // installed or a step fails. The file goes only once the unit is stopped and disabled: after
+    // a disable that failed or hung it stays, and uninstalling can be tried again.
     bool uninstall();
     // Why the last install() or uninstall() failed, in words for a console ("the unit file
     // /etc/systemd/system/x.service could not be written: Permission denied", or systemctl's

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <pthread.h>
 #include <algorithm>
 #include <vector>
 #include <unistd.h>
@@ -68,6 +69,13 @@ ExitSignals::ExitSignals(std::function<void(int)> onSignal) : m_onSignal(std::mo
     m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { readSignals(); });
     setHandler(onExitSignal);
+    // A launcher may have started the program with them blocked (a mask is inherited across
+    // exec): handled but blocked, they would never arrive. The window thread takes them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    for (const int signalNumber : kSignals)
+        sigaddset(&stopSignals, signalNumber);
+    ::pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
 }
 
 ExitSignals::~ExitSignals()

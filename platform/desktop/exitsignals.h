@@ -9,7 +9,8 @@
  * kill the program half-way through what follows (pool threads, the toolkit's teardown, the
  * thread wait at the end of main) and end it by the signal. Programs started later get the
  * default handling back as they start (exec resets a caught signal).
- * Making one also makes standard output and standard error safe for the rest of the process
+ * Making one also unblocks the signals in the window thread, whatever a launcher left blocked,
+ * and makes standard output and standard error safe for the rest of the process
  * (vell::protectStandardStreams): a write to them can neither end the program (SIGPIPE from a
  * pipe whose reader went with the desktop) nor hold it (a full pipe or socket that nobody reads,
  * a terminal on hold), so that the exit it brings, and the copies of unsaved work kept on the

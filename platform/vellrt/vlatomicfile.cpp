@@ -133,7 +133,7 @@ int VLAtomicFile::moveByLinking(const char* from, const char* to)
     // one's to remove.
     const bool stillThere =
         ::lstat(to, &linked) == 0 && ::lstat(from, &original) == 0 && sameFile(original, linked);
-    if (stillThere && ::unlink(from) == 0)
+    if (stillThere && systemCalls().unlink(from) == 0)
         return 0;
     const int error = stillThere ? errno : ENOENT;
     ::unlink(to);
@@ -150,7 +150,7 @@ void VLAtomicFile::removeStaleTemporaries(const VLString& folder)
 
 VLAtomicFile::SystemCalls& VLAtomicFile::systemCalls()
 {
-    static SystemCalls calls{::write, ::fsync, ::rename, renameWithoutReplacing, ::link};
+    static SystemCalls calls{::write, ::fsync, ::rename, renameWithoutReplacing, ::link, ::unlink};
     return calls;
 }
 

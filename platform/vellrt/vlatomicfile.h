@@ -115,6 +115,9 @@ public:
         std::function<int(const char* from, const char* to)> renameNoReplace;
         // The hard link that moveByLinking makes.
         std::function<int(const char* from, const char* to)> link;
+        // The removal of a name another process may act on at the same moment: the original in
+        // moveByLinking, an editor's lock beside a song. A test slows it to widen the moment.
+        std::function<int(const char* path)> unlink;
     };
     static SystemCalls& systemCalls();
 
@@ -123,6 +126,12 @@ public:
     // several processes that move one file at once, exactly one gets it: a mover that finds the
     // original gone (another removed it first) removes its own link again and fails with ENOENT.
     // 0, or -1 with errno (EEXIST when to is there).
+    // Only for a from that no other process moves or writes (a temporary file of the caller's,
+    // a file in a folder of its own): between its look at from and the removal another process
+    // could put a file of its own under that name, which the removal would take. A file under a
+    // name others share is first renamed to a name of the caller's own (rename(2) onto a name
+    // nobody else uses is atomic on every file system), then moved on from there. A mover killed
+    // between the link and the removal leaves the file under both names.
     static int moveByLinking(const char* from, const char* to);
 
     // The log of failed saves (name "save"): one error line per failed save with the file and

@@ -151,10 +151,12 @@ public:
     void discard();
     // A new file that never replaces one: written as in a write mode (mode), begun beside
     // pathInFolder (VLAtomicFile::beginNew), and published by closeAsNew under the first of
-    // nameFor(0), nameFor(1) ... that no file holds (VLAtomicFile::commitAsNew), whose path
-    // goes to chosenPath. A failure anywhere is reported by closeAsNew and leaves nothing.
+    // nameFor(0), nameFor(1) ... that no file holds (VLAtomicFile::commitAsNew, at most
+    // maxAttempts names), whose path goes to chosenPath. A failure anywhere is reported by
+    // closeAsNew and leaves nothing.
     vl_status openNew(const VLString& pathInFolder, int mode);
-    vl_status closeAsNew(const std::function<VLString(int attempt)>& nameFor, VLString& chosenPath);
+    vl_status closeAsNew(const std::function<VLString(int attempt)>& nameFor, VLString& chosenPath,
+                         int maxAttempts = 10000);
     bool isOpen() const noexcept { return m_open; }
     // The first failure since open, 0 when none.
     vl_status status() const noexcept { return m_status; }

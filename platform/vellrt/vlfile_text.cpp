@@ -213,7 +213,8 @@ vl_status VLTextFile::openNew(const VLString& pathInFolder, int mode)
     return vl_status_setLastError(VL_STATUS_SUCCESS);
 }
 
-vl_status VLTextFile::closeAsNew(const std::function<VLString(int attempt)>& nameFor, VLString& chosenPath)
+vl_status VLTextFile::closeAsNew(const std::function<VLString(int attempt)>& nameFor, VLString& chosenPath,
+                                 int maxAttempts)
 {
     if (!m_open || !m_atomic.isOpen())
         return vl_status_setLastError(VL_STATUS_INVALID_HANDLE);
@@ -223,7 +224,7 @@ vl_status VLTextFile::closeAsNew(const std::function<VLString(int attempt)>& nam
     vl_status status = m_status;
     // A failure before (m_status) is kept, and nothing is published.
     if (status == VL_STATUS_SUCCESS)
-        status = m_atomic.commitAsNew(nameFor, chosenPath);
+        status = m_atomic.commitAsNew(nameFor, chosenPath, maxAttempts);
     else
         m_atomic.discard();
     if (status == VL_STATUS_SUCCESS)

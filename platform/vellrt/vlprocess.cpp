@@ -3,11 +3,14 @@
 #include "vlprocess.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <chrono>
 #include <csignal>
 #include <limits.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -66,6 +69,116 @@ vl_status spawnProgram(const std::string& program, const std::vector<std::string
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return vl_status_setLastError(static_cast<vl_status>(result));
+}
+
+namespace {
+
+// The file that PATH names for program (an executable one), or program itself when it holds a
+// '/'; empty when none is found.
+std::string lookUpProgram(const std::string& program)
+{
+    if (program.find('/') != std::string::npos)
+        return program;
+    const char* path = std::getenv("PATH");
+    const std::string folders = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t begin = 0;
+    for (;;) {
+        const size_t end = folders.find(':', begin);
+        std::string folder = folders.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        if (folder.empty())
+            folder = ".";
+        const std::string candidate = folder + "/" + program;
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        if (end == std::string::npos)
+            return std::string();
+        begin = end + 1;
+    }
+}
+
+// From here to the exec the code runs in processes forked from one with many threads, in which
+// another thread may have held a lock at the fork: system calls only, on what was made before.
+
+[[noreturn]] void execDetached(const char* path, char* const* argv, char* const* envp, int null, int error)
+{
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+        if (signalNumber != SIGKILL && signalNumber != SIGSTOP)
+            ::sigaction(signalNumber, &fallback, nullptr);
+    }
+    for (int stream = 0; stream < 3; ++stream)
+        ::dup2(null, stream);
+    // Every other descriptor goes at the exec; the one that reports a failed exec stays until then.
+    if (::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        for (int fd = STDERR_FILENO + 1; fd < 65536; ++fd)
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    ::execve(path, argv, envp);
+    const int failure = errno;
+    [[maybe_unused]] const ssize_t written = ::write(error, &failure, sizeof failure);
+    ::_exit(127);
+}
+
+} // namespace
+
+vl_status spawnDetached(const std::string& program, const std::vector<std::string>& arguments)
+{
+    if (program.empty())
+        return vl_status_setLastError(VL_STATUS_INVALID_ARGUMENT);
+    const std::string path = lookUpProgram(program);
+    if (path.empty())
+        return vl_status_setLastError(static_cast<vl_status>(ENOENT));
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    int error[2] = {-1, -1};
+    if (null < 0 || ::pipe2(error, O_CLOEXEC) != 0) {
+        const int failure = errno;
+        if (null >= 0)
+            ::close(null);
+        return vl_status_setLastError(static_cast<vl_status>(failure));
+    }
+    // Two forks: the first child starts the session and the program, and ends at once, so the
+    // program is left to the system (init) to wait for. _Fork runs no fork handlers.
+    const pid_t first = ::_Fork();
+    if (first == 0) {
+        ::setsid();
+        const pid_t second = ::_Fork();
+        if (second == 0)
+            execDetached(path.c_str(), argv.data(), environ, null, error[1]);
+        if (second < 0) {
+            const int failure = errno;
+            [[maybe_unused]] const ssize_t written = ::write(error[1], &failure, sizeof failure);
+        }
+        ::_exit(0);
+    }
+    int failure = first < 0 ? errno : 0;
+    ::close(error[1]);
+    ::close(null);
+    if (first > 0) {
+        while (::waitpid(first, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        // Nothing comes once the program runs: the exec closed the last writing end.
+        int reported = 0;
+        ssize_t count;
+        while ((count = ::read(error[0], &reported, sizeof reported)) < 0 && errno == EINTR) {
+        }
+        if (count == static_cast<ssize_t>(sizeof reported))
+            failure = reported;
+    }
+    ::close(error[0]);
+    return vl_status_setLastError(static_cast<vl_status>(failure));
 }
 
 vl_status VLProcess::start(const VLString& program, const VLStringArray& arguments,

@@ -27,6 +27,16 @@ namespace vell {
 vl_status spawnProgram(const std::string& program, const std::vector<std::string>& arguments,
                        const int streams[3], pid_t& pid, const std::string& workingDir = std::string());
 
+/* Starts program (a path; a bare name is looked up in PATH) with the arguments (argv[1] on) as
+ * none of this process's: not its child (nobody here waits for it, and it never stays behind as
+ * a zombie), in a session of its own (a terminal's hang-up or Ctrl+C does not reach it), with its
+ * standard streams on /dev/null (no pipe whose reader ends with this process, no terminal), no
+ * other descriptor of this process, no signal blocked and every signal at its default handling.
+ * So it outlives this process, and nothing this process leaves behind ends it: what the desktop
+ * opens for a link or a file. Returns once the program runs; errno of the failed start (ENOENT
+ * for a missing program) when it cannot start. Any thread. */
+vl_status spawnDetached(const std::string& program, const std::vector<std::string>& arguments);
+
 class VLProcess {
 public:
     VLProcess() = default;

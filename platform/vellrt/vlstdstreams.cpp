@@ -2,7 +2,11 @@
 // process started after it (a full pipe, socket or terminal).
 #include "vlstdstreams.h"
 
+#include "vlsignals.h"
+
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -22,22 +26,6 @@ extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
 
 namespace vell {
 namespace {
-
-extern "C" void onBrokenPipe(int) {}
-
-void catchBrokenPipe()
-{
-    // A handling chosen before (ignored, or a handler of the program's) stays.
-    struct sigaction current {};
-    if (::sigaction(SIGPIPE, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO)
-        || current.sa_handler != SIG_DFL)
-        return;
-    struct sigaction action {};
-    action.sa_handler = onBrokenPipe;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGPIPE, &action, nullptr);
-}
 
 bool sameObject(const struct stat& a, const struct stat& b)
 {
@@ -129,48 +117,170 @@ void replaceStream(std::FILE*& stream, Original& original)
     stream = direct;
 }
 
+// The process's own stream, bound to a terminal, writes through fd (a non-blocking description
+// of its own on the same terminal) from now on: a terminal on hold then drops what it cannot take
+// instead of holding the program. std::cout and std::cerr write through the same stream.
+void writeThrough(std::FILE* stream, int fd)
+{
+    ::flockfile(stream);
+    stream->_fileno = fd;
+    ::funlockfile(stream);
+}
+
 // The reading ends of the pipes that took the place of descriptors 1 and 2 (-1: not replaced).
 int g_drained[2] = {-1, -1};
+
+// A process that ends (exit, abort, a fatal signal) asks the drain thread to pass on what the
+// pipes hold before it goes: one byte into g_flushAsked, answered by one byte into g_flushDone.
+// Both non-blocking and close-on-exec, made before the thread starts and never closed.
+int g_flushAsked[2] = {-1, -1};
+int g_flushDone[2] = {-1, -1};
+// The drain thread's kernel id while it runs; 0 once it has ended. Read by signal handlers. A
+// process forked from this one (without exec) has no drain thread of its own.
+std::atomic<pid_t> g_drainThread {0};
+pid_t g_drainProcess = 0;
+// How long an ending process waits for what the pipes hold to be passed on.
+constexpr int kFlushLimitMs = 3000;
+
+const sigset_t& brokenPipeSignal()
+{
+    static const sigset_t set = [] {
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGPIPE);
+        return signals;
+    }();
+    return set;
+}
+
+// Reads what pipe i holds (one buffer, or all of it: at most what a pipe can hold however big it
+// was made, so that a child that never stops writing cannot keep it here) and passes it on to the
+// original. False once every writer has closed it.
+bool passOn(int i, int fd, bool all)
+{
+    static char buffer[65536]; // one thread: not on its stack, which a sanitizer may keep small
+    for (int buffers = all ? 16 : 1; buffers > 0; --buffers) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && errno == EAGAIN)
+            return true;
+        if (count <= 0)
+            return false; // every writer has closed it (the program closed its descriptor, no child holds it)
+        if (writeWithoutWaiting(g_originals[i], buffer, size_t(count)) < 0 && errno == EPIPE) {
+            // The reader has gone: the SIGPIPE that a write to a pipe raised, blocked here, is
+            // taken, so that none waits on this thread.
+            const timespec now {};
+            ::sigtimedwait(&brokenPipeSignal(), nullptr, &now);
+        }
+    }
+    return true;
+}
 
 // Reads the pipes as fast as anything writes into them, and passes on what the originals take.
 extern "C" void* drainPipes(void*)
 {
     ::pthread_setname_np(::pthread_self(), kStreamDrainThreadName);
-    const sigset_t brokenPipe = [] {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGPIPE);
-        return set;
-    }();
-    pollfd polled[2] = {{g_drained[0], POLLIN, 0}, {g_drained[1], POLLIN, 0}};
-    static char buffer[65536]; // one thread: not on its stack, which a sanitizer may keep small
+    g_drainThread = ::gettid();
+    pollfd polled[3] = {{g_drained[0], POLLIN, 0}, {g_drained[1], POLLIN, 0}, {g_flushAsked[0], POLLIN, 0}};
     for (;;) {
         if (polled[0].fd < 0 && polled[1].fd < 0)
-            return nullptr;
-        if (::poll(polled, 2, -1) < 0) {
+            break;
+        if (::poll(polled, 3, -1) < 0) {
             if (errno == EINTR)
                 continue;
-            return nullptr;
+            break;
         }
         for (int i = 0; i < 2; ++i) {
-            if (polled[i].fd < 0 || polled[i].revents == 0)
-                continue;
-            const ssize_t count = ::read(polled[i].fd, buffer, sizeof buffer);
-            if (count < 0 && (errno == EINTR || errno == EAGAIN))
-                continue;
-            if (count <= 0) {
-                // Every writer has closed it (the program closed its descriptor, no child holds it).
+            if (polled[i].fd >= 0 && polled[i].revents != 0 && !passOn(i, polled[i].fd, false)) {
                 ::close(polled[i].fd);
                 polled[i].fd = -1;
-                continue;
-            }
-            if (writeWithoutWaiting(g_originals[i], buffer, size_t(count)) < 0 && errno == EPIPE) {
-                // The reader has gone: the SIGPIPE that a write to a pipe raised, blocked here,
-                // is taken, so that none waits on this thread.
-                const timespec now {};
-                ::sigtimedwait(&brokenPipe, nullptr, &now);
             }
         }
+        if (polled[2].revents != 0) {
+            // Everything written before the request is in the pipes now: all of it goes on.
+            char asked[64];
+            while (::read(g_flushAsked[0], asked, sizeof asked) > 0) {
+            }
+            for (int i = 0; i < 2; ++i) {
+                if (polled[i].fd >= 0 && !passOn(i, polled[i].fd, true)) {
+                    ::close(polled[i].fd);
+                    polled[i].fd = -1;
+                }
+            }
+            const char done = 1;
+            [[maybe_unused]] const ssize_t written = ::write(g_flushDone[1], &done, 1);
+        }
+    }
+    g_drainThread = 0;
+    return nullptr;
+}
+
+/* Waits (at most kFlushLimitMs) until the drain thread has passed on what the pipes hold now.
+ * Async-signal-safe: system calls only. */
+void flushDrainedPipes()
+{
+    const pid_t drain = g_drainThread;
+    if (drain == 0 || drain == ::gettid() || ::getpid() != g_drainProcess)
+        return;
+    char byte;
+    while (::read(g_flushDone[0], &byte, 1) > 0) {
+        // an earlier request's answer, which came after its asker stopped waiting
+    }
+    const char ask = 1;
+    if (::write(g_flushAsked[1], &ask, 1) != 1)
+        return;
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t limit = int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000 + kFlushLimitMs;
+    for (;;) {
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const int64_t left = limit - (int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
+        if (left <= 0 || g_drainThread == 0)
+            return;
+        pollfd done {g_flushDone[0], POLLIN, 0};
+        const int ready = ::poll(&done, 1, int(left));
+        if (ready > 0) {
+            [[maybe_unused]] const ssize_t read = ::read(g_flushDone[0], &byte, 1);
+            return;
+        }
+        if (ready < 0 && errno != EINTR)
+            return;
+    }
+}
+
+// At exit: what the program's streams still buffer goes into the pipes, and all of it on.
+extern "C" void flushAtExit()
+{
+    std::fflush(nullptr);
+    flushDrainedPipes();
+}
+
+// The signals whose default handling ends the process at once, caught only while nothing else
+// (a sanitizer, the program) has them.
+constexpr int kFatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGQUIT, SIGXCPU, SIGXFSZ};
+
+// The handler ran with the default handling back (SA_RESETHAND) and the signal not blocked
+// (SA_NODEFER): raised again, it ends the process as it would have without the handler.
+extern "C" void onFatalSignal(int signalNumber)
+{
+    flushDrainedPipes();
+    ::raise(signalNumber);
+}
+
+void flushBeforeAnyEnd()
+{
+    std::atexit(flushAtExit);
+    for (const int signalNumber : kFatalSignals) {
+        struct sigaction current {};
+        if (::sigaction(signalNumber, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO)
+            || current.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = onFatalSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND | SA_NODEFER;
+        ::sigaction(signalNumber, &action, nullptr);
     }
 }
 
@@ -178,6 +288,17 @@ extern "C" void* drainPipes(void*)
 // here). False when it could not start.
 bool startDrainThread()
 {
+    if (::pipe2(g_flushAsked, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    if (::pipe2(g_flushDone, O_CLOEXEC | O_NONBLOCK) != 0) {
+        ::close(g_flushAsked[0]);
+        ::close(g_flushAsked[1]);
+        return false;
+    }
+    for (int* ends : {g_flushAsked, g_flushDone}) {
+        ends[0] = aboveStandardStreams(ends[0]);
+        ends[1] = aboveStandardStreams(ends[1]);
+    }
     sigset_t all;
     sigset_t old;
     sigfillset(&all);
@@ -186,9 +307,14 @@ bool startDrainThread()
     ::pthread_attr_init(&attributes);
     ::pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
     pthread_t thread;
+    // Set before the thread runs, taken back if it never does.
+    g_drainProcess = ::getpid();
+    g_drainThread = -1;
     const bool started = ::pthread_create(&thread, &attributes, drainPipes, nullptr) == 0;
     ::pthread_attr_destroy(&attributes);
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (!started)
+        g_drainThread = 0;
     return started;
 }
 
@@ -233,7 +359,7 @@ bool prepareDrain(int fd, const struct stat& inherited, int flags, int pipeEnds[
 
 void protectAll()
 {
-    catchBrokenPipe();
+    takeSignalsAtStart();
     int pipes[2][2] = {{-1, -1}, {-1, -1}};
     bool drained[2] = {false, false};
     for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
@@ -244,16 +370,18 @@ void protectAll()
         if (canHold(inherited, flags)) {
             drained[fd - 1] = prepareDrain(fd, inherited, flags, pipes[fd - 1]);
         } else if (::isatty(fd) && !(flags & O_NONBLOCK)) {
+            // The descriptor stays as it is: a process started later, by a library too, shares
+            // it and writes to the terminal as a program started from a shell does, blocking.
             const int own = openOwnDescription(fd, flags, inherited);
-            if (own >= 0) {
-                ::dup2(own, fd); // without close-on-exec, as the inherited one
-                ::close(own);
-            }
+            if (own >= 0)
+                writeThrough(fd == STDOUT_FILENO ? stdout : stderr, own);
         }
     }
     if (!drained[0] && !drained[1])
         return;
     const bool running = startDrainThread();
+    if (running)
+        flushBeforeAnyEnd();
     if (running && drained[1] && g_originals[1].fd >= 0 && __sanitizer_set_report_fd) {
         // A report is the last thing a dying process writes: it goes straight to the original,
         // not through a pipe whose reader dies with the process.

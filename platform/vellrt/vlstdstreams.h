@@ -17,17 +17,20 @@ namespace vell {
 /* Makes standard output and standard error safe for the rest of the process and for every
  * process started later; a second call changes nothing. Called first in main, before any thread
  * or child starts.
- * - SIGPIPE, while it has its default handling, gets a handler that does nothing: a write to a
- *   pipe or socket whose reader has gone fails with EPIPE instead of ending the process. A caught
- *   signal has its default handling again in programs started later (exec), an ignored one would
- *   stay ignored in them.
+ * - The signals start as vell::takeSignalsAtStart leaves them, whatever the launcher left: none
+ *   blocked, none ignored, and SIGPIPE caught by a handler that does nothing, so that a write to
+ *   a pipe or socket whose reader has gone fails with EPIPE instead of ending the process, while
+ *   programs started later have its default handling again (exec).
  * - A descriptor (1 or 2) that is a pipe (or FIFO) or a socket, whose writes can wait, is
  *   replaced by the writing end of a pipe of the process's own, which a thread of the process
  *   drains as fast as anything writes into it: what the original takes at once goes there, the
  *   rest is dropped, and once the original's reader has gone everything is. Every process
  *   started later inherits that pipe, which is read as long as this process lives; one that
  *   outlives it gets EPIPE (or SIGPIPE) on its next write. The thread blocks every signal, never
- *   waits on the original, and ends with the process.
+ *   waits on the original, and ends with the process. A process that ends (exit, abort, or a
+ *   signal whose default handling ends it at once and that nothing else catches) first waits,
+ *   at most a few seconds, until what the pipes hold has been passed on, so that the last lines
+ *   before an abnormal end arrive.
  * - The process's own stdio stream (stdout or stderr) writes into the original itself, without
  *   waiting: what the original cannot take at once is dropped, and a write to an original whose
  *   reader has gone fails, so that a program can tell whether its output arrived. What the old
@@ -35,8 +38,10 @@ namespace vell {
  *   (std::cout and std::cerr) writes into the drained pipe. The original's own description is
  *   never changed: a pipe is opened anew with O_NONBLOCK (a description of the process's own),
  *   a socket is sent to with MSG_DONTWAIT.
- * - A terminal gets a description of the process's own, opened anew with O_NONBLOCK on the same
- *   terminal (one on hold then drops what it cannot take, and a child still sees a terminal).
+ * - On a terminal the process's own stdio stream (and std::cout or std::cerr with it) writes
+ *   through a description of its own, opened anew with O_NONBLOCK on the same terminal: one on
+ *   hold then drops what it cannot take. The descriptor itself stays as it is, so a process
+ *   started later sees the terminal, blocking, as from a shell.
  * A regular file never waits for a reader and stays as it is (a description of its own would
  * write at an offset of its own). A message that could be written still is, whole or as much as
  * the original takes. Sanitizer reports go to the original itself, whole. */

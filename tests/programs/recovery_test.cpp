@@ -424,6 +424,24 @@ TEST_P(RecoveredWork, AnUnsavedChangeIsKeptWhateverStandardErrorIs)
     }
 }
 
+// A launcher that ignored and blocked the stop signals keeps none from the editor: a session's
+// end (SIGTERM) keeps the unsaved change in a copy that the next start names.
+TEST_P(RecoveredWork, AnUnsavedChangeIsKeptAtAStopSignalThatItsLauncherIgnoredAndBlocked)
+{
+    if (!installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no X server (Xvfb) or no xdotool";
+    StartedProgram started;
+    {
+        XServer server;
+        ASSERT_TRUE(server.start());
+        const projectortest::XClientScope client(server);
+        ASSERT_NO_FATAL_FAILURE(changeOnX(started, programs_testing::launcherSignals));
+        started.signal(SIGTERM);
+        EXPECT_EQ(started.end(), "exit 0") << started.errors().toStdString();
+    }
+    expectOneCopyTheNextStartNames(started.errors());
+}
+
 std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
     return info.param.program;

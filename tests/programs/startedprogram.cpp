@@ -23,6 +23,20 @@ bool makeFolder(const QString& path, QFile::Permissions permissions)
     return QDir().mkpath(path) && QFile::setPermissions(path, permissions);
 }
 
+void launcherSignals()
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        ::sigaction(signalNumber, &ignore, nullptr);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGCHLD);
+    ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+}
+
 StartedProgram::~StartedProgram()
 {
     if (m_pid > 0 && !m_ended) {

@@ -26,6 +26,11 @@ inline constexpr std::chrono::seconds kDeadline{240};
  * is the owner's alone, as a session makes it. */
 bool makeFolder(const QString& path, QFile::Permissions permissions);
 
+/* A childSetUp (StartedProgram::start) that leaves the signals as a launcher may: SIGINT,
+ * SIGTERM, SIGHUP and SIGPIPE ignored, SIGTERM and SIGCHLD blocked (both are inherited across
+ * exec). System calls only. */
+void launcherSignals();
+
 class StartedProgram {
 public:
     StartedProgram() = default;

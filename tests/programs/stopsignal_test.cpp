@@ -305,6 +305,57 @@ std::string signalCaseName(const ::testing::TestParamInfo<SignalCase>& info)
 
 INSTANTIATE_TEST_SUITE_P(StopSignals, EveryProgram, ::testing::ValuesIn(everyProgramAndSignal()), signalCaseName);
 
+// Whether the process catches the signal (a handler of its own) and its main thread does not
+// block it.
+bool catches(pid_t pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    bool caught = false;
+    bool blocked = true;
+    while (std::getline(status, line)) {
+        const auto set = [&] { return ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0; };
+        if (line.rfind("SigCgt:", 0) == 0)
+            caught = set();
+        else if (line.rfind("SigBlk:", 0) == 0)
+            blocked = set();
+    }
+    return caught && !blocked;
+}
+
+// Started by a launcher that ignores the stop signals and SIGPIPE and blocks SIGTERM and SIGCHLD,
+// a window program still ends on SIGTERM by the path of its Exit: as a desktop session ends it.
+class LauncherSignals : public StopSignalTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(LauncherSignals, KeepNoWindowProgramFromEndingOnAStopSignal)
+{
+    StartedProgram program;
+    startAndWait(program, GetParam(), {}, programs_testing::launcherSignals);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitUntil([&] { return !program.running() || catches(program.pid(), SIGTERM); }));
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.end(), "exit 0") << readFile(errors());
+    expectRuntimeFolderEmpties(runtime());
+    expectCleanErrorOutput(readFile(errors()), GetParam().program);
+}
+
+std::vector<Case> windowPrograms()
+{
+    std::vector<Case> cases;
+    for (const Case& item : kPrograms) {
+        for (const char* name : {"Beaconwatch", "Projector", "Reelcast", "Presenter", "Cuecaller", "Cuetaker",
+                                 "Cuewatch", "Stagemirror", "Echoboard", "Versewright"}) {
+            if (std::strcmp(item.program, name) == 0)
+                cases.push_back(item);
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(StartedByALauncher, LauncherSignals, ::testing::ValuesIn(windowPrograms()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.program); });
+
 // A second stop signal while the program is on its way out (Ctrl+C pressed twice, a service
 // manager that repeats itself) changes nothing, whichever step of the exit it meets: the windows
 // closing, the workers ending, the toolkit's teardown or the thread wait at the end of main.

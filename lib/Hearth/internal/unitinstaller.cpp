@@ -105,19 +105,16 @@ bool uninstallUnit(const UnitPlacement& placement, const std::string& serviceNam
     if (!systemctlPresent(placement, problem))
         return false;
     // Disabling needs the file ([Install] names the links to remove), so it comes first; the
-    // running service stops with it.
-    std::string disableProblem;
-    std::string reloadProblem;
-    const bool disabled = systemctl(placement, {"disable", "--now", "--", unit}, disableProblem);
-    const int unlinkError = ::unlink(path.c_str()) == 0 ? 0 : errno;
-    const bool reloaded = systemctl(placement, {"daemon-reload"}, reloadProblem);
-    // The first step that failed says why.
-    if (!disabled)
-        return fail(problem, disableProblem);
-    if (unlinkError != 0)
-        return fail(problem, "the unit file " + path + " could not be removed: " + std::strerror(unlinkError));
-    if (!reloaded)
-        return fail(problem, reloadProblem);
+    // running service stops with it. Until it is stopped and disabled the file stays: a unit
+    // whose file went while it still runs or is still enabled could neither be stopped by name
+    // nor uninstalled again ("not installed").
+    std::string why;
+    if (!systemctl(placement, {"disable", "--now", "--", unit}, why))
+        return fail(problem, why + "; the unit file " + path + " stays, so that uninstalling can be tried again");
+    if (::unlink(path.c_str()) != 0)
+        return fail(problem, "the unit file " + path + " could not be removed: " + std::strerror(errno));
+    if (!systemctl(placement, {"daemon-reload"}, why))
+        return fail(problem, why);
     return true;
 }
 

@@ -24,7 +24,9 @@ bool installUnit(const UnitPlacement& placement, const std::string& serviceName,
                  const std::string& displayName, const std::string& executable, bool enable,
                  std::string* problem = nullptr);
 /* Stops and disables the unit (disable --now), removes its file and runs daemon-reload; false when the file is
- * missing, systemctl is missing (nothing is removed) or a step fails; problem as above. */
+ * missing, systemctl is missing or a step fails; problem as above. The file is removed only once
+ * disable --now has succeeded: a disable that fails or does not finish in time leaves it (and
+ * says so), so that a later uninstall can try again. */
 bool uninstallUnit(const UnitPlacement& placement, const std::string& serviceName,
                    std::string* problem = nullptr);
 

@@ -176,6 +176,39 @@ TEST(VLServiceApp, FailedInstallSaysWhy)
         << service.lastProblem().toUtf8();
 }
 
+// A unit that could not be stopped and disabled (disable --now refused, or still not finished
+// when its time is up) keeps its file and says so: the next uninstall tries again and succeeds,
+// instead of answering "not installed" about a unit that still runs or starts at boot.
+TEST(VLServiceApp, UninstallKeepsTheUnitUntilItIsStoppedAndDisabled)
+{
+    for (const bool hangs : {true, false}) {
+        SCOPED_TRACE(hangs ? "disable --now does not finish" : "disable --now is refused");
+        FakeServiceManager manager;
+        util::VLServiceManagerPaths paths = manager.paths();
+        // Long enough for the stand-in's other verbs on a loaded machine; the hanging one is
+        // ended by it.
+        paths.commandTimeoutMs = 3000;
+        PollingService service;
+        service.setManagerPaths(paths);
+        const std::string unitPath = manager.unitRoot() + "/sample-server.service";
+        ASSERT_TRUE(service.install(util::kServiceAutoStart)) << service.lastProblem().toUtf8();
+        if (hangs)
+            manager.hangVerb("disable");
+        else
+            manager.failVerb("disable", "Failed to disable unit: Access denied");
+
+        EXPECT_FALSE(service.uninstall());
+        EXPECT_TRUE(std::filesystem::exists(unitPath));
+        const std::string problem = service.lastProblem().toUtf8();
+        EXPECT_NE(problem.find(hangs ? "did not finish" : "Access denied"), std::string::npos) << problem;
+        EXPECT_NE(problem.find("the unit file " + unitPath + " stays"), std::string::npos) << problem;
+
+        manager.clearVerb("disable");
+        EXPECT_TRUE(service.uninstall()) << service.lastProblem().toUtf8();
+        EXPECT_FALSE(std::filesystem::exists(unitPath));
+    }
+}
+
 TEST(VLServiceApp, TestModeRunsOnTheCallingThreadUntilStopped)
 {
     PollingService service;

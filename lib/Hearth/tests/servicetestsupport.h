@@ -22,7 +22,7 @@ public:
         std::filesystem::create_directories(m_folder + "/state");
         // show: prints state/<unit> (not-found when missing); start/stop switch the state as
         // systemd would; exit-<verb> holds an exit code to make a verb fail, and
-        // error-<verb> what it then prints on standard error.
+        // error-<verb> what it then prints on standard error; hang-<verb> makes it never finish.
         write("systemctl",
               "#!/bin/sh\n"
               "dir='" + m_folder + "'\n"
@@ -30,6 +30,7 @@ public:
               "for a; do last=\"$a\"; done\n"
               "if [ -f \"$dir/error-$1\" ]; then cat \"$dir/error-$1\" >&2; fi\n"
               "if [ -f \"$dir/exit-$1\" ]; then exit \"$(cat \"$dir/exit-$1\")\"; fi\n"
+              "if [ -f \"$dir/hang-$1\" ]; then exec sleep 600; fi\n"
               "case \"$1\" in\n"
               "show) if [ -f \"$dir/state/$last\" ]; then cat \"$dir/state/$last\"; "
               "else echo LoadState=not-found; fi ;;\n"
@@ -59,6 +60,14 @@ public:
         write("exit-" + verb, "1\n");
         if (!errorText.empty())
             write("error-" + verb, errorText + "\n");
+    }
+    // The verb never finishes (until the caller's time limit ends it).
+    void hangVerb(const std::string& verb) { write("hang-" + verb, "\n"); }
+    void clearVerb(const std::string& verb)
+    {
+        std::filesystem::remove(m_folder + "/exit-" + verb);
+        std::filesystem::remove(m_folder + "/error-" + verb);
+        std::filesystem::remove(m_folder + "/hang-" + verb);
     }
     std::string calls() const { return read("calls.log"); }
     void clearCalls() { std::filesystem::remove(m_folder + "/calls.log"); }

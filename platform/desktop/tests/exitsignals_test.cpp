@@ -13,6 +13,8 @@
 #include <QTimer>
 
 #include <csignal>
+#include <pthread.h>
+#include <unistd.h>
 #include <cstdlib>
 
 namespace {
@@ -73,6 +75,33 @@ TEST_F(ExitSignalsTest, AStopSignalAfterTheExitHasBegunChangesNothing)
                 // What follows the main loop: the toolkit's teardown and the end of main.
                 ::raise(signalNumber);
                 std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << sigabbrev_np(signalNumber);
+    }
+}
+
+// A launcher that blocks the stop signals (the mask is inherited across exec, and by the
+// toolkit's threads) keeps none of them from the program: each one sent to the process arrives.
+TEST_F(ExitSignalsTest, AStopSignalThatTheLauncherBlockedArrives)
+{
+    for (const int signalNumber : desktop::ExitSignals::kSignals) {
+        EXPECT_EXIT(
+            {
+                sigset_t blocked;
+                sigemptyset(&blocked);
+                for (const int stop : desktop::ExitSignals::kSignals)
+                    sigaddset(&blocked, stop);
+                ::pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+                desktop::ensureOffscreenApplication();
+                int arrived = 0;
+                const desktop::ExitSignals stopSignals([&arrived](int number) {
+                    arrived = number;
+                    QCoreApplication::exit(0);
+                });
+                desktop::testing::runLoopAfter([signalNumber] { ::kill(::getpid(), signalNumber); },
+                                               [] { return QCoreApplication::exec(); });
+                std::_Exit(arrived == signalNumber ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "")
             << sigabbrev_np(signalNumber);

@@ -2,7 +2,9 @@
 // shell gives it whatever this process blocks, ignores or has as its standard input.
 #include <vellrt/vlfile.h>
 #include <vellrt/vlprocess.h>
+#include <vellrt/vlstdstreams.h>
 
+#include "childstreams.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +15,15 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
+#include <spawn.h>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
+
+extern char** environ;
 
 using namespace vell;
 
@@ -144,4 +152,115 @@ TEST(VLProcess, AChildStartsWithDefaultSignalsNoMaskAndNothingAsItsInput)
     ASSERT_EQ(child.terminate(), VL_STATUS_SUCCESS);
     ASSERT_EQ(child.wait(30000), VL_STATUS_SUCCESS);
     EXPECT_EQ(child.exitCode(), 128 + SIGTERM);
+}
+
+// A program that its launcher started with signals ignored and blocked takes them back as it
+// starts (the first thing of every main): its own stop signals arrive, a write to a reader that
+// has gone fails instead of ending it, and what a library starts later, from a thread of its own
+// and with no care for signals (the browser engine, the toolkit's opener, a session-bus helper),
+// starts with none ignored or blocked.
+TEST(VLProcess, AProgramTakesBackWhatItsLauncherIgnoredOrBlockedForItselfAndWhatItsLibrariesStart)
+{
+    int report[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t program = ::fork();
+    if (program == 0) {
+        // Never undone: the program's start finds the launcher's state.
+        new LauncherState;
+        sigset_t child;
+        sigemptyset(&child);
+        sigaddset(&child, SIGCHLD);
+        ::pthread_sigmask(SIG_BLOCK, &child, nullptr);
+        vell::protectStandardStreams();
+        sigset_t mask;
+        ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        for (int signalNumber = 1; signalNumber < 32; ++signalNumber) {
+            if (sigismember(&mask, signalNumber))
+                ::_exit(10);
+        }
+        for (const int signalNumber : {SIGTERM, SIGQUIT, SIGHUP, SIGUSR2, SIGCHLD}) {
+            // SIGQUIT may be caught, to pass on standard error's last lines before the end.
+            struct sigaction handling {};
+            if (::sigaction(signalNumber, nullptr, &handling) != 0 || handling.sa_handler == SIG_IGN
+                || (signalNumber != SIGQUIT && handling.sa_handler != SIG_DFL))
+                ::_exit(11);
+        }
+        struct sigaction brokenPipe {};
+        ::sigaction(SIGPIPE, nullptr, &brokenPipe);
+        if (brokenPipe.sa_handler == SIG_IGN || brokenPipe.sa_handler == SIG_DFL)
+            ::_exit(12);
+        ::raise(SIGPIPE); // caught: nothing happens
+        pid_t helper = -1;
+        std::thread library([&helper] {
+            const char* argv[] = {"sleep", "30", nullptr};
+            ::posix_spawn(&helper, "/bin/sleep", nullptr, nullptr, const_cast<char**>(argv), environ);
+        });
+        library.join();
+        if (helper <= 0)
+            ::_exit(13);
+        const std::string exe = "/proc/" + std::to_string(helper) + "/exe";
+        for (int i = 0; i < 3000 && !linkOf(exe).ends_with("sleep"); ++i)
+            ::usleep(10 * 1000);
+        const unsigned long long masks[2] = {signalMask(helper, "SigIgn"), signalMask(helper, "SigBlk")};
+        ::kill(helper, SIGKILL);
+        ::waitpid(helper, nullptr, 0);
+        ::_exit(::write(report[1], masks, sizeof masks) == static_cast<ssize_t>(sizeof masks) ? 0 : 14);
+    }
+    ::close(report[1]);
+    ASSERT_GT(program, 0);
+    unsigned long long masks[2] = {~0ULL, ~0ULL};
+    const ssize_t count = ::read(report[0], masks, sizeof masks);
+    ::close(report[0]);
+    const int status = waitForChild(program);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    ASSERT_EQ(count, static_cast<ssize_t>(sizeof masks));
+    EXPECT_EQ(masks[0], 0u) << "ignored in the helper";
+    EXPECT_EQ(masks[1], 0u) << "blocked in the helper";
+}
+
+// What the desktop opens for a link or a file is none of this process's: not its child, in a
+// session of its own, on /dev/null, with every signal at its default handling and none blocked
+// whatever this process ignores or blocks. A missing program is told as ENOENT.
+TEST(VLProcess, ADetachedProgramIsNoneOfThisProcesss)
+{
+    ScopedTempFolder temp("vlprocess-detached");
+    ASSERT_TRUE(temp.made());
+    const std::string pidFile = temp.path("pid").toUtf8();
+    {
+        const LauncherState launcher;
+        ASSERT_EQ(vell::spawnDetached("sh", {"-c", "echo $$ > \"$0\"; exec sleep 30", pidFile}), VL_STATUS_SUCCESS);
+    }
+    std::string text;
+    ASSERT_TRUE(suite_testing::waitUntil(
+        [&] {
+            std::ifstream(pidFile) >> text;
+            return !text.empty();
+        },
+        std::chrono::seconds(60)));
+    const pid_t pid = std::stoi(text);
+    const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+    for (int i = 0; i < 3000 && !linkOf(exe).ends_with("sleep"); ++i)
+        ::usleep(10 * 1000);
+    EXPECT_NE(::getsid(pid), ::getsid(0));
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string statText((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(statText.substr(statText.rfind(')') + 2));
+    std::string state;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    EXPECT_NE(parent, ::getpid());
+    EXPECT_EQ(signalMask(pid, "SigIgn"), 0u);
+    EXPECT_EQ(signalMask(pid, "SigBlk"), 0u);
+    std::set<std::string> descriptors;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+        descriptors.insert(entry.path().filename().string());
+        EXPECT_EQ(linkOf(entry.path().string()), "/dev/null") << entry.path();
+    }
+    EXPECT_EQ(descriptors, (std::set<std::string>{"0", "1", "2"}));
+    ::kill(pid, SIGKILL);
+
+    EXPECT_EQ(vell::spawnDetached("/nonexistent/program", {}), static_cast<vl_status>(ENOENT));
+    EXPECT_EQ(vell::spawnDetached("no-such-program-anywhere", {}), static_cast<vl_status>(ENOENT));
 }

@@ -15,7 +15,10 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <cstdlib>
+#include <iostream>
 #include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <string>
 #include <sys/socket.h>
@@ -222,6 +225,89 @@ TEST(VLStandardStreams, AProcessStartedLaterNeverWaitsOnThemAndWhatItWritesArriv
         if (item.reader != Reader::gone)
             ::close(ends[0]);
     }
+}
+
+// The last lines a program writes straight into standard error (its descriptor, as std::cerr or
+// a library does) just before it ends abnormally arrive whole where standard error is a pipe or
+// a socket, as they do where it is a file: its end waits until the drain has passed them on.
+TEST(VLStandardStreams, TheLastLinesBeforeAnAbnormalEndArrive)
+{
+    const struct {
+        const char* end; // the program's argument
+        const char* status;
+    } ends[] = {{"exit", "exit 3"}, {"abort", "signal 6"}, {"signal", "signal 4"}};
+    constexpr int kLines = 20;
+    std::string expected;
+    for (int line = 0; line < kLines; ++line)
+        expected += "line " + std::to_string(line) + " before the end\n";
+    for (const Kind kind : {Kind::pipe, Kind::socket}) {
+        for (const auto& item : ends) {
+            // Each round is one more chance for a line to be lost.
+            for (int round = 0; round < 5; ++round) {
+                SCOPED_TRACE(std::string(item.end) + (kind == Kind::pipe ? " into a pipe" : " into a socket")
+                             + ", round " + std::to_string(round));
+                int pair[2] = {-1, -1};
+                ASSERT_EQ(kind == Kind::socket ? ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair)
+                                               : ::pipe2(pair, O_CLOEXEC),
+                          0);
+                posix_spawn_file_actions_t actions;
+                ::posix_spawn_file_actions_init(&actions);
+                ::posix_spawn_file_actions_adddup2(&actions, pair[1], STDERR_FILENO);
+                const std::string program = SUITE_BIN_DIR "/vellrt_lastlines";
+                const std::string count = std::to_string(kLines);
+                const char* argv[] = {program.c_str(), item.end, count.c_str(), nullptr};
+                pid_t pid = -1;
+                const int started = ::posix_spawn(&pid, program.c_str(), &actions, nullptr,
+                                                  const_cast<char**>(argv), environ);
+                ::posix_spawn_file_actions_destroy(&actions);
+                ::close(pair[1]);
+                ASSERT_EQ(started, 0);
+                const std::string text = readAll(pair[0]);
+                ::close(pair[0]);
+                const int status = waitForChild(pid);
+                EXPECT_EQ(WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
+                                            : "signal " + std::to_string(WTERMSIG(status)),
+                          item.status);
+                ASSERT_EQ(text, expected);
+            }
+        }
+    }
+}
+
+// On a terminal the program's own output never waits (a terminal on hold, here one whose screen
+// side nobody reads, drops it), while descriptors 1 and 2, which every process it starts
+// inherits, stay the terminal's own blocking description: a child sees its terminal as from a
+// shell, and one that never expected EAGAIN loses nothing.
+TEST(VLStandardStreams, OnATerminalAProcessStartedLaterSeesBlockingStreams)
+{
+    int screen = -1;
+    int terminal = -1;
+    ASSERT_EQ(::openpty(&screen, &terminal, nullptr, nullptr, nullptr), 0);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(screen);
+        if (::dup2(terminal, STDOUT_FILENO) != STDOUT_FILENO || ::dup2(terminal, STDERR_FILENO) != STDERR_FILENO)
+            ::_exit(101);
+        vell::protectStandardStreams();
+        for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+            if (!::isatty(fd) || (::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0)
+                ::_exit(102);
+        }
+        // Far more than the terminal holds, through every way the program writes.
+        const std::string flood(1 << 20, 'x');
+        std::fputs(flood.c_str(), stdout);
+        std::fflush(stdout);
+        std::fputs(flood.c_str(), stderr);
+        std::cerr << flood << std::endl;
+        std::cout << flood << std::endl;
+        ::_exit(0);
+    }
+    ::close(terminal);
+    const int status = waitForChild(pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    ::close(screen);
 }
 
 } // namespace

@@ -55,6 +55,7 @@ SongDisplayProfile::~SongDisplayProfile() = default;
 void SongDisplayProfile::copyFrom(const SongDisplayProfile& other)
 {
     m_filename = other.m_filename;
+    m_fileStamp = other.m_fileStamp;
     m_name = other.m_name;
     m_title = other.m_title;
     m_type = other.m_type;
@@ -80,6 +81,7 @@ void SongDisplayProfile::copyFrom(const SongDisplayProfile& other)
 void SongDisplayProfile::clear()
 {
     m_filename.clear();
+    m_fileStamp = SongFileStamp();
     m_name.clear();
     m_title.clear();
     m_type = 0;

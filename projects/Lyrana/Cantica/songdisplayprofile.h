@@ -4,6 +4,7 @@
 #ifndef CANTICA_SONGDISPLAYPROFILE_H
 #define CANTICA_SONGDISPLAYPROFILE_H
 
+#include <Cantica/songdbfileentry.h>
 #include <Cantica/songtextstyle.h>
 
 #include <Basalt/vl_status.h>
@@ -72,13 +73,17 @@ public:
     SongDisplayProfile& operator=(SongDisplayProfile&&) noexcept = default;
     ~SongDisplayProfile();
 
-    // Empties file name, name, title, line colours, text styles and chord sets; target type,
-    // transpose, flags, columns, column gap, page background and current key 0; fade time
-    // 3.0 s, highlight colour 0x64FFFF. Key names, the capo and local transpose tables and the
-    // column width stay.
+    // Empties file name (and its stamp), name, title, line colours, text styles and chord sets;
+    // target type, transpose, flags, columns, column gap, page background and current key 0;
+    // fade time 3.0 s, highlight colour 0x64FFFF. Key names, the capo and local transpose tables
+    // and the column width stay.
     void clear();
 
     const vell::VLString& filename() const noexcept { return m_filename; }
+    // The file as this profile was read from it or last written to it (taken before the read,
+    // after the write); empty for a profile of no file. What a save compares the file with, so
+    // that a version another program wrote since the list was read is never replaced unasked.
+    const SongFileStamp& fileStamp() const noexcept { return m_fileStamp; }
     const vell::VLString& name() const noexcept { return m_name; }
     void name(const vell::VLString& name) { m_name = name; }
     const vell::VLString& title() const noexcept { return m_title; }
@@ -208,15 +213,17 @@ public:
 
     // The ".sdp" file text.
     vell::VLString saveToText() const;
-    // Writes saveToText() to the file name, replacing the file atomically. 0, or why it could
-    // not be written (the old file is then unchanged).
-    vl_status save() const;
+    // Writes saveToText() to the file name, replacing the file atomically (whatever it holds:
+    // the caller compares fileStamp() first). 0, or why it could not be written (the old file is
+    // then unchanged).
+    vl_status save();
     // Makes path the file name, then save().
     vl_status saveToFile(const vell::VLString& path);
-    // Writes saveToText() as a new file under the first of nameFor(0), nameFor(1), ... that no
-    // file holds, never over one another program put there meanwhile (VLAtomicFile::commitAsNew),
-    // and makes it the file name. 0, or the failure (nothing is left, the file name unchanged).
-    vl_status saveToNewFile(const std::function<vell::VLString(int attempt)>& nameFor);
+    // Writes saveToText() as a new file under the first of nameFor(0), nameFor(1), ... (at most
+    // maxAttempts names) that no file holds, never over one another program put there meanwhile
+    // (VLAtomicFile::commitAsNew), and makes it the file name. 0, or the failure (nothing is
+    // left, the file name unchanged): the errno EEXIST when every name was taken.
+    vl_status saveToNewFile(const std::function<vell::VLString(int attempt)>& nameFor, int maxAttempts = 10000);
     // Reads the "profile" child element of node (a parsed document) over a cleared profile;
     // VL_STATUS_BAD_REPLY when there is none. A profile read always has its ten line colours
     // and twelve chord sets: what the file lacks comes from the built-in tables.
@@ -267,6 +274,7 @@ private:
     void completeFromBuiltInTables();
 
     vell::VLString m_filename;
+    SongFileStamp m_fileStamp;
     vell::VLString m_name;
     vell::VLString m_title;
     int32_t m_type = 0;

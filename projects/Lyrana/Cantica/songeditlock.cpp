@@ -4,11 +4,14 @@
 #include <vellrt/vlatomicfile.h>
 #include <vellrt/vlfile.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <sys/stat.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -24,6 +27,10 @@ using Bytes = std::vector<uint8_t>;
 // How long a take or a release waits for another editor's turn (see the header comment) to end:
 // a turn lasts a few writes.
 constexpr std::chrono::milliseconds kTurnWait{1000};
+// How long a turn file that holds no record (empty or garbage) is left alone: no editor leaves
+// one (a turn is written whole before it gets its name), so it is taken away once it has not
+// changed for a moment, well within kTurnWait, however its writer ended.
+constexpr std::chrono::milliseconds kGarbageTurnAge{400};
 
 VLString turnPathOf(const VLString& lockPath)
 {
@@ -46,6 +53,25 @@ LockFile readLock(const VLString& lockPath, Bytes& bytes, VLHolder& holder)
     if (read != VL_STATUS_SUCCESS)
         return LockFile::unreadable; // no permission, or a folder, pipe or device
     return VLHolder::read(lockPath, holder) ? LockFile::record : LockFile::garbage;
+}
+
+// Whether the file last changed longer than age ago, or that far ahead of this computer's clock
+// (the clock of the computer that serves the folder is wrong): false when it cannot be looked at.
+bool unchangedFor(const VLString& path, std::chrono::milliseconds age)
+{
+    struct stat info {};
+    timespec now {};
+    if (::stat(path.toUtf8().c_str(), &info) != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return false;
+    const int64_t elapsed = (static_cast<int64_t>(now.tv_sec) - info.st_mtim.tv_sec) * 1000 +
+                            (static_cast<int64_t>(now.tv_nsec) - info.st_mtim.tv_nsec) / 1000000;
+    return elapsed > age.count() || elapsed < -age.count();
+}
+
+// Removes a lock file; through the system calls a test can watch (VLAtomicFile::systemCalls).
+bool removeLockFile(const VLString& lockPath)
+{
+    return vell::VLAtomicFile::systemCalls().unlink(lockPath.toUtf8().c_str()) == 0;
 }
 
 // Moves the file at path aside and removes it when it still holds bytes; one that took its place
@@ -83,12 +109,14 @@ public:
 
     enum class Result { taken, busy, failed };
     // Takes the turn. busy while another editor has it (holder says whose, when it can be read);
-    // a turn left by an editor that is gone is taken away first. failed when no turn can be
-    // written (a read-only folder).
+    // a turn left by an editor that is gone, and one that holds no record and has not changed
+    // for kGarbageTurnAge, is taken away first. failed when no turn can be written (a read-only
+    // folder).
     Result take(VLHolder& holder)
     {
-        // Twice at most: once as it is, once after a turn left by an editor that is gone.
-        for (int attempt = 0; attempt < 2; ++attempt) {
+        // Three times at most: once as it is, once after a turn that was given up meanwhile, once
+        // after a turn left behind.
+        for (int attempt = 0; attempt < 3; ++attempt) {
             const vl_status written = VLHolder::current().writeExclusive(m_path);
             if (written == VL_STATUS_SUCCESS) {
                 m_held = true;
@@ -97,15 +125,21 @@ public:
             if (written != vl_status_getFileErrorStatusForCode(EEXIST))
                 return Result::failed;
             Bytes bytes;
-            if (readLock(m_path, bytes, holder) == LockFile::missing ||
-                !holder.isGone(SongEditLock::kTurnStaleOnOtherHostSeconds) || !removeIfStill(m_path, bytes))
+            const LockFile turn = readLock(m_path, bytes, holder);
+            if (turn == LockFile::missing)
+                continue;
+            const bool leftBehind = turn == LockFile::record ? holder.isGone(SongEditLock::kTurnStaleOnOtherHostSeconds)
+                                                             : turn == LockFile::garbage && unchangedFor(m_path, kGarbageTurnAge);
+            if (!leftBehind || !removeIfStill(m_path, bytes))
                 break;
         }
         return Result::busy;
     }
-    // Waits until no turn is there or the time is up.
+    // Waits until no turn is there or the time is up; for kGarbageTurnAge at most, after which a
+    // turn that holds no record is taken away.
     void waitForOthers(std::chrono::steady_clock::time_point until) const
     {
+        until = std::min(until, std::chrono::steady_clock::now() + kGarbageTurnAge);
         while (vell::VLFileInfo::exists(m_path) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -133,10 +167,16 @@ bool SongEditLock::isOpenElsewhere(const VLString& songPath, VLHolder* holder)
     const VLString lockPath = lockPathOf(songPath);
     if (!vell::VLFileInfo::exists(lockPath))
         return false;
+    Bytes bytes;
     VLHolder found;
-    // A record that cannot be read counts as a holder not heard of for as long as the file has
-    // not changed: stale after a day like one of another computer.
-    VLHolder::read(lockPath, found);
+    const LockFile lock = readLock(lockPath, bytes, found);
+    // Garbage is no editor's (editors replace it), as no lock at all.
+    if (lock == LockFile::missing || lock == LockFile::garbage)
+        return false;
+    // A lock that cannot be read counts as a holder not heard of for as long as the file has not
+    // changed: stale after a day like one of another computer.
+    if (lock == LockFile::unreadable)
+        VLHolder::read(lockPath, found);
     if (holder)
         *holder = found;
     return !found.isThisProcess() && !found.isGone(kStaleOnOtherHostSeconds);
@@ -244,7 +284,7 @@ void SongEditLock::release()
     }
     VLHolder found;
     if (VLHolder::read(lockPath, found) && found.isThisProcess())
-        vell::VLFile::remove(lockPath);
+        removeLockFile(lockPath);
 }
 
 bool SongEditLock::removeIfStale(const VLString& songPath)
@@ -265,7 +305,7 @@ bool SongEditLock::removeIfStale(const VLString& songPath)
     VLHolder unused;
     if (readLock(lockPath, now, unused) != lock || now != judged)
         return false;
-    return vell::VLFile::remove(lockPath) == VL_STATUS_SUCCESS;
+    return removeLockFile(lockPath);
 }
 
 } // namespace cantica

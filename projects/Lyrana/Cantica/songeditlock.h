@@ -4,7 +4,8 @@
  * this computer and on another one that shares the folder. A lock whose process is gone (on this
  * computer), or that is older than a day on another computer, is stale and is taken over or
  * ignored; a lock file that holds no record (garbage: no editor wrote it, since a record is
- * written whole before it gets its name) is replaced too. A lock that cannot be written (a
+ * written whole before it gets its name) is replaced too, and keeps nobody from removing the song
+ * or taking it into the database. A lock that cannot be written (a
  * read-only folder) or read (no permission, a folder or pipe) never keeps anyone from editing:
  * the editor is told it could not lock and goes on.
  *
@@ -13,7 +14,9 @@
  * looks at the lock again and replaces or removes it only while it is what it judged (the stale
  * record, or its own), and then removes the turn. So of ten editors that find one stale lock at
  * once exactly one takes it over, and a release never removes a lock another editor holds. A
- * turn whose editor is gone (on this computer, or a minute old on another one) is taken away.
+ * turn whose editor is gone (on this computer, or a minute old on another one) is taken away, and
+ * so is one that holds no record (empty or garbage, which no editor leaves) once it has not
+ * changed for a moment: it never keeps a take or a release waiting longer than their wait.
  *
  * One object per open song; window thread of its program. */
 #ifndef CANTICA_SONGEDITLOCK_H

@@ -182,14 +182,17 @@ VLString SongDisplayProfile::saveToText() const
     return text;
 }
 
-vl_status SongDisplayProfile::save() const
+vl_status SongDisplayProfile::save()
 {
     vell::VLTextFile file;
     vl_status status = file.open(m_filename, vell::VLTextFile::ModeWriteText);
     if (status != VL_STATUS_SUCCESS)
         return status;
     file.write(saveToText());
-    return file.close();
+    status = file.close();
+    if (status == VL_STATUS_SUCCESS)
+        m_fileStamp = SongFileStamp::of(m_filename);
+    return status;
 }
 
 vl_status SongDisplayProfile::saveToFile(const VLString& path)
@@ -198,7 +201,7 @@ vl_status SongDisplayProfile::saveToFile(const VLString& path)
     return save();
 }
 
-vl_status SongDisplayProfile::saveToNewFile(const std::function<VLString(int attempt)>& nameFor)
+vl_status SongDisplayProfile::saveToNewFile(const std::function<VLString(int attempt)>& nameFor, int maxAttempts)
 {
     vell::VLTextFile file;
     const vl_status opened = file.openNew(nameFor(0), vell::VLTextFile::ModeWriteText);
@@ -206,9 +209,11 @@ vl_status SongDisplayProfile::saveToNewFile(const std::function<VLString(int att
         return opened;
     file.write(saveToText());
     VLString chosen;
-    const vl_status status = file.closeAsNew(nameFor, chosen);
-    if (status == VL_STATUS_SUCCESS)
+    const vl_status status = file.closeAsNew(nameFor, chosen, maxAttempts);
+    if (status == VL_STATUS_SUCCESS) {
         m_filename = chosen;
+        m_fileStamp = SongFileStamp::of(chosen);
+    }
     return status;
 }
 
@@ -295,13 +300,17 @@ vl_status SongDisplayProfile::loadFromText(const VLString& text)
 vl_status SongDisplayProfile::loadFromFile(const VLString& path)
 {
     clear();
+    // Taken before the reading: a file changed while it is read is no longer the one read.
+    const SongFileStamp stamp = SongFileStamp::of(path);
     xml::XmlFile document;
     vl_status status = document.load(path);
     if (status != VL_STATUS_SUCCESS)
         return status;
     status = loadFromXml(&document);
-    if (status == VL_STATUS_SUCCESS)
+    if (status == VL_STATUS_SUCCESS) {
         m_filename = path;
+        m_fileStamp = stamp;
+    }
     return status;
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
 
@@ -137,17 +138,19 @@ void addBuiltIn(const BuiltInProfile& row, const VLString& folder)
         // Without a folder (the configuration was never initialised) there is nowhere safe to
         // write: the profile stays in memory rather than landing in the current folder.
         const VLString path = folder.isEmpty() ? VLString() : vell::VLFilename::concatPaths(folder, row.fileName);
-        if (!path.isEmpty() && vell::VLFileInfo::isFile(path)) {
+        // Taken by creating the file, never by a look and then a write: a profile another
+        // program (a Stylewright adding one of this name) saves there meanwhile is never replaced.
+        const vl_status status = path.isEmpty()
+                                     ? VL_STATUS_NOT_FOUND
+                                     : profile.saveToNewFile([&path](int) { return path; }, 1);
+        if (status == vl_status_getFileErrorStatusForCode(EEXIST) && vell::VLFileInfo::isFile(path)) {
             // The file gave no profile of this name: it could not be read, or its user renamed
             // the profile in it. Either way it is theirs, and the built-in stays in memory.
             canticaLog().warning("display profile \"%s\" kept in memory: \"%s\" is left as it is", row.name,
                                  path.toUtf8().c_str());
-        } else {
-            const vl_status status = path.isEmpty() ? VL_STATUS_NOT_FOUND : profile.saveToFile(path);
-            if (status != VL_STATUS_SUCCESS) {
-                canticaLog().warning("display profile \"%s\" could not be saved in \"%s\": status 0x%08X",
-                                     row.name, folder.toUtf8().c_str(), status);
-            }
+        } else if (status != VL_STATUS_SUCCESS) {
+            canticaLog().warning("display profile \"%s\" could not be saved in \"%s\": status 0x%08X", row.name,
+                                 folder.toUtf8().c_str(), status);
         }
     }
     SongDisplayProfile::m_profileList.push_back(std::move(profile));

@@ -160,10 +160,21 @@ public:
     // Window thread: the pixels of image, which a view draws larger than its preview, are
     // decoded beside the work; the views are drawn again once they are (drawViewPicture).
     virtual void wantPixels(const CachedImageRef& image) { (void)image; }
+    // Window thread: the operator chose what goes live (a row that needs no waiting, or one that
+    // cannot be shown): a row that waits for its picture to go live no longer does.
+    virtual void liveChosen() {}
     // Window thread: tells the operator text (plain text) that asks nothing, in the main
     // window's notice area, which never takes the keyboard or holds a control (NoticeBoard). It
     // stays until the operator closes it.
     virtual void tell(const vell::VLString& text) { (void)text; }
+    // Window thread: tells text about the playlist row of item (one of the playlist's), what
+    // of it the text is about named in full (its source, "picture /media/stick/a.jpg"). Rows
+    // told the same text are one notice that names each of them.
+    virtual void tellAboutRow(const PlaylistItem& item, const vell::VLString& text, const vell::VLString& what)
+    {
+        (void)item;
+        tell(text + vell::VLString("\n") + what);
+    }
     // Window thread: item (the live view's own copy) went live; the notices about what was live
     // before close.
     virtual void onLiveItem(const PlaylistItem* item) { (void)item; }

@@ -18,7 +18,8 @@ const char* const kUsage =
     "The operator's program: builds a playlist of songs, bible passages, pictures, media,\n"
     "slide shows, web pages and texts, and shows the live item on every Projector it finds\n"
     "through the discovery service or starts on this machine. One runs per user and\n"
-    "desktop: a second start brings the running one to the front and ends.\n"
+    "desktop: a second start brings the running one to the front and ends. A start on\n"
+    "another computer that shares the home ends too, and says which Presenter runs.\n"
     "\n"
     "  --help    print this text and end\n";
 

@@ -78,7 +78,8 @@ public:
     virtual void markLeaderSection(int songSection) = 0;
     virtual void repaint() = 0;
     // No display shows source, an object of owner, and why: while owner's copy is the live
-    // item and source its live section, no section is marked live, and the pane tells why.
+    // item and source its live section, the pane goes back to the item and section the screens
+    // kept (none marked live when nothing was shown before), and tells why.
     virtual void notShown(const PlaylistItem& owner, const DisplayObject* source, const vell::VLString& why)
     {
         (void)owner;
@@ -93,6 +94,9 @@ public:
         (void)note;
         return false;
     }
+    // item, a row taken live, waits for its picture and goes live once it is prepared: the pane
+    // says so while what is live stays. Null: no row waits (it went live, or was forgotten).
+    virtual void preparing(const PlaylistItem* item) { (void)item; }
 };
 
 // The selected-item view holds the item and shows its sections as they are at each repaint.

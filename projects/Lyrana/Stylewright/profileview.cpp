@@ -93,17 +93,20 @@ void ProfileView::onEdit()
         return;
     SongDisplayProfile* profile = row->profile();
     const VLString path = profile->filename();
-    // The file as it is while the profile is edited: what the save may write over unasked.
-    cantica::SongFileStamp agreed = cantica::SongFileStamp::of(path);
+    // The file as the list read it or this program last wrote it: what the save may write over
+    // unasked. Not the file as it is now: another program may have changed it since the list
+    // was read, and the user never saw that version.
+    cantica::SongFileStamp agreed = profile->fileStamp();
     if (m_wizard(*profile, widget()) != IDOK)
         return;
-    // Checked at the write: another program may have saved the profile while it was edited here,
-    // or while the question below was open (then it is asked again).
+    // Checked at the write: another program may have saved the profile since the list was read,
+    // while it was edited here, or while the question below was open (then it is asked again).
     for (cantica::SongFileStamp now = cantica::SongFileStamp::of(path); !cantica::isSameFile(agreed, now);
          now = cantica::SongFileStamp::of(path)) {
         const int answer = m_messageBox(
             VLString("<b>The profile \"") + htmlEscape(profile->name()) +
-                VLString("\" was changed by another program while you edited it.</b><p>") + htmlEscape(path) +
+                VLString("\" was changed by another program since it was read or saved here.</b><p>") +
+                htmlEscape(path) +
                 VLString("<p>Yes: your changes replace the other version.<br>No: keep both: your changes become a "
                          "new profile, and the other version stays.<br>Cancel: save nothing."),
             MB_YESNOCANCEL | MB_ICONWARNING);

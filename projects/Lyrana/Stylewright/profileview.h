@@ -1,9 +1,10 @@
 /* ProfileView: the list of display profiles, one row per profile of the process-wide list, and
  * the commands Add, Edit and Remove. A new profile takes the first free file name with its write;
- * an edited one is written over its file only while the file is as it was when the edit began
- * (or as it was when the user chose to replace another program's version), else the user is
- * asked: replace, keep both (the edit becomes a new profile), or save nothing. The wizard and the
- * message box are reached through functions that tests replace. Window thread. */
+ * an edited one is written over its file only while the file is as the list read it or this
+ * program last wrote it (or as it was when the user chose to replace another program's
+ * version), else the user is asked: replace, keep both (the edit becomes a new profile), or save
+ * nothing. The wizard and the message box are reached through functions that tests replace.
+ * Window thread. */
 #ifndef STYLEWRIGHT_PROFILEVIEW_H
 #define STYLEWRIGHT_PROFILEVIEW_H
 

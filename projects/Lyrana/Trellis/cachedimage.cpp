@@ -57,6 +57,13 @@ vell::VLString nameOfFormat(const vell::VLString& file, const QByteArray& format
     return file;
 }
 
+// Whether every display takes bytes of format as they are: the types a projector stores by
+// their content. Any other picture this suite reads (an icon, a PPM, an SVG) goes encoded again.
+bool isSentAsItIs(const QByteArray& format)
+{
+    return format == "jpeg" || format == "png" || format == "gif" || format == "bmp";
+}
+
 } // namespace
 
 vell::VLString pictureProblem(vl_status status)
@@ -89,11 +96,14 @@ bool CachedImage::prepare(const vell::VLString& file, CSize bound, std::size_t m
         return loadFailed(file, decoded.status);
 
     QByteArray format = decoded.format;
-    if (decoded.image.size() != decoded.fileSize || bytes.size() > maxBytes || decoded.turned) {
+    const bool resized = decoded.image.size() != decoded.fileSize || bytes.size() > maxBytes;
+    if (resized || decoded.turned || !isSentAsItIs(format)) {
         // Encoded again at the size the displays need: what goes is what they show, never more
         // than one message holds. A photo whose file says to turn it goes turned, without the
-        // tag, so that every display shows it upright and none turns it twice.
-        const bool png = decoded.transparent;
+        // tag, so that every display shows it upright and none turns it twice. A picture of a
+        // type the displays do not take goes as a PNG, as it is shown here (a photo made
+        // smaller goes as a JPEG unless it has transparency).
+        const bool png = decoded.transparent || (!resized && !isSentAsItIs(format));
         QByteArray encoded;
         QBuffer buffer(&encoded);
         buffer.open(QIODevice::WriteOnly);

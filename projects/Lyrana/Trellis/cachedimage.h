@@ -21,8 +21,10 @@
  * bound is decoded at the size it takes within it (a JPEG scaled while it is decoded, never
  * held at its full size), turned as its file says (EXIF orientation), and kept as the bytes
  * that go to a display: the file's own bytes when the picture fits the bound and the byte
- * limit and is stored as it is shown, else the picture encoded again at that size and upright
- * (PNG where it has transparency, else JPEG), under a name whose extension names its format. The file is checked before it is decoded
+ * limit and is stored as it is shown in a type every display takes (JPEG, PNG, GIF, BMP), else
+ * the picture encoded again at that size and upright (PNG where it has transparency or only its
+ * type was not taken, as for an icon, a PPM or an SVG; else JPEG), under a name whose extension
+ * names its format. The file is checked before it is decoded
  * (a kind of picture the suite reads, a size within the limits, a JPEG not cut short): what
  * fails tells why in loadStatus (pictureProblem). A loaded image keeps those bytes, and so
  * shows and sends what it was read as, whether or not the file is still there (a drive pulled,

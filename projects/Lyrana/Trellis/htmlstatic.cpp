@@ -1,7 +1,8 @@
 // The HTML text control: painting the layout, measuring, link cursor and link opening.
 #include "htmlstatic.h"
 
-#include <QDesktopServices>
+#include <desktop/linkopener.h>
+
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -101,7 +102,7 @@ void CHtmlStatic::onClickLink(const vell::VLString& target)
 {
     const QUrl url = linkUrl(trellis::toQString(target));
     if (url.isValid())
-        QDesktopServices::openUrl(url); // a failure to open is not reported, as for any click
+        desktop::openLink(url); // a failure to open is not reported, as for any click
 }
 
 void CHtmlStatic::paintText(CDC& dc, CRect& rect)

@@ -3,7 +3,7 @@
  * where each link was drawn at the last painting, shows a hand over links (a no-entry sign
  * over a link without a target) and opens a clicked link's target.
  *
- * Targets open only through the desktop (QDesktopServices): a target with a URL scheme
+ * Targets open only through the desktop (desktop::openLink): a target with a URL scheme
  * ("https:", "mailto:", "file:") as a web address, anything else as a local path, relative to
  * the current folder, with a "#" or "?" suffix kept as the URL's fragment or query. No command
  * line is ever built from a target. Callers put outside text into markup only through

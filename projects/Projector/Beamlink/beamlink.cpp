@@ -52,6 +52,7 @@ void Beamlink::copyFrom(const Beamlink& other)
     m_connectTimeoutMs = other.m_connectTimeoutMs;
     m_replyTimeoutMs = other.m_replyTimeoutMs;
     m_sendTimeoutMs = other.m_sendTimeoutMs;
+    m_peerCheck = other.m_peerCheck;
 }
 
 Beamlink::~Beamlink()
@@ -101,6 +102,8 @@ bool Beamlink::connectTo(const VLString& host, int32_t port, Connector connector
     }
     if (port < 1 || port > 65535)
         return setStatus(VL_STATUS_INVALID_ARGUMENT);
+    if (m_peerCheck && !m_peerCheck())
+        return setStatus(VL_STATUS_NOT_OWNER);
 
     // The suite's client helper sets the time limits: connect, send (a projector that stops
     // reading cannot hold a large image's send, the keep-alive behind it, for ever), frame.
@@ -123,6 +126,10 @@ bool Beamlink::connectTo(const VLString& host, int32_t port, Connector connector
     }
     if (status != VL_STATUS_SUCCESS)
         return setStatus(status);
+    // Whoever listened there may have gone while the connect ran, and another program taken
+    // the port: checked again before a byte is sent, the connection reached the one checked.
+    if (m_peerCheck && !m_peerCheck())
+        return setStatus(VL_STATUS_NOT_OWNER);
 
     vell::VLObjectLock guard(*this);
     if (isConnected()) // another caller connected meanwhile; keep that connection

@@ -42,6 +42,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -61,7 +62,7 @@ public:
 
     // Not connected, empty host, port 0, filter 0, cleared status not valid.
     Beamlink();
-    // Copies host, port, time limits, status code, cached status and filter; never the
+    // Copies host, port, time limits, peer check, status code, cached status and filter; never the
     // connection, the thread or an open transaction. An assigned client's own connection
     // is closed (its host and port are replaced).
     Beamlink(const Beamlink& other);
@@ -112,6 +113,12 @@ public:
     void setReplyTimeoutMs(int32_t ms) noexcept { m_replyTimeoutMs = ms; }
     // For connections made after the call.
     void setSendTimeoutMs(int32_t ms) noexcept { m_sendTimeoutMs = ms; }
+    /* Set before the first connect: a connection is made only while check() holds, and kept
+     * only when it still holds once the connect has succeeded, before anything is sent; else
+     * connect fails with VL_STATUS_NOT_OWNER. For a projector that a program started for
+     * itself: what else listens on its port (the port taken while it started, or once it ended)
+     * is never spoken to. check runs on the connecting thread. */
+    void setPeerCheck(std::function<bool()> check) { m_peerCheck = std::move(check); }
 
     // Status and queries (never collected into a transaction).
     // Request 525: on success the cached status is replaced and valid; returns the validity.
@@ -275,6 +282,7 @@ private:
     std::atomic<int32_t> m_lastOutcome{beamcore::OUTCOME_APPLIED};
     vell::VLString m_lastOutcomeReason;
     beamcore::ContentNotes m_lastContentNotes;
+    std::function<bool()> m_peerCheck; // empty: every peer on the port
     int32_t m_connectTimeoutMs = kDefaultConnectTimeoutMs;
     int32_t m_replyTimeoutMs = kDefaultReplyTimeoutMs;
     int32_t m_sendTimeoutMs = kDefaultSendTimeoutMs;

@@ -14,6 +14,9 @@
 #include <vellrt/vltime.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -22,6 +25,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <thread>
@@ -35,6 +39,20 @@ using vell::VLString;
 namespace {
 
 namespace fs = std::filesystem;
+
+// The songs of a database's Song Files folder by UUID: how many files hold each.
+std::map<std::string, int> songFilesByUuidIn(const VLString& databaseDir)
+{
+    std::map<std::string, int> found;
+    std::error_code error;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(fs::path(databaseDir.toUtf8()) / "Song Files", error)) {
+        Song song;
+        if (song.loadFromFile(VLString(entry.path().string())) == VL_STATUS_SUCCESS)
+            ++found[song.uuid().toUtf8()];
+    }
+    return found;
+}
 
 class NewSongsTest : public ::testing::Test {
 protected:
@@ -70,16 +88,7 @@ protected:
     }
 
     // The Song Files folder's songs by UUID: how many files hold each.
-    std::map<std::string, int> songFilesByUuid() const
-    {
-        std::map<std::string, int> found;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder.songFile("").toUtf8())) {
-            Song song;
-            if (song.loadFromFile(VLString(entry.path().string())) == VL_STATUS_SUCCESS)
-                ++found[song.uuid().toUtf8()];
-        }
-        return found;
-    }
+    std::map<std::string, int> songFilesByUuid() const { return songFilesByUuidIn(folder.databaseDir()); }
 
     SongDBFolder folder;
 };
@@ -91,24 +100,22 @@ std::string holderRecord(const std::string& host, pid_t pid, uint64_t started, i
            "\nsince=" + std::to_string(vell::VLTime::now().seconds() - ageSeconds) + "\n";
 }
 
-// Starts count processes that each open the database at the same instant (they wait on one
-// pipe that closes at once for all); their ids.
-std::vector<pid_t> openInProcessesAtOnce(int count, const VLString& databaseDir)
+// Runs each program in a process of its own, all starting at the same instant (they wait on one
+// pipe that closes at once for all); their ids. A program's result is its process's exit code.
+std::vector<pid_t> runInProcessesAtOnce(const std::vector<std::function<int()>>& programs)
 {
     int go[2];
     if (::pipe(go) != 0)
         return {};
     std::vector<pid_t> children;
-    for (int i = 0; i < count; ++i) {
+    for (const std::function<int()>& program : programs) {
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(go[1]);
             char start = 0;
             (void)!::read(go[0], &start, 1);
-            SongDatabase database;
-            const vl_status opened = database.open(databaseDir);
             // Ended as a program ends, without the tests' exit handlers.
-            ::_exit(opened == VL_STATUS_SUCCESS ? 0 : 1);
+            ::_exit(program());
         }
         if (child > 0)
             children.push_back(child);
@@ -116,6 +123,21 @@ std::vector<pid_t> openInProcessesAtOnce(int count, const VLString& databaseDir)
     ::close(go[0]);
     ::close(go[1]);
     return children;
+}
+
+// A program that opens the database (and so takes in the new songs left): 0 when it opened.
+std::function<int()> opener(const VLString& databaseDir)
+{
+    return [databaseDir] {
+        SongDatabase database;
+        return database.open(databaseDir) == VL_STATUS_SUCCESS ? 0 : 1;
+    };
+}
+
+// Starts count processes that each open the database at the same instant; their ids.
+std::vector<pid_t> openInProcessesAtOnce(int count, const VLString& databaseDir)
+{
+    return runInProcessesAtOnce(std::vector<std::function<int()>>(static_cast<size_t>(count), opener(databaseDir)));
 }
 
 int exitCodeOf(pid_t child)
@@ -446,60 +468,359 @@ TEST_F(NewSongsTest, LocksOfKilledEditorsGoWithTheirDrafts)
     EXPECT_EQ(newSongsLeft(), (std::vector<std::string>{".tmpLive.song.editing", "tmpLive.song"}));
 }
 
-// On a file system that cannot refuse a rename (most network file systems) a song is claimed by
-// linking it into the claim and removing it from New Songs. Two programs can both link it before
-// either removes it: here the first links it, the second claims and takes it in whole, and then
-// the first, whose removal of the original fails, lets go of its copy. The song is taken in once.
-TEST_F(NewSongsTest, TwoProgramsWithoutNoReplaceRenamesTakeOneSongOnce)
-{
-    const std::string name = "tmpOnce.song";
-    const VLString uuid("d0d0d0d0-0000-4000-8000-000000000001");
-    leaveNewSong(name, tinySong(VLString("Once"), {"one song"}, uuid));
-    const auto onFileSystemWithoutNoReplace = [] {
-        vell::VLAtomicFile::systemCalls().renameNoReplace = vell::VLAtomicFile::moveByLinking;
-    };
+// Runs as on a file system that cannot refuse a rename (most network file systems: a rename that
+// must not replace is a link and a removal there), with removals that take the given time, while
+// it lives. Processes started meanwhile run so too.
+class WithoutNoReplaceRenames {
+public:
+    explicit WithoutNoReplaceRenames(std::chrono::microseconds removal = {}) : m_system(vell::VLAtomicFile::systemCalls())
+    {
+        vell::VLAtomicFile::SystemCalls& calls = vell::VLAtomicFile::systemCalls();
+        calls.renameNoReplace = vell::VLAtomicFile::moveByLinking;
+        if (removal.count() > 0)
+            calls.unlink = [removal](const char* path) {
+                std::this_thread::sleep_for(removal);
+                return ::unlink(path);
+            };
+    }
+    ~WithoutNoReplaceRenames() { vell::VLAtomicFile::systemCalls() = m_system; }
+    WithoutNoReplaceRenames(const WithoutNoReplaceRenames&) = delete;
+    WithoutNoReplaceRenames& operator=(const WithoutNoReplaceRenames&) = delete;
 
-    int linked[2], goOn[2];
-    ASSERT_EQ(::pipe(linked), 0);
-    ASSERT_EQ(::pipe(goOn), 0);
-    const pid_t first = ::fork();
-    ASSERT_GE(first, 0);
-    if (first == 0) {
-        ::close(linked[0]);
-        ::close(goOn[1]);
-        onFileSystemWithoutNoReplace();
-        vell::VLAtomicFile::systemCalls().link = [&](const char* from, const char* to) {
-            const int result = ::link(from, to);
-            // Holds still between its link of the song and its removal of the original.
-            if (result == 0 && std::string(from).ends_with(name)) {
-                char byte = 1;
-                (void)!::write(linked[1], &byte, 1);
+private:
+    vell::VLAtomicFile::SystemCalls m_system;
+};
+
+// Three programs open the database at once while a fourth saves a new song of its own under the
+// name of a new song the moment that name is free (as the editor of another computer may): the
+// newcomer is never removed, and the song that was there is taken in once. Rounds, as the
+// programs meet in another order each time.
+void takeInWhileANewcomerTakesTheFreedName(const VLString& databaseDir, int rounds)
+{
+    const fs::path newSongs = fs::path(databaseDir.toUtf8()) / "New Songs";
+    fs::create_directories(newSongs);
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const fs::path name = newSongs / ("tmpFreed" + std::to_string(round) + ".song");
+        const VLString first = VLString::format("a0a0a0a0-0000-4000-8000-%012d", round);
+        const VLString newcomer = VLString::format("a1a1a1a1-0000-4000-8000-%012d", round);
+        ASSERT_EQ(tinySong(VLString::format("First %d", round), {"the first song"}, first)
+                      .saveToFile(VLString(name.string()), kSongFileSong),
+                  VL_STATUS_SUCCESS);
+        // The newcomer is written whole beforehand and given the name by a link, which never
+        // replaces: it is the only file that ever has that name after the first song.
+        const fs::path written = fs::path(databaseDir.toUtf8()) / "newcomer.part";
+        fs::remove(written);
+        ASSERT_EQ(tinySong(VLString::format("Newcomer %d", round), {"saved meanwhile"}, newcomer)
+                      .saveToFile(VLString(written.string()), kSongFileSong),
+                  VL_STATUS_SUCCESS);
+        const std::string newcomerBytes = readBytes(VLString(written.string()));
+        struct stat firstFile {};
+        ASSERT_EQ(::lstat(name.c_str(), &firstFile), 0);
+
+        const auto saver = [&]() -> int {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (std::chrono::steady_clock::now() < limit) {
+                struct stat now {};
+                if (::lstat(name.c_str(), &now) == 0 && now.st_ino == firstFile.st_ino)
+                    continue;
+                if (::link(written.c_str(), name.c_str()) == 0)
+                    return 0;
+                if (errno != EEXIST)
+                    return 2;
+            }
+            return 1;
+        };
+        std::vector<std::function<int()>> programs(3, opener(databaseDir));
+        programs.push_back(saver);
+        const std::vector<pid_t> children = runInProcessesAtOnce(programs);
+        ASSERT_EQ(children.size(), 4u);
+        for (size_t i = 0; i < children.size(); ++i)
+            EXPECT_EQ(exitCodeOf(children[i]), 0) << (i < 3 ? "a program that took songs in" : "the newcomer's saver");
+
+        std::map<std::string, int> found = songFilesByUuidIn(databaseDir);
+        EXPECT_EQ(found[first.toUtf8()], 1) << "the first song is taken in once";
+        // The newcomer is taken in (by a program that looked at the name after it was saved) or
+        // is still in New Songs, whole: never gone.
+        std::error_code error;
+        const bool waiting = fs::exists(name, error) && readBytes(VLString(name.string())) == newcomerBytes;
+        EXPECT_EQ(found[newcomer.toUtf8()] + (waiting ? 1 : 0), 1) << "the newcomer is kept, once";
+        fs::remove(name, error);
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(newSongs, error))
+            ADD_FAILURE() << "left in New Songs: " << entry.path().lexically_relative(newSongs).string();
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+// On a file system that cannot refuse a rename, whose removals are slow (3 ms, as over a
+// network), the moment between a mover's look at a name and a removal is wide.
+TEST_F(NewSongsTest, TakingInWithoutNoReplaceRenamesNeverRemovesANewcomerUnderTheFreedName)
+{
+    WithoutNoReplaceRenames fileSystem(std::chrono::milliseconds(3));
+    takeInWhileANewcomerTakesTheFreedName(folder.databaseDir(), 12);
+}
+
+// A folder of a FUSE file system that cannot refuse a rename (bindfs: it refuses the flag
+// RENAME_NOREPLACE with EINVAL) mounted over another folder while it lives: none when this
+// machine cannot mount one (no /dev/fuse, no bindfs, no permission), with why.
+class BindMount {
+public:
+    BindMount(const fs::path& under, const fs::path& at) : m_at(at)
+    {
+        fs::create_directories(under);
+        fs::create_directories(at);
+        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+            m_whyNot = "/dev/fuse cannot be opened here";
+            return;
+        }
+        if (std::system(("bindfs --no-allow-other '" + under.string() + "' '" + at.string() + "' 2>/dev/null").c_str()) != 0) {
+            m_whyNot = "bindfs is not installed or cannot mount here (scripts/setup installs it)";
+            return;
+        }
+        m_mounted = true;
+        const std::string probe = (at / "probe").string();
+        writeBytes(VLString(probe), "probe");
+        const int refused = ::renameat2(AT_FDCWD, probe.c_str(), AT_FDCWD, (at / "probe2").c_str(), RENAME_NOREPLACE);
+        if (refused == 0 || errno != EINVAL)
+            m_whyNot = "this bindfs renames without replacing: it is no file system without such renames";
+        fs::remove(at / "probe");
+        fs::remove(at / "probe2");
+    }
+    ~BindMount()
+    {
+        if (!m_mounted)
+            return;
+        // The mount goes in every case; busy only for a moment after the last file closed.
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            if (std::system(("fusermount -u '" + m_at.string() + "' 2>/dev/null || umount '" + m_at.string() + "' 2>/dev/null").c_str()) == 0)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        (void)!std::system(("umount -l '" + m_at.string() + "'").c_str());
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+
+    // Empty when the folder is mounted and cannot refuse a rename.
+    const std::string& whyNot() const noexcept { return m_whyNot; }
+
+private:
+    fs::path m_at;
+    bool m_mounted = false;
+    std::string m_whyNot;
+};
+
+// The same on a real file system without no-replace renames, with no delay of its own.
+TEST_F(NewSongsTest, TakingInOnAFuseFileSystemWithoutNoReplaceRenamesNeverRemovesANewcomer)
+{
+    const BindMount mount(folder.path() / "under", folder.path() / "mounted");
+    if (!mount.whyNot().empty())
+        GTEST_SKIP() << "no FUSE file system without no-replace renames: " << mount.whyNot();
+    const fs::path database = folder.path() / "mounted" / "Song Database";
+    fs::create_directories(database / "Song Files");
+    takeInWhileANewcomerTakesTheFreedName(VLString(database.string()), 12);
+}
+
+// On a file system that cannot refuse a rename, a program holds still in the middle of claiming
+// a new song (after its first step, whatever that is: the link or the rename): then it goes on
+// while another program opens the database, or it is killed and two programs open the database
+// at once. Either way the song is taken in once and nothing stays behind.
+TEST_F(NewSongsTest, ProgramHeldOrKilledWhileClaimingASongLeavesItTakenInOnce)
+{
+    const struct {
+        const char* what;
+        bool killed;
+        int rounds;
+    } cases[] = {{"goes on", false, 2}, {"killed", true, 16}};
+    int round = 0;
+    for (const auto& test : cases) {
+        for (int i = 0; i < test.rounds; ++i, ++round) {
+            SCOPED_TRACE(std::string(test.what) + ", round " + std::to_string(round));
+            const std::string name = "tmpClaimed" + std::to_string(round) + ".song";
+            const VLString uuid = VLString::format("d0d0d0d0-0000-4000-8000-%012d", round);
+            leaveNewSong(name, tinySong(VLString::format("Claimed %d", round), {"one song"}, uuid));
+
+            WithoutNoReplaceRenames fileSystem;
+            int held[2], goOn[2];
+            ASSERT_EQ(::pipe(held), 0);
+            ASSERT_EQ(::pipe(goOn), 0);
+            const pid_t first = ::fork();
+            ASSERT_GE(first, 0);
+            if (first == 0) {
+                ::close(held[0]);
+                ::close(goOn[1]);
+                const auto holdStill = [&](int result, const char* from) {
+                    const std::string source(from);
+                    if (result == 0 && source.ends_with(name) && source.find("/.taking-") == std::string::npos) {
+                        char byte = 1;
+                        (void)!::write(held[1], &byte, 1);
+                        (void)!::read(goOn[0], &byte, 1);
+                    }
+                    return result;
+                };
+                vell::VLAtomicFile::SystemCalls& calls = vell::VLAtomicFile::systemCalls();
+                calls.link = [&](const char* from, const char* to) { return holdStill(::link(from, to), from); };
+                calls.rename = [&](const char* from, const char* to) { return holdStill(::rename(from, to), from); };
+                SongDatabase database;
+                ::_exit(database.open(folder.databaseDir()) == VL_STATUS_SUCCESS ? 0 : 1);
+            }
+            ::close(held[1]);
+            ::close(goOn[0]);
+            char byte = 0;
+            ASSERT_EQ(::read(held[0], &byte, 1), 1) << "the first program never claimed the song";
+            if (test.killed) {
+                ::kill(first, SIGKILL);
+                exitCodeOf(first);
+                for (const pid_t other : openInProcessesAtOnce(2, folder.databaseDir()))
+                    EXPECT_EQ(exitCodeOf(other), 0);
+            } else {
+                for (const pid_t other : openInProcessesAtOnce(1, folder.databaseDir()))
+                    EXPECT_EQ(exitCodeOf(other), 0);
+                (void)!::write(goOn[1], &byte, 1);
+                EXPECT_EQ(exitCodeOf(first), 0);
+            }
+            ::close(held[0]);
+            ::close(goOn[1]);
+
+            EXPECT_EQ(songFilesByUuid()[uuid.toUtf8()], 1);
+            EXPECT_EQ(newSongsLeft(), std::vector<std::string>{});
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// What killed programs leave, found by two programs that open the database at once: a song
+// under two names, in New Songs and in a dead program's claim (a program killed while it gave a
+// song back by linking, where a rename cannot refuse), and a dead claim that a program killed in
+// turn had taken over whole into its own. Each song is taken in once and nothing stays behind.
+TEST_F(NewSongsTest, WhatKilledProgramsLeftIsTakenInOnceByProgramsAtOnce)
+{
+    const pid_t ended = atomicfaults::endedProcessId();
+    ASSERT_GT(ended, 0);
+    const std::string record = holderRecord(vell::VLHolder::thisHost().toUtf8(), ended, 1, 5);
+    const struct {
+        const char* what;
+        std::function<void(const std::string& name, const VLString& claim)> leave;
+    } cases[] = {
+        {"given back by linking",
+         [&](const std::string& name, const VLString& claim) {
+             ASSERT_EQ(::link(newSongPath(name).toUtf8().c_str(),
+                              vell::VLFilename::concatPaths(claim, VLString(".giving-back-" + name)).toUtf8().c_str()),
+                       0);
+         }},
+        {"in a claim taken over whole by a program killed in turn",
+         [&](const std::string& name, const VLString& claim) {
+             const std::string taken = claim.toUtf8() + "/.taken-0";
+             fs::create_directories(taken);
+             writeBytes(VLString(taken + "/holder"), record);
+             fs::rename(newSongPath(name).toUtf8(), taken + "/" + name);
+         }},
+    };
+    int round = 0;
+    for (const auto& test : cases) {
+        for (int i = 0; i < 8; ++i, ++round) {
+            SCOPED_TRACE(std::string(test.what) + ", round " + std::to_string(round));
+            const std::string name = "tmpLeft" + std::to_string(round) + ".song";
+            const VLString uuid = VLString::format("f1f1f1f1-0000-4000-8000-%012d", round);
+            leaveNewSong(name, tinySong(VLString::format("Left %d", round), {"left by the killed"}, uuid));
+            const VLString claim = leaveClaim(".taking-gone-" + std::to_string(round), record);
+            test.leave(name, claim);
+            for (const pid_t other : openInProcessesAtOnce(2, folder.databaseDir()))
+                EXPECT_EQ(exitCodeOf(other), 0);
+            EXPECT_EQ(songFilesByUuid()[uuid.toUtf8()], 1);
+            EXPECT_EQ(newSongsLeft(), std::vector<std::string>{});
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// A program taking a song in wrote it into Song Files and was killed before it removed the
+// song's file from its claim, while this program opened the database: after this one's look at
+// Song Files, before it took that claim over. The claim's song is that song, and is not taken
+// in again.
+TEST_F(NewSongsTest, SongWrittenByAProgramKilledDuringThisOpenIsNotTakenInAgain)
+{
+    const VLString uuid("e1e1e1e1-0000-4000-8000-000000000001");
+    int opened[2], writing[2], goOn[2], written[2];
+    for (int* pipe : {opened, writing, goOn, written})
+        ASSERT_EQ(::pipe(pipe), 0);
+    const auto fdPath = [](int fd) {
+        char target[4096] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        return ::readlink(link.c_str(), target, sizeof target - 1) > 0 ? std::string(target) : std::string();
+    };
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        char byte = 1;
+        SongDatabase database;
+        if (database.open(folder.databaseDir()) != VL_STATUS_SUCCESS)
+            ::_exit(1);
+        (void)!::write(opened[1], &byte, 1);
+        (void)!::read(goOn[0], &byte, 1);
+        vell::VLAtomicFile::SystemCalls& calls = vell::VLAtomicFile::systemCalls();
+        // Waits before its song's bytes reach Song Files ...
+        calls.write = [&](int fd, const void* data, size_t size) -> ssize_t {
+            static bool waited = false;
+            if (!waited && fdPath(fd).find("/Song Files/") != std::string::npos) {
+                waited = true;
+                (void)!::write(writing[1], &byte, 1);
                 (void)!::read(goOn[0], &byte, 1);
+            }
+            return ::write(fd, data, size);
+        };
+        // ... and holds still once the song is there, until it is killed.
+        calls.fsync = [&](int fd) {
+            const int result = ::fsync(fd);
+            if (fdPath(fd).ends_with("/Song Files")) {
+                (void)!::write(written[1], &byte, 1);
+                for (;;)
+                    ::pause();
             }
             return result;
         };
-        SongDatabase database;
-        ::_exit(database.open(folder.databaseDir()) == VL_STATUS_SUCCESS ? 0 : 1);
+        database.takeInNewSong(newSongPath("tmpWritten.song"), IndexWrite::now);
+        ::_exit(1);
     }
-    ::close(linked[1]);
-    ::close(goOn[0]);
+    for (const int unused : {opened[1], writing[1], written[1], goOn[0]})
+        ::close(unused);
     char byte = 0;
-    ASSERT_EQ(::read(linked[0], &byte, 1), 1) << "the first program never linked the song";
-
-    const pid_t second = ::fork();
-    ASSERT_GE(second, 0);
-    if (second == 0) {
-        onFileSystemWithoutNoReplace();
-        SongDatabase database;
-        ::_exit(database.open(folder.databaseDir()) == VL_STATUS_SUCCESS ? 0 : 1);
-    }
-    EXPECT_EQ(exitCodeOf(second), 0);
+    ASSERT_EQ(::read(opened[0], &byte, 1), 1);
+    leaveNewSong("tmpWritten.song", tinySong("Written", {"written by the killed one"}, uuid));
+    leaveNewSong("tmpOther.song", tinySong("Other", {"another new song"}, "e1e1e1e1-0000-4000-8000-000000000002"));
     (void)!::write(goOn[1], &byte, 1);
-    EXPECT_EQ(exitCodeOf(first), 0);
-    ::close(linked[0]);
-    ::close(goOn[1]);
+    ASSERT_EQ(::read(writing[0], &byte, 1), 1) << "the other program never wrote the song";
 
-    EXPECT_EQ(songFilesByUuid(), (std::map<std::string, int>{{uuid.toUtf8(), 1}}));
+    // This program's claim is made after its look at Song Files: the other writes its song then.
+    vell::VLAtomicFile::SystemCalls& calls = vell::VLAtomicFile::systemCalls();
+    const vell::VLAtomicFile::SystemCalls system = calls;
+    bool killed = false;
+    calls.write = [&](int fd, const void* data, size_t size) -> ssize_t {
+        if (!killed && fdPath(fd).find("/.taking-") != std::string::npos) {
+            killed = true;
+            (void)!::write(goOn[1], &byte, 1);
+            EXPECT_EQ(::read(written[0], &byte, 1), 1) << "the other program never finished its write";
+            ::kill(other, SIGKILL);
+            exitCodeOf(other);
+        }
+        return ::write(fd, data, size);
+    };
+    SongDatabase database;
+    const vl_status status = database.open(folder.databaseDir());
+    calls = system;
+    for (const int used : {opened[0], writing[0], written[0], goOn[1]})
+        ::close(used);
+    if (!killed) {
+        ::kill(other, SIGKILL);
+        exitCodeOf(other);
+    }
+    ASSERT_TRUE(killed);
+    ASSERT_EQ(status, VL_STATUS_SUCCESS);
+    EXPECT_EQ(songFilesByUuid(), (std::map<std::string, int>{{uuid.toUtf8(), 1}, {"e1e1e1e1-0000-4000-8000-000000000002", 1}}));
+    EXPECT_EQ(database.fileCount(), 2);
     EXPECT_EQ(newSongsLeft(), std::vector<std::string>{});
 }
 

@@ -7,6 +7,7 @@
 #include "songdbtesthelpers.h"
 #include "../../../../platform/vellrt/tests/atomicfilefaults.h"
 
+#include <vellrt/vlatomicfile.h>
 #include <vellrt/vlfile.h>
 #include <vellrt/vlholder.h>
 
@@ -130,21 +131,27 @@ TEST_F(SongEditLockTest, GarbageLockIsReplacedAndAnUnreadableOneIsLeft)
         const char* name;
         std::function<void(const VLString& lock)> make;
         SongEditLock::Outcome outcome;
+        // Whether it keeps others from removing the song (as the song list does) or taking it
+        // into the database: as long as the editors leave it in place.
+        bool openElsewhere;
     };
     const Case cases[] = {
         {"garbage", [](const VLString& lock) { songtest::writeBytes(lock, "\x01\x02 not a record"); },
-         SongEditLock::Outcome::taken},
-        {"an empty file", [](const VLString& lock) { songtest::writeBytes(lock, ""); }, SongEditLock::Outcome::taken},
+         SongEditLock::Outcome::taken, false},
+        {"an empty file", [](const VLString& lock) { songtest::writeBytes(lock, ""); }, SongEditLock::Outcome::taken,
+         false},
         {"a record too large", [](const VLString& lock) { songtest::writeBytes(lock, std::string(8192, 'x')); },
-         SongEditLock::Outcome::taken},
+         SongEditLock::Outcome::taken, false},
         {"a folder", [](const VLString& lock) { ASSERT_EQ(vell::VLFolder::create(lock), VL_STATUS_SUCCESS); },
-         SongEditLock::Outcome::notLocked},
+         SongEditLock::Outcome::notLocked, true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         vell::VLFolder::remove(lockPath());
         vell::VLFile::remove(lockPath());
         test.make(lockPath());
+        EXPECT_EQ(SongEditLock::isOpenElsewhere(song()), test.openElsewhere);
+        EXPECT_EQ(SongEditLock::refusalToRemove(song()).isEmpty(), !test.openElsewhere);
         {
             SongEditLock lock;
             EXPECT_EQ(lock.take(song()), test.outcome);
@@ -195,6 +202,124 @@ TEST_F(SongEditLockTest, ReleaseRemovesOnlyItsOwnLock)
     lock.release();
     VLHolder holder;
     ASSERT_TRUE(VLHolder::read(lockPath(), holder));
+    EXPECT_EQ(holder.pid(), other);
+}
+
+// A turn file that holds no record (empty, or garbage), which no editor leaves, is taken away
+// once it has not changed for a moment: three editors that find it beside a stale lock at once
+// leave one of them holding the lock, and a release while it is there removes the lock.
+TEST_F(SongEditLockTest, TurnThatHoldsNoRecordBlocksNeitherATakeoverNorARelease)
+{
+    const VLString turn = lockPath() + VLString(".turn");
+    for (const std::string& garbage : {std::string(), std::string("\x01\x02 not a record")}) {
+        SCOPED_TRACE(garbage.empty() ? "empty" : "garbage");
+        ASSERT_NO_FATAL_FAILURE(leaveStaleLock());
+        songtest::writeBytes(turn, garbage);
+        int go[2], results[2], finish[2];
+        ASSERT_EQ(::pipe(go), 0);
+        ASSERT_EQ(::pipe(results), 0);
+        ASSERT_EQ(::pipe(finish), 0);
+        std::vector<pid_t> editors;
+        for (int editor = 0; editor < 3; ++editor) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(go[1]);
+                ::close(results[0]);
+                ::close(finish[1]);
+                char byte = 0;
+                (void)!::read(go[0], &byte, 1);
+                SongEditLock lock;
+                byte = lock.take(song()) == SongEditLock::Outcome::taken ? 't' : 'o';
+                (void)!::write(results[1], &byte, 1);
+                // Holds the lock until the test has looked, and ends as a killed editor would.
+                (void)!::read(finish[0], &byte, 1);
+                ::_exit(0);
+            }
+            editors.push_back(child);
+        }
+        ::close(go[0]);
+        ::close(results[1]);
+        ::close(finish[0]);
+        ::close(go[1]);
+        int taken = 0;
+        for (size_t editor = 0; editor < editors.size(); ++editor) {
+            char byte = 0;
+            ASSERT_EQ(::read(results[0], &byte, 1), 1);
+            taken += byte == 't';
+        }
+        ::close(results[0]);
+        ::close(finish[1]);
+        for (const pid_t editor : editors)
+            ::waitpid(editor, nullptr, 0);
+        EXPECT_EQ(taken, 1);
+        EXPECT_FALSE(vell::VLFileInfo::exists(turn));
+
+        // This editor holds the lock; the turn file is left again before it releases it.
+        {
+            SongEditLock lock;
+            ASSERT_EQ(lock.take(song()), SongEditLock::Outcome::taken);
+            songtest::writeBytes(turn, garbage);
+        }
+        EXPECT_FALSE(vell::VLFileInfo::exists(lockPath())) << "no lock left behind";
+        EXPECT_FALSE(vell::VLFileInfo::exists(turn));
+    }
+}
+
+// A release removes the lock in its turn: another editor on the way to replacing it (one of
+// another computer that judged it stale) waits for that turn, and its lock is never removed by
+// the release it waited for. Here the release looks at the lock, then the other editor comes,
+// before the release's removal.
+TEST_F(SongEditLockTest, ReleaseTakesItsTurnSoAnotherEditorsNewLockStays)
+{
+    SongEditLock lock;
+    ASSERT_EQ(lock.take(song()), SongEditLock::Outcome::taken);
+    const VLString turn = lockPath() + VLString(".turn");
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        ::close(go[1]);
+        char byte = 0;
+        (void)!::read(go[0], &byte, 1);
+        // The other editor's takeover: its record in the lock's place in its own turn.
+        for (int attempt = 0; attempt < 5000; ++attempt) {
+            if (VLHolder::current().writeExclusive(turn) == VL_STATUS_SUCCESS) {
+                const vl_status written = VLHolder::current().write(lockPath());
+                vell::VLFile::remove(turn);
+                ::_exit(written == VL_STATUS_SUCCESS ? 0 : 1);
+            }
+            ::usleep(1000);
+        }
+        ::_exit(2);
+    }
+    ::close(go[0]);
+
+    vell::VLAtomicFile::SystemCalls& calls = vell::VLAtomicFile::systemCalls();
+    const vell::VLAtomicFile::SystemCalls system = calls;
+    const std::string lockFile = lockPath().toUtf8();
+    bool otherCame = false;
+    calls.unlink = [&](const char* path) {
+        if (!otherCame && lockFile == path) {
+            otherCame = true;
+            char byte = 1;
+            (void)!::write(go[1], &byte, 1);
+            // Time for the other editor to take its turn, when it can: it ends once it has.
+            for (int waited = 0; waited < 1000 && ::waitpid(other, nullptr, WNOHANG) == 0; ++waited)
+                ::usleep(1000);
+        }
+        return ::unlink(path);
+    };
+    lock.release();
+    calls = system;
+    ::close(go[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other) << "the other editor ended before the release";
+    EXPECT_TRUE(otherCame);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    VLHolder holder;
+    ASSERT_TRUE(VLHolder::read(lockPath(), holder)) << "the other editor's lock is gone";
     EXPECT_EQ(holder.pid(), other);
 }
 

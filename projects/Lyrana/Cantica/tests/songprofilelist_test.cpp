@@ -7,7 +7,11 @@
 
 #include "songfiletesthelpers.h"
 
+#include <vellrt/vlatomicfile.h>
 #include <vellrt/vlfile.h>
+#include <vellrt/vlprocess.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -125,6 +129,39 @@ TEST(SongProfileList, BuiltInProfilesNeverReplaceAFileThatIsThere)
     EXPECT_EQ(SongDisplayProfile::getProfileCount(), 16);
     EXPECT_EQ(songtest::readBytes(general.file("Words.sdp")), damaged);
     EXPECT_TRUE(fs::exists(general.path() / "Chords.sdp"));
+}
+
+// A profile another program saves under a built-in profile's file name while the list is being
+// made (a Stylewright adding a profile of that name, here a process that puts its file in place
+// while the built-in is written): the built-in takes its name by creating the file, so the other
+// program's file stays and the built-in stays in memory.
+TEST(SongProfileList, BuiltInProfilesNeverReplaceAFileSavedWhileTheyAreWritten)
+{
+    TempFolder folder;
+    TempFolder elsewhere;
+    writeProfile(elsewhere, "Words.sdp", "Words", 3);
+    const std::string theirs = songtest::readBytes(elsewhere.file("Words.sdp"));
+    bool put = false;
+    vell::VLAtomicFile::systemCalls().write = [&](int fd, const void* data, size_t size) {
+        if (!put) {
+            put = true;
+            vell::VLStringArray arguments;
+            arguments.add(elsewhere.file("Words.sdp"));
+            arguments.add(folder.file("Words.sdp"));
+            int exitCode = -1;
+            EXPECT_EQ(vell::VLProcess::run(VLString("/bin/cp"), arguments, 60000, exitCode), VL_STATUS_SUCCESS);
+            EXPECT_EQ(exitCode, 0);
+        }
+        return ::write(fd, data, size);
+    };
+    SongDisplayProfile::loadProfileList(VLString(folder.path().string()));
+    vell::VLAtomicFile::systemCalls().write = ::write;
+
+    ASSERT_TRUE(put);
+    EXPECT_EQ(songtest::readBytes(folder.file("Words.sdp")), theirs);
+    ASSERT_NE(SongDisplayProfile::getProfileByName("Words", 0), nullptr);
+    EXPECT_TRUE(SongDisplayProfile::getProfileByName("Words", 0)->filename().isEmpty());
+    EXPECT_TRUE(fs::exists(folder.path() / "Chords.sdp"));
 }
 
 // The piano profile suggests each key's local transpose and shows it; files on disk keep what

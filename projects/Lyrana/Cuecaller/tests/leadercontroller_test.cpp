@@ -232,6 +232,27 @@ TEST(LeaderSongSet, ASetChangedDuringTheQuestionIsAskedAboutAgain)
     EXPECT_TRUE(rig.songs().isModified());
 }
 
+// Another program saves the set while the question whether to save the changes is open (before
+// a new set, or at the end): Yes asks about that version before anything is written, and Cancel
+// there keeps both the other version and this set, unsaved.
+TEST(LeaderSongSet, ASetChangedDuringTheSaveChangesQuestionIsAskedAbout)
+{
+    LeaderRig rig;
+    const VLString set = rig.writeSet("a.songset", {makeSong("Mine")});
+    ASSERT_TRUE(rig.songs().loadSongSet(set, Remember::yes));
+    rig.dialogs.databaseSong = makeSong("Added");
+    rig.songs().addSongFromDatabase();
+    rig.dialogs.answer = cuecaller::SaveAnswer::Yes;
+    rig.dialogs.whileAskingToSave = [&] { rig.writeSet("a.songset", {makeSong("Theirs")}); };
+    rig.dialogs.changedFileAnswer = cuecaller::SaveAnswer::Cancel;
+    EXPECT_FALSE(rig.songs().querySaveSongSet());
+    EXPECT_EQ(rig.dialogs.questions, 1);
+    EXPECT_EQ(rig.dialogs.changedFileQuestions, 1);
+    EXPECT_NE(fileText(set).find("Theirs"), std::string::npos);
+    EXPECT_TRUE(rig.songs().isModified());
+    EXPECT_EQ(rig.songs().songSet().size(), 2);
+}
+
 TEST(LeaderSongSet, FailedLoadAdoptsAndStoresNothing)
 {
     LeaderRig rig;

@@ -87,6 +87,8 @@ struct FakeDialogs : cuecaller::LeaderDialogs {
     cuecaller::SaveAnswer askSave(const vell::VLString&) override
     {
         ++questions;
+        if (whileAskingToSave)
+            whileAskingToSave();
         return answer;
     }
     cuecaller::SaveAnswer askReplaceChangedFile(const vell::VLString& path) override
@@ -112,6 +114,7 @@ struct FakeDialogs : cuecaller::LeaderDialogs {
 
     cuecaller::SaveAnswer answer = cuecaller::SaveAnswer::Yes;
     int questions = 0;
+    std::function<void()> whileAskingToSave; // runs while the save-changes question is open
     cuecaller::SaveAnswer changedFileAnswer = cuecaller::SaveAnswer::Yes;
     int changedFileQuestions = 0;
     std::function<void(const vell::VLString& path)> whileAskingAboutChange; // runs while it is asked

@@ -216,6 +216,24 @@ TEST_F(HymnariumTest, RemoveOfASongOpenInAnEditorSaysWhoHasItAndKeepsIt)
     EXPECT_EQ(view->state().allRows().size(), 7u);
 }
 
+// A lock file beside the song that holds no record (garbage no editor wrote, which an editor
+// replaces at once) keeps nobody from deleting the song.
+TEST_F(HymnariumTest, RemoveOfASongWithAGarbageLockDeletesIt)
+{
+    const QString lock = songFiles + QStringLiteral("/.zeta.song.editing");
+    QFile garbage(lock);
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("\x01\x02 not a record");
+    garbage.close();
+    ASSERT_TRUE(select("Zeta Hymn"));
+    answer = IDYES;
+    view->onSongRemove();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], VLString("Delete the selected song from the database?"));
+    EXPECT_FALSE(inDatabase("Zeta Hymn"));
+    EXPECT_FALSE(QFile::exists(songFiles + QStringLiteral("/zeta.song")));
+}
+
 TEST_F(HymnariumTest, RemoveAsksFirst)
 {
     ASSERT_TRUE(select("Zeta Hymn"));

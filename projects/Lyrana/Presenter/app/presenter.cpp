@@ -43,6 +43,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -98,7 +99,7 @@ Presenter::Presenter(cantica::SongConfig& config, std::unique_ptr<PresenterDialo
     , m_dialogs(dialogs ? std::move(dialogs) : std::make_unique<DesktopDialogs>(config))
     , m_poster(std::make_unique<QObject>())
     , m_awaitedPictures(
-          *this, m_picturesForDisplays,
+          *this, m_playlist, m_picturesForDisplays,
           [this](const vell::VLString& progress) {
               if (m_mainWnd)
                   m_mainWnd->showProgress(progress);
@@ -123,6 +124,7 @@ Presenter::Presenter(cantica::SongConfig& config, std::unique_ptr<PresenterDialo
             repaintViews();
         });
     m_picturesForDisplays.setPixelsDecoded([this] { repaintViews(); });
+    m_awaitedPictures.setKeyLive([this](int key) { onKey(key); });
 }
 
 Presenter::~Presenter()
@@ -150,6 +152,8 @@ bool Presenter::InitInstance()
                                  : vell::VLString("a Presenter already runs for this user but did not answer");
         return false;
     }
+    if (!takeAutosaveLock())
+        return false;
     // What start-up meets is told once the program runs, in one message: the notices of the
     // configuration (a data folder that could not be created) join what the Presenter finds.
     cantica::NoticeGathering startupNotices;
@@ -192,12 +196,12 @@ bool Presenter::InitInstance()
     };
     if (!songsOpened)
         add(vell::VLString("The song database could not be opened."));
-    if (const vell::VLString missing = missingSourcesMessage(m_playlist); !missing.isEmpty())
-        add(missing);
-    // A notice, not a box: a Presenter started again during a service must not hold the
-    // controls until the operator has read what it found.
+    // Notices, not a box: a Presenter started again during a service must not hold the
+    // controls until the operator has read what it found. The rows that miss their source are
+    // one notice naming each in full.
     if (!notice.isEmpty())
         tell(trellis::toVLString(QTextDocumentFragment::fromHtml(trellis::toQString(notice)).toPlainText()));
+    m_notices.tellAboutRows(kMissingAtStart, missingSourceRows(m_playlist));
     // Registered now, so that it runs before the globals made so far go (exit handlers and
     // globals are undone in the reverse order of their making): the display objects' manager,
     // and the toolkit's fonts and images that a display's last preview still draws with.
@@ -239,6 +243,47 @@ void Presenter::stopThreads()
     m_displays->stop(true);
 }
 
+bool Presenter::takeAutosaveLock()
+{
+    // The single-instance lock above lives in this computer's runtime folder: a Presenter on
+    // another computer that shares this home (a roaming home) would write the same auto-saved
+    // playlist. The lock beside it keeps them apart; one that cannot be written keeps nobody
+    // from starting.
+    const vell::VLString playlist = PlaylistView::autosavePathIn(PlaylistView::defaultDataFolder());
+    switch (m_autosaveLock.take(playlist)) {
+    case AutosaveLock::Outcome::heldByOther:
+        m_failure = vell::VLString("a Presenter of ") + m_autosaveLock.holder().describe() +
+                    vell::VLString(" (process ") + vell::VLString::number(m_autosaveLock.holder().pid()) +
+                    vell::VLString(") already keeps this user's auto-saved playlist \"") + playlist +
+                    vell::VLString("\" (a home shared by two computers); close it there first");
+        return false;
+    case AutosaveLock::Outcome::notLocked:
+        std::fprintf(stderr, "Presenter: the auto-saved playlist \"%s\" could not be locked (%s): a Presenter on "
+                             "another computer that shares this home will not know it is kept here\n",
+                     playlist.toUtf8().c_str(), vl_status_getText(m_autosaveLock.status()));
+        return true;
+    case AutosaveLock::Outcome::taken:
+        break;
+    }
+    if (m_autosaveLock.tookOverStale())
+        std::fprintf(stderr, "Presenter: the auto-saved playlist \"%s\" was still locked by the Presenter of %s, which "
+                             "has ended (or, on another computer, not been heard of for %d minutes); the stale lock "
+                             "was taken over\n",
+                     playlist.toUtf8().c_str(), m_autosaveLock.holder().describe().toUtf8().c_str(),
+                     int(AutosaveLock::kStaleOnOtherHostSeconds / 60));
+    m_autosaveLockTimer = std::make_unique<QTimer>();
+    QObject::connect(m_autosaveLockTimer.get(), &QTimer::timeout, [this] {
+        if (!m_autosaveLock.refresh()) {
+            m_autosaveLockTimer->stop();
+            std::fprintf(stderr, "Presenter: the lock of the auto-saved playlist was taken over by the Presenter of "
+                                 "%s\n",
+                         m_autosaveLock.holder().describe().toUtf8().c_str());
+        }
+    });
+    m_autosaveLockTimer->start(AutosaveLock::kRefreshSeconds * 1000);
+    return true;
+}
+
 int Presenter::ExitInstance()
 {
     if (m_exited)
@@ -261,6 +306,9 @@ int Presenter::ExitInstance()
     m_advertListener.reset();
     m_handover.reset();
     m_liveDisplay->release();
+    // After the last write of the auto-saved playlist (the window's close above).
+    m_autosaveLockTimer.reset();
+    m_autosaveLock.release();
     return 0;
 }
 
@@ -285,6 +333,9 @@ QWidget* Presenter::dialogParent() const
 
 void Presenter::updateTitle()
 {
+    // Asked by the playlist view after each change of its rows: a row waiting to go live that was
+    // removed or changed is forgotten now, and the Live Item pane stops naming it.
+    m_awaitedPictures.forgetChangedLive();
     if (!m_mainWnd || !m_mainWnd->widget())
         return;
     // The playlist view knows the list's file name; without it the list is a new one.
@@ -342,7 +393,25 @@ void Presenter::findSourcesAgain(bool songs, bool passages)
 
 void Presenter::display(const DisplayObject& object, RemoteDisplay* target)
 {
+    // A section sent to the screens (a click in the Live Item pane, a followed leader's step) is
+    // a later choice than a row that waits for its picture; a command to the live content or an
+    // alert over it is not.
+    if (!target) {
+        switch (object.kind()) {
+        case kKindText:
+        case kKindImage:
+        case kKindMedia:
+        case kKindSlideShow:
+        case kKindWebpage: m_awaitedPictures.cancelLive(); break;
+        default: break;
+        }
+    }
     m_liveDisplay->display(object, target);
+}
+
+void Presenter::liveChosen()
+{
+    m_awaitedPictures.cancelLive();
 }
 
 int Presenter::mediaState() const
@@ -446,6 +515,19 @@ void Presenter::tell(const vell::VLString& text)
     m_notices.tell(text);
 }
 
+void Presenter::tellAboutRow(const PlaylistItem& item, const vell::VLString& text, const vell::VLString& what)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    for (int row = 0; row < m_playlist.count(); ++row) {
+        if (m_playlist.item(row).get() == &item) {
+            m_notices.tellAboutRows(text, {NoticeRow{row + 1, what}});
+            return;
+        }
+    }
+    // A row no longer in the playlist: told with what it was about.
+    m_notices.tell(text + vell::VLString("\n") + what);
+}
+
 void Presenter::onLiveItem(const PlaylistItem* item)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
@@ -480,6 +562,8 @@ void Presenter::post(std::function<void()> fn)
 
 void Presenter::repaintViews()
 {
+    // After an edit of a row (its effect, font, background).
+    m_awaitedPictures.forgetChangedLive();
     if (m_defaultsView)
         m_defaultsView->invalidate();
     if (m_playlistView)
@@ -547,9 +631,16 @@ void Presenter::onCommand(int id)
         break;
     }
     case kCmdSelectLeader: m_leaderFollower->selectLeader(dialogParent()); break;
-    case kCmdBlack: m_liveDisplay->black(); break;
-    case kCmdClear: m_liveDisplay->clearText(); break;
+    case kCmdBlack:
+        m_awaitedPictures.cancelLive();
+        m_liveDisplay->black();
+        break;
+    case kCmdClear:
+        m_awaitedPictures.cancelLive();
+        m_liveDisplay->clearText();
+        break;
     case kCmdLogo:
+        m_awaitedPictures.cancelLive();
         // A logo whose picture did not load (its drive away at start) has nothing to send: as
         // for a row that misses its source, nothing is sent and the operator is told by a notice
         // that leaves the keyboard and the controls alone.
@@ -566,7 +657,10 @@ void Presenter::onCommand(int id)
         else
             m_liveDisplay->showLogo();
         break;
-    case kCmdOnOff: m_liveDisplay->toggleActive(); break;
+    case kCmdOnOff:
+        m_awaitedPictures.cancelLive();
+        m_liveDisplay->toggleActive();
+        break;
     case kCmdFreeze: m_liveDisplay->toggleFrozen(); break;
     case kCmdAlert: {
         AlertRequest request;
@@ -603,6 +697,7 @@ void Presenter::onKey(int key)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
     if (key == int(VK_ESCAPE)) {
+        m_awaitedPictures.cancelLive();
         m_liveDisplay->black();
         return;
     }
@@ -612,6 +707,11 @@ void Presenter::onKey(int key)
         return;
     }
     if (!m_liveView)
+        return;
+    // While a row waits for its picture to go live, the section keys are that row's: kept, and
+    // applied once it is live.
+    const bool sectionKey = key == ' ' || key == int(VK_DOWN) || key == int(VK_UP) || (key >= '1' && key <= '9');
+    if (sectionKey && m_awaitedPictures.keepKey(key))
         return;
     if (key == ' ' || key == int(VK_DOWN))
         m_liveView->nextSection(nullptr);

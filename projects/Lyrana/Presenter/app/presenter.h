@@ -8,6 +8,7 @@
 #ifndef PRESENTER_APP_PRESENTER_H
 #define PRESENTER_APP_PRESENTER_H
 
+#include <Presenter/app/autosavelock.h>
 #include <Presenter/app/presenterdialogs.h>
 #include <Presenter/ipresenter.h>
 #include <Presenter/models/displayconfig.h>
@@ -23,6 +24,7 @@
 #include <Trellis/vellapp.h>
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -107,6 +109,7 @@ public:
     void removeLeader(const Connection& connection) override;
     // Window thread: told in the notice area (notices()).
     void tell(const vell::VLString& text) override;
+    void tellAboutRow(const PlaylistItem& item, const vell::VLString& text, const vell::VLString& what) override;
     void onLiveItem(const PlaylistItem* item) override;
     int askQuestion(const vell::VLString& text, const vell::VLString& caption, unsigned style) override;
     bool editTextItem(PlaylistItem& item) override;
@@ -114,6 +117,9 @@ public:
     void wantPixels(const CachedImageRef& image) override { m_picturesForDisplays.decodePixels(image); }
     void awaitPictures(const std::vector<PlaylistItemRef>& items, bool newPlaylist) override;
     void goLiveWhenPrepared(PlaylistItem& item, int section) override;
+    void liveChosen() override;
+    // The rows that wait for their pictures, and the one that waits to go live.
+    const AwaitedPictures& awaitedPictures() const noexcept { return m_awaitedPictures; }
     PicturesForDisplays& picturesForDisplays() noexcept { return m_picturesForDisplays; }
     void findSourcesAgain(bool songs, bool passages) override;
 
@@ -159,6 +165,9 @@ public:
     void repaintViews();
 
 private:
+    // Takes the lock beside the auto-saved playlist (autosavelock.h) and keeps it touched; false,
+    // with the failure, when a Presenter elsewhere keeps that playlist.
+    bool takeAutosaveLock();
     // Runs fn on the window thread soon (dropped once the application object is gone).
     void post(std::function<void()> fn);
     void selectView(int index);
@@ -207,6 +216,10 @@ private:
     bool m_threadsStarted = false;
     bool m_workersStopped = false;
     bool m_exited = false;
+    // Keeps a Presenter on another computer that shares this home from the same auto-saved
+    // playlist; touched by m_autosaveLockTimer while the program runs.
+    AutosaveLock m_autosaveLock;
+    std::unique_ptr<QTimer> m_autosaveLockTimer;
     vell::VLString m_failure;
 
     std::atomic<bool> m_initialised{false};

@@ -5,6 +5,7 @@
 #include <Presenter/dialogs/backgrounddialog.h>
 #include <Presenter/dialogs/edittextdialog.h>
 #include <Presenter/dialogs/optionswizard.h>
+#include <Presenter/models/filetypes.h>
 
 #include <BeamcoreUi/beamcore.h>
 #include <Trellis/htmlmessagebox.h>
@@ -113,7 +114,7 @@ bool DesktopDialogs::selectImage(vell::VLString& file, QWidget* parent)
 bool DesktopDialogs::choosePicture(vell::VLString& file, QWidget* parent)
 {
     const QString chosen = QFileDialog::getOpenFileName(
-        parent, QString(), QString(), QString::fromLatin1(kPictureFileFilter));
+        parent, QString(), QString(), trellis::toQString(pictureFileFilter()));
     if (chosen.isEmpty())
         return false;
     file = trellis::toVLString(chosen);

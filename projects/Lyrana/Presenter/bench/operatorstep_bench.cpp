@@ -372,9 +372,19 @@ void OperatorStepToProjectorFrame(benchmark::State& state)
     });
 }
 
-// The peer: the projector client's own request with the same texts to the same program.
+// The peer: the projector client's own request with the same texts to the same program. Each
+// repetition starts on a connection of its own: the projector closes a connection that sent
+// nothing for five minutes (its idle limit), as the peer's does while the other cases take their
+// turns on a loaded machine, and a request on it is never answered.
 void BareSetTextToProjector(benchmark::State& state)
 {
+    if (Setup* s = setup()) {
+        s->bare.disconnect();
+        if (!s->bare.connect(VLString("127.0.0.1"), s->projector->port())) {
+            fail(state, &g_bare, "the projector took no new connection");
+            return;
+        }
+    }
     measure(state, g_bare, [](Setup& s, int step) { return s.bare.setText(VLString(kSections[step % 3]), 0); });
 }
 
@@ -657,9 +667,23 @@ double residentMB()
     return 0.0;
 }
 
-// The resident memory while a playlist of count photos is open and its first rows went live.
-benchsummary::Figure residentWithPlaylist(const VLString& file, int count)
+// The cases the summary measures itself, named for the run's filter.
+const char* const kResidentTwenty = "ResidentMemoryWithTwentyLargePhotos";
+const char* const kResidentMany = "ResidentMemoryWithFiveHundredPhotos";
+
+// The goals of the large photos.
+const char* const kGoalLiveRatio = "new 24-megapixel photo live within 5x a new 1080p photo";
+const char* const kGoalLiveMs = "new 24-megapixel photo live at most 500 ms";
+const char* const kGoalOpen = "Open of 20 large photos within 5 s";
+const char* const kGoalMemory20 = "resident memory with 20 large photos at most 600 MB";
+const char* const kGoalMemory500 = "resident memory with 500 photos at most 800 MB";
+
+// The resident memory while a playlist of count photos is open and its first rows went live;
+// none when the run's filter leaves the case out.
+benchsummary::Figure residentWithPlaylist(const char* name, const VLString& file, int count)
 {
+    if (!benchsummary::selected(name))
+        return {};
     Setup* s = setup();
     if (!s)
         return benchsummary::Figure::failure();
@@ -682,8 +706,16 @@ void printLargePhotoRows()
 {
     using benchsummary::show;
     using benchsummary::verdict;
-    if (g_largeLive.empty() && g_hdLive.empty() && g_openCold.wallS.empty() && g_failed.empty())
+    // Only what the run's filter selected: a case left out is not judged, whatever else failed.
+    const bool asked = benchsummary::selected("LargePhotoLiveToProjectorFrame")
+                       || benchsummary::selected("FullHdPictureLiveToProjectorFrame")
+                       || benchsummary::selected("OpenTwentyLargePhotosCold") || benchsummary::selected(kResidentTwenty)
+                       || benchsummary::selected(kResidentMany);
+    if (!asked) {
+        for (const char* goal : {kGoalLiveRatio, kGoalLiveMs, kGoalOpen, kGoalMemory20, kGoalMemory500})
+            benchsummary::goals().judge(goal, "not judged");
         return;
+    }
     const Medians large = median(g_largeLive), hd = median(g_hdLive);
     const benchsummary::Figure cold = median(g_openCold, g_openCold.wallS), warm = median(g_openWarm, g_openWarm.wallS),
                                whole = median(g_decodeWhole, g_decodeWhole.wallS);
@@ -697,23 +729,23 @@ void printLargePhotoRows()
     std::printf("  to the transition's last frame (the whole picture), p50: 24 megapixels %s, 1080p %s\n",
                 show(large.wholeP50Ms, "%.1f ms").c_str(), show(hd.wholeP50Ms, "%.1f ms").c_str());
     const benchsummary::Figure ratio = large.p50Ms / hd.p50Ms;
-    const std::string liveRatio = benchsummary::goals().judge("new 24-megapixel photo live within 5x a new 1080p photo", verdict(ratio, 5.0));
-    const std::string liveMs = benchsummary::goals().judge("new 24-megapixel photo live at most 500 ms", verdict(large.p50Ms, 500.0));
+    const std::string liveRatio = benchsummary::goals().judge(kGoalLiveRatio, verdict(ratio, 5.0));
+    const std::string liveMs = benchsummary::goals().judge(kGoalLiveMs, verdict(large.p50Ms, 500.0));
     std::printf("  goal: 24 megapixels within 5x the 1080p picture: p50 ratio %s, %s\n", show(ratio, "%.2f").c_str(),
                 liveRatio.c_str());
     std::printf("  goal: 24 megapixels live at most 500 ms (p50): %s, %s\n", show(large.p50Ms, "%.1f ms").c_str(),
                 liveMs.c_str());
-    const std::string openGoal = benchsummary::goals().judge("Open of 20 large photos within 5 s", verdict(cold, 5.0));
+    const std::string openGoal = benchsummary::goals().judge(kGoalOpen, verdict(cold, 5.0));
     std::printf("  Open of %d such photos: cold %s (CPU %s), warm %s; peer, the same files decoded whole one after "
                 "another: %s\n",
                 kOpenPhotos, show(cold, "%.2f s").c_str(), show(median(g_openCold, g_openCold.cpuS), "%.2f s").c_str(),
                 show(warm, "%.3f s").c_str(), show(whole, "%.2f s").c_str());
     std::printf("  goal: Open of %d photos within 5 s (cold, wall): %s\n", kOpenPhotos, openGoal.c_str());
     const double before = residentMB();
-    const benchsummary::Figure with20 = residentWithPlaylist(photos().open20, kOpenPhotos);
-    const benchsummary::Figure with500 = residentWithPlaylist(photos().many, kManyPhotos);
-    const std::string memory20 = benchsummary::goals().judge("resident memory with 20 large photos at most 600 MB", verdict(with20, 600.0));
-    const std::string memory500 = benchsummary::goals().judge("resident memory with 500 photos at most 800 MB", verdict(with500, 800.0));
+    const benchsummary::Figure with20 = residentWithPlaylist(kResidentTwenty, photos().open20, kOpenPhotos);
+    const benchsummary::Figure with500 = residentWithPlaylist(kResidentMany, photos().many, kManyPhotos);
+    const std::string memory20 = benchsummary::goals().judge(kGoalMemory20, verdict(with20, 600.0));
+    const std::string memory500 = benchsummary::goals().judge(kGoalMemory500, verdict(with500, 800.0));
     std::printf("  resident memory of the process (%.0f MB before): with %d photos of 24 megapixels open %s, %s "
                 "(goal: at most 600 MB)\n",
                 before, kOpenPhotos, show(with20, "%.0f MB").c_str(), memory20.c_str());

@@ -1,5 +1,6 @@
 // The background dialog: style radio buttons, colour button, image file and mode.
 #include <Presenter/dialogs/backgrounddialog.h>
+#include <Presenter/models/filetypes.h>
 
 #include <Trellis/colors.h>
 #include <Trellis/dataexchange.h>
@@ -44,7 +45,7 @@ BackgroundDialog::BackgroundDialog(BackgroundSettings& settings, bool allowDefau
     };
     chooseFile = [](QWidget* owner) {
         return trellis::toVLString(QFileDialog::getOpenFileName(
-            owner, QString(), QString(), QString::fromLatin1(kPictureFileFilter)));
+            owner, QString(), QString(), trellis::toQString(pictureFileFilter())));
     };
 
     auto* group = new QButtonGroup(this);

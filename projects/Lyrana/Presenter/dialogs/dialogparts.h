@@ -17,9 +17,6 @@ class QVBoxLayout;
 
 namespace presenter {
 
-// The file dialogs' filter of pictures: the types a projector takes that the views read.
-inline constexpr const char* kPictureFileFilter = "Picture Files (*.png *.jpg *.jpeg *.gif *.bmp *.webp)";
-
 // The dialog ids of OK and Cancel.
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;

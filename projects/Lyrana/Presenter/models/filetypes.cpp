@@ -3,7 +3,10 @@
 
 #include <Hearth/appconfig.h>
 
+#include <QImageReader>
+
 #include <filesystem>
+#include <string>
 
 using vell::VLString;
 
@@ -24,6 +27,18 @@ constexpr TypeList kTypeLists[] = {{"Powerpoint", "ppt,pptx", kFileTypePowerpoin
                                    {"Video", "mpg,avi,mp4,wmv,divx", kFileTypeVideo},
                                    {"Text", "txt", kFileTypeText},
                                    {"Image", "jpg,png,bmp,gif", kFileTypeImage}};
+
+// The extensions offered for each image format, by the format's name among those the image
+// plugins read.
+struct PictureExtension {
+    const char* extension;
+    const char* format;
+};
+constexpr PictureExtension kPictureExtensions[] = {
+    {"png", "png"},   {"jpg", "jpeg"}, {"jpeg", "jpeg"}, {"jfif", "jpeg"}, {"gif", "gif"},
+    {"bmp", "bmp"},   {"webp", "webp"}, {"tif", "tiff"}, {"tiff", "tiff"}, {"ico", "ico"},
+    {"ppm", "ppm"},   {"pgm", "pgm"},   {"pbm", "pbm"},  {"svg", "svg"},
+};
 
 std::u16string lowered(std::u16string text)
 {
@@ -89,6 +104,16 @@ CachedImageRef FileTypes::fileImage(const VLString& path) const
 {
     const int type = fileType(path);
     return type == kFileTypeImage ? theImageMgr.findOrCreate(path) : fileTypeIcon(type);
+}
+
+VLString pictureFileFilter()
+{
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    std::string patterns;
+    for (const PictureExtension& picture : kPictureExtensions)
+        if (readable.contains(QByteArray(picture.format)))
+            patterns += (patterns.empty() ? "*." : " *.") + std::string(picture.extension);
+    return VLString("Picture Files (" + patterns + ");;Every File, Pictures Without an Extension Too (*)");
 }
 
 bool Options::liveAutoSelect() const { return m_store.getRegistryInteger(kGroup, "LiveAutoSelect", 0) != 0; }

@@ -50,6 +50,13 @@ private:
     util::VLAppConfig& m_store;
 };
 
+// The file filter of the dialogs that choose a picture (Add Picture, a background picture):
+// first the picture types this suite reads here, by their usual extensions (".jfif" with the
+// JPEGs; ".webp" and ".tif" only where an image plugin reads them, so that none is offered that
+// would not show), then every file, since a picture is taken by its content whatever its name
+// (a camera's file without an extension). Any thread.
+vell::VLString pictureFileFilter();
+
 // The Presenter's options, each read with its default whenever it is needed. Any thread.
 class Options {
 public:

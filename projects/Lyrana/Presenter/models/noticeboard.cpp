@@ -5,10 +5,16 @@
 #include <Presenter/presenterrules.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace presenter {
 
-vell::VLString Notice::describe() const
+vell::VLString NoticeRow::describe() const
+{
+    return vell::VLString::format("Row %d: ", row) + what;
+}
+
+vell::VLString Notice::heading() const
 {
     if (tellers.empty())
         return text;
@@ -16,6 +22,20 @@ vell::VLString Notice::describe() const
     for (const vell::VLString& teller : tellers)
         names += (names.isEmpty() ? vell::VLString() : vell::VLString(", ")) + teller;
     return text + vell::VLString(" (") + names + vell::VLString(")");
+}
+
+vell::VLString Notice::describe(size_t rowsNamed) const
+{
+    vell::VLString described = heading();
+    // The rows told last are the ones the operator just met.
+    const size_t named = std::min(rows.size(), rowsNamed);
+    if (named < rows.size())
+        described += vell::VLString::format("\n%d rows, the last %d:", int(rows.size()), int(named));
+    else if (rows.size() > 1)
+        described += vell::VLString::format("\n%d rows:", int(rows.size()));
+    for (size_t i = rows.size() - named; i < rows.size(); ++i)
+        described += vell::VLString("\n") + rows[i].describe();
+    return described;
 }
 
 uint64_t NoticeBoard::tell(const vell::VLString& text, uintptr_t content, const vell::VLString& teller,
@@ -28,15 +48,44 @@ uint64_t NoticeBoard::tell(const vell::VLString& text, uintptr_t content, const 
     // the operator closed, or whose content went, takes the teller and stays closed; the
     // Presenter's own notices (about no content) are told again when they come again.
     const auto same = std::find_if(m_notices.rbegin(), m_notices.rend(), [&](const Notice& notice) {
-        return notice.text == text && notice.content == content && (notice.open || content != 0);
+        return notice.text == text && notice.content == content && notice.rows.empty()
+               && (notice.open || content != 0);
     });
     Notice* notice = same != m_notices.rend() ? &*same : nullptr;
     if (!notice) {
-        m_notices.push_back(Notice{m_nextId++, text, {}, content, contentLive});
+        m_notices.push_back(Notice{m_nextId++, text, {}, content, contentLive, {}});
         notice = &m_notices.back();
     }
     if (!teller.isEmpty() && std::find(notice->tellers.begin(), notice->tellers.end(), teller) == notice->tellers.end())
         notice->tellers.push_back(teller);
+    const uint64_t id = notice->id;
+    trim();
+    notify();
+    return id;
+}
+
+uint64_t NoticeBoard::tellAboutRows(const vell::VLString& text, const std::vector<NoticeRow>& rows)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    if (text.isEmpty() || rows.empty())
+        return 0;
+    // Rows that fail alike join the open notice of that reason; told by its reason, never by
+    // how alike their names are.
+    const auto same = std::find_if(m_notices.rbegin(), m_notices.rend(), [&](const Notice& notice) {
+        return notice.open && notice.content == 0 && !notice.rows.empty() && notice.text == text;
+    });
+    if (same != m_notices.rend()) {
+        // The newest again: what was just told is what the operator reads first.
+        Notice joined = std::move(*same);
+        m_notices.erase(std::next(same).base());
+        m_notices.push_back(std::move(joined));
+    } else {
+        m_notices.push_back(Notice{m_nextId++, text, {}, 0, true, {}});
+    }
+    Notice* notice = &m_notices.back();
+    for (const NoticeRow& row : rows)
+        if (std::find(notice->rows.begin(), notice->rows.end(), row) == notice->rows.end())
+            notice->rows.push_back(row);
     const uint64_t id = notice->id;
     trim();
     notify();

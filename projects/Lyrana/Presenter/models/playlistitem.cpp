@@ -642,18 +642,21 @@ void PlaylistItem::goLive(IPresenter& app, int section)
         app.goLiveWhenPrepared(*this, section);
         return;
     }
+    // This row is the operator's choice now, whether or not it can be shown.
+    app.liveChosen();
     // Taken live, such a row would name itself in the Live Item pane while the screens and
     // previews kept what was live before, and the operator would not know why. The operator
     // steps on a moment later: they are told by a notice that takes no key and holds no control.
     if (!m_missingSource.isEmpty() && (m_objects.empty() || m_missingKind == MissingSource::Background)) {
         // A picture whose file is there but cannot be shown is told why; any other source is
-        // missing, as its drive or database may be away.
+        // missing, as its drive or database may be away. The reason is the same for every row
+        // that fails alike, so that they are one notice; the row's source is named in full.
         const VLString why = m_missingReason.isEmpty()
-                                 ? VLString("misses its ") + missingSourceInMessage() +
-                                       VLString(" (a drive, the song database or a bible may not be there)")
-                                 : VLString("cannot show its ") + missingSourceInMessage() + VLString(": it ") +
-                                       m_missingReason;
-        app.tell(VLString("Nothing was sent: this row ") + why + VLString(". What was live stays on the screens."));
+                                 ? VLString("misses its source (a drive, the song database or a bible may not be there)")
+                                 : VLString("cannot show its source: it ") + m_missingReason;
+        app.tellAboutRow(*this, VLString("Nothing was sent: the row ") + why +
+                                    VLString(". What was live stays on the screens."),
+                         m_missingSource);
         return;
     }
     if (section < 0 && app.options().liveAutoSelect())

@@ -203,8 +203,14 @@ void SelectionWidget::keyPressEvent(QKeyEvent* event)
 {
     const bool keypad = (event->modifiers() & Qt::KeypadModifier) != 0;
     const int key = int(desktop::virtualKeyFromQtKey(event->key(), keypad));
+    const bool wasStepping = m_stepping;
+    m_stepping = false;
     if (key >= int(VK_F1) && key <= int(VK_F24)) {
         m_app.onKey(key);
+        m_stepping = true;
+    } else if (event->key() == Qt::Key_Space && (wasStepping || !typesText())) {
+        m_app.onKey(' ');
+        m_stepping = true;
     } else if (key == int(VK_DOWN) || key == int(VK_UP) || key == int(VK_NEXT) || key == int(VK_PRIOR) ||
                key == int(VK_HOME) || key == int(VK_END) || key == int(VK_INSERT)) {
         onKey(key);
@@ -213,8 +219,10 @@ void SelectionWidget::keyPressEvent(QKeyEvent* event)
     } else if (event->key() == Qt::Key_Escape) {
         // The operator's quick way to black, wherever the focus is; a filter that holds text
         // is emptied first, so the next Escape blacks.
-        if (!onEscape())
+        if (!onEscape()) {
             m_app.onKey(int(VK_ESCAPE));
+            m_stepping = true;
+        }
     } else {
         // Every typed character, the two halves of one beyond the basic plane too; control
         // characters other than the two above are no typing.

@@ -74,10 +74,15 @@ public:
 
     // A key as the window gets it (virtual-key code; F1 to F24 go to the Presenter before), and
     // a typed character (a UTF-16 unit; Backspace 8 included), which only the song view uses.
-    // No typed character reaches the Presenter's live keys: Space, Up, Down and the digits keep
-    // their list meaning here.
+    // No typed character reaches the Presenter's live keys: Up, Down and the digits keep their
+    // list meaning here. Space steps what is live, as in every view, unless it is typed into a
+    // search: while the view takes typing (typesText) and the operator's last key here was no
+    // live key (F9 that took a row live, Space that stepped, Escape that blacked), it is a blank
+    // of the search.
     virtual void onKey(int key) = 0;
     virtual void onChar(int code);
+    // Whether a blank typed here is text: the song view's filter that holds text.
+    virtual bool typesText() const { return false; }
     // Escape's meaning in the view before it blacks the screens: true when the view took it
     // (the song view's filter that held text is emptied); nothing in the other views.
     virtual bool onEscape() { return false; }
@@ -123,6 +128,7 @@ private:
     int m_rows = 0;
     int m_page = 1;
     int m_wheelDelta = 0;
+    bool m_stepping = false; // the last key here was a live key
 };
 
 } // namespace presenter

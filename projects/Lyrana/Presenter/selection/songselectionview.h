@@ -39,6 +39,7 @@ public:
     void onChar(int code) override;
     // Empties a filter that holds text; false when it was empty.
     bool onEscape() override;
+    bool typesText() const override { return !m_list.filter().isEmpty(); }
 
     // The full list made anew from the database; the filter is emptied.
     void reload();

@@ -13,6 +13,7 @@
 #include <Hearth/advert.h>
 
 #include <desktop/testing/qtapptest.h>
+#include <desktop/testing/reservedports.h>
 
 #include <vellrt/vlprocess.h>
 #include <vellrt/vlsocket.h>
@@ -30,16 +31,6 @@ using presentertest::waitUntil;
 using vell::VLString;
 
 namespace {
-
-// A port the system gave out and that is free again.
-template <typename Socket>
-uint16_t freePort()
-{
-    Socket probe;
-    EXPECT_EQ(probe.open(), VL_STATUS_SUCCESS);
-    EXPECT_EQ(probe.bind(VLString("127.0.0.1"), 0), VL_STATUS_SUCCESS);
-    return probe.localPort();
-}
 
 util::VLAdvert makeAdvert(const std::string& connection, const char* service)
 {
@@ -69,11 +60,17 @@ bool announceUntil(uint16_t port, const util::VLAdvert& advert, const std::funct
     });
 }
 
-// The discovery service in console mode on free loopback ports, its folders in a temporary one.
+// The discovery service in console mode on free loopback ports, held until it starts, its
+// folders in a temporary one.
 class DiscoveryService {
+    desktop::testing::ReservedPorts m_advertPort{1, desktop::testing::ReservedPorts::Kind::Udp};
+    desktop::testing::ReservedPorts m_streamPorts{2}; // the notify port, the request port
+
 public:
     DiscoveryService()
     {
+        EXPECT_NE(advertPort, 0);
+        EXPECT_NE(notifyPort, 0);
         const std::string root = m_folder.path().toStdString();
         vell::VLStringArray args;
         for (const char* folder : {"XDG_DATA_HOME=/data", "XDG_CONFIG_HOME=/config", "XDG_STATE_HOME=/state",
@@ -84,9 +81,11 @@ public:
         }
         for (const std::string& arg :
              {std::string(SUITE_BIN_DIR) + "/TesselServer", std::string("--test"), std::string("--advert-port"),
-              std::to_string(advertPort), std::string("--request-port"), std::to_string(freePort<vell::VLTcpSocket>()),
+              std::to_string(advertPort), std::string("--request-port"), std::to_string(m_streamPorts[1]),
               std::string("--notify-port"), std::to_string(notifyPort)})
             args.add(VLString(arg));
+        m_advertPort.release();
+        m_streamPorts.release();
         EXPECT_EQ(m_process.start(VLString("/usr/bin/env"), args), VL_STATUS_SUCCESS);
     }
     ~DiscoveryService()
@@ -98,8 +97,8 @@ public:
         }
     }
 
-    const uint16_t advertPort = freePort<vell::VLUdpSocket>();
-    const uint16_t notifyPort = freePort<vell::VLTcpSocket>();
+    const uint16_t advertPort = m_advertPort.first();
+    const uint16_t notifyPort = m_streamPorts[0];
 
 private:
     QTemporaryDir m_folder;
@@ -160,7 +159,7 @@ TEST_F(AdvertListenerTest, AMissingServiceIsRetriedAndAStopEndsTheWait)
 {
     WorkerPresenter app;
     app.store().setRegistryInteger(VLString(Options::kGroup), VLString(AdvertListener::kPortSetting),
-                                   freePort<vell::VLTcpSocket>());
+                                   desktop::testing::ReservedPorts(1).first()); // where nothing listens
     RemoteDisplayManager manager(app, app.store());
     AdvertListener listener(app, manager, app.store());
     listener.start();

@@ -147,3 +147,45 @@ TEST_F(LiveKeysTest, TheLiveKeysActInEveryViewThatShowsTheItems)
 }
 
 } // namespace
+
+namespace {
+
+// Space after F9 steps what F9 took live, wherever the focus is: in the song view whose filter
+// holds a search too. A blank typed into a search stays the search's: after a character of it,
+// and in a filter that holds text. In the views without a search, Space steps as everywhere.
+TEST_F(LiveKeysTest, SpaceStepsAfterALiveKeyAndIsABlankOfASearchBeingTyped)
+{
+    Presenter& app = startWithLiveText();
+    auto* songs = dynamic_cast<SongSelectionView*>(app.selectionPane()->view(0));
+    ASSERT_NE(songs, nullptr);
+    QWidget* images = dynamic_cast<QWidget*>(app.selectionPane()->view(1));
+    ASSERT_NE(images, nullptr);
+    struct Step {
+        QWidget* widget;
+        int key;
+        const char* text;
+        const char* live;
+        const char* filter;
+    };
+    const Step steps[] = {
+        {songs, Qt::Key_G, "g", "Morning section 0", "g"},
+        {songs, Qt::Key_Space, " ", "Morning section 0", "g "},
+        {songs, Qt::Key_R, "r", "Morning section 0", "g r"},
+        {songs, Qt::Key_F9, "", "Evening section 0", "g r"},
+        {songs, Qt::Key_Space, " ", "Evening section 1", "g r"},
+        {songs, Qt::Key_Space, " ", "Evening section 2", "g r"},
+        {songs, Qt::Key_A, "a", "Evening section 2", "g ra"},
+        {songs, Qt::Key_Space, " ", "Evening section 2", "g ra "},
+        {images, Qt::Key_Space, " ", "Evening section 0", "g ra "},
+        {songs, Qt::Key_Escape, "\x1b", "Evening section 0", ""},
+        {songs, Qt::Key_Space, " ", "Evening section 1", ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.live) + ", filter \"" + step.filter + "\"");
+        press(step.widget, step.key, QString::fromUtf8(step.text));
+        EXPECT_EQ(live(app), step.live);
+        EXPECT_EQ(songs->list().filter().toUtf8(), step.filter);
+    }
+}
+
+} // namespace

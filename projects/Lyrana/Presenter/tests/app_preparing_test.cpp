@@ -2,10 +2,13 @@
 // there at once, and the window thread keeps answering (a timer on it keeps firing) while the
 // workers prepare them, with how far they are at the window's foot; each row takes its picture
 // once it is prepared. The playlist's and the live pane's previews draw what is decoded already,
-// and a logo or background picture is prepared beside the work as well.
+// and a logo or background picture is prepared beside the work as well. A row taken live before
+// its picture is prepared goes live only while it is the operator's last choice, the live keys
+// pressed meanwhile are its own, and one that waits long is told.
 #include "app_fixture.h"
 #include "slowfiles.h"
 
+#include <Presenter/app/livedisplay.h>
 #include <Presenter/mainwnd/mainwnd.h>
 #include <Presenter/models/displayobject.h>
 #include <Presenter/views/liveview.h>
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -213,3 +217,159 @@ TEST_F(PreparingTest, ALogoAndABackgroundPictureArePreparedBesideTheWork)
 }
 
 } // namespace
+
+// A row taken live before its picture is prepared goes live only while it is the operator's last
+// choice. The photo row is taken live (F9) and, in the same turn of the window thread (before
+// any picture can be handed over), something else is chosen; once the photo is prepared, what
+// was chosen stays live and the row that waited is forgotten.
+class WaitingRowTest : public PreparingTest {
+protected:
+    // Two photos, then the texts "Welcome" (live) and "Evening"; the photos not prepared yet
+    // (each run names new ones: the image cache is the process's).
+    Presenter& startWithPhotos(bool autoSelect)
+    {
+        const std::string folder = path_("photos-") + std::to_string(++m_runs);
+        build();
+        config->setRegistryInteger(VLString(Options::kGroup), VLString("LiveAutoSelect"), autoSelect ? 1 : 0);
+        Presenter& app = start();
+        photos = writePhotos(folder, 2);
+        auto& view = playlist(app);
+        EXPECT_TRUE(view.readPlaylist(VLString(writePlaylist(path_("service.playlist"), photos))));
+        for (const char* title : {"Welcome", "Evening"}) {
+            PlaylistItemRef item = PlaylistItem::create();
+            EXPECT_TRUE(item->buildFromText(kFormatText, VLString(title),
+                                            VLString(std::string(title) + " one\n\n" + title + " two"), {}, {}));
+            view.addItem(item, AddedRow::Unselected);
+        }
+        view.select(2, GoLive::Yes);
+        if (!autoSelect)
+            app.onKey(' ');
+        return app;
+    }
+
+    static PlaylistView& playlist(Presenter& app) { return dynamic_cast<PlaylistView&>(*app.playlistView()); }
+    static CurrentItemView& liveView(Presenter& app) { return dynamic_cast<CurrentItemView&>(*app.liveView()); }
+
+    // The live view's item and section: "Welcome 0", "photo-0.jpg 0".
+    static std::string live(Presenter& app)
+    {
+        const PlaylistItemRef& item = liveView(app).item();
+        if (!item)
+            return "nothing";
+        const std::string name = item->kind() == kItemImage
+                                     ? std::filesystem::path(item->source().toUtf8()).filename().string()
+                                     : item->title().toUtf8();
+        return name + " " + std::to_string(liveView(app).liveSection());
+    }
+
+    // The first photo row taken live with F9; it waits for its picture.
+    static PlaylistItemRef takePhotoLive(Presenter& app)
+    {
+        playlist(app).select(0, GoLive::No);
+        PlaylistItemRef photo = playlist(app).model().item(0);
+        app.onKey(int(VK_F1 + 8));
+        EXPECT_FALSE(photo->awaitedPicture().isEmpty()) << "the photo was prepared before it was taken live";
+        EXPECT_EQ(app.awaitedPictures().waitingLive(), photo.get());
+        EXPECT_NE(liveView(app).preparingNote().toUtf8().find("Image: photo-0.jpg"), std::string::npos)
+            << liveView(app).preparingNote().toUtf8();
+        return photo;
+    }
+
+    std::vector<std::string> photos;
+
+private:
+    int m_runs = 0;
+};
+
+TEST_F(WaitingRowTest, ALaterChoiceForgetsTheRowThatWaitsForItsPicture)
+{
+    struct Choice {
+        const char* name;
+        std::function<void(Presenter&, const PlaylistItemRef& photo)> make;
+        const char* live; // afterwards, once the photo's picture is prepared
+    };
+    const std::string other = path_("other.playlist");
+    const Choice choices[] = {
+        {"another row live", [](Presenter& app, const PlaylistItemRef&) {
+             playlist(app).select(3, GoLive::No);
+             app.onKey(int(VK_F1 + 8));
+         }, "Evening 0"},
+        {"a section of the live row", [](Presenter& app, const PlaylistItemRef&) {
+             liveView(app).selectSection(1, nullptr);
+         }, "Welcome 1"},
+        {"Black", [](Presenter& app, const PlaylistItemRef&) { app.onKey(int(VK_ESCAPE)); }, "Welcome 0"},
+        {"Clear", [](Presenter& app, const PlaylistItemRef&) { app.onCommand(18); }, "Welcome 0"},
+        {"the logo", [](Presenter& app, const PlaylistItemRef&) { app.onCommand(19); }, "Welcome 0"},
+        {"Off", [](Presenter& app, const PlaylistItemRef&) { app.onCommand(20); }, "Welcome 0"},
+        {"another playlist (the same photo in it)", [&other](Presenter& app, const PlaylistItemRef& photo) {
+             writePlaylist(other, {photo->awaitedPicture().toUtf8()});
+             playlist(app).readPlaylist(VLString(other));
+         }, "Welcome 0"},
+        {"the row removed", [](Presenter& app, const PlaylistItemRef&) {
+             playlist(app).select(0, GoLive::No);
+             playlist(app).runCommand(6);
+         }, "Welcome 0"},
+        {"the row changed", [](Presenter& app, const PlaylistItemRef& photo) {
+             // As the row's menu sets its effect.
+             DisplayTransition transition;
+             transition.type(3);
+             photo->setTransition(transition);
+             app.playlistView()->autosave();
+             app.repaintViews();
+         }, "Welcome 0"},
+    };
+    for (const Choice& choice : choices) {
+        SCOPED_TRACE(choice.name);
+        Presenter& app = startWithPhotos(true);
+        ASSERT_EQ(live(app), "Welcome 0");
+        const PlaylistItemRef photo = takePhotoLive(app);
+        const VLString file = photo->awaitedPicture();
+        choice.make(app, photo);
+        EXPECT_EQ(app.awaitedPictures().waitingLive(), nullptr);
+        EXPECT_TRUE(liveView(app).preparingNote().isEmpty()) << liveView(app).preparingNote().toUtf8();
+        // Its picture is prepared all the same (for the other playlist's row too).
+        const auto allPrepared = [&] {
+            const auto& rows = playlist(app).model().items();
+            return photo->awaitedPicture().isEmpty() && app.mainWnd()->progressText().isEmpty()
+                   && std::all_of(rows.begin(), rows.end(),
+                                  [](const PlaylistItemRef& row) { return row->awaitedPicture().isEmpty(); });
+        };
+        EXPECT_TRUE(desktop::processEventsUntil(allPrepared, 120000));
+        EXPECT_EQ(live(app), choice.live);
+    }
+}
+
+TEST_F(WaitingRowTest, KeysPressedWhileTheRowWaitsAreItsOnceItIsLive)
+{
+    // Without the option that shows a row's first section, Space shows it: F9 then Space.
+    Presenter& app = startWithPhotos(false);
+    ASSERT_EQ(live(app), "Welcome 0");
+    const PlaylistItemRef photo = takePhotoLive(app);
+    app.onKey(' ');
+    EXPECT_EQ(live(app), "Welcome 0") << "Space stepped the row live before instead of the one that waits";
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return photo->awaitedPicture().isEmpty(); }, 120000));
+    EXPECT_EQ(live(app), "photo-0.jpg 0");
+    EXPECT_TRUE(liveView(app).preparingNote().isEmpty()) << liveView(app).preparingNote().toUtf8();
+    EXPECT_NE(app.liveDisplay().liveState().layers.foreground, nullptr) << "the photo was not sent";
+}
+
+TEST_F(WaitingRowTest, ARowThatWaitsLongIsToldAndStillWaits)
+{
+    Presenter& app = startWithPhotos(true);
+    // A drive that never answers: nothing is prepared any more.
+    app.picturesForDisplays().stop();
+    newNotices();
+    const PlaylistItemRef photo = takePhotoLive(app);
+    std::vector<std::string> told;
+    EXPECT_TRUE(desktop::processEventsUntil(
+        [&] {
+            for (const std::string& notice : newNotices())
+                told.push_back(notice);
+            return !told.empty();
+        },
+        60000));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told.front().find("Image: photo-0.jpg is still being prepared"), std::string::npos) << told.front();
+    EXPECT_EQ(app.awaitedPictures().waitingLive(), photo.get()) << "the row that waits was dropped";
+    EXPECT_EQ(live(app), "Welcome 0");
+}

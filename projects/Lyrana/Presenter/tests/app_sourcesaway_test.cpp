@@ -8,12 +8,14 @@
 #include "app_fixture.h"
 
 #include <Presenter/app/livedisplay.h>
+#include <Presenter/mainwnd/mainwnd.h>
 #include <Presenter/mainwnd/panes.h>
 #include <Presenter/models/filetypes.h>
 #include <Presenter/models/playlistmodel.h>
 #include <Presenter/selection/bibleselectionview.h>
 #include <Presenter/selection/songselectionview.h>
 #include <Presenter/views/liveview.h>
+#include <Presenter/views/noticearea.h>
 #include <Presenter/views/playlistview.h>
 
 #include <Cantica/bible.h>
@@ -32,6 +34,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QShortcut>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstring>
@@ -206,15 +211,15 @@ TEST_F(SourcesAwayTest, APlaylistOpenedWhileItsSourcesAreAwayKeepsEveryItemAndFo
         PlaylistView& playlist = startProgram();
         ASSERT_EQ(playlist.model().count(), 6);
         EXPECT_EQ(messagesShown(script.shown), 0) << "a notice, no box";
+        // One notice names the rows, each source in full (the song database's own is apart).
         const std::vector<std::string> atStart = newNotices();
-        ASSERT_EQ(atStart.size(), 1u);
+        ASSERT_FALSE(atStart.empty());
         const std::string told = atStart.back();
-        EXPECT_NE(told.find("6 items"), std::string::npos) << told;
+        EXPECT_NE(told.find("6 rows:"), std::string::npos) << told;
         EXPECT_NE(told.find("Row 1: song Amazing"), std::string::npos) << told;
         EXPECT_EQ(playlist.model().item(0)->displayTitle(), VLString("Missing song Amazing"));
-        EXPECT_NE(told.find("Row 3: " + namedInMessage(playlist.model().item(2), "picture " + stick + "/welcome.png")),
-                  std::string::npos)
-            << told;
+        namedInMessage(playlist.model().item(2), "picture " + stick + "/welcome.png");
+        EXPECT_NE(told.find("Row 3: picture " + stick + "/welcome.png\n"), std::string::npos) << told;
 
         // Open: every row kept and told once; Save writes the operator's file as it was.
         playlist.chooseOpenPath = [&](QWidget*) { return VLString(service); };
@@ -306,8 +311,8 @@ TEST_F(SourcesAwayTest, ARowWhoseSourceIsMissingIsNotSentAndGoesLiveOnceItsSourc
     std::vector<std::string> told = newNotices();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("Nothing was sent"), std::string::npos) << told[0];
-    EXPECT_NE(told[0].find(namedInMessage(playlist.model().item(1), "picture " + picture)), std::string::npos)
-        << told[0];
+    namedInMessage(playlist.model().item(1), "picture " + picture);
+    EXPECT_NE(told[0].find("Row 2: picture " + picture), std::string::npos) << told[0];
     // The Live Item pane names what the screens and previews still show.
     ASSERT_TRUE(live.item());
     EXPECT_EQ(live.item()->displayTitle(), VLString("Hymn"));
@@ -366,9 +371,8 @@ TEST_F(SourcesAwayTest, ATextRowWhoseBackgroundPictureIsAwayIsToldAndGoesLiveOnc
     std::vector<std::string> told = newNotices();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("Nothing was sent"), std::string::npos) << told[0];
-    EXPECT_NE(told[0].find(namedInMessage(playlist.model().item(1), "background picture " + picture)),
-              std::string::npos)
-        << told[0];
+    namedInMessage(playlist.model().item(1), "background picture " + picture);
+    EXPECT_NE(told[0].find("Row 2: background picture " + picture), std::string::npos) << told[0];
     ASSERT_TRUE(live.item());
     EXPECT_EQ(live.item()->displayTitle(), VLString("Hymn"));
     EXPECT_EQ(app->liveDisplay().liveState().layers.body, VLString("Amazing grace"));
@@ -437,6 +441,75 @@ TEST_F(SourcesAwayTest, TheNoticeOfARowNotSentHoldsNoKeyTheOperatorStepsWith)
     EXPECT_FALSE(app->liveDisplay().liveState().layers.black) << "Space did not send the live section again";
     EXPECT_EQ(app->liveDisplay().liveState().layers.body, VLString("Amazing grace"));
     EXPECT_EQ(app->notices().openNotices().size(), 1u) << "the notice went unread";
+}
+
+// Sixty rows whose pictures are on a drive that is away, their names long and alike, each taken
+// live with F9: the operator is told in two notices (what start-up found, and what each step
+// did not send), each naming its rows; the Live Item pane keeps its height, the last rows'
+// files are named in full, and the keys close the notices.
+TEST_F(SourcesAwayTest, SixtyRowsThatSendNothingLeaveTheLivePaneItsHeightAndNameTheirFilesInFull)
+{
+    const std::string folder = stick + "/Sunday evening service, backgrounds for the songs of the evening";
+    const auto file = [&](int row) { return folder + "/Background for the song of the evening " + std::to_string(row) + ".jpg"; };
+    std::string content = "<?xml version=\"1.0\"?>\n<presenteritemlist>";
+    for (int row = 1; row <= 60; ++row)
+        content += "<item type=\"image\"><image>" + file(row) + "</image></item>";
+    content += "</presenteritemlist>";
+    fs::create_directories(data + "Presenter");
+    const VLString autosaved(data + "Presenter/CurrentPlaylist.xml");
+    ASSERT_EQ(vell::VLFile::writeAtomically(autosaved, content.data(), content.size()), VL_STATUS_SUCCESS);
+
+    PlaylistView& playlist = startProgram();
+    ASSERT_EQ(playlist.model().count(), 60);
+    QWidget* window = app->mainWnd()->widget();
+    window->resize(1200, 1000);
+    window->show();
+    for (int row = 1; row <= 60; ++row)
+        app->onKey(int(VK_F1 + 8)); // F9
+    auto* area = dynamic_cast<NoticeArea*>(window->findChild<QWidget*>(QString::fromLatin1(NoticeArea::kObjectName)));
+    ASSERT_NE(area, nullptr);
+    // Laid out once the window has handled what was posted: every notice as high as its text.
+    desktop::processEventsUntil(
+        [&] {
+            const std::vector<QLabel*> labels = area->noticeLabels();
+            return !labels.empty() && std::all_of(labels.begin(), labels.end(), [](const QLabel* label) {
+                return label->isVisible() && label->height() >= label->heightForWidth(label->width());
+            });
+        },
+        3000);
+
+    const std::vector<Notice> open = app->notices().openNotices();
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_EQ(open[0].rows.size(), 60u) << "what start-up found";
+    EXPECT_EQ(open[1].rows.size(), 60u) << "what each step did not send";
+    EXPECT_EQ(open[1].rows.back(), (NoticeRow{60, VLString("picture " + file(60))}));
+
+    auto* live = dynamic_cast<CurrentItemView*>(app->liveView());
+    ASSERT_NE(live, nullptr);
+    const QWidget* column = area->parentWidget();
+    ASSERT_GT(column->height(), 300);
+    EXPECT_LE(area->height(), column->height() * NoticeArea::kShareOfColumn / 100);
+    EXPECT_GE(live->height(), column->height() - column->height() * NoticeArea::kShareOfColumn / 100);
+    ASSERT_EQ(area->noticeLabels().size(), 2u);
+    const std::string newest = area->noticeLabels()[0]->text().toStdString();
+    EXPECT_NE(newest.find("60 rows, the last 4:"), std::string::npos) << newest;
+    for (int row : {57, 60})
+        EXPECT_NE(newest.find("Row " + std::to_string(row) + ": picture " + file(row)), std::string::npos)
+            << row << " in " << newest;
+    for (QLabel* label : area->noticeLabels())
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "squeezed";
+
+    // The keys close the newest notice, and leave the other.
+    auto* shortcut = area->findChild<QShortcut*>();
+    ASSERT_NE(shortcut, nullptr);
+    EXPECT_EQ(shortcut->key(), NoticeArea::closeKeys());
+    emit shortcut->activated();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(app->notices().openNotices().size(), 1u);
+    EXPECT_EQ(app->notices().openNotices()[0].id, open[0].id);
+    for (QToolButton* close : area->closeButtons())
+        EXPECT_EQ(close->focusPolicy(), Qt::TabFocus);
+    stopProgram();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <desktop/testing/qtapptest.h>
 
 #include <QDir>
+#include <QImageReader>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -172,6 +173,22 @@ TEST_F(DisplayConfigTest, TypeIconsAndFilePictures)
     const VLString photo = presentertest::writePng(m_folder, "photo.png", Qt::red);
     EXPECT_EQ(types.fileImage(photo)->filename(), photo);
     EXPECT_EQ(types.fileImage(VLString("clip.avi")), types.fileTypeIcon(kFileTypeVideo));
+}
+
+// The dialogs that choose a picture offer what the Presenter reads here, by content: a
+// browser's ".jfif" with the JPEGs, an icon, a PPM, an SVG; ".webp" and ".tif" only where an
+// image plugin reads them; and every file as a second choice, for a camera's file without an
+// extension.
+TEST_F(DisplayConfigTest, ThePictureFilterOffersWhatIsReadHereAndFilesWithoutAnExtension)
+{
+    const std::string filter = pictureFileFilter().toUtf8();
+    ASSERT_TRUE(filter.starts_with("Picture Files (*.png *.jpg *.jpeg *.jfif *.gif *.bmp ")) << filter;
+    for (const char* offered : {" *.ico", " *.ppm", " *.svg"})
+        EXPECT_NE(filter.find(offered), std::string::npos) << offered << " in " << filter;
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    EXPECT_EQ(filter.find(" *.webp") != std::string::npos, readable.contains("webp")) << filter;
+    EXPECT_EQ(filter.find(" *.tif ") != std::string::npos, readable.contains("tiff")) << filter;
+    EXPECT_TRUE(filter.ends_with(");;Every File, Pictures Without an Extension Too (*)")) << filter;
 }
 
 TEST_F(DisplayConfigTest, UserInterfaceImagesMissingOnesAreNull)

@@ -149,8 +149,10 @@ TEST_F(NoticesEndToEnd, AFailureTwoDisplaysTellIsOneNoticeThatHoldsNoControl)
     EXPECT_TRUE(script.questions.empty()) << script.questions.front();
     EXPECT_TRUE(script.shown.empty()) << script.shown.front();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    for (QWidget* part : area->findChildren<QWidget*>())
-        EXPECT_EQ(part->focusPolicy(), Qt::NoFocus) << part->metaObject()->className();
+    for (QWidget* part : area->findChildren<QWidget*>()) {
+        EXPECT_FALSE(part->focusPolicy() & Qt::ClickFocus) << part->metaObject()->className();
+        EXPECT_FALSE(part->hasFocus()) << part->metaObject()->className();
+    }
 
     readerOne.disconnect();
     readerTwo.disconnect();

@@ -13,6 +13,8 @@
 
 #include <Trellis/cachedimage.h>
 
+#include <desktop/testing/reservedports.h>
+
 #include <QImage>
 
 #include <filesystem>
@@ -215,9 +217,10 @@ TEST_F(PresenterEndToEnd, AProjectorStartedWhileAPictureIsLiveShowsItAndItsPrevi
     std::filesystem::create_symlink(std::string(SUITE_BIN_DIR) + "/Projector", path_("bin") + "/Projector", error);
     ASSERT_FALSE(error) << error.message();
     Presenter& app = build();
-    const uint16_t base = presentertest::freeLoopbackPort();
-    ASSERT_NE(base, 0);
-    config->setRegistryInteger(VLString(Options::kGroup), VLString(LocalProjectors::kBasePortSetting), base);
+    // The local projector's port, held until the program starts.
+    desktop::testing::ReservedPorts ports(1);
+    ASSERT_NE(ports.first(), 0);
+    config->setRegistryInteger(VLString(Options::kGroup), VLString(LocalProjectors::kBasePortSetting), ports.first());
     ASSERT_TRUE(app.InitInstance()) << app.failure().toUtf8();
 
     // A green picture, larger than the Projector's window, goes live.
@@ -236,6 +239,7 @@ TEST_F(PresenterEndToEnd, AProjectorStartedWhileAPictureIsLiveShowsItAndItsPrevi
     {
         // The started program inherits the X server.
         const projectortest::XClientScope client(server);
+        ports.release();
         app.onCommand(23); // Start Local Projector
     }
     std::vector<pid_t> started;

@@ -3,7 +3,8 @@
 // every question a page can ask by itself are answered by the Projector, whose words reach the
 // live pane, and neither hold nor end it: the next row shows, and a stop signal ends it as Exit
 // does. A text over the Projector's limits and a file that is no medium are told with their
-// reasons in the live pane and by a notice, and the refused text is not marked live.
+// reasons in the live pane and by a notice, and the refused text is not shown as live: the pane
+// shows again the text the screens kept.
 #include "endtoend_reference_support.h"
 #include "endtoend_support.h"
 
@@ -170,8 +171,16 @@ TEST_F(PresenterEndToEnd, ARefusedTextAndAMediumThatCannotPlayAreToldWithTheirRe
     // tells why, and so does a notice.
     stepOnto(app, 1);
     const std::string tooLong = "Refused by the display: too long for the display: 5,000 lines, at most 4,096";
-    EXPECT_TRUE(desktop::processEventsUntil([&] { return noteIs(app, tooLong); }, kDeadlineMs)) << noteOf(app);
-    EXPECT_EQ(dynamic_cast<const CurrentItemView&>(*app.liveView()).liveSection(), -1) << "the refused text is live";
+    const auto endsWith = [](const std::string& text, const std::string& end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return endsWith(noteOf(app), tooLong); }, kDeadlineMs))
+        << noteOf(app);
+    EXPECT_NE(noteOf(app).find("Psalms was not shown."), std::string::npos) << noteOf(app);
+    const auto& live = dynamic_cast<const CurrentItemView&>(*app.liveView());
+    ASSERT_NE(live.item(), nullptr);
+    EXPECT_EQ(live.item()->title().toUtf8(), "Welcome") << "the refused text is shown as live";
+    EXPECT_EQ(live.liveSection(), 0);
     EXPECT_TRUE(toldAbout(app, "too long for the display: 5,000 lines, at most 4,096"));
     EXPECT_TRUE(waitForShown(*reader, welcomeBody.c_str(), false)) << shown(*reader);
 

@@ -1,6 +1,8 @@
 // The local projectors with a recording launcher and a given monitor list: which programs start
-// with which arguments and ports, and how LocalProjectorCount follows the windowed ones; and
-// the projector program of the build, whose display connects once the program listens.
+// with which arguments and ports, how LocalProjectorCount follows the windowed ones, and how a
+// port another program takes is passed over; and the projector program of the build, whose
+// display connects once the program listens, while another program on a local port (another
+// Projector, a plain service) is never spoken to, adopted or ended.
 #include "projectorprocess.h"
 #include "workertestsupport.h"
 
@@ -12,6 +14,7 @@
 
 #include <desktop/monitorlist.h>
 #include <desktop/testing/qtapptest.h>
+#include <desktop/testing/reservedports.h>
 
 #include <vellrt/vlsocket.h>
 
@@ -22,6 +25,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <spawn.h>
@@ -48,22 +52,26 @@ public:
     std::vector<Launch> launches;
     bool listenAtOnce = true; // whether the programs launched from now on listen at once
 
-    std::unique_ptr<LaunchedProcess> launch(const VLString& program, const vell::VLStringArray& arguments) override
+    std::shared_ptr<LaunchedProcess> launch(const VLString& program, const vell::VLStringArray& arguments) override
     {
         Launch launch{program.toUtf8(), {}, std::make_shared<std::atomic<bool>>(false),
                       std::make_shared<std::atomic<bool>>(listenAtOnce)};
         for (int i = 0; i < arguments.size(); ++i)
             launch.args.push_back(arguments[i].toUtf8());
         launches.push_back(launch);
-        return std::make_unique<Process>(launch);
+        if (onLaunch)
+            onLaunch(launches.back());
+        return std::make_shared<Process>(launch);
     }
+    // Runs as each program is launched.
+    std::function<void(const Launch&)> onLaunch;
 
 private:
     class Process : public LaunchedProcess {
     public:
         explicit Process(const Launch& launch) : m_ended(launch.ended), m_listening(launch.listening) {}
         bool hasEnded() override { return m_ended->load(); }
-        bool listensOn(int) override { return m_listening->load(); }
+        bool holdsPort(int) override { return m_listening->load() && !m_ended->load(); }
         void terminate() override { m_ended->store(true); }
 
     private:
@@ -75,37 +83,56 @@ private:
 // The most displays a case starts: they take the base port and the ones after it.
 constexpr int kPortsUsed = 4;
 
-// The first of count loopback ports in a row that were all free a moment ago: each is held while
-// the next is tried, since a port that another process holds (one after a free port too) is
-// found only by trying to take it. 0 when no such run was found.
-int freePortRun(int count)
-{
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        std::vector<std::unique_ptr<vell::VLTcpSocket>> held;
-        held.push_back(std::make_unique<vell::VLTcpSocket>());
-        if (held.back()->listen(VLString("127.0.0.1"), 0) != VL_STATUS_SUCCESS)
-            return 0;
-        const int first = held.back()->localPort();
-        bool free = first + count - 1 <= 65535;
-        for (int port = first + 1; free && port < first + count; ++port) {
-            held.push_back(std::make_unique<vell::VLTcpSocket>());
-            free = held.back()->listen(VLString("127.0.0.1"), uint16_t(port)) == VL_STATUS_SUCCESS;
-        }
-        if (free)
-            return first;
+// A service that is no projector, listening on a loopback port: it tells who reached it.
+class StrangerService {
+public:
+    struct Visits {
+        int connections = 0;
+        size_t bytes = 0;
+    };
+
+    // On port, or on a free one when 0.
+    explicit StrangerService(uint16_t port = 0)
+    {
+        m_listening = m_socket.listen(VLString("127.0.0.1"), port) == VL_STATUS_SUCCESS;
     }
-    return 0;
-}
+    bool listening() const { return m_listening; }
+    uint16_t port() const { return m_socket.localPort(); }
+    // The connections made to it so far and the bytes that came on them (a connection already
+    // closed by its client still waits to be taken).
+    Visits visits()
+    {
+        for (;;) {
+            auto client = std::make_unique<vell::VLTcpSocket>();
+            if (m_socket.accept(*client, 0) != VL_STATUS_SUCCESS)
+                break;
+            ++m_visits.connections;
+            char buffer[4096];
+            size_t received = 0;
+            while (client->receive(buffer, sizeof buffer, received, 200) == VL_STATUS_SUCCESS && received > 0)
+                m_visits.bytes += received;
+        }
+        return m_visits;
+    }
+
+private:
+    vell::VLTcpSocket m_socket;
+    bool m_listening = false;
+    Visits m_visits;
+};
 
 class LocalProjectorsTest : public desktop::testing::QtAppTest {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
-        // A base port with the ports after it that the displays take free as well, so that no
-        // display reaches a stranger's service and no started projector finds its port taken.
-        base = freePortRun(kPortsUsed);
+        // A base port with the ports after it that the displays take, held until the programs
+        // that get them start, so that no started projector finds its port taken. The fake
+        // programs listen nowhere: their ports are let go at once.
+        base = ports.first();
         ASSERT_NE(base, 0) << "no run of free loopback ports";
+        if (!programsListen)
+            ports.release();
         app.store().setRegistryInteger(VLString(Options::kGroup), VLString(LocalProjectors::kBasePortSetting), base);
         manager.setDisplayTimeouts(500, 2000);
     }
@@ -130,6 +157,8 @@ protected:
     int32_t count() { return app.options().localProjectorCount(); }
 
     QTemporaryDir m_folder;
+    desktop::testing::ReservedPorts ports{kPortsUsed};
+    bool programsListen = false;
     WorkerPresenter app;
     RemoteDisplayManager manager{app, app.store()};
     FakeLauncher launcher;
@@ -306,16 +335,57 @@ TEST_F(LocalProjectorsTest, AStartingProgramGetsItsDisplayOnceItListensOrHasEnde
     EXPECT_FALSE(launcher.launches[2].ended->load());
 }
 
+// Another program, a service that knows nothing of projectors, on the local projector's port:
+// taken before the start, the port is passed over; taken as the program starts, so that the
+// program cannot listen and ends, the program is started again on the next port. Either way the
+// display is the started program's, on a port of its own, and the service is never reached.
+TEST_F(LocalProjectorsTest, APortAnotherProgramTakesIsPassedOverAndNeverReached)
+{
+    installProgram();
+    for (const bool takenFirst : {true, false}) {
+        SCOPED_TRACE(takenFirst ? "taken before the start" : "taken as the program starts");
+        launcher.launches.clear();
+        app.options().setLocalProjectorCount(0);
+        std::optional<StrangerService> stranger;
+        if (takenFirst)
+            stranger.emplace(uint16_t(base));
+        launcher.onLaunch = [&](const FakeLauncher::Launch& launch) {
+            if (stranger)
+                return;
+            stranger.emplace(uint16_t(base));
+            launch.listening->store(false);
+            launch.ended->store(true); // "cannot listen on port (is it in use?)"
+        };
+        {
+            LocalProjectors projectors(manager, app.store(), launcher);
+            ASSERT_TRUE(projectors.findProjectorProgram());
+            ASSERT_TRUE(projectors.startWindowed());
+            ASSERT_TRUE(stranger && stranger->listening()) << "the port was taken by yet another program";
+            ASSERT_EQ(launcher.launches.size(), takenFirst ? 1u : 2u);
+            EXPECT_EQ(launcher.launches.back().args, expected(base + 1));
+            ASSERT_EQ(manager.activeDisplays().size(), 1u);
+            EXPECT_EQ(manager.activeDisplays()[0]->address(), LocalProjectors::localConnection(base + 1));
+            EXPECT_EQ(count(), 1);
+            // The display tries its port (where the fake program does not really listen).
+            desktop::processEventsUntil([] { return false; }, 3 * RemoteDisplay::kReconnectMs);
+            projectors.stopCounting();
+            manager.stopAll();
+        }
+        const StrangerService::Visits visits = stranger->visits();
+        EXPECT_EQ(visits.connections, 0);
+        EXPECT_EQ(visits.bytes, 0u);
+    }
+}
+
 // The system's launcher, keeping what it started so that a failing test can end it.
 class EndingLauncher : public ProcessLauncher {
 public:
-    std::unique_ptr<LaunchedProcess> launch(const VLString& program, const vell::VLStringArray& arguments) override
+    std::shared_ptr<LaunchedProcess> launch(const VLString& program, const vell::VLStringArray& arguments) override
     {
-        std::unique_ptr<LaunchedProcess> process = m_system.launch(program, arguments);
-        last = process.get();
-        return process;
+        last = m_system.launch(program, arguments);
+        return last;
     }
-    LaunchedProcess* last = nullptr;
+    std::shared_ptr<LaunchedProcess> last;
 
 private:
     SystemProcessLauncher m_system;
@@ -345,23 +415,39 @@ private:
     std::optional<std::string> m_old;
 };
 
+// The projector program of the build, started for real, its ports held until it starts.
+class LocalProjectorProgramsTest : public LocalProjectorsTest {
+protected:
+    LocalProjectorProgramsTest() { programsListen = true; }
+    void SetUp() override
+    {
+        LocalProjectorsTest::SetUp();
+        ASSERT_TRUE(runtime.isValid());
+        app.store().setRegistryString(VLString(LocalProjectors::kInstallKey), VLString(LocalProjectors::kInstallValue),
+                                      VLString(SUITE_BIN_DIR), util::VLAppConfig::HiveMachine);
+    }
+    // Runs start, which starts programs, as the Presenter would start them: offscreen, in a
+    // runtime folder of their own; the reserved ports are let go for them first.
+    void startPrograms(const std::function<void()>& start)
+    {
+        ports.release();
+        const ScopedEnv offscreen("QT_QPA_PLATFORM", "offscreen");
+        const ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.path().toStdString());
+        start();
+    }
+
+    QTemporaryDir runtime; // the projectors' instance registry, apart from the desktop's
+};
+
 // The projector program of the build, started for real: it listens a while after its start,
 // and its display connects then, without a send that would reconnect it, so that the catch-up
 // of a newly connected display reaches it.
-TEST_F(LocalProjectorsTest, TheDisplayOfAStartedProjectorConnectsOnceTheProgramListens)
+TEST_F(LocalProjectorProgramsTest, TheDisplayOfAStartedProjectorConnectsOnceTheProgramListens)
 {
-    QTemporaryDir runtime; // the projectors' instance registry, apart from the desktop's
-    ASSERT_TRUE(runtime.isValid());
-    app.store().setRegistryString(VLString(LocalProjectors::kInstallKey), VLString(LocalProjectors::kInstallValue),
-                                  VLString(SUITE_BIN_DIR), util::VLAppConfig::HiveMachine);
     EndingLauncher system;
     LocalProjectors projectors(manager, app.store(), system);
     ASSERT_TRUE(projectors.findProjectorProgram());
-    {
-        const ScopedEnv offscreen("QT_QPA_PLATFORM", "offscreen");
-        const ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.path().toStdString());
-        ASSERT_TRUE(projectors.startWindowed());
-    }
+    startPrograms([&] { EXPECT_TRUE(projectors.startWindowed()); });
     ASSERT_NE(system.last, nullptr);
 
     // The display thread publishes its connected row before it tells the application, so the
@@ -410,22 +496,16 @@ bool isUncollected(pid_t pid)
 // Real projector programs, killed as a crash would kill them: each is collected, whatever its
 // kind, also after its row went or once the Presenter began to exit; none stays a zombie. A
 // child that other code of the process started is left for that code to collect.
-TEST_F(LocalProjectorsTest, EveryStartedProjectorIsCollectedWhenKilled)
+TEST_F(LocalProjectorProgramsTest, EveryStartedProjectorIsCollectedWhenKilled)
 {
-    QTemporaryDir runtime; // the projectors' instance registry, apart from the desktop's
-    ASSERT_TRUE(runtime.isValid());
-    app.store().setRegistryString(VLString(LocalProjectors::kInstallKey), VLString(LocalProjectors::kInstallValue),
-                                  VLString(SUITE_BIN_DIR), util::VLAppConfig::HiveMachine);
     app.options().setLocalProjectorCount(3);
     SystemProcessLauncher system;
     LocalProjectors projectors(manager, app.store(), system);
     ASSERT_TRUE(projectors.findProjectorProgram());
-    {
-        const ScopedEnv offscreen("QT_QPA_PLATFORM", "offscreen");
-        const ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.path().toStdString());
-        // A full-screen projector on the second monitor (port base), three windowed ones after it.
+    // A full-screen projector on the second monitor (port base), three windowed ones after it.
+    startPrograms([&] {
         projectors.autoStart({CRect(0, 0, 800, 600), CRect(800, 0, 1600, 600)}, CRect(100, 100, 500, 500));
-    }
+    });
     EXPECT_TRUE(desktop::processEventsUntil([&] { return projectors.startingCount() == 0; }, 120000));
     // Another part's child, ended and not collected yet (WNOWAIT) while the projectors are.
     pid_t other = 0;
@@ -473,6 +553,113 @@ TEST_F(LocalProjectorsTest, EveryStartedProjectorIsCollectedWhenKilled)
     for (const pid_t pid : pids)
         if (pid != 0 && isUncollected(pid))
             presentertest::waitForChildExit(pid, std::chrono::seconds(0));
+}
+
+// The display of the projector the Presenter started, once connected (60 s at most); null
+// when there is none.
+RemoteDisplayRef connectedDisplay(RemoteDisplayManager& manager)
+{
+    RemoteDisplayRef connected;
+    desktop::processEventsUntil(
+        [&] {
+            const auto displays = manager.activeDisplays();
+            connected = displays.size() == 1 && displays[0]->rowSnapshot()->connected ? displays[0] : nullptr;
+            return connected != nullptr;
+        },
+        60000);
+    return connected;
+}
+
+// Whether the child process has ended (it is collected then).
+bool hasEnded(pid_t pid)
+{
+    int status = 0;
+    return ::waitpid(pid, &status, WNOHANG) == pid;
+}
+
+// Another user's Projector, or a plain service, on the local projectors' first port, started
+// apart from the Presenter. The Presenter's projector goes to a port of its own and works;
+// the other program is never spoken to, nor adopted as a display, and outlives the end of the
+// Presenter's projector.
+TEST_F(LocalProjectorProgramsTest, AnotherProgramOnTheLocalPortIsNeitherAdoptedNorEnded)
+{
+    QTemporaryDir elsewhere; // the other Projector's runtime folder
+    ASSERT_TRUE(elsewhere.isValid());
+    for (const bool projector : {true, false}) {
+        SCOPED_TRACE(projector ? "another Projector" : "a plain service");
+        std::optional<presentertest::ProjectorProcess> otherProjector;
+        std::optional<StrangerService> service;
+        int taken = 0;
+        if (projector) {
+            otherProjector.emplace(elsewhere.path().toStdString());
+            ASSERT_TRUE(otherProjector->waitUntilListening());
+            taken = otherProjector->port();
+        } else {
+            service.emplace();
+            ASSERT_TRUE(service->listening());
+            taken = service->port();
+        }
+        app.store().setRegistryInteger(VLString(Options::kGroup), VLString(LocalProjectors::kBasePortSetting), taken);
+        EndingLauncher system;
+        {
+            LocalProjectors projectors(manager, app.store(), system);
+            ASSERT_TRUE(projectors.findProjectorProgram());
+            startPrograms([&] { EXPECT_TRUE(projectors.startWindowed()); });
+            ASSERT_NE(system.last, nullptr);
+            const RemoteDisplayRef display = connectedDisplay(manager);
+            EXPECT_NE(display, nullptr) << "the Presenter's own projector never connected";
+            if (display) {
+                EXPECT_NE(display->address().port(), taken);
+            }
+            // The Presenter ends: its projector is shut down, and only that one.
+            projectors.stopCounting();
+            manager.stopAll();
+            EXPECT_TRUE(desktop::processEventsUntil([&] { return system.last->hasEnded(); }, 60000))
+                << "the projector outlived its display";
+            if (!system.last->hasEnded())
+                system.last->terminate();
+        }
+        if (otherProjector) {
+            EXPECT_FALSE(desktop::processEventsUntil([&] { return hasEnded(otherProjector->pid()); }, 3000))
+                << "the other Projector was ended";
+        } else {
+            const StrangerService::Visits visits = service->visits();
+            EXPECT_EQ(visits.connections, 0);
+            EXPECT_EQ(visits.bytes, 0u);
+        }
+    }
+}
+
+// A full-screen projector that crashed keeps its row, disconnected; another program that then
+// listens on its port is never reached: not by the display's reconnects, nor by the shutdown at
+// exit.
+TEST_F(LocalProjectorProgramsTest, ACrashedProjectorsPortTakenByAnotherIsNeverReached)
+{
+    app.options().setLocalProjectorCount(0);
+    EndingLauncher system;
+    LocalProjectors projectors(manager, app.store(), system);
+    ASSERT_TRUE(projectors.findProjectorProgram());
+    startPrograms([&] {
+        projectors.autoStart({CRect(0, 0, 800, 600), CRect(800, 0, 1600, 600)}, CRect(100, 100, 500, 500));
+    });
+    const RemoteDisplayRef display = connectedDisplay(manager);
+    ASSERT_NE(display, nullptr) << "the display never connected";
+    const pid_t pid = projectorOnPort(base);
+    ASSERT_NE(pid, 0);
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(desktop::processEventsUntil(
+        [&] { return system.last->hasEnded() && !display->rowSnapshot()->connected; }, 60000));
+
+    StrangerService stranger{uint16_t(base)};
+    ASSERT_TRUE(stranger.listening());
+    // The display would have tried again several times by now.
+    desktop::processEventsUntil([] { return false; }, 6 * RemoteDisplay::kReconnectMs);
+    EXPECT_EQ(manager.activeDisplays().size(), 1u);
+    EXPECT_FALSE(display->rowSnapshot()->connected);
+    manager.stopAll();
+    const StrangerService::Visits visits = stranger.visits();
+    EXPECT_EQ(visits.connections, 0);
+    EXPECT_EQ(visits.bytes, 0u);
 }
 
 } // namespace

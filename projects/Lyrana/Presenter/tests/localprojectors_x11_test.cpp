@@ -10,7 +10,7 @@
 #include <Cantica/cantica.h>
 #include <Cantica/songconfig.h>
 
-#include <vellrt/vlsocket.h>
+#include <desktop/testing/reservedports.h>
 
 #include <gtest/gtest.h>
 
@@ -63,21 +63,23 @@ TEST(PresenterOnTwoMonitors, TheAutomaticProjectorCoversTheSecondMonitor)
     ASSERT_TRUE(server.start(monitors)) << "Xvfb with two monitors (xrandr)";
 
     // The program's settings, in the registry of this test's home that the program inherits:
-    // discovery at a port where nothing listens, and the local projectors from a free port on.
+    // discovery at a port where nothing listens, and the local projector's port, held until the
+    // program starts.
+    desktop::testing::ReservedPorts projectorPort(1);
+    ASSERT_NE(projectorPort.first(), 0);
     {
         cantica::Cantica module;
         cantica::SongConfig config(VLString(SUITE_BIN_DIR), module);
-        vell::VLTcpSocket probe;
-        ASSERT_EQ(probe.listen(VLString("127.0.0.1"), 0), VL_STATUS_SUCCESS);
         config.setRegistryInteger(VLString("presenter/options"), VLString(presenter::AdvertListener::kPortSetting), 1);
         config.setRegistryInteger(VLString("presenter/options"), VLString(presenter::LocalProjectors::kBasePortSetting),
-                                  probe.localPort());
+                                  projectorPort.first());
     }
 
     const projectortest::XClientScope client(server);
     const std::string program = std::string(SUITE_BIN_DIR) + "/Presenter";
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     pid_t presenter = 0;
+    projectorPort.release();
     ASSERT_EQ(::posix_spawn(&presenter, program.c_str(), nullptr, nullptr, argv, environ), 0);
 
     std::vector<pid_t> projectors;

@@ -7,6 +7,7 @@
 
 #include <desktop/offscreenapp.h>
 #include <desktop/testing/listeningport.h>
+#include <desktop/testing/reservedports.h>
 #include <vellrt/vlsocket.h>
 
 #include <QDir>
@@ -29,13 +30,12 @@ extern char** environ;
 
 namespace presentertest {
 
-// A loopback port that was free a moment ago; 0 when none could be had.
+// A loopback port where nothing listened a moment ago, for a client that must find nobody
+// there; 0 when none could be had. A port handed to a program to listen on is reserved
+// (desktop::testing::ReservedPorts) until the program starts.
 inline uint16_t freeLoopbackPort()
 {
-    vell::VLTcpSocket probe;
-    if (probe.listen(vell::VLString("127.0.0.1"), 0) != VL_STATUS_SUCCESS)
-        return 0;
-    return probe.localPort();
+    return desktop::testing::ReservedPorts(1).first();
 }
 
 // Waits for the child to end; false (and killed by its own pid) when it outlives the limit.
@@ -172,11 +172,12 @@ public:
 private:
     static constexpr int kListenAttempts = 5;
 
-    // On port, or on a free one when 0.
+    // On port, or on a free one when 0 (held until the program starts).
     void spawn(uint16_t port = 0)
     {
         m_pid = 0;
-        m_port = port != 0 ? port : freeLoopbackPort();
+        desktop::testing::ReservedPorts reserved(port != 0 ? 0 : 1);
+        m_port = port != 0 ? port : reserved.first();
         const std::string program = std::string(SUITE_BIN_DIR) + "/Projector";
         std::vector<std::string> words = {program, "--port", std::to_string(m_port), "--no-advertise",
                                           "--close-on-disconnect"};
@@ -202,6 +203,7 @@ private:
         for (std::string& entry : env)
             envp.push_back(entry.data());
         envp.push_back(nullptr);
+        reserved.release();
         if (m_port == 0 || ::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
             m_pid = 0;
     }

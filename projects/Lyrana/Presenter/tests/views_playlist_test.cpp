@@ -314,13 +314,12 @@ TEST_F(PlaylistViewTest, ARowWhosePictureCannotBeShownIsToldWhy)
 
     playlist.select(0, GoLive::Yes);
     const std::string notice = app.lastNotice.toUtf8();
-    EXPECT_NE(notice.find("this row cannot show its picture " + huge.toStdString() + ": it is too large."),
-              std::string::npos)
-        << notice;
+    EXPECT_NE(notice.find("the row cannot show its source: it is too large."), std::string::npos) << notice;
+    EXPECT_NE(notice.find("\npicture " + huge.toStdString()), std::string::npos) << notice;
     EXPECT_EQ(notice.find("may not be there"), std::string::npos) << notice;
     playlist.select(2, GoLive::Yes);
-    EXPECT_NE(app.lastNotice.toUtf8().find("misses its picture /missing/gone.png (a drive"), std::string::npos)
-        << app.lastNotice.toUtf8();
+    EXPECT_NE(app.lastNotice.toUtf8().find("misses its source (a drive"), std::string::npos) << app.lastNotice.toUtf8();
+    EXPECT_NE(app.lastNotice.toUtf8().find("\npicture /missing/gone.png"), std::string::npos) << app.lastNotice.toUtf8();
 }
 
 // How wide the message box makes itself around text on a screen as wide as two monitors side
@@ -377,9 +376,8 @@ TEST_F(PlaylistViewTest, AVeryLongNameKeepsTheMessagesNarrowerThanASmallScreen)
     for (const char* name : {"Row 1: song WWWW", "WWWW<br>Row 2: picture /media/stick/", "/welcome.png"})
         EXPECT_NE(atOpen.toUtf8().find(name), std::string::npos) << name;
     EXPECT_LE(messageBoxWidthOnAWideScreen(atOpen), 1280);
-    // The notice is no box: the notice area wraps it at the pane's width.
-    for (const char* name : {"misses its picture /media/stick/", "/welcome.png ("})
-        EXPECT_NE(notice.find(name), std::string::npos) << name << " in " << notice;
+    // The notice is no box: the notice area wraps it at the pane's width, the file's name in full.
+    EXPECT_NE(notice.find("picture " + folders + "welcome.png"), std::string::npos) << notice;
 }
 
 // A row that misses its source is safe wherever a row is used: going live shows the texts it
@@ -466,7 +464,9 @@ TEST_F(PlaylistViewTest, AFailingAutosaveIsLoggedAndShownInTheTitleUntilOneWorks
 // Another program (a Presenter on another computer) saves the playlist file while it is open
 // here: Save never writes over that version unasked. Yes replaces the version asked about (asked
 // again when it changes during the question), No saves this list under another name, Cancel
-// saves nothing. A file nobody changed is saved without a question.
+// saves nothing. A file nobody changed is saved without a question. The same holds for a save
+// that the question before a list is dropped (New) leads to, also when the other program saved
+// while that question was open.
 TEST_F(PlaylistViewTest, SaveNeverWritesOverAnotherProgramsVersionUnasked)
 {
     const auto playlistText = [](const char* title) {
@@ -481,6 +481,7 @@ TEST_F(PlaylistViewTest, SaveNeverWritesOverAnotherProgramsVersionUnasked)
         bool savedAgainWhileAsked;
         bool saved;
         const char* fileHolds;
+        bool beforeNew = false; // saved through the question before a new list
     };
     const Case cases[] = {
         {"unchanged", false, {}, false, true, "Mine"},
@@ -488,6 +489,10 @@ TEST_F(PlaylistViewTest, SaveNeverWritesOverAnotherProgramsVersionUnasked)
         {"replace", true, {IDYES}, false, true, "Mine"},
         {"replace, saved again while asked, then cancel", true, {IDYES, IDCANCEL}, true, false, "Theirs again"},
         {"another name", true, {IDNO}, false, true, "Theirs"},
+        {"before New: save, then cancel", true, {IDYES, IDCANCEL}, false, false, "Theirs", true},
+        {"before New: saved while asked to save, then cancel", false, {IDYES, IDCANCEL}, true, false, "Theirs again",
+         true},
+        {"before New: saved while asked to save, then replace", false, {IDYES, IDYES}, true, true, "Mine", true},
     };
     const auto readFileBytes = [](const VLString& file) {
         std::vector<uint8_t> bytes;
@@ -517,7 +522,12 @@ TEST_F(PlaylistViewTest, SaveNeverWritesOverAnotherProgramsVersionUnasked)
         if (test.savedAgainWhileAsked)
             app.whileAsked = [&] { saveAsAnotherProgram("Theirs again"); };
 
-        EXPECT_EQ(playlist.save(), test.saved);
+        if (test.beforeNew) {
+            model.setModified(true);
+            EXPECT_EQ(playlist.confirmDiscard(true), test.saved);
+        } else {
+            EXPECT_EQ(playlist.save(), test.saved);
+        }
         EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "askQuestion"),
                   static_cast<std::ptrdiff_t>(test.answers.size()));
         EXPECT_NE(readFileBytes(file).find(test.fileHolds), std::string::npos) << readFileBytes(file);

@@ -11,6 +11,8 @@
 #include <Cantica/cantica.h>
 #include <Cantica/songconfig.h>
 
+#include <desktop/testing/reservedports.h>
+
 #include <vellrt/vlfile.h>
 
 #include <gtest/gtest.h>
@@ -85,8 +87,10 @@ TEST(PresenterWhenTheXServerGoes, EndsWithoutASanitizerReport)
     ASSERT_TRUE(server->start(monitors)) << "Xvfb with three monitors (xrandr)";
 
     // The program's settings in the registry of this test's home, which the program inherits:
-    // discovery where nothing listens, the local projectors from a free port on, and a live
-    // item's first section sent at once.
+    // discovery where nothing listens, the local projectors on two ports held until the program
+    // starts, and a live item's first section sent at once.
+    desktop::testing::ReservedPorts projectorPorts(2);
+    ASSERT_NE(projectorPorts.first(), 0) << "no run of free loopback ports";
     VLString logFolder;
     {
         cantica::Cantica module;
@@ -94,7 +98,7 @@ TEST(PresenterWhenTheXServerGoes, EndsWithoutASanitizerReport)
         const VLString options("presenter/options");
         config.setRegistryInteger(options, VLString(presenter::AdvertListener::kPortSetting), 1);
         config.setRegistryInteger(options, VLString(presenter::LocalProjectors::kBasePortSetting),
-                                  presentertest::freeLoopbackPort());
+                                  projectorPorts.first());
         config.setRegistryInteger(options, VLString("LiveAutoSelect"), 1);
         logFolder = config.getLogFilesDir();
     }
@@ -124,6 +128,7 @@ TEST(PresenterWhenTheXServerGoes, EndsWithoutASanitizerReport)
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        projectorPorts.release();
         ASSERT_EQ(::posix_spawn(&presenter, program.c_str(), &actions, nullptr, argv, environ), 0);
         posix_spawn_file_actions_destroy(&actions);
 

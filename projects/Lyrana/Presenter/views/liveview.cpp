@@ -23,6 +23,8 @@ namespace {
 
 // The note line's colour (0x00BBGGRR): a dark red.
 constexpr uint32_t kNoteColor = 0x000000C0;
+// The line of the row being prepared: a dark blue, news rather than a warning.
+constexpr uint32_t kPreparingColor = 0x00A04000;
 
 } // namespace
 
@@ -56,6 +58,11 @@ CurrentItemView::~CurrentItemView()
 void CurrentItemView::setItem(const PlaylistItem& item)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
+    // What the screens show until a section of the new item is shown.
+    if (m_item && m_live >= 0) {
+        m_shownBefore = m_item;
+        m_shownBeforeSection = m_live;
+    }
     m_item = PlaylistItem::copyShared(item);
     m_live = m_leaderSection = -1;
     m_note.clear();
@@ -73,6 +80,10 @@ void CurrentItemView::selectSection(int index, RemoteDisplay* display)
     }
     if (index >= int(m_item->objects().size()))
         return;
+    if (!display && m_live >= 0) {
+        m_shownBefore = m_item;
+        m_shownBeforeSection = m_live;
+    }
     m_live = index;
     m_leaderSection = -1;
     m_app.display(*m_item->objects()[size_t(index)], display);
@@ -128,8 +139,19 @@ void CurrentItemView::notShown(const PlaylistItem& owner, const DisplayObject* s
     // An answer about an item or section that is no longer live changes nothing.
     if (m_item.get() != &owner || m_live < 0 || m_item->objects()[size_t(m_live)].get() != source)
         return;
-    m_live = -1;
-    m_note = why;
+    // The screens keep what they showed before: the pane shows that again, and says which row was
+    // not shown and why. Without anything shown before, nothing is marked live.
+    vell::VLString note = why;
+    if (m_shownBefore && m_shownBefore != m_item) {
+        const VLString title = owner.displayTitle().isEmpty() ? owner.title() : owner.displayTitle();
+        note = title + VLString(" was not shown. ") + why;
+    }
+    m_item = m_shownBefore ? m_shownBefore : m_item;
+    m_live = m_shownBefore ? m_shownBeforeSection : -1;
+    m_leaderSection = -1;
+    m_shownBefore.reset();
+    m_shownBeforeSection = -1;
+    m_note = note;
     repaint();
 }
 
@@ -141,6 +163,17 @@ bool CurrentItemView::showNote(const vell::VLString& note)
     m_note = note;
     repaint();
     return true;
+}
+
+void CurrentItemView::preparing(const PlaylistItem* item)
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    const VLString text = item ? VLString("Being prepared, goes live once its picture is ready: ") + item->displayTitle()
+                               : VLString();
+    if (text == m_preparing)
+        return;
+    m_preparing = text;
+    repaint();
 }
 
 void CurrentItemView::leftButton(const QPoint& point)
@@ -172,6 +205,20 @@ void CurrentItemView::paintEvent(QPaintEvent*)
     XDC dc(cdc);
     const DisplayConfig& config = m_app.displayConfig();
     CRect rest(0, 0, width(), height());
+    if (!m_preparing.isEmpty()) {
+        // Above what is live, which stays on the screens until the row goes live.
+        GFont font(config.listFace, config.listSize, GFONT_BOLD, kPreparingColor);
+        CFont before = font.select(dc);
+        const int textWidth = std::max(1, int(rest.right) - 4);
+        const int textHeight = dc.getTextHeight(m_preparing, textWidth, 0);
+        CRect line(0, 0, rest.right, textHeight + 4);
+        dc.FillRect(&line, config.mainBgColor);
+        CRect text(2, 2, 2 + textWidth, 2 + textHeight);
+        dc.SetTextColor(kPreparingColor);
+        dc.drawText(m_preparing, text, 0);
+        dc.SelectObject(&before);
+        rest.top = line.bottom;
+    }
     if (m_item)
         rest.top += m_item->drawHeader(m_app, kViewLive, dc, rest, false, false);
     dc.FillRect(&rest, config.mainBgColor);

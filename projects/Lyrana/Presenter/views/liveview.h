@@ -1,8 +1,9 @@
 // CurrentItemView, the "Live Item" pane: its own copy of the item that went live, the section
 // on the displays and the section a followed leader shows; choosing a section sends it to the
 // displays. A note under the header tells what the displays said of the live item: why none
-// shows the section sent (which is then not marked live), or what its content told, wrapped at
-// the pane's width. Widgets: the window thread.
+// shows the section sent (the pane then shows again what the screens kept, and names the row
+// that was not shown), or what its content told, wrapped at the pane's width. Above it, the row taken live that waits for its picture is named until it
+// goes live or is forgotten. Widgets: the window thread.
 #ifndef PRESENTER_VIEWS_LIVEVIEW_H
 #define PRESENTER_VIEWS_LIVEVIEW_H
 
@@ -33,6 +34,7 @@ public:
     void repaint() override;
     void notShown(const PlaylistItem& owner, const DisplayObject* source, const vell::VLString& why) override;
     bool showNote(const vell::VLString& note) override;
+    void preparing(const PlaylistItem* item) override;
 
     // A press at point (client coordinates): the object drawn there is offered the click.
     void leftButton(const QPoint& point);
@@ -43,6 +45,9 @@ public:
     // What the pane tells under the item's header (empty: nothing), and where it was drawn last
     // (as wide as the pane, empty without a note).
     const vell::VLString& note() const noexcept { return m_note; }
+    // What the pane tells above the live item of a row that waits for its picture to go live
+    // (empty: none waits).
+    const vell::VLString& preparingNote() const noexcept { return m_preparing; }
     const CRect& noteRect() const noexcept { return m_noteRect; }
 
 protected:
@@ -55,6 +60,11 @@ private:
     int m_leaderSection = -1;
     vell::VLString m_note;
     CRect m_noteRect;
+    vell::VLString m_preparing;
+    // The item and section the screens showed before the last section sent from the pane, which
+    // they keep when every display refuses it.
+    PlaylistItemRef m_shownBefore;
+    int m_shownBeforeSection = -1;
 };
 
 } // namespace presenter

@@ -58,18 +58,40 @@ VLString missingSourcesMessage(const PlaylistModel& playlist)
                     "it again when it goes live or the playlist is opened again.");
 }
 
-VLString PlaylistView::dataFolder() const
+std::vector<NoticeRow> missingSourceRows(const PlaylistModel& playlist)
+{
+    std::vector<NoticeRow> rows;
+    for (int row = 0; row < playlist.count(); ++row) {
+        const PlaylistItem& item = *playlist.item(row);
+        if (item.missingSource().isEmpty() || !item.awaitedPicture().isEmpty())
+            continue;
+        rows.push_back(NoticeRow{row + 1, item.missingSource() + (item.missingReason().isEmpty()
+                                                                      ? VLString()
+                                                                      : VLString(" ") + item.missingReason())});
+    }
+    return rows;
+}
+
+VLString PlaylistView::defaultDataFolder()
 {
     // Never a folder relative to wherever the program was started.
-    if (m_dataFolder.isEmpty())
-        return vell::VLFilename::concatPaths(vell::VLFilename::getUserDocumentsDir(), VLString("Lyrana"));
-    return m_dataFolder;
+    return vell::VLFilename::concatPaths(vell::VLFilename::getUserDocumentsDir(), VLString("Lyrana"));
+}
+
+VLString PlaylistView::autosavePathIn(const VLString& dataFolder)
+{
+    return vell::VLFilename::concatPaths(vell::VLFilename::concatPaths(dataFolder, VLString("Presenter")),
+                                         VLString("CurrentPlaylist.xml"));
+}
+
+VLString PlaylistView::dataFolder() const
+{
+    return m_dataFolder.isEmpty() ? defaultDataFolder() : m_dataFolder;
 }
 
 VLString PlaylistView::autosavePath() const
 {
-    return vell::VLFilename::concatPaths(vell::VLFilename::concatPaths(dataFolder(), VLString("Presenter")),
-                                         VLString("CurrentPlaylist.xml"));
+    return autosavePathIn(dataFolder());
 }
 
 void PlaylistView::autosave()

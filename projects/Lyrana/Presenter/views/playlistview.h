@@ -6,6 +6,7 @@
 #ifndef PRESENTER_VIEWS_PLAYLISTVIEW_H
 #define PRESENTER_VIEWS_PLAYLISTVIEW_H
 
+#include <Presenter/models/noticeboard.h>
 #include <Presenter/viewcontracts.h>
 #include <Presenter/views/viewbase.h>
 
@@ -13,6 +14,7 @@
 #include <vellrt/vlstring.h>
 
 #include <functional>
+#include <vector>
 
 namespace presenter {
 
@@ -21,6 +23,14 @@ class PlaylistModel;
 // One message naming every row of playlist whose song, passage, picture or file is missing, in
 // the message box's HTML subset; empty when no row misses its source.
 vell::VLString missingSourcesMessage(const PlaylistModel& playlist);
+// The same rows for a notice, each with its source named in full and why it cannot be shown
+// where the file is there ("picture /a/huge.png is too large").
+std::vector<NoticeRow> missingSourceRows(const PlaylistModel& playlist);
+// What a notice of those rows at start-up says of them.
+inline constexpr const char* kMissingAtStart =
+    "These rows of the playlist miss their song, passage, picture or file (a drive, the song database or a bible "
+    "may not be there). They stay in the playlist and are saved as they are. Once its source is back, a row shows "
+    "it again when it goes live or the playlist is opened again.";
 
 // Component ids of the playlist pane's buttons and commands.
 enum PlaylistCommand {
@@ -108,6 +118,10 @@ public:
     void setDataFolder(const vell::VLString& folder) { m_dataFolder = folder; }
     vell::VLString dataFolder() const;
     vell::VLString autosavePath() const;
+    // "Lyrana" of the user's documents folder, where the Presenter keeps its auto-saved playlist
+    // unless a folder was set; and the auto-saved playlist in a data folder.
+    static vell::VLString defaultDataFolder();
+    static vell::VLString autosavePathIn(const vell::VLString& dataFolder);
 
     // The file choosers (the platform's dialogs; tests replace them): the chosen path, empty
     // on cancel.

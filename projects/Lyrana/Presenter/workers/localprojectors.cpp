@@ -8,28 +8,46 @@
 
 #include <Hearth/appconfig.h>
 
+#include <vellrt/vllistening.h>
 #include <vellrt/vlprocess.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <string>
+#include <mutex>
 #include <unistd.h>
 
 namespace presenter {
 
 namespace {
 
+// The process's id is looked at from the displays' threads, so it is never looked at once the
+// process was reaped: the system may have given the id to another process by then.
 class SystemProcess : public LaunchedProcess {
 public:
     explicit SystemProcess(std::unique_ptr<vell::VLProcess> process) : m_process(std::move(process)) {}
-    bool hasEnded() override { return !m_process->isRunning(); }
-    bool listensOn(int port) override { return LocalProjectors::isListening(port); }
-    void terminate() override { m_process->terminate(); }
+    bool hasEnded() override
+    {
+        std::lock_guard guard(m_mutex);
+        if (!m_ended)
+            m_ended = !m_process->isRunning();
+        return m_ended;
+    }
+    bool holdsPort(int port) override
+    {
+        std::lock_guard guard(m_mutex);
+        return !m_ended && port > 0 && port <= 65535 && vell::ownsLoopbackPort(m_process->pid(), uint16_t(port));
+    }
+    void terminate() override
+    {
+        std::lock_guard guard(m_mutex);
+        if (!m_ended)
+            m_process->terminate();
+    }
 
 private:
+    std::mutex m_mutex; // guards everything below
     std::unique_ptr<vell::VLProcess> m_process;
+    bool m_ended = false;
 };
 
 bool isProgram(const std::filesystem::path& path)
@@ -40,13 +58,13 @@ bool isProgram(const std::filesystem::path& path)
 
 } // namespace
 
-std::unique_ptr<LaunchedProcess> SystemProcessLauncher::launch(const vell::VLString& program,
+std::shared_ptr<LaunchedProcess> SystemProcessLauncher::launch(const vell::VLString& program,
                                                                const vell::VLStringArray& arguments)
 {
     auto process = std::make_unique<vell::VLProcess>();
     if (process->start(program, arguments) != VL_STATUS_SUCCESS)
         return nullptr;
-    return std::make_unique<SystemProcess>(std::move(process));
+    return std::make_shared<SystemProcess>(std::move(process));
 }
 
 LocalProjectors::LocalProjectors(RemoteDisplayManager& displays, util::VLAppConfig& store, ProcessLauncher& launcher)
@@ -109,56 +127,71 @@ Connection LocalProjectors::localConnection(int port)
 
 bool LocalProjectors::isListening(int port)
 {
-    // Lines of "sl local_address rem_address st ...", addresses in hexadecimal, state 0A listen.
-    char wanted[8];
-    std::snprintf(wanted, sizeof wanted, ":%04X", unsigned(port) & 0xFFFFu);
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        std::ifstream in(table);
-        std::string line;
-        std::getline(in, line); // the heading
-        while (std::getline(in, line)) {
-            char local[64] = {0}, remote[64] = {0};
-            unsigned state = 0;
-            if (std::sscanf(line.c_str(), " %*d: %63s %63s %x", local, remote, &state) == 3 && state == 0x0A &&
-                std::string(local).ends_with(wanted))
-                return true;
-        }
-    }
-    return false;
+    return port > 0 && port <= 65535 && !vell::listeningSockets(uint16_t(port)).empty();
 }
 
-void LocalProjectors::startOne(std::optional<int> displayNumber)
+int LocalProjectors::takePort()
 {
-    const int port = m_nextPort++;
-    std::unique_ptr<LaunchedProcess> process;
+    int port = m_nextPort++;
+    for (int passed = 0; passed < kPortAttempts && isListening(port); ++passed)
+        port = m_nextPort++;
+    return port;
+}
+
+void LocalProjectors::addDisplay(int port, const std::shared_ptr<LaunchedProcess>& process)
+{
+    // Without a program nothing of the Presenter's can ever listen there: whatever does is a
+    // stranger, and the row stays disconnected.
+    PeerCheck ownProgram = [] { return false; };
+    if (process)
+        ownProgram = [process, port] { return process->holdsPort(port); };
+    m_displays.add(localConnection(port), true, std::move(ownProgram));
+}
+
+void LocalProjectors::startOne(std::optional<int> displayNumber, int attempt)
+{
+    const int port = takePort();
+    std::shared_ptr<LaunchedProcess> process;
     if (!m_programPath.isEmpty())
         process = m_launcher.launch(m_programPath, arguments(port, displayNumber));
     if (!process) {
         // Without a program the display is added all the same and stays disconnected; it is
         // kept with its kind, so that removing its row lowers the count only for a windowed one.
-        m_displays.add(localConnection(port), true);
-        m_started.push_back(Started{port, !displayNumber, nullptr, {}});
+        addDisplay(port, nullptr);
+        m_started.push_back(Started{port, displayNumber, nullptr, {}, attempt});
         return;
     }
     const auto listenBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kListenLimitMs);
-    m_starting.push_back(Started{port, !displayNumber, std::move(process), listenBy});
+    m_starting.push_back(Started{port, displayNumber, std::move(process), listenBy, attempt});
     addListeningDisplays();
 }
 
 void LocalProjectors::addListeningDisplays()
 {
     const auto now = std::chrono::steady_clock::now();
+    std::vector<Started> again;
     for (auto it = m_starting.begin(); it != m_starting.end();) {
-        // A program that ended or never listens gets its display too: it stays disconnected.
-        if (!it->process->listensOn(it->port) && !it->process->hasEnded() && now < it->listenBy) {
+        const bool holds = it->process->holdsPort(it->port);
+        const bool ended = !holds && it->process->hasEnded();
+        if (!holds && !ended && now < it->listenBy) {
             ++it;
             continue;
         }
-        m_displays.add(localConnection(it->port), true);
+        // A program that could not listen because another program took its port first (that
+        // one listens there now) is started again on the next port.
+        if (ended && it->attempt < kPortAttempts && isListening(it->port)) {
+            again.push_back(std::move(*it));
+            it = m_starting.erase(it);
+            continue;
+        }
+        // A program that ended or never listens gets its display too: it stays disconnected.
+        addDisplay(it->port, it->process);
         m_started.push_back(std::move(*it));
         it = m_starting.erase(it);
         watchForEnds();
     }
+    for (const Started& failed : again)
+        startOne(failed.displayNumber, failed.attempt + 1);
     if (m_starting.empty())
         m_listenPoll.stop();
     else if (!m_listenPoll.isActive())
@@ -204,7 +237,7 @@ void LocalProjectors::remove(const Connection& address)
     if (it == m_started.end())
         return;
     // Only the windowed projectors are counted: the full-screen ones follow the monitors.
-    if (removed && it->windowed)
+    if (removed && it->windowed())
         lowerCount();
     // The process ends because it was asked to: that end must not lower the count again, but
     // the process is still collected once it has ended.
@@ -229,7 +262,7 @@ void LocalProjectors::reapEnded()
             ++it;
             continue;
         }
-        if (it->windowed && m_counting) {
+        if (it->windowed() && m_counting) {
             if (m_displays.remove(localConnection(it->port)))
                 lowerCount();
             it = m_started.erase(it);
@@ -239,7 +272,7 @@ void LocalProjectors::reapEnded()
         it->process.reset();
         ++it;
     }
-    std::erase_if(m_leaving, [](const std::unique_ptr<LaunchedProcess>& process) { return process->hasEnded(); });
+    std::erase_if(m_leaving, [](const std::shared_ptr<LaunchedProcess>& process) { return process->hasEnded(); });
     const bool running = std::any_of(m_started.begin(), m_started.end(),
                                      [](const Started& started) { return started.process != nullptr; });
     if (!running && m_leaving.empty())

@@ -6,6 +6,13 @@
 // A display connects once, when it is added, and is caught up with what is live right then; so
 // the display of a started program is added only once the program listens (or has ended, or
 // has not listened within kListenLimitMs), never while the program is still starting.
+// A port is the Presenter's only while the program it started holds it: another user's
+// Projector, or any other program, may listen on a port of the range. Such a port is passed
+// over when a program starts; a program that could not listen because another took its port
+// first is started again on the next port; and a display connects, and asks its program to
+// shut down, only while that program itself listens on its port (its own socket, read from
+// the kernel's tables by its process id), so that nothing the Presenter did not start is
+// spoken to, adopted as a display or ended.
 // Every started program is collected (reaped) once it ends, however it ends and whatever kind
 // it is, also after its row went or the Presenter began to exit: only by its own process, so
 // that the children other parts of the Presenter wait for are left to them.
@@ -34,14 +41,16 @@ namespace presenter {
 
 class RemoteDisplayManager;
 
-// A started projector process.
+// A started projector process. hasEnded and terminate on the window thread; holdsPort on any
+// thread (the displays' threads ask it).
 class LaunchedProcess {
 public:
     virtual ~LaunchedProcess() = default;
     // True once the process has ended (and was reaped).
     virtual bool hasEnded() = 0;
-    // True once the program accepts connections on its loopback port.
-    virtual bool listensOn(int port) = 0;
+    // True while a connection to the loopback port reaches this process and nothing else: it
+    // listens there itself. False once it has ended.
+    virtual bool holdsPort(int port) = 0;
     // Asks the process to end.
     virtual void terminate() = 0;
 };
@@ -51,14 +60,14 @@ class ProcessLauncher {
 public:
     virtual ~ProcessLauncher() = default;
     // The started process, or null when it could not start. The process is not ended when
-    // the handle goes.
-    virtual std::unique_ptr<LaunchedProcess> launch(const vell::VLString& program, const vell::VLStringArray& arguments) = 0;
+    // the handle goes; a display's peer check may hold it after its row went.
+    virtual std::shared_ptr<LaunchedProcess> launch(const vell::VLString& program, const vell::VLStringArray& arguments) = 0;
 };
 
 // The launcher of the running program (vell::VLProcess).
 class SystemProcessLauncher : public ProcessLauncher {
 public:
-    std::unique_ptr<LaunchedProcess> launch(const vell::VLString& program, const vell::VLStringArray& arguments) override;
+    std::shared_ptr<LaunchedProcess> launch(const vell::VLString& program, const vell::VLStringArray& arguments) override;
 };
 
 // Threads: the window thread.
@@ -73,6 +82,9 @@ public:
     static constexpr const char* kInstallValue = "InstallDir";
     // How long a started program may take to listen before its display is added all the same.
     static constexpr int kListenLimitMs = 30000;
+    // How many ports a projector is started on, one after the other, while another program
+    // takes each before it listens; and how many taken ports a start passes over.
+    static constexpr int kPortAttempts = 10;
     // How often the starting programs are looked at.
     static constexpr int kListenPollMs = 25;
     // How often the window thread looks for started programs that ended.
@@ -117,8 +129,8 @@ public:
     static vell::VLStringArray arguments(int port, std::optional<int> displayNumber);
     // The connection address of the local projector on port.
     static Connection localConnection(int port);
-    // Whether a socket of this machine listens on the loopback port, read from the kernel's
-    // socket tables: a probing connection would count as the program's client.
+    // Whether a socket of this machine listens on the port, read from the kernel's socket
+    // tables: a probing connection would count as the program's client, or reach a stranger.
     static bool isListening(int port);
     int nextPort() const noexcept { return m_nextPort; }
     // The programs started whose display waits for them to listen.
@@ -127,14 +139,23 @@ public:
 private:
     struct Started {
         int port;
-        bool windowed;
-        std::unique_ptr<LaunchedProcess> process; // null when the program could not start
+        std::optional<int> displayNumber; // a full-screen one's monitor
+        std::shared_ptr<LaunchedProcess> process; // null when the program could not start
         std::chrono::steady_clock::time_point listenBy;
+        int attempt = 1; // ports tried, this one included
+        bool windowed() const noexcept { return !displayNumber; }
     };
 
-    void startOne(std::optional<int> displayNumber);
-    // Adds the display of every starting program that listens, ended or ran out of time.
+    void startOne(std::optional<int> displayNumber, int attempt = 1);
+    // The next port on which no other program listens (after kPortAttempts taken ones, the
+    // next port all the same).
+    int takePort();
+    // Adds the display of every starting program that listens, ended or ran out of time; one
+    // that ended because another program took its port is started again on the next port.
     void addListeningDisplays();
+    // The display of a local projector: it reaches the port only while process (null: none
+    // was started) holds it.
+    void addDisplay(int port, const std::shared_ptr<LaunchedProcess>& process);
     void lowerCount();
     void watchForEnds();
 
@@ -146,7 +167,7 @@ private:
     std::vector<Started> m_started; // each display added, with its kind, until its row goes
     std::vector<Started> m_starting; // launched, their display not added yet
     // Programs whose row went, asked to end and not collected yet.
-    std::vector<std::unique_ptr<LaunchedProcess>> m_leaving;
+    std::vector<std::shared_ptr<LaunchedProcess>> m_leaving;
     QTimer m_listenPoll; // the window thread's
     QTimer m_reapPoll;   // the window thread's
     bool m_counting = true;

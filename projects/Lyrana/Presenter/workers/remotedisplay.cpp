@@ -44,16 +44,19 @@ vell::VLString RemoteDisplay::title() const
     return displayTitle(m_connection.displayStatus(), m_address);
 }
 
-RemoteDisplay::RemoteDisplay(IPresenter& app, util::VLAppConfig& store, const Connection& address, bool closeOnExit)
+RemoteDisplay::RemoteDisplay(IPresenter& app, util::VLAppConfig& store, const Connection& address, bool closeOnExit,
+                             PeerCheck peerCheck)
     : m_app(app),
       m_store(store),
       m_closeOnExit(closeOnExit),
+      m_peerCheck(std::move(peerCheck)),
       m_address(address),
       m_painter([this](std::shared_ptr<const ProjectorDisplay> picture, uint64_t number) {
           showPreview(std::move(picture), number);
       })
 {
     m_connection.setConnectTimeoutMs(kConnectTimeoutMs);
+    m_connection.setPeerCheck(m_peerCheck);
     m_preview.clear();
     m_wantedPreviewSize = packedSize(kDefaultPreviewWidth, kDefaultPreviewHeight);
     auto row = std::make_shared<DisplayRowSnapshot>();
@@ -665,7 +668,9 @@ void RemoteDisplay::finish()
     // A display that never connected has no filter of its own to save: the stored one stays.
     if (m_filterLoaded)
         m_store.setRegistryInteger(ownSection(), "Filter", m_connection.getFilter());
-    if (m_connection.isConnected() && m_closeOnExit)
+    // The connection may outlive its program (its end not read yet): the shutdown goes only
+    // while that program still holds the port.
+    if (m_connection.isConnected() && m_closeOnExit && (!m_peerCheck || m_peerCheck()))
         m_connection.shutdown();
     m_connection.disconnect();
     m_notice.clear();

@@ -66,6 +66,10 @@ struct DisplayRowSnapshot {
 // A display's name for the operator: the name it reports, or its host " on port " its port.
 vell::VLString displayTitle(const DisplayStatus& status, const Connection& address);
 
+// Whether the projector program that the display belongs to is the one listening on its port,
+// asked on the display thread (see RemoteDisplay's constructor).
+using PeerCheck = std::function<bool()>;
+
 // A request of the window thread, run on the display thread with the connection and the
 // preview (which it may change to show the same).
 using DisplayAction = std::function<void(cantica::DisplayConnection&, ProjectorDisplay&)>;
@@ -85,8 +89,12 @@ public:
     static constexpr int kDefaultPreviewHeight = 240;
     static constexpr int kMaxPreviewSide = 2048;
 
-    // Not started. app and store outlive the display.
-    RemoteDisplay(IPresenter& app, util::VLAppConfig& store, const Connection& address, bool closeOnExit);
+    // Not started. app and store outlive the display. With a peerCheck (a local projector's),
+    // the display connects only while it holds, and checks again once connected, before
+    // anything is sent; and the shutdown of closeOnExit goes only while it holds: what else
+    // listens on the port is never spoken to, nor ended.
+    RemoteDisplay(IPresenter& app, util::VLAppConfig& store, const Connection& address, bool closeOnExit,
+                  PeerCheck peerCheck = {});
     ~RemoteDisplay() override;
     RemoteDisplay(const RemoteDisplay&) = delete;
     RemoteDisplay& operator=(const RemoteDisplay&) = delete;
@@ -209,6 +217,7 @@ private:
     std::atomic<bool> m_stopMarker{true};
     std::atomic<bool> m_withdrawn{false}; // answer what stop() finds unsent
     const bool m_closeOnExit;
+    const PeerCheck m_peerCheck; // empty: whoever listens on the port
     const Connection m_address;
     cantica::DisplayConnection m_connection; // the display thread's, but for stop's disconnect
     vell::VLQueue<Job> m_queue;

@@ -22,13 +22,13 @@ void RemoteDisplayManager::setDisplayTimeouts(int32_t connectMs, int32_t replyMs
     m_replyMs = replyMs;
 }
 
-RemoteDisplayRef RemoteDisplayManager::add(const Connection& address, bool closeOnExit)
+RemoteDisplayRef RemoteDisplayManager::add(const Connection& address, bool closeOnExit, PeerCheck peerCheck)
 {
     std::lock_guard guard(m_mutex);
     for (const RemoteDisplayRef& display : m_active)
         if (display->address() == address)
             return display;
-    auto display = std::make_shared<RemoteDisplay>(m_app, m_store, address, closeOnExit);
+    auto display = std::make_shared<RemoteDisplay>(m_app, m_store, address, closeOnExit, std::move(peerCheck));
     if (m_replyMs > 0)
         display->setTimeouts(m_connectMs, m_replyMs);
     m_active.push_back(display);

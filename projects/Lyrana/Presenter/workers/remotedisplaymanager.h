@@ -37,8 +37,9 @@ public:
     // Stops the idle thread, then every display.
     ~RemoteDisplayManager() override;
 
-    // The active display of address, else a new started one appended to the active list.
-    RemoteDisplayRef add(const Connection& address, bool closeOnExit);
+    // The active display of address, else a new started one appended to the active list
+    // (peerCheck: see RemoteDisplay).
+    RemoteDisplayRef add(const Connection& address, bool closeOnExit, PeerCheck peerCheck = {});
     // Stops the active display of address and moves it to the removed list. False when none.
     bool remove(const Connection& address);
     // Queues object to display, or to every active display in list order when it is null.

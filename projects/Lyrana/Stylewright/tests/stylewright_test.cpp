@@ -2,13 +2,18 @@
 // stand-in wizard and message box over a temporary profiles folder, refused names, failed
 // writes, and the program started for real.
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -22,6 +27,7 @@
 #include <desktop/offscreenapp.h>
 #include <desktop/testing/qtapptest.h>
 #include <desktop/wintypes.h>
+#include <vellrt/vlatomicfile.h>
 
 #include "../profileentry.h"
 #include "../profilenaming.h"
@@ -146,6 +152,113 @@ TEST_F(StylewrightTest, NewProfilesTakeTheFirstFreeName)
     EXPECT_EQ(read.flags(), 0xF33);
 }
 
+// Holds every write of a profile file (the bytes going into its temporary file) until the other
+// process of a test is writing too, so that both have chosen their file names, or checked them,
+// before either publishes its file. Each process names itself with a file in the meeting
+// folder and waits (for minutes at most) for the other's.
+class WriteMeeting {
+public:
+    WriteMeeting(const QString& folder, const char* self, const char* other)
+        : m_self(QDir(folder).filePath(QString::fromUtf8(self))), m_other(QDir(folder).filePath(QString::fromUtf8(other)))
+    {
+        vell::VLAtomicFile::systemCalls().write = [this](int fd, const void* data, size_t size) {
+            if (!m_met) {
+                QFile mark(m_self);
+                (void)mark.open(QIODevice::WriteOnly);
+                const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+                while (!QFile::exists(m_other) && std::chrono::steady_clock::now() < limit)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                m_met = QFile::exists(m_other);
+            }
+            return ::write(fd, data, size);
+        };
+    }
+    ~WriteMeeting() { vell::VLAtomicFile::systemCalls().write = ::write; }
+    WriteMeeting(const WriteMeeting&) = delete;
+    WriteMeeting& operator=(const WriteMeeting&) = delete;
+
+    bool met() const noexcept { return m_met; }
+
+private:
+    QString m_self;
+    QString m_other;
+    bool m_met = false;
+};
+
+// The second Stylewright of the next test, in a process of its own (this program started again):
+// it adds a profile named as the wizard leaves it, titled "Second", in the folder its
+// environment names, its write held until the first one writes too.
+TEST(StylewrightSecondProcess, DISABLED_AddsANewProfile)
+{
+    desktop::ensureOffscreenApplication();
+    const QString folder = qEnvironmentVariable("STYLEWRIGHT_TEST_PROFILES");
+    ASSERT_FALSE(folder.isEmpty());
+    SongDisplayProfile::loadProfileList(trellis::toVLString(folder));
+    ListDisplayConfig config{"Stylewright/DisplayConfig", 1, false};
+    ProfileView view(config, nullptr, trellis::toVLString(folder));
+    view.setWizardRunner([](SongDisplayProfile& profile, QWidget*) {
+        profile.title("Second");
+        return IDOK;
+    });
+    std::vector<VLString> told;
+    view.setMessageBox([&](const VLString& text, UINT) {
+        told.push_back(text);
+        return IDOK;
+    });
+    const WriteMeeting meeting(qEnvironmentVariable("STYLEWRIGHT_TEST_MEETING"), "second", "first");
+    view.onAdd();
+    EXPECT_TRUE(meeting.met());
+    EXPECT_TRUE(told.empty()) << told.front().toUtf8();
+}
+
+// Two Stylewrights add a profile of one name at the same moment, both having found the name
+// free: each file takes its name by its own creation, so one gets "NewProfile.sdp", the other
+// "NewProfile-2.sdp", and neither is written over.
+TEST_F(StylewrightTest, TwoProgramsAddingOneNameKeepBothProfiles)
+{
+    QTemporaryDir meetingFolder;
+    ASSERT_TRUE(meetingFolder.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("STYLEWRIGHT_TEST_PROFILES"), folder.path());
+    env.insert(QStringLiteral("STYLEWRIGHT_TEST_MEETING"), meetingFolder.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=StylewrightSecondProcess.DISABLED_AddsANewProfile"),
+                  QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(second.waitForStarted(60000));
+    view->setWizardRunner([](SongDisplayProfile& profile, QWidget*) {
+        profile.title("First");
+        return IDOK;
+    });
+    {
+        const WriteMeeting meeting(meetingFolder.path(), "first", "second");
+        view->onAdd();
+        EXPECT_TRUE(meeting.met());
+    }
+    ASSERT_TRUE(second.waitForFinished(240000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+    EXPECT_TRUE(messages.empty());
+
+    std::vector<std::string> titles;
+    for (const char* name : {"NewProfile.sdp", "NewProfile-2.sdp"}) {
+        SongDisplayProfile read;
+        ASSERT_EQ(read.loadFromFile(trellis::toVLString(folder.filePath(QString::fromUtf8(name)))), VL_STATUS_SUCCESS)
+            << name;
+        titles.push_back(read.title().toUtf8());
+    }
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string>{"First", "Second"}));
+    EXPECT_FALSE(exists("NewProfile-3.sdp"));
+    // This program's row is the profile of its own file.
+    const SongDisplayProfile* mine = SongDisplayProfile::getProfile(SongDisplayProfile::getProfileCount() - 1);
+    SongDisplayProfile read;
+    ASSERT_EQ(read.loadFromFile(mine->filename()), VL_STATUS_SUCCESS);
+    EXPECT_EQ(read.title(), VLString("First"));
+}
+
 TEST_F(StylewrightTest, CancellingANewProfileWritesNothing)
 {
     view->setWizardRunner([](SongDisplayProfile&, QWidget*) { return IDCANCEL; });
@@ -173,41 +286,57 @@ TEST_F(StylewrightTest, EditRewritesTheProfilesFile)
     EXPECT_EQ(view->state().selection(), -1);
 }
 
-// Another program saves a profile while it is edited here (and maybe again while the question is
-// open): the edit never writes over it unasked. Yes replaces the version asked about, No keeps
-// both (the edit becomes a new profile), Cancel saves nothing.
+// Another program saves a profile after the list was read (before Edit, or while it is edited
+// here) and maybe again while the question is open: the edit never writes over it unasked. Yes
+// replaces the version asked about, No keeps both (the edit becomes a new profile), Cancel saves
+// nothing. The other program is a process of its own that puts its version in place.
 TEST_F(StylewrightTest, AnEditNeverWritesOverAnotherProgramsSaveUnasked)
 {
+    enum class When { beforeEdit, whileEdited };
     struct Case {
         const char* name;
+        When when;
         std::vector<int> answers;
         bool savedAgainWhileAsked;
         const char* fileTitle;    // Chords.sdp's title afterwards
         bool keptApart;           // the edit became Chords-2.sdp
     };
     const Case cases[] = {
-        {"cancel", {IDCANCEL}, false, "Theirs", false},
-        {"replace", {IDYES}, false, "Edited Title", false},
-        {"replace, saved again while asked, then cancel", {IDYES, IDCANCEL}, true, "Theirs again", false},
-        {"replace, saved again while asked, then replace", {IDYES, IDYES}, true, "Edited Title", false},
-        {"keep both", {IDNO}, false, "Theirs", true},
+        {"before Edit, cancel", When::beforeEdit, {IDCANCEL}, false, "Theirs", false},
+        {"before Edit, replace", When::beforeEdit, {IDYES}, false, "Edited Title", false},
+        {"before Edit, keep both", When::beforeEdit, {IDNO}, false, "Theirs", true},
+        {"before Edit, replace, saved again while asked, then cancel", When::beforeEdit, {IDYES, IDCANCEL}, true,
+         "Theirs again", false},
+        {"cancel", When::whileEdited, {IDCANCEL}, false, "Theirs", false},
+        {"replace", When::whileEdited, {IDYES}, false, "Edited Title", false},
+        {"replace, saved again while asked, then cancel", When::whileEdited, {IDYES, IDCANCEL}, true, "Theirs again",
+         false},
+        {"replace, saved again while asked, then replace", When::whileEdited, {IDYES, IDYES}, true, "Edited Title",
+         false},
+        {"keep both", When::whileEdited, {IDNO}, false, "Theirs", true},
     };
     const VLString path = trellis::toVLString(folder.filePath(QStringLiteral("Chords.sdp")));
     const auto saveAsAnotherProgram = [&](const char* title) {
         SongDisplayProfile theirs;
         ASSERT_EQ(theirs.loadFromFile(path), VL_STATUS_SUCCESS);
         theirs.title(title);
-        ASSERT_EQ(theirs.saveToFile(path), VL_STATUS_SUCCESS);
+        const QString written = folder.filePath(QStringLiteral("theirs.tmp"));
+        ASSERT_EQ(theirs.saveToFile(trellis::toVLString(written)), VL_STATUS_SUCCESS);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("/bin/mv"), {written, trellis::toQString(path)}), 0);
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        SongDisplayProfile::loadProfileList(trellis::toVLString(folder.path()));
         QFile::remove(folder.filePath(QStringLiteral("Chords-2.sdp")));
+        SongDisplayProfile::loadProfileList(trellis::toVLString(folder.path()));
         view->rebuildRows();
         const int before = SongDisplayProfile::getProfileCount();
+        if (test.when == When::beforeEdit) {
+            ASSERT_NO_FATAL_FAILURE(saveAsAnotherProgram("Theirs"));
+        }
         view->setWizardRunner([&](SongDisplayProfile& profile, QWidget*) {
             profile.title("Edited Title");
-            saveAsAnotherProgram("Theirs");
+            if (test.when == When::whileEdited)
+                saveAsAnotherProgram("Theirs");
             return IDOK;
         });
         size_t asked = 0;
@@ -230,8 +359,29 @@ TEST_F(StylewrightTest, AnEditNeverWritesOverAnotherProgramsSaveUnasked)
             ASSERT_EQ(read.loadFromFile(trellis::toVLString(folder.filePath(QStringLiteral("Chords-2.sdp")))),
                       VL_STATUS_SUCCESS);
             EXPECT_EQ(read.title(), VLString("Edited Title"));
+            // The list shows the other version again, as its file holds it.
+            EXPECT_EQ(SongDisplayProfile::getProfileByName("Chords", 0)->title(), VLString("Theirs"));
         }
     }
+}
+
+// A profile saved here is the version the next edit may write over unasked: a second edit of
+// it asks nothing, also when it was saved as a new profile.
+TEST_F(StylewrightTest, AProfileSavedHereIsEditedAgainUnasked)
+{
+    view->setWizardRunner([](SongDisplayProfile& profile, QWidget*) {
+        profile.transpose(profile.transpose() + 1);
+        return IDOK;
+    });
+    view->onAdd();
+    for (const char* name : {"Chords", "Chords", "NewProfile", "NewProfile"}) {
+        ASSERT_TRUE(selectProfile(name)) << name;
+        view->onEdit();
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front().toUtf8();
+    SongDisplayProfile read;
+    ASSERT_EQ(read.loadFromFile(trellis::toVLString(folder.filePath(QStringLiteral("NewProfile.sdp")))), VL_STATUS_SUCCESS);
+    EXPECT_EQ(read.transpose(), 3);
 }
 
 TEST_F(StylewrightTest, RemoveAsksThenDeletesTheFileAndTheProfile)

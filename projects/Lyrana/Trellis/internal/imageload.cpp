@@ -68,14 +68,134 @@ qint64 bytesPerPixel(const QImageReader& reader)
     return bits > 0 ? (bits + 7) / 8 : 4;
 }
 
-// A PNG of 16 bits a channel, which the image plugin would decode at 8 bytes a pixel.
-bool isDeepPng(const QImageReader& reader) { return reader.format() == "png" && bytesPerPixel(reader) > 4; }
-
-// Whether the reader's picture is shown turned a quarter from how its pixels are stored: its
-// width and height swap.
-bool isSideways(const QImageReader& reader)
+// A PNG of 16 bits a channel, which the image plugin would decode whole: at 8 bytes a pixel,
+// or a grey one without alpha at 2 (a whole grey scan, then its true-colour copy to scale).
+bool isDeepPng(const QImageReader& reader)
 {
-    return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    return reader.format() == "png"
+           && (bytesPerPixel(reader) > 4 || reader.imageFormat() == QImage::Format_Grayscale16);
+}
+
+// A picture of palette colours (a PNG or GIF of indexed colours). Its decoder, asked to scale,
+// maps the scaled pixels back to a palette of its own and dithers them: it is scaled here, in
+// true colour.
+bool isPaletted(const QImageReader& reader)
+{
+    const QImage::Format format = reader.imageFormat();
+    return format == QImage::Format_Indexed8 || format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
+}
+
+std::uint32_t readBE32(const char* p)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return std::uint32_t(u[0]) << 24 | std::uint32_t(u[1]) << 16 | std::uint32_t(u[2]) << 8 | std::uint32_t(u[3]);
+}
+
+// The turn an EXIF orientation (1..8) stands for, as the JPEG decoder takes it.
+QImageIOHandler::Transformations fromExifOrientation(int orientation)
+{
+    using T = QImageIOHandler;
+    switch (orientation) {
+    case 2: return T::TransformationMirror;
+    case 3: return T::TransformationRotate180;
+    case 4: return T::TransformationFlip;
+    case 5: return T::TransformationFlipAndRotate90;
+    case 6: return T::TransformationRotate90;
+    case 7: return T::TransformationMirrorAndRotate90;
+    case 8: return T::TransformationRotate270;
+    default: return T::TransformationNone;
+    }
+}
+
+// The device read from its start to its current position again.
+class Rewind {
+public:
+    explicit Rewind(QIODevice& device) : m_device(device), m_position(device.pos()) {}
+    ~Rewind() { m_device.seek(m_position); }
+    Rewind(const Rewind&) = delete;
+    Rewind& operator=(const Rewind&) = delete;
+
+private:
+    QIODevice& m_device;
+    qint64 m_position;
+};
+
+// The chunks a PNG's eXIf may sit among, and the most of it read: its orientation is in its
+// first directory, near its start.
+constexpr int kMaxPngChunksBeforeData = 1000;
+constexpr std::uint32_t kMaxExifBytesRead = 64 * 1024;
+
+} // namespace
+
+QImageIOHandler::Transformations exifOrientation(const QByteArray& exif)
+{
+    // A TIFF header (byte order, 42, offset of the first directory) and the directory's entries
+    // of 12 bytes: tag, type, count, value; the orientation (0x0112) is a SHORT.
+    if (exif.size() < 8 || (!exif.startsWith("II") && !exif.startsWith("MM")))
+        return QImageIOHandler::TransformationNone;
+    const bool little = exif[0] == 'I';
+    const auto at = [&](qsizetype offset, int bytes) -> std::uint32_t {
+        std::uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i) {
+            const std::uint32_t byte = quint8(exif[offset + (little ? bytes - 1 - i : i)]);
+            value = value << 8 | byte;
+        }
+        return value;
+    };
+    if (at(2, 2) != 42)
+        return QImageIOHandler::TransformationNone;
+    const std::uint32_t directory = at(4, 4);
+    if (directory > std::uint32_t(exif.size()) - 2)
+        return QImageIOHandler::TransformationNone;
+    const std::uint32_t entries = at(directory, 2);
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        const std::uint64_t entry = std::uint64_t(directory) + 2 + std::uint64_t(i) * 12;
+        if (entry + 12 > std::uint64_t(exif.size()))
+            break;
+        if (at(qsizetype(entry), 2) == 0x0112 && at(qsizetype(entry) + 2, 2) == 3)
+            return fromExifOrientation(int(at(qsizetype(entry) + 8, 2)));
+    }
+    return QImageIOHandler::TransformationNone;
+}
+
+QImageIOHandler::Transformations pngOrientation(QIODevice& device)
+{
+    const Rewind rewind(device);
+    if (!device.seek(0) || device.read(8) != QByteArray("\x89PNG\r\n\x1a\n", 8))
+        return QImageIOHandler::TransformationNone;
+    // Chunk by chunk up to the picture data, before which the orientation stands.
+    for (int chunk = 0; chunk < kMaxPngChunksBeforeData; ++chunk) {
+        const QByteArray head = device.read(8);
+        if (head.size() != 8)
+            break;
+        const std::uint32_t length = readBE32(head.constData());
+        const QByteArray type = head.mid(4);
+        if (type == "IDAT" || type == "IEND" || length > 0x7FFFFFFFu)
+            break;
+        if (type == "eXIf")
+            return exifOrientation(device.read(std::min(length, kMaxExifBytesRead)));
+        if (!device.seek(device.pos() + qint64(length) + 4)) // the data and its CRC
+            break;
+    }
+    return QImageIOHandler::TransformationNone;
+}
+
+namespace {
+
+// How the reader's picture is shown from how its pixels are stored: the JPEG decoder reads its
+// EXIF orientation; a PNG's own (its eXIf chunk) is read here, as the image plugin reads none.
+QImageIOHandler::Transformations orientationOf(QImageReader& reader)
+{
+    if (reader.format() == "png" && reader.transformation() == QImageIOHandler::TransformationNone)
+        return pngOrientation(*reader.device());
+    return reader.transformation();
+}
+
+// Whether a picture turned so is shown turned a quarter from how its pixels are stored: its
+// width and height swap.
+bool isSideways(QImageIOHandler::Transformations turn)
+{
+    return turn.testFlag(QImageIOHandler::TransformationRotate90);
 }
 
 // The image turned as transformation says (what the reader does itself for the pictures it
@@ -91,29 +211,40 @@ QImage transformed(QImage image, QImageIOHandler::Transformations transformation
     return image;
 }
 
-// Reads the picture the checked reader is set to, premultiplied and turned as its file says;
-// transparent (when given) tells whether a pixel is not opaque.
-DecodedImage readChecked(QImageReader& reader, bool* transparent = nullptr)
+// Reads the picture the checked reader is set to, premultiplied and turned as turn says (its
+// file's orientation); transparent (when given) tells whether a pixel is not opaque.
+DecodedImage readChecked(QImageReader& reader, QImageIOHandler::Transformations turn, bool* transparent = nullptr)
 {
     DecodedImage result;
     QImage image;
+    const QSize scaled = reader.scaledSize();
     if (isDeepPng(reader)) {
         // Read at 8 bits a channel and at the size asked, row by row, within the limit.
         QIODevice& device = *reader.device();
         if (device.seek(0))
-            image = transformed(readDeepPng(device, reader.scaledSize()), reader.transformation());
+            image = transformed(readDeepPng(device, scaled), turn);
         if (image.isNull()) {
             result.status = VL_STATUS_PARSE_ERROR;
             return result;
         }
-    } else if (!reader.read(&image) || image.isNull()) {
-        // A picture the allocation limit refused is too large, not broken: judged at the bytes
-        // a pixel its decoder takes.
-        const QSize size = reader.size();
-        const bool overLimit = size.isValid() && qint64(size.width()) * size.height() * bytesPerPixel(reader)
-                                                     > (qint64(kDecodeAllocationLimitMiB) << 20);
-        result.status = overLimit ? VL_STATUS_TOO_LARGE : VL_STATUS_PARSE_ERROR;
-        return result;
+    } else {
+        const bool paletted = isPaletted(reader);
+        if (paletted)
+            reader.setScaledSize(QSize());
+        if (!reader.read(&image) || image.isNull()) {
+            // A picture the allocation limit refused is too large, not broken: judged at the
+            // bytes a pixel its decoder takes.
+            const QSize size = reader.size();
+            const bool overLimit = size.isValid() && qint64(size.width()) * size.height() * bytesPerPixel(reader)
+                                                         > (qint64(kDecodeAllocationLimitMiB) << 20);
+            result.status = overLimit ? VL_STATUS_TOO_LARGE : VL_STATUS_PARSE_ERROR;
+            return result;
+        }
+        if (paletted && scaled.isValid() && image.size() != scaled)
+            image = premultiplied(std::move(image)).scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // The reader turns what it reads an orientation of (a JPEG's); the rest is turned here.
+        if (reader.transformation() == QImageIOHandler::TransformationNone)
+            image = transformed(std::move(image), turn);
     }
     if (transparent)
         *transparent = hasTransparentPixels(image);
@@ -128,7 +259,7 @@ DecodedImage decode(QIODevice& device)
     QImageReader reader(&device);
     if (const vl_status checked = checkHeader(device, reader); checked != VL_STATUS_SUCCESS)
         return {QImage(), checked};
-    return readChecked(reader);
+    return readChecked(reader, orientationOf(reader));
 }
 
 // A JPEG ends with its end marker after its last scan; entropy-coded data never holds a marker
@@ -175,6 +306,15 @@ DecodedImage decodeBytes(const QByteArray& bytes)
     return decode(buffer);
 }
 
+bool isReadRowByRow(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return checkHeader(buffer, reader) == VL_STATUS_SUCCESS && isDeepPng(reader);
+}
+
 QSize fittedSize(QSize size, QSize bound)
 {
     if (bound.isEmpty() || size.isEmpty() || (size.width() <= bound.width() && size.height() <= bound.height()))
@@ -196,9 +336,10 @@ BoundedDecode decodeWithin(const QByteArray& bytes, QSize bound)
     if (result.status != VL_STATUS_SUCCESS)
         return result;
     result.format = reader.format();
-    result.turned = reader.transformation() != QImageIOHandler::TransformationNone;
+    const QImageIOHandler::Transformations turn = orientationOf(reader);
+    result.turned = turn != QImageIOHandler::TransformationNone;
     // The size it is shown at: a photo stored on its side has its sides swapped.
-    const bool sideways = isSideways(reader);
+    const bool sideways = isSideways(turn);
     result.fileSize = sideways ? reader.size().transposed() : reader.size();
     if (result.format == "jpeg" && jpegCutShort(bytes)) {
         result.status = VL_STATUS_PARSE_ERROR;
@@ -212,7 +353,7 @@ BoundedDecode decodeWithin(const QByteArray& bytes, QSize bound)
         reader.setScaledSize(sideways ? fitted.transposed() : fitted);
         reader.setQuality(100); // smooth scaling, as the display would draw it
     }
-    DecodedImage decoded = readChecked(reader, &result.transparent);
+    DecodedImage decoded = readChecked(reader, turn, &result.transparent);
     result.image = std::move(decoded.image);
     result.status = decoded.status;
     if (result.status == VL_STATUS_SUCCESS && !result.fileSize.isValid())

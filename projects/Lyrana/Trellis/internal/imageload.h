@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QImageIOHandler>
 #include <QString>
 
 #include <Basalt/vl_status.h>
@@ -29,8 +30,8 @@ inline constexpr qint64 kMaxPicturePixels = qint64(64) << 20;
 /* The most one decode may allocate, in MiB (the decoder's own limit). */
 inline constexpr int kDecodeAllocationLimitMiB = 256;
 
-/* Decodes a file, the format taken from its content, turned as its file says (EXIF
- * orientation). VL_STATUS_NOT_FOUND when it cannot be
+/* Decodes a file, the format taken from its content, turned as its file says (the EXIF
+ * orientation of a JPEG or a PNG). VL_STATUS_NOT_FOUND when it cannot be
  * opened, VL_STATUS_NOT_SUPPORTED for a metafile, VL_STATUS_PARSE_ERROR for data no decoder
  * takes (empty, or not a picture), VL_STATUS_TOO_LARGE for a picture past the limits above. */
 DecodedImage decodeFile(const QString& path);
@@ -47,14 +48,24 @@ struct BoundedDecode {
 };
 /* Decodes the bytes of a picture file at most at bound (aspect kept; an empty bound keeps its
  * own size), scaled while decoding where the format allows (a JPEG is decoded at a fraction of
- * its size, a PNG of 16 bits a channel row by row), so that a large photo never takes its full
- * size in memory. Checked first as
+ * its size, a PNG of 16 bits a channel row by row; a picture of palette colours is scaled in
+ * true colour), so that a large photo never takes its full size in memory. Checked first as
  * decodeBytes does; a JPEG cut short (no end after its last scan) is VL_STATUS_PARSE_ERROR
  * rather than a picture half grey. */
 BoundedDecode decodeWithin(const QByteArray& bytes, QSize bound);
+/* Whether the picture bytes hold is read row by row at the size it is shown (a PNG of 16 bits a
+ * channel, grey or colour, with or without alpha) rather than whole by the image plugin. */
+bool isReadRowByRow(const QByteArray& bytes);
 /* The size a picture of size takes within bound, aspect kept (each side at least 1); size
  * itself when it fits or bound is empty. */
 QSize fittedSize(QSize size, QSize bound);
+
+/* The turn an EXIF block (a TIFF header and its first directory) gives by its orientation;
+ * none when it gives none or cannot be read. */
+QImageIOHandler::Transformations exifOrientation(const QByteArray& exif);
+/* The turn a PNG's own EXIF block (its eXIf chunk, before the picture data) gives, as a JPEG's
+ * is taken; none when the device holds no PNG or the PNG none. The device is left where it was. */
+QImageIOHandler::Transformations pngOrientation(QIODevice& device);
 
 /* True when the bytes start like a Windows metafile or enhanced metafile. */
 bool isMetafile(const QByteArray& head);

@@ -1,7 +1,8 @@
 // HtmlReportView: loading the report, following links and printing.
 #include "htmlreportview.h"
 
-#include <QDesktopServices>
+#include <desktop/linkopener.h>
+
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -101,7 +102,7 @@ void HtmlReportView::followLink(const QString& href)
             setSource(url);
         return;
     }
-    QDesktopServices::openUrl(url);
+    desktop::openLink(url);
 }
 
 void HtmlReportView::printReport(QPagedPaintDevice* device) const

@@ -1,8 +1,10 @@
 // The HTML text control: link targets and their URLs, painting, hover cursor and click through
-// the desktop's URL handling, vertical centring and measuring on a real context.
-#include <QDesktopServices>
+// the desktop's link opener (a stand-in `xdg-open` in PATH), vertical centring and measuring
+// on a real context.
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <Trellis/htmlstatic.h>
@@ -11,6 +13,12 @@
 
 #include "canvas.h"
 
+#include <testmain/waituntil.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
 // Qt waits 5 s for a window by default; a loaded machine can take longer to map one.
 static constexpr int kWindowWaitMs = 60000;
 
@@ -18,14 +26,39 @@ namespace {
 
 using vell::VLString;
 
-/* Takes the URLs the desktop would open. */
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-
+/* A stand-in for the desktop's link opener, first in PATH while it lives: each URL it is handed
+ * is added as a line to a file. */
+class OpenerStandIn {
 public:
-    QList<QUrl> urls;
+    OpenerStandIn()
+    {
+        const QString script = m_folder.filePath(QStringLiteral("xdg-open"));
+        QFile file(script);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("#!/bin/sh\necho \"$1\" >> '" + QFile::encodeName(urlsFile()) + "'\n");
+            file.close();
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const char* path = std::getenv("PATH");
+        m_oldPath = path ? path : "";
+        ::setenv("PATH", (QFile::encodeName(m_folder.path()).toStdString() + ":" + m_oldPath).c_str(), 1);
+    }
+    ~OpenerStandIn() { ::setenv("PATH", m_oldPath.c_str(), 1); }
+
+    // The URLs handed over so far, one a line.
+    QStringList urls() const
+    {
+        QFile file(urlsFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QString urlsFile() const { return m_folder.filePath(QStringLiteral("urls.txt")); }
+
+    QTemporaryDir m_folder;
+    std::string m_oldPath;
 };
 
 class HtmlStaticTest : public desktop::testing::QtAppTest {};
@@ -65,8 +98,7 @@ TEST_F(HtmlStaticTest, TargetsBecomeDesktopUrls)
 
 TEST_F(HtmlStaticTest, PaintsLinksAndOpensTheClickedOne)
 {
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    const OpenerStandIn opener;
     {
         CHtmlStatic control(RGB(200, 0, 0), RGB(255, 255, 255), CHtmlStatic::BorderNone);
         control.resize(400, 60);
@@ -96,14 +128,15 @@ TEST_F(HtmlStaticTest, PaintsLinksAndOpensTheClickedOne)
         QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(2, 2)); // plain text
         QTest::mouseClick(&control, Qt::LeftButton, {}, onEmpty);     // a link without a target
         QTest::mouseClick(&control, Qt::LeftButton, {}, onLink);
-        ASSERT_EQ(recorder.urls.size(), 1);
-        EXPECT_EQ(recorder.urls[0], QUrl(QStringLiteral("https://example.org/Up/Here")));
+        ASSERT_TRUE(suite_testing::waitUntil([&] { return !opener.urls().isEmpty(); }, std::chrono::seconds(60)));
 
         control.setEnabled(false);
         QTest::mouseClick(&control, Qt::LeftButton, {}, onLink);
-        EXPECT_EQ(recorder.urls.size(), 1);
     }
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    // The opener runs on its own: once the first click's URL arrived, a second opener would have
+    // had the time to add its own too.
+    QTest::qWait(500);
+    EXPECT_EQ(opener.urls(), QStringList{QStringLiteral("https://example.org/Up/Here")});
 }
 
 TEST_F(HtmlStaticTest, CentreImageStyleCentresTheTextBlock)
@@ -150,4 +183,3 @@ TEST_F(HtmlStaticTest, MeasuresOnARealContext)
 
 } // namespace
 
-#include "htmlstatic_test.moc"

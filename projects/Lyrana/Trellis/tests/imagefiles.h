@@ -111,6 +111,22 @@ inline QByteArray jpegWithOrientation(const QImage& image, int orientation)
     return jpeg.left(2) + segment + jpeg.mid(2); // right after the start of image
 }
 
+/* A PNG of image whose own EXIF block (an eXIf chunk right after its header) says how it is
+ * shown, as jpegWithOrientation does for a JPEG; big-endian, as the chunk's TIFF header may be. */
+inline QByteArray pngWithOrientation(const QImage& image, int orientation)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return QByteArray();
+    const unsigned char exif[] = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3,
+                                  0, 0, 0, 1, 0, static_cast<unsigned char>(orientation), 0, 0, 0, 0, 0, 0};
+    const int afterHeader = 8 + 12 + 13; // signature, IHDR's length, type, data and CRC
+    return png.left(afterHeader) + pngChunk("eXIf", QByteArray(reinterpret_cast<const char*>(exif), sizeof exif))
+           + png.mid(afterHeader);
+}
+
 /* The first bytes of a placeable Windows metafile and of an enhanced metafile. */
 inline QByteArray placeableMetafileBytes()
 {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <Trellis/cachedimage.h>
+#include <Trellis/internal/imageload.h>
 #include <desktop/testing/qtapptest.h>
 
 #include "canvas.h"
@@ -120,14 +121,16 @@ TEST_F(PreparedPictureTest, APictureThatFitsGoesAsItsFileUnlessItsBytesPassTheLi
 }
 
 // A phone's portrait photo: stored on its side, with EXIF orientation 6 (turn a quarter
-// clockwise). The previews show it upright, and so does what goes to the displays: encoded
-// again upright and without the tag, so that a display that reads no tag shows it upright and
-// one that does never turns it twice. A projector's own cache (no bound) turns it too.
+// clockwise), in a JPEG or in a PNG's own eXIf chunk. The previews show it upright, and so does
+// what goes to the displays: encoded again upright and without the tag, so that a display that
+// reads no tag shows it upright and one that does never turns it twice. A projector's own cache
+// (no bound) turns it too.
 TEST_F(PreparedPictureTest, APhotoStoredOnItsSideIsPreparedUprightAndSentWithoutItsTurn)
 {
     // As stored: 60 x 40, its left half blue and right half red; shown: 40 x 60, blue above red.
     const QImage stored = makeImage(60, 40, [](int x, int) { return x < 30 ? QColor(Qt::blue) : QColor(Qt::red); });
     ASSERT_TRUE(writeBytes(qpath("portrait.jpg"), jpegWithOrientation(stored, 6)));
+    ASSERT_TRUE(writeBytes(qpath("portrait.png"), pngWithOrientation(stored, 6)));
     const auto upright = [](const QImage& image) {
         const auto near = [](QRgb pixel, QColor colour) {
             return std::abs(qRed(pixel) - colour.red()) < 40 && std::abs(qGreen(pixel) - colour.green()) < 40
@@ -148,18 +151,34 @@ TEST_F(PreparedPictureTest, APhotoStoredOnItsSideIsPreparedUprightAndSentWithout
         {"a projector's own cache", CSize(0, 0), SIZE_MAX, CSize(40, 60)},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        CachedImageManager cache;
-        cache.setPreparedBound(c.bound, c.maxBytes);
-        const CachedImageRef image = cache.findOrCreate(path("portrait.jpg"));
-        ASSERT_TRUE(image->isLoaded()) << pictureProblem(image->loadStatus()).toUtf8();
-        EXPECT_EQ(image->fileSize(), CSize(40, 60));
-        EXPECT_EQ(image->size(), c.prepared);
-        EXPECT_TRUE(upright(image->image())) << "the preview";
-        const QImage sent = decoded(image->preparedBytes()); // read as a display that reads no tag
-        EXPECT_EQ(sent.size(), QSize(c.prepared.cx, c.prepared.cy));
-        EXPECT_TRUE(upright(sent)) << "what goes to the displays";
-        EXPECT_EQ(image->preparedName(), path("portrait.jpg"));
+        for (const char* file : {"portrait.jpg", "portrait.png"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + file);
+            CachedImageManager cache;
+            cache.setPreparedBound(c.bound, c.maxBytes);
+            const CachedImageRef image = cache.findOrCreate(path(file));
+            ASSERT_TRUE(image->isLoaded()) << pictureProblem(image->loadStatus()).toUtf8();
+            EXPECT_EQ(image->fileSize(), CSize(40, 60));
+            EXPECT_EQ(image->size(), c.prepared);
+            EXPECT_TRUE(upright(image->image())) << "the preview";
+            const QImage sent = decoded(image->preparedBytes()); // read as a display that reads no tag
+            EXPECT_EQ(sent.size(), QSize(c.prepared.cx, c.prepared.cy));
+            EXPECT_TRUE(upright(sent)) << "what goes to the displays";
+            // The PNG goes encoded again, turned: as a photo, without transparency.
+            EXPECT_EQ(image->preparedName(), path(std::string(file) == "portrait.jpg" ? "portrait.jpg" : "portrait.png.jpg"));
+        }
+    }
+    // Every orientation, as the JPEG decoder takes it.
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        QBuffer jpeg, png;
+        jpeg.setData(jpegWithOrientation(stored, orientation));
+        png.setData(pngWithOrientation(stored, orientation));
+        jpeg.open(QIODevice::ReadOnly);
+        png.open(QIODevice::ReadOnly);
+        QImageReader reader(&jpeg);
+        reader.setAutoTransform(true);
+        EXPECT_EQ(trellis::internal::pngOrientation(png), reader.transformation());
+        EXPECT_EQ(png.pos(), 0);
     }
 }
 
@@ -242,6 +261,113 @@ TEST_F(PreparedPictureTest, APngOfSixteenBitsAChannelIsShownAtTheBoundWhateverIt
     EXPECT_EQ(interlaced->size(), CSize(200, 150));
     EXPECT_TRUE(near(interlaced->image().pixel(100, 20), above)) << std::hex << interlaced->image().pixel(100, 20);
     EXPECT_TRUE(near(interlaced->image().pixel(100, 130), below)) << std::hex << interlaced->image().pixel(100, 130);
+}
+
+// Every PNG of 16 bits a channel is read row by row at the size shown, a grey one without alpha
+// too (whole, its scan and then its true-colour copy would take hundreds of megabytes); one of
+// 8 bits is read by the image plugin.
+TEST_F(PreparedPictureTest, EveryKindOfSixteenBitPngIsReadRowByRow)
+{
+    const struct {
+        const char* what;
+        QImage::Format format;
+        bool rowByRow;
+    } cases[] = {
+        {"grey", QImage::Format_Grayscale16, true},
+        {"colour", QImage::Format_RGBX64, true},
+        {"colour and alpha", QImage::Format_RGBA64, true},
+        {"grey of 8 bits", QImage::Format_Grayscale8, false},
+        {"colour of 8 bits", QImage::Format_RGB32, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage picture(300, 200, c.format);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixelColor(x, y, y < 100 ? QColor(70, 70, 70) : QColor(200, 200, 200));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buffer, "PNG"));
+        EXPECT_EQ(trellis::internal::isReadRowByRow(bytes), c.rowByRow);
+        // Read right at the bound, whichever way.
+        ASSERT_TRUE(writeBytes(qpath("deep.png"), bytes));
+        CachedImageManager cache;
+        cache.setPreparedBound(CSize(150, 150), 1u << 20);
+        const CachedImageRef image = cache.findOrCreate(path("deep.png"));
+        ASSERT_TRUE(image->isLoaded()) << pictureProblem(image->loadStatus()).toUtf8();
+        EXPECT_EQ(image->size(), CSize(150, 100));
+        EXPECT_NEAR(qGray(image->image().pixel(75, 20)), 70, 2);
+        EXPECT_NEAR(qGray(image->image().pixel(75, 80)), 200, 2);
+    }
+}
+
+// A picture of palette colours made smaller is scaled in true colour, as any other: its
+// decoder would map the scaled pixels back to a palette and dither them. With a transparent
+// colour in its palette, that colour stays transparent.
+TEST_F(PreparedPictureTest, APalettePictureMadeSmallerKeepsItsColours)
+{
+    QImage palette(600, 300, QImage::Format_Indexed8);
+    QList<QRgb> colours;
+    for (int i = 0; i < 256; ++i)
+        colours.append(qRgba(i, (i * 3) % 256, 255 - i, i == 0 ? 0 : 255));
+    palette.setColorTable(colours);
+    for (int y = 0; y < palette.height(); ++y)
+        for (int x = 0; x < palette.width(); ++x)
+            palette.setPixel(x, y, x < 60 ? 0 : 1 + (x * 7 / 3 + y / 2) % 255);
+    ASSERT_TRUE(writeImage(qpath("palette.png"), palette, "PNG"));
+    CachedImageManager cache;
+    cache.setPreparedBound(CSize(200, 200), 1u << 20);
+    const CachedImageRef image = cache.findOrCreate(path("palette.png"));
+    ASSERT_TRUE(image->isLoaded()) << pictureProblem(image->loadStatus()).toUtf8();
+    ASSERT_EQ(image->size(), CSize(200, 100));
+    const QImage expected = palette.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                .scaled(200, 100, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage shown = image->image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int worst = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 25; x < 200; ++x) {
+            const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(worst, 8) << "colours mapped to a palette of their own";
+    EXPECT_EQ(qAlpha(image->image().pixel(5, 50)), 0) << "the transparent colour";
+    EXPECT_EQ(image->preparedName(), path("palette.png")) << "made smaller with its transparency: a PNG";
+}
+
+// A picture of a type this suite reads but a display does not take as it is (an icon, a PPM,
+// an SVG) goes as a PNG of what it shows, under a name that says so.
+TEST_F(PreparedPictureTest, APictureOfATypeNoDisplayTakesGoesAsAPng)
+{
+    ASSERT_TRUE(writeImage(qpath("logo.ico"), detailedImage(48, 48, true), "ICO"));
+    ASSERT_TRUE(writeImage(qpath("scan.ppm"), detailedImage(80, 60, false), "PPM"));
+    ASSERT_TRUE(writeBytes(qpath("cross.svg"),
+                           QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"90\" height=\"60\">"
+                                      "<rect x=\"30\" y=\"0\" width=\"30\" height=\"60\" fill=\"#c00000\"/></svg>")));
+    const struct {
+        const char* file;
+        CSize size;
+    } cases[] = {{"logo.ico", CSize(48, 48)}, {"scan.ppm", CSize(80, 60)}, {"cross.svg", CSize(90, 60)}};
+    CachedImageManager cache;
+    cache.setPreparedBound(CSize(1920, 1080), 12u << 20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const CachedImageRef image = cache.findOrCreate(path(c.file));
+        ASSERT_TRUE(image->isLoaded()) << pictureProblem(image->loadStatus()).toUtf8();
+        EXPECT_EQ(image->size(), c.size);
+        EXPECT_EQ(image->preparedName(), path(c.file) + VLString(".png"));
+        QByteArray format;
+        const QImage sent = decoded(image->preparedBytes(), &format);
+        EXPECT_EQ(format, "png");
+        ASSERT_EQ(sent.size(), QSize(c.size.cx, c.size.cy));
+        EXPECT_EQ(sent.convertToFormat(QImage::Format_ARGB32_Premultiplied).pixel(20, 20),
+                  image->image().convertToFormat(QImage::Format_ARGB32_Premultiplied).pixel(20, 20));
+    }
+    // The SVG as drawn: transparent beside its red bar.
+    const CachedImageRef svg = cache.findOrCreate(path("cross.svg"));
+    EXPECT_EQ(qAlpha(svg->image().pixel(10, 30)), 0);
+    EXPECT_EQ(QColor(svg->image().pixel(45, 30)), QColor(0xc0, 0, 0));
 }
 
 // A large scan that decodes fine is shown at the bound, not told as a file that is not there.

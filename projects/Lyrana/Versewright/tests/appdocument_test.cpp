@@ -459,6 +459,68 @@ TEST(VersewrightDocument, ReplaceAfterAnotherSaveDuringTheQuestionAsksAgain)
     }
 }
 
+// Another program saves (or removes) the song while the question about what its form cannot
+// hold is open: the save never writes over that version unseen. It asks about it as any save
+// does, and its answer decides.
+TEST(VersewrightDocument, AnotherSaveDuringTheLossQuestionIsAskedAbout)
+{
+    struct Case {
+        const char* name;
+        bool removed; // removed instead of saved while asked
+        std::deque<SongFilePrompts::Choice> answers;
+        bool saved;
+        const char* fileHolds; // morning.txt once the save is done
+        bool keptApart;        // this edit went to a new song
+    };
+    const Case cases[] = {
+        {"cancel", false, {SongFilePrompts::Cancel}, false, "Saved while asked", false},
+        {"replace", false, {SongFilePrompts::Replace}, true, "Morning has broken", false},
+        {"keep both", false, {SongFilePrompts::KeepBoth}, true, "Saved while asked", true},
+        {"removed, saved back", true, {}, true, "Morning has broken", false},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        DocFixture f(true);
+        const VLString path = f.folder.file("morning.txt");
+        writeChordSong(path, 2);
+        VersewrightDoc* document = f.open(path);
+        ASSERT_NE(document, nullptr);
+        // The text form has no place for the author: saving it drops the author, and asks first.
+        document->editor().song.info.setAuthor(u"Someone");
+        document->editor().modified = true;
+        const auto askedBefore = f.docTemplate.prompts().confirm;
+        f.docTemplate.prompts().confirm = [&, askedBefore](QWidget* parent, const QString& text) {
+            if (text.contains(QStringLiteral("cannot hold"))) {
+                if (!item.removed) {
+                    saveAsAnotherProgram(path, u"Saved while asked");
+                } else {
+                    int exitCode = -1;
+                    vell::VLStringArray arguments;
+                    arguments.add(path);
+                    EXPECT_EQ(vell::VLProcess::run(VLString("/bin/rm"), arguments, 60000, exitCode), VL_STATUS_SUCCESS);
+                }
+            }
+            return askedBefore(parent, text);
+        };
+        f.script.confirmAnswers = {true, true};
+        f.changeAnswers = item.answers;
+
+        EXPECT_EQ(document->DoFileSave(), item.saved);
+        EXPECT_EQ(f.fileWords.size(), item.answers.size()) << "asked about the other version before anything is written";
+        ASSERT_EQ(f.script.asked.size(), item.removed ? 2u : 1u);
+        if (item.removed) {
+            EXPECT_TRUE(f.script.asked[1].contains(QStringLiteral("was removed"))) << f.script.asked[1].toStdString();
+        }
+        EXPECT_EQ(document->IsModified(), !item.saved);
+        EXPECT_NE(readBytes(path).find(item.fileHolds), std::string::npos) << readBytes(path);
+        if (item.keptApart) {
+            // The text form holds no title: the new song is named after the file.
+            EXPECT_EQ(document->GetPathName(), q(f.folder.file("morning 2.txt")));
+            EXPECT_NE(readBytes(f.folder.file("morning 2.txt")).find("Morning has broken"), std::string::npos);
+        }
+    }
+}
+
 // The kept song of a song of the song database goes to its "New Songs" folder, where the
 // database takes new songs in from, under a name no other file has.
 TEST(VersewrightDocument, KeepBothPutsASongOfTheDatabaseAmongItsNewSongs)

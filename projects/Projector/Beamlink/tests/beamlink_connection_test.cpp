@@ -1,7 +1,7 @@
 // The client's connection: connecting twice, replies out of step (silent, garbage, another
 // command's id, no result), transactions and the black their settings carry, copies, a send
-// to a projector that never reads, and the background thread's connect, keep-alive and prompt
-// stop.
+// to a projector that never reads, the background thread's connect, keep-alive and prompt
+// stop, and a peer check that keeps a client from speaking to another program on the port.
 #include "beamlinktestsupport.h"
 
 #include <Beamcore/projectorrequests.h>
@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace beamcore;
 using beamtest::BeamlinkTest;
@@ -45,6 +46,46 @@ TEST_F(BeamlinkTest, SecondConnectFailsAndKeepsTheFirst)
     EXPECT_TRUE(client.disconnect());
     EXPECT_FALSE(client.isConnected());
     EXPECT_TRUE(client.getServerName().isEmpty());
+}
+
+// A client bound to a peer check (a program's own projector) speaks only to the peer the check
+// vouches for: refused before the connect, nothing reaches the port; refused once connected (the
+// projector went and another program took its port meanwhile), the connection goes without a byte.
+TEST(BeamlinkPeerCheckTest, APeerTheCheckRefusesIsNeverSentAByte)
+{
+    struct Case {
+        const char* what;
+        std::vector<bool> answers; // the check's answers, in turn
+        bool connects;
+        bool reached;
+    };
+    const std::vector<Case> cases{
+        {"vouched for", {true, true}, true, true},
+        {"refused before the connect", {false}, false, false},
+        {"refused once connected", {true, false}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vell::VLTcpSocket listener;
+        ASSERT_EQ(listener.listen(VLString("127.0.0.1"), 0), VL_STATUS_SUCCESS);
+        size_t asked = 0;
+        Beamlink client;
+        client.setPeerCheck([&] { return asked < c.answers.size() && c.answers[asked++]; });
+        EXPECT_EQ(client.connect(VLString("127.0.0.1"), listener.localPort()), c.connects);
+        EXPECT_EQ(client.isConnected(), c.connects);
+        EXPECT_EQ(asked, c.answers.size());
+        if (!c.connects) {
+            EXPECT_EQ(client.status(), VL_STATUS_NOT_OWNER);
+        }
+        vell::VLTcpSocket peer;
+        ASSERT_EQ(listener.accept(peer, c.reached ? 10000 : 0) == VL_STATUS_SUCCESS, c.reached);
+        if (!c.reached || c.connects)
+            continue;
+        char byte = 0;
+        size_t received = 0;
+        EXPECT_EQ(peer.receive(&byte, 1, received, 10000), VL_STATUS_CLOSED);
+        EXPECT_EQ(received, 0u);
+    }
 }
 
 TEST_F(BeamlinkTest, RepliesOutOfStepCloseTheConnectionAndTheNextRequestIsAnsweredRightly)

@@ -197,6 +197,15 @@ CommandInterpreter::Step CommandInterpreter::transaction(const VLMsg& request, c
             return refused;
         }
     }
+    // Its images are decoded before anything is applied: one that cannot be refuses it whole.
+    const bool outermost = !m_inTransaction;
+    if (outermost) {
+        if (Step unread = takeTransactionImages(request, depth); unread.outcome != OUTCOME_APPLIED) {
+            trace("TRANSACTION - refused, an image");
+            return unread;
+        }
+        m_inTransaction = true;
+    }
     trace("BEGIN TRANSACTION");
     Step step{false, true};
     for (const VLMsg& item : parseTransaction(request)) {
@@ -213,7 +222,75 @@ CommandInterpreter::Step CommandInterpreter::transaction(const VLMsg& request, c
         }
     }
     trace("END TRANSACTION");
+    if (outermost) {
+        m_inTransaction = false;
+        dropTakenImages();
+    }
     return step;
+}
+
+CommandInterpreter::Step CommandInterpreter::takeTransactionImages(const VLMsg& request, int depth)
+{
+    // The items as the transaction applies them: those the filter lets through, transactions
+    // within it down to the nesting limit, images with their fields.
+    for (const VLMsg& item : parseTransaction(request)) {
+        const uint32_t command = commandOf(item.id());
+        if (!m_filter.isCommandAllowed(command))
+            continue;
+        Step step;
+        if (command == CMD_TRANSACTION && item.getFieldCount() > 0 && depth + 1 < kMaxTransactionDepth) {
+            step = takeTransactionImages(item, depth + 1);
+        } else if ((command == CMD_SET_BACKGROUND_IMAGE || command == CMD_SET_FOREGROUND_IMAGE)
+                   && item.getFieldCount() >= 3) {
+            ImageRequest image;
+            if (!parseImage(item, image))
+                continue;
+            TakenImage taken;
+            step = takeImage(image, taken);
+            if (step.outcome == OUTCOME_APPLIED)
+                m_taken.push_back(std::move(taken));
+        }
+        if (step.outcome != OUTCOME_APPLIED) {
+            dropTakenImages();
+            return step;
+        }
+    }
+    return Step{};
+}
+
+void CommandInterpreter::dropTakenImages()
+{
+    for (TakenImage& taken : m_taken) {
+        taken.image.reset();
+        m_images.remove(taken.path);
+    }
+    m_taken.clear();
+    m_images.releaseUnused();
+}
+
+CommandInterpreter::Step CommandInterpreter::takeImage(const ImageRequest& image, TakenImage& taken)
+{
+    const ReceivedImages::Result result = m_images.store(image.bytes, taken.path);
+    if (result == ReceivedImages::Result::RefusedType) {
+        Step refused{false, false, OUTCOME_REFUSED_UNSAFE};
+        refused.reason = VLString(kNoPictureTaken);
+        return refused;
+    }
+    if (result != ReceivedImages::Result::Stored)
+        return Step{false, false, OUTCOME_NOT_STORED};
+    // Decoded now, before it is answered: bytes that only start like a picture would leave the
+    // screen blank.
+    taken.image = m_images.load(taken.path);
+    if (taken.image && taken.image->isLoaded())
+        return Step{};
+    Step refused{false, false, OUTCOME_REFUSED_UNSAFE};
+    refused.reason = VLString("what was sent as a picture ")
+                     + pictureProblem(taken.image ? taken.image->loadStatus() : VL_STATUS_PARSE_ERROR);
+    trace("IMAGE - refused: %s", refused.reason.toUtf8().c_str());
+    taken.image.reset();
+    m_images.remove(taken.path);
+    m_images.releaseUnused();
+    return refused;
 }
 
 CommandInterpreter::Step CommandInterpreter::refusal(const VLMsg& request, uint32_t command,
@@ -396,22 +473,21 @@ CommandInterpreter::Step CommandInterpreter::receivedImage(const VLMsg& request,
     if (!parseImage(request, image))
         return Step{false, false, OUTCOME_IGNORED};
     trace(foreground ? "SET FOREGROUND IMAGE" : "SET BACKGROUND IMAGE");
-    VLString path;
-    const ReceivedImages::Result result = m_images.store(image.bytes, path);
-    if (result == ReceivedImages::Result::RefusedType) {
-        Step refused{false, false, OUTCOME_REFUSED_UNSAFE};
-        refused.reason = VLString(kNoPictureTaken);
-        return refused;
+    // Within a transaction it was taken before the first item was applied.
+    TakenImage taken;
+    if (m_inTransaction && !m_taken.empty()) {
+        taken = std::move(m_taken.front());
+        m_taken.pop_front();
+    } else if (Step step = takeImage(image, taken); step.outcome != OUTCOME_APPLIED) {
+        return step;
     }
-    if (result != ReceivedImages::Result::Stored)
-        return Step{false, false, OUTCOME_NOT_STORED};
     VLString& previous = foreground ? m_foregroundFile : m_backgroundFile;
     m_images.remove(previous);
-    previous = path;
+    previous = taken.path;
     if (foreground)
-        m_display.setForegroundImage(m_images.load(path), image.mode);
+        m_display.setForegroundImage(std::move(taken.image), image.mode);
     else
-        m_display.setBackgroundImage(m_images.load(path), image.mode);
+        m_display.setBackgroundImage(std::move(taken.image), image.mode);
     m_images.releaseUnused();
     return Step{true, true};
 }

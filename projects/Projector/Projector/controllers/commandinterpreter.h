@@ -34,9 +34,13 @@
  * A refused request changes nothing, a transaction included: every item the filter lets
  * through is checked against the rules above before any item is applied, and one refused
  * item refuses the whole transaction (OUTCOME_REFUSED_UNSAFE). Items the filter holds back
- * are skipped as before, and the rest applied. What only applying can tell (an image that
- * cannot be stored, a missing player or viewer) is not known beforehand: such an item fails
- * alone and the other items stay applied.
+ * are skipped as before, and the rest applied. An image sent whole is stored and decoded
+ * before anything is applied (the transaction's images all of them, in their order): one that
+ * cannot be decoded is refused with the reason (OUTCOME_REFUSED_UNSAFE), so "applied" is never
+ * answered for a picture that would leave the screen blank, and a transaction with such a
+ * picture changes nothing. What only applying can tell (an image that cannot be stored, a
+ * missing player or viewer) is not known beforehand: such an item fails alone and the other
+ * items stay applied.
  * The outcome of a transaction is the first item's outcome that is not "applied", with that
  * item's reason, else "applied".
  *
@@ -52,10 +56,12 @@
 #include <Projector/controllers/receivedimages.h>
 
 #include <Beamcore/projectorprotocol.h>
+#include <Beamcore/projectorrequests.h>
 #include <vellrt/vlmsg.h>
 #include <vellrt/vlthreadowner.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -123,7 +129,20 @@ private:
     Step setText(const vell::VLMsg& request);
     Step regionValue(const vell::VLMsg& request, uint32_t command);
     Step flag(const vell::VLMsg& request, uint32_t bit, const char* onLine, const char* offLine, bool setWhenTrue);
+    // An image sent whole, stored and decoded.
+    struct TakenImage {
+        vell::VLString path;
+        CachedImageRef image;
+    };
     Step receivedImage(const vell::VLMsg& request, bool foreground);
+    /* Stores and decodes the image of a request (parsed): applied, else refused with the
+     * reason (no image type it takes, a picture it cannot decode) or not stored; nothing is
+     * left of a picture that failed. */
+    Step takeImage(const beamcore::ImageRequest& image, TakenImage& taken);
+    /* Takes the images of a transaction's items that will be applied, in the order they will
+     * be, into m_taken; the first that fails is returned and every one taken dropped. */
+    Step takeTransactionImages(const vell::VLMsg& request, int depth);
+    void dropTakenImages();
     Step clearImage(bool foreground);
     Step localImage(const vell::VLMsg& request);
     Step transitionCommand(const vell::VLMsg& request);
@@ -144,6 +163,9 @@ private:
     TraceSink m_trace;
     vell::VLString m_backgroundFile;
     vell::VLString m_foregroundFile;
+    // The images of the transaction being applied, taken before its first item was.
+    std::deque<TakenImage> m_taken;
+    bool m_inTransaction = false;
     vell::VLThreadOwner m_owner; // the window thread that made the interpreter
 };
 

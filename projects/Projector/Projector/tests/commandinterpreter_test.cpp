@@ -387,22 +387,24 @@ TEST_F(CommandInterpreterTest, ReceivedImagesAreStoredPrivatelyAndReplaced)
     // The byte count below the field cuts the bytes; above it never reads past them. A picture
     // is taken by its content and stored under its type's extension: the sender's name never
     // counts (a browser's ".jfif", a camera's file without an extension, a name that climbs).
+    // It is decoded before it is answered: bytes that only start like a picture are refused.
+    const char* const notTaken = "what was sent as a picture is no picture it takes";
+    const char* const notRead = "what was sent as a picture is not a picture this suite reads (or its file is cut short)";
     struct {
         const char* path;
         vell::VLBytes bytes;
         uint64_t declared;
         RequestOutcome outcome;
-        bool loaded;
-        const char* extension;
+        const char* extensionOrReason;
     } cases[] = {
-        {"C:\\Pictures\\Red.PNG", red, red.size(), OUTCOME_APPLIED, true, ".png"},
-        {"/home/op/blue.png", blue, blue.size() + 5000, OUTCOME_APPLIED, true, ".png"},
-        {"cut.png", red, 10, OUTCOME_APPLIED, false, ".png"},
-        {"download.jfif", green, green.size(), OUTCOME_APPLIED, true, ".jpg"},
-        {"IMG_0001", green, green.size(), OUTCOME_APPLIED, true, ".jpg"},
-        {"../../.bashrc", red, red.size(), OUTCOME_APPLIED, true, ".png"},
-        {"run.png", script, script.size(), OUTCOME_REFUSED_UNSAFE, true, ""},
-        {"evil.png/../../x.sh", script, script.size(), OUTCOME_REFUSED_UNSAFE, true, ""},
+        {"C:\\Pictures\\Red.PNG", red, red.size(), OUTCOME_APPLIED, ".png"},
+        {"/home/op/blue.png", blue, blue.size() + 5000, OUTCOME_APPLIED, ".png"},
+        {"cut.png", red, 10, OUTCOME_REFUSED_UNSAFE, notRead},
+        {"download.jfif", green, green.size(), OUTCOME_APPLIED, ".jpg"},
+        {"IMG_0001", green, green.size(), OUTCOME_APPLIED, ".jpg"},
+        {"../../.bashrc", red, red.size(), OUTCOME_APPLIED, ".png"},
+        {"run.png", script, script.size(), OUTCOME_REFUSED_UNSAFE, notTaken},
+        {"evil.png/../../x.sh", script, script.size(), OUTCOME_REFUSED_UNSAFE, notTaken},
     };
     for (const auto& c : cases) {
         const VLString before = bench.interpreter.receivedBackgroundFile();
@@ -411,16 +413,18 @@ TEST_F(CommandInterpreterTest, ReceivedImagesAreStoredPrivatelyAndReplaced)
         const VLString file = bench.interpreter.receivedBackgroundFile();
         if (c.outcome != OUTCOME_APPLIED) {
             EXPECT_EQ(file, before) << c.path;
-            EXPECT_EQ(readOutcomeReason(reply).toUtf8(), "what was sent as a picture is no picture it takes") << c.path;
+            EXPECT_EQ(readOutcomeReason(reply).toUtf8(), c.extensionOrReason) << c.path;
+            EXPECT_EQ(QDir(QString::fromStdString(bench.images.folder())).entryList(QDir::Files).size(), 1)
+                << "nothing is left of a refused picture";
             continue;
         }
         const std::string path = file.toUtf8();
         EXPECT_EQ(path.rfind(bench.images.folder() + "/tmp", 0), 0u) << path;
-        EXPECT_EQ(path.substr(path.size() - 4), c.extension) << c.path;
+        EXPECT_EQ(path.substr(path.size() - 4), c.extensionOrReason) << c.path;
         EXPECT_EQ(QFileInfo(QString::fromStdString(path)).size(), qint64(std::min<uint64_t>(c.declared, c.bytes.size())));
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(before.toUtf8()))) << "the previous file is deleted";
         ASSERT_TRUE(bench.display.getBackgroundImage());
-        EXPECT_EQ(!bench.display.getBackgroundImage()->image().isNull(), c.loaded) << c.path;
+        EXPECT_FALSE(bench.display.getBackgroundImage()->image().isNull()) << c.path;
     }
     const QString folder = QString::fromStdString(bench.images.folder());
     EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0) << "only the owner may open the folder";
@@ -433,6 +437,60 @@ TEST_F(CommandInterpreterTest, ReceivedImagesAreStoredPrivatelyAndReplaced)
     // The next image makes a folder again.
     bench.interpreter.handleRequest(imageRequest(CMD_SET_BACKGROUND_IMAGE, "again.png", red, red.size()), kLocal);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(bench.interpreter.receivedBackgroundFile().toUtf8())).isFile());
+}
+
+// A picture is decoded before "applied" is answered: one whose first bytes pass the check by
+// content and whose rest cannot be read (cut short, garbage after a right start, a type no
+// decoder here reads) is refused with the reason and leaves the screen as it was. Within a
+// transaction it refuses the whole transaction, before any item is applied.
+TEST_F(CommandInterpreterTest, APictureThatCannotBeDecodedIsRefusedBeforeAnythingIsApplied)
+{
+    QTemporaryDir parent;
+    InterpreterBench bench(64, 64, parent.path().toStdString());
+    const vell::VLBytes red = pngBytes(8, 8, Qt::red);
+    const vell::VLBytes jpeg = imageBytes(40, 30, Qt::green, "JPEG");
+    vell::VLBytes garbage(red.begin(), red.begin() + 8);
+    garbage.resize(600, 0x5A);
+    const vell::VLBytes cutJpeg(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2));
+    const std::string tiffHead("II*\0\x08\0\0\0\0\0\0\0", 12);
+    const vell::VLBytes tiff(tiffHead.begin(), tiffHead.end());
+    ASSERT_EQ(bench.interpreter.handleRequest(textRequest({{0, VLString("Verse one")}}), kLocal).getInt(FLD_OUTCOME),
+              int(OUTCOME_APPLIED));
+    ASSERT_EQ(bench.interpreter.handleRequest(imageRequest(CMD_SET_BACKGROUND_IMAGE, "shown.png", red, red.size()), kLocal)
+                  .getInt(FLD_OUTCOME),
+              int(OUTCOME_APPLIED));
+    const VLString shown = bench.interpreter.receivedBackgroundFile();
+
+    const struct {
+        const char* what;
+        vell::VLBytes bytes;
+    } cases[] = {{"a PNG signature before garbage", garbage}, {"a JPEG cut short", cutJpeg}, {"a TIFF header", tiff}};
+    for (const auto& c : cases) {
+        for (const bool wrapped : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (wrapped ? ", in a transaction" : ""));
+            const VLMsg picture = imageRequest(CMD_SET_BACKGROUND_IMAGE, "next.png", c.bytes, c.bytes.size());
+            const VLMsg message =
+                wrapped ? transactionOf({textRequest({{0, VLString("Verse two")}}), picture}) : picture;
+            const VLMsg reply = bench.interpreter.handleRequest(message, kLocal);
+            EXPECT_EQ(reply.getInt(FLD_OUTCOME), int(OUTCOME_REFUSED_UNSAFE));
+            EXPECT_EQ(readOutcomeReason(reply).toUtf8(),
+                      "what was sent as a picture is not a picture this suite reads (or its file is cut short)");
+            EXPECT_EQ(bench.interpreter.receivedBackgroundFile(), shown);
+            EXPECT_EQ(regionText(bench, 0), VLString("Verse one")) << "nothing of the transaction is applied";
+            EXPECT_EQ(QDir(QString::fromStdString(bench.images.folder())).entryList(QDir::Files).size(), 1);
+        }
+    }
+    // A transaction whose pictures all decode shows them, in their order.
+    const VLMsg both = transactionOf({imageRequest(CMD_SET_BACKGROUND_IMAGE, "a.jpg", jpeg, jpeg.size()),
+                                      textRequest({{0, VLString("Verse two")}}),
+                                      imageRequest(CMD_SET_FOREGROUND_IMAGE, "b.png", red, red.size())});
+    EXPECT_EQ(bench.interpreter.handleRequest(both, kLocal).getInt(FLD_OUTCOME), int(OUTCOME_APPLIED));
+    EXPECT_EQ(regionText(bench, 0), VLString("Verse two"));
+    ASSERT_TRUE(bench.display.getBackgroundImage() && bench.display.getForegroundImage());
+    EXPECT_EQ(bench.display.getBackgroundImage()->image().size(), QSize(40, 30));
+    EXPECT_EQ(bench.display.getForegroundImage()->image().size(), QSize(8, 8));
+    EXPECT_TRUE(bench.interpreter.receivedBackgroundFile().toUtf8().ends_with(".jpg"));
+    EXPECT_TRUE(bench.interpreter.receivedForegroundFile().toUtf8().ends_with(".png"));
 }
 
 // A phone's portrait photo sent as its file (stored on its side, EXIF orientation 6, named as a

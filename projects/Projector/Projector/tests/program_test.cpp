@@ -18,6 +18,7 @@
 #include <Beamlink/beamlink.h>
 #include <desktop/poolthreads.h>
 #include <desktop/testing/listeningport.h>
+#include <desktop/testing/reservedports.h>
 #include <vellrt/vlsocket.h>
 
 #include <gtest/gtest.h>
@@ -59,14 +60,6 @@ using vell::VLString;
 namespace {
 
 const std::string kProgram = std::string(SUITE_BIN_DIR) + "/Projector";
-
-// A port that was free a moment ago.
-uint16_t freePort()
-{
-    vell::VLTcpSocket probe;
-    EXPECT_EQ(probe.listen(VLString("127.0.0.1"), 0), VL_STATUS_SUCCESS);
-    return probe.localPort();
-}
 
 // Waits for the child to end; its exit status, or -1 when it did not end in time (it is then
 // killed).
@@ -201,14 +194,18 @@ pid_t startProgram(uint16_t port, std::vector<std::string> arguments, const std:
     return started ? pid : 0;
 }
 
-// Starts the program with the arguments on a port that was free a moment ago, and waits until
-// its own socket listens there. Another process may take the port first; the program then
-// cannot listen, and is stopped and started again on another port. 0 when it never listened.
+// Starts the program with the arguments on a free port, held until the program starts, and
+// waits until its own socket listens there. Another process may take the port while the program
+// starts; the program then cannot listen, and is stopped and started again on another port. 0
+// when it never listened.
 pid_t startListening(const std::vector<std::string>& arguments, uint16_t& port, const std::string& errorFile = std::string(),
                      int errorFd = -1, int outputFd = -1)
 {
     for (int attempt = 0; attempt < 5; ++attempt) {
-        port = freePort();
+        desktop::testing::ReservedPorts reserved(1);
+        port = reserved.first();
+        EXPECT_NE(port, 0);
+        reserved.release();
         const pid_t pid = startProgram(port, arguments, errorFile, errorFd, outputFd);
         if (pid == 0)
             return 0;
