@@ -247,8 +247,11 @@ CommandInterpreter::Step CommandInterpreter::takeTransactionImages(const VLMsg& 
                 continue;
             TakenImage taken;
             step = takeImage(image, taken);
-            if (step.outcome == OUTCOME_APPLIED)
-                m_taken.push_back(std::move(taken));
+            // One that could not be stored fails alone when it is applied, as before: only a
+            // picture that is no picture refuses the transaction.
+            if (step.outcome == OUTCOME_NOT_STORED)
+                step = Step{};
+            m_taken.push_back(std::move(taken));
         }
         if (step.outcome != OUTCOME_APPLIED) {
             dropTakenImages();
@@ -478,6 +481,8 @@ CommandInterpreter::Step CommandInterpreter::receivedImage(const VLMsg& request,
     if (m_inTransaction && !m_taken.empty()) {
         taken = std::move(m_taken.front());
         m_taken.pop_front();
+        if (!taken.image)
+            return Step{false, false, OUTCOME_NOT_STORED};
     } else if (Step step = takeImage(image, taken); step.outcome != OUTCOME_APPLIED) {
         return step;
     }

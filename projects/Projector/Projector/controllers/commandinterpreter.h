@@ -140,7 +140,8 @@ private:
      * left of a picture that failed. */
     Step takeImage(const beamcore::ImageRequest& image, TakenImage& taken);
     /* Takes the images of a transaction's items that will be applied, in the order they will
-     * be, into m_taken; the first that fails is returned and every one taken dropped. */
+     * be, into m_taken (one that could not be stored as none, to fail alone when applied); the
+     * first that is refused is returned and every one taken dropped. */
     Step takeTransactionImages(const vell::VLMsg& request, int depth);
     void dropTakenImages();
     Step clearImage(bool foreground);
