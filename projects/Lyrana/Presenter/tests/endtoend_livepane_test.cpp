@@ -1,8 +1,7 @@
 // The Live Item pane tells what the screens show: the whole application on Projectors of the
-// build, on an X server of the test's own. A picture that every display refuses (a kind the
-// Presenter reads and the Projector does not take) is not shown as live: the pane shows again
-// what the screens kept, and says which row was not shown and why; a web page whose server
-// refuses the connection is told in the pane.
+// build, on an X server of the test's own. A web page whose server refuses the connection is told
+// in the pane. (A row that every display refuses is not shown as live: the refused text's case in
+// endtoend_webdialogs_test.)
 #include "endtoend_reference_support.h"
 #include "endtoend_support.h"
 
@@ -56,66 +55,6 @@ private:
     int m_socket = -1;
     uint16_t m_port = 0;
 };
-
-TEST_F(PresenterEndToEnd, APictureEveryDisplayRefusesIsNotShownAsLiveAndThePaneSaysWhy)
-{
-    ASSERT_TRUE(runtime.isValid());
-    projectortest::XServer server;
-    if (!server.start())
-        GTEST_SKIP() << "no X server could be started (Xvfb)";
-    const std::string folder = runtime.path().toStdString();
-    SideBySideProjectors screens(folder, projectorEnvironmentOn(server, folder));
-    Presenter& app = start();
-    ASSERT_TRUE(app.initialised());
-    addDisplays(app, screens);
-    ASSERT_FALSE(HasFatalFailure());
-
-    // Kinds of picture the Presenter reads, each small enough to go as its own file.
-    const QImage green = [] {
-        QImage image(64, 48, QImage::Format_RGB32);
-        image.fill(Qt::green);
-        return image;
-    }();
-    const std::string icon = folder + "/logo.ico", portable = folder + "/scan.ppm", drawing = folder + "/plan.svg";
-    ASSERT_TRUE(green.save(QString::fromStdString(icon), "ICO"));
-    ASSERT_TRUE(green.save(QString::fromStdString(portable), "PPM"));
-    {
-        QFile svg(QString::fromStdString(drawing));
-        ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
-        svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"48\">"
-                  "<rect width=\"64\" height=\"48\" fill=\"#00ff00\"/></svg>\n");
-    }
-    PlaylistItemRef welcome = PlaylistItem::create();
-    ASSERT_TRUE(welcome->buildFromText(kFormatText, VLString("Welcome"), VLString("Welcome to the service"), {}, {}));
-    app.playlistView()->addItem(welcome, AddedRow::Selected);
-    const std::string welcomeBody = static_cast<const TextDisplayObject&>(*welcome->objects().front()).body().toUtf8();
-    for (const std::string& file : {icon, portable, drawing}) {
-        PlaylistItemRef picture = PlaylistItem::create();
-        ASSERT_TRUE(picture->buildFromPictureFile(VLString(file), PlaylistLookup{}));
-        ASSERT_TRUE(picture->missingSource().isEmpty()) << file << ": " << picture->missingSource().toUtf8();
-        app.playlistView()->addItem(picture, AddedRow::Selected);
-    }
-
-    for (int row = 1; row <= 3; ++row) {
-        SCOPED_TRACE(row);
-        stepOnto(app, 0);
-        ASSERT_TRUE(waitForShown(screens.firstReader, welcomeBody.c_str(), false)) << shown(screens.firstReader);
-        ASSERT_TRUE(waitForShown(screens.secondReader, welcomeBody.c_str(), false)) << shown(screens.secondReader);
-        ASSERT_EQ(liveView(app).liveSection(), 0);
-        stepOnto(app, row);
-        // Refused by both: the pane shows again the text the screens keep, and says which row was
-        // not shown and why.
-        EXPECT_TRUE(desktop::processEventsUntil([&] { return !liveView(app).note().isEmpty(); }, kDeadlineMs))
-            << "nothing told in the live pane";
-        const std::string note = liveView(app).note().toUtf8();
-        EXPECT_NE(note.find(" was not shown. Refused by the display: "), std::string::npos) << note;
-        ASSERT_NE(liveView(app).item(), nullptr);
-        EXPECT_EQ(liveView(app).item()->title().toUtf8(), "Welcome") << "the refused picture is shown as live";
-        EXPECT_EQ(liveView(app).liveSection(), 0);
-        EXPECT_TRUE(waitForShown(screens.firstReader, welcomeBody.c_str(), false)) << shown(screens.firstReader);
-        EXPECT_TRUE(waitForShown(screens.secondReader, welcomeBody.c_str(), false)) << shown(screens.secondReader);
-    }
-}
 
 TEST_F(PresenterEndToEnd, APageWhoseServerRefusesTheConnectionIsToldInTheLivePane)
 {
