@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace presenter {
 
@@ -61,8 +62,14 @@ CachedImageRef PicturesForDisplays::pictureSoon(const vell::VLString& file)
     if (g_soon == nullptr)
         return theImageMgr.findOrCreate(file);
     CachedImageRef image = theImageMgr.preparedOrPending(file);
-    if (image->pending())
-        g_soon->prepareUncounted(file);
+    if (!image->pending())
+        return image;
+    // A file that is not there is told missing at once, as a picture row's is: finding that out
+    // reads nothing.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file.toUtf8(), error))
+        return theImageMgr.add(file);
+    g_soon->prepareUncounted(file);
     return image;
 }
 

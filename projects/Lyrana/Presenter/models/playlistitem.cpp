@@ -581,6 +581,25 @@ VLString PlaylistItem::unloadedBackground(vl_status* why) const
     return VLString();
 }
 
+VLString PlaylistItem::pendingBackground() const
+{
+    const auto pending = [](const CachedImageRef& image) { return image && theImageMgr.current(image)->pending(); };
+    if (pending(m_backgroundImage))
+        return m_backgroundImageFile;
+    for (const DisplayObjectRef& object : m_objects)
+        if (pending(object->backgroundImage()))
+            return object->backgroundImageFile();
+    return VLString();
+}
+
+bool PlaylistItem::awaitPendingBackground()
+{
+    if (!m_awaitedPicture.isEmpty() || m_missingKind != MissingSource::None)
+        return false;
+    m_awaitedPicture = pendingBackground();
+    return !m_awaitedPicture.isEmpty();
+}
+
 int PlaylistItem::backgroundKind() const noexcept
 {
     if (m_backgroundImage)
@@ -638,7 +657,7 @@ void PlaylistItem::goLive(IPresenter& app, int section)
     // A picture that is not prepared yet, or whose file changed since it was, is prepared first
     // (before the pictures that wait beside it) and goes live once it is: the window never
     // waits for it, and what was live stays on the screens until then.
-    if (!m_awaitedPicture.isEmpty() || awaitChangedPicture()) {
+    if (!m_awaitedPicture.isEmpty() || awaitChangedPicture() || awaitPendingBackground()) {
         app.goLiveWhenPrepared(*this, section);
         return;
     }
