@@ -50,10 +50,12 @@ VLString openFolder(const VLString& current, const VLString& name)
 bool hasImageExtension(const VLString& name)
 {
     const QString lower = trellis::toQString(name).toLower();
-    for (const char* extension : {".jpg", ".jpeg", ".png", ".bmp", ".gif", ".webp"})
+    for (const char* extension : {".jpg", ".jpeg", ".png", ".bmp", ".gif"})
         if (lower.endsWith(QLatin1String(extension)))
             return true;
-    return false;
+    // Listed only where an image plugin reads it: else each would show as a picture that failed.
+    static const bool webpRead = QImageReader::supportedImageFormats().contains(QByteArrayLiteral("webp"));
+    return webpRead && lower.endsWith(QLatin1String(".webp"));
 }
 
 Listing readFolder(FolderSelectionItem::Kind kind, const VLString& root, const VLString& current,

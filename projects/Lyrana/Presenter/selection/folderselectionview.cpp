@@ -282,8 +282,8 @@ QString FolderSelectionView::emptyText() const
     const QString folder = trellis::toQString(m_root);
     if (isImageView())
         return QStringLiteral("No pictures yet.\n\nThis view shows the pictures of the Image Database folder and "
-                              "its subfolders:\n%1\n\nCopy .jpg, .png, .gif, .bmp or .webp files into it and they "
-                              "appear here.")
+                              "its subfolders:\n%1\n\nCopy .jpg, .png, .gif or .bmp files into it and they appear "
+                              "here.")
             .arg(folder);
     return QStringLiteral("No media files yet.\n\nThis view shows the files of the Media Database folder and its "
                           "subfolders:\n%1\n\nCopy videos, sound files, slide shows or other files into it and "

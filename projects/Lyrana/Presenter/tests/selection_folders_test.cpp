@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 
 using namespace presenter;
 using vell::VLString;
@@ -67,12 +68,14 @@ protected:
     presentertest::SelectionPresenter app;
 };
 
-TEST(FolderListing, PicturesOfEveryTypeAProjectorTakesAreListed)
+// A WebP picture is listed only where a plugin reads it: else it would show as one that failed.
+TEST(FolderListing, PicturesOfEveryTypeReadHereAreListed)
 {
-    for (const char* name : {"a.png", "b.JPG", "c.jpeg", "d.gif", "e.bmp", "f.WebP"})
+    for (const char* name : {"a.png", "b.JPG", "c.jpeg", "d.gif", "e.bmp"})
         EXPECT_TRUE(hasImageExtension(VLString(name))) << name;
     for (const char* name : {"a.txt", "jpeg", "b.png.txt"})
         EXPECT_FALSE(hasImageExtension(VLString(name))) << name;
+    EXPECT_EQ(hasImageExtension(VLString("f.WebP")), QImageReader::supportedImageFormats().contains("webp"));
 }
 
 TEST_F(FolderViewTest, ListingsOfBothViews)
