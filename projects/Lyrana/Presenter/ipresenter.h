@@ -157,6 +157,9 @@ public:
         (void)item;
         (void)section;
     }
+    // Window thread: the pixels of image, which a view draws larger than its preview, are
+    // decoded beside the work; the views are drawn again once they are (drawViewPicture).
+    virtual void wantPixels(const CachedImageRef& image) { (void)image; }
     // Window thread: the operator chose what goes live (a row that needs no waiting, or one that
     // cannot be shown): a row that waits for its picture to go live no longer does.
     virtual void liveChosen() {}

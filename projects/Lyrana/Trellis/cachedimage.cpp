@@ -116,6 +116,11 @@ bool CachedImage::prepare(const vell::VLString& file, CSize bound, std::size_t m
         format = png ? "png" : "jpeg";
     }
     const CSize prepared(decoded.image.width(), decoded.image.height());
+    const QSize previewBox(kPreviewWidth, kPreviewHeight);
+    const QSize shown = decoded.image.size();
+    m_preview.adoptPixels(shown.width() > previewBox.width() || shown.height() > previewBox.height()
+                              ? decoded.image.scaled(previewBox, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                              : decoded.image);
     m_fileSize = CSize(decoded.fileSize.width(), decoded.fileSize.height());
     m_preparedName = nameOfFormat(file, format);
     m_prepared = trellis::PreparedPicture::make(std::move(bytes), std::move(decoded.image));
@@ -294,6 +299,27 @@ CachedImageRef CachedImageManager::findPrepared(const vell::VLString& file)
     if (!entry || entry->loading || !entry->image || needsReload(*entry))
         return {};
     return hit(*entry);
+}
+
+CachedImageRef CachedImageManager::preparedOrPending(const vell::VLString& file)
+{
+    if (file.isEmpty())
+        return {};
+    if (CachedImageRef prepared = findPrepared(file))
+        return prepared;
+    std::shared_ptr<CachedImage> standIn(new CachedImage());
+    // Not loaded, with no pixels to come: only its file's name.
+    standIn->loadDeferred(nullptr, CSize(), file, 0);
+    standIn->m_pending = true;
+    return standIn;
+}
+
+CachedImageRef CachedImageManager::current(const CachedImageRef& image)
+{
+    if (!image || !image->pending())
+        return image;
+    CachedImageRef prepared = findPrepared(image->filename());
+    return prepared ? prepared : image;
 }
 
 bool CachedImageManager::changedOnDisk(const CachedImageRef& image)

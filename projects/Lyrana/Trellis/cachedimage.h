@@ -29,7 +29,9 @@
  * fails tells why in loadStatus (pictureProblem). A loaded image keeps those bytes, and so
  * shows and sends what it was read as, whether or not the file is still there (a drive pulled,
  * a file moved); its pixels are decoded from them when drawn and let go again when other
- * pictures were drawn since (trellis::PreparedPicture).
+ * pictures were drawn since (trellis::PreparedPicture). It also keeps a small copy of the
+ * picture, made while it is prepared (preview), which the operator's lists and sample boxes draw
+ * without decoding anything.
  *
  * Threads: every operation is thread-safe. A file is decoded outside the cache's lock, once
  * even when several threads ask for it at the same time; holders only read and draw the
@@ -66,10 +68,21 @@ public:
     /* The name those bytes go under: the file's name, with the extension of their format
      * added when the file's own does not name it (".jfif", none, a PNG named ".jpg"). */
     const vell::VLString& preparedName() const noexcept { return m_preparedName; }
+    /* Whether this is a stand-in for a picture still being prepared (preparedOrPending): it is
+     * not loaded, names the file, and is never kept by the cache. */
+    bool pending() const noexcept { return m_pending; }
     /* The picture's size in its file; (0, 0) when it did not load. */
     CSize fileSize() const noexcept { return m_fileSize; }
-    /* Whether the pixels are decoded now (tests). */
+    /* Whether the pixels are decoded now: drawing the image then decodes nothing. */
     bool holdsPixels() const { return m_prepared && m_prepared->holdsPixels(); }
+    /* The picture within kPreviewSize, its proportions kept, made while it was prepared and
+     * held as long as the image: what a small box shows without decoding. Empty when it did
+     * not load. */
+    const XImage& preview() const noexcept { return m_preview; }
+    /* The pixels when they are decoded now, else a null image: never decodes. */
+    QImage heldPixels() const { return m_prepared ? m_prepared->heldPixels() : QImage(); }
+    static constexpr int kPreviewWidth = 160;
+    static constexpr int kPreviewHeight = 120;
 
 private:
     friend class CachedImageManager;
@@ -79,6 +92,8 @@ private:
     bool prepare(const vell::VLString& file, CSize bound, std::size_t maxBytes);
 
     std::shared_ptr<const trellis::PreparedPicture> m_prepared;
+    XImage m_preview;
+    bool m_pending = false;
     vell::VLString m_preparedName;
     CSize m_fileSize;
 };
@@ -112,6 +127,13 @@ public:
      * when it is not cached, still loading, or would be loaded again (its file changed since).
      * A failed load is given while its file stays as it was. */
     CachedImageRef findPrepared(const vell::VLString& file);
+    /* Never reads the file: the image of file as findPrepared gives it, else a stand-in that
+     * names the file until it is prepared (CachedImage::pending); null for an empty name. Who
+     * asks has it prepared elsewhere (findOrCreate on a worker) and then takes current(). */
+    CachedImageRef preparedOrPending(const vell::VLString& file);
+    /* The prepared image a stand-in stands for once it is there; any other image (and a
+     * stand-in whose picture is not prepared yet) as it is. Reads no file. */
+    CachedImageRef current(const CachedImageRef& image);
     /* Whether the file of a loaded image was changed on disk since it was read (it is there
      * with another modification time or size): the next request prepares it again. False for
      * null, for an image that did not load and for one the cache no longer keeps. */

@@ -51,13 +51,15 @@ bool ImageBase::finishLoad(QImage pixels, vl_status status, int kind, const vell
 {
     clear();
     m_status = status;
+    // A picture that could not be read keeps its file's name: a setting or a row that names it is
+    // written back with it, and finds it once its drive is back.
+    m_file = file;
     if (pixels.isNull()) {
         if (m_status == VL_STATUS_SUCCESS)
             m_status = VL_STATUS_PARSE_ERROR;
         return false;
     }
     m_image = std::move(pixels);
-    m_file = file;
     m_id = id;
     m_kind = kind;
     m_loaded = true;

@@ -135,6 +135,18 @@ bool PreparedPicture::holdsPixels() const
     return !m_pixels.isNull();
 }
 
+QImage PreparedPicture::heldPixels() const
+{
+    QImage held;
+    {
+        std::lock_guard lock(m_mutex);
+        held = m_pixels;
+    }
+    if (!held.isNull())
+        PixelBudget::instance().drawn(shared_from_this(), std::size_t(held.sizeInBytes()));
+    return held;
+}
+
 void PreparedPicture::letGo() const
 {
     std::lock_guard lock(m_mutex);

@@ -39,6 +39,8 @@ public:
     QImage pixels() const override;
     /* Whether the pixels are held now (tests). */
     bool holdsPixels() const;
+    /* The pixels when they are held now, else a null image: never decodes. */
+    QImage heldPixels() const;
 
     /* The budget of all prepared pictures' pixels, and the bytes held now. */
     static void setPixelBudget(std::size_t bytes);

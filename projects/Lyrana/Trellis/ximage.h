@@ -10,6 +10,8 @@
 
 #include <Trellis/imagebase.h>
 
+#include <utility>
+
 class XDC;
 
 class XImage : public trellis::ImageBase {
@@ -35,6 +37,8 @@ public:
     bool loadResource(unsigned resourceId, const QString& type = QString());
     /* Copies source's pixels (kind 3). */
     void copy(const XImage& source);
+    /* Takes pixels as its own (kind 3): an image made in memory, such as a smaller copy. */
+    void adoptPixels(QImage pixels) { adopt(std::move(pixels)); }
     /* A grey copy (0.30 R + 0.59 G + 0.11 B, alpha kept), kind 3; empty for an empty image. */
     XImage grayCopy() const;
     bool operator==(const XImage& other) const noexcept { return sameAs(other); }

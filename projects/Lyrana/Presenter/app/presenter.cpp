@@ -117,7 +117,13 @@ Presenter::Presenter(cantica::SongConfig& config, std::unique_ptr<PresenterDialo
     m_scopeCommands = std::make_unique<ScopeCommands>(*this, m_displayConfig, *m_dialogs, [this] { repaintViews(); });
     m_launcher = std::make_unique<SystemProcessLauncher>();
     m_picturesForDisplays.setPrepared(
-        [this](const vell::VLString& file, const CachedImageRef&) { m_awaitedPictures.prepared(file); });
+        [this](const vell::VLString& file, const CachedImageRef&) {
+            m_awaitedPictures.prepared(file);
+            // A background or the logo may have waited for it.
+            m_displayConfig.takePrepared();
+            repaintViews();
+        });
+    m_picturesForDisplays.setPixelsDecoded([this] { repaintViews(); });
     m_awaitedPictures.setKeyLive([this](int key) { onKey(key); });
 }
 
@@ -638,7 +644,11 @@ void Presenter::onCommand(int id)
         // A logo whose picture did not load (its drive away at start) has nothing to send: as
         // for a row that misses its source, nothing is sent and the operator is told by a notice
         // that leaves the keyboard and the controls alone.
-        if (const CachedImageRef& logo = m_displayConfig.logo(); logo && !logo->isLoaded())
+        m_displayConfig.takePrepared();
+        if (const CachedImageRef& logo = m_displayConfig.logo(); logo && logo->pending())
+            tell(vell::VLString("Nothing was sent: the logo's picture is still being read (its drive may be slow). "
+                                "What was live stays on the screens."));
+        else if (logo && !logo->isLoaded())
             tell(logo->loadStatus() == VL_STATUS_NOT_FOUND
                      ? vell::VLString("Nothing was sent: the logo's picture is not there (a drive may not be "
                                       "there). What was live stays on the screens.")

@@ -114,6 +114,7 @@ public:
     int askQuestion(const vell::VLString& text, const vell::VLString& caption, unsigned style) override;
     bool editTextItem(PlaylistItem& item) override;
     PlaylistLookup playlistLookup() const override { return PlaylistLookup::withoutWaiting(); }
+    void wantPixels(const CachedImageRef& image) override { m_picturesForDisplays.decodePixels(image); }
     void awaitPictures(const std::vector<PlaylistItemRef>& items, bool newPlaylist) override;
     void goLiveWhenPrepared(PlaylistItem& item, int section) override;
     void liveChosen() override;

@@ -4,6 +4,7 @@
 
 #include <Presenter/app/presenterdialogs.h>
 #include <Presenter/models/displayconfig.h>
+#include <Presenter/models/picturesfordisplays.h>
 #include <Presenter/models/playlistitem.h>
 #include <Presenter/models/textobjects.h>
 #include <Presenter/presenterrules.h>
@@ -248,7 +249,7 @@ void ScopeCommands::setBackground(QWidget* parent)
         if (choice.choice == 1)
             format.font.colorBackground(choice.color);
         else if (choice.choice == 2)
-            format.backgroundImage = theImageMgr.findOrCreate(choice.imageFile);
+            format.backgroundImage = PicturesForDisplays::pictureSoon(choice.imageFile);
         m_config.setFormat(formatIndex, format);
         m_repaintViews();
         return;

@@ -3,6 +3,7 @@
 
 #include <Presenter/app/presenter.h>
 #include <Presenter/mainwnd/contextmenu.h>
+#include <Presenter/models/viewpictures.h>
 
 #include <Trellis/cachedimage.h>
 #include <Trellis/gfont.h>
@@ -132,7 +133,7 @@ void DefaultsView::onDraw(XDC& dc)
         CRect rect = m_tabs[size_t(tab)];
         const TabLook tabLook = look(config, tab);
         if (tabLook.image && tabLook.image->isLoaded())
-            tabLook.image->draw(dc, rect, 0, 255);
+            drawViewPicture(m_app, dc, tabLook.image, rect, 0);
         else
             dc.FillRect(&rect, tabLook.fill);
         dc.FrameRect(&rect, 0x646464);

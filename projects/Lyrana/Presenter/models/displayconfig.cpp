@@ -2,6 +2,7 @@
 // writing walk, so the two can never disagree on a name.
 #include <Presenter/models/displayconfig.h>
 
+#include <Presenter/models/picturesfordisplays.h>
 #include <Presenter/presenterrules.h>
 
 #include <Hearth/appconfig.h>
@@ -57,7 +58,7 @@ struct Reader {
     {
         VLString file = value ? value->filename() : VLString();
         text(key, file);
-        value = file.isEmpty() ? nullptr : theImageMgr.add(file);
+        value = file.isEmpty() ? nullptr : PicturesForDisplays::pictureSoon(file);
     }
 };
 
@@ -196,7 +197,7 @@ DisplayConfig::DisplayConfig(util::VLAppConfig* store)
         m_transitions[size_t(i)] = kTransitionDefaults[i];
     if (m_store != nullptr) {
         const VLString logo = m_store->getResourceFile(VLString(kLogoDefault));
-        m_logo = logo.isEmpty() ? nullptr : theImageMgr.add(logo);
+        m_logo = logo.isEmpty() ? nullptr : PicturesForDisplays::pictureSoon(logo);
         load();
         save();
     }
@@ -319,12 +320,20 @@ bool DisplayConfig::setTransition(int which, const DisplayTransition& transition
 bool DisplayConfig::setLogo(const VLString& file)
 {
     PRESENTER_ASSERT_WINDOW_THREAD();
-    m_logo = file.isEmpty() ? nullptr : theImageMgr.add(file);
+    m_logo = file.isEmpty() ? nullptr : PicturesForDisplays::pictureSoon(file);
     if (m_store == nullptr)
         return true;
     Writer writer{*m_store};
     writer.image(VLString("logo"), m_logo);
     return !writer.failed;
+}
+
+void DisplayConfig::takePrepared()
+{
+    PRESENTER_ASSERT_WINDOW_THREAD();
+    for (DisplayFormat& format : m_formats)
+        format.backgroundImage = theImageMgr.current(format.backgroundImage);
+    m_logo = theImageMgr.current(m_logo);
 }
 
 bool DisplayConfig::setPinned(int pane, bool pinned)

@@ -79,6 +79,9 @@ public:
     bool setTransition(int which, const DisplayTransition& transition);
     bool setLogo(const vell::VLString& file);
     bool setPinned(int pane, bool pinned);
+    // The logo and the formats' backgrounds that were still being prepared take their prepared
+    // pictures (PicturesForDisplays::pictureSoon); nothing is written.
+    void takePrepared();
 
     // A format record; index out of range gives the song format.
     const DisplayFormat& format(int index) const noexcept;

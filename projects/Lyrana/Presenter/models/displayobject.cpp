@@ -2,6 +2,7 @@
 // the send and preview steps the kinds share.
 #include <Presenter/models/displayobject.h>
 
+#include <Presenter/models/picturesfordisplays.h>
 #include <Presenter/presenterrules.h>
 
 #include <Cantica/ui/displayconnection.h>
@@ -11,6 +12,12 @@
 using vell::VLString;
 
 namespace presenter {
+
+CachedImageRef shownPicture(const CachedImageRef& image)
+{
+    CachedImageRef shown = theImageMgr.current(image);
+    return shown && shown->pending() ? nullptr : shown;
+}
 
 DisplayObject::DisplayObject(int kind, int formatIndex, const DisplayTransition* given, std::weak_ptr<PlaylistItem> owner)
     : m_owner(std::move(owner)), m_kind(kind), m_formatIndex(formatIndex)
@@ -83,14 +90,17 @@ void DisplayObject::resolveCommon(EffectiveFormat& format, const DisplayFormat& 
                                   const DisplayTransition& fallback) const
 {
     format.transition = m_hasOwnTransition ? m_ownTransition : m_givenTransition ? *m_givenTransition : fallback;
-    if (m_backgroundImage) {
-        format.backgroundImage = m_backgroundImage;
+    // A picture still being prepared counts as none until it is there.
+    const CachedImageRef own = shownPicture(m_backgroundImage);
+    const CachedImageRef based = shownPicture(base.backgroundImage);
+    if (own) {
+        format.backgroundImage = own;
         format.backgroundImageMode = m_backgroundImageMode;
         format.pageColor = kNoColor;
     } else if (m_backgroundColor != kNoColor) {
         format.pageColor = m_backgroundColor;
-    } else if (base.backgroundImage) {
-        format.backgroundImage = base.backgroundImage;
+    } else if (based) {
+        format.backgroundImage = based;
         format.backgroundImageMode = base.backgroundImageMode;
         format.pageColor = kNoColor;
     } else {
@@ -113,7 +123,7 @@ void DisplayObject::setBackgroundImage(const CachedImageRef& image, int32_t mode
 
 void DisplayObject::setBackgroundImage(const VLString& file, int32_t mode)
 {
-    setBackgroundImage(file.isEmpty() ? nullptr : theImageMgr.findOrCreate(file), mode);
+    setBackgroundImage(file.isEmpty() ? nullptr : PicturesForDisplays::pictureSoon(file), mode);
     if (m_backgroundImage)
         m_backgroundImageFile = file;
 }

@@ -28,6 +28,11 @@ class IPresenter;
 class PlaylistItem;
 struct ShownLayers;
 
+// What a view draws and a display is sent of a background or logo picture: the prepared image
+// a stand-in stands for once it is there (CachedImageManager::current); null while it is still
+// being prepared.
+CachedImageRef shownPicture(const CachedImageRef& image);
+
 enum DisplayObjectKind {
     kKindText = 1,
     kKindSelectionItem = 2, // never sent

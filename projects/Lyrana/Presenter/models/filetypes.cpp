@@ -56,6 +56,12 @@ int FileTypes::fileType(const VLString& path) const
     const std::filesystem::path file(path.toUtf8());
     if (std::filesystem::is_directory(file, error))
         return kFileTypeFolder;
+    return fileTypeByName(path);
+}
+
+int FileTypes::fileTypeByName(const VLString& path) const
+{
+    const std::filesystem::path file(path.toUtf8());
     std::string extension = file.extension().string();
     if (extension.empty())
         return kFileTypeNone;

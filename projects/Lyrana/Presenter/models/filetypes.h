@@ -36,6 +36,8 @@ public:
     // 1 for a folder; else the first list, in the order Powerpoint, Audio, Video, Text, Image,
     // that holds the path's extension; 0 when none does.
     int fileType(const vell::VLString& path) const;
+    // fileType of a path known to be a file, by its name alone (never looks at the drive).
+    int fileTypeByName(const vell::VLString& path) const;
     // The list split at commas (empty pieces skipped, blanks kept) holds extension, in any case.
     static bool extensionInList(const vell::VLString& extension, const vell::VLString& list);
     // The icon of a type from the resource folder, through the image cache (one reference for

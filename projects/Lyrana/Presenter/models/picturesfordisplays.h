@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 class QObject;
@@ -48,12 +49,24 @@ public:
     PicturesForDisplays(const PicturesForDisplays&) = delete;
     PicturesForDisplays& operator=(const PicturesForDisplays&) = delete;
 
+    // Window thread: the picture of file for a background or the logo, never read here: the
+    // prepared image when it is there, else a stand-in (CachedImage::pending) while the workers
+    // of the PicturesForDisplays that exists prepare it; its Prepared tells when, and holders
+    // then take theImageMgr.current(). Without one (a model used on its own), the picture is
+    // loaded at once.
+    static CachedImageRef pictureSoon(const vell::VLString& file);
+
     // Any thread: a display of size connected; pictures loaded from now on are prepared
     // within it too.
     static void displayConnected(CSize size);
 
     // Where each prepared picture is told, on the window thread (the calling one).
     void setPrepared(Prepared prepared);
+    // What is told, on the window thread, when pixels asked for by decodePixels are decoded.
+    void setPixelsDecoded(std::function<void()> decoded);
+    // Decodes the pixels of a prepared picture beside the work (a view draws it larger than its
+    // preview), before the files queued; one asked for already is not asked again.
+    void decodePixels(const CachedImageRef& image);
     // Queues the files not queued yet, in their order, after those queued before.
     void prepare(const std::vector<vell::VLString>& files);
     // Puts file first in the queue (queuing it when it is not).
@@ -75,14 +88,23 @@ public:
     bool pending(const vell::VLString& file) const;
 
 private:
+    // Queues file, not counted in progress(), unless it is queued or being prepared.
+    void prepareUncounted(const vell::VLString& file);
     // With m_mutex held.
     void startWorkers();
     void work();
     void finished(const vell::VLString& file, const CachedImageRef& image);
+    void decoded(CachedImageRef image);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<vell::VLString> m_queue;
+    std::unordered_set<vell::VLString> m_queued; // the names in m_queue
+    // Queued for a background or the logo (pictureSoon): not counted in the rows' progress.
+    std::unordered_set<vell::VLString> m_uncounted;
+    // Pictures whose pixels are asked for (queued or being decoded).
+    std::deque<CachedImageRef> m_pixelQueue;
+    std::vector<const CachedImage*> m_pixelsAsked;
     std::vector<vell::VLString> m_running;
     Progress m_progress;
     bool m_stopping = false;
@@ -91,6 +113,7 @@ private:
     // drops the results not delivered yet.
     std::unique_ptr<QObject> m_receiver;
     Prepared m_prepared;
+    std::function<void()> m_pixelsDecoded;
 };
 
 } // namespace presenter

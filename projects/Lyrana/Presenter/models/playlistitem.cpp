@@ -4,6 +4,7 @@
 
 #include <Presenter/ipresenter.h>
 #include <Presenter/models/filetypes.h>
+#include <Presenter/models/picturesfordisplays.h>
 #include <Presenter/models/mediaobjects.h>
 #include <Presenter/models/textobjects.h>
 #include <Presenter/presenterrules.h>
@@ -529,7 +530,7 @@ void PlaylistItem::setBackgroundImage(const CachedImageRef& image, int32_t mode)
 
 void PlaylistItem::setBackgroundImageFile(const VLString& path, int32_t mode)
 {
-    setBackgroundPicture(path.isEmpty() ? CachedImageRef() : theImageMgr.add(path), path, mode);
+    setBackgroundPicture(path.isEmpty() ? CachedImageRef() : PicturesForDisplays::pictureSoon(path), path, mode);
 }
 
 void PlaylistItem::setBackgroundPicture(const CachedImageRef& image, const VLString& file, int32_t mode)
@@ -563,8 +564,10 @@ void PlaylistItem::clearBackgroundImage()
 
 VLString PlaylistItem::unloadedBackground(vl_status* why) const
 {
-    const auto unloaded = [why](const CachedImageRef& image) {
-        if (!image || image->isLoaded())
+    const auto unloaded = [why](const CachedImageRef& given) {
+        // A picture still being prepared is not told as missing.
+        const CachedImageRef image = theImageMgr.current(given);
+        if (!image || image->isLoaded() || image->pending())
             return false;
         if (why)
             *why = image->loadStatus();
@@ -576,6 +579,25 @@ VLString PlaylistItem::unloadedBackground(vl_status* why) const
         if (unloaded(object->backgroundImage()))
             return object->backgroundImageFile();
     return VLString();
+}
+
+VLString PlaylistItem::pendingBackground() const
+{
+    const auto pending = [](const CachedImageRef& image) { return image && theImageMgr.current(image)->pending(); };
+    if (pending(m_backgroundImage))
+        return m_backgroundImageFile;
+    for (const DisplayObjectRef& object : m_objects)
+        if (pending(object->backgroundImage()))
+            return object->backgroundImageFile();
+    return VLString();
+}
+
+bool PlaylistItem::awaitPendingBackground()
+{
+    if (!m_awaitedPicture.isEmpty() || m_missingKind != MissingSource::None)
+        return false;
+    m_awaitedPicture = pendingBackground();
+    return !m_awaitedPicture.isEmpty();
 }
 
 int PlaylistItem::backgroundKind() const noexcept
@@ -635,7 +657,7 @@ void PlaylistItem::goLive(IPresenter& app, int section)
     // A picture that is not prepared yet, or whose file changed since it was, is prepared first
     // (before the pictures that wait beside it) and goes live once it is: the window never
     // waits for it, and what was live stays on the screens until then.
-    if (!m_awaitedPicture.isEmpty() || awaitChangedPicture()) {
+    if (!m_awaitedPicture.isEmpty() || awaitChangedPicture() || awaitPendingBackground()) {
         app.goLiveWhenPrepared(*this, section);
         return;
     }

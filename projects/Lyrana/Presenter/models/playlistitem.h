@@ -183,13 +183,16 @@ public:
     // Why a picture or background picture whose file is there could not be shown, as words
     // that follow its name ("is too large"); empty when it is not there, or for other sources.
     const vell::VLString& missingReason() const noexcept { return m_missingReason; }
-    // The picture file the row waits for while it is prepared (it is then a picture row without
-    // sections that misses that picture); empty otherwise. Taken live, such a row goes live once
-    // its picture is prepared (IPresenter::goLiveWhenPrepared).
+    // The picture file the row waits for while it is prepared (a picture row without sections
+    // that misses that picture, or a row whose background picture is still being prepared);
+    // empty otherwise. Taken live, such a row goes live once its picture is prepared
+    // (IPresenter::goLiveWhenPrepared): a row sent before its background would show on black.
     const vell::VLString& awaitedPicture() const noexcept { return m_awaitedPicture; }
     // A picture row whose file was changed on disk since its picture was read waits for it again.
     // True when it does now.
     bool awaitChangedPicture();
+    // A row with a background picture still being prepared waits for it. True when it does now.
+    bool awaitPendingBackground();
     // The settings read for the sections of a missing source that the item does not hold, by
     // section index: written back with it, and the sections' own once the source is found.
     const std::map<int, DisplayObjectRef>& keptSections() const noexcept { return m_keptSections; }
@@ -218,6 +221,9 @@ private:
     // The file of a background picture of the item or a section that did not load; empty
     // when there is none.
     vell::VLString unloadedBackground(vl_status* why = nullptr) const;
+    // The file of a background picture of the item or a section still being prepared; empty
+    // when there is none.
+    vell::VLString pendingBackground() const;
     bool readBible(const xml::XmlNode& element, const PlaylistLookup& lookup);
     void readSection(const xml::XmlNode& element);
     // What the item element holds: the source a builder made the item from, or its texts.

@@ -1,6 +1,7 @@
 // The item's header row in the playlist, selected-item and live views: the display title and
 // a sample box showing the item's picture or background.
 #include <Presenter/models/playlistitem.h>
+#include <Presenter/models/viewpictures.h>
 
 #include <Presenter/ipresenter.h>
 #include <Presenter/presenterrules.h>
@@ -60,13 +61,13 @@ int PlaylistItem::drawHeader(IPresenter& app, int view, XDC& dc, const CRect& re
     m_sampleRects[v] = box;
     const DisplayFormat& format = config.format(m_textType);
     if (m_ownImage)
-        m_ownImage->draw(dc, box, 0, 255);
+        drawViewPicture(app, dc, m_ownImage, box, 0);
     else if (m_mask & kOverrideBgImage)
-        m_backgroundImage->draw(dc, box, 0, 255);
+        drawViewPicture(app, dc, shownPicture(m_backgroundImage), box, 0);
     else if (m_mask & kOverrideBgColor)
         dc.FillRect(&box, m_backgroundColor);
     else if (format.backgroundImage)
-        format.backgroundImage->draw(dc, box, 0, 255);
+        drawViewPicture(app, dc, shownPicture(format.backgroundImage), box, 0);
     else if (format.pageColor() != kNoColor)
         dc.FillRect(&box, format.pageColor());
     dc.FrameRect(&box, kSampleFrame);

@@ -634,6 +634,8 @@ bool PlaylistItem::fromXml(const xml::XmlNode& element, const FileTypes& types, 
             m_missingKind = MissingSource::Background;
         }
     }
+    // One still being prepared is waited for as a picture row's picture is.
+    awaitPendingBackground();
     return result;
 }
 

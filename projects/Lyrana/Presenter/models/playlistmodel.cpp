@@ -142,7 +142,9 @@ int PlaylistModel::findMissingSources(const FileTypes& types, const PlaylistLook
         bytes += "</presenteritemlist>\n";
         PlaylistModel again;
         again.readBytes(bytes, types, lookup);
-        if (again.count() == 1 && again.item(0)->missingKind() == MissingSource::None) {
+        // A picture that is there now counts as found while it is being prepared.
+        if (again.count() == 1
+            && (again.item(0)->missingKind() == MissingSource::None || !again.item(0)->awaitedPicture().isEmpty())) {
             item = again.item(0);
             ++found;
         }

@@ -59,7 +59,8 @@ public:
     // backupPathFor(path) first, so the autosave that follows never destroys them.
     PlaylistReadResult read(const vell::VLString& path, const FileTypes& types, const PlaylistLookup& lookup);
     // Each row that misses its song, passage, picture or file is read again from what it would
-    // write, and replaced by what that gives when its source is found now. The rows found.
+    // write, and replaced by what that gives when its source is found now (a picture that is there
+    // again is found while a lookup that waits for nothing has it prepared). The rows found.
     int findMissingSources(const FileTypes& types, const PlaylistLookup& lookup);
     // Reads item again from what it would write, in place (its identity kept): a row that waited
     // for its picture takes it once it is prepared. False when that gave no item.

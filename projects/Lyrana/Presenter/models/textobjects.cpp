@@ -3,6 +3,7 @@
 
 #include <Presenter/ipresenter.h>
 #include <Presenter/models/shownlayers.h>
+#include <Presenter/models/viewpictures.h>
 
 #include <Cantica/ui/displayconnection.h>
 
@@ -106,7 +107,7 @@ int TextDisplayObject::draw(IPresenter& app, int view, XDC& dc, const CRect& rec
     const EffectiveFormat format = effectiveFormat(app.displayConfig());
     CRect sample(area.right - 33, area.top + 1, area.right - 1, area.top + 33);
     if (format.backgroundImage)
-        format.backgroundImage->draw(dc, sample, 0, 255);
+        drawViewPicture(app, dc, format.backgroundImage, sample, 0);
     else if (format.pageColor != kNoColor)
         dc.FillRect(&sample, format.pageColor);
     dc.FrameRect(&sample, kSampleFrame);
@@ -170,12 +171,12 @@ bool ImageDisplayObject::preview(ProjectorDisplay& display, int32_t filter) cons
     return true;
 }
 
-int ImageDisplayObject::draw(IPresenter&, int view, XDC& dc, const CRect& rect, Color, Color)
+int ImageDisplayObject::draw(IPresenter& app, int view, XDC& dc, const CRect& rect, Color, Color)
 {
     m_drawnRect = rect;
     if (m_image && m_image->isLoaded()) {
         CRect drawn = rect;
-        m_image->draw(dc, rect, kImageFitCentred, 255, &drawn);
+        drawViewPicture(app, dc, m_image, rect, kImageFitCentred, &drawn);
         m_drawnRect = drawn;
     }
     (void)view;

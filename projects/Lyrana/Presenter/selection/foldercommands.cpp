@@ -4,6 +4,7 @@
 
 #include <Presenter/ipresenter.h>
 #include <Presenter/models/displayconfig.h>
+#include <Presenter/models/picturesfordisplays.h>
 #include <Presenter/models/displayobject.h>
 #include <Presenter/models/filetypes.h>
 #include <Presenter/models/playlistitem.h>
@@ -21,9 +22,9 @@ CachedImageRef FolderSelectionView::backgroundPicture(const FolderSelectionItem&
 {
     if (item.isFolder())
         return nullptr;
-    const int type = app().fileTypes().fileType(item.path());
+    const int type = app().fileTypes().fileTypeByName(item.path());
     if (isImageView() || type == kFileTypeImage)
-        return theImageMgr.findOrCreate(item.path());
+        return PicturesForDisplays::pictureSoon(item.path());
     return icon(type); // the media view's other files give their type's icon
 }
 

@@ -6,13 +6,11 @@
 #include <Presenter/models/filetypes.h>
 #include <Presenter/selection/listnavigation.h>
 
-#include <Cantica/guihooks.h>
 #include <Cantica/songconfig.h>
 
 #include <Trellis/qtext.h>
 #include <desktop/wintypes.h>
 
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,6 +33,9 @@ FolderSelectionView::FolderSelectionView(IPresenter& app, FolderSelectionItem::K
                                          QWidget* parent)
     : SelectionWidget(app, parent), m_kind(kind), m_root(root)
 {
+    m_work = std::make_unique<FolderWork>(
+        [this](unsigned ticket, const Listing& listing) { listed(ticket, listing); },
+        [this](const VLString& path, int64_t stamp, const QImage& thumbnail) { thumbnailMade(path, stamp, thumbnail); });
     m_watcher = std::make_unique<FileChangeListener>(root, windowId(), changeMessage());
     relist();
 }
@@ -42,6 +43,7 @@ FolderSelectionView::FolderSelectionView(IPresenter& app, FolderSelectionItem::K
 FolderSelectionView::~FolderSelectionView()
 {
     m_watcher.reset();
+    m_work.reset();
     clear();
 }
 
@@ -58,10 +60,17 @@ void FolderSelectionView::clear()
 
 void FolderSelectionView::relist()
 {
-    cantica::WaitCursorScope wait;
+    m_work->list(++m_ticket, m_kind, m_root, m_current, isImageView() ? checkedFiles(m_items) : CheckedFiles());
+    update();
+}
+
+void FolderSelectionView::listed(unsigned ticket, const Listing& listing)
+{
+    if (ticket != m_ticket)
+        return; // a later listing was asked for
     const VLString selectedName = m_selected >= 0 && m_selected < int(m_items.size())
                                       ? m_items[size_t(m_selected)]->name() : VLString();
-    FolderItems fresh = listFolder(m_kind, m_root, m_current, &m_items);
+    FolderItems fresh = itemsOf(m_kind, listing, &m_items);
     // The previous entries go only now: the preview and the live view hold their items
     // themselves, and unchanged files keep their thumbnails.
     m_items = std::move(fresh);
@@ -76,6 +85,22 @@ void FolderSelectionView::relist()
             }
     layout();
     update();
+}
+
+void FolderSelectionView::thumbnailMade(const VLString& path, int64_t stamp, const QImage& thumbnail)
+{
+    for (const auto& item : m_items)
+        if (!item->isFolder() && !item->thumbnailTried() && item->stamp == stamp && item->path() == path) {
+            item->setThumbnail(thumbnail);
+            update();
+            return;
+        }
+}
+
+QSize FolderSelectionView::thumbnailBox() const
+{
+    const DisplayConfig& config = app().displayConfig();
+    return QSize(std::max(config.thumbnailMaxWidth, 1), std::max(config.thumbnailMaxHeight, 1));
 }
 
 void FolderSelectionView::layout()
@@ -110,9 +135,14 @@ void FolderSelectionView::selectItem(int index, GoLive goLive, OpenNode)
         enableSelectionButtons(false);
         if (goLive == GoLive::Yes) {
             m_current = openFolder(m_current, item.name());
+            // The entries of the folder left go at once: a click before the new ones are read
+            // hits nothing. The preview and the live view hold their items themselves.
+            clear();
             m_selected = -1;
             scrollTo(0);
             relist();
+            layout();
+            return;
         }
     } else {
         enableSelectionButtons(true);
@@ -178,15 +208,15 @@ CachedImageRef FolderSelectionView::icon(int fileType) const
     return cached;
 }
 
-QImage FolderSelectionView::cellPicture(FolderSelectionItem& item)
+QImage FolderSelectionView::cellPicture(FolderSelectionItem& item, std::vector<FolderWork::Thumbnail>& wanted)
 {
-    const DisplayConfig& config = app().displayConfig();
-    const QSize box(std::max(config.thumbnailMaxWidth, 1), std::max(config.thumbnailMaxHeight, 1));
     if (item.fileType < 0)
-        item.fileType = item.isFolder() ? int(kFileTypeFolder) : app().fileTypes().fileType(item.path());
-    if (!item.isFolder() && (isImageView() || item.fileType == kFileTypeImage)) {
+        item.fileType = item.isFolder() ? int(kFileTypeFolder)
+                        : isImageView()  ? int(kFileTypeImage)
+                                         : app().fileTypes().fileTypeByName(item.path());
+    if (!item.isFolder() && item.fileType == kFileTypeImage) {
         if (!item.thumbnailTried())
-            item.setThumbnail(loadThumbnail(item.path(), box));
+            wanted.push_back({item.path(), item.stamp});
         return item.thumbnail();
     }
     const CachedImageRef image = icon(item.fileType);
@@ -204,6 +234,7 @@ void FolderSelectionView::paintEvent(QPaintEvent*)
     m_drawnCells.clear();
     if (m_items.empty())
         drawEmptyViewText(painter, emptyText());
+    std::vector<FolderWork::Thumbnail> wanted;
     const int count = int(m_items.size());
     const int first = scrollPosition() * m_columns;
     const int last = std::min((scrollPosition() + page() + 1) * m_columns, count);
@@ -217,9 +248,15 @@ void FolderSelectionView::paintEvent(QPaintEvent*)
                          std::max(m_cellHeight - 3 * padding, 1));
         m_drawnCells.emplace_back(index, cell);
         FolderSelectionItem& item = *m_items[size_t(index)];
-        const QImage picture = cellPicture(item);
+        const QImage picture = cellPicture(item, wanted);
         const QRect pictureBox(cell.left(), cell.top(), cell.width(), config.thumbnailMaxHeight);
-        if (!picture.isNull()) {
+        if (!item.isFolder() && item.fileType == kFileTypeImage && !item.thumbnailTried()) {
+            // The placeholder while the thumbnail is being made.
+            painter.setPen(toQColor(config.thumbnailColor));
+            const QSize box = QSize(pictureBox.width(), pictureBox.height()).boundedTo(thumbnailBox());
+            painter.drawRect(QRect(pictureBox.left() + (pictureBox.width() - box.width()) / 2, pictureBox.top(),
+                                   box.width() - 1, box.height() - 1));
+        } else if (!picture.isNull()) {
             const QSize fitted = picture.size().scaled(pictureBox.size(), Qt::KeepAspectRatio);
             const QRect target(pictureBox.left() + (pictureBox.width() - fitted.width()) / 2, pictureBox.top(),
                                fitted.width(), fitted.height());
@@ -233,17 +270,20 @@ void FolderSelectionView::paintEvent(QPaintEvent*)
         painter.setPen(toQColor(selected ? config.thumbnailSelectedColor : config.thumbnailColor));
         painter.drawText(caption, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, trellis::toQString(item.name()));
     }
+    // Only the cells drawn now are wanted: those scrolled away before they were made are not.
+    m_work->wantThumbnails(wanted, thumbnailBox());
 }
 
 QString FolderSelectionView::emptyText() const
 {
-    if (!m_items.empty())
+    // Nothing is said before the folder was read, nor while a subfolder is being read.
+    if (!m_items.empty() || m_listings == 0 || !m_current.isEmpty())
         return QString();
     const QString folder = trellis::toQString(m_root);
     if (isImageView())
         return QStringLiteral("No pictures yet.\n\nThis view shows the pictures of the Image Database folder and "
-                              "its subfolders:\n%1\n\nCopy .jpg, .png, .gif, .bmp or .webp files into it and they "
-                              "appear here.")
+                              "its subfolders:\n%1\n\nCopy .jpg, .png, .gif or .bmp files into it and they appear "
+                              "here.")
             .arg(folder);
     return QStringLiteral("No media files yet.\n\nThis view shows the files of the Media Database folder and its "
                           "subfolders:\n%1\n\nCopy videos, sound files, slide shows or other files into it and "

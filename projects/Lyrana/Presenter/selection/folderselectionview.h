@@ -2,11 +2,15 @@
 // grid of cells (thumbnails of pictures, icons of other files), walk into subfolders, preview an
 // entry, make it live, add it to the playlist and use a picture as a background (menu 810).
 // A folder watcher lists the current folder again after every change below the database folder.
+// The folder is read and the thumbnails are made beside the work (FolderWork): the grid shows
+// what has come, a placeholder frame for a thumbnail still being made, and keeps each thumbnail
+// until its file changes (size or modification time).
 #ifndef PRESENTER_SELECTION_FOLDERSELECTIONVIEW_H
 #define PRESENTER_SELECTION_FOLDERSELECTIONVIEW_H
 
 #include <Presenter/selection/filechangelistener.h>
 #include <Presenter/selection/folderlisting.h>
+#include <Presenter/selection/folderwork.h>
 #include <Presenter/selection/selectionwidget.h>
 
 #include <Trellis/cachedimage.h>
@@ -38,11 +42,15 @@ public:
     // The image view answers 0x8004, the media view 0x8005: the current folder is listed again.
     void onAppMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // The current folder listed again; the selection stays on the entry of the same name, else
-    // none.
+    // The current folder is read again beside the work; once it is read, the selection stays on
+    // the entry of the same name, else none.
     void relist();
+    // Whether a listing is being read (the entries shown are those of the one before).
+    bool listingPending() const { return m_work->listing(); }
+    // Thumbnails made so far (tests: a repaint makes none).
+    int thumbnailsMade() const noexcept { return m_work->thumbnailsMade(); }
     const FolderItems& items() const noexcept { return m_items; }
-    // How many listings the view made (the first one by the constructor).
+    // How many listings the view took (the first one asked for by the constructor).
     int listingCount() const noexcept { return m_listings; }
     const vell::VLString& currentFolder() const noexcept { return m_current; }
     int columns() const noexcept { return m_columns; }
@@ -63,8 +71,12 @@ private:
     bool isImageView() const noexcept { return m_kind == FolderSelectionItem::kImageFile; }
     UINT changeMessage() const noexcept;
     void layout();
-    // The picture a cell shows: the entry's thumbnail, made on its first drawing, or its icon.
-    QImage cellPicture(FolderSelectionItem& item);
+    void listed(unsigned ticket, const Listing& listing);
+    void thumbnailMade(const vell::VLString& path, int64_t stamp, const QImage& thumbnail);
+    QSize thumbnailBox() const;
+    // The picture a cell shows: the entry's thumbnail once it is made, or its type's icon; null
+    // while the thumbnail is being made (wanted then names it).
+    QImage cellPicture(FolderSelectionItem& item, std::vector<FolderWork::Thumbnail>& wanted);
     // The picture an entry gives as a background (menu 810); null when none.
     CachedImageRef backgroundPicture(const FolderSelectionItem& item) const;
     CachedImageRef icon(int fileType) const;
@@ -76,6 +88,7 @@ private:
     FolderItems m_items;
     int m_selected = -1;
     int m_listings = 0;
+    unsigned m_ticket = 0;
     int m_cellWidth = 1;
     int m_cellHeight = 1;
     int m_columns = 1;
@@ -83,6 +96,7 @@ private:
     std::vector<std::pair<int, QRect>> m_drawnCells;
     mutable std::map<int, CachedImageRef> m_icons; // by file type
     std::unique_ptr<FileChangeListener> m_watcher;
+    std::unique_ptr<FolderWork> m_work;
 };
 
 class ImageSelectionView : public FolderSelectionView {

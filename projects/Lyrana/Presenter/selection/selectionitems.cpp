@@ -3,6 +3,7 @@
 #include <Presenter/selection/selectionitems.h>
 
 #include <Presenter/ipresenter.h>
+#include <Presenter/models/filetypes.h>
 #include <Presenter/models/playlistitem.h>
 #include <Presenter/presenterrules.h>
 
@@ -105,8 +106,9 @@ PlaylistItemRef FolderSelectionItem::build(IPresenter& app)
         return nullptr;
     PlaylistItemRef item = PlaylistItem::create();
     // A picture not prepared yet gives a row that waits for it, prepared beside the work.
-    const bool built = m_kind == kImageFile ? item->buildFromPictureFile(m_path, app.playlistLookup())
-                                            : item->buildFromFile(app.fileTypes(), m_path);
+    const bool picture = m_kind == kImageFile || app.fileTypes().fileTypeByName(m_path) == kFileTypeImage;
+    const bool built = picture ? item->buildFromPictureFile(m_path, app.playlistLookup())
+                               : item->buildFromFile(app.fileTypes(), m_path);
     return built ? item : nullptr;
 }
 

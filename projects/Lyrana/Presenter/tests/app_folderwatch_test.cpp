@@ -82,6 +82,9 @@ TEST_F(FolderWatchTest, EmptyDatabaseFoldersSayWhereFilesGoAndFilesCopiedInAreLi
     ASSERT_NE(imageView, nullptr);
     ASSERT_NE(mediaView, nullptr);
     ASSERT_TRUE(imageView->watcher()->complete());
+    // The folders are read beside the work.
+    ASSERT_TRUE(desktop::processEventsUntil(
+        [&] { return imageView->listingCount() > 0 && mediaView->listingCount() > 0; }, kWaitMs));
     EXPECT_FALSE(lists(*imageView, "new.png"));
 
     // Each empty view names the files it shows and the folder it watches, on its pane.

@@ -1,17 +1,21 @@
 // Pictures prepared beside the operator's work: a playlist of 200 photos opens with every row
 // there at once, and the window thread keeps answering (a timer on it keeps firing) while the
 // workers prepare them, with how far they are at the window's foot; each row takes its picture
-// once it is prepared. A row taken live before its picture is prepared goes live only while it
-// is the operator's last choice, the live keys pressed meanwhile are its own, and one that waits
-// long is told.
+// once it is prepared. The playlist's and the live pane's previews draw what is decoded already,
+// and a logo or background picture is prepared beside the work as well. A row taken live before
+// its picture is prepared goes live only while it is the operator's last choice, the live keys
+// pressed meanwhile are its own, and one that waits long is told.
 #include "app_fixture.h"
+#include "slowfiles.h"
 
 #include <Presenter/app/livedisplay.h>
 #include <Presenter/mainwnd/mainwnd.h>
+#include <Presenter/models/displayobject.h>
 #include <Presenter/views/liveview.h>
 #include <Presenter/views/playlistview.h>
 
 #include <Trellis/cachedimage.h>
+#include <Trellis/preparedpicture.h>
 #include <vellrt/vlfile.h>
 
 #include <QElapsedTimer>
@@ -122,6 +126,94 @@ TEST_F(PreparingTest, PlaylistOfTwoHundredPhotosOpensAtOnceAndTheWindowAnswersWh
     }
     // Nothing waited for is asked to be saved: the rows are the playlist's file as it was read.
     EXPECT_FALSE(view.model().modified());
+}
+
+// Every prepared picture but keep lets its pixels go: a long playlist's photos keep only
+// their bytes, as most of them do in a service.
+void letPixelsGo(const CachedImageRef& keep)
+{
+    const std::size_t budget = trellis::PreparedPicture::pixelBudget();
+    trellis::PreparedPicture::setPixelBudget(1); // one picture's at least: the one drawn next
+    (void)keep->image();
+    trellis::PreparedPicture::setPixelBudget(budget);
+}
+
+TEST_F(PreparingTest, ThePlaylistAndTheLivePaneDrawPhotosWithoutDecodingThemOnTheWindowThread)
+{
+    constexpr int kRows = 40;
+    Presenter& app = start();
+    ASSERT_TRUE(app.initialised());
+    const std::string playlist = writePlaylist(path_("service.playlist"), writePhotos(path_("photos"), kRows));
+    auto& view = dynamic_cast<PlaylistView&>(*app.playlistView());
+    ASSERT_TRUE(view.readPlaylist(VLString(playlist)));
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return rowsWithoutPicture(view.model()) == 0; }, 600000));
+    const auto image = [&](int row) { return view.model().items()[size_t(row)]->ownImage(); };
+
+    // The rows' sample boxes show the previews made while the photos were prepared.
+    letPixelsGo(image(kRows - 1));
+    view.resize(400, 600);
+    (void)view.grab();
+    ASSERT_GT(view.page(), 2);
+    for (int row = 0; row < view.page(); ++row)
+        EXPECT_FALSE(image(row)->holdsPixels()) << "row " << row << " was decoded to be drawn";
+
+    // The live pane draws the photo larger than its preview: the preview first, and the photo
+    // once its pixels were decoded beside the work.
+    presentertest::WindowAnswers answers;
+    view.select(0, GoLive::Yes);
+    auto* live = dynamic_cast<CurrentItemView*>(app.liveView());
+    ASSERT_NE(live, nullptr);
+    ASSERT_TRUE(live->item());
+    letPixelsGo(image(kRows - 1));
+    live->resize(640, 480);
+    (void)live->grab();
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return image(0)->holdsPixels(); }, 60000));
+    EXPECT_LT(answers.longestGapMs(), presentertest::kWindowBlockedAtMostMs);
+
+    // Without the workers, the pane goes on with the preview: the window thread decodes nothing.
+    app.picturesForDisplays().stop();
+    letPixelsGo(image(kRows - 1));
+    (void)live->grab();
+    EXPECT_FALSE(image(0)->holdsPixels()) << "the live pane decoded the photo to draw it";
+}
+
+TEST_F(PreparingTest, ALogoAndABackgroundPictureArePreparedBesideTheWork)
+{
+    Presenter& app = start();
+    ASSERT_TRUE(app.initialised());
+    // Large enough that reading it takes the window thread a while.
+    QImage large(6000, 4000, QImage::Format_RGB32);
+    large.fill(QColor(20, 40, 200));
+    const std::string logo = path_("logo.jpg");
+    const std::string background = path_("background.jpg");
+    ASSERT_TRUE(large.save(QString::fromStdString(logo), "JPEG"));
+    ASSERT_TRUE(large.save(QString::fromStdString(background), "JPEG"));
+
+    presentertest::WindowAnswers answers;
+    ASSERT_TRUE(app.displayConfig().setLogo(VLString(logo)));
+    ASSERT_TRUE(app.displayConfig().logo());
+    EXPECT_TRUE(app.displayConfig().logo()->pending()) << "the logo was read on the window thread";
+    PlaylistItemRef item = PlaylistItem::create();
+    ASSERT_TRUE(item->buildFromText(kFormatText, VLString("Notices"), VLString("Welcome"), VLString(), VLString()));
+    item->setBackgroundImageFile(VLString(background), 0);
+    ASSERT_TRUE(item->backgroundImage());
+    EXPECT_TRUE(item->backgroundImage()->pending()) << "the background was read on the window thread";
+
+    // Both are there once the workers prepared them, the logo for the Logo button, the
+    // background in the row's sections.
+    EXPECT_TRUE(desktop::processEventsUntil([&] { return !app.displayConfig().logo()->pending(); }, 120000));
+    EXPECT_TRUE(app.displayConfig().logo()->isLoaded());
+    EXPECT_EQ(app.displayConfig().logo()->size(), CSize(1620, 1080)); // within a Full HD screen
+    ASSERT_FALSE(item->objects().empty());
+    const DisplayObject& section = *item->objects().front();
+    EXPECT_TRUE(desktop::processEventsUntil(
+        [&] {
+            const CachedImageRef shown = section.effectiveFormat(app.displayConfig()).backgroundImage;
+            return shown && shown->isLoaded();
+        },
+        120000));
+    EXPECT_EQ(item->backgroundImageFile(), VLString(background));
+    EXPECT_LT(answers.longestGapMs(), presentertest::kWindowBlockedAtMostMs);
 }
 
 } // namespace

@@ -318,14 +318,15 @@ TEST_F(SourcesAwayTest, ARowWhoseSourceIsMissingIsNotSentAndGoesLiveOnceItsSourc
     EXPECT_EQ(live.item()->displayTitle(), VLString("Hymn"));
     EXPECT_EQ(app->liveDisplay().liveState().layers.body, VLString("Amazing grace"));
 
-    // The drive mounted: the row finds its picture as it goes live.
+    // The drive mounted: the row finds its picture as it goes live, and goes live once the
+    // workers prepared it.
     fs::create_directories(stick);
     QImage red(8, 8, QImage::Format_RGB32);
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(QString::fromStdString(picture), "PNG"));
     playlist.select(1, GoLive::Yes);
     EXPECT_TRUE(newNotices().empty());
-    ASSERT_TRUE(live.item());
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return live.item() && live.item()->kind() == kItemImage; }, 60000));
     EXPECT_EQ(live.item()->kind(), kItemImage);
     EXPECT_EQ(playlist.model().item(1)->missingKind(), MissingSource::None);
     ASSERT_TRUE(app->liveDisplay().liveState().layers.foreground);
@@ -377,13 +378,17 @@ TEST_F(SourcesAwayTest, ATextRowWhoseBackgroundPictureIsAwayIsToldAndGoesLiveOnc
     EXPECT_EQ(live.item()->displayTitle(), VLString("Hymn"));
     EXPECT_EQ(app->liveDisplay().liveState().layers.body, VLString("Amazing grace"));
 
-    // The drive mounted: the row finds its picture as it goes live, and shows on it.
+    // The drive mounted: the row finds its picture as it goes live, waits for the workers to
+    // prepare it (sent before, it would show on black), and shows on it.
     fs::create_directories(stick);
     QImage red(8, 8, QImage::Format_RGB32);
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(QString::fromStdString(picture), "PNG"));
     playlist.select(1, GoLive::Yes);
     EXPECT_TRUE(newNotices().empty());
+    EXPECT_EQ(app->liveDisplay().liveState().layers.body, VLString("Amazing grace")) << "sent before its background";
+    ASSERT_TRUE(desktop::processEventsUntil(
+        [&] { return app->liveDisplay().liveState().layers.body == VLString("The Lord is my shepherd"); }, 60000));
     EXPECT_EQ(playlist.model().item(1)->missingKind(), MissingSource::None);
     const ShownLayers shown = app->liveDisplay().liveState().layers;
     EXPECT_EQ(shown.body, VLString("The Lord is my shepherd"));

@@ -116,6 +116,40 @@ TEST_F(DisplayConfigTest, ChangesAreWrittenWhenMadeAndReadBack)
     EXPECT_EQ(again.format(kFormatSong).pageColor(), 0xA00000u);
 }
 
+// A logo and a background picture chosen, and the program started again, while their drive is
+// away: the settings keep their names, and they are shown once the drive is back.
+TEST_F(DisplayConfigTest, PicturesAwayKeepTheirNamesInTheSettings)
+{
+    QTemporaryDir drive;
+    ASSERT_TRUE(drive.isValid());
+    const VLString picture(drive.filePath(QStringLiteral("hills.png")).toStdString());
+    const VLString logo(drive.filePath(QStringLiteral("logo.png")).toStdString());
+    auto store = freshStore();
+    {
+        DisplayConfig config(store.get());
+        DisplayFormat song = config.format(kFormatSong);
+        song.backgroundImage = theImageMgr.add(picture);
+        ASSERT_TRUE(config.setFormat(kFormatSong, song));
+        ASSERT_TRUE(config.setLogo(logo));
+    }
+    {
+        const DisplayConfig whileAway(store.get());
+        ASSERT_NE(whileAway.logo(), nullptr);
+        EXPECT_FALSE(whileAway.logo()->isLoaded());
+        EXPECT_EQ(whileAway.logo()->filename(), logo);
+    }
+    presentertest::writePng(drive, "hills.png", Qt::green);
+    presentertest::writePng(drive, "logo.png", Qt::blue);
+    const DisplayConfig back(store.get());
+    ASSERT_NE(back.logo(), nullptr);
+    EXPECT_EQ(back.logo()->filename(), logo);
+    EXPECT_TRUE(back.logo()->isLoaded());
+    const CachedImageRef& background = back.format(kFormatSong).backgroundImage;
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->filename(), picture);
+    EXPECT_TRUE(background->isLoaded());
+}
+
 TEST_F(DisplayConfigTest, AChangeIsKeptWhenTheProcessIsKilled)
 {
     auto store = freshStore();

@@ -408,6 +408,8 @@ protected:
         logoPicture.fill(QColor(240, 140, 20));
         ASSERT_TRUE(logoPicture.save(logoFile));
         ASSERT_TRUE(app.displayConfig().setLogo(VLString(logoFile.toStdString())));
+        // The logo's picture is prepared beside the work.
+        ASSERT_TRUE(desktop::processEventsUntil([&] { return !app.displayConfig().logo()->pending(); }, 60000));
         const CachedImageRef& logo = app.displayConfig().logo();
         ASSERT_TRUE(logo && logo->isLoaded());
         m_logoCorner = logoPicture.pixelColor(2, 2);

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 
 using namespace presenter;
 using vell::VLString;
@@ -24,6 +25,12 @@ std::vector<std::string> names(const FolderSelectionView& view)
     for (const auto& item : view.items())
         out.push_back(item->name().toUtf8() + (item->isFolder() ? "/" : ""));
     return out;
+}
+
+// Waits until the view has read its folder: it is read beside the work.
+void listed(const FolderSelectionView& view)
+{
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return view.listingCount() > 0 && !view.listingPending(); }, kWaitMs));
 }
 
 class FolderViewTest : public desktop::testing::QtAppTest {
@@ -61,17 +68,20 @@ protected:
     presentertest::SelectionPresenter app;
 };
 
-TEST(FolderListing, PicturesOfEveryTypeAProjectorTakesAreListed)
+// A WebP picture is listed only where a plugin reads it: else it would show as one that failed.
+TEST(FolderListing, PicturesOfEveryTypeReadHereAreListed)
 {
-    for (const char* name : {"a.png", "b.JPG", "c.jpeg", "d.gif", "e.bmp", "f.WebP"})
+    for (const char* name : {"a.png", "b.JPG", "c.jpeg", "d.gif", "e.bmp"})
         EXPECT_TRUE(hasImageExtension(VLString(name))) << name;
     for (const char* name : {"a.txt", "jpeg", "b.png.txt"})
         EXPECT_FALSE(hasImageExtension(VLString(name))) << name;
+    EXPECT_EQ(hasImageExtension(VLString("f.WebP")), QImageReader::supportedImageFormats().contains("webp"));
 }
 
 TEST_F(FolderViewTest, ListingsOfBothViews)
 {
     ImageSelectionView images(app, rootPath(), nullptr);
+    listed(images);
     images.resize(300, 400);
     (void)images.grab();
     images.scrollDown(); // everything fits: no movement
@@ -79,16 +89,22 @@ TEST_F(FolderViewTest, ListingsOfBothViews)
     // Folders first, then pictures by their header (capitals too), hidden names never.
     EXPECT_EQ(names(images), (std::vector<std::string>{"Nature/", "C.PNG", "b.png"}));
     MediaSelectionView media(app, rootPath(), nullptr);
+    listed(media);
     EXPECT_EQ(names(media), (std::vector<std::string>{"Nature/", "C.PNG", "b.png", "fake.png", "notes.txt"}));
 
     // A double click on a folder opens it, ".." first; ".." goes back to the top.
     images.selectItem(0, GoLive::Yes, OpenNode::Toggle);
     EXPECT_EQ(images.currentFolder(), VLString("Nature"));
+    EXPECT_TRUE(images.items().empty()); // until the folder is read, nothing to click
+    listed(images);
     EXPECT_EQ(names(images), (std::vector<std::string>{"../", "Trees/", "leaf.png"}));
     images.selectItem(1, GoLive::Yes, OpenNode::Toggle);
+    listed(images);
     EXPECT_EQ(names(images), (std::vector<std::string>{"../"}));
     images.selectItem(0, GoLive::Yes, OpenNode::Toggle);
+    listed(images);
     images.selectItem(0, GoLive::Yes, OpenNode::Toggle);
+    listed(images);
     EXPECT_EQ(images.currentFolder(), VLString());
     EXPECT_EQ(names(images), (std::vector<std::string>{"Nature/", "C.PNG", "b.png"}));
 }
@@ -96,6 +112,7 @@ TEST_F(FolderViewTest, ListingsOfBothViews)
 TEST_F(FolderViewTest, WatcherRelistsAfterChangesBelowAndWatchesNewFolders)
 {
     ImageSelectionView view(app, rootPath(), nullptr);
+    listed(view);
     ASSERT_TRUE(view.watcher()->complete());
     const int watched = view.watcher()->watchedFolderCount();
     EXPECT_EQ(watched, 4); // the top, Nature, Nature/Trees and .cache
@@ -119,20 +136,25 @@ TEST_F(FolderViewTest, WatcherRelistsAfterChangesBelowAndWatchesNewFolders)
 TEST_F(FolderViewTest, SelectionFollowsItsNameAcrossListingsAndThePreviewKeepsItsItem)
 {
     ImageSelectionView view(app, rootPath(), nullptr);
+    listed(view);
     view.selectItem(indexOf(view, "b.png"), GoLive::No, OpenNode::Toggle);
     ASSERT_TRUE(app.preview.item);
     EXPECT_EQ(app.preview.source, -1);
     const PlaylistItemRef previewed = app.preview.item;
 
     presentertest::writePng(root, "A.png", Qt::white); // sorts before b.png
+    int listings = view.listingCount();
     view.relist();
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return view.listingCount() > listings; }, kWaitMs));
     EXPECT_EQ(view.selectedIndex(), indexOf(view, "b.png"));
     EXPECT_EQ(view.items()[size_t(view.selectedIndex())]->name(), VLString("b.png"));
     EXPECT_EQ(app.preview.item, previewed);
     EXPECT_EQ(previewed->kind(), kItemImage);
 
     ASSERT_TRUE(QFile::remove(root.filePath(QStringLiteral("b.png"))));
+    listings = view.listingCount();
     view.relist();
+    ASSERT_TRUE(desktop::processEventsUntil([&] { return view.listingCount() > listings; }, kWaitMs));
     EXPECT_EQ(view.selectedIndex(), -1);
 }
 
@@ -141,6 +163,7 @@ TEST_F(FolderViewTest, GridKeysAndInsert)
     for (const char* name : {"d.png", "e.png", "f.png", "g.png"})
         presentertest::writePng(root, name, Qt::gray);
     MediaSelectionView view(app, rootPath(), nullptr);
+    listed(view);
     app.displayConfig().thumbnailMaxWidth = 96;
     app.displayConfig().thumbnailPadding = 2;
     view.resize(220, 400);
@@ -190,6 +213,7 @@ TEST_F(FolderViewTest, MenuOfPictures)
     EXPECT_EQ(selectionMenuLines(kMenuSongItem, false, false).size(), 7u);
 
     ImageSelectionView view(app, rootPath(), nullptr);
+    listed(view);
     view.selectItem(indexOf(view, "b.png"), GoLive::No, OpenNode::Toggle);
     view.onMenuCommand(kCmdSongBgTile);
     const DisplayFormat& song = app.displayConfig().format(kFormatSong);

@@ -222,7 +222,11 @@ bool PlaylistView::findMissingSources(bool songs, bool passages)
     // The song database and the bibles are otherwise read only at start-up.
     if (songs || passages)
         m_app.findSourcesAgain(songs, passages);
-    return m_model.findMissingSources(m_app.fileTypes(), PlaylistLookup::installed()) > 0;
+    // Pictures found are prepared beside the work, as at Open.
+    if (m_model.findMissingSources(m_app.fileTypes(), m_app.playlistLookup()) == 0)
+        return false;
+    m_app.awaitPictures(m_model.items(), false);
+    return true;
 }
 
 bool PlaylistView::readPlaylist(const VLString& path)

@@ -192,6 +192,37 @@ TEST_F(ImageCacheTest, PictureChangedOnDiskIsPreparedAgainAndOneThatWentIsKept)
     EXPECT_EQ(cache.findOrCreate(path("photo.png")), again);
 }
 
+// What a window asks for without reading: a stand-in that names the file until the picture was
+// prepared (elsewhere), then the prepared picture; and the small copy every prepared picture
+// keeps for the operator's sample boxes.
+TEST_F(ImageCacheTest, StandInUntilPreparedAndASmallCopyOfEachPicture)
+{
+    ASSERT_TRUE(writeImage(qpath("wide.png"), solidImage(400, 100, Qt::green), "PNG"));
+    CachedImageManager cache;
+    EXPECT_EQ(cache.preparedOrPending(VLString()), nullptr);
+    const CachedImageRef standIn = cache.preparedOrPending(path("wide.png"));
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_TRUE(standIn->pending());
+    EXPECT_FALSE(standIn->isLoaded());
+    EXPECT_EQ(standIn->filename(), path("wide.png"));
+    EXPECT_EQ(cache.size(), 0u) << "the stand-in read or listed the file";
+    EXPECT_EQ(cache.current(standIn), standIn); // not prepared yet
+
+    const CachedImageRef prepared = cache.findOrCreate(path("wide.png"));
+    ASSERT_TRUE(prepared->isLoaded());
+    EXPECT_EQ(cache.current(standIn), prepared);
+    EXPECT_EQ(cache.current(prepared), prepared);
+    EXPECT_EQ(cache.preparedOrPending(path("wide.png")), prepared);
+    EXPECT_EQ(prepared->preview().size(), CSize(160, 40));
+    EXPECT_EQ(prepared->preview().image().pixelColor(80, 20), QColor(Qt::green));
+
+    // A picture smaller than the copy's bound is its own copy; one that did not load has none.
+    writePng("small.png", 8);
+    EXPECT_EQ(cache.findOrCreate(path("small.png"))->preview().size(), CSize(8, 8));
+    EXPECT_FALSE(cache.findOrCreate(path("missing.png"))->preview().isLoaded());
+    EXPECT_FALSE(cache.findOrCreate(path("missing.png"))->pending());
+}
+
 TEST_F(ImageCacheTest, ConcurrentRequestsShareOneLoadPerFile)
 {
     const char* names[] = {"t0.png", "t1.png", "t2.png"};
