@@ -170,6 +170,26 @@ void ProfileView::onRemove()
                     + VLString("\" makes this profile again the next time it starts.");
     if (m_messageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
+    // Checked at the removal: another program may have saved the profile since the list was read
+    // or while the question was open, and the user never saw that version (asked again when it
+    // changes while this question is open).
+    const VLString path = profile->filename();
+    cantica::SongFileStamp agreed = profile->fileStamp();
+    for (cantica::SongFileStamp now = cantica::SongFileStamp::of(path);
+         !path.isEmpty() && now.bytes >= 0 && !cantica::isSameFile(agreed, now); now = cantica::SongFileStamp::of(path)) {
+        const int answer = m_messageBox(
+            VLString("<b>The profile \"") + htmlEscape(profile->name()) +
+                VLString("\" was changed by another program since it was read or saved here.</b><p>") +
+                htmlEscape(path) + VLString("<p>Delete the other version all the same?"),
+            MB_YESNO | MB_ICONWARNING);
+        if (answer != IDYES) {
+            // The list shows the other version, as its file holds it.
+            profile->loadFromFile(path);
+            refreshAfterChange();
+            return;
+        }
+        agreed = now;
+    }
     if (!SongDisplayProfile::removeProfile(profile)) {
         m_messageBox(VLString("<b>The profile \"") + htmlEscape(profile->name())
                          + VLString("\" could not be deleted.</b><p>") + htmlEscape(profile->filename()),

@@ -402,6 +402,69 @@ TEST_F(StylewrightTest, RemoveAsksThenDeletesTheFileAndTheProfile)
     EXPECT_EQ(view->state().shownCount(), before - 1);
 }
 
+// Another program's save made since the list was read, or while Remove's question is open, is
+// never deleted unasked: the user is told, and No keeps it, shown as its file holds it.
+TEST_F(StylewrightTest, ARemoveNeverDeletesAnotherProgramsSaveUnasked)
+{
+    struct Case {
+        const char* name;
+        bool savedBeforeRemove; // else while the question to delete is open
+        int answerToChange;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"before Remove, keep", true, IDNO, false},
+        {"before Remove, delete", true, IDYES, true},
+        {"while asked, keep", false, IDNO, false},
+        {"while asked, delete", false, IDYES, true},
+    };
+    const VLString path = trellis::toVLString(folder.filePath(QStringLiteral("Bass.sdp")));
+    const auto saveAsAnotherProgram = [&] {
+        SongDisplayProfile theirs;
+        ASSERT_EQ(theirs.loadFromFile(path), VL_STATUS_SUCCESS);
+        theirs.title("Theirs");
+        const QString written = folder.filePath(QStringLiteral("theirs.tmp"));
+        ASSERT_EQ(theirs.saveToFile(trellis::toVLString(written)), VL_STATUS_SUCCESS);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("/bin/mv"), {written, trellis::toQString(path)}), 0);
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        if (!exists("Bass.sdp")) {
+            SongDisplayProfile bass;
+            bass.create("Bass", "Bass", SongDisplayProfile::kTargetScreen, 0xF33, 18.0, 0.0, false, false, false);
+            ASSERT_EQ(bass.saveToFile(path), VL_STATUS_SUCCESS);
+        }
+        SongDisplayProfile::loadProfileList(trellis::toVLString(folder.path()));
+        view->rebuildRows();
+        if (test.savedBeforeRemove) {
+            ASSERT_NO_FATAL_FAILURE(saveAsAnotherProgram());
+        }
+        messages.clear();
+        view->setMessageBox([&](const VLString& text, UINT) {
+            messages.push_back(text);
+            if (messages.size() == 1) {
+                if (!test.savedBeforeRemove)
+                    saveAsAnotherProgram();
+                return IDYES;
+            }
+            return test.answerToChange;
+        });
+        ASSERT_TRUE(selectProfile("Bass"));
+        view->onRemove();
+
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_TRUE(messages[1].contains("changed by another program")) << messages[1].toUtf8();
+        EXPECT_EQ(exists("Bass.sdp"), !test.deleted);
+        const SongDisplayProfile* listed = SongDisplayProfile::getProfileByName("Bass", 0);
+        if (test.deleted) {
+            EXPECT_EQ(listed, nullptr);
+        } else {
+            ASSERT_NE(listed, nullptr);
+            EXPECT_EQ(listed->title(), VLString("Theirs"));
+        }
+    }
+}
+
 TEST_F(StylewrightTest, RemovingAProgramsProfileSaysItComesBack)
 {
     answer = IDNO;
