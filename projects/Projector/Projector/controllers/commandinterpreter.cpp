@@ -519,8 +519,18 @@ CommandInterpreter::Step CommandInterpreter::localImage(const VLMsg& request)
     trace("SET LOCAL BACKGROUND IMAGE");
     if (!isExistingRegularFile(image.path, kMaxLocalImageBytes))
         return Step{false, false, OUTCOME_REFUSED_UNSAFE};
+    // Decoded before it is answered, as a picture sent is: a file that is no picture would leave
+    // the screen blank while the sender is told it shows.
+    CachedImageRef picture = theImageMgr.findOrCreate(image.path);
+    if (!picture || !picture->isLoaded()) {
+        Step refused{false, false, OUTCOME_REFUSED_UNSAFE};
+        refused.reason = VLString("the picture file ")
+                         + pictureProblem(picture ? picture->loadStatus() : VL_STATUS_PARSE_ERROR);
+        trace("SET LOCAL BACKGROUND IMAGE - refused: %s", refused.reason.toUtf8().c_str());
+        return refused;
+    }
     m_images.remove(m_backgroundFile);
-    m_display.setBackgroundImage(theImageMgr.findOrCreate(image.path), image.mode);
+    m_display.setBackgroundImage(std::move(picture), image.mode);
     m_images.releaseUnused();
     return Step{true, true};
 }

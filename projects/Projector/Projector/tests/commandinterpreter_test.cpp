@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
@@ -526,16 +527,23 @@ TEST_F(CommandInterpreterTest, ANewImageIsNeverMistakenForAnOldOne)
     EXPECT_EQ(QColor(shown.pixel(1, 1)), QColor(Qt::blue));
 }
 
-TEST_F(CommandInterpreterTest, LocalImageOpensOnlyAnExistingRegularFile)
+TEST_F(CommandInterpreterTest, LocalImageShowsOnlyAnExistingFileThatIsAPicture)
 {
     QTemporaryDir dir;
     const QString picture = dir.filePath(QStringLiteral("local.png"));
     QImage(4, 4, QImage::Format_RGB32).save(picture, "PNG");
+    // A file named as a picture that holds none is refused, not answered as shown.
+    const QString notPicture = dir.filePath(QStringLiteral("notes.png"));
+    QFile notes(notPicture);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("these are the notices, not a picture");
+    notes.close();
     struct {
         QString path;
         RequestOutcome outcome;
     } cases[] = {
         {picture, OUTCOME_APPLIED},
+        {notPicture, OUTCOME_REFUSED_UNSAFE},
         {dir.path(), OUTCOME_REFUSED_UNSAFE},
         {dir.filePath(QStringLiteral("missing.png")), OUTCOME_REFUSED_UNSAFE},
         {QStringLiteral("/dev/zero"), OUTCOME_REFUSED_UNSAFE},
