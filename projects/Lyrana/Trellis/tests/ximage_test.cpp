@@ -52,7 +52,7 @@ TEST_F(XImageTest, LoadsEachFormatIntoPremultipliedPixels)
     }
 }
 
-TEST_F(XImageTest, FailedLoadsLeaveTheImageEmptyAndSayWhy)
+TEST_F(XImageTest, FailedLoadsLeaveTheImageEmptyButNamedAndSayWhy)
 {
     ASSERT_TRUE(writeBytes(qpath("garbage.png"), QByteArray("not an image at all")));
     ASSERT_TRUE(writeBytes(qpath("drawing.wmf"), placeableMetafileBytes()));
@@ -70,7 +70,8 @@ TEST_F(XImageTest, FailedLoadsLeaveTheImageEmptyAndSayWhy)
         EXPECT_EQ(image.loadStatus(), c.status);
         EXPECT_EQ(image.id(), 0u);
         EXPECT_EQ(image.type(), XImage::KindNone);
-        EXPECT_TRUE(image.filename().isEmpty());
+        // Its name stays: a setting or a row that names it is written back with it.
+        EXPECT_EQ(image.filename(), path(c.file));
     }
 }
 
