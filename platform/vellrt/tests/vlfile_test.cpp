@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace vell;
@@ -522,6 +525,36 @@ TEST(ConfigFile, NamesAndTextsThatWouldPassTheirCapsWhenWrittenBackAreRefused)
         else
             EXPECT_EQ(read.count(), 0) << c.name;
     }
+}
+
+// A file another process holds a lease on (as a file server does for a client that has it open)
+// takes long to open: it is read once the lease is given up, never taken for one not there.
+TEST_F(TempFolder, AFileSlowToOpenIsReadOnceItOpens)
+{
+    const VLString file = path("leased.txt");
+    writeBytes(file, "the notices");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::signal(SIGIO, SIG_IGN); // the lease is kept when an open asks it to go
+        const int fd = ::open(file.toUtf8().c_str(), O_RDWR | O_CLOEXEC);
+        const char held = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 'y' : 'n';
+        (void)!::write(ready[1], &held, 1);
+        ::usleep(700 * 1000);
+        ::_exit(0); // the lease goes with the process
+    }
+    ::close(ready[1]);
+    char held = 'n';
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ::close(ready[0]);
+    if (held != 'y') {
+        ::waitpid(holder, nullptr, 0);
+        GTEST_SKIP() << "this file system takes no leases";
+    }
+    EXPECT_EQ(readBytes(file), "the notices");
+    ::waitpid(holder, nullptr, 0);
 }
 
 TEST_F(TempFolder, TempFilesAreFreshAndRemoved)
