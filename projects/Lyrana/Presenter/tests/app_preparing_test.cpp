@@ -216,6 +216,67 @@ TEST_F(PreparingTest, ALogoAndABackgroundPictureArePreparedBesideTheWork)
     EXPECT_LT(answers.longestGapMs(), presentertest::kWindowBlockedAtMostMs);
 }
 
+// A text row whose background picture is on a drive that takes seconds to open: taken live, it
+// waits for it (sent at once, it would show on black), the window answering meanwhile; once the
+// picture opens it goes live on it, unless the operator chose another row meanwhile.
+TEST_F(PreparingTest, ARowWhoseBackgroundIsSlowToOpenGoesLiveOnItOnlyWhileItIsTheLastChoice)
+{
+    int run = 0;
+    for (const bool otherChosen : {false, true}) {
+        SCOPED_TRACE(otherChosen ? "another row chosen meanwhile" : "nothing chosen meanwhile");
+        build();
+        config->setRegistryInteger(VLString(Options::kGroup), VLString("LiveAutoSelect"), 1);
+        Presenter& app = start();
+        ASSERT_TRUE(app.initialised());
+        // A name of its own each run: the image cache is the process's.
+        const std::string background = path_(("slow-" + std::to_string(++run) + ".png").c_str());
+        QImage green(64, 48, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        ASSERT_TRUE(green.save(QString::fromStdString(background), "PNG"));
+        const std::string service = path_("service.playlist");
+        const std::string text =
+            "<?xml version=\"1.0\"?>\n<presenteritemlist>\n"
+            "<item type=\"text\" title=\"Welcome\"><text type=\"text\"><body>Welcome</body></text></item>\n"
+            "<item type=\"text\" title=\"Psalm\"><text type=\"text\"><body>The Lord is my shepherd</body></text>"
+            "<bgimage mode=\"stretch\">" + background + "</bgimage></item>\n"
+            "<item type=\"text\" title=\"Evening\"><text type=\"text\"><body>Now the day is over</body></text></item>\n"
+            "</presenteritemlist>\n";
+        ASSERT_EQ(vell::VLFile::writeAtomically(VLString(service), text.data(), text.size()), VL_STATUS_SUCCESS);
+        presentertest::LeasedFile slow(background, presentertest::kSlowFileMs);
+        if (!slow.valid())
+            GTEST_SKIP() << "this file system takes no leases";
+
+        presentertest::WindowAnswers answers;
+        auto& view = dynamic_cast<PlaylistView&>(*app.playlistView());
+        ASSERT_TRUE(view.readPlaylist(VLString(service)));
+        ASSERT_EQ(view.model().count(), 3);
+        const auto body = [&app] { return app.liveDisplay().liveState().layers.body.toUtf8(); };
+        view.select(0, GoLive::Yes);
+        ASSERT_EQ(body(), "Welcome");
+        view.select(1, GoLive::Yes);
+        EXPECT_EQ(body(), "Welcome") << "the row was sent before its background";
+        EXPECT_EQ(app.awaitedPictures().waitingLive(), view.model().item(1).get());
+        if (otherChosen)
+            view.select(2, GoLive::Yes);
+
+        const PlaylistItemRef psalm = view.model().item(1);
+        ASSERT_TRUE(desktop::processEventsUntil([&] { return psalm->awaitedPicture().isEmpty(); }, 120000));
+        EXPECT_TRUE(psalm->missingSource().isEmpty()) << "a file slow to open was taken for one not there: "
+                                                      << psalm->missingSource().toUtf8();
+        if (otherChosen) {
+            EXPECT_EQ(body(), "Now the day is over");
+        } else {
+            EXPECT_EQ(body(), "The Lord is my shepherd");
+            const CachedImageRef shown = app.liveDisplay().liveState().layers.background;
+            ASSERT_TRUE(shown);
+            EXPECT_TRUE(shown->isLoaded());
+            EXPECT_EQ(shown->filename(), VLString(background));
+        }
+        EXPECT_LT(answers.longestGapMs(), presentertest::kWindowBlockedAtMostMs)
+            << "the window thread waited for the background's file";
+    }
+}
+
 } // namespace
 
 // A row taken live before its picture is prepared goes live only while it is the operator's last
