@@ -344,18 +344,19 @@ void VLAtomicFile::discard()
         m_status = VL_STATUS_CLOSED;
 }
 
-vl_status VLAtomicFile::openRegularFileForReading(const VLString& path, int& fd, int64_t* sizeBytes)
+vl_status VLAtomicFile::openRegularFileForReading(const VLString& path, int& fd, int64_t* sizeBytes,
+                                                   LeaseWait leaseWait)
 {
     fd = -1;
     const std::string narrow = path.toUtf8();
     if (narrow.empty())
         return vl_status_setLastError(static_cast<vl_status>(ENOENT));
     // O_NONBLOCK makes open() return at once for a pipe without a writer. A regular file refuses
-    // it only while another process holds a lease on it (a file server whose client has it
-    // open): it is then opened as any reader opens it, which waits until the lease is given up,
-    // so that a file slow to open is read, never taken for one that is not there.
+    // it only while another process holds a lease on it: when asked, it is then opened as any
+    // reader opens it, which waits until the lease is given up, so that a file slow to open is
+    // read, never taken for one that is not there.
     int opened = ::open(narrow.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (opened < 0 && errno == EWOULDBLOCK) {
+    if (opened < 0 && errno == EWOULDBLOCK && leaseWait == LeaseWait::untilGiven) {
         struct stat named {};
         if (::stat(narrow.c_str(), &named) == 0 && S_ISREG(named.st_mode))
             opened = ::open(narrow.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);

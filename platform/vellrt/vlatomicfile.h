@@ -33,7 +33,10 @@
  *
  * openRegularFileForReading is the check every loader makes before it reads: it never blocks
  * on a named pipe (opened without waiting for a writer, then refused) and refuses anything
- * but a regular file with VL_STATUS_NOT_A_FILE.
+ * but a regular file with VL_STATUS_NOT_A_FILE. A regular file that another process holds a
+ * lease on (a file server whose client has it open) refuses to open at once as well, with the
+ * errno EWOULDBLOCK; a reader beside the window thread may ask to wait until the lease is given
+ * up instead (LeaseWait::untilGiven), as any reader that opens it plainly does.
  *
  * An object belongs to one thread; the static function may be called from any thread. */
 #ifndef VELLRT_VLATOMICFILE_H
@@ -99,8 +102,9 @@ public:
     // checked is left.
     static void removeStaleTemporaries(const VLString& folder);
 
-    static vl_status openRegularFileForReading(const VLString& path, int& fd,
-                                               int64_t* sizeBytes = nullptr);
+    enum class LeaseWait { none, untilGiven };
+    static vl_status openRegularFileForReading(const VLString& path, int& fd, int64_t* sizeBytes = nullptr,
+                                               LeaseWait leaseWait = LeaseWait::none);
 
     // The system calls that make a save durable, in one place so that a test can see their
     // order (the data synced before the rename makes it visible) or make one fail. Defaults

@@ -264,12 +264,13 @@ vl_status VLFile::copy(const VLString& from, const VLString& to)
     return writeAtomically(to, bytes.data(), bytes.size());
 }
 
-vl_status VLFile::readAll(const VLString& path, std::vector<uint8_t>& bytes, size_t maxBytes)
+vl_status VLFile::readAll(const VLString& path, std::vector<uint8_t>& bytes, size_t maxBytes,
+                          VLAtomicFile::LeaseWait leaseWait)
 {
     bytes.clear();
     int fd = -1;
     int64_t sizeBytes = 0;
-    vl_status status = VLAtomicFile::openRegularFileForReading(path, fd, &sizeBytes);
+    vl_status status = VLAtomicFile::openRegularFileForReading(path, fd, &sizeBytes, leaseWait);
     if (status != VL_STATUS_SUCCESS)
         return status;
     if (static_cast<uint64_t>(sizeBytes) > maxBytes)

@@ -87,9 +87,11 @@ public:
     static vl_status copy(const VLString& from, const VLString& to);
     // Reads the whole regular file; VL_STATUS_TOO_LARGE above maxBytes, VL_STATUS_NOT_A_FILE
     // for a folder, pipe or device (never blocking on a pipe), VL_STATUS_ACCESS_DENIED, or the
-    // errno (ENOENT ...) when it cannot be read.
+    // errno (ENOENT ...) when it cannot be read. A file under another process's lease: see
+    // VLAtomicFile::openRegularFileForReading.
     static vl_status readAll(const VLString& path, std::vector<uint8_t>& bytes,
-                             size_t maxBytes = kDefaultMaxReadBytes);
+                             size_t maxBytes = kDefaultMaxReadBytes,
+                             VLAtomicFile::LeaseWait leaseWait = VLAtomicFile::LeaseWait::none);
     // Replaces the file with the bytes through VLAtomicFile (see vlatomicfile.h): a reader sees
     // the old file or the new one, never a part; a link is followed and kept; an existing file
     // keeps its permissions, a new one gets those given (before the umask); a file marked

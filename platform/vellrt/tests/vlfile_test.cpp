@@ -528,7 +528,8 @@ TEST(ConfigFile, NamesAndTextsThatWouldPassTheirCapsWhenWrittenBackAreRefused)
 }
 
 // A file another process holds a lease on (as a file server does for a client that has it open)
-// takes long to open: it is read once the lease is given up, never taken for one not there.
+// takes long to open: a reader that may wait reads it once the lease is given up, never taking it
+// for one not there; any other is told at once.
 TEST_F(TempFolder, AFileSlowToOpenIsReadOnceItOpens)
 {
     const VLString file = path("leased.txt");
@@ -553,7 +554,11 @@ TEST_F(TempFolder, AFileSlowToOpenIsReadOnceItOpens)
         ::waitpid(holder, nullptr, 0);
         GTEST_SKIP() << "this file system takes no leases";
     }
-    EXPECT_EQ(readBytes(file), "the notices");
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(VLFile::readAll(file, bytes), vl_status_getFileErrorStatusForCode(EWOULDBLOCK));
+    EXPECT_EQ(VLFile::readAll(file, bytes, VLFile::kDefaultMaxReadBytes, VLAtomicFile::LeaseWait::untilGiven),
+              VL_STATUS_SUCCESS);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "the notices");
     ::waitpid(holder, nullptr, 0);
 }
 

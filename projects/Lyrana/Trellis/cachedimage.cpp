@@ -87,7 +87,10 @@ const std::vector<std::uint8_t>& CachedImage::preparedBytes() const noexcept
 bool CachedImage::prepare(const vell::VLString& file, CSize bound, std::size_t maxBytes)
 {
     std::vector<std::uint8_t> bytes;
-    const vl_status read = vell::VLFile::readAll(file, bytes, kMaxPictureFileBytes);
+    // Prepared beside the window thread: a file slow to open (under another process's lease)
+    // is waited for, never taken for one that is not there.
+    const vl_status read =
+        vell::VLFile::readAll(file, bytes, kMaxPictureFileBytes, vell::VLAtomicFile::LeaseWait::untilGiven);
     if (read != VL_STATUS_SUCCESS)
         return loadFailed(file, read == VL_STATUS_TOO_LARGE ? VL_STATUS_TOO_LARGE : VL_STATUS_NOT_FOUND);
     const QByteArray view = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
